@@ -1,0 +1,27 @@
+#pragma once
+
+#include "FileTag.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace Pallesk {
+
+// Reading and writing the tags of local files, kept in the "user." extended attribute of the tag property
+// list. Symbolic links have no tags on Linux.
+namespace FileTags {
+
+// The attribute's name on this system.
+[[nodiscard]] QString attributeName();
+// The file's tags in stored order; every problem gives the empty list. Links are not followed.
+[[nodiscard]] QList<FileTag> tags(const QString& path);
+// Decodes the attribute's bytes (binary or XML property list).
+[[nodiscard]] QList<FileTag> decode(const QByteArray& attribute);
+// Replaces the file's tags by names in order, keeping the colour each name already has on the file and
+// giving the seven label names their colours. Throws an Error on failure (a link, a refused attribute).
+void setTags(const QStringList& names, const QString& path);
+
+} // namespace FileTags
+
+} // namespace Pallesk

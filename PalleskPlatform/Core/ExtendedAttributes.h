@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace Pallesk {
+
+// Extended attributes of local files, never following symbolic links. Paths are provider texts (see
+// LocalPath). Reads cap the value size; failures report errno.
+namespace ExtendedAttributes {
+
+// The value, or absent when the attribute is missing, larger than maxSize, or unreadable.
+[[nodiscard]] std::optional<QByteArray> get(const QString& path, const QString& name, qint64 maxSize = 65536);
+// Sets the value; answers 0 or the errno of the failure.
+int set(const QString& path, const QString& name, const QByteArray& value);
+// Removes the attribute; answers 0 (also when it was missing) or the errno of the failure.
+int remove(const QString& path, const QString& name);
+// The attribute names of the file (empty on failure).
+[[nodiscard]] QStringList names(const QString& path);
+// Whether the file system of the folder accepts user attributes (probes with a temporary file).
+[[nodiscard]] bool supportsUserAttributes(const QString& folder);
+
+} // namespace ExtendedAttributes
+
+} // namespace Pallesk

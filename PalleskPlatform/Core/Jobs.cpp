@@ -1,0 +1,45 @@
+#include "Jobs.h"
+
+#include <QCoreApplication>
+#include <QRunnable>
+
+#include <algorithm>
+#include <thread>
+
+namespace Pallesk::Jobs {
+
+QThreadPool& pool()
+{
+    static QThreadPool* shared = [] {
+        auto* threadPool = new QThreadPool(QCoreApplication::instance());
+        // Listings and lookups block on disks and servers more than they use the processor.
+        threadPool->setMaxThreadCount(std::max(8, 2 * QThread::idealThreadCount()));
+        return threadPool;
+    }();
+    return *shared;
+}
+
+void deliver(QObject* receiver, std::function<void()> fn)
+{
+    if (!receiver)
+        return;
+    QMetaObject::invokeMethod(receiver, std::move(fn), Qt::QueuedConnection);
+}
+
+void startThread(CancellationToken token, std::function<void()> fn)
+{
+    std::thread([token = std::move(token), fn = std::move(fn)]() mutable {
+        CurrentCancellation::Scope scope(token);
+        fn();
+    }).detach();
+}
+
+void startOnPool(CancellationToken token, std::function<void()> fn)
+{
+    pool().start([token = std::move(token), fn = std::move(fn)]() mutable {
+        CurrentCancellation::Scope scope(token);
+        fn();
+    });
+}
+
+} // namespace Pallesk::Jobs

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "CancellationToken.h"
+#include "JobResult.h"
+
+#include <QMetaObject>
+#include <QObject>
+#include <QPointer>
+#include <QThreadPool>
+
+#include <functional>
+#include <type_traits>
+
+namespace Pallesk {
+
+// A running job's handle: cancel it, or ask whether it was cancelled. Copies share the job.
+class JobHandle {
+public:
+    JobHandle() = default;
+    explicit JobHandle(CancellationToken token) : m_token(std::move(token)) {}
+
+    void cancel() const { m_token.cancel(); }
+    [[nodiscard]] bool isCancelled() const { return m_token.isCancelled(); }
+    [[nodiscard]] const CancellationToken& token() const { return m_token; }
+
+private:
+    CancellationToken m_token;
+};
+
+// Blocking work never runs on the main thread: it runs here, on the shared pool (short work) or on a thread
+// of its own (long jobs), under a cancellation token that the work reaches through CurrentCancellation.
+// Results come back with a queued call on the receiver's thread and are dropped once the receiver is gone.
+namespace Jobs {
+
+// The shared pool for short blocking work (listings, lookups, details).
+QThreadPool& pool();
+
+// Queues fn on receiver's thread; dropped when receiver is destroyed before it runs.
+void deliver(QObject* receiver, std::function<void()> fn);
+
+// Runs fn on a new thread of its own under token (for transfers, walks and other long jobs).
+void startThread(CancellationToken token, std::function<void()> fn);
+
+// Runs fn on the pool under token.
+void startOnPool(CancellationToken token, std::function<void()> fn);
+
+template <class Work>
+using WorkResult = std::invoke_result_t<Work>;
+
+template <class Work>
+JobResult<WorkResult<Work>> runCapturing(Work& work)
+{
+    using T = WorkResult<Work>;
+    try {
+        if constexpr (std::is_void_v<T>) {
+            work();
+            return JobResult<T>::success({});
+        } else {
+            return JobResult<T>::success(work());
+        }
+    } catch (...) {
+        return JobResult<T>::failure(std::current_exception());
+    }
+}
+
+namespace Detail {
+template <class Work, class Done>
+std::function<void()> wrap(QObject* receiver, Work work, Done done)
+{
+    QPointer<QObject> guard(receiver);
+    return [guard, work = std::move(work), done = std::move(done)]() mutable {
+        auto result = runCapturing(work);
+        if (!guard)
+            return;
+        deliver(guard.data(), [result = std::move(result), done = std::move(done)]() mutable { done(result); });
+    };
+}
+} // namespace Detail
+
+// Runs work on the shared pool; done(JobResult&) runs later on receiver's thread, unless receiver is gone.
+template <class Work, class Done>
+JobHandle run(QObject* receiver, Work work, Done done)
+{
+    CancellationToken token;
+    startOnPool(token, Detail::wrap(receiver, std::move(work), std::move(done)));
+    return JobHandle(token);
+}
+
+// As run(), on a thread of its own.
+template <class Work, class Done>
+JobHandle runOnThread(QObject* receiver, Work work, Done done)
+{
+    CancellationToken token;
+    startThread(token, Detail::wrap(receiver, std::move(work), std::move(done)));
+    return JobHandle(token);
+}
+
+} // namespace Jobs
+
+} // namespace Pallesk

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+namespace Pallesk {
+
+// Words and sentences that name a place, program, service or setting of the desktop. Every text of the
+// program that names one takes it from here, in its Linux form.
+namespace PlatformWords {
+
+[[nodiscard]] QString thisComputer();       // the local provider's name
+[[nodiscard]] QString fileManager();        // the desktop's file manager
+[[nodiscard]] QString showInFileManager();  // "Show in Files"
+[[nodiscard]] QString keyring();            // where passwords are kept
+[[nodiscard]] QString search();             // the desktop's file search
+[[nodiscard]] QString preview();            // the quick preview window
+[[nodiscard]] QString terminal();           // the desktop's terminal application
+[[nodiscard]] QString systemSettings();     // the desktop's settings
+[[nodiscard]] QString trash();              // the Trash
+// Recovery suggestion for a refused permission.
+[[nodiscard]] QString permissionDeniedSuggestion();
+
+} // namespace PlatformWords
+
+} // namespace Pallesk
