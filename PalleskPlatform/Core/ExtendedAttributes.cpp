@@ -1,0 +1,78 @@
+#include "ExtendedAttributes.h"
+
+#include "LocalPath.h"
+
+#include <QDir>
+#include <QTemporaryFile>
+
+#include <cerrno>
+#include <sys/xattr.h>
+
+namespace Pallesk::ExtendedAttributes {
+
+std::optional<QByteArray> get(const QString& path, const QString& name, qint64 maxSize)
+{
+    const auto file = LocalPath::toBytes(path);
+    const auto attribute = name.toUtf8();
+    const ssize_t size = ::lgetxattr(file.constData(), attribute.constData(), nullptr, 0);
+    if (size < 0 || size > maxSize)
+        return std::nullopt;
+    QByteArray value(size, Qt::Uninitialized);
+    const ssize_t read = ::lgetxattr(file.constData(), attribute.constData(), value.data(), value.size());
+    // A value that changed size between the two calls is taken as unreadable.
+    if (read != size)
+        return std::nullopt;
+    return value;
+}
+
+int set(const QString& path, const QString& name, const QByteArray& value)
+{
+    const auto file = LocalPath::toBytes(path);
+    const auto attribute = name.toUtf8();
+    if (::lsetxattr(file.constData(), attribute.constData(), value.constData(), value.size(), 0) != 0)
+        return errno;
+    return 0;
+}
+
+int remove(const QString& path, const QString& name)
+{
+    const auto file = LocalPath::toBytes(path);
+    const auto attribute = name.toUtf8();
+    if (::lremovexattr(file.constData(), attribute.constData()) != 0)
+        return errno == ENODATA ? 0 : errno;
+    return 0;
+}
+
+QStringList names(const QString& path)
+{
+    const auto file = LocalPath::toBytes(path);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const ssize_t size = ::llistxattr(file.constData(), nullptr, 0);
+        if (size <= 0)
+            return {};
+        QByteArray buffer(size, Qt::Uninitialized);
+        const ssize_t read = ::llistxattr(file.constData(), buffer.data(), buffer.size());
+        if (read < 0) {
+            if (errno == ERANGE)
+                continue;
+            return {};
+        }
+        QStringList result;
+        for (const auto& entry : buffer.left(read).split('\0')) {
+            if (!entry.isEmpty())
+                result.append(QString::fromUtf8(entry));
+        }
+        return result;
+    }
+    return {};
+}
+
+bool supportsUserAttributes(const QString& folder)
+{
+    QTemporaryFile probe(QDir(folder).filePath(QStringLiteral(".xattr-probe-XXXXXX")));
+    if (!probe.open())
+        return false;
+    return set(probe.fileName(), QStringLiteral("user.pallesk.probe"), QByteArrayLiteral("1")) == 0;
+}
+
+} // namespace Pallesk::ExtendedAttributes

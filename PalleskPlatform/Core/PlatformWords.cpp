@@ -1,0 +1,57 @@
+#include "PlatformWords.h"
+
+namespace Pallesk::PlatformWords {
+
+// One table of the words that differ from desktop to desktop, in their Linux form.
+QString thisComputer()
+{
+    return QStringLiteral("This Computer");
+}
+
+QString fileManager()
+{
+    return QStringLiteral("Files");
+}
+
+QString showInFileManager()
+{
+    return QStringLiteral("Show in Files");
+}
+
+QString keyring()
+{
+    return QStringLiteral("keyring");
+}
+
+QString search()
+{
+    return QStringLiteral("search");
+}
+
+QString preview()
+{
+    return QStringLiteral("Preview");
+}
+
+QString terminal()
+{
+    return QStringLiteral("Terminal");
+}
+
+QString systemSettings()
+{
+    return QStringLiteral("the desktop settings");
+}
+
+QString trash()
+{
+    return QStringLiteral("Trash");
+}
+
+QString permissionDeniedSuggestion()
+{
+    return QStringLiteral("If this is a protected folder, check that your user account has access to it, or ask "
+                          "its owner to grant you access.");
+}
+
+} // namespace Pallesk::PlatformWords

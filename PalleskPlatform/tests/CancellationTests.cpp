@@ -1,0 +1,117 @@
+#include "CancellationToken.h"
+#include "ChannelStream.h"
+#include "Error.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+using namespace Pallesk;
+using namespace std::chrono_literals;
+
+TEST(CancellationToken, CallbacksRunOnceAndRegistrationsUnregister)
+{
+    CancellationToken token;
+    int first = 0;
+    int second = 0;
+    auto kept = token.onCancel([&] { ++first; });
+    {
+        auto dropped = token.onCancel([&] { ++second; });
+    }
+    token.cancel();
+    token.cancel();
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(second, 0);
+    int late = 0;
+    auto immediate = token.onCancel([&] { ++late; });
+    EXPECT_EQ(late, 1);  // already cancelled: runs at once
+    EXPECT_THROW(token.throwIfCancelled(), CancellationError);
+}
+
+TEST(CancellationToken, ChildFollowsParentButNotTheOtherWay)
+{
+    CancellationToken parent;
+    auto child = parent.makeChild();
+    child.cancel();
+    EXPECT_FALSE(parent.isCancelled());
+    auto secondChild = parent.makeChild();
+    parent.cancel();
+    EXPECT_TRUE(secondChild.isCancelled());
+}
+
+TEST(CurrentCancellation, ScopesNestAndRestore)
+{
+    EXPECT_FALSE(isCurrentJobCancelled());
+    CancellationToken outer;
+    CurrentCancellation::Scope outerScope(outer);
+    {
+        CancellationToken inner;
+        inner.cancel();
+        CurrentCancellation::Scope innerScope(inner);
+        EXPECT_THROW(checkCancelled(), CancellationError);
+    }
+    EXPECT_NO_THROW(checkCancelled());
+    EXPECT_EQ(CurrentCancellation::token(), outer);
+}
+
+TEST(ChannelStream, YieldsInOrderThenEnds)
+{
+    auto stream = ChannelStream<int>::start([](ChannelSink<int>& sink) {
+        for (int i = 0; i < 5; ++i)
+            sink.yield(i);
+    });
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(stream->next(), i);
+    EXPECT_EQ(stream->next(), std::nullopt);
+}
+
+TEST(ChannelStream, AFailureReachesTheConsumerAfterTheElements)
+{
+    auto stream = ChannelStream<int>::start([](ChannelSink<int>& sink) {
+        sink.yield(1);
+        throw GenericError(QStringLiteral("broken"));
+    });
+    EXPECT_EQ(stream->next(), 1);
+    EXPECT_THROW(stream->next(), GenericError);
+}
+
+TEST(ChannelStream, DestroyingTheStreamCancelsTheProducer)
+{
+    auto stopped = std::make_shared<std::atomic<bool>>(false);
+    {
+        auto stream = ChannelStream<int>::start([stopped](ChannelSink<int>& sink) {
+            try {
+                while (true) {
+                    checkCancelled();
+                    sink.yield(0);
+                    std::this_thread::sleep_for(1ms);
+                }
+            } catch (const CancellationError&) {
+                stopped->store(true);
+                throw;
+            }
+        });
+        EXPECT_EQ(stream->next(), 0);
+    }
+    for (int i = 0; i < 2000 && !stopped->load(); ++i)
+        std::this_thread::sleep_for(1ms);
+    EXPECT_TRUE(stopped->load());
+}
+
+TEST(ChannelStream, ACancelledConsumerStopsWaiting)
+{
+    auto stream = ChannelStream<int>::start([](ChannelSink<int>& sink) {
+        while (!sink.token().isCancelled())
+            std::this_thread::sleep_for(1ms);
+    });
+    CancellationToken consumer;
+    std::thread canceller([consumer] {
+        std::this_thread::sleep_for(20ms);
+        consumer.cancel();
+    });
+    CurrentCancellation::Scope scope(consumer);
+    EXPECT_THROW(stream->next(), CancellationError);
+    canceller.join();
+}

@@ -1,0 +1,97 @@
+#include "Jobs.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QThread>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+using namespace Pallesk;
+using namespace std::chrono_literals;
+
+namespace {
+void waitFor(const std::function<bool()>& done)
+{
+    for (int i = 0; i < 500 && !done(); ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        std::this_thread::sleep_for(2ms);
+    }
+}
+} // namespace
+
+TEST(Jobs, RunsOffTheMainThreadAndDeliversOnIt)
+{
+    QObject receiver;
+    QThread* workedOn = nullptr;
+    QThread* deliveredOn = nullptr;
+    std::optional<int> value;
+    Jobs::run(
+        &receiver,
+        [&] {
+            workedOn = QThread::currentThread();
+            return 42;
+        },
+        [&](JobResult<int>& result) {
+            deliveredOn = QThread::currentThread();
+            value = result.get();
+        });
+    waitFor([&] { return value.has_value(); });
+    EXPECT_EQ(value, 42);
+    EXPECT_NE(workedOn, QThread::currentThread());
+    EXPECT_EQ(deliveredOn, QThread::currentThread());
+}
+
+TEST(Jobs, ErrorsAndCancellationArriveAsResults)
+{
+    QObject receiver;
+    QString failure;
+    bool cancelled = false;
+    bool failedDone = false;
+    Jobs::run(
+        &receiver, [] { throw GenericError(QStringLiteral("It broke.")); },
+        [&](JobResult<void>& result) {
+            failure = result.errorText();
+            failedDone = true;
+        });
+    std::atomic<bool> started{false};
+    auto handle = Jobs::runOnThread(
+        &receiver,
+        [&] {
+            started = true;
+            while (true) {
+                checkCancelled();
+                std::this_thread::sleep_for(1ms);
+            }
+        },
+        [&](JobResult<void>& result) { cancelled = result.isCancelled(); });
+    waitFor([&] { return started.load(); });
+    handle.cancel();
+    waitFor([&] { return failedDone && cancelled; });
+    EXPECT_EQ(failure, QStringLiteral("It broke."));
+    EXPECT_TRUE(cancelled);
+}
+
+TEST(Jobs, NothingIsDeliveredToAReceiverThatIsGone)
+{
+    bool delivered = false;
+    std::atomic<bool> finished{false};
+    {
+        QObject receiver;
+        Jobs::run(
+            &receiver,
+            [&] {
+                std::this_thread::sleep_for(20ms);
+                finished = true;
+            },
+            [&](JobResult<void>&) { delivered = true; });
+    }
+    waitFor([&] { return finished.load(); });
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_FALSE(delivered);
+}
