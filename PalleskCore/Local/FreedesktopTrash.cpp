@@ -93,6 +93,24 @@ bool writeAll(int fd, const QByteArray& data)
     return true;
 }
 
+// The name an item gets in files/: its own, shortened where the info file's name (the name plus
+// ".trashinfo") or a numbered variant would be longer than a file name can be.
+QString trashName(const QString& name)
+{
+    constexpr qsizetype limit = 240;
+    if (LocalPath::toBytes(name).size() <= limit)
+        return name;
+    const auto dot = name.lastIndexOf(QLatin1Char('.'));
+    const auto extension = dot > 0 && name.size() - dot <= 16 ? name.mid(dot) : QString();
+    auto base = name.left(name.size() - extension.size());
+    while (!base.isEmpty() && LocalPath::toBytes(base + extension).size() > limit) {
+        base.chop(1);
+        if (!base.isEmpty() && base.back().isHighSurrogate())
+            base.chop(1);
+    }
+    return base + extension;
+}
+
 QString noTrashReason()
 {
     return QStringLiteral("This volume has no Trash folder that can be used, so the item can’t be moved to the "
@@ -111,10 +129,14 @@ QString FreedesktopTrash::homeTrashPath()
 
 QByteArray FreedesktopTrash::mountPointOf(const QByteArray& realPath)
 {
-    QFile mountInfo(QStringLiteral("/proc/self/mountinfo"));
+    // The calling thread's own view of the mounts (a thread may have a mount namespace of its own).
+    QFile mountInfo(QStringLiteral("/proc/thread-self/mountinfo"));
     QByteArray best = "/";
-    if (!mountInfo.open(QIODevice::ReadOnly))
-        return best;
+    if (!mountInfo.open(QIODevice::ReadOnly)) {
+        mountInfo.setFileName(QStringLiteral("/proc/self/mountinfo"));
+        if (!mountInfo.open(QIODevice::ReadOnly))
+            return best;
+    }
     const auto lines = mountInfo.readAll().split('\n');
     for (const auto& line : lines) {
         const auto fields = line.split(' ');
@@ -188,7 +210,7 @@ std::optional<QString> FreedesktopTrash::moveInto(const QByteArray& trashFolder,
 {
     const auto files = LocalPath::fromBytes(trashFolder + "/files");
     const auto info = trashFolder + "/info/";
-    const auto name = ProviderPath::lastComponent(itemPath);
+    const auto name = trashName(ProviderPath::lastComponent(itemPath));
     bool crossedMount = false;
     const auto contents = trashInfo(recordedPath);
     const auto moved = FileNaming::createWithAvailableName(name, files, true, [&](const QString& candidate) {
