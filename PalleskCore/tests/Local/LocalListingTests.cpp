@@ -148,7 +148,10 @@ TEST_F(LocalListing, NamesOfAnyBytesRoundTrip)
         EXPECT_TRUE(names.contains(bytes)) << item.name.toStdString();
         EXPECT_EQ(provider.item(item.path).name, item.name);
         EXPECT_EQ(LocalPath::toBytes(item.path), LocalPath::toBytes(folder.path()) + '/' + bytes);
+        // Also what lets the temporary folder go: Qt cannot name such files itself.
+        provider.deleteItem(item.path);
     }
+    EXPECT_TRUE(provider.contentsOfFolder(folder.path()).isEmpty());
 }
 
 TEST_F(LocalListing, EntriesVanishingDuringAListingAreLeftOut)
