@@ -23,7 +23,8 @@ namespace Pallesk {
 
 namespace {
 
-constexpr size_t copyRangeChunk = 8 * 1024 * 1024;
+constexpr size_t copyRangeChunk = 16 * 1024 * 1024;
+constexpr qint64 reserveThreshold = 1024 * 1024;
 constexpr qsizetype readChunk = 1024 * 1024;
 constexpr const char accessAclName[] = "system.posix_acl_access";
 constexpr const char defaultAclName[] = "system.posix_acl_default";
@@ -278,6 +279,7 @@ void LocalCopyEngine::copyContents(int sourceFd, int destinationFd, const struct
 {
     if (cloneContents(sourceFd, destinationFd))
         return;
+    reserveSpace(destinationFd, status);
     if (copyRange(sourceFd, destinationFd, status))
         return;
     copyByReading(sourceFd, destinationFd, status, 0);
@@ -293,6 +295,17 @@ bool LocalCopyEngine::cloneContents(int sourceFd, int destinationFd)
     if (errno == EOPNOTSUPP || errno == ENOTTY || errno == ENOSYS || errno == ENOTSUP)
         m_tryClone = false;
     return false;
+}
+
+void LocalCopyEngine::reserveSpace(int destinationFd, const struct stat& status)
+{
+    // A large file gets its blocks at once: a disk too full for it fails now rather than after most of the
+    // copy, and the file is laid out in one piece. Sparse files are left sparse; the size grows as data comes.
+    const bool isSparse = qint64(status.st_blocks) * 512 < qint64(status.st_size);
+    if (status.st_size < reserveThreshold || isSparse)
+        return;
+    if (::fallocate(destinationFd, FALLOC_FL_KEEP_SIZE, 0, status.st_size) != 0 && errno == ENOSPC)
+        failDestination(ENOSPC);
 }
 
 bool LocalCopyEngine::copyRange(int sourceFd, int destinationFd, const struct stat& status)
