@@ -43,7 +43,8 @@ int copy(const QString& source, const QString& destination)
 {
     LocalFileSystemProvider provider;
     qint64 files = 0;
-    provider.copyItem(source, destination, [&](const CopyProgress& progress) { files = progress.copiedFiles; });
+    provider.copyItem(source, destination,
+                      [&](const CopyProgress& progress) { files = progress.copiedFiles; });
     std::printf("%lld files\n", static_cast<long long>(files));
     return 0;
 }
@@ -53,7 +54,8 @@ int checksum(const QString& path)
     LocalFileSystemProvider provider;
     const auto sums = FileChecksum::checksums(FileChecksum::allCases(), path, provider);
     for (const auto algorithm : FileChecksum::allCases())
-        std::printf("%s  %s\n", qPrintable(sums.value(algorithm)), qPrintable(FileChecksum::title(algorithm)));
+        std::printf("%s  %s\n", qPrintable(sums.value(algorithm)),
+                    qPrintable(FileChecksum::title(algorithm)));
     return 0;
 }
 
@@ -100,11 +102,13 @@ int makeTree(char** argv, int argc)
                 const int fd = ::open(file.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
                 if (fd < 0)
                     return 1;
-                if (!contents.isEmpty() && ::write(fd, contents.constData(), contents.size()) != contents.size())
+                if (!contents.isEmpty() &&
+                    ::write(fd, contents.constData(), contents.size()) != contents.size())
                     return 1;
                 ::close(fd);
                 if (!attribute.isEmpty())
-                    ExtendedAttributes::set(LocalPath::fromBytes(file), QString::fromUtf8(attribute), "benchmark value");
+                    ExtendedAttributes::set(LocalPath::fromBytes(file), QString::fromUtf8(attribute),
+                                            "benchmark value");
             }
         }
     }

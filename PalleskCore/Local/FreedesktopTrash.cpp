@@ -36,7 +36,8 @@ bool ensurePrivateFolder(const QByteArray& path)
 
 bool ensureTrashFolders(const QByteArray& trash)
 {
-    return ensurePrivateFolder(trash) && ensurePrivateFolder(trash + "/files") && ensurePrivateFolder(trash + "/info");
+    return ensurePrivateFolder(trash) && ensurePrivateFolder(trash + "/files") &&
+           ensurePrivateFolder(trash + "/info");
 }
 
 QByteArray realFolder(const QByteArray& path)
@@ -113,8 +114,9 @@ QString trashName(const QString& name)
 
 QString noTrashReason()
 {
-    return QStringLiteral("This volume has no Trash folder that can be used, so the item can’t be moved to the "
-                          "Trash.");
+    return QStringLiteral(
+        "This volume has no Trash folder that can be used, so the item can’t be moved to the "
+        "Trash.");
 }
 
 } // namespace
@@ -153,25 +155,28 @@ QString FreedesktopTrash::moveToTrash(const QString& path)
 {
     const auto canonical = ProviderPath::normalize(path);
     if (canonical == QStringLiteral("/"))
-        throw FileSystemProviderError::operationFailed(path, QStringLiteral("The root folder can’t be moved to the Trash."));
+        throw FileSystemProviderError::operationFailed(
+            path, QStringLiteral("The root folder can’t be moved to the Trash."));
     const auto item = LocalPath::toBytes(canonical);
     struct stat status {};
     if (::lstat(item.constData(), &status) != 0)
         throw posixProviderError(errno, path);
 
     // The original path is recorded with its folder resolved, the item itself as it is (a link stays a link).
-    const auto folder = realFolder(LocalPath::toBytes(ProviderPath::parent(canonical).value_or(QStringLiteral("/"))));
+    const auto folder =
+        realFolder(LocalPath::toBytes(ProviderPath::parent(canonical).value_or(QStringLiteral("/"))));
     if (folder.isEmpty())
         throw posixProviderError(errno, path);
     const auto name = LocalPath::toBytes(ProviderPath::lastComponent(canonical));
     const QByteArray original = (folder == "/" ? QByteArray("/") : folder + '/') + name;
 
     const auto homeTrash = LocalPath::toBytes(homeTrashPath());
-    const auto homeFolder = LocalPath::toBytes(ProviderPath::parent(homeTrashPath()).value_or(QStringLiteral("/")));
+    const auto homeFolder =
+        LocalPath::toBytes(ProviderPath::parent(homeTrashPath()).value_or(QStringLiteral("/")));
     QDir().mkpath(LocalPath::fromBytes(homeFolder));
     struct stat homeStatus {};
-    if (::stat(homeFolder.constData(), &homeStatus) == 0 && homeStatus.st_dev == status.st_dev
-        && ensureTrashFolders(homeTrash)) {
+    if (::stat(homeFolder.constData(), &homeStatus) == 0 && homeStatus.st_dev == status.st_dev &&
+        ensureTrashFolders(homeTrash)) {
         if (auto moved = moveInto(homeTrash, item, path, original))
             return *moved;
     }
@@ -215,8 +220,10 @@ std::optional<QString> FreedesktopTrash::moveInto(const QByteArray& trashFolder,
     const auto contents = trashInfo(recordedPath);
     const auto moved = FileNaming::createWithAvailableName(name, files, true, [&](const QString& candidate) {
         // The info file is made exclusively first: it reserves the name against other file managers.
-        const auto infoPath = info + LocalPath::toBytes(ProviderPath::lastComponent(candidate)) + ".trashinfo";
-        UniqueFd infoFile(::open(infoPath.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        const auto infoPath =
+            info + LocalPath::toBytes(ProviderPath::lastComponent(candidate)) + ".trashinfo";
+        UniqueFd infoFile(
+            ::open(infoPath.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
         if (!infoFile) {
             if (errno == EEXIST)
                 throw FileSystemProviderError::alreadyExists(candidate);

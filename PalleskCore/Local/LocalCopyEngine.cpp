@@ -32,8 +32,8 @@ constexpr const char defaultAclName[] = "system.posix_acl_default";
 // The file-system facilities a fallback exists for.
 bool isUnsupported(int error)
 {
-    return error == EOPNOTSUPP || error == ENOTTY || error == ENOSYS || error == EINVAL || error == EXDEV
-           || error == ENOTSUP;
+    return error == EOPNOTSUPP || error == ENOTTY || error == ENOSYS || error == EINVAL || error == EXDEV ||
+           error == ENOTSUP;
 }
 
 // Errors of writing data, which are about the destination rather than the source.
@@ -100,12 +100,9 @@ QByteArray realPath(const QByteArray& path)
 } // namespace
 
 LocalCopyEngine::LocalCopyEngine(QString sourcePath, QString destinationPath, CopyProgressCallback progress)
-    : m_sourcePath(std::move(sourcePath)),
-      m_destinationPath(std::move(destinationPath)),
-      m_progress(std::move(progress)),
-      m_token(CurrentCancellation::token())
-{
-}
+    : m_sourcePath(std::move(sourcePath)), m_destinationPath(std::move(destinationPath)),
+      m_progress(std::move(progress)), m_token(CurrentCancellation::token())
+{}
 
 void LocalCopyEngine::run()
 {
@@ -119,7 +116,8 @@ void LocalCopyEngine::run()
         copyTop(status);
     } catch (...) {
         if (m_createdTop)
-            (void)LocalTreeRemover::removeOwnTree(LocalPath::toBytes(ProviderPath::normalize(m_destinationPath)));
+            (void)LocalTreeRemover::removeOwnTree(
+                LocalPath::toBytes(ProviderPath::normalize(m_destinationPath)));
         throw;
     }
 }
@@ -133,8 +131,8 @@ void LocalCopyEngine::copyTop(const struct stat& status)
         const auto source = realPath(m_sourceItem);
         const auto target = realPath(parent);
         if (!source.isEmpty() && (target == source || target.startsWith(source + '/')))
-            throw FileSystemProviderError::operationFailed(m_destinationPath,
-                                                           QStringLiteral("A folder can’t be copied into itself."));
+            throw FileSystemProviderError::operationFailed(
+                m_destinationPath, QStringLiteral("A folder can’t be copied into itself."));
     }
     m_parentHasDefaultAcl = pathHasDefaultAcl(parent);
     const auto source = m_sourceItem;
@@ -183,7 +181,8 @@ void LocalCopyEngine::copyFile(Entry source, Entry destination, const struct sta
 
 void LocalCopyEngine::copyDirectory(Entry source, Entry destination, const struct stat& status, bool isTop)
 {
-    UniqueFd input(::openat(source.directoryFd, source.name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    UniqueFd input(
+        ::openat(source.directoryFd, source.name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!input)
         failSource(errno);
     if (::mkdirat(destination.directoryFd, destination.name, 0700) != 0)
@@ -202,7 +201,8 @@ void LocalCopyEngine::copyDirectory(Entry source, Entry destination, const struc
     }
     const bool outerDefaultAcl = m_parentHasDefaultAcl;
     // The default ACL goes first, so that the items made inside inherit what they would on the source.
-    m_parentHasDefaultAcl = copyAttributes(input.get(), output.get(), userAttributes | defaultAcl, outerDefaultAcl);
+    m_parentHasDefaultAcl =
+        copyAttributes(input.get(), output.get(), userAttributes | defaultAcl, outerDefaultAcl);
 
     DirectoryReader reader(std::move(input));
     if (!reader.isOpen())
@@ -255,9 +255,9 @@ void LocalCopyEngine::copySpecial(Entry source, Entry destination, const struct 
     startFile(source.name);
     const mode_t type = status.st_mode & S_IFMT;
     // A FIFO is made anew and never opened: opening it would wait for a writer.
-    const int result = type == S_IFIFO
-                           ? ::mkfifoat(destination.directoryFd, destination.name, 0600)
-                           : ::mknodat(destination.directoryFd, destination.name, type | 0600, status.st_rdev);
+    const int result =
+        type == S_IFIFO ? ::mkfifoat(destination.directoryFd, destination.name, 0600)
+                        : ::mknodat(destination.directoryFd, destination.name, type | 0600, status.st_rdev);
     if (result != 0) {
         const int error = errno;
         if (error == EEXIST || type == S_IFIFO)
@@ -300,7 +300,8 @@ bool LocalCopyEngine::cloneContents(int sourceFd, int destinationFd)
 void LocalCopyEngine::reserveSpace(int destinationFd, const struct stat& status)
 {
     // A large file gets its blocks at once: a disk too full for it fails now rather than after most of the
-    // copy, and the file is laid out in one piece. Sparse files are left sparse; the size grows as data comes.
+    // copy, and the file is laid out in one piece. Sparse files are left sparse; the size grows as data
+    // comes.
     const bool isSparse = qint64(status.st_blocks) * 512 < qint64(status.st_size);
     if (status.st_size < reserveThreshold || isSparse)
         return;
@@ -377,14 +378,15 @@ bool LocalCopyEngine::copyAttributes(int sourceFd, int destinationFd, int which,
         const bool isDefault = name == defaultAclName;
         hadAccessAcl = hadAccessAcl || isAccess;
         hadDefaultAcl = hadDefaultAcl || isDefault;
-        const bool wanted = (isUser && (which & userAttributes)) || (isAccess && (which & accessAcl))
-                            || (isDefault && (which & defaultAcl));
+        const bool wanted = (isUser && (which & userAttributes)) || (isAccess && (which & accessAcl)) ||
+                            (isDefault && (which & defaultAcl));
         if (!wanted)
             continue;
         const auto value = attributeValue(sourceFd, name.constData());
         if (!value)
             continue;
-        checkMetadataResult(::fsetxattr(destinationFd, name.constData(), value->constData(), value->size(), 0));
+        checkMetadataResult(
+            ::fsetxattr(destinationFd, name.constData(), value->constData(), value->size(), 0));
     }
     // An item made in a folder with a default ACL inherits one the source does not have.
     if (parentHasDefaultAcl && (which & accessAcl) && !hadAccessAcl)

@@ -7,8 +7,8 @@
 #include <QString>
 
 #include <optional>
-#include <vector>
 #include <sys/types.h>
+#include <vector>
 
 struct stat;
 

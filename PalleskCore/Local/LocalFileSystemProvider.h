@@ -19,7 +19,8 @@ class LocalFileSystemProvider : public FileSystemProvider {
 public:
     explicit LocalFileSystemProvider(QString id = QStringLiteral("local"));
 
-    [[nodiscard]] static std::shared_ptr<LocalFileSystemProvider> create(const QString& id = QStringLiteral("local"));
+    [[nodiscard]] static std::shared_ptr<LocalFileSystemProvider>
+    create(const QString& id = QStringLiteral("local"));
 
     [[nodiscard]] QString id() const override { return m_id; }
     [[nodiscard]] QString displayName() const override;

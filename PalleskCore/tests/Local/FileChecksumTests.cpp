@@ -39,7 +39,8 @@ TEST(FileChecksums, EqualTheSystemToolsInOneRead)
     TemporaryFolder folder;
     for (const qsizetype size : {qsizetype(0), mebibyte, 5 * mebibyte / 2, 9 * mebibyte + 123}) {
         SCOPED_TRACE(size);
-        const auto path = folder.write(QStringLiteral("file-%1").arg(size), randomBytes(size, quint32(size) + 1));
+        const auto path =
+            folder.write(QStringLiteral("file-%1").arg(size), randomBytes(size, quint32(size) + 1));
         CountingProvider provider;
         const auto sums = FileChecksum::checksums(FileChecksum::allCases(), path, provider);
         EXPECT_EQ(provider.opened, 1);
@@ -95,8 +96,9 @@ TEST(FileChecksums, StopWhenCancelledAndPassReadFailuresOn)
                      CancellationError);
     });
     EXPECT_EQ(chunksAfterCancel, 0);
-    EXPECT_THROW((void)FileChecksum::checksum(Algorithm::md5, folder.filePath(QStringLiteral("missing")), provider),
-                 FileSystemProviderError);
+    EXPECT_THROW(
+        (void)FileChecksum::checksum(Algorithm::md5, folder.filePath(QStringLiteral("missing")), provider),
+        FileSystemProviderError);
 }
 
 TEST(FileChecksums, PastedTextsAreCheckedAndTidied)
@@ -124,7 +126,8 @@ TEST(FileChecksums, PastedTextsAreCheckedAndTidied)
 
 TEST(FileChecksums, NamesAndPasteboardText)
 {
-    EXPECT_EQ(FileChecksum::allCases(), (QList<Algorithm>{Algorithm::md5, Algorithm::sha1, Algorithm::sha256}));
+    EXPECT_EQ(FileChecksum::allCases(),
+              (QList<Algorithm>{Algorithm::md5, Algorithm::sha1, Algorithm::sha256}));
     EXPECT_EQ(FileChecksum::title(Algorithm::sha1), QStringLiteral("SHA-1"));
     EXPECT_EQ(FileChecksum::title(Algorithm::sha256), QStringLiteral("SHA-256"));
     for (const auto algorithm : FileChecksum::allCases())
@@ -133,7 +136,8 @@ TEST(FileChecksums, NamesAndPasteboardText)
     EXPECT_FALSE(FileChecksum::fromRawValue(QStringLiteral("sha-1")).has_value());
 
     EXPECT_EQ(FileChecksum::listText({}), QString());
-    EXPECT_EQ(FileChecksum::listText({{QStringLiteral("a.txt"), QStringLiteral("abc")}}), QStringLiteral("abc"));
+    EXPECT_EQ(FileChecksum::listText({{QStringLiteral("a.txt"), QStringLiteral("abc")}}),
+              QStringLiteral("abc"));
     EXPECT_EQ(FileChecksum::listText({{QStringLiteral("a.txt"), QStringLiteral("abc")},
                                       {QStringLiteral("b c.txt"), QStringLiteral("def")}}),
               QStringLiteral("abc  a.txt\ndef  b c.txt"));

@@ -98,7 +98,8 @@ TEST(FolderSizeScanner, TotalsMatchACountOfFilesWithHardLinksOnce)
     folder.write(QStringLiteral("root/a/.hidden/x"), randomBytes(30000, 2));
     folder.write(QStringLiteral("root/b/file"), randomBytes(70000, 3));
     folder.write(QStringLiteral("big-elsewhere/data"), randomBytes(2000000, 4));
-    ::symlink("../big-elsewhere", LocalPath::toBytes(folder.filePath(QStringLiteral("root/symlink"))).constData());
+    ::symlink("../big-elsewhere",
+              LocalPath::toBytes(folder.filePath(QStringLiteral("root/symlink"))).constData());
     for (int i = 0; i < 4100; ++i)
         folder.write(QStringLiteral("root/many/f%1").arg(i), "s");
 
@@ -157,7 +158,8 @@ TEST(FolderSizeScanner, InvalidatingForgetsThePathItsContentsAndItsAncestors)
 {
     TemporaryFolder folder;
     FolderSizeScanner scanner(1800);
-    for (const auto& name : {QStringLiteral("a/b/c/file"), QStringLiteral("a/bc/file"), QStringLiteral("a/x/file")})
+    for (const auto& name :
+         {QStringLiteral("a/b/c/file"), QStringLiteral("a/bc/file"), QStringLiteral("a/x/file")})
         folder.write(name, "data");
     (void)allReports(scanner, folder.path());
     const auto at = [&](const QString& name) { return folder.filePath(name); };
@@ -169,8 +171,8 @@ TEST(FolderSizeScanner, InvalidatingForgetsThePathItsContentsAndItsAncestors)
         const char* name;
         bool kept;
     };
-    for (const auto& entry : {Case{"a", false}, Case{"a/b", false}, Case{"a/b/c", false}, Case{"a/bc", true},
-                              Case{"a/x", true}})
+    for (const auto& entry :
+         {Case{"a", false}, Case{"a/b", false}, Case{"a/b/c", false}, Case{"a/bc", true}, Case{"a/x", true}})
         EXPECT_EQ(scanner.freshSize(at(QLatin1String(entry.name))).has_value(), entry.kept) << entry.name;
 
     scanner.invalidate(QStringLiteral("/"));

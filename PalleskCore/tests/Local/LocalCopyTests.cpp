@@ -37,7 +37,7 @@ QByteArray inFolder(const QString& folder, const QString& command)
 void makeSocket(const QString& path)
 {
     const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address {};
+    sockaddr_un address{};
     address.sun_family = AF_UNIX;
     const auto bytes = LocalPath::toBytes(path);
     ASSERT_LT(size_t(bytes.size()), sizeof address.sun_path);
@@ -73,27 +73,33 @@ TEST_F(LocalCopy, TreeMatchesWhatCpArchiveMakes)
     folder.write(QStringLiteral("source/sub/big"), randomBytes(9 * 1024 * 1024 + 17, 2));
     folder.makeFolder(QStringLiteral("source/empty"));
     folder.makeFolder(QStringLiteral("source/locked"));
-    ASSERT_EQ(shell(QStringLiteral("cd %1 && chmod 0751 sub/deeper/script && chmod 0600 plain && chmod 0555 locked"
-                                   " && ln -s plain rel-link && ln -s /nonexistent/x broken-link"
-                                   " && ln -s sub dir-link && mkfifo pipe && chmod 0640 pipe"
-                                   " && touch -h -d '2001-02-03 04:05:06.123456789' plain rel-link sub"
-                                   " && setfacl -m u:nobody:rw plain && setfacl -d -m u:nobody:rx sub")
-                        .arg(shellQuote(source))),
-              0);
+    ASSERT_EQ(
+        shell(QStringLiteral("cd %1 && chmod 0751 sub/deeper/script && chmod 0600 plain && chmod 0555 locked"
+                             " && ln -s plain rel-link && ln -s /nonexistent/x broken-link"
+                             " && ln -s sub dir-link && mkfifo pipe && chmod 0640 pipe"
+                             " && touch -h -d '2001-02-03 04:05:06.123456789' plain rel-link sub"
+                             " && setfacl -m u:nobody:rw plain && setfacl -d -m u:nobody:rx sub")
+                  .arg(shellQuote(source))),
+        0);
     makeSocket(folder.filePath(QStringLiteral("source/socket")));
     if (attributes) {
         ExtendedAttributes::set(at(QStringLiteral("source/plain")), QStringLiteral("user.colour"), "blue");
-        ExtendedAttributes::set(at(QStringLiteral("source/sub")), QStringLiteral("user.folder"), QByteArray(3000, 'f'));
+        ExtendedAttributes::set(at(QStringLiteral("source/sub")), QStringLiteral("user.folder"),
+                                QByteArray(3000, 'f'));
         ExtendedAttributes::set(at(QStringLiteral("source/sub/big")), QStringLiteral("user.empty"), {});
     }
 
     provider.copyItem(source, at(QStringLiteral("ours")));
-    ASSERT_EQ(shell(QStringLiteral("cp -a %1 %2").arg(shellQuote(source), shellQuote(at(QStringLiteral("theirs"))))), 0);
+    ASSERT_EQ(
+        shell(
+            QStringLiteral("cp -a %1 %2").arg(shellQuote(source), shellQuote(at(QStringLiteral("theirs"))))),
+        0);
 
     int differences = 0;
-    const auto diff = shellOutput(QStringLiteral("diff -r --no-dereference -x pipe -x socket %1 %2")
-                                      .arg(shellQuote(at(QStringLiteral("ours"))), shellQuote(at(QStringLiteral("theirs")))),
-                                  &differences);
+    const auto diff = shellOutput(
+        QStringLiteral("diff -r --no-dereference -x pipe -x socket %1 %2")
+            .arg(shellQuote(at(QStringLiteral("ours"))), shellQuote(at(QStringLiteral("theirs")))),
+        &differences);
     EXPECT_EQ(differences, 0) << diff.toStdString();
     const auto listing = QStringLiteral("find . -printf '%p %y %m %s %l %T@ %u %g\\n' | sort");
     const auto ours = inFolder(at(QStringLiteral("ours")), listing);
@@ -112,8 +118,8 @@ TEST_F(LocalCopy, TreeMatchesWhatCpArchiveMakes)
 TEST_F(LocalCopy, ProgressCountsEachFileAtItsEndWithItsSize)
 {
     const QList<QPair<QString, qint64>> files{{QStringLiteral("small"), 10},
-                                            {QStringLiteral("large"), 3 * 8 * 1024 * 1024 + 5},
-                                            {QStringLiteral("empty"), 0}};
+                                              {QStringLiteral("large"), 3 * 8 * 1024 * 1024 + 5},
+                                              {QStringLiteral("empty"), 0}};
     qint64 total = 0;
     for (const auto& [name, size] : files) {
         folder.write(QStringLiteral("tree/") + name, randomBytes(size, quint32(size)));
@@ -156,10 +162,11 @@ TEST_F(LocalCopy, CancellingHalfwayLeavesNoDestination)
     runOnThread([&] {
         CurrentCancellation::Scope scope(token);
         try {
-            provider.copyItem(at(QStringLiteral("tree")), at(QStringLiteral("copy")), [&](const CopyProgress& progress) {
-                if (progress.copiedBytes > 20 * 1024 * 1024)
-                    token.cancel();
-            });
+            provider.copyItem(at(QStringLiteral("tree")), at(QStringLiteral("copy")),
+                              [&](const CopyProgress& progress) {
+                                  if (progress.copiedBytes > 20 * 1024 * 1024)
+                                      token.cancel();
+                              });
         } catch (const CancellationError&) {
             cancelled = true;
         }
@@ -183,7 +190,8 @@ TEST_F(LocalCopy, AnExistingDestinationIsNamedAndLeftAlone)
     }
     EXPECT_EQ(fileContents(at(QStringLiteral("existing/keep"))), QByteArray("old"));
     EXPECT_EQ(fileContents(at(QStringLiteral("existing-file"))), QByteArray("old"));
-    EXPECT_EQ(QDir(at(QStringLiteral("existing"))).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
+    EXPECT_EQ(QDir(at(QStringLiteral("existing")))
+                  .entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
               QStringList{QStringLiteral("keep")});
 }
 
@@ -198,7 +206,9 @@ TEST_F(LocalCopy, LinksAndPipesAreRecreatedNotFollowed)
 
     EXPECT_EQ(QFileInfo(at(QStringLiteral("link copy"))).symLinkTarget(), at(QStringLiteral("target")));
     char target[64] = {};
-    EXPECT_EQ(::readlink(LocalPath::toBytes(at(QStringLiteral("link copy"))).constData(), target, sizeof target - 1), 6);
+    EXPECT_EQ(::readlink(LocalPath::toBytes(at(QStringLiteral("link copy"))).constData(), target,
+                         sizeof target - 1),
+              6);
     EXPECT_STREQ(target, "target");
     struct stat status {};
     ASSERT_EQ(::lstat(LocalPath::toBytes(at(QStringLiteral("pipe copy"))).constData(), &status), 0);
@@ -217,9 +227,11 @@ TEST_F(LocalCopy, AFolderIsNotCopiedIntoItself)
 TEST_F(LocalCopy, AMissingSourceOrDestinationFolderIsNotFound)
 {
     folder.write(QStringLiteral("file"), "x");
-    auto error = providerErrorOf([&] { provider.copyItem(at(QStringLiteral("missing")), at(QStringLiteral("copy"))); });
+    auto error = providerErrorOf(
+        [&] { provider.copyItem(at(QStringLiteral("missing")), at(QStringLiteral("copy"))); });
     EXPECT_EQ(error, FileSystemProviderError::notFound(at(QStringLiteral("missing"))));
-    error = providerErrorOf([&] { provider.copyItem(at(QStringLiteral("file")), at(QStringLiteral("nowhere/copy"))); });
+    error = providerErrorOf(
+        [&] { provider.copyItem(at(QStringLiteral("file")), at(QStringLiteral("nowhere/copy"))); });
     EXPECT_EQ(error.kind(), Kind::notFound);
 }
 

@@ -135,8 +135,8 @@ TEST_F(LocalListing, MissingPathsAreNotFoundForThePathAsGiven)
 
 TEST_F(LocalListing, NamesOfAnyBytesRoundTrip)
 {
-    const QList<QByteArray> names{QByteArray("latin1 \xe9t\xe9"), QByteArray("line\nfeed"), QByteArray(255, 'n'),
-                                  QByteArray("tab\tand \x01 control")};
+    const QList<QByteArray> names{QByteArray("latin1 \xe9t\xe9"), QByteArray("line\nfeed"),
+                                  QByteArray(255, 'n'), QByteArray("tab\tand \x01 control")};
     for (const auto& name : names) {
         const auto path = LocalPath::toBytes(folder.path()) + '/' + name;
         ::close(::open(path.constData(), O_CREAT | O_WRONLY, 0644));

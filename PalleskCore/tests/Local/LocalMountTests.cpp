@@ -30,7 +30,8 @@ protected:
     QString at(const QString& name) const { return folder.filePath(name); }
     static QStringList entriesOf(const QString& path)
     {
-        return QDir(path).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden | QDir::System, QDir::Name);
+        return QDir(path).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden | QDir::System,
+                                    QDir::Name);
     }
 
     TemporaryFolder folder;
@@ -51,7 +52,8 @@ TEST_F(LocalMounts, AReadOnlyVolumeRefusesChangesAsReadOnly)
         EXPECT_FALSE(provider.isReadOnly(folder.path()));
 
         const auto inside = volume + QStringLiteral("/new");
-        EXPECT_EQ(providerErrorOf([&] { provider.createFolder(inside); }), FileSystemProviderError::readOnlyDisk(inside));
+        EXPECT_EQ(providerErrorOf([&] { provider.createFolder(inside); }),
+                  FileSystemProviderError::readOnlyDisk(inside));
         EXPECT_EQ(providerErrorOf([&] { (void)provider.makeWriter(inside); }).kind(), Kind::readOnlyDisk);
         EXPECT_EQ(providerErrorOf([&] { provider.copyItem(at(QStringLiteral("source")), inside); }).kind(),
                   Kind::readOnlyDisk);
@@ -75,9 +77,11 @@ TEST_F(LocalMounts, AFullDiskFailsWithItsReasonAndKeepsNoPartialFile)
         const auto error = providerErrorOf([&] { provider.copyItem(at(QStringLiteral("large")), copy); });
         EXPECT_EQ(error.kind(), Kind::operationFailed);
         EXPECT_EQ(error.path(), copy);
-        EXPECT_EQ(error.description(), QStringLiteral("“large” couldn’t be accessed. No space left on device."));
-        EXPECT_EQ(providerErrorOf([&] { provider.copyItem(at(QStringLiteral("tree")), disk + QStringLiteral("/tree")); })
-                      .kind(),
+        EXPECT_EQ(error.description(),
+                  QStringLiteral("“large” couldn’t be accessed. No space left on device."));
+        EXPECT_EQ(providerErrorOf([&] {
+                      provider.copyItem(at(QStringLiteral("tree")), disk + QStringLiteral("/tree"));
+                  }).kind(),
                   Kind::operationFailed);
 
         auto writer = provider.makeWriter(disk + QStringLiteral("/written"));
@@ -87,8 +91,9 @@ TEST_F(LocalMounts, AFullDiskFailsWithItsReasonAndKeepsNoPartialFile)
                 writer->write(chunk);
             writer->finish();
         });
-        EXPECT_EQ(writeError, FileSystemProviderError::operationFailed(disk + QStringLiteral("/written"),
-                                                                       QStringLiteral("No space left on device.")));
+        EXPECT_EQ(writeError,
+                  FileSystemProviderError::operationFailed(disk + QStringLiteral("/written"),
+                                                           QStringLiteral("No space left on device.")));
         writer->cancel();
         EXPECT_EQ(entriesOf(disk), QStringList{QStringLiteral("kept")});
     });
@@ -101,7 +106,8 @@ TEST_F(LocalMounts, CapacityAndVolumesMatchTheSystemTools)
     runWithPrivateMounts([&] {
         mountTmpfs(disk, 8 * 1024 * 1024);
         folder.write(QStringLiteral("disk/some"), randomBytes(300000, 15));
-        const auto df = shellOutput(QStringLiteral("df -B1 --output=avail %1 | tail -1").arg(shellQuote(disk)));
+        const auto df =
+            shellOutput(QStringLiteral("df -B1 --output=avail %1 | tail -1").arg(shellQuote(disk)));
         EXPECT_EQ(provider.availableCapacity(disk), df.trimmed().toLongLong());
         EXPECT_TRUE(provider.areOnDifferentVolumes(at(QStringLiteral("tree")), disk));
         EXPECT_FALSE(provider.areOnDifferentVolumes(at(QStringLiteral("tree")), folder.path()));
@@ -160,7 +166,8 @@ TEST_F(LocalMounts, AVolumeWithoutAUsableTrashSaysSo)
         ::chmod(LocalPath::toBytes(open).constData(), 0777);
         runWithoutPrivileges([&] {
             writeFileContents(open + QStringLiteral("/mine"), "mine");
-            const auto error = providerErrorOf([&] { (void)provider.moveToTrash(open + QStringLiteral("/mine")); });
+            const auto error =
+                providerErrorOf([&] { (void)provider.moveToTrash(open + QStringLiteral("/mine")); });
             EXPECT_EQ(error.kind(), Kind::operationFailed);
             EXPECT_TRUE(error.reason().contains(QStringLiteral("no Trash"))) << error.reason().toStdString();
             EXPECT_EQ(fileContents(open + QStringLiteral("/mine")), QByteArray("mine"));

@@ -52,9 +52,11 @@ TEST_F(LocalMove, RenamesNeverReplaceAndNameTheDestination)
     EXPECT_EQ(fileContents(at(QStringLiteral("b"))), QByteArray("b"));
     EXPECT_EQ(entries(QStringLiteral("other")), QStringList{QStringLiteral("y")});
 
-    const auto error = providerErrorOf([&] { provider.moveItem(at(QStringLiteral("a")), at(QStringLiteral("missing/a"))); });
+    const auto error =
+        providerErrorOf([&] { provider.moveItem(at(QStringLiteral("a")), at(QStringLiteral("missing/a"))); });
     EXPECT_EQ(error, FileSystemProviderError::notFound(at(QStringLiteral("missing"))));
-    const auto missingSource = providerErrorOf([&] { provider.moveItem(at(QStringLiteral("gone")), at(QStringLiteral("c"))); });
+    const auto missingSource =
+        providerErrorOf([&] { provider.moveItem(at(QStringLiteral("gone")), at(QStringLiteral("c"))); });
     EXPECT_EQ(missingSource, FileSystemProviderError::notFound(at(QStringLiteral("gone"))));
 }
 
@@ -68,7 +70,8 @@ TEST_F(LocalMove, ACaseOnlyRenameGoesThroughAHiddenName)
     // keeps its name.
     folder.write(QStringLiteral("Notes"), "mine");
     folder.write(QStringLiteral("notes"), "theirs");
-    const auto error = providerErrorOf([&] { provider.moveItem(at(QStringLiteral("Notes")), at(QStringLiteral("notes"))); });
+    const auto error =
+        providerErrorOf([&] { provider.moveItem(at(QStringLiteral("Notes")), at(QStringLiteral("notes"))); });
     EXPECT_EQ(error, FileSystemProviderError::alreadyExists(at(QStringLiteral("notes"))));
     EXPECT_EQ(fileContents(at(QStringLiteral("Notes"))), QByteArray("mine"));
     EXPECT_EQ(fileContents(at(QStringLiteral("notes"))), QByteArray("theirs"));
@@ -79,7 +82,8 @@ TEST_F(LocalMove, AMoveInsideOneVolumeReportsNoProgress)
 {
     folder.write(QStringLiteral("tree/file"), randomBytes(100000, 3));
     int reports = 0;
-    provider.moveItem(at(QStringLiteral("tree")), at(QStringLiteral("moved")), [&](const CopyProgress&) { ++reports; });
+    provider.moveItem(at(QStringLiteral("tree")), at(QStringLiteral("moved")),
+                      [&](const CopyProgress&) { ++reports; });
     EXPECT_EQ(reports, 0);
     EXPECT_EQ(entries(), QStringList{QStringLiteral("moved")});
 }
@@ -149,8 +153,8 @@ TEST_F(LocalTrash, ItemsShowInTheTrashWithTheirOriginalPaths)
     EXPECT_TRUE(entries(QStringLiteral("one")).isEmpty());
     EXPECT_FALSE(QFile::exists(at(longName)));
 
-    for (const auto& original : {QStringLiteral("one/doc.txt"), QStringLiteral("two/doc.txt"), QStringLiteral("tree"),
-                                 longName}) {
+    for (const auto& original :
+         {QStringLiteral("one/doc.txt"), QStringLiteral("two/doc.txt"), QStringLiteral("tree"), longName}) {
         const auto line = trashListLine(QDir(folder.path()).canonicalPath() + QLatin1Char('/') + original);
         EXPECT_FALSE(line.isEmpty()) << original.toStdString() << " is not in trash-list";
         EXPECT_TRUE(line.startsWith(QDate::currentDate().toString(Qt::ISODate))) << line.toStdString();

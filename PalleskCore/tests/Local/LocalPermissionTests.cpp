@@ -26,7 +26,8 @@ protected:
     void SetUp() override
     {
         if (!canDropPrivileges())
-            GTEST_SKIP() << "refusing a permission to root needs a thread that drops privileges (run as root)";
+            GTEST_SKIP()
+                << "refusing a permission to root needs a thread that drops privileges (run as root)";
         ::chmod(LocalPath::toBytes(folder.path()).constData(), 0755);
         open = folder.makeFolder(QStringLiteral("open"));
         ::chmod(LocalPath::toBytes(open).constData(), 0777);
@@ -60,14 +61,20 @@ TEST_F(LocalPermissions, RefusalsArePermissionDeniedForTheRightItem)
         const auto refusedFile = at(QStringLiteral("readable/new"));
         EXPECT_EQ(providerErrorOf([&] { (void)provider.makeWriter(refusedFile); }),
                   FileSystemProviderError::permissionDenied(refusedFile));
-        EXPECT_EQ(providerErrorOf([&] { provider.createFolder(refusedFile); }).kind(), Kind::permissionDenied);
-        EXPECT_EQ(providerErrorOf([&] { provider.deleteItem(at(QStringLiteral("readable/visible"))); }).kind(),
+        EXPECT_EQ(providerErrorOf([&] { provider.createFolder(refusedFile); }).kind(),
                   Kind::permissionDenied);
-        EXPECT_EQ(providerErrorOf([&] { provider.moveItem(at(QStringLiteral("readable/visible")), open + "/v"); }).kind(),
+        EXPECT_EQ(
+            providerErrorOf([&] { provider.deleteItem(at(QStringLiteral("readable/visible"))); }).kind(),
+            Kind::permissionDenied);
+        EXPECT_EQ(providerErrorOf([&] {
+                      provider.moveItem(at(QStringLiteral("readable/visible")), open + "/v");
+                  }).kind(),
                   Kind::permissionDenied);
-        const auto missing = providerErrorOf([&] { (void)provider.item(closed + QStringLiteral("/secret")); });
+        const auto missing =
+            providerErrorOf([&] { (void)provider.item(closed + QStringLiteral("/secret")); });
         EXPECT_EQ(missing.kind(), Kind::permissionDenied);
-        EXPECT_THROW((void)provider.existingItem(closed + QStringLiteral("/secret")), FileSystemProviderError);
+        EXPECT_THROW((void)provider.existingItem(closed + QStringLiteral("/secret")),
+                     FileSystemProviderError);
     });
     EXPECT_TRUE(QFile::exists(at(QStringLiteral("readable/visible"))));
 }
@@ -76,7 +83,8 @@ TEST_F(LocalPermissions, ACopyStoppedByAnUnreadableFileNamesItAndLeavesNothing)
 {
     runWithoutPrivileges([&] {
         const auto destination = open + QStringLiteral("/copy");
-        const auto error = providerErrorOf([&] { provider.copyItem(at(QStringLiteral("readable")), destination); });
+        const auto error =
+            providerErrorOf([&] { provider.copyItem(at(QStringLiteral("readable")), destination); });
         EXPECT_EQ(error, FileSystemProviderError::permissionDenied(secret));
         EXPECT_FALSE(QFileInfo::exists(destination));
         // The details of a folder whose entries may not be read still come, without a count.
@@ -94,7 +102,8 @@ TEST_F(LocalPermissions, ADeviceThatCannotBeRecreatedFailsClearly)
     ASSERT_EQ(::mknod(LocalPath::toBytes(device).constData(), S_IFCHR | 0666, makedev(1, 3)), 0);
     runWithoutPrivileges([&] {
         const auto destination = open + QStringLiteral("/devices");
-        const auto error = providerErrorOf([&] { provider.copyItem(at(QStringLiteral("devices")), destination); });
+        const auto error =
+            providerErrorOf([&] { provider.copyItem(at(QStringLiteral("devices")), destination); });
         EXPECT_EQ(error.kind(), Kind::operationFailed);
         EXPECT_EQ(error.path(), device);
         EXPECT_TRUE(error.reason().contains(QStringLiteral("device"))) << error.reason().toStdString();

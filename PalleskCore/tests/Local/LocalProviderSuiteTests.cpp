@@ -56,6 +56,7 @@ ProviderSuiteTarget localTarget()
 
 } // namespace
 
-INSTANTIATE_TEST_SUITE_P(Local, ProviderConformance, ::testing::Values(localTarget()), providerSuiteTargetName);
+INSTANTIATE_TEST_SUITE_P(Local, ProviderConformance, ::testing::Values(localTarget()),
+                         providerSuiteTargetName);
 
 } // namespace Pallesk::Testing

@@ -25,8 +25,8 @@ protected:
     QString at(const QString& name) const { return folder.filePath(name); }
     QStringList entries() const
     {
-        return QDir(folder.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden | QDir::System,
-                                             QDir::Name);
+        return QDir(folder.path())
+            .entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden | QDir::System, QDir::Name);
     }
 
     TemporaryFolder folder;
@@ -125,8 +125,9 @@ TEST_F(LocalReadWrite, CancelledOrAbandonedWritersLeaveTheOriginal)
     {
         // Someone else removed the temporary file: cancelling still reports nothing.
         auto writer = provider.makeWriter(at(QStringLiteral("other")));
-        for (const auto& name : QDir(folder.path()).entryList({QLatin1String(LocalFileWriter::temporaryPrefix) + "*"},
-                                                              QDir::Files | QDir::Hidden))
+        for (const auto& name : QDir(folder.path())
+                                    .entryList({QLatin1String(LocalFileWriter::temporaryPrefix) + "*"},
+                                               QDir::Files | QDir::Hidden))
             QFile::remove(at(name));
         writer->cancel();
     }

@@ -43,9 +43,9 @@ namespace {
 void dropPrivilegesOfThisThread()
 {
     // Raw system calls change the calling thread only; glibc's wrappers would change every thread.
-    if (::syscall(SYS_setgroups, 0, nullptr) != 0
-        || ::syscall(SYS_setresgid, unprivilegedId, unprivilegedId, unprivilegedId) != 0
-        || ::syscall(SYS_setresuid, unprivilegedId, unprivilegedId, unprivilegedId) != 0)
+    if (::syscall(SYS_setgroups, 0, nullptr) != 0 ||
+        ::syscall(SYS_setresgid, unprivilegedId, unprivilegedId, unprivilegedId) != 0 ||
+        ::syscall(SYS_setresuid, unprivilegedId, unprivilegedId, unprivilegedId) != 0)
         throw std::runtime_error(std::string("dropping privileges failed: ") + std::strerror(errno));
 }
 
@@ -95,16 +95,16 @@ void mountTmpfs(const QString& path, qint64 sizeInBytes, const QString& options)
 
 void bindMount(const QString& source, const QString& target)
 {
-    if (::mount(LocalPath::toBytes(source).constData(), LocalPath::toBytes(target).constData(), nullptr, MS_BIND,
-                nullptr) != 0)
+    if (::mount(LocalPath::toBytes(source).constData(), LocalPath::toBytes(target).constData(), nullptr,
+                MS_BIND, nullptr) != 0)
         throw std::runtime_error(std::string("bind mount failed: ") + std::strerror(errno));
 }
 
 void bindReadOnly(const QString& path)
 {
     bindMount(path, path);
-    if (::mount("none", LocalPath::toBytes(path).constData(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr)
-        != 0)
+    if (::mount("none", LocalPath::toBytes(path).constData(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY,
+                nullptr) != 0)
         throw std::runtime_error(std::string("read-only remount failed: ") + std::strerror(errno));
 }
 

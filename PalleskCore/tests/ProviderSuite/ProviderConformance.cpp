@@ -115,7 +115,8 @@ QByteArray pattern(qsizetype size)
 
 const FileItem* findItem(const QList<FileItem>& items, const QString& name)
 {
-    const auto found = std::find_if(items.begin(), items.end(), [&](const FileItem& item) { return item.name == name; });
+    const auto found =
+        std::find_if(items.begin(), items.end(), [&](const FileItem& item) { return item.name == name; });
     return found == items.end() ? nullptr : &*found;
 }
 
@@ -150,7 +151,8 @@ TEST_P(ProviderConformance, MissingItemsAreNotFoundAndExistingItemAnswersAbsent)
     writeFile(at("present"), "12345");
     const auto missing = at("missing");
 
-    const auto listingError = expectProviderError([&] { (void)provider->contentsOfFolder(missing); }, Kind::notFound);
+    const auto listingError =
+        expectProviderError([&] { (void)provider->contentsOfFolder(missing); }, Kind::notFound);
     EXPECT_EQ(listingError.description(), QStringLiteral("“missing” couldn’t be found."));
     expectProviderError([&] { (void)provider->item(missing); }, Kind::notFound);
     expectProviderError([&] { (void)provider->readContents(missing); }, Kind::notFound);
@@ -190,7 +192,8 @@ TEST_P(ProviderConformance, CopyDuplicatesFilesAndFoldersWithProgress)
     EXPECT_EQ(readFile(at("single")), QByteArray("single file"));
 
     QList<CopyProgress> reports;
-    provider->copyItem(at("tree"), at("tree copy"), [&](const CopyProgress& progress) { reports.append(progress); });
+    provider->copyItem(at("tree"), at("tree copy"),
+                       [&](const CopyProgress& progress) { reports.append(progress); });
     EXPECT_EQ(readFile(at("tree copy/one")), big);
     EXPECT_EQ(readFile(at("tree copy/deeper/two")), QByteArray("22"));
     EXPECT_EQ(names(at("tree copy")), names(at("tree")));
@@ -210,7 +213,8 @@ TEST_P(ProviderConformance, CopyAndMoveNeverReplaceAnExistingItem)
 
     expectProviderError([&] { provider->copyItem(at("source"), at("target")); }, Kind::alreadyExists);
     EXPECT_EQ(readFile(at("target")), QByteArray("old"));
-    const auto error = expectProviderError([&] { provider->moveItem(at("source"), at("target")); }, Kind::alreadyExists);
+    const auto error =
+        expectProviderError([&] { provider->moveItem(at("source"), at("target")); }, Kind::alreadyExists);
     EXPECT_EQ(error.description(), QStringLiteral("An item named “target” already exists."));
     EXPECT_EQ(readFile(at("target")), QByteArray("old"));
     EXPECT_EQ(readFile(at("source")), QByteArray("new"));
@@ -320,8 +324,8 @@ TEST_P(ProviderConformance, TheWalkDeliversVisibleItemsBreadthFirst)
     ASSERT_EQ(batches.size(), 4);
     EXPECT_EQ(batches[0], expected[0]);
     // B and C are listed in listing order, so their batches may come either way round.
-    EXPECT_TRUE((batches[1] == expected[1] && batches[2] == expected[2])
-                || (batches[1] == expected[2] && batches[2] == expected[1]));
+    EXPECT_TRUE((batches[1] == expected[1] && batches[2] == expected[2]) ||
+                (batches[1] == expected[2] && batches[2] == expected[1]));
     EXPECT_EQ(batches[3], expected[3]);
 
     auto missing = provider->searchItems(at("missing"));
@@ -330,10 +334,11 @@ TEST_P(ProviderConformance, TheWalkDeliversVisibleItemsBreadthFirst)
 
 TEST_P(ProviderConformance, AwkwardNamesWorkEverywhere)
 {
-    QStringList awkward{QStringLiteral("with space"), QStringLiteral(" leading space"),
-                        QStringLiteral("trailing space "), QStringLiteral("dots..."),
-                        QStringLiteral("quotes'\"`"), QStringLiteral("ünïcødé ✓"),
-                        QStringLiteral("percent%20and#hash?"), QString(251, QLatin1Char('n')) + QStringLiteral(".txt")};
+    QStringList awkward{
+        QStringLiteral("with space"),          QStringLiteral(" leading space"),
+        QStringLiteral("trailing space "),     QStringLiteral("dots..."),
+        QStringLiteral("quotes'\"`"),          QStringLiteral("ünïcødé ✓"),
+        QStringLiteral("percent%20and#hash?"), QString(251, QLatin1Char('n')) + QStringLiteral(".txt")};
     if (GetParam().features.allowsAnyBytesInNames) {
         awkward.append(QStringLiteral("line\nbreak"));
         awkward.append(LocalPath::fromBytes(QByteArray("not utf-8 \xff\xfe")));

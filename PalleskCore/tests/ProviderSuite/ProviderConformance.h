@@ -60,6 +60,7 @@ protected:
 };
 
 // Runs work and expects a FileSystemProviderError of the kind; answers it for further checks.
-FileSystemProviderError expectProviderError(const std::function<void()>& work, FileSystemProviderError::Kind kind);
+FileSystemProviderError expectProviderError(const std::function<void()>& work,
+                                            FileSystemProviderError::Kind kind);
 
 } // namespace Pallesk::Testing
