@@ -84,7 +84,9 @@ TEST_F(LocalMounts, AFullDiskFailsWithItsReasonAndKeepsNoPartialFile)
                   }).kind(),
                   Kind::operationFailed);
 
-        auto writer = provider.makeWriter(disk + QStringLiteral("/written"));
+        // A replacement that does not fit leaves the file it was to replace as it was.
+        const auto kept = disk + QStringLiteral("/kept");
+        auto writer = provider.makeWriter(kept);
         const auto chunk = randomBytes(256 * 1024, 13);
         const auto writeError = providerErrorOf([&] {
             for (int i = 0; i < 8; ++i)
@@ -92,9 +94,9 @@ TEST_F(LocalMounts, AFullDiskFailsWithItsReasonAndKeepsNoPartialFile)
             writer->finish();
         });
         EXPECT_EQ(writeError,
-                  FileSystemProviderError::operationFailed(disk + QStringLiteral("/written"),
-                                                           QStringLiteral("No space left on device.")));
+                  FileSystemProviderError::operationFailed(kept, QStringLiteral("No space left on device.")));
         writer->cancel();
+        EXPECT_EQ(fileContents(kept), QByteArray("kept"));
         EXPECT_EQ(entriesOf(disk), QStringList{QStringLiteral("kept")});
     });
 }
