@@ -3,9 +3,7 @@
 #include "TransferError.h"
 #include "TransferTestSupport.h"
 
-#if __has_include("LocalFileSystemProvider.h")
 #include "LocalFileSystemProvider.h"
-#endif
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -199,13 +197,8 @@ TEST_F(CrossProviderCopyTest, MoveWhoseSourceCannotBeDeletedKeepsBoth)
 // seconds. Loose bounds: never faster than the limit, not grossly slower.
 TEST_F(CrossProviderCopyTest, StreamsAtTheLimitAndByteForByte)
 {
-#if __has_include("LocalFileSystemProvider.h")
     auto first = std::make_shared<LocalFileSystemProvider>(QStringLiteral("local"));
     auto second = std::make_shared<LocalFileSystemProvider>(QStringLiteral("local-2"));
-#else
-    auto first = std::make_shared<DirectoryTestProvider>(QStringLiteral("local"));
-    auto second = std::make_shared<DirectoryTestProvider>(QStringLiteral("local-2"));
-#endif
     const auto data = patternBytes(20 * 1024 * 1024);
     write(QStringLiteral("src/big.bin"), data);
     folder.makeFolder(QStringLiteral("dst"));

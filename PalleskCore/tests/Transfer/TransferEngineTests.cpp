@@ -5,9 +5,7 @@
 #include "TransferError.h"
 #include "TransferTestSupport.h"
 
-#if __has_include("LocalFileSystemProvider.h")
 #include "LocalFileSystemProvider.h"
-#endif
 
 #include <QFile>
 #include <QRegularExpression>
@@ -51,16 +49,14 @@ protected:
 };
 
 // Pairs of (a provider, another file system over the same disk): the test provider, and this computer's own
-// provider under two identities where it is built.
+// provider under two identities.
 QList<std::pair<FileSystemProviderPtr, FileSystemProviderPtr>> providerPairs()
 {
     QList<std::pair<FileSystemProviderPtr, FileSystemProviderPtr>> pairs{
         {std::make_shared<DirectoryTestProvider>(QStringLiteral("local")),
          std::make_shared<DirectoryTestProvider>(QStringLiteral("other"))}};
-#if __has_include("LocalFileSystemProvider.h")
     pairs.append({std::make_shared<LocalFileSystemProvider>(QStringLiteral("local")),
                   std::make_shared<LocalFileSystemProvider>(QStringLiteral("local-2"))});
-#endif
     return pairs;
 }
 
