@@ -28,15 +28,16 @@ int main(int argc, char** argv)
         sources.append(LocalPath::fromBytes(QByteArray(argv[i])));
     const auto destination = LocalPath::fromBytes(QByteArray(argv[argc - 1]));
 
-    TransferRequest request{TransferKind::copy, sources, std::make_shared<LocalFileSystemProvider>(QStringLiteral("local")),
-                            destination, std::make_shared<LocalFileSystemProvider>(QStringLiteral("local-2"))};
+    TransferRequest request{TransferKind::copy, sources,
+                            std::make_shared<LocalFileSystemProvider>(QStringLiteral("local")), destination,
+                            std::make_shared<LocalFileSystemProvider>(QStringLiteral("local-2"))};
     std::exception_ptr failure;
     // Transfers run on a thread of their own, as queue jobs do.
     std::thread job([&] {
         CurrentCancellation::Scope scope{CancellationToken()};
         TransferEngine engine(
-            request, [](const TransferConflict&) { return ConflictResolution::stop; }, [](const TransferProgress&) {},
-            std::make_shared<TransferPauseGate>(), {});
+            request, [](const TransferConflict&) { return ConflictResolution::stop; },
+            [](const TransferProgress&) {}, std::make_shared<TransferPauseGate>(), {});
         try {
             engine.run();
         } catch (...) {

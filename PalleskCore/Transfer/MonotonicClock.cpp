@@ -18,9 +18,9 @@ namespace Pallesk {
 
 BootTimeClock::time_point BootTimeClock::now() noexcept
 {
-    timespec spec{};
-    clock_gettime(CLOCK_BOOTTIME, &spec);
-    return time_point(duration(std::int64_t(spec.tv_sec) * 1'000'000'000 + spec.tv_nsec));
+    timespec reading{};
+    clock_gettime(CLOCK_BOOTTIME, &reading);
+    return time_point(duration(std::int64_t(reading.tv_sec) * 1'000'000'000 + reading.tv_nsec));
 }
 
 namespace {
