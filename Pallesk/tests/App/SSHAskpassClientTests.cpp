@@ -56,7 +56,7 @@ TEST(SSHAskpassClient, RelaysThePromptAndPrintsTheAnswer)
 
 TEST(SSHAskpassClient, NoAnswerPrintsNothing)
 {
-    for (const QByteArray reply : {QByteArrayLiteral("-"), QByteArrayLiteral(""), QByteArrayLiteral("secret")}) {
+    for (const QByteArray& reply : {QByteArrayLiteral("-"), QByteArrayLiteral(""), QByteArrayLiteral("secret")}) {
         SCOPED_TRACE(reply.toStdString());
         const auto outcome = relay({QStringLiteral("pallesk"), QStringLiteral("Password:")}, reply);
         EXPECT_EQ(outcome.status, 1);

@@ -94,7 +94,7 @@ TEST(SingleInstance, MessagesRoundTripAndMalformedOnesAreRefused)
 {
     const QStringList urls{QStringLiteral("file:///a%20b"), QStringLiteral("pallesk://open?path=/x")};
     EXPECT_EQ(SingleInstance::decodeMessage(SingleInstance::encodeMessage(urls)), urls);
-    for (const QByteArray bad : {QByteArrayLiteral(""), QByteArrayLiteral("[]"), QByteArrayLiteral("{\"urls\":[1]}"),
+    for (const QByteArray& bad : {QByteArrayLiteral(""), QByteArrayLiteral("[]"), QByteArrayLiteral("{\"urls\":[1]}"),
                                  QByteArrayLiteral("{\"urls\":\"x\"}")})
         EXPECT_FALSE(SingleInstance::decodeMessage(bad).has_value()) << bad.toStdString();
 }
