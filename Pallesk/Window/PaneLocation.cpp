@@ -54,7 +54,7 @@ QJsonObject PaneLocation::toJson() const
     if (tagName)
         object.insert(tagNameKey, *tagName);
     if (viewMode)
-        object.insert(viewModeKey, fileViewModeRawValue(*viewMode));
+        object.insert(viewModeKey, FileViewModes::rawValue(*viewMode));
     if (terminalHeight)
         object.insert(terminalHeightKey, *terminalHeight);
     if (showsHiddenFiles)
@@ -75,7 +75,7 @@ std::optional<PaneLocation> PaneLocation::fromJson(const QJsonObject& object)
         && readOptional(object, tagNameKey, location.tagName, readString)
         && readOptional(object, viewModeKey, location.viewMode,
                         [](const QJsonValue& value) {
-                            return value.isString() ? fileViewModeFromRawValue(value.toString()) : std::nullopt;
+                            return value.isString() ? FileViewModes::fromRawValue(value.toString()) : std::nullopt;
                         })
         && readOptional(object, terminalHeightKey, location.terminalHeight,
                         [](const QJsonValue& value) { return value.isDouble() ? std::optional(value.toDouble()) : std::nullopt; })
