@@ -1,5 +1,6 @@
 #include "PaneTabBar.h"
 
+#include "PaneTabAccessibility.h"
 #include "PaneTabView.h"
 #include "SymbolIcons.h"
 #include "TabsScrollView.h"
@@ -81,6 +82,7 @@ PaneTabBar::PaneTabBar(QWidget* parent)
     layout->addWidget(m_newTabButton, 0, Qt::AlignVCenter);
 
     setAccessibleName(QStringLiteral("Tabs"));
+    installPaneTabAccessibility();
 }
 
 void PaneTabBar::setTabs(const QList<Tab>& tabs)

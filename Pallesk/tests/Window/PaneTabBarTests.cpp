@@ -4,6 +4,7 @@
 #include "ProgressSpinner.h"
 #include "TabsScrollView.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCursor>
 #include <QScrollBar>
@@ -241,4 +242,25 @@ TEST_F(PaneTabBarTest, GesturesReachTheOwnerWithTheTabIndex)
     views.at(2)->disconnectButton()->click();
     strip.newTabButton()->click();
     EXPECT_EQ(calls, (std::vector<std::string>{"select 2", "close 1", "menu 0", "close 1", "disconnect 2", "new"}));
+}
+
+TEST_F(PaneTabBarTest, AssistiveTechnologySeesATabGroupOfRadioButtons)
+{
+    setTabs(2);
+    strip.setSelectedIndex(1);
+    int selected = -1;
+    strip.onSelectTab = [&](int index) { selected = index; };
+    auto* group = QAccessible::queryAccessibleInterface(&strip);
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->role(), QAccessible::PageTabList);
+    EXPECT_EQ(group->text(QAccessible::Name), QStringLiteral("Tabs"));
+    auto* first = QAccessible::queryAccessibleInterface(strip.tabViews().at(0));
+    auto* second = QAccessible::queryAccessibleInterface(strip.tabViews().at(1));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->role(), QAccessible::RadioButton);
+    EXPECT_EQ(first->text(QAccessible::Name), QStringLiteral("Folder 0"));
+    EXPECT_FALSE(first->state().checked);
+    EXPECT_TRUE(second->state().checked);
+    first->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(selected, 0);
 }
