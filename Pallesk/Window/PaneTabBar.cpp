@@ -48,6 +48,7 @@ PaneTabBar::PaneTabBar(QWidget* parent)
                                      this)),
       m_separator(new QFrame(this))
 {
+    installPaneTabAccessibility();
     m_tabsLayout->setContentsMargins(0, 0, 0, 0);
     m_tabsLayout->setSpacing(0);
 
@@ -82,7 +83,6 @@ PaneTabBar::PaneTabBar(QWidget* parent)
     layout->addWidget(m_newTabButton, 0, Qt::AlignVCenter);
 
     setAccessibleName(QStringLiteral("Tabs"));
-    installPaneTabAccessibility();
 }
 
 void PaneTabBar::setTabs(const QList<Tab>& tabs)
