@@ -42,10 +42,17 @@ const QString moveTabToOtherPane = QStringLiteral("moveTabToOtherPane");
 // terminal.
 const QStringList& tabCommands()
 {
-    static const QStringList ids{Ids::newTab,         Ids::closeTab,           Ids::selectNextTab,
-                                 Ids::selectPreviousTab, Ids::selectTabByNumber, Ids::closeOtherTabs,
-                                 Ids::closeTabsToTheRight, Ids::disconnectTab,  Ids::copyFolderPath,
-                                 Ids::copyFolderURL,   Ids::showFolderInFinder};
+    static const QStringList ids{Ids::newTab,
+                                 Ids::closeTab,
+                                 Ids::selectNextTab,
+                                 Ids::selectPreviousTab,
+                                 Ids::selectTabByNumber,
+                                 Ids::closeOtherTabs,
+                                 Ids::closeTabsToTheRight,
+                                 Ids::disconnectTab,
+                                 Ids::copyFolderPath,
+                                 Ids::copyFolderURL,
+                                 Ids::showFolderInFinder};
     return ids;
 }
 
@@ -151,8 +158,8 @@ void PaneTabsViewController::selectTab(int index, bool focus)
     PALLESK_REQUIRE_MAIN_THREAD();
     if (index < 0 || index >= m_panes.size())
         return;
-    const bool alreadyShown = index == m_selectedIndex && m_shownContent
-        && m_shownContent == m_panes.at(index)->tabContentView();
+    const bool alreadyShown =
+        index == m_selectedIndex && m_shownContent && m_shownContent == m_panes.at(index)->tabContentView();
     if (!alreadyShown) {
         m_selectedIndex = index;
         showSelectedPane();

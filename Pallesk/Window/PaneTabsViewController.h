@@ -27,7 +27,8 @@ public:
     static constexpr int tabBarHeight = 28;
 
     // The panes (at least one) become the tab set's; the index is brought into range.
-    PaneTabsViewController(const QList<PaneViewController*>& panes, qint64 selectedIndex, QWidget* parent = nullptr);
+    PaneTabsViewController(const QList<PaneViewController*>& panes, qint64 selectedIndex,
+                           QWidget* parent = nullptr);
     ~PaneTabsViewController() override;
 
     // Told of every pane the tab set adopts (each inserted pane).

@@ -11,7 +11,8 @@ namespace Pallesk {
 
 WorkspaceMenuController& WorkspaceMenuController::shared()
 {
-    static auto* controller = new WorkspaceMenuController(WorkspaceStore::shared(), QCoreApplication::instance());
+    static auto* controller =
+        new WorkspaceMenuController(WorkspaceStore::shared(), QCoreApplication::instance());
     return *controller;
 }
 
@@ -43,14 +44,16 @@ void WorkspaceMenuController::fillMenu(QMenu* menu)
     }
     auto& router = CommandRouter::shared();
     for (const auto& workspace : workspaces) {
-        auto* item = router.bind(new QAction(workspace.name, menu), QStringLiteral("openWorkspace"), QVariant::fromValue(workspace.id));
+        auto* item = router.bind(new QAction(workspace.name, menu), QStringLiteral("openWorkspace"),
+                                 QVariant::fromValue(workspace.id));
         item->setToolTip(workspaceToolTip(workspace));
         menu->addAction(item);
     }
     if (workspaces.isEmpty())
         menu->addAction(QStringLiteral("No Saved Workspaces"))->setEnabled(false);
     menu->addSeparator();
-    menu->addAction(router.bind(new QAction(QStringLiteral("Save Workspace…"), menu), QStringLiteral("saveWorkspace")));
+    menu->addAction(
+        router.bind(new QAction(QStringLiteral("Save Workspace…"), menu), QStringLiteral("saveWorkspace")));
     auto* deleteItem = menu->addMenu(m_deleteMenu.get());
     deleteItem->setEnabled(!workspaces.isEmpty());
 }

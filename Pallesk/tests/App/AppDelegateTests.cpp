@@ -50,7 +50,8 @@ protected:
 
     static QStringList leftPaths(MainWindowController* window)
     {
-        return Testing::currentPaths(window->browserViewController()->dualPaneViewController()->leftTabs()->panes());
+        return Testing::currentPaths(
+            window->browserViewController()->dualPaneViewController()->leftTabs()->panes());
     }
 };
 
@@ -89,7 +90,8 @@ TEST_F(AppDelegateTest, ClosingTheLastWindowKeepsRunningAndARequestOpensANewOne)
     delegate->finishLaunching();
     auto* first = delegate->windowControllers().first();
     EXPECT_EQ(first->size(), QSize(MainWindowController::initialWidth, MainWindowController::initialHeight));
-    EXPECT_EQ(first->minimumSize(), QSize(MainWindowController::minimumWidth, MainWindowController::minimumHeight));
+    EXPECT_EQ(first->minimumSize(),
+              QSize(MainWindowController::minimumWidth, MainWindowController::minimumHeight));
     first->close();
     Testing::settle();
     EXPECT_TRUE(delegate->windowControllers().isEmpty());
@@ -159,7 +161,8 @@ TEST(AppSettings, StoredValuesOfAnotherTypeReadAsTheirDefaults)
     Testing::TemporaryFolder folder;
     Defaults defaults(QStringLiteral("settings"), folder.path());
     EXPECT_EQ(AppSettings::maximumConcurrentTransfers(defaults), 3);
-    for (const auto& [stored, expected] : std::vector<std::pair<qint64, int>>{{0, 1}, {20, 8}, {5, 5}, {-3, 1}}) {
+    for (const auto& [stored, expected] :
+         std::vector<std::pair<qint64, int>>{{0, 1}, {20, 8}, {5, 5}, {-3, 1}}) {
         defaults.setInteger(QStringLiteral("MaximumConcurrentTransfers"), stored);
         EXPECT_EQ(AppSettings::maximumConcurrentTransfers(defaults), expected) << stored;
     }

@@ -34,8 +34,9 @@ protected:
         key = folder.filePath(QStringLiteral("id_ed25519"));
         int status = -1;
         Testing::runProgram(QStringLiteral("ssh-keygen"),
-                            {QStringLiteral("-q"), QStringLiteral("-t"), QStringLiteral("ed25519"), QStringLiteral("-N"),
-                             passphrase, QStringLiteral("-C"), QStringLiteral("relay test"), QStringLiteral("-f"), key},
+                            {QStringLiteral("-q"), QStringLiteral("-t"), QStringLiteral("ed25519"),
+                             QStringLiteral("-N"), passphrase, QStringLiteral("-C"),
+                             QStringLiteral("relay test"), QStringLiteral("-f"), key},
                             &status);
         ASSERT_EQ(status, 0);
         agentSocket = folder.filePath(QStringLiteral("agent.socket"));
@@ -121,7 +122,8 @@ TEST(AskpassRole, RelaysWithoutADisplayOrSettings)
     environment.insert(QStringLiteral("HOME"), folder.path());
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), folder.makeFolder(QStringLiteral("runtime")));
-    environment.insert(QStringLiteral("PALLESK_ASKPASS_SOCKET"), folder.filePath(QStringLiteral("nobody-listens")));
+    environment.insert(QStringLiteral("PALLESK_ASKPASS_SOCKET"),
+                       folder.filePath(QStringLiteral("nobody-listens")));
     for (const QStringList& arguments : {QStringList{QStringLiteral("Password:")}, QStringList{}}) {
         QProcess process;
         process.setProcessEnvironment(environment);

@@ -31,5 +31,6 @@ TEST(CommandLine, ArgumentsBecomeUrlsToHandOver)
     // An existing item whose name looks like a URL is the item.
     EXPECT_EQ(LocalFileUrl::toPath(QUrl(urls[4])), here + QStringLiteral("/sftp:odd"));
     // A name that is not UTF-8 keeps its bytes.
-    EXPECT_EQ(LocalPath::toBytes(LocalFileUrl::toPath(QUrl(urls[5]))), LocalPath::toBytes(here) + QByteArray("/caf\xe9", 5));
+    EXPECT_EQ(LocalPath::toBytes(LocalFileUrl::toPath(QUrl(urls[5]))),
+              LocalPath::toBytes(here) + QByteArray("/caf\xe9", 5));
 }

@@ -125,8 +125,11 @@ protected:
         QFile file(config + QStringLiteral("/com.wexfold.Pallesk.json"));
         if (!file.open(QIODevice::ReadOnly))
             return std::nullopt;
-        const auto stored = QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("PaneTabs.") + QString::fromLatin1(side));
-        const auto data = QByteArray::fromBase64(stored.toObject().value(QStringLiteral("$data")).toString().toLatin1());
+        const auto stored = QJsonDocument::fromJson(file.readAll())
+                                .object()
+                                .value(QStringLiteral("PaneTabs.") + QString::fromLatin1(side));
+        const auto data =
+            QByteArray::fromBase64(stored.toObject().value(QStringLiteral("$data")).toString().toLatin1());
         return PaneTabsState::fromData(data);
     }
 
@@ -150,7 +153,8 @@ protected:
             QThread::msleep(100);
         }
         const auto state = savedTabs(side);
-        ADD_FAILURE() << side << " has " << (state ? paths(*state).join(u' ').toStdString() : std::string("nothing"))
+        ADD_FAILURE() << side << " has "
+                      << (state ? paths(*state).join(u' ').toStdString() : std::string("nothing"))
                       << " selected " << (state ? state->selectedIndex : -1);
         return false;
     }
@@ -162,7 +166,8 @@ TEST_F(LaunchTest, OneRunningInstanceKeepsItsTabsAcrossLaunches)
 {
     const QString downloads = home + QStringLiteral("/Downloads");
     const auto otherSide = [&](const char* name) {
-        return QStringLiteral("pallesk://open?path=%1&placement=other").arg(QString::fromLatin1(QUrl::toPercentEncoding(place(name), "/")));
+        return QStringLiteral("pallesk://open?path=%1&placement=other")
+            .arg(QString::fromLatin1(QUrl::toPercentEncoding(place(name), "/")));
     };
 
     launch({place("a")});

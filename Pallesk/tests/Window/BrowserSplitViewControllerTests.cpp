@@ -27,7 +27,8 @@ protected:
 
     void SetUp() override
     {
-        for (const char* key : {"PaneTabs.left", "PaneTabs.right", "BrowserSplit", "DualPane", "InspectorMode"})
+        for (const char* key :
+             {"PaneTabs.left", "PaneTabs.right", "BrowserSplit", "DualPane", "InspectorMode"})
             Defaults::standard().remove(QString::fromLatin1(key));
         for (const char* name : {"a", "b", "c"})
             folders.append(folder.makeFolder(QString::fromLatin1(name)));

@@ -26,7 +26,8 @@ QList<PaneTabBar::Tab> localTabs(int count)
 {
     QList<PaneTabBar::Tab> tabs;
     for (int index = 0; index < count; ++index)
-        tabs.append({QStringLiteral("Folder %1").arg(index), QStringLiteral("/f/%1").arg(index), std::nullopt, false});
+        tabs.append({QStringLiteral("Folder %1").arg(index), QStringLiteral("/f/%1").arg(index), std::nullopt,
+                     false});
     return tabs;
 }
 
@@ -60,8 +61,8 @@ protected:
     void wheel(QPoint angle, QPoint pixels = {})
     {
         auto* viewport = strip.tabsScrollView()->viewport();
-        QWheelEvent event(QPointF(10, 10), viewport->mapToGlobal(QPointF(10, 10)), pixels, angle, Qt::NoButton,
-                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QWheelEvent event(QPointF(10, 10), viewport->mapToGlobal(QPointF(10, 10)), pixels, angle,
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(viewport, &event);
     }
 
@@ -106,7 +107,8 @@ TEST_F(PaneTabBarTest, OverflowMenuListsTabsOutOfViewAndSelects)
     QStringList titles;
     for (auto* item : menu->actions())
         titles.append(item->text());
-    EXPECT_EQ(titles, (QStringList{QStringLiteral("Folder 0"), QStringLiteral("Folder 1"), QStringLiteral("Folder 2")}));
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("Folder 0"), QStringLiteral("Folder 1"),
+                                   QStringLiteral("Folder 2")}));
     EXPECT_FALSE(menu->actions().at(0)->isChecked());
 
     std::vector<int> selected;
@@ -201,8 +203,9 @@ TEST_F(PaneTabBarTest, EqualTabsKeepTheViewsAndAnyChangeRebuildsThem)
 
 TEST_F(PaneTabBarTest, ServerTabsOfferDisconnectOrShowTheSpinner)
 {
-    QList<PaneTabBar::Tab> tabs{{QStringLiteral("Home"), QStringLiteral("/home/me"), std::nullopt, false},
-                                {QStringLiteral("www"), QStringLiteral("me@host: /srv/www"), QStringLiteral("me@host"), true}};
+    QList<PaneTabBar::Tab> tabs{
+        {QStringLiteral("Home"), QStringLiteral("/home/me"), std::nullopt, false},
+        {QStringLiteral("www"), QStringLiteral("me@host: /srv/www"), QStringLiteral("me@host"), true}};
     strip.setTabs(tabs);
     settle();
     EXPECT_FALSE(strip.tabViews().at(0)->disconnectButton()->isVisible());
@@ -234,14 +237,16 @@ TEST_F(PaneTabBarTest, GesturesReachTheOwnerWithTheTabIndex)
     const auto views = strip.tabViews();
     QTest::mousePress(views.at(2), Qt::LeftButton, Qt::NoModifier, QPoint(50, 14));
     QTest::mouseRelease(views.at(1), Qt::MiddleButton, Qt::NoModifier, QPoint(50, 14));
-    QContextMenuEvent context(QContextMenuEvent::Mouse, QPoint(50, 14), views.at(0)->mapToGlobal(QPoint(50, 14)));
+    QContextMenuEvent context(QContextMenuEvent::Mouse, QPoint(50, 14),
+                              views.at(0)->mapToGlobal(QPoint(50, 14)));
     QApplication::sendEvent(views.at(0), &context);
     strip.setSelectedIndex(1);
     settle();
     QTest::mouseClick(views.at(1)->closeButton(), Qt::LeftButton);
     views.at(2)->disconnectButton()->click();
     strip.newTabButton()->click();
-    EXPECT_EQ(calls, (std::vector<std::string>{"select 2", "close 1", "menu 0", "close 1", "disconnect 2", "new"}));
+    EXPECT_EQ(calls,
+              (std::vector<std::string>{"select 2", "close 1", "menu 0", "close 1", "disconnect 2", "new"}));
 }
 
 TEST_F(PaneTabBarTest, AssistiveTechnologySeesATabGroupOfRadioButtons)

@@ -82,8 +82,10 @@ TEST_F(WorkspaceStoreTest, AnUnreadableRecordIsSkippedAndTheFirstOfTwoNamesWins)
     QJsonObject missingRight = workspace("Broken").toJson();
     missingRight.remove(QStringLiteral("right"));
     QJsonObject badTab = workspace("Bad tab").toJson();
-    badTab.insert(QStringLiteral("left"), QJsonObject{{"tabs", QJsonArray{QJsonObject{{"path", 1}}}}, {"selectedIndex", 0}});
-    defaults.setArray(QStringLiteral("Workspaces"), QJsonArray{good.toJson(), missingRight, badTab, 7, twin.toJson()});
+    badTab.insert(QStringLiteral("left"),
+                  QJsonObject{{"tabs", QJsonArray{QJsonObject{{"path", 1}}}}, {"selectedIndex", 0}});
+    defaults.setArray(QStringLiteral("Workspaces"),
+                      QJsonArray{good.toJson(), missingRight, badTab, 7, twin.toJson()});
 
     WorkspaceStore store(defaults);
     ASSERT_EQ(store.workspaces().size(), 2);
@@ -102,7 +104,8 @@ TEST(Workspace, StoredFormAndToolTip)
     EXPECT_EQ(Workspace::fromJson(json), saved);
 
     EXPECT_EQ(workspaceToolTip(saved), QStringLiteral("3 tabs on the left, 1 tab on the right"));
-    EXPECT_EQ(workspaceToolTip(workspace("Empty", tabs({}), tabs({"/x"}))), QStringLiteral("0 tabs on the left, 1 tab on the right"));
+    EXPECT_EQ(workspaceToolTip(workspace("Empty", tabs({}), tabs({"/x"}))),
+              QStringLiteral("0 tabs on the left, 1 tab on the right"));
 }
 
 namespace {
@@ -150,7 +153,8 @@ TEST_F(WorkspaceStoreTest, TheMenuListsWorkspacesAndAsksBeforeDeleting)
     auto* question = Testing::shownAlert(&window);
     ASSERT_NE(question, nullptr);
     EXPECT_EQ(question->text(), QStringLiteral("Delete the workspace “Site”?"));
-    EXPECT_EQ(question->informativeText(), QStringLiteral("This can’t be undone. The folders in its tabs aren’t affected."));
+    EXPECT_EQ(question->informativeText(),
+              QStringLiteral("This can’t be undone. The folders in its tabs aren’t affected."));
     Testing::answer(question, QStringLiteral("Cancel"));
     EXPECT_EQ(store.workspaces().size(), 2);
     controller.deleteMenu()->actions().at(0)->trigger();
