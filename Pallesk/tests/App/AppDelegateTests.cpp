@@ -7,6 +7,7 @@
 #include "PaneTabsStorage.h"
 #include "PaneTabsViewController.h"
 #include "PaneViewController.h"
+#include "RunningCommandsAlert.h"
 #include "TemporaryFolder.h"
 #include "WindowTestSupport.h"
 
@@ -177,4 +178,36 @@ TEST(AppSettings, StoredValuesOfAnotherTypeReadAsTheirDefaults)
     AppSettings::setPushService(std::nullopt, defaults);
     EXPECT_FALSE(defaults.contains(QStringLiteral("PushService")));
     EXPECT_EQ(AppInfo::osVersion().count(u'.'), 2);
+}
+
+TEST_F(AppDelegateTest, ALaterWindowOpensAtTheSavedFrame)
+{
+    delegate->finishLaunching();
+    auto* first = delegate->windowControllers().first();
+    first->resize(900, 500);
+    first->move(40, 30);
+    Testing::settle();
+    const QRect frame = first->geometry();
+    first->close();
+    Testing::settle();
+
+    delegate->openNewMainWindow();
+    Testing::settle();
+    EXPECT_EQ(delegate->windowControllers().first()->geometry(), frame);
+
+    // The window cannot be made smaller than its minimum.
+    auto* window = delegate->windowControllers().first();
+    window->resize(300, 200);
+    EXPECT_EQ(window->size(), QSize(MainWindowController::minimumWidth, MainWindowController::minimumHeight));
+}
+
+TEST(RunningCommandsAlert, CountsTerminalsInItsSentences)
+{
+    const auto one = makeRunningCommandsAlert(1, QStringLiteral("the window"), QStringLiteral("Close"));
+    EXPECT_EQ(one.messageText, QStringLiteral("Close the window while a Terminal is running a command?"));
+    EXPECT_EQ(one.informativeText, QStringLiteral("What’s running in it will stop."));
+    EXPECT_EQ(one.buttons, (QStringList{QStringLiteral("Close"), QStringLiteral("Cancel")}));
+    const auto three = makeRunningCommandsAlert(3, QStringLiteral("Pallesk"), QStringLiteral("Quit"));
+    EXPECT_EQ(three.messageText, QStringLiteral("Quit Pallesk while 3 Terminals are running commands?"));
+    EXPECT_EQ(three.buttons.first(), QStringLiteral("Quit"));
 }
