@@ -1,0 +1,129 @@
+#include "FileUndo.h"
+
+#include "FileCreationUndoCommand.h"
+#include "FileMoveUndoCommand.h"
+#include "FileSystemChange.h"
+#include "Jobs.h"
+#include "ProviderPath.h"
+#include "TrashUndoCommand.h"
+
+#include <QApplication>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QUndoStack>
+
+namespace Pallesk {
+
+FileUndo& FileUndo::shared()
+{
+    static FileUndo* instance = new FileUndo;
+    return *instance;
+}
+
+void FileUndo::registerMoveUndo(const QList<FileMove>& moves, const FileSystemProviderPtr& provider,
+                                const QString& actionName, QUndoStack* undoStack)
+{
+    if (undoStack)
+        undoStack->push(new FileMoveUndoCommand(moves, provider, actionName));
+}
+
+void FileUndo::registerTrashUndo(const QList<FileMove>& moves, const FileSystemProviderPtr& provider,
+                                 QUndoStack* undoStack)
+{
+    if (undoStack && !moves.isEmpty())
+        undoStack->push(new TrashUndoCommand(moves, provider));
+}
+
+void FileUndo::registerCreationUndo(const QStringList& createdPaths, const FileSystemProviderPtr& provider,
+                                    const QString& actionName, QUndoStack* undoStack, Recreate recreate)
+{
+    if (undoStack)
+        undoStack->push(new FileCreationUndoCommand(createdPaths, provider, actionName, std::move(recreate)));
+}
+
+void FileUndo::postFileSystemChange(const FileSystemProvider& provider, const QStringList& paths)
+{
+    QSet<QString> folders;
+    for (const auto& path : paths) {
+        if (const auto parent = ProviderPath::parent(path))
+            folders.insert(*parent);
+    }
+    FileSystemChange{provider.id(), folders}.post();
+}
+
+void FileUndo::presentUndoError(const std::exception_ptr& error)
+{
+    if (!error || isCancellation(error))
+        return;
+    if (m_errorPresenter) {
+        m_errorPresenter(error);
+        return;
+    }
+    QString text;
+    std::optional<QString> suggestion;
+    try {
+        std::rethrow_exception(error);
+    } catch (const Error& e) {
+        text = e.description();
+        suggestion = e.recoverySuggestion();
+    } catch (const std::exception& e) {
+        text = errorDescription(e);
+    } catch (...) {
+        text = QStringLiteral("An unknown error occurred.");
+    }
+
+    QWidget* window = QApplication::activeWindow();
+    if (!window) {
+        for (auto* candidate : QApplication::topLevelWidgets()) {
+            if (qobject_cast<QMainWindow*>(candidate) && candidate->isVisible()) {
+                window = candidate;
+                break;
+            }
+        }
+    }
+    auto* box = new QMessageBox(QMessageBox::Warning, text, text, QMessageBox::Ok, window);
+    box->setText(text);
+    if (suggestion)
+        box->setInformativeText(*suggestion);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(window ? Qt::WindowModal : Qt::ApplicationModal);
+    box->open();
+}
+
+void FileUndo::perform(std::function<void()> work, std::function<void(std::exception_ptr)> done)
+{
+    m_pending.push_back({std::move(work), std::move(done)});
+    if (!m_running)
+        startNext();
+}
+
+void FileUndo::performAndAnnounce(std::function<void()> work, const FileSystemProviderPtr& provider,
+                                  std::function<QStringList()> paths)
+{
+    perform(std::move(work), [this, provider, paths = std::move(paths)](const std::exception_ptr& error) {
+        if (error)
+            presentUndoError(error);
+        postFileSystemChange(*provider, paths());
+    });
+}
+
+void FileUndo::startNext()
+{
+    if (m_pending.empty()) {
+        m_running = false;
+        return;
+    }
+    m_running = true;
+    auto operation = std::move(m_pending.front());
+    m_pending.pop_front();
+    Jobs::run(this, std::move(operation.work), [this, done = std::move(operation.done)](JobResult<void>& result) {
+        if (done)
+            done(result.error());
+        m_running = false;
+        if (!m_pending.empty())
+            startNext();
+        Q_EMIT operationFinished();
+    });
+}
+
+} // namespace Pallesk
