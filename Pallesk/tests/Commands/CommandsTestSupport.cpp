@@ -1,0 +1,125 @@
+#include "CommandsTestSupport.h"
+
+#include "FileSystemProviderError.h"
+#include "LocalFileSystemProvider.h"
+#include "NotificationCenter.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QThread>
+
+namespace Pallesk::Testing {
+
+bool waitUntil(const std::function<bool()>& condition, int timeoutMilliseconds)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > timeoutMilliseconds)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+PrivateTrash::PrivateTrash()
+    : m_oldDataHome(qgetenv("XDG_DATA_HOME")), m_hadDataHome(qEnvironmentVariableIsSet("XDG_DATA_HOME"))
+{
+    qputenv("XDG_DATA_HOME", m_folder.path().toUtf8());
+}
+
+PrivateTrash::~PrivateTrash()
+{
+    if (m_hadDataHome)
+        qputenv("XDG_DATA_HOME", m_oldDataHome);
+    else
+        qunsetenv("XDG_DATA_HOME");
+}
+
+QStringList PrivateTrash::listedBelow(const QString& folder) const
+{
+    QProcess process;
+    process.start(QStringLiteral("/usr/bin/trash-list"), {});
+    process.waitForFinished(-1);
+    QStringList paths;
+    const auto prefix = QFileInfo(folder).canonicalFilePath() + QLatin1Char('/');
+    for (const auto& line : QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+        // "YYYY-MM-DD HH:MM:SS /original/path"
+        const auto path = line.mid(20);
+        if (path.startsWith(prefix))
+            paths.append(path);
+    }
+    paths.sort();
+    return paths;
+}
+
+ChangeRecorder::ChangeRecorder()
+{
+    NotificationCenter::shared().observe(Notifications::fileSystemDidChange, this,
+                                         [this](const Notification& notification) {
+                                             if (auto change = FileSystemChange::from(notification))
+                                                 changes.append(*change);
+                                         });
+}
+
+namespace {
+
+class ServerLikeProvider final : public FileSystemProvider {
+public:
+    explicit ServerLikeProvider(QString id) : m_id(std::move(id)) {}
+
+    QString id() const override { return m_id; }
+    QString displayName() const override { return QStringLiteral("example.org"); }
+    QString rootPath() const override { return QStringLiteral("/"); }
+    bool isLocal() const override { return false; }
+    bool supportsTrash() const override { return false; }
+    QList<FileItem> contentsOfFolder(const QString& path) override { return m_local.contentsOfFolder(path); }
+    FileItem item(const QString& path) override { return m_local.item(path); }
+    FileDetails details(const QString& path) override { return m_local.details(path); }
+    void createFolder(const QString& path) override { m_local.createFolder(path); }
+    void copyItem(const QString& source, const QString& destination, const CopyProgressCallback& progress) override
+    {
+        m_local.copyItem(source, destination, progress);
+    }
+    void moveItem(const QString& source, const QString& destination, const CopyProgressCallback& progress) override
+    {
+        m_local.moveItem(source, destination, progress);
+    }
+    QString moveToTrash(const QString& path) override
+    {
+        throw FileSystemProviderError::operationFailed(path, QStringLiteral("This server has no Trash."));
+    }
+    void deleteItem(const QString& path) override { m_local.deleteItem(path); }
+    FileChunkStream readContents(const QString& path) override { return m_local.readContents(path); }
+    FileWriterPtr makeWriter(const QString& path) override { return m_local.makeWriter(path); }
+    std::optional<QUrl> url(const QString& path) const override
+    {
+        QUrl url;
+        url.setScheme(QStringLiteral("sftp"));
+        url.setUserName(QStringLiteral("tester"));
+        url.setHost(QStringLiteral("example.org"));
+        url.setPath(path);
+        return url;
+    }
+
+private:
+    QString m_id;
+    LocalFileSystemProvider m_local;
+};
+
+} // namespace
+
+std::shared_ptr<FileSystemProvider> makeServerLikeProvider(const QString& id)
+{
+    return std::make_shared<ServerLikeProvider>(id);
+}
+
+bool exists(const QString& path)
+{
+    return QFileInfo(path).exists() || QFileInfo(path).isSymLink();
+}
+
+} // namespace Pallesk::Testing
