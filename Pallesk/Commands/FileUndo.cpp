@@ -5,6 +5,8 @@
 #include "FileSystemChange.h"
 #include "Jobs.h"
 #include "ProviderPath.h"
+#include "TransferQueue.h"
+#include "TransferUndoCommand.h"
 #include "TrashUndoCommand.h"
 
 #include <QApplication>
@@ -18,6 +20,46 @@ FileUndo& FileUndo::shared()
 {
     static FileUndo* instance = new FileUndo;
     return *instance;
+}
+
+QUndoStack* FileUndo::undoStack(QWidget* widget)
+{
+    if (!widget)
+        return nullptr;
+    auto* window = widget->window();
+    static const QString name = QStringLiteral("fileUndoStack");
+    if (auto* existing = window->findChild<QUndoStack*>(name, Qt::FindDirectChildrenOnly))
+        return existing;
+    auto* stack = new QUndoStack(window);
+    stack->setObjectName(name);
+    return stack;
+}
+
+void FileUndo::attach(TransferQueue& queue)
+{
+    if (m_queue == &queue)
+        return;
+    m_queue = &queue;
+    queue.services().registerTransferUndo = [](const TransferRequest& request, const QList<FileMove>& moves,
+                                               QUndoStack* undoStack) {
+        registerTransferUndo(request, moves, undoStack);
+    };
+}
+
+void FileUndo::registerTransferUndo(const TransferRequest& request, const QList<FileMove>& completedMoves,
+                                    QUndoStack* undoStack)
+{
+    if (!undoStack || completedMoves.isEmpty())
+        return;
+    const bool sameProvider = request.sourceProvider->id() == request.destinationProvider->id();
+    if (request.kind == TransferKind::move && sameProvider) {
+        registerMoveUndo(completedMoves, request.sourceProvider, QStringLiteral("Move"), undoStack);
+        return;
+    }
+    if (request.kind == TransferKind::copy && !request.destinationProvider->supportsTrash())
+        return;
+    const auto name = request.kind == TransferKind::move ? QStringLiteral("Move") : QStringLiteral("Copy");
+    undoStack->push(new TransferUndoCommand(request, completedMoves, name, undoStack, shared().m_queue.data()));
 }
 
 void FileUndo::registerMoveUndo(const QList<FileMove>& moves, const FileSystemProviderPtr& provider,

@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -14,8 +15,12 @@
 #include <functional>
 
 class QUndoStack;
+class QWidget;
 
 namespace Pallesk {
+
+class TransferQueue;
+struct TransferRequest;
 
 // The one place that knows how to reverse a file operation made in the panes. Registrations go to the undo
 // stack of the window the operation was made in, as commands whose undo and redo run the reverse and the
@@ -34,6 +39,13 @@ public:
 
     static FileUndo& shared();
 
+    // The undo stack of the window that holds widget (made on first use, owned by the window); null without
+    // a widget. Edit > Undo and Redo of a window work on it.
+    [[nodiscard]] static QUndoStack* undoStack(QWidget* widget);
+    // Makes the queue register the undo of each ended transfer here, and queue reverse transfers in it.
+    // Idempotent.
+    void attach(TransferQueue& queue);
+
     // Moves inside one provider (rename, a move job, batch rename): undo moves each item back, the last first.
     static void registerMoveUndo(const QList<FileMove>& moves, const FileSystemProviderPtr& provider,
                                  const QString& actionName, QUndoStack* undoStack);
@@ -42,6 +54,12 @@ public:
     static void registerTrashUndo(const QList<FileMove>& moves, const FileSystemProviderPtr& provider,
                                   QUndoStack* undoStack);
     // Items the user created: undo moves them to the Trash, redo runs recreate (off the main thread).
+    // A transfer job ended having completed these moves. A move inside one provider is undone by moving back
+    // ("Move"); a move between providers by moving back through the queue ("Move"); a copy by moving the
+    // copies to the Trash ("Copy"), only where the destination has one. Nothing is registered without a
+    // stack or without completed moves.
+    static void registerTransferUndo(const TransferRequest& request, const QList<FileMove>& completedMoves,
+                                     QUndoStack* undoStack);
     static void registerCreationUndo(const QStringList& createdPaths, const FileSystemProviderPtr& provider,
                                      const QString& actionName, QUndoStack* undoStack, Recreate recreate);
 
@@ -75,6 +93,7 @@ private:
     };
 
     std::deque<Operation> m_pending;
+    QPointer<TransferQueue> m_queue;
     bool m_running = false;
     ErrorPresenter m_errorPresenter;
 };

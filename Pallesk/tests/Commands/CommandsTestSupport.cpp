@@ -2,6 +2,7 @@
 
 #include "FileSystemProviderError.h"
 #include "LocalFileSystemProvider.h"
+#include "FileUndo.h"
 #include "NotificationCenter.h"
 
 #include <QCoreApplication>
@@ -115,6 +116,44 @@ private:
 std::shared_ptr<FileSystemProvider> makeServerLikeProvider(const QString& id)
 {
     return std::make_shared<ServerLikeProvider>(id);
+}
+
+std::function<void()> AnsweringAlertPresenter::askConflict(const TransferConflictQuestion& question,
+                                                           ConflictAnswer answer)
+{
+    questions.append(question);
+    const auto code = response;
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [answer, code] { answer(code, false); },
+                              Qt::QueuedConnection);
+    return [] {};
+}
+
+void AnsweringAlertPresenter::showFailure(const QString& description, const std::optional<QString>&)
+{
+    failures.append(description);
+}
+
+TestTransferQueue::TestTransferQueue()
+    : m_defaults(std::make_unique<Defaults>(QStringLiteral("queue-test"), m_settings.path()))
+{
+    TransferQueue::Services services;
+    services.defaults = m_defaults.get();
+    services.alerts = alerts;
+    m_queue = std::make_unique<TransferQueue>(std::move(services));
+    FileUndo::shared().attach(*m_queue);
+}
+
+TestTransferQueue::~TestTransferQueue() = default;
+
+bool TestTransferQueue::waitUntilIdle()
+{
+    return waitUntil([this] {
+        for (const auto& job : m_queue->jobs()) {
+            if (job->state.isActive())
+                return false;
+        }
+        return FileUndo::shared().isIdle();
+    });
 }
 
 bool exists(const QString& path)

@@ -3,6 +3,8 @@
 #include "FileSystemChange.h"
 #include "FileSystemProvider.h"
 #include "TemporaryFolder.h"
+#include "TransferAlertPresenter.h"
+#include "TransferQueue.h"
 
 #include <QList>
 #include <QObject>
@@ -53,6 +55,35 @@ public:
 // A server-like provider over local folders: another identity, not local, no Trash, and URLs of a made-up
 // sftp server. What it does to the files is what this computer's provider does.
 std::shared_ptr<FileSystemProvider> makeServerLikeProvider(const QString& id = QStringLiteral("sftp://tester@example.org"));
+
+// Answers every name-clash question with one response, and records the questions and failures.
+class AnsweringAlertPresenter final : public TransferAlertPresenter {
+public:
+    std::function<void()> askConflict(const TransferConflictQuestion& question, ConflictAnswer answer) override;
+    void showFailure(const QString& description, const std::optional<QString>& recoverySuggestion) override;
+
+    int response = TransferAlertResponse::keepBoth;
+    QList<TransferConflictQuestion> questions;
+    QStringList failures;
+};
+
+// A transfer queue of its own, attached to the file undo, with an alert presenter that answers by itself.
+class TestTransferQueue {
+public:
+    TestTransferQueue();
+    ~TestTransferQueue();
+
+    [[nodiscard]] TransferQueue& queue() { return *m_queue; }
+    // Waits until no job of the queue is active any more.
+    bool waitUntilIdle();
+
+    std::shared_ptr<AnsweringAlertPresenter> alerts = std::make_shared<AnsweringAlertPresenter>();
+
+private:
+    TemporaryFolder m_settings;
+    std::unique_ptr<Defaults> m_defaults;
+    std::unique_ptr<TransferQueue> m_queue;
+};
 
 // Whether the path exists (without following a link).
 bool exists(const QString& path);

@@ -2,6 +2,7 @@
 #include "FileSystemProviderError.h"
 #include "FileUndo.h"
 #include "LocalFileSystemProvider.h"
+#include "TransferJob.h"
 #include "TrashInfo.h"
 
 #include <QFile>
@@ -163,4 +164,105 @@ TEST_F(FileUndoTest, CreationUndoTrashesAndRedoRecreates)
     redo();
     ASSERT_EQ(errors.size(), 1);
     EXPECT_TRUE(stack.canUndo());
+}
+
+namespace {
+
+class TransferUndoTest : public FileUndoTest {
+protected:
+    void runJob(const TransferRequest& request)
+    {
+        queue.queue().add(std::make_shared<TransferJob>(request, &stack));
+        ASSERT_TRUE(queue.waitUntilIdle());
+    }
+
+    TestTransferQueue queue;
+    FileSystemProviderPtr server = makeServerLikeProvider();
+};
+
+} // namespace
+
+TEST_F(TransferUndoTest, UndoOfACopyTrashesTheCopiesAndRedoCopiesAgain)
+{
+    const auto a = folder.write("src/a.txt", "a");
+    const auto b = folder.write("src/b.txt", "b");
+    const auto dst = folder.makeFolder("dst");
+    runJob({TransferKind::copy, {a, b}, server, dst, provider, {}});
+    ASSERT_TRUE(exists(dst + "/a.txt"));
+    EXPECT_EQ(stack.undoText(), "Copy");
+
+    stack.undo();
+    ASSERT_TRUE(queue.waitUntilIdle());
+    EXPECT_FALSE(exists(dst + "/a.txt"));
+    EXPECT_FALSE(exists(dst + "/b.txt"));
+    EXPECT_EQ(trash.listedBelow(dst), (QStringList{dst + "/a.txt", dst + "/b.txt"}));
+
+    stack.redo();
+    ASSERT_TRUE(queue.waitUntilIdle());
+    EXPECT_TRUE(exists(dst + "/a.txt"));
+    EXPECT_TRUE(exists(dst + "/b.txt"));
+    EXPECT_EQ(stack.count(), 1) << "the redone job registered the undo again";
+    EXPECT_EQ(stack.undoText(), "Copy");
+    EXPECT_FALSE(stack.canRedo());
+}
+
+TEST_F(TransferUndoTest, ACopyWithoutTrashAtTheDestinationOffersNoUndo)
+{
+    const auto a = folder.write("src/a.txt", "a");
+    runJob({TransferKind::copy, {a}, provider, folder.makeFolder("dst"), server, {}});
+    EXPECT_EQ(stack.count(), 0);
+}
+
+TEST_F(TransferUndoTest, UndoOfAMoveBetweenProvidersBringsItemsBackUnderTheirNames)
+{
+    const auto one = folder.write("one/a.txt", "from one");
+    const auto two = folder.write("two/b.txt", "from two");
+    const auto dst = folder.makeFolder("dst");
+    folder.write("dst/a.txt", "already there");
+    queue.alerts->response = TransferAlertResponse::keepBoth;
+    runJob({TransferKind::move, {one, two}, provider, dst, server, {}});
+    ASSERT_TRUE(exists(dst + "/a 2.txt"));
+    ASSERT_FALSE(exists(one));
+    EXPECT_EQ(stack.undoText(), "Move");
+
+    stack.undo();
+    ASSERT_TRUE(queue.waitUntilIdle());
+    EXPECT_TRUE(exists(one)) << "back under its own name";
+    EXPECT_TRUE(exists(two));
+    EXPECT_FALSE(exists(dst + "/a 2.txt"));
+    EXPECT_TRUE(exists(dst + "/a.txt"));
+    QFile file(one);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "from one");
+    EXPECT_EQ(queue.queue().jobs().size(), 3) << "one reverse job per folder the items came from";
+    EXPECT_EQ(stack.count(), 1) << "reverse jobs register nothing";
+}
+
+TEST_F(TransferUndoTest, AMoveInsideOneProviderIsUndoneByMovingBack)
+{
+    const auto a = folder.write("src/a.txt", "a");
+    const auto dst = folder.makeFolder("dst");
+    runJob({TransferKind::move, {a}, provider, dst, LocalFileSystemProvider::create(), {}});
+    ASSERT_TRUE(exists(dst + "/a.txt"));
+    undo();
+    EXPECT_TRUE(exists(a));
+    EXPECT_EQ(queue.queue().jobs().size(), 1) << "moved back directly, not through the queue";
+}
+
+TEST_F(TransferUndoTest, AJobThatCompletedPartOfItsItemsUndoesThosePartsOnly)
+{
+    const auto a = folder.write("src/a.txt", "a");
+    const auto dst = folder.makeFolder("dst");
+    runJob({TransferKind::copy, {a, folder.filePath("src/missing.txt")}, provider, dst, provider, {}});
+    EXPECT_EQ(stack.count(), 0) << "the missing source stops the job before any copy";
+
+    const auto b = folder.write("src/b.txt", "b");
+    folder.write("dst/b.txt", "kept");
+    queue.alerts->response = TransferAlertResponse::stop;
+    runJob({TransferKind::copy, {a, b}, server, dst, provider, {}});
+    ASSERT_TRUE(exists(dst + "/a.txt"));
+    stack.undo();
+    ASSERT_TRUE(queue.waitUntilIdle());
+    EXPECT_FALSE(exists(dst + "/a.txt"));
+    EXPECT_TRUE(exists(dst + "/b.txt")) << "the item that was not copied stays";
 }
