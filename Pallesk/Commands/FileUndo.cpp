@@ -5,13 +5,13 @@
 #include "FileSystemChange.h"
 #include "Jobs.h"
 #include "ProviderPath.h"
+#include "Sheets.h"
 #include "TransferQueue.h"
 #include "TransferUndoCommand.h"
 #include "TrashUndoCommand.h"
 
 #include <QApplication>
 #include <QMainWindow>
-#include <QMessageBox>
 #include <QUndoStack>
 
 namespace Pallesk {
@@ -101,19 +101,6 @@ void FileUndo::presentUndoError(const std::exception_ptr& error)
         m_errorPresenter(error);
         return;
     }
-    QString text;
-    std::optional<QString> suggestion;
-    try {
-        std::rethrow_exception(error);
-    } catch (const Error& e) {
-        text = e.description();
-        suggestion = e.recoverySuggestion();
-    } catch (const std::exception& e) {
-        text = errorDescription(e);
-    } catch (...) {
-        text = QStringLiteral("An unknown error occurred.");
-    }
-
     QWidget* window = QApplication::activeWindow();
     if (!window) {
         for (auto* candidate : QApplication::topLevelWidgets()) {
@@ -123,13 +110,7 @@ void FileUndo::presentUndoError(const std::exception_ptr& error)
             }
         }
     }
-    auto* box = new QMessageBox(QMessageBox::Warning, text, text, QMessageBox::Ok, window);
-    box->setText(text);
-    if (suggestion)
-        box->setInformativeText(*suggestion);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(window ? Qt::WindowModal : Qt::ApplicationModal);
-    box->open();
+    Sheets::presentError(window, error);
 }
 
 void FileUndo::perform(std::function<void()> work, std::function<void(std::exception_ptr)> done)

@@ -66,54 +66,62 @@ ChangeRecorder::ChangeRecorder()
                                          });
 }
 
-namespace {
+ServerLikeProvider::ServerLikeProvider(QString id) : m_id(std::move(id)), m_local(std::make_unique<LocalFileSystemProvider>()) {}
+ServerLikeProvider::~ServerLikeProvider() = default;
 
-class ServerLikeProvider final : public FileSystemProvider {
-public:
-    explicit ServerLikeProvider(QString id) : m_id(std::move(id)) {}
+QList<FileItem> ServerLikeProvider::contentsOfFolder(const QString& path)
+{
+    return m_local->contentsOfFolder(path);
+}
+FileItem ServerLikeProvider::item(const QString& path)
+{
+    return m_local->item(path);
+}
+FileDetails ServerLikeProvider::details(const QString& path)
+{
+    return m_local->details(path);
+}
+void ServerLikeProvider::createFolder(const QString& path)
+{
+    m_local->createFolder(path);
+}
+void ServerLikeProvider::copyItem(const QString& source, const QString& destination, const CopyProgressCallback& progress)
+{
+    m_local->copyItem(source, destination, progress);
+}
+void ServerLikeProvider::moveItem(const QString& source, const QString& destination, const CopyProgressCallback& progress)
+{
+    m_local->moveItem(source, destination, progress);
+}
+QString ServerLikeProvider::moveToTrash(const QString& path)
+{
+    throw FileSystemProviderError::operationFailed(path, QStringLiteral("This server has no Trash."));
+}
+void ServerLikeProvider::deleteItem(const QString& path)
+{
+    m_local->deleteItem(path);
+}
+FileChunkStream ServerLikeProvider::readContents(const QString& path)
+{
+    return m_local->readContents(path);
+}
+FileWriterPtr ServerLikeProvider::makeWriter(const QString& path)
+{
+    return m_local->makeWriter(path);
+}
+std::optional<QUrl> ServerLikeProvider::url(const QString& path) const
+{
+    if (!hasURLs)
+        return std::nullopt;
+    QUrl url;
+    url.setScheme(QStringLiteral("sftp"));
+    url.setUserName(QStringLiteral("tester"));
+    url.setHost(QStringLiteral("example.org"));
+    url.setPath(path);
+    return url;
+}
 
-    QString id() const override { return m_id; }
-    QString displayName() const override { return QStringLiteral("example.org"); }
-    QString rootPath() const override { return QStringLiteral("/"); }
-    bool isLocal() const override { return false; }
-    bool supportsTrash() const override { return false; }
-    QList<FileItem> contentsOfFolder(const QString& path) override { return m_local.contentsOfFolder(path); }
-    FileItem item(const QString& path) override { return m_local.item(path); }
-    FileDetails details(const QString& path) override { return m_local.details(path); }
-    void createFolder(const QString& path) override { m_local.createFolder(path); }
-    void copyItem(const QString& source, const QString& destination, const CopyProgressCallback& progress) override
-    {
-        m_local.copyItem(source, destination, progress);
-    }
-    void moveItem(const QString& source, const QString& destination, const CopyProgressCallback& progress) override
-    {
-        m_local.moveItem(source, destination, progress);
-    }
-    QString moveToTrash(const QString& path) override
-    {
-        throw FileSystemProviderError::operationFailed(path, QStringLiteral("This server has no Trash."));
-    }
-    void deleteItem(const QString& path) override { m_local.deleteItem(path); }
-    FileChunkStream readContents(const QString& path) override { return m_local.readContents(path); }
-    FileWriterPtr makeWriter(const QString& path) override { return m_local.makeWriter(path); }
-    std::optional<QUrl> url(const QString& path) const override
-    {
-        QUrl url;
-        url.setScheme(QStringLiteral("sftp"));
-        url.setUserName(QStringLiteral("tester"));
-        url.setHost(QStringLiteral("example.org"));
-        url.setPath(path);
-        return url;
-    }
-
-private:
-    QString m_id;
-    LocalFileSystemProvider m_local;
-};
-
-} // namespace
-
-std::shared_ptr<FileSystemProvider> makeServerLikeProvider(const QString& id)
+std::shared_ptr<ServerLikeProvider> makeServerLikeProvider(const QString& id)
 {
     return std::make_shared<ServerLikeProvider>(id);
 }

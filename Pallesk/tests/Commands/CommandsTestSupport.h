@@ -21,6 +21,10 @@ inline void PrintTo(const QString& text, std::ostream* os)
     *os << '"' << text.toStdString() << '"';
 }
 
+namespace Pallesk {
+class LocalFileSystemProvider;
+}
+
 namespace Pallesk::Testing {
 
 // Runs the event loop until condition holds or the time is up; answers the condition.
@@ -53,8 +57,40 @@ public:
 };
 
 // A server-like provider over local folders: another identity, not local, no Trash, and URLs of a made-up
-// sftp server. What it does to the files is what this computer's provider does.
-std::shared_ptr<FileSystemProvider> makeServerLikeProvider(const QString& id = QStringLiteral("sftp://tester@example.org"));
+// sftp server (unless hasURLs is off). What it does to the files is what this computer's provider does.
+class ServerLikeProvider : public FileSystemProvider {
+public:
+    explicit ServerLikeProvider(QString id);
+    ~ServerLikeProvider() override;
+
+    QString id() const override { return m_id; }
+    QString displayName() const override { return QStringLiteral("example.org"); }
+    QString rootPath() const override { return QStringLiteral("/"); }
+    bool isLocal() const override { return false; }
+    bool supportsTrash() const override { return false; }
+    QList<FileItem> contentsOfFolder(const QString& path) override;
+    FileItem item(const QString& path) override;
+    FileDetails details(const QString& path) override;
+    void createFolder(const QString& path) override;
+    void copyItem(const QString& source, const QString& destination, const CopyProgressCallback& progress) override;
+    void moveItem(const QString& source, const QString& destination, const CopyProgressCallback& progress) override;
+    QString moveToTrash(const QString& path) override;
+    void deleteItem(const QString& path) override;
+    FileChunkStream readContents(const QString& path) override;
+    FileWriterPtr makeWriter(const QString& path) override;
+    std::optional<QUrl> url(const QString& path) const override;
+
+    using FileSystemProvider::copyItem;
+    using FileSystemProvider::moveItem;
+
+    bool hasURLs = true;
+
+private:
+    QString m_id;
+    std::unique_ptr<LocalFileSystemProvider> m_local;
+};
+
+std::shared_ptr<ServerLikeProvider> makeServerLikeProvider(const QString& id = QStringLiteral("sftp://tester@example.org"));
 
 // Answers every name-clash question with one response, and records the questions and failures.
 class AnsweringAlertPresenter final : public TransferAlertPresenter {
