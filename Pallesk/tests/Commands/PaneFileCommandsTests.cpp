@@ -10,6 +10,7 @@
 #include "PaneFileCommands.h"
 #include "Responder.h"
 #include "SSHTerminalAccess.h"
+#include "ShellQuoting.h"
 #include "TerminalAppError.h"
 #include "TerminalScript.h"
 #include "TestPaneHost.h"
@@ -373,4 +374,195 @@ TEST(PathToSelectAfterRemovingTest, PicksTheNearestRemainingNeighbour)
     for (const auto& c : cases)
         EXPECT_EQ(PaneFileCommands::pathToSelectAfterRemoving(rows, c.selected, removedRows(c.selected)), c.expected)
             << c.name;
+}
+
+// Rename
+
+TEST_F(PaneFileCommandsTest, RenameSelectsTheNewNameAndUndoesUnderItsTitle)
+{
+    folder.write("old.txt", "x");
+    TestPaneHost pane(local, folder.path());
+    pane.showInWindow();
+    auto commands = commandsFor(pane);
+    pane.select({"old.txt"});
+    send(*commands, C::renameSelection);
+    EXPECT_EQ(pane.renamedRows, QList<int>{0});
+
+    const auto changes = recorder.changes.size();
+    commands->renameItem(pane.items().first(), "new.txt");
+    ASSERT_TRUE(waitUntil([&] { return recorder.changes.size() > changes; }));
+    EXPECT_TRUE(exists(folder.filePath("new.txt")));
+    EXPECT_EQ(pane.pathsToSelect, QSet<QString>{folder.filePath("new.txt")});
+    EXPECT_EQ(recorder.changes.last(), (FileSystemChange{"local", {folder.path()}}));
+
+    auto* stack = FileUndo::undoStack(pane.window());
+    EXPECT_EQ(stack->undoText(), "Rename");
+    stack->undo();
+    ASSERT_TRUE(waitUntil([] { return FileUndo::shared().isIdle(); }));
+    EXPECT_TRUE(exists(folder.filePath("old.txt")));
+    EXPECT_FALSE(exists(folder.filePath("new.txt")));
+
+    folder.write("other.txt");
+    pane.select({"old.txt", "other.txt"});
+    send(*commands, C::renameSelection);
+    EXPECT_EQ(pane.batchRenames, 1) << "several items go to the batch rename";
+}
+
+TEST_F(PaneFileCommandsTest, RenameNeverReplacesAnotherItemOnAnyProvider)
+{
+    for (const auto& provider : {local, FileSystemProviderPtr(server)}) {
+        TemporaryFolder own;
+        own.write("a.txt", "a");
+        own.write("b.txt", "b");
+        TestPaneHost pane(provider, own.path());
+        auto commands = commandsFor(pane);
+        const auto item = provider->item(own.filePath("a.txt"));
+        const auto changes = recorder.changes.size();
+        commands->renameItem(item, "b.txt");
+        ASSERT_TRUE(waitUntil([&] { return recorder.changes.size() > changes; }));
+        ASSERT_EQ(pane.errors.size(), 1) << provider->id().toStdString();
+        EXPECT_TRUE(isProviderError(pane.errors.first(), FileSystemProviderError::Kind::alreadyExists));
+        EXPECT_EQ(read(own.filePath("b.txt")), "b");
+        EXPECT_EQ(recorder.changes.last(), (FileSystemChange{provider->id(), {own.path()}}))
+            << "the folder reloads to show the old name again";
+
+        commands->renameItem(item, "A.txt");
+        ASSERT_TRUE(waitUntil([&] { return recorder.changes.size() > changes + 1; }));
+        EXPECT_EQ(pane.errors.size(), 1) << "a change of letter case goes through";
+        EXPECT_EQ(read(own.filePath("A.txt")), "a");
+    }
+}
+
+// Get Info, Copy URL and Open in Terminal
+
+namespace {
+
+class RecordingResponder final : public Responder {
+public:
+    bool respondsToCommand(const QString& id) const override { return id == QStringLiteral("showInspector"); }
+    void performCommand(const Command& command) override { commands.append(command); }
+    QList<Command> commands;
+};
+
+// A server provider reached over ssh, as the SFTP provider is.
+class SSHServerProvider final : public ServerLikeProvider, public SSHTerminalAccess {
+public:
+    SSHServerProvider() : ServerLikeProvider(QStringLiteral("sftp://it's.example.org")) {}
+    std::optional<QString> sshTerminalHost() const override { return host; }
+    QStringList sshTerminalArguments(const QString& remoteCommand) const override
+    {
+        return {"-t", "--", "example/host", remoteCommand};
+    }
+    std::optional<QString> host = QStringLiteral("example/host");
+};
+
+} // namespace
+
+TEST_F(PaneFileCommandsTest, GetInfoAsksTheInspectorThroughTheCommandChain)
+{
+    TestPaneHost pane(local, folder.path());
+    pane.showInWindow();
+    RecordingResponder windowResponder;
+    CommandRouter::shared().registerResponder(pane.window(), &windowResponder);
+    auto commands = commandsFor(pane);
+    send(*commands, C::getInfo);
+    CommandRouter::shared().unregisterResponder(pane.window());
+    ASSERT_EQ(windowResponder.commands.size(), 1);
+    EXPECT_EQ(windowResponder.commands.first().sender.data(), pane.fileView());
+}
+
+TEST_F(PaneFileCommandsTest, CopyURLPutsOneProviderURLPerLine)
+{
+    for (const auto* name : {"a.txt", "b c.txt", "d.txt"})
+        folder.write(name);
+    TestPaneHost pane(server, folder.path());
+    auto commands = commandsFor(pane);
+    pane.select({"a.txt", "b c.txt", "d.txt"});
+    send(*commands, C::copyURL);
+    const auto base = QStringLiteral("sftp://tester@example.org") + QUrl::toPercentEncoding(folder.path(), "/");
+    EXPECT_EQ(QApplication::clipboard()->text(), base + "/a.txt\n" + base + "/b%20c.txt\n" + base + "/d.txt");
+
+    pane.select({});
+    send(*commands, C::copyURL);
+    EXPECT_EQ(QApplication::clipboard()->text(), base) << "without a selection: the shown folder";
+
+    server->hasURLs = false;
+    send(*commands, C::copyURL);
+    EXPECT_EQ(QApplication::clipboard()->text(), base) << "no URLs leave the clipboard as it was";
+}
+
+TEST_F(PaneFileCommandsTest, OpenInTerminalOpensTheSelectedFolderOrTheShownOne)
+{
+    FakeTerminals fakes;
+    fakes.install("gnome-terminal");
+    folder.makeFolder("one");
+    folder.makeFolder("two");
+    folder.write("file.txt");
+    TestPaneHost pane(local, folder.path());
+    auto commands = commandsFor(pane);
+    struct Case {
+        QStringList selection;
+        QString expected;
+    };
+    const Case cases[] = {
+        {{"one"}, folder.filePath("one")},
+        {{}, folder.path()},
+        {{"file.txt"}, folder.path()},
+        {{"one", "two"}, folder.path()},
+    };
+    for (const auto& c : cases) {
+        pane.select(c.selection);
+        send(*commands, C::openInTerminal);
+        const auto record = fakes.waitForRecord();
+        ASSERT_TRUE(record) << c.selection.join(",").toStdString();
+        EXPECT_EQ(record->arguments, QStringList{"--working-directory=" + c.expected});
+    }
+    EXPECT_TRUE(pane.errors.isEmpty());
+}
+
+TEST_F(PaneFileCommandsTest, OpenInTerminalWithoutATerminalShowsAnError)
+{
+    FakeTerminals none;
+    TestPaneHost pane(local, folder.path());
+    auto commands = commandsFor(pane);
+    send(*commands, C::openInTerminal);
+    ASSERT_TRUE(waitUntil([&] { return !pane.errors.isEmpty(); }));
+    try {
+        std::rethrow_exception(pane.errors.first());
+    } catch (const TerminalAppError& error) {
+        EXPECT_EQ(error.kind(), TerminalAppError::Kind::notInstalled);
+    } catch (...) {
+        ADD_FAILURE() << "another error";
+    }
+}
+
+TEST_F(PaneFileCommandsTest, AServerFolderOpensThroughAnSSHScript)
+{
+    FakeTerminals fakes;
+    fakes.install("xterm");
+    auto provider = std::make_shared<SSHServerProvider>();
+    EXPECT_TRUE(PaneFileCommands::canOpenInTerminal(*local));
+    EXPECT_TRUE(PaneFileCommands::canOpenInTerminal(*provider));
+    EXPECT_FALSE(PaneFileCommands::canOpenInTerminal(*server));
+
+    const auto shown = folder.makeFolder("it's");
+    TestPaneHost pane(provider, shown);
+    auto commands = commandsFor(pane);
+    send(*commands, C::openInTerminal);
+    const auto record = fakes.waitForRecord();
+    ASSERT_TRUE(record);
+    ASSERT_EQ(record->arguments.size(), 2);
+    EXPECT_EQ(record->arguments.first(), "-e");
+    const QFileInfo script(record->arguments.last());
+    EXPECT_EQ(script.absolutePath(), TerminalScript::folderPath());
+    EXPECT_TRUE(script.fileName().startsWith("example-host-")) << "a \"/\" of the host becomes \"-\"";
+    const auto remote = "cd " + shellQuoted(shown) + " && exec \"$SHELL\" -l";
+    EXPECT_EQ(read(script.filePath()),
+              "#!/bin/sh\nrm -f \"$0\"\nexec " + shellCommandLine({"/usr/bin/ssh", "-t", "--", "example/host", remote}).toUtf8() + "\n");
+    QFile::remove(script.filePath());
+
+    provider->host.reset();
+    EXPECT_FALSE(PaneFileCommands::canOpenInTerminal(*provider));
+    send(*commands, C::openInTerminal);
+    EXPECT_FALSE(fakes.waitForRecord(300)) << "without a destination nothing opens";
 }
