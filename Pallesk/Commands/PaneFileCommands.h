@@ -4,6 +4,7 @@
 #include "CommandItem.h"
 #include "FileItem.h"
 #include "FileSystemProvider.h"
+#include "InlineRenameEditor.h"
 #include "Sheets.h"
 #include "TransferRequest.h"
 
@@ -14,8 +15,10 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <functional>
 #include <optional>
 
+class QAbstractItemView;
 class QClipboard;
 class QWidget;
 
@@ -83,6 +86,13 @@ public:
     void renameSelection();
     // Renames the item within its folder; an existing other item of that name is never replaced.
     void renameItem(const FileItem& item, const QString& newName);
+    // Starts editing the name of the item shown at index of view (row is its row in the pane's items).
+    // Answers false when editing cannot start (no visible window).
+    bool beginInlineRename(QAbstractItemView* view, const QModelIndex& index, int row);
+    [[nodiscard]] bool isRenamingInline() const { return m_renameEditor.isEditing(); }
+    [[nodiscard]] InlineRenameEditor& renameEditor() { return m_renameEditor; }
+    // After every end of an inline rename (the pane runs a live refresh it deferred).
+    std::function<void()> onInlineRenameEnded;
 
     // Get Info, Copy URL and Open in Terminal.
     void getInfo();
@@ -103,9 +113,11 @@ private:
     [[nodiscard]] QClipboard& clipboard() const;
     [[nodiscard]] Defaults& defaults() const;
     void createNewItem(const QString& placeholder, bool keepsExtension, bool isFolder);
+    void finishInlineRename(const InlineRenameEditor::Ending& ending, int row);
 
     PaneCommandHost& m_host;
     Services m_services;
+    InlineRenameEditor m_renameEditor;
 };
 
 } // namespace Pallesk

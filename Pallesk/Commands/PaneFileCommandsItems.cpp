@@ -5,10 +5,12 @@
 #include "FileSystemChange.h"
 #include "FileSystemProviderError.h"
 #include "FileUndo.h"
+#include "InlineRename.h"
 #include "Jobs.h"
 #include "PaneCommandHost.h"
 #include "ProviderPath.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QSet>
 #include <QUndoStack>
@@ -194,6 +196,46 @@ void PaneFileCommands::renameSelection()
         m_host.beginInlineRename(rows.first());
     else
         m_host.showBatchRename();
+}
+
+bool PaneFileCommands::beginInlineRename(QAbstractItemView* view, const QModelIndex& index, int row)
+{
+    const auto items = m_host.items();
+    if (row < 0 || row >= items.size())
+        return false;
+    const auto& item = items.at(row);
+    const auto itemPath = item.path;
+    QPointer<PaneFileCommands> self(this);
+    return m_renameEditor.begin(view, index, item.name, InlineRename::selectionLength(item),
+                                [self, itemPath](const InlineRenameEditor::Ending& ending) {
+                                    if (!self)
+                                        return;
+                                    // The row may have moved meanwhile: the item is found again by path.
+                                    const auto rows = self->m_host.items();
+                                    int found = -1;
+                                    for (int index = 0; index < rows.size(); ++index) {
+                                        if (rows.at(index).path == itemPath) {
+                                            found = index;
+                                            break;
+                                        }
+                                    }
+                                    self->finishInlineRename(ending, found);
+                                });
+}
+
+void PaneFileCommands::finishInlineRename(const InlineRenameEditor::Ending& ending, int row)
+{
+    const auto items = m_host.items();
+    if (row >= 0 && row < items.size() && ending.movement != InlineRenameEditor::Movement::cancel) {
+        const auto& item = items.at(row);
+        const auto decision = InlineRename::decide(item.name, ending.text);
+        if (decision.outcome == InlineRename::Outcome::rename)
+            renameItem(item, decision.newName);
+        else if (decision.outcome == InlineRename::Outcome::refused)
+            QApplication::beep();
+    }
+    if (onInlineRenameEnded)
+        onInlineRenameEnded();
 }
 
 void PaneFileCommands::renameItem(const FileItem& item, const QString& newName)
