@@ -10,6 +10,7 @@
 #include <exception>
 #include <optional>
 
+class QMimeData;
 class QObject;
 class QWidget;
 
@@ -52,6 +53,13 @@ public:
     virtual void showBatchRename() {}
     // Opens the new-bucket dialog of an object store's bucket list.
     virtual void createBucket() {}
+    // Takes a drop of files that another application promises to write; false when it cannot.
+    virtual bool receivePromisedFiles(const QMimeData* data, const QString& folderPath)
+    {
+        (void)data;
+        (void)folderPath;
+        return false;
+    }
 
     // Shared derivations.
     [[nodiscard]] QList<FileItem> selectedItems() const;

@@ -79,11 +79,15 @@ public:
     FileChunkStream readContents(const QString& path) override;
     FileWriterPtr makeWriter(const QString& path) override;
     std::optional<QUrl> url(const QString& path) const override;
+    bool listsManagedObjects() const override { return managedObjects; }
+    bool forbidsFiles(const QString& folderPath) const override { return folderPath == folderWithoutFiles; }
 
     using FileSystemProvider::copyItem;
     using FileSystemProvider::moveItem;
 
     bool hasURLs = true;
+    bool managedObjects = false;
+    QString folderWithoutFiles;
 
 private:
     QString m_id;

@@ -25,9 +25,9 @@ public:
     QString currentPath() const override { return m_path; }
     QList<FileItem> items() const override { return m_items; }
     QList<int> selectedRows() const override { return m_selectedRows; }
-    bool isReadOnly() const override { return false; }
-    bool hasFileSearch() const override { return false; }
-    bool isTaggedItemsRoot() const override { return false; }
+    bool isReadOnly() const override { return readOnly; }
+    bool hasFileSearch() const override { return fileSearch; }
+    bool isTaggedItemsRoot() const override { return taggedItemsRoot; }
     PaneCommandHost* otherPane() const override { return other; }
     QWidget* window() const override { return m_window.data(); }
     QWidget* fileView() const override { return m_fileView.data(); }
@@ -41,11 +41,15 @@ public:
     void reload();
     // Selects the rows of these names (listing first when needed).
     void select(const QStringList& names);
+    void setSelectedRows(QList<int> rows) { m_selectedRows = std::move(rows); }
     // Gives the pane a window (shown offscreen) holding its file view; without one it has none.
     void showInWindow();
     [[nodiscard]] QWidget* windowWidget() const { return m_window.data(); }
 
     PaneCommandHost* other = nullptr;
+    bool readOnly = false;
+    bool fileSearch = false;
+    bool taggedItemsRoot = false;
     std::optional<QSet<QString>> pathsToSelect;
     std::optional<QString> pathToRename;
     QList<std::exception_ptr> errors;
