@@ -47,6 +47,8 @@ public:
     virtual void presentError(const std::exception_ptr& error) = 0;
     // Starts editing the name of the row in the current view.
     virtual void beginInlineRename(int row) = 0;
+    // Selects exactly these rows of the master selection (every view mirrors it).
+    virtual void selectRows(const QList<int>& rows) = 0;
 
     // Services of later features; each does nothing until its feature provides it.
     // Opens the batch-rename sheet for the selection.

@@ -35,6 +35,7 @@ public:
     void setPathToRenameAfterReload(std::optional<QString> path) override { pathToRename = std::move(path); }
     void presentError(const std::exception_ptr& error) override { errors.append(error); }
     void beginInlineRename(int row) override { renamedRows.append(row); }
+    void selectRows(const QList<int>& rows) override { m_selectedRows = rows; }
     void showBatchRename() override { ++batchRenames; }
 
     // Lists the folder again; keeps nothing selected.
@@ -42,6 +43,8 @@ public:
     // Selects the rows of these names (listing first when needed).
     void select(const QStringList& names);
     void setSelectedRows(QList<int> rows) { m_selectedRows = std::move(rows); }
+    // Shows these rows instead of the listing.
+    void setItems(QList<FileItem> items) { m_items = std::move(items); m_selectedRows.clear(); }
     // Gives the pane a window (shown offscreen) holding its file view; without one it has none.
     void showInWindow();
     [[nodiscard]] QWidget* windowWidget() const { return m_window.data(); }
