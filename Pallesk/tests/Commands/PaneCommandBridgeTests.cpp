@@ -1,0 +1,150 @@
+// The file commands on a real pane controller: the controller forwards them, validates them by its rules,
+// reloads after their changes and starts the rename they ask for.
+#include "CommandsTestSupport.h"
+#include "Defaults.h"
+#include "FilePasteboard.h"
+#include "FileListModel.h"
+#include "FolderViewOptionsStore.h"
+#include "LocalFileSystemProvider.h"
+#include "PaneCommandBridge.h"
+#include "PaneCommands.h"
+#include "PaneController.h"
+#include "PaneFileCommands.h"
+#include "RecentFolderStore.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QTableView>
+
+#include <gtest/gtest.h>
+
+using namespace Pallesk;
+using namespace Pallesk::Testing;
+namespace C = Pallesk::PaneCommands;
+
+namespace {
+
+// A started pane of this computer's provider with its commands, shown in a table of its rows.
+struct BridgedPane {
+    BridgedPane(const QString& path, Defaults& defaults, FolderViewOptionsStore& viewOptions,
+                RecentFolderStore& recentFolders, TransferQueue& queue)
+        : controller(LocalFileSystemProvider::create(), path, FileViewMode::list,
+                     PaneServices{&defaults, &viewOptions, &recentFolders})
+    {
+        window.resize(400, 400);
+        view = new QTableView(&window);
+        view->setModel(&controller.model());
+        view->setSelectionModel(&controller.selectionModel());
+        view->resize(400, 400);
+        window.show();
+        controller.hasWindow = [] { return true; };
+        PaneCommandBridge::ViewAccess access;
+        access.window = [this] { return &window; };
+        access.currentFileView = [this] { return view; };
+        access.nameIndex = [this](int row) { return controller.model().index(row, 0); };
+        bridge = new PaneCommandBridge(controller, access, {&queue, nullptr, {}});
+        bridge->installOn(view);
+        controller.start();
+    }
+    ~BridgedPane() { controller.tearDown(); }
+
+    bool waitForRows(int count)
+    {
+        return waitUntil([&] { return !controller.isLoading() && controller.items().size() == count; });
+    }
+    void select(const QString& name)
+    {
+        for (int row = 0; row < controller.items().size(); ++row) {
+            if (controller.items().at(row).name == name)
+                controller.selectRows({row});
+        }
+    }
+    void send(const QString& id)
+    {
+        Command command;
+        command.id = id;
+        ASSERT_TRUE(controller.respondsToCommand(id)) << id.toStdString();
+        controller.performCommand(command);
+    }
+
+    PaneController controller;
+    QWidget window;
+    QTableView* view = nullptr;
+    PaneCommandBridge* bridge = nullptr;
+};
+
+class PaneCommandBridgeTest : public ::testing::Test {
+protected:
+    void SetUp() override { QApplication::clipboard()->clear(); }
+
+    PrivateTrash trash;
+    TemporaryFolder folder;
+    TemporaryFolder settingsFolder;
+    Defaults defaults{QStringLiteral("bridge-test"), settingsFolder.path()};
+    FolderViewOptionsStore viewOptions{defaults};
+    RecentFolderStore recentFolders{defaults};
+    TestTransferQueue transfers;
+};
+
+} // namespace
+
+TEST_F(PaneCommandBridgeTest, CopyToTheOtherPaneReachesItsFolder)
+{
+    folder.write("left/a.txt", "a");
+    folder.makeFolder("right");
+    BridgedPane left(folder.filePath("left"), defaults, viewOptions, recentFolders, transfers.queue());
+    BridgedPane right(folder.filePath("right"), defaults, viewOptions, recentFolders, transfers.queue());
+    left.controller.findOtherPane = [&] { return &right.controller; };
+    ASSERT_TRUE(left.waitForRows(1));
+    ASSERT_TRUE(right.waitForRows(0));
+
+    EXPECT_FALSE(left.controller.validateAction(C::copyToOtherPane)) << "nothing selected";
+    left.select("a.txt");
+    EXPECT_TRUE(left.controller.validateAction(C::copyToOtherPane));
+    left.send(C::copyToOtherPane);
+    ASSERT_TRUE(transfers.waitUntilIdle());
+    EXPECT_TRUE(right.waitForRows(1)) << "the other pane reloads the changed folder";
+}
+
+TEST_F(PaneCommandBridgeTest, PasteFollowsTheClipboardAndNewFolderStartsItsRename)
+{
+    folder.write("a.txt", "a");
+    BridgedPane pane(folder.path(), defaults, viewOptions, recentFolders, transfers.queue());
+    ASSERT_TRUE(pane.waitForRows(1));
+
+    EXPECT_FALSE(pane.controller.validateAction(C::paste));
+    QApplication::clipboard()->setMimeData(FilePasteboard::makeData({folder.filePath("a.txt")}));
+    EXPECT_TRUE(pane.controller.validateAction(C::paste));
+    pane.send(C::paste);
+    ASSERT_TRUE(transfers.waitUntilIdle());
+    ASSERT_TRUE(pane.waitForRows(2));
+    EXPECT_TRUE(exists(folder.filePath("a 2.txt")));
+
+    pane.send(C::newFolder);
+    ASSERT_TRUE(pane.waitForRows(3));
+    ASSERT_TRUE(waitUntil([&] { return pane.bridge->fileCommands().isRenamingInline(); }));
+    EXPECT_EQ(pane.controller.selectedPaths(), QSet<QString>{folder.filePath("untitled folder")});
+    auto* field = pane.bridge->fileCommands().renameEditor().field();
+    ASSERT_TRUE(field);
+    EXPECT_EQ(field->selectedText(), "untitled folder");
+    field->setText("Photos");
+    field->editingFinished();
+    ASSERT_TRUE(waitUntil([&] { return exists(folder.filePath("Photos")); }));
+    EXPECT_FALSE(pane.bridge->fileCommands().isRenamingInline());
+}
+
+TEST_F(PaneCommandBridgeTest, TrashRemovesTheRowAndSelectsItsNeighbour)
+{
+    folder.write("a.txt");
+    folder.write("b.txt");
+    folder.write("c.txt");
+    BridgedPane pane(folder.path(), defaults, viewOptions, recentFolders, transfers.queue());
+    ASSERT_TRUE(pane.waitForRows(3));
+    pane.select("b.txt");
+    pane.send(C::moveToTrash);
+    ASSERT_TRUE(pane.waitForRows(2));
+    EXPECT_EQ(pane.controller.selectedPaths(), QSet<QString>{folder.filePath("c.txt")});
+    EXPECT_EQ(trash.listedBelow(folder.path()), QStringList{folder.filePath("b.txt")});
+    EXPECT_TRUE(pane.controller.validateAction(C::openInTerminal));
+}
