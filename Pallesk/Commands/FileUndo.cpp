@@ -4,6 +4,7 @@
 #include "FileMoveUndoCommand.h"
 #include "FileSystemChange.h"
 #include "Jobs.h"
+#include "MainThread.h"
 #include "ProviderPath.h"
 #include "Sheets.h"
 #include "TransferQueue.h"
@@ -49,6 +50,7 @@ void FileUndo::attach(TransferQueue& queue)
 void FileUndo::registerTransferUndo(const TransferRequest& request, const QList<FileMove>& completedMoves,
                                     QUndoStack* undoStack)
 {
+    PALLESK_REQUIRE_MAIN_THREAD();
     if (!undoStack || completedMoves.isEmpty())
         return;
     const bool sameProvider = request.sourceProvider->id() == request.destinationProvider->id();
@@ -65,6 +67,7 @@ void FileUndo::registerTransferUndo(const TransferRequest& request, const QList<
 void FileUndo::registerMoveUndo(const QList<FileMove>& moves, const FileSystemProviderPtr& provider,
                                 const QString& actionName, QUndoStack* undoStack)
 {
+    PALLESK_REQUIRE_MAIN_THREAD();
     if (undoStack)
         undoStack->push(new FileMoveUndoCommand(moves, provider, actionName));
 }
@@ -72,6 +75,7 @@ void FileUndo::registerMoveUndo(const QList<FileMove>& moves, const FileSystemPr
 void FileUndo::registerTrashUndo(const QList<FileMove>& moves, const FileSystemProviderPtr& provider,
                                  QUndoStack* undoStack)
 {
+    PALLESK_REQUIRE_MAIN_THREAD();
     if (undoStack && !moves.isEmpty())
         undoStack->push(new TrashUndoCommand(moves, provider));
 }
@@ -79,6 +83,7 @@ void FileUndo::registerTrashUndo(const QList<FileMove>& moves, const FileSystemP
 void FileUndo::registerCreationUndo(const QStringList& createdPaths, const FileSystemProviderPtr& provider,
                                     const QString& actionName, QUndoStack* undoStack, Recreate recreate)
 {
+    PALLESK_REQUIRE_MAIN_THREAD();
     if (undoStack)
         undoStack->push(new FileCreationUndoCommand(createdPaths, provider, actionName, std::move(recreate)));
 }
@@ -115,6 +120,7 @@ void FileUndo::presentUndoError(const std::exception_ptr& error)
 
 void FileUndo::perform(std::function<void()> work, std::function<void(std::exception_ptr)> done)
 {
+    PALLESK_REQUIRE_MAIN_THREAD();
     m_pending.push_back({std::move(work), std::move(done)});
     if (!m_running)
         startNext();

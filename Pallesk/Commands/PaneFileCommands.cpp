@@ -4,6 +4,7 @@
 #include "FilePasteboard.h"
 #include "FileUndo.h"
 #include "LocalFileSystemProvider.h"
+#include "MainThread.h"
 #include "PaneCommandHost.h"
 #include "PaneCommands.h"
 #include "TransferJob.h"
@@ -36,6 +37,7 @@ bool PaneFileCommands::handles(const QString& id)
 
 void PaneFileCommands::perform(const Command& command)
 {
+    PALLESK_REQUIRE_MAIN_THREAD();
     namespace C = PaneCommands;
     const auto& id = command.id;
     if (id == C::copyToOtherPane)

@@ -1,8 +1,9 @@
 // Runs on a real X server (Xvfb, started by run-under-xvfb.sh): the pointer is driven with xdotool, so the
 // drag goes through the desktop's drag and drop like a user's.
+#include "BridgedPane.h"
 #include "CommandsTestSupport.h"
-#include "DragPane.h"
 #include "LocalFileSystemProvider.h"
+#include "PaneDragAndDrop.h"
 #include "TransferJob.h"
 
 #include <QGuiApplication>
@@ -26,16 +27,24 @@ TEST(DragBetweenPanesTest, DraggingARowToTheOtherPaneQueuesACopy)
     TemporaryFolder folder;
     folder.write("left/report.txt", "report");
     folder.makeFolder("right");
+    TemporaryFolder settingsFolder;
+    Defaults defaults(QStringLiteral("drag-test"), settingsFolder.path());
+    FolderViewOptionsStore viewOptions(defaults);
+    RecentFolderStore recentFolders(defaults);
     TestTransferQueue transfers;
-    DragPane left(LocalFileSystemProvider::create(), folder.filePath("left"), transfers.queue());
-    DragPane right(makeServerLikeProvider(), folder.filePath("right"), transfers.queue());
-    left.host.window()->setGeometry(0, 0, 320, 420);
-    right.host.window()->setGeometry(400, 0, 320, 420);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(left.host.window()));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(right.host.window()));
+    BridgedPane left(LocalFileSystemProvider::create(), folder.filePath("left"), defaults, viewOptions,
+                     recentFolders, transfers.queue());
+    BridgedPane right(makeServerLikeProvider(), folder.filePath("right"), defaults, viewOptions, recentFolders,
+                      transfers.queue());
+    ASSERT_TRUE(left.waitForRows(1));
+    ASSERT_TRUE(right.waitForRows(0));
+    left.window.setGeometry(0, 0, 400, 420);
+    right.window.setGeometry(450, 0, 400, 420);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&left.window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&right.window));
 
     const auto from = left.view->viewport()->mapToGlobal(
-        left.view->visualRect(left.model.index(left.row("report.txt"), 0)).center());
+        left.view->visualRect(left.controller.model().index(0, 0)).center());
     const auto to = right.view->viewport()->mapToGlobal(QPoint(40, right.view->viewport()->height() - 40));
     QProcess pointer;
     const auto step = [&](const QPoint& at) { return QStringLiteral("mousemove %1 %2 sleep 0.1 ").arg(at.x()).arg(at.y()); };
@@ -56,5 +65,6 @@ TEST(DragBetweenPanesTest, DraggingARowToTheOtherPaneQueuesACopy)
     EXPECT_EQ(request->destinationFolder, folder.filePath("right"));
     ASSERT_TRUE(transfers.waitUntilIdle());
     EXPECT_TRUE(exists(folder.filePath("right/report.txt")));
-    EXPECT_TRUE(left.dragAndDrop.draggedPaths().isEmpty());
+    EXPECT_TRUE(right.waitForRows(1)) << "the other pane shows what arrived";
+    EXPECT_TRUE(left.bridge->dragAndDrop().draggedPaths().isEmpty());
 }

@@ -1,5 +1,6 @@
 // The file commands on a real pane controller: the controller forwards them, validates them by its rules,
 // reloads after their changes and starts the rename they ask for.
+#include "BridgedPane.h"
 #include "CommandsTestSupport.h"
 #include "Defaults.h"
 #include "FilePasteboard.h"
@@ -25,55 +26,6 @@ namespace C = Pallesk::PaneCommands;
 
 namespace {
 
-// A started pane of this computer's provider with its commands, shown in a table of its rows.
-struct BridgedPane {
-    BridgedPane(const QString& path, Defaults& defaults, FolderViewOptionsStore& viewOptions,
-                RecentFolderStore& recentFolders, TransferQueue& queue)
-        : controller(LocalFileSystemProvider::create(), path, FileViewMode::list,
-                     PaneServices{&defaults, &viewOptions, &recentFolders})
-    {
-        window.resize(400, 400);
-        view = new QTableView(&window);
-        view->setModel(&controller.model());
-        view->setSelectionModel(&controller.selectionModel());
-        view->resize(400, 400);
-        window.show();
-        controller.hasWindow = [] { return true; };
-        PaneCommandBridge::ViewAccess access;
-        access.window = [this] { return &window; };
-        access.currentFileView = [this] { return view; };
-        access.nameIndex = [this](int row) { return controller.model().index(row, 0); };
-        bridge = new PaneCommandBridge(controller, access, {&queue, nullptr, {}});
-        bridge->installOn(view);
-        controller.start();
-    }
-    ~BridgedPane() { controller.tearDown(); }
-
-    bool waitForRows(int count)
-    {
-        return waitUntil([&] { return !controller.isLoading() && controller.items().size() == count; });
-    }
-    void select(const QString& name)
-    {
-        for (int row = 0; row < controller.items().size(); ++row) {
-            if (controller.items().at(row).name == name)
-                controller.selectRows({row});
-        }
-    }
-    void send(const QString& id)
-    {
-        Command command;
-        command.id = id;
-        ASSERT_TRUE(controller.respondsToCommand(id)) << id.toStdString();
-        controller.performCommand(command);
-    }
-
-    PaneController controller;
-    QWidget window;
-    QTableView* view = nullptr;
-    PaneCommandBridge* bridge = nullptr;
-};
-
 class PaneCommandBridgeTest : public ::testing::Test {
 protected:
     void SetUp() override { QApplication::clipboard()->clear(); }
@@ -85,6 +37,7 @@ protected:
     FolderViewOptionsStore viewOptions{defaults};
     RecentFolderStore recentFolders{defaults};
     TestTransferQueue transfers;
+    FileSystemProviderPtr local = LocalFileSystemProvider::create();
 };
 
 } // namespace
@@ -93,8 +46,8 @@ TEST_F(PaneCommandBridgeTest, CopyToTheOtherPaneReachesItsFolder)
 {
     folder.write("left/a.txt", "a");
     folder.makeFolder("right");
-    BridgedPane left(folder.filePath("left"), defaults, viewOptions, recentFolders, transfers.queue());
-    BridgedPane right(folder.filePath("right"), defaults, viewOptions, recentFolders, transfers.queue());
+    BridgedPane left(local, folder.filePath("left"), defaults, viewOptions, recentFolders, transfers.queue());
+    BridgedPane right(local, folder.filePath("right"), defaults, viewOptions, recentFolders, transfers.queue());
     left.controller.findOtherPane = [&] { return &right.controller; };
     ASSERT_TRUE(left.waitForRows(1));
     ASSERT_TRUE(right.waitForRows(0));
@@ -110,7 +63,7 @@ TEST_F(PaneCommandBridgeTest, CopyToTheOtherPaneReachesItsFolder)
 TEST_F(PaneCommandBridgeTest, PasteFollowsTheClipboardAndNewFolderStartsItsRename)
 {
     folder.write("a.txt", "a");
-    BridgedPane pane(folder.path(), defaults, viewOptions, recentFolders, transfers.queue());
+    BridgedPane pane(local, folder.path(), defaults, viewOptions, recentFolders, transfers.queue());
     ASSERT_TRUE(pane.waitForRows(1));
 
     EXPECT_FALSE(pane.controller.validateAction(C::paste));
@@ -139,7 +92,7 @@ TEST_F(PaneCommandBridgeTest, TrashRemovesTheRowAndSelectsItsNeighbour)
     folder.write("a.txt");
     folder.write("b.txt");
     folder.write("c.txt");
-    BridgedPane pane(folder.path(), defaults, viewOptions, recentFolders, transfers.queue());
+    BridgedPane pane(local, folder.path(), defaults, viewOptions, recentFolders, transfers.queue());
     ASSERT_TRUE(pane.waitForRows(3));
     pane.select("b.txt");
     pane.send(C::moveToTrash);
