@@ -67,9 +67,8 @@ QByteArray contents(const QString& command)
     return QByteArrayLiteral("#!/bin/sh\nrm -f \"$0\"\n") + command.toUtf8() + '\n';
 }
 
-QString write(const QString& name, const QString& command)
+QString write(const QString& name, const QString& command, const QString& folder)
 {
-    const auto folder = folderPath();
     makePrivateFolder(folder);
     const auto path = ProviderPath::join(folder, fileName(name));
 

@@ -20,7 +20,7 @@ namespace TerminalScript {
 
 // Writes a script (mode 0700) into the folder, creating it (mode 0700) where it is missing, and answers its
 // path. Blocking; throws FileSystemProviderError for the folder or the file.
-QString write(const QString& name, const QString& command);
+QString write(const QString& name, const QString& command, const QString& folder = folderPath());
 
 } // namespace TerminalScript
 

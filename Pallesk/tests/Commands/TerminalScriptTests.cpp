@@ -84,17 +84,19 @@ TEST(TerminalScriptTest, ARemoteCommandSurvivesTwoLevelsOfQuoting)
 
 TEST(TerminalScriptTest, TakesBackAnOpenFolderAndRefusesALink)
 {
-    const auto folder = TerminalScript::folderPath();
-    QDir(folder).removeRecursively();
-    QDir().mkpath(folder);
+    TemporaryFolder cache;
+    const auto folder = cache.makeFolder("Pallesk/Terminal");
     ::chmod(QFile::encodeName(folder).constData(), 0755);
-    const auto path = TerminalScript::write("host", "true");
+    (void)TerminalScript::write("host", "true", folder);
     EXPECT_EQ(modeOf(folder), 0700u);
-    QFile::remove(path);
 
     TemporaryFolder elsewhere;
-    QDir(folder).removeRecursively();
-    ASSERT_TRUE(QFile::link(elsewhere.path(), folder));
-    EXPECT_THROW((void)TerminalScript::write("host", "true"), FileSystemProviderError);
-    QFile::remove(folder);
+    const auto linked = cache.filePath("Pallesk/Linked");
+    ASSERT_TRUE(QFile::link(elsewhere.path(), linked));
+    EXPECT_THROW((void)TerminalScript::write("host", "true", linked), FileSystemProviderError);
+    EXPECT_TRUE(QDir(elsewhere.path()).isEmpty());
+
+    const auto created = cache.filePath("new/Pallesk/Terminal");
+    (void)TerminalScript::write("host", "true", created);
+    EXPECT_EQ(modeOf(created), 0700u) << "a missing folder is made private";
 }
