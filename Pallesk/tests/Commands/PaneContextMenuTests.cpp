@@ -174,8 +174,9 @@ TEST_F(PaneContextMenuTest, TheMenuSendsCommandsThroughTheChain)
     QStringList ids;
     QMenu* templates = nullptr;
     for (auto* action : menu.menu()->actions()) {
-        if (action->menu() && action->text() == "Change Case")
+        if (action->menu() && action->text() == "Change Case") {
             EXPECT_TRUE(action->menu()->actions().isEmpty()) << "filled by the main menu's builder once there";
+        }
         if (!action->isSeparator() && !action->menu())
             ids << CommandRouter::commandID(action);
     }
