@@ -7,6 +7,7 @@
 #include "FileTableView.h"
 #include "ListColumn.h"
 #include "MainThread.h"
+#include "PaneCommandBridge.h"
 #include "PaneController.h"
 #include "PaneProgressView.h"
 #include "PaneTerminalSplitView.h"
@@ -28,6 +29,16 @@ PaneViewController::PaneViewController(FileSystemProviderPtr provider, const QSt
 {
     m_controller->notificationObject = this;
     wireController();
+    // The file commands live beside the controller (a child of it); only the views' parts wait for the view.
+    PaneCommandBridge::ViewAccess access;
+    access.window = [this]() -> QWidget* {
+        return m_view && m_controller->hasWindow && m_controller->hasWindow() ? m_view->window() : nullptr;
+    };
+    access.currentFileView = [this]() -> QAbstractItemView* { return m_view ? m_view->tableView() : nullptr; };
+    access.nameIndex = [this](int row) {
+        return m_controller->model().index(row, ListColumns::index(ListColumn::name));
+    };
+    new PaneCommandBridge(*m_controller, std::move(access), {});
 }
 
 PaneViewController::~PaneViewController()
@@ -202,6 +213,8 @@ void PaneViewController::loadView()
             onBecameActive();
     };
     table->onDoubleClick = [pane](bool belowRows) { pane->openSelectedItems(belowRows); };
+    if (auto* bridge = PaneCommandBridge::of(pane))
+        bridge->installOn(table);
 
     m_view->progressView()->onHide = [pane] { pane->overlayDidHide(); };
     m_view->pathControl()->onItemClicked = [pane](int index) { pane->pathControlClicked(index); };

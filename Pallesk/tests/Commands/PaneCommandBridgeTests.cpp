@@ -11,6 +11,9 @@
 #include "PaneCommands.h"
 #include "PaneController.h"
 #include "PaneFileCommands.h"
+#include "PaneViewController.h"
+#include "CommandRouter.h"
+#include "FileTableView.h"
 #include "RecentFolderStore.h"
 
 #include <QApplication>
@@ -100,4 +103,31 @@ TEST_F(PaneCommandBridgeTest, TrashRemovesTheRowAndSelectsItsNeighbour)
     EXPECT_EQ(pane.controller.selectedPaths(), QSet<QString>{folder.filePath("c.txt")});
     EXPECT_EQ(trash.listedBelow(folder.path()), QStringList{folder.filePath("b.txt")});
     EXPECT_TRUE(pane.controller.validateAction(C::openInTerminal));
+}
+
+// The pane itself: its list view carries the commands, the drops and the context menu.
+TEST_F(PaneCommandBridgeTest, ThePaneListViewCarriesTheCommands)
+{
+    folder.write("a.txt");
+    QWidget window;
+    PaneViewController pane(local, folder.path(), FileViewMode::list);
+    auto* view = pane.view();
+    view->setParent(&window);
+    window.resize(600, 400);
+    window.show();
+    ASSERT_TRUE(waitUntil([&] { return !pane.controller().isLoading() && pane.items().size() == 1; }));
+    auto* table = pane.tableView();
+    EXPECT_EQ(table->contextMenuPolicy(), Qt::CustomContextMenu);
+    EXPECT_TRUE(table->viewport()->acceptDrops());
+
+    Command command;
+    command.id = C::newFolder;
+    ASSERT_TRUE(CommandRouter::shared().perform(command, table));
+    ASSERT_TRUE(waitUntil([&] { return pane.items().size() == 2; }));
+    auto* bridge = PaneCommandBridge::of(&pane.controller());
+    ASSERT_TRUE(bridge);
+    ASSERT_TRUE(waitUntil([&] { return bridge->fileCommands().isRenamingInline(); }));
+    auto* field = bridge->fileCommands().renameEditor().field();
+    EXPECT_EQ(field->parentWidget(), table->viewport()) << "over the name cell of the list";
+    EXPECT_EQ(field->text(), "untitled folder");
 }
