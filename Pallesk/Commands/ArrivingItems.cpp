@@ -33,8 +33,8 @@ std::optional<double> ArrivingItems::progress(const QString& path) const
     return *found;
 }
 
-QHash<QString, double> ArrivingItems::currentProgress(const QList<TransferJobPtr>& jobs, const QString& providerID,
-                                                     const QString& folderPath)
+QHash<QString, double> ArrivingItems::currentProgress(const QList<TransferJobPtr>& jobs,
+                                                      const QString& providerID, const QString& folderPath)
 {
     using Kind = TransferJob::State::Kind;
     QHash<QString, double> progress;

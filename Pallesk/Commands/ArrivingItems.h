@@ -35,9 +35,8 @@ public:
     [[nodiscard]] std::optional<double> progress(const QString& path) const;
 
     // What the jobs are writing into the folder of the provider with this id now.
-    [[nodiscard]] static QHash<QString, double> currentProgress(const QList<TransferJobPtr>& jobs,
-                                                               const QString& providerID,
-                                                               const QString& folderPath);
+    [[nodiscard]] static QHash<QString, double>
+    currentProgress(const QList<TransferJobPtr>& jobs, const QString& providerID, const QString& folderPath);
     // Recomputes; when something differs, stores it and asks for the rows concerned to be drawn again.
     void update();
 

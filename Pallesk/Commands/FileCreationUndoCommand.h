@@ -13,8 +13,8 @@ namespace Pallesk {
 // the first failure; redo runs the closure that makes them again.
 class FileCreationUndoCommand : public FileUndoCommand {
 public:
-    FileCreationUndoCommand(QStringList createdPaths, FileSystemProviderPtr provider, const QString& actionName,
-                            std::function<void()> recreate);
+    FileCreationUndoCommand(QStringList createdPaths, FileSystemProviderPtr provider,
+                            const QString& actionName, std::function<void()> recreate);
 
 protected:
     void undoOperation() override;

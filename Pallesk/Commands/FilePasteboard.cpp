@@ -11,8 +11,7 @@ QUrl fileURL(const QString& path)
 {
     QUrl url;
     url.setScheme(QStringLiteral("file"));
-    url.setPath(QString::fromLatin1(LocalPath::toBytes(path).toPercentEncoding("/")),
-                QUrl::StrictMode);
+    url.setPath(QString::fromLatin1(LocalPath::toBytes(path).toPercentEncoding("/")), QUrl::StrictMode);
     return url;
 }
 

@@ -61,7 +61,8 @@ void FileUndo::registerTransferUndo(const TransferRequest& request, const QList<
     if (request.kind == TransferKind::copy && !request.destinationProvider->supportsTrash())
         return;
     const auto name = request.kind == TransferKind::move ? QStringLiteral("Move") : QStringLiteral("Copy");
-    undoStack->push(new TransferUndoCommand(request, completedMoves, name, undoStack, shared().m_queue.data()));
+    undoStack->push(
+        new TransferUndoCommand(request, completedMoves, name, undoStack, shared().m_queue.data()));
 }
 
 void FileUndo::registerMoveUndo(const QList<FileMove>& moves, const FileSystemProviderPtr& provider,
@@ -145,14 +146,15 @@ void FileUndo::startNext()
     m_running = true;
     auto operation = std::move(m_pending.front());
     m_pending.pop_front();
-    Jobs::run(this, std::move(operation.work), [this, done = std::move(operation.done)](JobResult<void>& result) {
-        if (done)
-            done(result.error());
-        m_running = false;
-        if (!m_pending.empty())
-            startNext();
-        Q_EMIT operationFinished();
-    });
+    Jobs::run(this, std::move(operation.work),
+              [this, done = std::move(operation.done)](JobResult<void>& result) {
+                  if (done)
+                      done(result.error());
+                  m_running = false;
+                  if (!m_pending.empty())
+                      startNext();
+                  Q_EMIT operationFinished();
+              });
 }
 
 } // namespace Pallesk

@@ -46,7 +46,8 @@ public:
     // Idempotent.
     void attach(TransferQueue& queue);
 
-    // Moves inside one provider (rename, a move job, batch rename): undo moves each item back, the last first.
+    // Moves inside one provider (rename, a move job, batch rename): undo moves each item back, the last
+    // first.
     static void registerMoveUndo(const QList<FileMove>& moves, const FileSystemProviderPtr& provider,
                                  const QString& actionName, QUndoStack* undoStack);
     // Items moved to the provider's Trash (moves from the old path to the path in the Trash): undo puts each

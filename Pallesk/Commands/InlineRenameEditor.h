@@ -31,8 +31,8 @@ public:
     ~InlineRenameEditor() override;
 
     // Starts editing over the cell; false (and nothing shown) when the view is not in a visible window.
-    bool begin(QAbstractItemView* view, const QModelIndex& index, const QString& name, qsizetype selectionLength,
-               Completion completion);
+    bool begin(QAbstractItemView* view, const QModelIndex& index, const QString& name,
+               qsizetype selectionLength, Completion completion);
     [[nodiscard]] bool isEditing() const { return m_field != nullptr; }
     [[nodiscard]] QLineEdit* field() const { return m_field; }
 

@@ -42,14 +42,17 @@ PaneCommandBridge::~PaneCommandBridge()
 
 PaneCommandBridge* PaneCommandBridge::of(const PaneController* controller)
 {
-    return controller ? controller->findChild<PaneCommandBridge*>(bridgeName, Qt::FindDirectChildrenOnly) : nullptr;
+    return controller ? controller->findChild<PaneCommandBridge*>(bridgeName, Qt::FindDirectChildrenOnly)
+                      : nullptr;
 }
 
 void PaneCommandBridge::wireController()
 {
     m_controller.respondsToFileCommand = [](const QString& id) { return PaneFileCommands::handles(id); };
     m_controller.performFileCommand = [this](const Command& command) { m_fileCommands->perform(command); };
-    m_controller.canOpenInTerminal = [this] { return PaneFileCommands::canOpenInTerminal(*m_controller.provider()); };
+    m_controller.canOpenInTerminal = [this] {
+        return PaneFileCommands::canOpenInTerminal(*m_controller.provider());
+    };
     m_controller.isRenamingInline = [this] { return m_fileCommands->isRenamingInline(); };
     m_fileCommands->onInlineRenameEnded = [this] { m_controller.inlineRenameDidEnd(); };
     connect(&m_controller, &PaneController::renameRequested, this, &PaneCommandBridge::renamePendingItem);

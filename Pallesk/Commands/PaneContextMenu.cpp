@@ -89,7 +89,8 @@ QList<ContextMenuEntry> PaneContextMenu::folderMenuEntries() const
                 << E::command(QStringLiteral("Get Info"), C::getInfo)
                 << E::command(QStringLiteral("Refresh"), C::reload);
         if (ask(m_services.isDockerDesktopInstalled))
-            entries << E::separator() << E::command(QStringLiteral("Open Docker Desktop"), C::openDockerDesktop);
+            entries << E::separator()
+                    << E::command(QStringLiteral("Open Docker Desktop"), C::openDockerDesktop);
         return entries;
     }
     if (ask(m_services.isOnAudioCD))
@@ -109,7 +110,8 @@ QList<ContextMenuEntry> PaneContextMenu::folderMenuEntries() const
     if (ask(m_services.hasGitStatus) && m_services.makeGitMenu)
         entries << E::separator() << E::submenu(QStringLiteral("Git"), m_services.makeGitMenu);
     entries << E::separator() << E::command(QStringLiteral("Get Info"), C::getInfo) << copyMenuEntries()
-            << E::separator() << E::command(QStringLiteral("Duplicate Tab in Other Pane"), C::duplicateInOtherPane)
+            << E::separator()
+            << E::command(QStringLiteral("Duplicate Tab in Other Pane"), C::duplicateInOtherPane)
             << E::command(QStringLiteral("Show Hidden Files"), C::toggleHiddenFiles)
             << E::command(QStringLiteral("Refresh"), C::reload);
     return entries;
@@ -119,9 +121,8 @@ QList<ContextMenuEntry> PaneContextMenu::audioCDMenuEntries() const
 {
     using E = ContextMenuEntry;
     return QList<E>{E::command(QStringLiteral("Import CD…"), C::importAudioCD), E::separator(),
-                    E::command(QStringLiteral("Get Info"), C::getInfo)}
-           + copyMenuEntries()
-           + QList<E>{E::separator(), E::command(QStringLiteral("Eject"), C::ejectVolume)};
+                    E::command(QStringLiteral("Get Info"), C::getInfo)} +
+           copyMenuEntries() + QList<E>{E::separator(), E::command(QStringLiteral("Eject"), C::ejectVolume)};
 }
 
 QList<ContextMenuEntry> PaneContextMenu::itemMenuEntries() const
@@ -186,7 +187,8 @@ QList<ContextMenuEntry> PaneContextMenu::itemMenuEntries() const
     if (ask(m_services.hasGitStatus) && m_services.makeGitMenu)
         entries << E::separator() << E::submenu(QStringLiteral("Git"), m_services.makeGitMenu);
     entries << E::separator()
-            << E::command(provider->supportsTrash() ? QStringLiteral("Move to Trash") : QStringLiteral("Delete…"),
+            << E::command(provider->supportsTrash() ? QStringLiteral("Move to Trash")
+                                                    : QStringLiteral("Delete…"),
                           C::moveToTrash);
     return entries;
 }
@@ -200,7 +202,8 @@ QList<ContextMenuEntry> PaneContextMenu::dockerObjectMenuEntries() const
                 << E::command(QStringLiteral("Stop"), C::stopContainers)
                 << E::command(QStringLiteral("Restart"), C::restartContainers) << E::separator()
                 << E::command(QStringLiteral("Show Logs"), C::showContainerLogs)
-                << E::command(QStringLiteral("Open Shell in Container"), C::openShellInContainer) << E::separator();
+                << E::command(QStringLiteral("Open Shell in Container"), C::openShellInContainer)
+                << E::separator();
     }
     entries << E::command(QStringLiteral("Get Info"), C::getInfo)
             << E::command(QStringLiteral("Copy Name"), C::copyPath);
@@ -217,7 +220,8 @@ QList<ContextMenuEntry> PaneContextMenu::copyMenuEntries() const
     const bool local = provider->isLocal();
     const auto selection = m_host.selectedItems();
     QList<E> entries;
-    entries << E::command(provider->listsManagedObjects() ? QStringLiteral("Copy Name") : QStringLiteral("Copy Path"),
+    entries << E::command(provider->listsManagedObjects() ? QStringLiteral("Copy Name")
+                                                          : QStringLiteral("Copy Path"),
                           C::copyPath);
     if (!local) {
         auto paths = m_host.selectedItemPaths();

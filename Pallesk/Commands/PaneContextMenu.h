@@ -33,7 +33,8 @@ struct ContextMenuEntry {
     // Builds the submenu (owned by the caller); may be empty.
     std::function<QMenu*()> makeSubmenu;
 
-    [[nodiscard]] static ContextMenuEntry command(const QString& title, const QString& id, QVariant represented = {});
+    [[nodiscard]] static ContextMenuEntry command(const QString& title, const QString& id,
+                                                  QVariant represented = {});
     [[nodiscard]] static ContextMenuEntry submenu(const QString& title, std::function<QMenu*()> make);
     [[nodiscard]] static ContextMenuEntry separator();
 };

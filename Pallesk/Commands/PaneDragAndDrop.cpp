@@ -149,9 +149,9 @@ Qt::DropAction PaneDragAndDrop::dropOperation(const DropInfo& drop, const Source
     if (source.provider->id() != provider->id())
         return Qt::CopyAction;
     if (provider->isLocal()) {
-        const bool sameVolume = std::all_of(source.paths.begin(), source.paths.end(), [&](const QString& path) {
-            return isOnSameVolume(path, folderPath);
-        });
+        const bool sameVolume =
+            std::all_of(source.paths.begin(), source.paths.end(),
+                        [&](const QString& path) { return isOnSameVolume(path, folderPath); });
         return sameVolume ? Qt::MoveAction : Qt::CopyAction;
     }
     return Qt::MoveAction;
@@ -175,9 +175,9 @@ Qt::DropAction PaneDragAndDrop::validateDrop(const DropInfo& drop, const QString
         return operation;
     if (source->paths.contains(folderPath))
         return Qt::IgnoreAction;
-    const bool alreadyThere = std::all_of(source->paths.begin(), source->paths.end(), [&](const QString& path) {
-        return ProviderPath::parent(path) == folderPath;
-    });
+    const bool alreadyThere =
+        std::all_of(source->paths.begin(), source->paths.end(),
+                    [&](const QString& path) { return ProviderPath::parent(path) == folderPath; });
     if (operation == Qt::MoveAction && alreadyThere)
         return Qt::IgnoreAction;
     return operation;
@@ -261,7 +261,8 @@ bool PaneDragAndDrop::eventFilter(QObject* watched, QEvent* event)
         const auto* mouse = static_cast<QMouseEvent*>(event);
         if (!m_press || m_press->view != view || !(mouse->buttons() & Qt::LeftButton))
             break;
-        if ((mouse->position().toPoint() - m_press->position).manhattanLength() < QApplication::startDragDistance())
+        if ((mouse->position().toPoint() - m_press->position).manhattanLength() <
+            QApplication::startDragDistance())
             break;
         const auto index = view->indexAt(m_press->position);
         m_press.reset();
@@ -273,7 +274,8 @@ bool PaneDragAndDrop::eventFilter(QObject* watched, QEvent* event)
     case QEvent::DragEnter:
     case QEvent::DragMove: {
         auto* drag = static_cast<QDragMoveEvent*>(event);
-        const DropInfo drop{drag->source(), drag->mimeData(), narrowed(drag->possibleActions(), drag->modifiers())};
+        const DropInfo drop{drag->source(), drag->mimeData(),
+                            narrowed(drag->possibleActions(), drag->modifiers())};
         const auto operation = validateDrop(drop, folderAt(view, drag->position().toPoint()));
         if (operation == Qt::IgnoreAction) {
             // Entering is taken anyway, so that moving on to a folder row can still be accepted.
@@ -290,7 +292,8 @@ bool PaneDragAndDrop::eventFilter(QObject* watched, QEvent* event)
     }
     case QEvent::Drop: {
         auto* drop = static_cast<QDropEvent*>(event);
-        const DropInfo info{drop->source(), drop->mimeData(), narrowed(drop->possibleActions(), drop->modifiers())};
+        const DropInfo info{drop->source(), drop->mimeData(),
+                            narrowed(drop->possibleActions(), drop->modifiers())};
         const auto folder = folderAt(view, drop->position().toPoint());
         if (validateDrop(info, folder) == Qt::IgnoreAction) {
             drop->ignore();

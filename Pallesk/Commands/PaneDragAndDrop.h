@@ -42,7 +42,8 @@ public:
         QStringList paths;
     };
 
-    explicit PaneDragAndDrop(PaneCommandHost& host, TransferQueue* queue = nullptr, QObject* parent = nullptr);
+    explicit PaneDragAndDrop(PaneCommandHost& host, TransferQueue* queue = nullptr,
+                             QObject* parent = nullptr);
     ~PaneDragAndDrop() override;
 
     // Source side.

@@ -23,9 +23,10 @@ PaneFileCommands::PaneFileCommands(PaneCommandHost& host, Services services, QOb
 const QStringList& PaneFileCommands::commandIDs()
 {
     namespace C = PaneCommands;
-    static const QStringList ids{C::copyToOtherPane, C::moveToOtherPane, C::duplicate,     C::paste,
-                                 C::moveItemsHere,   C::copy,            C::newFolder,     C::newFile,
-                                 C::moveToTrash,     C::renameSelection, C::getInfo,       C::copyURL,
+    static const QStringList ids{C::copyToOtherPane, C::moveToOtherPane, C::duplicate,
+                                 C::paste,           C::moveItemsHere,   C::copy,
+                                 C::newFolder,       C::newFile,         C::moveToTrash,
+                                 C::renameSelection, C::getInfo,         C::copyURL,
                                  C::openInTerminal};
     return ids;
 }
@@ -107,15 +108,15 @@ void PaneFileCommands::transferSelectionToOtherPane(TransferKind kind)
 
 void PaneFileCommands::duplicate()
 {
-    enqueueTransferJob(TransferKind::copy, m_host.selectedItemPaths(), m_host.provider(), m_host.currentPath(),
-                       m_host.provider(), m_host.window(), queue());
+    enqueueTransferJob(TransferKind::copy, m_host.selectedItemPaths(), m_host.provider(),
+                       m_host.currentPath(), m_host.provider(), m_host.window(), queue());
 }
 
 void PaneFileCommands::transferPasteboardItemsHere(TransferKind kind)
 {
     const auto paths = FilePasteboard::filePaths(clipboard().mimeData());
-    enqueueTransferJob(kind, paths, LocalFileSystemProvider::create(QStringLiteral("local")), m_host.currentPath(),
-                       m_host.provider(), m_host.window(), queue());
+    enqueueTransferJob(kind, paths, LocalFileSystemProvider::create(QStringLiteral("local")),
+                       m_host.currentPath(), m_host.provider(), m_host.window(), queue());
 }
 
 void PaneFileCommands::copy()

@@ -62,7 +62,8 @@ public:
     void copy();
     // Queues a copy or move job for a pane (nothing for an empty list), with the undo stack of view's window.
     static void enqueueTransferJob(TransferKind kind, const QStringList& sourcePaths,
-                                   const FileSystemProviderPtr& sourceProvider, const QString& destinationFolder,
+                                   const FileSystemProviderPtr& sourceProvider,
+                                   const QString& destinationFolder,
                                    const FileSystemProviderPtr& destinationProvider, QWidget* window,
                                    TransferQueue& queue);
 
@@ -79,8 +80,8 @@ public:
     // The row to select once the removed items are gone: the first remaining row after the selection, else
     // the last remaining one before it; absent when none remains or nothing is selected.
     [[nodiscard]] static std::optional<QString> pathToSelectAfterRemoving(const QList<FileItem>& rows,
-                                                                         const QList<int>& selectedRows,
-                                                                         const QList<FileItem>& removed);
+                                                                          const QList<int>& selectedRows,
+                                                                          const QList<FileItem>& removed);
 
     // Rename.
     void renameSelection();
@@ -103,8 +104,8 @@ public:
     void openPathInTerminal(const QString& folderPath);
     // The script that opens an ssh session in the folder of the server (the seam of SSHTerminalAccess).
     // Blocking file work; throws the file system's error.
-    [[nodiscard]] static QString writeSSHTerminalScript(const class SSHTerminalAccess& access, const QString& host,
-                                                        const QString& folderPath);
+    [[nodiscard]] static QString writeSSHTerminalScript(const class SSHTerminalAccess& access,
+                                                        const QString& host, const QString& folderPath);
     // Runs a written script in the preferred terminal; a failure is shown in the pane.
     void runScriptInPreferredTerminal(const QString& scriptPath);
 

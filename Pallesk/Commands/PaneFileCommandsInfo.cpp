@@ -72,7 +72,8 @@ void PaneFileCommands::openPathInTerminal(const QString& folderPath)
     if (provider->isLocal()) {
         auto* settings = &defaults();
         Jobs::run(
-            QCoreApplication::instance(), [settings, folderPath] { TerminalApp::preferred(*settings).openFolder(folderPath); },
+            QCoreApplication::instance(),
+            [settings, folderPath] { TerminalApp::preferred(*settings).openFolder(folderPath); },
             [self](JobResult<void>& result) {
                 if (self && !result.hasValue())
                     self->m_host.presentError(result.error());
@@ -98,7 +99,8 @@ QString PaneFileCommands::writeSSHTerminalScript(const SSHTerminalAccess& access
 {
     const auto remoteCommand =
         QStringLiteral("cd ") + shellQuoted(folderPath) + QStringLiteral(" && exec \"$SHELL\" -l");
-    const auto words = QStringList{QStringLiteral("/usr/bin/ssh")} + access.sshTerminalArguments(remoteCommand);
+    const auto words =
+        QStringList{QStringLiteral("/usr/bin/ssh")} + access.sshTerminalArguments(remoteCommand);
     return TerminalScript::write(host, QStringLiteral("exec ") + shellCommandLine(words));
 }
 
@@ -107,7 +109,8 @@ void PaneFileCommands::runScriptInPreferredTerminal(const QString& scriptPath)
     QPointer<PaneFileCommands> self(this);
     auto* settings = &defaults();
     Jobs::run(
-        QCoreApplication::instance(), [settings, scriptPath] { TerminalApp::preferred(*settings).runScript(scriptPath); },
+        QCoreApplication::instance(),
+        [settings, scriptPath] { TerminalApp::preferred(*settings).runScript(scriptPath); },
         [self](JobResult<void>& result) {
             if (self && !result.hasValue())
                 self->m_host.presentError(result.error());

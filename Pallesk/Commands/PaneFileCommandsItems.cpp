@@ -50,8 +50,9 @@ void PaneFileCommands::createNewItem(const QString& placeholder, bool keepsExten
     auto work = [provider, folder, placeholder, keepsExtension, isFolder] {
         if (isFolder) {
             // Created exclusively: a name taken after the probe moves on to the next number.
-            return FileNaming::createWithAvailableName(placeholder, folder, keepsExtension,
-                                                       [&](const QString& path) { provider->createFolder(path); });
+            return FileNaming::createWithAvailableName(
+                placeholder, folder, keepsExtension,
+                [&](const QString& path) { provider->createFolder(path); });
         }
         const auto path = FileNaming::availableName(placeholder, folder, keepsExtension, *provider);
         auto writer = provider->makeWriter(path);
@@ -89,9 +90,9 @@ Sheets::Alert PaneFileCommands::makePermanentDeletionAlert(const QList<FileItem>
 {
     Sheets::Alert alert;
     alert.style = Sheets::Alert::Style::warning;
-    alert.messageText = items.size() == 1
-                            ? QStringLiteral("Delete ") + quoted(items.first().name) + QStringLiteral(" permanently?")
-                            : QStringLiteral("Delete %1 items permanently?").arg(items.size());
+    alert.messageText = items.size() == 1 ? QStringLiteral("Delete ") + quoted(items.first().name) +
+                                                QStringLiteral(" permanently?")
+                                          : QStringLiteral("Delete %1 items permanently?").arg(items.size());
     alert.informativeText = QStringLiteral("This location has no Trash. You can’t undo this action.");
     alert.buttons = {QStringLiteral("Delete"), QStringLiteral("Cancel")};
     return alert;
@@ -102,15 +103,16 @@ Sheets::Alert PaneFileCommands::makeDeleteBucketsAlert(const QList<FileItem>& it
     Sheets::Alert alert;
     alert.style = Sheets::Alert::Style::warning;
     if (items.size() == 1) {
-        alert.messageText =
-            QStringLiteral("Delete the bucket ") + quoted(items.first().name) + QStringLiteral(" and everything in it?");
+        alert.messageText = QStringLiteral("Delete the bucket ") + quoted(items.first().name) +
+                            QStringLiteral(" and everything in it?");
         alert.buttons = {QStringLiteral("Delete Bucket"), QStringLiteral("Cancel")};
     } else {
         alert.messageText = QStringLiteral("Delete %1 buckets and everything in them?").arg(items.size());
         alert.buttons = {QStringLiteral("Delete Buckets"), QStringLiteral("Cancel")};
     }
-    alert.informativeText = QStringLiteral("Every file is deleted permanently, including older versions kept by "
-                                           "versioning. You can’t undo this action.");
+    alert.informativeText =
+        QStringLiteral("Every file is deleted permanently, including older versions kept by "
+                       "versioning. You can’t undo this action.");
     return alert;
 }
 
@@ -119,8 +121,9 @@ void PaneFileCommands::confirmPermanentDeletion(const QList<FileItem>& items)
     auto* window = m_host.window();
     if (!window)
         return;
-    const auto alert = m_host.provider()->forbidsFiles(m_host.currentPath()) ? makeDeleteBucketsAlert(items)
-                                                                              : makePermanentDeletionAlert(items);
+    const auto alert = m_host.provider()->forbidsFiles(m_host.currentPath())
+                           ? makeDeleteBucketsAlert(items)
+                           : makePermanentDeletionAlert(items);
     QPointer<PaneFileCommands> self(this);
     Sheets::showAlert(window, alert, [self, items](int button) {
         if (self && button == 0)
@@ -129,8 +132,8 @@ void PaneFileCommands::confirmPermanentDeletion(const QList<FileItem>& items)
 }
 
 std::optional<QString> PaneFileCommands::pathToSelectAfterRemoving(const QList<FileItem>& rows,
-                                                                  const QList<int>& selectedRows,
-                                                                  const QList<FileItem>& removed)
+                                                                   const QList<int>& selectedRows,
+                                                                   const QList<FileItem>& removed)
 {
     if (selectedRows.isEmpty())
         return std::nullopt;
@@ -184,7 +187,8 @@ void PaneFileCommands::removeItems(const QList<FileItem>& items, bool permanentl
                   if (undoStack && !outcome.trashMoves.isEmpty())
                       FileUndo::registerTrashUndo(outcome.trashMoves, provider, undoStack);
                   if (self)
-                      self->m_host.setPathsToSelectAfterReload(select ? QSet<QString>{*select} : QSet<QString>{});
+                      self->m_host.setPathsToSelectAfterReload(select ? QSet<QString>{*select}
+                                                                      : QSet<QString>{});
                   FileSystemChange{provider->id(), {folder}}.post();
               });
 }

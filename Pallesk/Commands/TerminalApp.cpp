@@ -14,13 +14,20 @@ namespace Pallesk {
 QString TerminalApp::rawValue() const
 {
     switch (m_kind) {
-    case Kind::terminal: return QStringLiteral("terminal");
-    case Kind::iTerm: return QStringLiteral("iTerm");
-    case Kind::ghostty: return QStringLiteral("ghostty");
-    case Kind::warp: return QStringLiteral("warp");
-    case Kind::kitty: return QStringLiteral("kitty");
-    case Kind::alacritty: return QStringLiteral("alacritty");
-    case Kind::wezTerm: return QStringLiteral("wezTerm");
+    case Kind::terminal:
+        return QStringLiteral("terminal");
+    case Kind::iTerm:
+        return QStringLiteral("iTerm");
+    case Kind::ghostty:
+        return QStringLiteral("ghostty");
+    case Kind::warp:
+        return QStringLiteral("warp");
+    case Kind::kitty:
+        return QStringLiteral("kitty");
+    case Kind::alacritty:
+        return QStringLiteral("alacritty");
+    case Kind::wezTerm:
+        return QStringLiteral("wezTerm");
     }
     return {};
 }
@@ -37,13 +44,20 @@ std::optional<TerminalApp> TerminalApp::fromRawValue(const QString& rawValue)
 QString TerminalApp::displayName() const
 {
     switch (m_kind) {
-    case Kind::terminal: return PlatformWords::terminal();
-    case Kind::iTerm: return QStringLiteral("iTerm");
-    case Kind::ghostty: return QStringLiteral("Ghostty");
-    case Kind::warp: return QStringLiteral("Warp");
-    case Kind::kitty: return QStringLiteral("kitty");
-    case Kind::alacritty: return QStringLiteral("Alacritty");
-    case Kind::wezTerm: return QStringLiteral("WezTerm");
+    case Kind::terminal:
+        return PlatformWords::terminal();
+    case Kind::iTerm:
+        return QStringLiteral("iTerm");
+    case Kind::ghostty:
+        return QStringLiteral("Ghostty");
+    case Kind::warp:
+        return QStringLiteral("Warp");
+    case Kind::kitty:
+        return QStringLiteral("kitty");
+    case Kind::alacritty:
+        return QStringLiteral("Alacritty");
+    case Kind::wezTerm:
+        return QStringLiteral("WezTerm");
     }
     return {};
 }
@@ -52,14 +66,20 @@ QStringList TerminalApp::programNames() const
 {
     switch (m_kind) {
     case Kind::terminal:
-        return {QStringLiteral("x-terminal-emulator"), QStringLiteral("gnome-terminal"), QStringLiteral("konsole"),
-                QStringLiteral("xterm")};
-    case Kind::iTerm: return {};
-    case Kind::ghostty: return {QStringLiteral("ghostty")};
-    case Kind::warp: return {QStringLiteral("warp-terminal")};
-    case Kind::kitty: return {QStringLiteral("kitty")};
-    case Kind::alacritty: return {QStringLiteral("alacritty")};
-    case Kind::wezTerm: return {QStringLiteral("wezterm")};
+        return {QStringLiteral("x-terminal-emulator"), QStringLiteral("gnome-terminal"),
+                QStringLiteral("konsole"), QStringLiteral("xterm")};
+    case Kind::iTerm:
+        return {};
+    case Kind::ghostty:
+        return {QStringLiteral("ghostty")};
+    case Kind::warp:
+        return {QStringLiteral("warp-terminal")};
+    case Kind::kitty:
+        return {QStringLiteral("kitty")};
+    case Kind::alacritty:
+        return {QStringLiteral("alacritty")};
+    case Kind::wezTerm:
+        return {QStringLiteral("wezterm")};
     }
     return {};
 }
@@ -112,8 +132,10 @@ QStringList TerminalApp::folderArguments(const QString& program, const QString& 
             return {QStringLiteral("--workdir"), folderPath};
         return {};
     }
-    case Kind::iTerm: return {};
-    case Kind::ghostty: return {QStringLiteral("--working-directory=") + folderPath};
+    case Kind::iTerm:
+        return {};
+    case Kind::ghostty:
+        return {QStringLiteral("--working-directory=") + folderPath};
     case Kind::warp: {
         QUrl url;
         url.setScheme(QStringLiteral("warp"));
@@ -124,9 +146,12 @@ QStringList TerminalApp::folderArguments(const QString& program, const QString& 
         url.setQuery(query);
         return {url.toString(QUrl::FullyEncoded)};
     }
-    case Kind::kitty: return {QStringLiteral("--single-instance"), QStringLiteral("--directory"), folderPath};
-    case Kind::alacritty: return {QStringLiteral("--working-directory"), folderPath};
-    case Kind::wezTerm: return {QStringLiteral("start"), QStringLiteral("--cwd"), folderPath};
+    case Kind::kitty:
+        return {QStringLiteral("--single-instance"), QStringLiteral("--directory"), folderPath};
+    case Kind::alacritty:
+        return {QStringLiteral("--working-directory"), folderPath};
+    case Kind::wezTerm:
+        return {QStringLiteral("start"), QStringLiteral("--cwd"), folderPath};
     }
     return {};
 }
@@ -139,11 +164,16 @@ QStringList TerminalApp::scriptArguments(const QString& program, const QString& 
             return {QStringLiteral("--"), scriptPath};
         return {QStringLiteral("-e"), scriptPath};
     case Kind::iTerm:
-    case Kind::warp: return {};
-    case Kind::ghostty: return {QStringLiteral("-e"), scriptPath};
-    case Kind::kitty: return {QStringLiteral("--single-instance"), scriptPath};
-    case Kind::alacritty: return {QStringLiteral("-e"), scriptPath};
-    case Kind::wezTerm: return {QStringLiteral("start"), QStringLiteral("--"), scriptPath};
+    case Kind::warp:
+        return {};
+    case Kind::ghostty:
+        return {QStringLiteral("-e"), scriptPath};
+    case Kind::kitty:
+        return {QStringLiteral("--single-instance"), scriptPath};
+    case Kind::alacritty:
+        return {QStringLiteral("-e"), scriptPath};
+    case Kind::wezTerm:
+        return {QStringLiteral("start"), QStringLiteral("--"), scriptPath};
     }
     return {};
 }

@@ -34,7 +34,8 @@ std::optional<QString> TerminalAppError::recoverySuggestion() const
     switch (m_kind) {
     case Kind::notInstalled:
         if (m_applicationName.isEmpty())
-            return QStringLiteral("Install a terminal application, such as GNOME Terminal, Konsole or xterm.");
+            return QStringLiteral(
+                "Install a terminal application, such as GNOME Terminal, Konsole or xterm.");
         return QStringLiteral("Install it, or choose another terminal application in Settings.");
     case Kind::launchFailed:
         if (m_reason.isEmpty())

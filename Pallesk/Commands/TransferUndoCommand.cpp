@@ -11,24 +11,26 @@
 namespace Pallesk {
 
 TransferUndoCommand::TransferUndoCommand(TransferRequest request, QList<FileMove> completedMoves,
-                                         const QString& actionName, QUndoStack* undoStack, TransferQueue* queue)
+                                         const QString& actionName, QUndoStack* undoStack,
+                                         TransferQueue* queue)
     : FileUndoCommand(actionName), m_request(std::move(request)), m_moves(std::move(completedMoves)),
       m_undoStack(undoStack), m_queue(queue)
 {}
 
 QList<TransferRequest> TransferUndoCommand::reverseMoveRequests(const TransferRequest& request,
-                                                               const QList<FileMove>& completedMoves)
+                                                                const QList<FileMove>& completedMoves)
 {
     QList<TransferRequest> requests;
     QHash<QString, qsizetype> indexByFolder;
     for (const auto& move : completedMoves) {
-        const auto folder = ProviderPath::parent(move.sourcePath).value_or(request.sourceProvider->rootPath());
+        const auto folder =
+            ProviderPath::parent(move.sourcePath).value_or(request.sourceProvider->rootPath());
         auto index = indexByFolder.value(folder, -1);
         if (index < 0) {
             index = requests.size();
             indexByFolder.insert(folder, index);
-            requests.append({TransferKind::move, {}, request.destinationProvider, folder,
-                             request.sourceProvider, {}});
+            requests.append(
+                {TransferKind::move, {}, request.destinationProvider, folder, request.sourceProvider, {}});
         }
         auto& reverse = requests[index];
         reverse.sourcePaths.append(move.destinationPath);

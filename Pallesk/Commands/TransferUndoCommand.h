@@ -23,7 +23,7 @@ public:
 
     // The reverse moves of a move between providers: one request per folder the items came from.
     [[nodiscard]] static QList<TransferRequest> reverseMoveRequests(const TransferRequest& request,
-                                                                   const QList<FileMove>& completedMoves);
+                                                                    const QList<FileMove>& completedMoves);
     // The request that runs the transfer again for the completed items.
     [[nodiscard]] static TransferRequest redoRequest(const TransferRequest& request,
                                                      const QList<FileMove>& completedMoves);

@@ -48,7 +48,8 @@ TEST_F(ArrivingItemsTest, OnlyRunningAndPausedTransfersIntoTheFolderCount)
         {"waiting", job(local, "/shown", Kind::waiting, "/shown/a", 0, 100), std::nullopt},
         {"finished", job(local, "/shown", Kind::finished, "/shown/a", 100, 100), std::nullopt},
         {"another folder", job(local, "/other", Kind::running, "/other/a", 1, 2), std::nullopt},
-        {"the same path on another provider", job(server, "/shown", Kind::running, "/shown/a", 1, 2), std::nullopt},
+        {"the same path on another provider", job(server, "/shown", Kind::running, "/shown/a", 1, 2),
+         std::nullopt},
         {"an unknown size", job(local, "/shown", Kind::running, "/shown/a", 10, 0), 0.0},
         {"more than announced", job(local, "/shown", Kind::running, "/shown/a", 300, 100), 1.0},
     };
@@ -68,9 +69,10 @@ TEST_F(ArrivingItemsTest, OnlyRunningAndPausedTransfersIntoTheFolderCount)
     custom->progress.arrivingItemPath = "/shown/a";
     EXPECT_TRUE(ArrivingItems::currentProgress({custom}, "local", "/shown").isEmpty()) << "custom transfers";
 
-    const auto later = ArrivingItems::currentProgress(
-        {job(local, "/shown", Kind::running, "/shown/a", 1, 10), job(local, "/shown", Kind::running, "/shown/a", 9, 10)},
-        "local", "/shown");
+    const auto later =
+        ArrivingItems::currentProgress({job(local, "/shown", Kind::running, "/shown/a", 1, 10),
+                                        job(local, "/shown", Kind::running, "/shown/a", 9, 10)},
+                                       "local", "/shown");
     EXPECT_EQ(later.value("/shown/a"), 0.9) << "a later job with the same path wins";
 }
 

@@ -1,8 +1,8 @@
 #include "CommandsTestSupport.h"
 
 #include "FileSystemProviderError.h"
-#include "LocalFileSystemProvider.h"
 #include "FileUndo.h"
+#include "LocalFileSystemProvider.h"
 #include "NotificationCenter.h"
 
 #include <QCoreApplication>
@@ -66,7 +66,9 @@ ChangeRecorder::ChangeRecorder()
                                          });
 }
 
-ServerLikeProvider::ServerLikeProvider(QString id) : m_id(std::move(id)), m_local(std::make_unique<LocalFileSystemProvider>()) {}
+ServerLikeProvider::ServerLikeProvider(QString id)
+    : m_id(std::move(id)), m_local(std::make_unique<LocalFileSystemProvider>())
+{}
 ServerLikeProvider::~ServerLikeProvider() = default;
 
 QList<FileItem> ServerLikeProvider::contentsOfFolder(const QString& path)
@@ -85,11 +87,13 @@ void ServerLikeProvider::createFolder(const QString& path)
 {
     m_local->createFolder(path);
 }
-void ServerLikeProvider::copyItem(const QString& source, const QString& destination, const CopyProgressCallback& progress)
+void ServerLikeProvider::copyItem(const QString& source, const QString& destination,
+                                  const CopyProgressCallback& progress)
 {
     m_local->copyItem(source, destination, progress);
 }
-void ServerLikeProvider::moveItem(const QString& source, const QString& destination, const CopyProgressCallback& progress)
+void ServerLikeProvider::moveItem(const QString& source, const QString& destination,
+                                  const CopyProgressCallback& progress)
 {
     m_local->moveItem(source, destination, progress);
 }
@@ -131,8 +135,8 @@ std::function<void()> AnsweringAlertPresenter::askConflict(const TransferConflic
 {
     questions.append(question);
     const auto code = response;
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [answer, code] { answer(code, false); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [answer, code] { answer(code, false); }, Qt::QueuedConnection);
     return [] {};
 }
 

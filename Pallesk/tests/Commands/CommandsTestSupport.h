@@ -72,8 +72,10 @@ public:
     FileItem item(const QString& path) override;
     FileDetails details(const QString& path) override;
     void createFolder(const QString& path) override;
-    void copyItem(const QString& source, const QString& destination, const CopyProgressCallback& progress) override;
-    void moveItem(const QString& source, const QString& destination, const CopyProgressCallback& progress) override;
+    void copyItem(const QString& source, const QString& destination,
+                  const CopyProgressCallback& progress) override;
+    void moveItem(const QString& source, const QString& destination,
+                  const CopyProgressCallback& progress) override;
     QString moveToTrash(const QString& path) override;
     void deleteItem(const QString& path) override;
     FileChunkStream readContents(const QString& path) override;
@@ -94,12 +96,14 @@ private:
     std::unique_ptr<LocalFileSystemProvider> m_local;
 };
 
-std::shared_ptr<ServerLikeProvider> makeServerLikeProvider(const QString& id = QStringLiteral("sftp://tester@example.org"));
+std::shared_ptr<ServerLikeProvider>
+makeServerLikeProvider(const QString& id = QStringLiteral("sftp://tester@example.org"));
 
 // Answers every name-clash question with one response, and records the questions and failures.
 class AnsweringAlertPresenter final : public TransferAlertPresenter {
 public:
-    std::function<void()> askConflict(const TransferConflictQuestion& question, ConflictAnswer answer) override;
+    std::function<void()> askConflict(const TransferConflictQuestion& question,
+                                      ConflictAnswer answer) override;
     void showFailure(const QString& description, const std::optional<QString>& recoverySuggestion) override;
 
     int response = TransferAlertResponse::keepBoth;

@@ -1,8 +1,8 @@
 #include "CommandsTestSupport.h"
+#include "DragPane.h"
 #include "FilePasteboard.h"
 #include "LocalFileSystemProvider.h"
 #include "PaneDragAndDrop.h"
-#include "DragPane.h"
 #include "TestPaneHost.h"
 #include "TransferJob.h"
 
@@ -51,7 +51,8 @@ TEST_F(DragAndDropTest, TheOperationFollowsProvidersVolumesAndOfferedOperations)
     left.beginDragging({"a.txt"});
     EXPECT_EQ(right.dragAndDrop.validateDrop(fromPane(left), target), Qt::MoveAction) << "same volume moves";
     const auto copyOnly = PaneDragAndDrop::narrowed(both, Qt::ControlModifier);
-    EXPECT_EQ(right.dragAndDrop.validateDrop(fromPane(left, copyOnly), target), Qt::CopyAction) << "Ctrl copies";
+    EXPECT_EQ(right.dragAndDrop.validateDrop(fromPane(left, copyOnly), target), Qt::CopyAction)
+        << "Ctrl copies";
     EXPECT_EQ(PaneDragAndDrop::narrowed(both, Qt::ShiftModifier), Qt::MoveAction);
     EXPECT_EQ(serverRight.dragAndDrop.validateDrop(fromPane(left), target), Qt::CopyAction)
         << "to another provider copies";
@@ -63,7 +64,8 @@ TEST_F(DragAndDropTest, TheOperationFollowsProvidersVolumesAndOfferedOperations)
     EXPECT_EQ(serverRight.dragAndDrop.validateDrop(fromPane(serverLeft), target), Qt::MoveAction)
         << "within one server moves";
 
-    if (QDir("/dev/shm").exists() && !PaneDragAndDrop::isOnSameVolume(folder.filePath("left/a.txt"), "/dev/shm")) {
+    if (QDir("/dev/shm").exists() &&
+        !PaneDragAndDrop::isOnSameVolume(folder.filePath("left/a.txt"), "/dev/shm")) {
         QTemporaryDir otherVolume("/dev/shm/pallesk-XXXXXX");
         DragPane far(local, otherVolume.path(), transfers.queue());
         EXPECT_EQ(far.dragAndDrop.validateDrop(fromPane(left), otherVolume.path()), Qt::CopyAction)
@@ -80,7 +82,8 @@ TEST_F(DragAndDropTest, DropsWhereTheItemsAlreadyAreAreRefused)
     const auto shown = folder.filePath("shown");
 
     pane.beginDragging({"a.txt"});
-    EXPECT_EQ(pane.dragAndDrop.validateDrop(fromPane(pane), shown), Qt::IgnoreAction) << "moving into its folder";
+    EXPECT_EQ(pane.dragAndDrop.validateDrop(fromPane(pane), shown), Qt::IgnoreAction)
+        << "moving into its folder";
     EXPECT_EQ(pane.dragAndDrop.validateDrop(fromPane(pane, Qt::CopyAction), shown), Qt::CopyAction)
         << "copying into its folder makes a copy";
 
@@ -97,7 +100,8 @@ TEST_F(DragAndDropTest, TheTargetFolderIsAFolderRowOrTheShownFolder)
     folder.makeFolder("shown/folder");
     DragPane pane(local, folder.filePath("shown"), transfers.queue());
     const auto shown = folder.filePath("shown");
-    EXPECT_EQ(pane.dragAndDrop.dropTargetFolderPath(pane.row("folder"), true), folder.filePath("shown/folder"));
+    EXPECT_EQ(pane.dragAndDrop.dropTargetFolderPath(pane.row("folder"), true),
+              folder.filePath("shown/folder"));
     EXPECT_EQ(pane.dragAndDrop.dropTargetFolderPath(pane.row("folder"), false), shown) << "between rows";
     EXPECT_EQ(pane.dragAndDrop.dropTargetFolderPath(pane.row("file.txt"), true), shown);
     EXPECT_EQ(pane.dragAndDrop.dropTargetFolderPath(-1, false), shown) << "empty space";
@@ -118,14 +122,16 @@ TEST_F(DragAndDropTest, SomePanesRefuseEveryDrop)
         Qt::DropAction expected;
     };
     const Case cases[] = {
-        {"read-only", [](DragPane& p, ServerLikeProvider&) { p.host.readOnly = true; }, dst, Qt::IgnoreAction},
-        {"managed objects", [](DragPane&, ServerLikeProvider& s) { s.managedObjects = true; }, dst, Qt::IgnoreAction},
-        {"bucket list", [&](DragPane&, ServerLikeProvider& s) { s.folderWithoutFiles = dst; }, dst, Qt::IgnoreAction},
-        {"tagged-items root",
-         [](DragPane& p, ServerLikeProvider&) { p.host.taggedItemsRoot = true; }, "/.Pallesk Tagged Items",
+        {"read-only", [](DragPane& p, ServerLikeProvider&) { p.host.readOnly = true; }, dst,
          Qt::IgnoreAction},
-        {"search results, empty space", [](DragPane& p, ServerLikeProvider&) { p.host.fileSearch = true; }, dst,
+        {"managed objects", [](DragPane&, ServerLikeProvider& s) { s.managedObjects = true; }, dst,
          Qt::IgnoreAction},
+        {"bucket list", [&](DragPane&, ServerLikeProvider& s) { s.folderWithoutFiles = dst; }, dst,
+         Qt::IgnoreAction},
+        {"tagged-items root", [](DragPane& p, ServerLikeProvider&) { p.host.taggedItemsRoot = true; },
+         "/.Pallesk Tagged Items", Qt::IgnoreAction},
+        {"search results, empty space", [](DragPane& p, ServerLikeProvider&) { p.host.fileSearch = true; },
+         dst, Qt::IgnoreAction},
         {"search results, a folder row", [](DragPane& p, ServerLikeProvider&) { p.host.fileSearch = true; },
          folder.filePath("dst/folder"), Qt::CopyAction},
     };
@@ -158,7 +164,8 @@ TEST_F(DragAndDropTest, DragDataAndTheEndOfADrag)
     EXPECT_EQ(containers.dragAndDrop.mimeData({0}), nullptr) << "managed objects are not dragged";
 
     pane.beginDragging({"b.txt", "a.txt"});
-    EXPECT_EQ(pane.dragAndDrop.draggedPaths(), (QStringList{folder.filePath("shown/a.txt"), folder.filePath("shown/b.txt")}));
+    EXPECT_EQ(pane.dragAndDrop.draggedPaths(),
+              (QStringList{folder.filePath("shown/a.txt"), folder.filePath("shown/b.txt")}));
     const auto changes = recorder.changes.size();
     pane.dragAndDrop.draggingSessionEnded(Qt::CopyAction);
     EXPECT_TRUE(pane.dragAndDrop.draggedPaths().isEmpty());

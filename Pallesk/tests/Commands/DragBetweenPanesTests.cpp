@@ -34,8 +34,8 @@ TEST(DragBetweenPanesTest, DraggingARowToTheOtherPaneQueuesACopy)
     TestTransferQueue transfers;
     BridgedPane left(LocalFileSystemProvider::create(), folder.filePath("left"), defaults, viewOptions,
                      recentFolders, transfers.queue());
-    BridgedPane right(makeServerLikeProvider(), folder.filePath("right"), defaults, viewOptions, recentFolders,
-                      transfers.queue());
+    BridgedPane right(makeServerLikeProvider(), folder.filePath("right"), defaults, viewOptions,
+                      recentFolders, transfers.queue());
     ASSERT_TRUE(left.waitForRows(1));
     ASSERT_TRUE(right.waitForRows(0));
     left.window.setGeometry(0, 0, 400, 420);
@@ -47,7 +47,9 @@ TEST(DragBetweenPanesTest, DraggingARowToTheOtherPaneQueuesACopy)
         left.view->visualRect(left.controller.model().index(0, 0)).center());
     const auto to = right.view->viewport()->mapToGlobal(QPoint(40, right.view->viewport()->height() - 40));
     QProcess pointer;
-    const auto step = [&](const QPoint& at) { return QStringLiteral("mousemove %1 %2 sleep 0.1 ").arg(at.x()).arg(at.y()); };
+    const auto step = [&](const QPoint& at) {
+        return QStringLiteral("mousemove %1 %2 sleep 0.1 ").arg(at.x()).arg(at.y());
+    };
     QString script = step(from) + "mousedown 1 sleep 0.2 ";
     for (int index = 1; index <= 8; ++index)
         script += step(from + (to - from) * index / 8);

@@ -3,9 +3,9 @@
 #include "PaneDragAndDrop.h"
 #include "TestPaneHost.h"
 
+#include <QItemSelectionModel>
 #include <QStandardItemModel>
 #include <QStringList>
-#include <QItemSelectionModel>
 #include <QTableView>
 
 #include <algorithm>

@@ -9,7 +9,8 @@
 namespace Pallesk::Testing {
 
 FakeTerminals::FakeTerminals()
-    : m_oldPath(qgetenv("PATH")), m_oldRecordPath(qgetenv("PALLESK_FAKE_TERMINAL_RECORD")), m_recordPath(m_folder.filePath(QStringLiteral("record")))
+    : m_oldPath(qgetenv("PATH")), m_oldRecordPath(qgetenv("PALLESK_FAKE_TERMINAL_RECORD")),
+      m_recordPath(m_folder.filePath(QStringLiteral("record")))
 {
     QDir().mkpath(binPath());
     qputenv("PATH", binPath().toUtf8());
@@ -29,10 +30,11 @@ void FakeTerminals::install(const QString& programName)
     if (!file.open(QIODevice::WriteOnly))
         return;
     // The folder on the first line, then each argument ended by NUL; written whole, then renamed.
-    file.write("#!/bin/sh\n"
-               "out=\"$PALLESK_FAKE_TERMINAL_RECORD\"\n"
-               "{ printf '%s\\n' \"$(pwd -P)\"; for a in \"$@\"; do printf '%s\\0' \"$a\"; done; } > \"$out.part\"\n"
-               "/bin/mv \"$out.part\" \"$out\"\n");
+    file.write(
+        "#!/bin/sh\n"
+        "out=\"$PALLESK_FAKE_TERMINAL_RECORD\"\n"
+        "{ printf '%s\\n' \"$(pwd -P)\"; for a in \"$@\"; do printf '%s\\0' \"$a\"; done; } > \"$out.part\"\n"
+        "/bin/mv \"$out.part\" \"$out\"\n");
     file.close();
     file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }

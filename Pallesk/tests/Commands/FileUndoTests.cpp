@@ -19,7 +19,8 @@ class FileUndoTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        FileUndo::shared().setErrorPresenter([this](const std::exception_ptr& error) { errors.append(error); });
+        FileUndo::shared().setErrorPresenter(
+            [this](const std::exception_ptr& error) { errors.append(error); });
     }
     void TearDown() override { FileUndo::shared().setErrorPresenter({}); }
 

@@ -1,10 +1,12 @@
 // The file commands on a real pane controller: the controller forwards them, validates them by its rules,
 // reloads after their changes and starts the rename they ask for.
 #include "BridgedPane.h"
+#include "CommandRouter.h"
 #include "CommandsTestSupport.h"
 #include "Defaults.h"
-#include "FilePasteboard.h"
 #include "FileListModel.h"
+#include "FilePasteboard.h"
+#include "FileTableView.h"
 #include "FolderViewOptionsStore.h"
 #include "LocalFileSystemProvider.h"
 #include "PaneCommandBridge.h"
@@ -12,8 +14,6 @@
 #include "PaneController.h"
 #include "PaneFileCommands.h"
 #include "PaneViewController.h"
-#include "CommandRouter.h"
-#include "FileTableView.h"
 #include "RecentFolderStore.h"
 
 #include <QApplication>
@@ -50,7 +50,8 @@ TEST_F(PaneCommandBridgeTest, CopyToTheOtherPaneReachesItsFolder)
     folder.write("left/a.txt", "a");
     folder.makeFolder("right");
     BridgedPane left(local, folder.filePath("left"), defaults, viewOptions, recentFolders, transfers.queue());
-    BridgedPane right(local, folder.filePath("right"), defaults, viewOptions, recentFolders, transfers.queue());
+    BridgedPane right(local, folder.filePath("right"), defaults, viewOptions, recentFolders,
+                      transfers.queue());
     left.controller.findOtherPane = [&] { return &right.controller; };
     ASSERT_TRUE(left.waitForRows(1));
     ASSERT_TRUE(right.waitForRows(0));

@@ -22,9 +22,15 @@ QStringList titles(const QList<ContextMenuEntry>& entries)
     QStringList result;
     for (const auto& entry : entries) {
         switch (entry.kind) {
-        case ContextMenuEntry::Kind::separator: result << "-"; break;
-        case ContextMenuEntry::Kind::command: result << entry.title; break;
-        case ContextMenuEntry::Kind::submenu: result << entry.title + ">"; break;
+        case ContextMenuEntry::Kind::separator:
+            result << "-";
+            break;
+        case ContextMenuEntry::Kind::command:
+            result << entry.title;
+            break;
+        case ContextMenuEntry::Kind::submenu:
+            result << entry.title + ">";
+            break;
         }
     }
     return result;
@@ -70,10 +76,11 @@ TEST_F(PaneContextMenuTest, ARightClickChoosesTheRowsTheMenuActsOn)
 
     menu.rebuild(nullptr, -1);
     EXPECT_TRUE(host.selectedRows().isEmpty()) << "beside the rows nothing stays selected";
-    EXPECT_EQ(titles(menu.entries()),
-              (QStringList{"New Folder", "New File", "New from Template>", "-", "Paste", "Move Items Here", "-",
-                           "Get Info", "Copy Path", PlatformWords::showInFileManager(), "Open in Terminal", "-",
-                           "Duplicate Tab in Other Pane", "Show Hidden Files", "Refresh"}));
+    EXPECT_EQ(
+        titles(menu.entries()),
+        (QStringList{"New Folder", "New File", "New from Template>", "-", "Paste", "Move Items Here", "-",
+                     "Get Info", "Copy Path", PlatformWords::showInFileManager(), "Open in Terminal", "-",
+                     "Duplicate Tab in Other Pane", "Show Hidden Files", "Refresh"}));
 }
 
 TEST_F(PaneContextMenuTest, TheItemMenuOfALocalFile)
@@ -84,8 +91,8 @@ TEST_F(PaneContextMenuTest, TheItemMenuOfALocalFile)
     PaneContextMenu menu(host);
     EXPECT_EQ(titles(menu.entries()),
               (QStringList{"Open", "-", "Get Info", "Rename", "Change Case>", "Duplicate", "Make Alias",
-                           "Make Symbolic Link", "Compress “report.pdf”", "Compress As>", "Copy to Other Pane",
-                           "Move to Other Pane", "-", "Copy", "Share…", "Copy Path",
+                           "Make Symbolic Link", "Compress “report.pdf”", "Compress As>",
+                           "Copy to Other Pane", "Move to Other Pane", "-", "Copy", "Share…", "Copy Path",
                            PlatformWords::showInFileManager(), "-", "Move to Trash"}));
 }
 
@@ -175,7 +182,8 @@ TEST_F(PaneContextMenuTest, TheMenuSendsCommandsThroughTheChain)
     QMenu* templates = nullptr;
     for (auto* action : menu.menu()->actions()) {
         if (action->menu() && action->text() == "Change Case") {
-            EXPECT_TRUE(action->menu()->actions().isEmpty()) << "filled by the main menu's builder once there";
+            EXPECT_TRUE(action->menu()->actions().isEmpty())
+                << "filled by the main menu's builder once there";
         }
         if (!action->isSeparator() && !action->menu())
             ids << CommandRouter::commandID(action);
@@ -193,5 +201,6 @@ TEST_F(PaneContextMenuTest, TheMenuSendsCommandsThroughTheChain)
     QStringList templateTitles;
     for (auto* action : templates->actions())
         templateTitles << (action->isSeparator() ? QStringLiteral("-") : action->text());
-    EXPECT_EQ(templateTitles, (QStringList{"No Templates", "-", "Save as Template", "Show Templates Folder"}));
+    EXPECT_EQ(templateTitles,
+              (QStringList{"No Templates", "-", "Save as Template", "Show Templates Folder"}));
 }

@@ -1,5 +1,5 @@
-#include "CommandsTestSupport.h"
 #include "CommandRouter.h"
+#include "CommandsTestSupport.h"
 #include "FakeTerminals.h"
 #include "FilePasteboard.h"
 #include "FileSystemProviderError.h"
@@ -55,7 +55,8 @@ protected:
         const auto changes = recorder.changes.size();
         const auto errors = host.errors.size();
         send(commands, id);
-        ASSERT_TRUE(waitUntil([&] { return recorder.changes.size() > changes || host.errors.size() > errors; }));
+        ASSERT_TRUE(
+            waitUntil([&] { return recorder.changes.size() > changes || host.errors.size() > errors; }));
         ASSERT_TRUE(transfers.waitUntilIdle());
     }
     [[nodiscard]] QList<TransferJobPtr> jobs() { return transfers.queue().jobs(); }
@@ -168,7 +169,8 @@ TEST_F(PaneFileCommandsTest, CopyThenPasteGoesThroughFileURLs)
     send(*sourceCommands, C::copy);
     const auto urls = QApplication::clipboard()->mimeData()->urls();
     ASSERT_EQ(urls.size(), 1);
-    EXPECT_EQ(urls.first().toString(QUrl::FullyEncoded), QUrl::fromLocalFile(folder.filePath("src/my file.txt")).toString(QUrl::FullyEncoded));
+    EXPECT_EQ(urls.first().toString(QUrl::FullyEncoded),
+              QUrl::fromLocalFile(folder.filePath("src/my file.txt")).toString(QUrl::FullyEncoded));
 
     send(*targetCommands, C::paste);
     ASSERT_EQ(jobs().size(), 1);
@@ -267,7 +269,8 @@ TEST_F(PaneFileCommandsTest, TrashAsksNothingAndUndoBringsItemsBack)
     auto commands = commandsFor(pane);
     pane.select({"b.txt", "c.txt"});
     sendAndWait(*commands, C::moveToTrash, pane);
-    EXPECT_EQ(trash.listedBelow(folder.path()), (QStringList{folder.filePath("b.txt"), folder.filePath("c.txt")}));
+    EXPECT_EQ(trash.listedBelow(folder.path()),
+              (QStringList{folder.filePath("b.txt"), folder.filePath("c.txt")}));
     EXPECT_EQ(pane.pathsToSelect, QSet<QString>{folder.filePath("d.txt")});
     EXPECT_EQ(recorder.changes.last(), (FileSystemChange{"local", {folder.path()}}));
 
@@ -307,7 +310,8 @@ TEST_F(PaneFileCommandsTest, WithoutTrashTheDeletionIsConfirmedFirst)
     auto commands = commandsFor(pane);
     pane.select({"a.txt"});
     send(*commands, C::moveToTrash);
-    EXPECT_TRUE(exists(folder.filePath("a.txt"))) << "a pane without a window asks nothing and deletes nothing";
+    EXPECT_TRUE(exists(folder.filePath("a.txt")))
+        << "a pane without a window asks nothing and deletes nothing";
 
     pane.showInWindow();
     const auto answer = [&](const QString& button) {
@@ -340,7 +344,8 @@ TEST_F(PaneFileCommandsTest, WithoutTrashTheDeletionIsConfirmedFirst)
     EXPECT_EQ(FileUndo::undoStack(pane.window())->count(), 0) << "a permanent deletion has no undo";
 
     const auto alert = PaneFileCommands::makePermanentDeletionAlert({});
-    EXPECT_EQ(alert.informativeText, QStringLiteral("This location has no Trash. You can’t undo this action."));
+    EXPECT_EQ(alert.informativeText,
+              QStringLiteral("This location has no Trash. You can’t undo this action."));
     EXPECT_EQ(alert.buttons, (QStringList{"Delete", "Cancel"}));
 }
 
@@ -372,7 +377,8 @@ TEST(PathToSelectAfterRemovingTest, PicksTheNearestRemainingNeighbour)
         {"no selection leaves nothing", {}, std::nullopt},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(PaneFileCommands::pathToSelectAfterRemoving(rows, c.selected, removedRows(c.selected)), c.expected)
+        EXPECT_EQ(PaneFileCommands::pathToSelectAfterRemoving(rows, c.selected, removedRows(c.selected)),
+                  c.expected)
             << c.name;
 }
 
@@ -479,7 +485,8 @@ TEST_F(PaneFileCommandsTest, CopyURLPutsOneProviderURLPerLine)
     auto commands = commandsFor(pane);
     pane.select({"a.txt", "b c.txt", "d.txt"});
     send(*commands, C::copyURL);
-    const auto base = QStringLiteral("sftp://tester@example.org") + QUrl::toPercentEncoding(folder.path(), "/");
+    const auto base =
+        QStringLiteral("sftp://tester@example.org") + QUrl::toPercentEncoding(folder.path(), "/");
     EXPECT_EQ(QApplication::clipboard()->text(), base + "/a.txt\n" + base + "/b%20c.txt\n" + base + "/d.txt");
 
     pane.select({});
@@ -558,7 +565,8 @@ TEST_F(PaneFileCommandsTest, AServerFolderOpensThroughAnSSHScript)
     EXPECT_TRUE(script.fileName().startsWith("example-host-")) << "a \"/\" of the host becomes \"-\"";
     const auto remote = "cd " + shellQuoted(shown) + " && exec \"$SHELL\" -l";
     EXPECT_EQ(read(script.filePath()),
-              "#!/bin/sh\nrm -f \"$0\"\nexec " + shellCommandLine({"/usr/bin/ssh", "-t", "--", "example/host", remote}).toUtf8() + "\n");
+              "#!/bin/sh\nrm -f \"$0\"\nexec " +
+                  shellCommandLine({"/usr/bin/ssh", "-t", "--", "example/host", remote}).toUtf8() + "\n");
     QFile::remove(script.filePath());
 
     provider->host.reset();

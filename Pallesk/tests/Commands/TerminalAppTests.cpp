@@ -26,8 +26,7 @@ protected:
     QString canonical(const QString& path) const { return QFileInfo(path).canonicalFilePath(); }
 };
 
-template <class Function>
-std::optional<TerminalAppError> errorOf(Function function)
+template <class Function> std::optional<TerminalAppError> errorOf(Function function)
 {
     try {
         function();
@@ -61,12 +60,9 @@ TEST_F(TerminalAppTest, PreferredFallsBackToTheDesktopTerminal)
         Kind expected;
     };
     const Case cases[] = {
-        {"absent", std::nullopt, Kind::terminal},
-        {"installed choice", "alacritty", Kind::alacritty},
-        {"not installed", "kitty", Kind::terminal},
-        {"wrong case", "Kitty", Kind::terminal},
-        {"unknown value", "xterm", Kind::terminal},
-        {"no Linux build", "iTerm", Kind::terminal},
+        {"absent", std::nullopt, Kind::terminal},   {"installed choice", "alacritty", Kind::alacritty},
+        {"not installed", "kitty", Kind::terminal}, {"wrong case", "Kitty", Kind::terminal},
+        {"unknown value", "xterm", Kind::terminal}, {"no Linux build", "iTerm", Kind::terminal},
     };
     for (const auto& c : cases) {
         if (c.stored)

@@ -39,8 +39,8 @@ TEST(ShellQuotingTest, QuotesEveryWordSoShReadsItBack)
 {
     EXPECT_EQ(shellQuoted(""), "''");
     EXPECT_EQ(shellQuoted("it's"), "'it'\\''s'");
-    const QStringList awkward{"", "plain", "a b", "it's", "''", "$(touch x)", "`id`", "a\"b", "line\nbreak",
-                              "back\\slash", "*", "-e", "ünï"};
+    const QStringList awkward{"",     "plain",       "a b",         "it's", "''", "$(touch x)", "`id`",
+                              "a\"b", "line\nbreak", "back\\slash", "*",    "-e", "ünï"};
     for (const auto& value : awkward) {
         const auto printed = runSh({"-c", "printf '%s' " + shellQuoted(value)});
         EXPECT_EQ(QString::fromUtf8(printed), value) << value.toStdString();
@@ -53,7 +53,8 @@ TEST(TerminalScriptTest, WritesAPrivateSelfDeletingScript)
     const auto path = TerminalScript::write("example.org", shellCommandLine({"printf", "%s", "done"}));
     const QFileInfo info(path);
     EXPECT_EQ(info.absolutePath(), TerminalScript::folderPath());
-    EXPECT_TRUE(QRegularExpression("^example\\.org-[0-9A-F]{8}\\.command$").match(info.fileName()).hasMatch());
+    EXPECT_TRUE(
+        QRegularExpression("^example\\.org-[0-9A-F]{8}\\.command$").match(info.fileName()).hasMatch());
     EXPECT_EQ(modeOf(path), 0700u);
     EXPECT_EQ(modeOf(TerminalScript::folderPath()), 0700u);
 

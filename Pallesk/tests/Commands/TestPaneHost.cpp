@@ -13,7 +13,8 @@ TestPaneHost::TestPaneHost(FileSystemProviderPtr provider, QString path)
 void TestPaneHost::reload()
 {
     m_items = m_provider->contentsOfFolder(m_path);
-    std::sort(m_items.begin(), m_items.end(), [](const FileItem& a, const FileItem& b) { return a.name < b.name; });
+    std::sort(m_items.begin(), m_items.end(),
+              [](const FileItem& a, const FileItem& b) { return a.name < b.name; });
     m_selectedRows.clear();
 }
 

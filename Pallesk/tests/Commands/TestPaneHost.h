@@ -31,7 +31,10 @@ public:
     PaneCommandHost* otherPane() const override { return other; }
     QWidget* window() const override { return m_window.data(); }
     QWidget* fileView() const override { return m_fileView.data(); }
-    void setPathsToSelectAfterReload(std::optional<QSet<QString>> paths) override { pathsToSelect = std::move(paths); }
+    void setPathsToSelectAfterReload(std::optional<QSet<QString>> paths) override
+    {
+        pathsToSelect = std::move(paths);
+    }
     void setPathToRenameAfterReload(std::optional<QString> path) override { pathToRename = std::move(path); }
     void presentError(const std::exception_ptr& error) override { errors.append(error); }
     void beginInlineRename(int row) override { renamedRows.append(row); }
@@ -44,7 +47,11 @@ public:
     void select(const QStringList& names);
     void setSelectedRows(QList<int> rows) { m_selectedRows = std::move(rows); }
     // Shows these rows instead of the listing.
-    void setItems(QList<FileItem> items) { m_items = std::move(items); m_selectedRows.clear(); }
+    void setItems(QList<FileItem> items)
+    {
+        m_items = std::move(items);
+        m_selectedRows.clear();
+    }
     // Gives the pane a window (shown offscreen) holding its file view; without one it has none.
     void showInWindow();
     [[nodiscard]] QWidget* windowWidget() const { return m_window.data(); }
