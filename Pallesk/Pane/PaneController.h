@@ -80,6 +80,11 @@ public:
     std::function<PaneController*()> findOtherPane;
     // The general clipboard holds file URLs.
     std::function<bool()> pasteboardHasFileURLs;
+    // The pane's file commands, which live beside the controller (copies, new items, trash, rename...).
+    std::function<bool(const QString& id)> respondsToFileCommand;
+    std::function<void(const Command& command)> performFileCommand;
+    // Open in Terminal can reach the shown folder (this computer's, or a server's over ssh).
+    std::function<bool()> canOpenInTerminal;
 
     // State.
     [[nodiscard]] const FileSystemProviderPtr& provider() const { return m_provider; }

@@ -2,6 +2,7 @@
 
 #include "FileSystemProvider.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -17,6 +18,9 @@ struct TransferRequest {
     FileSystemProviderPtr sourceProvider;
     QString destinationFolder;
     FileSystemProviderPtr destinationProvider;
+    // The name a top-level item takes at the destination, by its source path; an item not named here keeps
+    // its own (undoing a move brings an item that was kept under a numbered name back under its old one).
+    QHash<QString, QString> destinationNames;
 };
 
 } // namespace Pallesk
