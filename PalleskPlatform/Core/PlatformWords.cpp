@@ -48,6 +48,11 @@ QString trash()
     return QStringLiteral("Trash");
 }
 
+QString searchEverythingTooltip()
+{
+    return QStringLiteral("Search every file on this computer’s disks");
+}
+
 QString permissionDeniedSuggestion()
 {
     return QStringLiteral("If this is a protected folder, check that your user account has access to it, or ask "
