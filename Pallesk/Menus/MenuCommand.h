@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+class QAction;
+class QMenu;
+
+namespace Pallesk {
+
+// Menu items that send a command to the focused responders (the active pane, its tab set, the dual pane, the
+// window, the application), which carry it out and validate it.
+namespace MenuCommand {
+
+// A new item at the end of menu that sends action; data is what the action reads of its sender (a path, a
+// raw value, a tag).
+QAction* add(QMenu* menu, const QString& title, const QString& action, const QVariant& data = {});
+
+// The command an item sends; empty for items with their own target or none.
+[[nodiscard]] QString action(const QAction* item);
+
+} // namespace MenuCommand
+
+} // namespace Pallesk
