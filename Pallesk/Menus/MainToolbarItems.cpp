@@ -107,8 +107,18 @@ const QStringList& allowedItemIdentifiers()
     return identifiers;
 }
 
-QString systemItemTitle(const QString& identifier)
+QString paletteLabel(const QString& identifier)
 {
+    if (const auto common = commonItem(identifier))
+        return common->text;
+    if (identifier == transfers)
+        return QStringLiteral("Transfers");
+    if (identifier == arrange)
+        return QStringLiteral("Arrange");
+    if (identifier == viewMode)
+        return QStringLiteral("View");
+    if (identifier == filter)
+        return QStringLiteral("Search");
     if (identifier == System::toggleSidebar)
         return QStringLiteral("Toggle Sidebar");
     if (identifier == System::toggleInspector)

@@ -49,8 +49,8 @@ struct Item {
 // The default entries, one more flexible space and the optional items: 39 entries.
 [[nodiscard]] const QStringList& allowedItemIdentifiers();
 
-// A system item's text in the customisation palette.
-[[nodiscard]] QString systemItemTitle(const QString& identifier);
+// An item's label in the customisation palette; empty for an unknown identifier.
+[[nodiscard]] QString paletteLabel(const QString& identifier);
 // Spaces may stand in the toolbar more than once; every other item at most once.
 [[nodiscard]] bool isRepeatable(const QString& identifier);
 // True for any identifier the toolbar can build.
