@@ -1,5 +1,6 @@
 #include "GoMenuController.h"
 
+#include "CommandRouter.h"
 #include "Jobs.h"
 #include "LocalPath.h"
 #include "MenuCommand.h"
@@ -52,6 +53,9 @@ GoMenuController::GoMenuController(QObject* parent)
     m_recentFoldersMenu->setToolTipsVisible(true);
     connect(m_recentFoldersMenu.get(), &QMenu::aboutToShow, this, &GoMenuController::refillRecentFolders);
     connect(m_serversMenu.get(), &QMenu::aboutToShow, this, &GoMenuController::refillServers);
+    // Validated after each refill, so the new items are validated too.
+    CommandRouter::shared().attachMenu(m_recentFoldersMenu.get());
+    CommandRouter::shared().attachMenu(m_serversMenu.get());
 }
 
 QString GoMenuController::displayName(const QString& path)

@@ -1,25 +1,22 @@
 #include "MenuCommand.h"
 
+#include "CommandRouter.h"
+
 #include <QAction>
 #include <QMenu>
 
 namespace Pallesk::MenuCommand {
 
-namespace {
-const char* actionProperty = "palleskAction";
-}
-
-QAction* add(QMenu* menu, const QString& title, const QString& action, const QVariant& data)
+QAction* add(QMenu* menu, const QString& title, const QString& id, const QVariant& representedObject, int tag)
 {
     auto* item = menu->addAction(title);
-    item->setProperty(actionProperty, action);
-    item->setData(data);
-    return item;
+    item->setData(representedObject.isValid() ? representedObject : QVariant(tag));
+    return CommandRouter::shared().bind(item, id, representedObject, tag);
 }
 
 QString action(const QAction* item)
 {
-    return item->property(actionProperty).toString();
+    return CommandRouter::commandID(item);
 }
 
 } // namespace Pallesk::MenuCommand

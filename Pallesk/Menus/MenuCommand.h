@@ -12,9 +12,10 @@ namespace Pallesk {
 // window, the application), which carry it out and validate it.
 namespace MenuCommand {
 
-// A new item at the end of menu that sends action; data is what the action reads of its sender (a path, a
-// raw value, a tag).
-QAction* add(QMenu* menu, const QString& title, const QString& action, const QVariant& data = {});
+// A new item at the end of menu that sends the command id; representedObject and tag are what the command
+// reads of its sender (a path, a raw value, an index).
+QAction* add(QMenu* menu, const QString& title, const QString& id, const QVariant& representedObject = {},
+             int tag = 0);
 
 // The command an item sends; empty for items with their own target or none.
 [[nodiscard]] QString action(const QAction* item);
