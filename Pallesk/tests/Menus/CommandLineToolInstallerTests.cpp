@@ -11,6 +11,8 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 
+#include "QtPrinters.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>

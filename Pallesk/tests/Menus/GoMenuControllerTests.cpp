@@ -1,6 +1,7 @@
 #include "GoMenuController.h"
 #include "MenuCommand.h"
 #include "PlatformWords.h"
+#include "RecordingResponder.h"
 
 #include "TemporaryFolder.h"
 
@@ -8,6 +9,8 @@
 #include <QDir>
 #include <QMenu>
 #include <QSignalSpy>
+
+#include "QtPrinters.h"
 
 #include <gtest/gtest.h>
 
@@ -36,6 +39,7 @@ class GoMenuControllerTest : public ::testing::Test {
 protected:
     TemporaryFolder folder;
     QStringList visits;
+    RecordingResponder responder{{"goToLocation", "connectToSavedServer"}};
     GoMenuController controller;
 
     void SetUp() override
@@ -72,6 +76,8 @@ TEST_F(GoMenuControllerTest, ShowsTheTenMostRecentExistingFolders)
     expected << "-" << "Clear Menu|||on";
     EXPECT_EQ(lines, expected);
     EXPECT_EQ(controller.recentFoldersMenu()->actions().first()->toolTip(), GoMenuController::abbreviatedPath(visits.first()));
+    controller.recentFoldersMenu()->actions().first()->trigger();
+    EXPECT_EQ(responder.performed, QStringList{"goToLocation " + visits.first()});
 
     // Each opening reads the store afresh: a removed folder no longer shows.
     QDir(visits.first()).removeRecursively();
@@ -106,6 +112,8 @@ TEST_F(GoMenuControllerTest, ServersMenu)
     EXPECT_EQ(dump(controller.serversMenu()),
               (QStringList{"Build box|connectToSavedServer|" + first.toString(QUuid::WithoutBraces) + "|on",
                            "me@host:2222|connectToSavedServer|" + second.toString(QUuid::WithoutBraces) + "|on"}));
+    controller.serversMenu()->actions().last()->trigger();
+    EXPECT_EQ(responder.performed, QStringList{"connectToSavedServer " + second.toString(QUuid::WithoutBraces)});
 }
 
 TEST(GoMenuNamesTest, DisplayNamesAndAbbreviations)

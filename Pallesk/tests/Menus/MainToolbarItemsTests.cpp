@@ -6,6 +6,8 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
+#include "QtPrinters.h"
+
 #include <gtest/gtest.h>
 
 using namespace Pallesk;

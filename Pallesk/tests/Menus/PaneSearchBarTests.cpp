@@ -5,6 +5,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "QtPrinters.h"
+
 #include <gtest/gtest.h>
 
 using namespace Pallesk;

@@ -1,5 +1,7 @@
 #include "SynchronizedBrowsing.h"
 
+#include "QtPrinters.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>

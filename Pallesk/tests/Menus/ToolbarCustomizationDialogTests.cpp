@@ -4,6 +4,8 @@
 #include <QListWidget>
 #include <QSignalSpy>
 
+#include "QtPrinters.h"
+
 #include <gtest/gtest.h>
 
 using namespace Pallesk;

@@ -11,6 +11,8 @@
 #include <QSslSocket>
 #include <QTest>
 
+#include "QtPrinters.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
