@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <numeric>
 #include <vector>
 
 namespace Pallesk {
@@ -147,12 +148,16 @@ QList<FileItem> FileSortOrder::sort(const QList<FileItem>& items,
     entries.reserve(items.size());
     for (const auto& item : items)
         entries.push_back(makeEntry(item, field, measuredFolderSizes));
-    std::stable_sort(entries.begin(), entries.end(),
-                     [this](const SortEntry& a, const SortEntry& b) { return entryPrecedes(a, b, *this); });
+    // Sort positions rather than entries: a sort key has no cheap move.
+    std::vector<qsizetype> positions(entries.size());
+    std::iota(positions.begin(), positions.end(), 0);
+    std::stable_sort(positions.begin(), positions.end(), [this, &entries](qsizetype a, qsizetype b) {
+        return entryPrecedes(entries[a], entries[b], *this);
+    });
     QList<FileItem> sorted;
     sorted.reserve(items.size());
-    for (const auto& entry : entries)
-        sorted.append(*entry.item);
+    for (const auto position : positions)
+        sorted.append(*entries[position].item);
     return sorted;
 }
 
