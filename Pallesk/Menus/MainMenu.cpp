@@ -32,29 +32,12 @@ const QString deleteKey = QString(QChar(0x0008));
 // A key equivalent and mask as a shortcut. An upper-case letter also needs Shift.
 QKeySequence shortcut(const QString& equivalent, unsigned mask)
 {
-    if (equivalent.size() != 1)
-        return {};
-    const QChar character = equivalent.at(0);
-    Qt::KeyboardModifiers modifiers;
-    if (mask & command)
-        modifiers |= KeyMapping::command;
-    if (mask & option)
-        modifiers |= KeyMapping::option;
-    if (mask & control)
-        modifiers |= KeyMapping::control;
-    if ((mask & shift) || character.isUpper())
-        modifiers |= KeyMapping::shift;
-    Qt::Key key = Qt::Key_unknown;
-    switch (character.unicode()) {
-    case 0xF700: key = Qt::Key_Up; break;
-    case 0xF701: key = Qt::Key_Down; break;
-    case 0xF705: key = Qt::Key_F2; break;
-    case 0xF708: key = Qt::Key_F5; break;
-    case 0xF709: key = Qt::Key_F6; break;
-    case 0x0008: key = Qt::Key_Backspace; break;
-    default: key = Qt::Key(character.toUpper().unicode()); break;
-    }
-    return KeyMapping::sequence(key, modifiers);
+    KeyMapping::ModifierFlags flags;
+    flags.command = mask & command;
+    flags.option = mask & option;
+    flags.control = mask & control;
+    flags.shift = (mask & shift) || (equivalent.size() == 1 && equivalent.at(0).isUpper());
+    return KeyMapping::sequence(equivalent, flags);
 }
 
 // Adds items to one menu in table order.

@@ -19,6 +19,9 @@ QAction* add(QMenu* menu, const QString& title, const QString& id, const QVarian
 
 // The command an item sends; empty for items with their own target or none.
 [[nodiscard]] QString action(const QAction* item);
+// What the command reads of the item.
+[[nodiscard]] QVariant representedObject(const QAction* item);
+[[nodiscard]] int tag(const QAction* item);
 
 } // namespace MenuCommand
 

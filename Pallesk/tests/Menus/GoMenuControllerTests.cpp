@@ -28,7 +28,7 @@ QStringList dump(const QMenu* menu)
             lines << "-";
             continue;
         }
-        lines << QStringList{item->text(), MenuCommand::action(item), item->data().toString(),
+        lines << QStringList{item->text(), MenuCommand::action(item), MenuCommand::representedObject(item).toString(),
                              item->isEnabled() ? "on" : "off"}
                      .join('|');
     }

@@ -1,6 +1,6 @@
 #include "MenuDump.h"
 
-#include "CommandRouter.h"
+#include "MenuCommand.h"
 
 #include <QAction>
 #include <QMenu>
@@ -19,8 +19,9 @@ QString dumpMenu(const QMenu* menu, int depth)
         }
         QStringList fields{item->text()};
         fields << item->shortcut().toString(QKeySequence::PortableText);
-        const auto data = item->data();
-        fields << (data.isValid() && !(data.typeId() == QMetaType::Int && data.toInt() == 0) ? data.toString() : QString());
+        const auto object = Pallesk::MenuCommand::representedObject(item);
+        const int tag = Pallesk::MenuCommand::tag(item);
+        fields << (object.isValid() ? object.toString() : tag != 0 ? QString::number(tag) : QString());
         fields << (item->isEnabled() ? QStringLiteral("on") : QStringLiteral("off"));
         if (item->isCheckable() && item->isChecked())
             fields << QStringLiteral("checked");
