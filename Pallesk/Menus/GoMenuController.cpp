@@ -154,7 +154,7 @@ void GoMenuController::refillServers()
     }
     for (const auto& server : servers) {
         auto* item = MenuCommand::add(menu, server.displayName, QStringLiteral("connectToSavedServer"),
-                                      server.id.toString(QUuid::WithoutBraces));
+                                      QVariant::fromValue(server.id));
         item->setIcon(server.icon);
     }
 }

@@ -13,8 +13,8 @@ struct Job {
     bool isPaused = false;
     qint64 totalBytes = 0;
     qint64 completedBytes = 0;
-    int totalItems = 0;
-    int completedItems = 0;
+    qint64 totalItems = 0;
+    qint64 completedItems = 0;
 };
 
 // "Transfers", "Transfers — 42%", "Transfers — paused at 42%", "Transfers — 3 running" or

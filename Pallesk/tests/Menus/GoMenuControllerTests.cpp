@@ -28,7 +28,10 @@ QStringList dump(const QMenu* menu)
             lines << "-";
             continue;
         }
-        lines << QStringList{item->text(), MenuCommand::action(item), MenuCommand::representedObject(item).toString(),
+        const auto object = MenuCommand::representedObject(item);
+        const auto data = object.metaType() == QMetaType::fromType<QUuid>() ? object.toUuid().toString(QUuid::WithoutBraces)
+                                                                             : object.toString();
+        lines << QStringList{item->text(), MenuCommand::action(item), data,
                              item->isEnabled() ? "on" : "off"}
                      .join('|');
     }

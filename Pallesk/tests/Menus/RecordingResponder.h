@@ -4,6 +4,7 @@
 #include "Responder.h"
 
 #include <QStringList>
+#include <QUuid>
 
 // The application's end of the command chain in tests: responds to the given commands, enables them all and
 // records each command performed as "id data" (its represented object, else its tag).
@@ -20,9 +21,11 @@ public:
     [[nodiscard]] bool respondsToCommand(const QString& id) const override { return m_ids.contains(id); }
     void performCommand(const Pallesk::Command& command) override
     {
-        performed << command.id + ' ' +
-                         (command.representedObject.isValid() ? command.representedObject.toString()
-                                                              : QString::number(command.tag));
+        const auto& object = command.representedObject;
+        const auto text = object.metaType() == QMetaType::fromType<QUuid>() ? object.toUuid().toString(QUuid::WithoutBraces)
+                          : object.isValid()                                ? object.toString()
+                                                                            : QString::number(command.tag);
+        performed << command.id + ' ' + text;
     }
 
 private:
