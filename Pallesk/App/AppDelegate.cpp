@@ -24,7 +24,7 @@ const QString openWebsite = QStringLiteral("openWebsite");
 const QString terminate = QStringLiteral("terminate");
 } // namespace Ids
 
-const QString websiteAddress = QStringLiteral(PALLESK_WEBSITE_URL);
+const QString websiteAddress = QString::fromUtf8(PALLESK_WEBSITE_URL);
 
 bool isFileUrl(const QString& text)
 {

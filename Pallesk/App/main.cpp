@@ -68,7 +68,7 @@ int main(int argc, char** argv)
             delegate.handleOpenURLs(received);
     });
     instance.listen();
-    const TerminationSignals signals([] { QApplication::quit(); });
+    const TerminationSignals terminationSignals([] { QApplication::quit(); });
 
     delegate.handleOpenURLs(urls);
     QTimer::singleShot(0, &delegate, &AppDelegate::finishLaunching);

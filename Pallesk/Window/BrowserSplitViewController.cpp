@@ -259,7 +259,8 @@ void BrowserSplitViewController::connectPane(const SavedServer& server, PaneView
                 return;
             }
             if (*cancelled || result.isCancelled()) {
-                target->progressView()->hide();
+                if (auto* overlay = target->progressView())
+                    overlay->hide();
                 return;
             }
             target->showConnectionFailure(server.displayName(), result.error(), [self, target, server, folder] {

@@ -1,5 +1,6 @@
 #include "DualPaneViewController.h"
 
+#include "ActivePaneIndicatorView.h"
 #include "CenteringSplitView.h"
 #include "Defaults.h"
 #include "Jobs.h"
@@ -114,7 +115,7 @@ DualPaneViewController::DualPaneViewController(QWidget* parent)
 
 DualPaneViewController::~DualPaneViewController()
 {
-    // The tab sets and their panes go after this object's own part; nothing may call back into it then.
+    // The tab sets and their panes go first, while this object is whole, and call nothing back.
     for (auto* tabs : {m_leftTabs, m_rightTabs}) {
         tabs->onAddPane = nullptr;
         tabs->onSelectedPaneChange = nullptr;
@@ -122,6 +123,8 @@ DualPaneViewController::~DualPaneViewController()
         for (auto* pane : tabs->panes())
             unwire(pane);
     }
+    delete m_leftTabs;
+    delete m_rightTabs;
 }
 
 PaneTabsViewController* DualPaneViewController::otherTabs(PaneTabsViewController* tabs) const
@@ -574,7 +577,8 @@ void DualPaneViewController::connectRestoredTabs(const SavedServer& server, cons
     auto hideOverlays = [targets] {
         for (const auto& target : targets) {
             if (target.pane)
-                target.pane->progressView()->hide();
+                if (auto* overlay = target.pane->progressView())
+                    overlay->hide();
         }
     };
     const JobHandle connection = ServerConnector::connect(
@@ -691,7 +695,8 @@ void DualPaneViewController::connectPane(PaneViewController* pane, const SavedSe
                     return;
                 }
                 if (*cancelled || result.isCancelled()) {
-                    target->progressView()->hide();
+                    if (auto* overlay = target->progressView())
+                        overlay->hide();
                     return;
                 }
                 target->showConnectionFailure(server.displayName(), result.error(), [self, target, server, url] {

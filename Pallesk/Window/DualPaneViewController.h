@@ -5,6 +5,7 @@
 #include "PaneLocation.h"
 #include "PaneSide.h"
 #include "PaneTabsState.h"
+#include "PaneTabsViewController.h"
 #include "Responder.h"
 #include "SavedServer.h"
 #include "Workspace.h"
@@ -43,7 +44,7 @@ public:
 
     [[nodiscard]] PaneTabsViewController* leftTabs() const { return m_leftTabs; }
     [[nodiscard]] PaneTabsViewController* rightTabs() const { return m_rightTabs; }
-    [[nodiscard]] PaneTabsViewController* activeTabs() const { return m_activeTabs ? m_activeTabs : m_leftTabs; }
+    [[nodiscard]] PaneTabsViewController* activeTabs() const { return m_activeTabs ? m_activeTabs.data() : m_leftTabs; }
     [[nodiscard]] PaneTabsViewController* otherTabs(PaneTabsViewController* tabs) const;
     // The selected pane of the active side.
     [[nodiscard]] PaneViewController* activePane() const;

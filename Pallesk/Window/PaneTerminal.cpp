@@ -5,9 +5,22 @@
 
 namespace Pallesk::PaneTerminal {
 
-bool isRunningCommand(PaneViewController&)
+namespace {
+Hooks& installed()
 {
-    return false;
+    static Hooks hooks;
+    return hooks;
+}
+} // namespace
+
+void install(Hooks hooks)
+{
+    installed() = std::move(hooks);
+}
+
+bool isRunningCommand(PaneViewController& pane)
+{
+    return installed().isRunningCommand && installed().isRunningCommand(pane);
 }
 
 bool isShown(PaneViewController& pane)
@@ -16,6 +29,10 @@ bool isShown(PaneViewController& pane)
     return content && content->isShowingTerminal();
 }
 
-void restoreIfNeeded(PaneViewController&) {}
+void restoreIfNeeded(PaneViewController& pane)
+{
+    if (installed().restoreIfNeeded)
+        installed().restoreIfNeeded(pane);
+}
 
 } // namespace Pallesk::PaneTerminal

@@ -44,7 +44,7 @@ QString SavedServerStore::providerPath(const QUrl& url, const QString& homePath)
         return ProviderPath::normalize(u'/' + url.host(QUrl::FullyDecoded) + path);
     if (path.isEmpty() || path == u"/")
         return ProviderPath::normalize(homePath);
-    for (const QString prefix : {QStringLiteral("/~"), QStringLiteral("~")}) {
+    for (const QString& prefix : {QStringLiteral("/~"), QStringLiteral("~")}) {
         if (path.startsWith(prefix))
             return ProviderPath::normalize(homePath + path.mid(prefix.size()));
     }
