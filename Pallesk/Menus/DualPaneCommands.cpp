@@ -115,7 +115,7 @@ void DualPaneViewController::duplicateInOtherPane(PaneViewController* pane, Pane
     showBothPanes();
     auto* target = otherTabs(tabs);
     // The same provider value, so a server connection is shared; nothing else of the pane is copied.
-    auto* copy = new PaneViewController(pane->provider(), pane->history().currentPath(), pane->viewMode());
+    auto* copy = new PaneViewController(pane->provider(), pane->history().currentPath, pane->viewMode());
     copy->setShowsHiddenFiles(pane->showsHiddenFiles());
     target->insertPane(copy, target->selectedIndex() + 1, true);
 }
@@ -133,7 +133,7 @@ void DualPaneViewController::syncBrowsing(PaneViewController* pane, const QStrin
     if (!pane)
         return;
     PaneViewController* follower = pane->findOtherPane ? pane->findOtherPane() : nullptr;
-    const QString followerPath = follower ? follower->history().currentPath() : QString();
+    const QString followerPath = follower ? follower->history().currentPath : QString();
     const auto step = synchronizedBrowsing.step(pane, follower, fromPath, toPath, followerPath);
     if (step.kind == SynchronizedBrowsing::Step::Kind::none || !follower)
         return;
@@ -161,7 +161,7 @@ void DualPaneViewController::followDidFail(const std::exception_ptr& error, Pane
 {
     if (isCancellation(error))
         return;
-    if (synchronizedBrowsing.followFailed(pane, mirroredPath, follower->history().currentPath())) {
+    if (synchronizedBrowsing.followFailed(pane, mirroredPath, follower->history().currentPath)) {
         auto* label = follower->statusLabel();
         auto palette = label->palette();
         palette.setColor(QPalette::WindowText, palette.color(QPalette::Disabled, QPalette::WindowText));

@@ -339,7 +339,7 @@ bool MainToolbarController::filterFieldCommand(FilterFieldCommand command)
 bool MainToolbarController::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_filterItem && event->type() == QEvent::KeyPress) {
-        if (filterFieldCommand(filterFieldCommand(*static_cast<QKeyEvent*>(event))))
+        if (filterFieldCommand(::Pallesk::filterFieldCommand(*static_cast<QKeyEvent*>(event))))
             return true;
     }
     return QObject::eventFilter(watched, event);
