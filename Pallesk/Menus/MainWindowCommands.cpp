@@ -1,10 +1,14 @@
 #include "MainWindowCommands.h"
 
 #include "BrowserSplitViewController.h"
+#include "CommandRouter.h"
+#include "MainMenu.h"
 #include "MainThread.h"
 #include "MainToolbarController.h"
 
 #include <QMainWindow>
+#include <QMenuBar>
+#include <QToolBar>
 
 namespace Pallesk {
 
@@ -21,8 +25,9 @@ const QString showTransfers = QStringLiteral("showTransfers");
 
 MainWindowCommands::MainWindowCommands(QMainWindow* window, MainToolbarController* toolbar,
                                        BrowserSplitViewController* browser)
-    : m_window(window), m_toolbar(toolbar), m_browser(browser)
+    : QObject(window), m_window(window), m_toolbar(toolbar), m_browser(browser)
 {
+    CommandRouter::shared().registerResponder(window, this);
 }
 
 bool MainWindowCommands::isWindowCommand(const QString& id)
@@ -76,6 +81,18 @@ bool MainWindowCommands::validateCommand(CommandItem& item)
     if (id == Ids::showTransfers)
         return m_toolbar && m_toolbar->hasTransfersView();
     return true;
+}
+
+MainToolbarController* installMenuBarAndToolbar(QMainWindow* window, QToolBar* toolBar,
+                                                BrowserSplitViewController* browser)
+{
+    window->setMenuBar(buildMainMenu({}, window));
+    auto* toolbar = new MainToolbarController(window);
+    toolbar->window = window;
+    toolbar->install(toolBar);
+    toolBar->show();
+    new MainWindowCommands(window, toolbar, browser);
+    return toolbar;
 }
 
 } // namespace Pallesk

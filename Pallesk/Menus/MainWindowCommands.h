@@ -2,9 +2,11 @@
 
 #include "Responder.h"
 
+#include <QObject>
 #include <QPointer>
 
 class QMainWindow;
+class QToolBar;
 
 namespace Pallesk {
 
@@ -15,8 +17,10 @@ class MainToolbarController;
 // toolbar and showing the transfers popover. Every other command goes on to the window's browser view, which
 // hands it to the active pane, its tab set or the dual pane, so that the toolbar's commands reach them while
 // the focus is in the toolbar. Main thread only.
-class MainWindowCommands : public Responder {
+class MainWindowCommands : public QObject, public Responder {
+    Q_OBJECT
 public:
+    // Joins the command chain as the window's link; lives as long as the window.
     MainWindowCommands(QMainWindow* window, MainToolbarController* toolbar, BrowserSplitViewController* browser);
 
     [[nodiscard]] bool respondsToCommand(const QString& id) const override;
@@ -30,5 +34,10 @@ private:
     QPointer<MainToolbarController> m_toolbar;
     QPointer<BrowserSplitViewController> m_browser;
 };
+
+// Gives a main window its menu bar, fills its toolbar through a new toolbar controller and joins its
+// commands to the chain. Answers the toolbar controller, owned by the window.
+MainToolbarController* installMenuBarAndToolbar(QMainWindow* window, QToolBar* toolBar,
+                                                BrowserSplitViewController* browser);
 
 } // namespace Pallesk
