@@ -4,11 +4,10 @@
 #include "Defaults.h"
 #include "Jobs.h"
 #include "PlatformWords.h"
+#include "Sheets.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QMessageBox>
-#include <QPushButton>
 
 namespace Pallesk {
 
@@ -24,13 +23,15 @@ struct DirectResult {
     bool folderExists = false;
 };
 
-QMessageBox* makeAlert(QMessageBox::Icon icon, const QString& message, const QString& informativeText)
+void showAlert(Sheets::Alert::Style style, const QString& message, const QString& informativeText,
+               QStringList buttons = {}, std::function<void(int)> completion = {})
 {
-    auto* box = new QMessageBox(icon, QString(), message);
-    box->setInformativeText(informativeText);
-    box->setWindowModality(Qt::ApplicationModal);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    return box;
+    Sheets::Alert alert;
+    alert.style = style;
+    alert.messageText = message;
+    alert.informativeText = informativeText;
+    alert.buttons = std::move(buttons);
+    Sheets::showAlert(nullptr, alert, std::move(completion));
 }
 
 } // namespace
@@ -100,19 +101,15 @@ CommandLineToolInstaller::Prompts CommandLineToolInstaller::standardPrompts()
 {
     Prompts prompts;
     prompts.showSuccess = [](const QString& message, const QString& informativeText) {
-        makeAlert(QMessageBox::Information, message, informativeText)->open();
+        showAlert(Sheets::Alert::Style::informational, message, informativeText);
     };
     prompts.showFailure = [](const QString& message, const QString& informativeText) {
-        makeAlert(QMessageBox::Warning, message, informativeText)->open();
+        showAlert(Sheets::Alert::Style::warning, message, informativeText);
     };
     prompts.confirmReplace = [](const QString& toolPath, std::function<void(bool)> answer) {
-        auto* box = makeAlert(QMessageBox::Warning, replaceMessage(), replaceInformativeText(toolPath));
-        auto* replace = box->addButton(QStringLiteral("Replace"), QMessageBox::AcceptRole);
-        box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
-        box->setDefaultButton(replace);
-        QObject::connect(box, &QMessageBox::finished, box,
-                         [box, replace, answer] { answer(box->clickedButton() == replace); });
-        box->open();
+        showAlert(Sheets::Alert::Style::warning, replaceMessage(), replaceInformativeText(toolPath),
+                  {QStringLiteral("Replace"), QStringLiteral("Cancel")},
+                  [answer](int button) { answer(button == 0); });
     };
     return prompts;
 }

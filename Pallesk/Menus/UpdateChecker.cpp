@@ -2,18 +2,15 @@
 
 #include "Defaults.h"
 #include "Error.h"
+#include "Sheets.h"
 #include "UpdateFeed.h"
 
 #include <QDesktopServices>
-#include <QMessageBox>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QPushButton>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QVersionNumber>
-
-#include <ctime>
 
 namespace Pallesk {
 
@@ -23,12 +20,15 @@ constexpr int transferTimeoutMilliseconds = 30'000;
 constexpr int scheduleTickMilliseconds = 60 * 60 * 1000;
 const char* tooLargeProperty = "palleskFeedTooLarge";
 
-QMessageBox* makeAlert(QMessageBox::Icon icon, const QString& message, const QString& informativeText)
+void showAlert(Sheets::Alert::Style style, const QString& message, const QString& informativeText,
+               QStringList buttons = {}, std::function<void(int)> completion = {})
 {
-    auto* box = new QMessageBox(icon, QString(), message);
-    box->setInformativeText(informativeText);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    return box;
+    Sheets::Alert alert;
+    alert.style = style;
+    alert.messageText = message;
+    alert.informativeText = informativeText;
+    alert.buttons = std::move(buttons);
+    Sheets::showAlert(nullptr, alert, std::move(completion));
 }
 
 bool isWebAddress(const QUrl& url)
@@ -46,13 +46,6 @@ UpdateChecker::UpdateChecker(Delegate* delegate, Presenter presenter, QString cu
     m_network.setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
     m_schedule.setInterval(scheduleTickMilliseconds);
     connect(&m_schedule, &QTimer::timeout, this, &UpdateChecker::scheduledTick);
-}
-
-qint64 UpdateChecker::bootClockSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_BOOTTIME, &now);
-    return qint64(now.tv_sec);
 }
 
 void UpdateChecker::startUpdater()
@@ -79,7 +72,7 @@ void UpdateChecker::scheduledTick()
 {
     if (!automaticallyChecksForUpdates())
         return;
-    if (m_lastCheckAt && bootClockSeconds() - *m_lastCheckAt < checkInterval)
+    if (m_lastCheckAt && BootTimeClock::now() - *m_lastCheckAt < checkInterval)
         return;
     checkForUpdatesInBackground();
 }
@@ -114,7 +107,7 @@ void UpdateChecker::check(bool userInitiated)
     if (m_delegate && !m_delegate->mayPerformUpdateCheck())
         return;
     m_userInitiated = userInitiated;
-    m_lastCheckAt = bootClockSeconds();
+    m_lastCheckAt = BootTimeClock::now();
 
     auto& defaults = Defaults::standard();
     std::optional<QString> address = m_delegate ? m_delegate->feedURLString() : std::nullopt;
@@ -220,31 +213,26 @@ UpdateChecker::Presenter UpdateChecker::standardPresenter()
 {
     Presenter presenter;
     presenter.showUpdateAvailable = [](const UpdateCheckResult& result) {
-        auto* box = makeAlert(QMessageBox::Information, QStringLiteral("A new version of Pallesk is available"),
-                              QStringLiteral("Pallesk %1 is available; you have %2. You can get it from %3.")
-                                  .arg(result.latestVersion, result.currentVersion,
-                                       result.url.toDisplayString()));
-        QPushButton* open = nullptr;
-        if (isWebAddress(result.url))
-            open = box->addButton(QStringLiteral("Open Web Page"), QMessageBox::AcceptRole);
-        box->addButton(QStringLiteral("Later"), QMessageBox::RejectRole);
+        const bool canOpen = isWebAddress(result.url);
         const QUrl url = result.url;
-        QObject::connect(box, &QMessageBox::finished, box, [box, open, url] {
-            if (open && box->clickedButton() == open)
-                QDesktopServices::openUrl(url);
-        });
-        box->open();
+        showAlert(Sheets::Alert::Style::informational, QStringLiteral("A new version of Pallesk is available"),
+                  QStringLiteral("Pallesk %1 is available; you have %2. You can get it from %3.")
+                      .arg(result.latestVersion, result.currentVersion, result.url.toDisplayString()),
+                  canOpen ? QStringList{QStringLiteral("Open Web Page"), QStringLiteral("Later")}
+                          : QStringList{QStringLiteral("OK")},
+                  [canOpen, url](int button) {
+                      if (canOpen && button == 0)
+                          QDesktopServices::openUrl(url);
+                  });
     };
     presenter.showUpToDate = [](const UpdateCheckResult& result) {
-        makeAlert(QMessageBox::Information, QStringLiteral("You’re up to date"),
-                  QStringLiteral("Pallesk %1 is the newest version available.").arg(result.currentVersion))
-            ->open();
+        showAlert(Sheets::Alert::Style::informational, QStringLiteral("You’re up to date"),
+                  QStringLiteral("Pallesk %1 is the newest version available.").arg(result.currentVersion));
     };
     presenter.showFailure = [](const UpdateCheckResult& result) {
-        makeAlert(QMessageBox::Warning, QStringLiteral("Pallesk couldn’t check for updates"),
+        showAlert(Sheets::Alert::Style::warning, QStringLiteral("Pallesk couldn’t check for updates"),
                   result.recoverySuggestion.isEmpty() ? result.errorText
-                                                      : result.errorText + QLatin1Char('\n') + result.recoverySuggestion)
-            ->open();
+                                                      : result.errorText + QLatin1Char('\n') + result.recoverySuggestion);
     };
     return presenter;
 }

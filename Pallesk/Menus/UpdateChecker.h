@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MonotonicClock.h"
 #include "UpdateCheckResult.h"
 
 #include <QNetworkAccessManager>
@@ -8,6 +9,7 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -63,9 +65,8 @@ public:
 
     static Presenter standardPresenter();
 
-    // Seconds the computer has been up, suspended time included.
-    [[nodiscard]] static qint64 bootClockSeconds();
-    static constexpr qint64 checkInterval = 24 * 60 * 60;
+    // Automatic checks run at most this often, suspended time included.
+    static constexpr std::chrono::hours checkInterval{24};
 
 Q_SIGNALS:
     void checkFinished(const Pallesk::UpdateCheckResult& result, bool userInitiated);
@@ -84,7 +85,7 @@ private:
     QPointer<QNetworkReply> m_reply;
     bool m_userInitiated = false;
     QTimer m_schedule;
-    std::optional<qint64> m_lastCheckAt;
+    std::optional<BootTimeClock::time_point> m_lastCheckAt;
 };
 
 } // namespace Pallesk
