@@ -1,4 +1,8 @@
+#include "AppDelegate.h"
 #include "CommandRouter.h"
+#include "Defaults.h"
+#include "MainWindowController.h"
+#include "WindowTestSupport.h"
 #include "MainMenu.h"
 #include "MenuCommand.h"
 #include "MenuDump.h"
@@ -119,4 +123,217 @@ TEST(MainMenuTest, GoMenuListsOnlyExistingStandardFolders)
         "Connect to Server… | Ctrl+K |  | off",
     };
     EXPECT_EQ(lines, expected);
+}
+
+// The menu bar of a main window whose panes show local folders, as the command chain validates it: titles,
+// shortcuts, what the commands read (a path, a raw value, a tag) and whether each is enabled. Commands whose
+// part of the program is not there yet are present and disabled.
+const char* const expectedMenuBar = R"tree(
+Pallesk
+  About Pallesk |  |  | on
+  Check for Updates… |  |  | on
+  -
+  Settings… | Ctrl+, |  | off
+  Install Command Line Tool… |  |  | on
+  -
+  Show All |  |  | on
+  -
+  Quit Pallesk | Ctrl+Q |  | on
+File
+  New Window | Ctrl+N |  | on
+  New Tab | Ctrl+T |  | on
+  New Folder | Ctrl+Shift+N |  | off
+  New File | Ctrl+Alt+N |  | off
+  New from Template |  |  | off
+  -
+  Open | Ctrl+Down |  | off
+  Open in New Tab |  |  | off
+  Open With |  |  | on
+    Select Files on This Computer |  |  | off
+  -
+  Get Info | Ctrl+I |  | off
+  Preview | Ctrl+Y |  | off
+  Add to Sidebar | Meta+Ctrl+T |  | off
+  Share… |  |  | off
+  Show in Files |  |  | off
+  Open in Terminal |  |  | off
+  Open in Browser |  |  | off
+  -
+  Upload… |  |  | off
+  Request Files… |  |  | off
+  Restore Deleted Files… |  |  | off
+  Download To… |  |  | off
+  -
+  Move to Trash | Ctrl+Backspace |  | off
+  Eject | Ctrl+E |  | off
+  -
+  Close Window | Ctrl+W |  | on
+  Close Other Tabs | Ctrl+Alt+W |  | off
+  Close Tabs to the Right |  |  | off
+  Close Window | Ctrl+Shift+W |  | on
+Edit
+  Undo | Ctrl+Z |  | off
+  Redo | Ctrl+Shift+Z |  | off
+  -
+  Cut | Ctrl+X |  | off
+  Copy | Ctrl+C |  | off
+  Paste | Ctrl+V |  | off
+  Move Items Here | Ctrl+Alt+V |  | off
+  Copy Path |  |  | on
+    Path | Ctrl+Alt+C |  | off
+    Name |  |  | off
+    URL |  |  | off
+    Web URL |  |  | off
+    Download Link |  |  | on
+      For 1 Hour |  | 3600 | off
+      For 1 Day |  | 86400 | off
+      For 7 Days |  | 604800 | off
+  Copy Checksum |  |  | on
+    MD5 |  |  | off
+    SHA-1 |  | 1 | off
+    SHA-256 |  | 2 | off
+  -
+  Select All | Ctrl+A |  | off
+  Deselect All | Ctrl+Alt+A |  | off
+  Invert Selection |  |  | off
+  Quick Select… | Ctrl+= |  | off
+  -
+  Find… | Ctrl+Alt+F |  | off
+  Filter… | Ctrl+F |  | off
+View
+  as Icons | Ctrl+1 |  | off
+  as List | Ctrl+2 |  | off
+  as Columns | Ctrl+3 |  | off
+  -
+  Show Hidden Files | Ctrl+Shift+. |  | off
+  Refresh | Ctrl+R |  | off
+  -
+  Arrange By |  |  | on
+    Name |  | name | off
+    Date Modified |  | modifiedAt | off
+    Size |  | size | off
+    -
+    Ascending |  |  | off
+    Descending |  |  | off
+  Show Single Pane | Ctrl+Alt+1 |  | on
+  Swap Panes |  |  | on
+  Sync Browsing |  |  | on
+  -
+  Toggle Sidebar | Meta+Ctrl+S |  | off
+  Toggle Inspector | Ctrl+Alt+I |  | off
+  Show Space Map | Ctrl+Shift+M |  | off
+  Show Transfer Details |  |  | off
+  Show Terminal | Meta+` |  | off
+  Customize Toolbar… |  |  | on
+  -
+  Enter Full Screen | Meta+Ctrl+F |  | on
+Go
+  Quick Open… | Ctrl+Shift+P |  | off
+  -
+  Back | Ctrl+[ |  | off
+  Forward | Ctrl+] |  | off
+  Enclosing Folder | Ctrl+Up |  | off
+  -
+  Home | Ctrl+Shift+H | $HOME | off
+  -
+  Recent Folders |  |  | on
+    No Recent Folders |  |  | off
+  Servers |  |  | on
+    No Saved Servers |  |  | off
+  -
+  Go to Folder… | Ctrl+Shift+G |  | off
+  Connect to Server… | Ctrl+K |  | off
+Commands
+  Rename | F2 |  | off
+  Batch Rename… | Shift+F2 |  | off
+  Change Case |  |  | on
+    lowercase |  | lowercase | off
+    UPPERCASE |  | uppercase | off
+    Title Case |  | titleCase | off
+    Sentence case |  | sentenceCase | off
+    camelCase |  | camelCase | off
+    PascalCase |  | pascalCase | off
+    snake_case |  | snakeCase | off
+    kebab-case |  | kebabCase | off
+  Duplicate | Ctrl+D |  | off
+  Make Alias | Meta+Ctrl+A |  | off
+  Make Symbolic Link |  |  | off
+  Compress |  |  | off
+  Compress As |  |  | on
+    Zip Archive |  | zip | off
+    Gzip Tarball (.tar.gz) |  | tarGzip | off
+    XZ Tarball (.tar.xz) |  | tarXz | off
+    Zstandard Tarball (.tar.zst) |  | tarZstd | off
+    7-Zip Archive (.7z) |  | sevenZip | off
+  Extract Here | Ctrl+Alt+X |  | off
+  Extract to Other Pane |  |  | off
+  -
+  Copy to Other Pane | F5 |  | off
+  Move to Other Pane | F6 |  | off
+  -
+  Import CD… |  |  | off
+  Docker |  |  | on
+    Start |  |  | off
+    Stop |  |  | off
+    Restart |  |  | off
+    -
+    Show Logs |  |  | off
+    Open Shell in Container |  |  | off
+    -
+    Clean Up Docker… |  |  | off
+    Open Docker Desktop |  |  | off
+  Git |  |  | on
+    Commit… |  |  | off
+    Pull |  |  | off
+    Push |  |  | off
+    -
+    Resolve Conflicts… |  |  | off
+    Show Repository Details |  |  | off
+Window
+  Minimize | Ctrl+M |  | on
+  Zoom |  |  | on
+  -
+  Show Previous Tab | Ctrl+Shift+[ |  | off
+  Show Next Tab | Ctrl+Shift+] |  | off
+  -
+  Select First Tab | Meta+1 |  | on
+  Select Second Tab | Meta+2 | 1 | off
+  Select Third Tab | Meta+3 | 2 | off
+  Select Fourth Tab | Meta+4 | 3 | off
+  Select Fifth Tab | Meta+5 | 4 | off
+  -
+  Move Tab to Other Pane | Ctrl+Alt+Shift+T |  | off
+  Duplicate Tab in Other Pane | Ctrl+Alt+T |  | on
+  -
+  Workspaces |  |  | off
+  -
+  Show Transfers | Ctrl+Alt+P |  | off
+  Transfer History |  |  | off
+  -
+  Bring All to Front |  |  | on
+Help
+  Send Feedback… |  |  | off
+  Pallesk Website |  |  | on
+)tree";
+
+TEST(MainMenuWindowTest, MenuTreeOfAWindowWithLocalPanes)
+{
+    Testing::TemporaryFolder home;
+    const auto savedHome = qgetenv("HOME");
+    qputenv("HOME", home.path().toUtf8());
+    for (const char* key : {"PaneTabs.left", "PaneTabs.right", "PaneLocation.left", "PaneLocation.right"})
+        Defaults::standard().remove(QString::fromLatin1(key));
+    AppDelegate application;
+    auto* window = new MainWindowController;
+    window->show();
+    window->activateWindow();
+    Testing::settle();
+
+    const auto actual = dumpMenuBar(window->menuBar()).replace(home.path(), QStringLiteral("$HOME"));
+    EXPECT_EQ(actual.split(u'\n', Qt::SkipEmptyParts),
+              QString::fromUtf8(expectedMenuBar).split(u'\n', Qt::SkipEmptyParts));
+
+    window->close();
+    Testing::settle();
+    qputenv("HOME", savedHome);
 }
