@@ -74,7 +74,7 @@ bool hasUnfinishedJobs()
 MainToolbarController::MainToolbarController(QObject* parent)
     : QObject(parent), m_store(autosaveName, Items::defaultItemIdentifiers(), Items::allowedItemIdentifiers())
 {
-    auto* popover = new QFrame(nullptr, Qt::Popup);
+    auto* popover = new QFrame(nullptr, Qt::Popup | Qt::FramelessWindowHint);
     popover->setFrameShape(QFrame::StyledPanel);
     popover->setLayout(new QVBoxLayout);
     popover->layout()->setContentsMargins(0, 0, 0, 0);
@@ -404,7 +404,6 @@ bool MainToolbarController::isTransfersPopoverShown() const
 
 void MainToolbarController::showPopover(QWidget* anchor)
 {
-    m_transfersPopover->adjustSize();
     const QPoint bottomCentre(anchor->width() / 2, anchor->height());
     showPopoverAt(anchor->mapToGlobal(bottomCentre));
 }
@@ -414,7 +413,9 @@ void MainToolbarController::showPopoverAt(const QPoint& globalTopCentre)
     if (!hasTransfersView())
         return;
     m_transfersPopover->adjustSize();
-    m_transfersPopover->move(globalTopCentre.x() - m_transfersPopover->width() / 2, globalTopCentre.y());
+    // The popover's own area starts below the anchor (a popup has no frame of its own).
+    const QSize size = m_transfersPopover->size();
+    m_transfersPopover->setGeometry(QRect(QPoint(globalTopCentre.x() - size.width() / 2, globalTopCentre.y()), size));
     m_transfersPopover->show();
 }
 
