@@ -6,6 +6,9 @@
 #include "MenuCommand.h"
 #include "PlatformWords.h"
 #include "ProviderPath.h"
+#include "RecentFolderStore.h"
+#include "SavedServerStore.h"
+#include "SymbolIcons.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -42,7 +45,27 @@ QAction* disabledItem(QMenu* menu, const QString& title)
 
 GoMenuController& GoMenuController::shared()
 {
-    static auto* controller = new GoMenuController(qApp);
+    static auto* controller = [] {
+        auto* shared = new GoMenuController(qApp);
+        shared->recentFolderPaths = [] {
+            QStringList paths;
+            for (const auto& visit : RecentFolderStore::shared().visits())
+                paths.append(visit.path);
+            return paths;
+        };
+        shared->clearRecentFolderVisits = [] {
+            auto& store = RecentFolderStore::shared();
+            store.setVisits({});
+            store.save();
+        };
+        shared->savedServers = [] {
+            QList<Server> servers;
+            for (const auto& server : SavedServerStore::shared().servers())
+                servers.append({server.id, server.displayName(), SymbolIcons::icon(QStringLiteral("network"))});
+            return servers;
+        };
+        return shared;
+    }();
     return *controller;
 }
 
