@@ -43,7 +43,7 @@ ToolbarCustomizationDialog::ToolbarCustomizationDialog(QStringList current, QStr
 
     auto* grid = new QGridLayout;
     grid->addWidget(new QLabel(QStringLiteral("Shown in the toolbar:"), this), 0, 0);
-    grid->addWidget(new QLabel(QStringLiteral("Drag or add items:"), this), 0, 2);
+    grid->addWidget(new QLabel(QStringLiteral("Items you can add:"), this), 0, 2);
     grid->addWidget(m_shown, 1, 0);
     auto* middle = new QVBoxLayout;
     for (auto* button : {m_add, m_remove, m_up, m_down})

@@ -1,5 +1,6 @@
 #include "Defaults.h"
 #include "MainToolbarItems.h"
+#include "SymbolIcons.h"
 #include "ToolbarLayoutStore.h"
 #include "TransfersSummary.h"
 
@@ -47,6 +48,20 @@ TEST(MainToolbarItemsTest, DefaultAndAllowedLists)
     EXPECT_EQ(Items::commonItem("Pallesk.singlePane")->action, "toggleSinglePane");
     EXPECT_EQ(Items::commonItem("Pallesk.eject")->action, "ejectVolume");
     EXPECT_FALSE(Items::commonItem("Pallesk.unknown"));
+}
+
+TEST(MainToolbarItemsTest, EverySymbolHasAnImage)
+{
+    QStringList symbols = {"sidebar.left", "sidebar.right", "arrow.up.arrow.down", "arrow.up.arrow.down.circle",
+                           "arrow.up.arrow.down.circle.fill", "square.grid.2x2", "list.bullet", "rectangle.split.3x1",
+                           "rectangle"};
+    for (const auto* list : {&Items::standardItems(), &Items::extraItems()})
+        for (const auto& item : *list)
+            symbols << item.symbol;
+    for (const auto& symbol : symbols) {
+        EXPECT_TRUE(SymbolIcons::hasSymbol(symbol)) << symbol.toStdString();
+        EXPECT_FALSE(SymbolIcons::icon(symbol).isNull()) << symbol.toStdString();
+    }
 }
 
 TEST(ToolbarLayoutStoreTest, SavedLayoutSurvivesAndBadEntriesAreDropped)
