@@ -162,11 +162,13 @@ void DualPaneViewController::followDidFail(const std::exception_ptr& error, Pane
     if (isCancellation(error))
         return;
     if (synchronizedBrowsing.followFailed(pane, mirroredPath, follower->history().currentPath)) {
-        auto* label = follower->statusLabel();
-        auto palette = label->palette();
-        palette.setColor(QPalette::WindowText, palette.color(QPalette::Disabled, QPalette::WindowText));
-        label->setPalette(palette);
-        label->setText(DualPaneCommandTexts::noFolderToFollow(follower->folderName(mirroredPath)));
+        // Not an error: the follower only says, in the secondary colour, that it has no such folder.
+        if (auto* label = follower->statusLabel()) {
+            auto palette = label->palette();
+            palette.setColor(QPalette::WindowText, palette.color(QPalette::PlaceholderText));
+            label->setPalette(palette);
+            label->setText(DualPaneCommandTexts::noFolderToFollow(follower->folderName(mirroredPath)));
+        }
         return;
     }
     follower->presentError(error);
