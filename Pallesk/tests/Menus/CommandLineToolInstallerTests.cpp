@@ -41,8 +41,9 @@ struct InstallRun {
         CommandLineToolInstaller installer([configuration] { return configuration; }, prompts);
         QSignalSpy finished(&installer, &CommandLineToolInstaller::finished);
         installer.install();
-        if (finished.isEmpty())
+        if (finished.isEmpty()) {
             ASSERT_TRUE(finished.wait(10'000));
+        }
         EXPECT_FALSE(installer.isInstalling());
     }
 };
@@ -141,8 +142,9 @@ TEST_F(CommandLineToolInstallerTest, InstallsByWhatStandsAtTheToolPath)
         } else {
             EXPECT_TRUE(before);
             EXPECT_EQ(CommandLineToolFiles::linkDestination(tool()), beforeTarget);
-            if (!beforeTarget)
+            if (!beforeTarget) {
                 EXPECT_EQ(QFileInfo(tool()).size(), 1);
+            }
         }
     }
 }
@@ -322,7 +324,8 @@ TEST(CommandLineToolScriptTest, HandsAbsolutePathsToTheApplication)
         QFile recorded(log);
         const bool ran = recorded.open(QIODevice::ReadOnly);
         EXPECT_EQ(ran, c.runsApplication);
-        if (ran)
+        if (ran) {
             EXPECT_EQ(QString::fromUtf8(recorded.readAll()), c.applicationArguments);
+        }
     }
 }

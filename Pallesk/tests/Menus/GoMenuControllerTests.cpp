@@ -55,8 +55,9 @@ protected:
     {
         QSignalSpy checked(&controller, &GoMenuController::recentFoldersChecked);
         Q_EMIT controller.recentFoldersMenu()->aboutToShow();
-        if (!visits.isEmpty())
+        if (!visits.isEmpty()) {
             EXPECT_TRUE(checked.wait(5000));
+        }
         return dump(controller.recentFoldersMenu());
     }
 };
