@@ -223,7 +223,7 @@ void fillViewMenu(QMenu* menu)
     m.item(QStringLiteral("Enter Full Screen"), QStringLiteral("toggleFullScreen"), QStringLiteral("f"), command | control);
 }
 
-void fillGoMenu(QMenu* menu)
+void fillGoMenu(QMenu* menu, const StandardLocation::Folders& folders)
 {
     MenuFiller m(menu);
     m.item(QStringLiteral("Quick Open…"), QStringLiteral("showQuickOpen"), QStringLiteral("P"));
@@ -232,7 +232,7 @@ void fillGoMenu(QMenu* menu)
     m.item(QStringLiteral("Forward"), QStringLiteral("goForward"), QStringLiteral("]"));
     m.item(QStringLiteral("Enclosing Folder"), QStringLiteral("goToEnclosingFolder"), upArrow);
     m.separator();
-    for (const auto& location : StandardLocation::goMenuLocations()) {
+    for (const auto& location : StandardLocation::goMenuLocations(folders)) {
         m.item(location.title, QStringLiteral("goToLocation"), location.keyEquivalent,
                command | (location.option ? option : none) | (location.shift ? shift : none), location.path);
     }
@@ -327,7 +327,7 @@ QMenuBar* buildMainMenu(const MainMenuSubmenus& submenus, QWidget* parent)
     fillFileMenu(topMenu(bar, QStringLiteral("File")), submenus);
     fillEditMenu(topMenu(bar, QStringLiteral("Edit")));
     fillViewMenu(topMenu(bar, QStringLiteral("View")));
-    fillGoMenu(topMenu(bar, QStringLiteral("Go")));
+    fillGoMenu(topMenu(bar, QStringLiteral("Go")), submenus.standardFolders);
     fillCommandsMenu(topMenu(bar, QStringLiteral("Commands")));
     fillWindowMenu(topMenu(bar, QStringLiteral("Window")), submenus);
     fillHelpMenu(topMenu(bar, QStringLiteral("Help")));

@@ -1,16 +1,20 @@
 #pragma once
 
+#include "StandardLocation.h"
+
 class QMenu;
 class QMenuBar;
 class QWidget;
 
 namespace Pallesk {
 
-// Submenus that other parts of the program own and fill themselves each time they open; the menu bar hangs
-// them in place unchanged. A part that is not there yet leaves its submenu empty and disabled.
+// What the menu bar takes from other parts of the program: submenus they own and fill themselves each time
+// they open, hung in place unchanged (a part that is not there yet leaves its submenu empty and disabled),
+// and the standard folders of the Go menu.
 struct MainMenuSubmenus {
     QMenu* newFromTemplate = nullptr;
     QMenu* workspaces = nullptr;
+    StandardLocation::Folders standardFolders = StandardLocation::Folders::standard();
 };
 
 // The menu bar of a main window: every command of the program with its default shortcut. Nearly every item

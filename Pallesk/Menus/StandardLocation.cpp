@@ -14,23 +14,27 @@ QString location(QStandardPaths::StandardLocation kind, const QString& fallbackN
 }
 } // namespace
 
-QList<StandardLocation> StandardLocation::goMenuLocations()
+StandardLocation::Folders StandardLocation::Folders::standard()
 {
-    const auto home = QDir::homePath();
+    return {QDir::homePath(), location(QStandardPaths::DesktopLocation, QStringLiteral("Desktop")),
+            location(QStandardPaths::DocumentsLocation, QStringLiteral("Documents")),
+            location(QStandardPaths::DownloadLocation, QStringLiteral("Downloads"))};
+}
+
+QList<StandardLocation> StandardLocation::goMenuLocations(const Folders& folders)
+{
     const QList<StandardLocation> all = {
-        {QStringLiteral("Home"), QStringLiteral("house"), home, QStringLiteral("h"), false, true},
-        {QStringLiteral("Desktop"), QStringLiteral("menubar.dock.rectangle"),
-         location(QStandardPaths::DesktopLocation, QStringLiteral("Desktop")), QStringLiteral("d"), false, true},
-        {QStringLiteral("Documents"), QStringLiteral("doc"),
-         location(QStandardPaths::DocumentsLocation, QStringLiteral("Documents")), QStringLiteral("o"), false,
-         true},
-        {QStringLiteral("Downloads"), QStringLiteral("arrow.down.circle"),
-         location(QStandardPaths::DownloadLocation, QStringLiteral("Downloads")), QStringLiteral("l"), true,
-         false},
+        {QStringLiteral("Home"), QStringLiteral("house"), folders.home, QStringLiteral("h"), false, true},
+        {QStringLiteral("Desktop"), QStringLiteral("menubar.dock.rectangle"), folders.desktop, QStringLiteral("d"),
+         false, true},
+        {QStringLiteral("Documents"), QStringLiteral("doc"), folders.documents, QStringLiteral("o"), false, true},
+        {QStringLiteral("Downloads"), QStringLiteral("arrow.down.circle"), folders.downloads, QStringLiteral("l"),
+         true, false},
         {QStringLiteral("Applications"), QStringLiteral("square.grid.2x2"), QStringLiteral("/Applications"),
          QStringLiteral("a"), false, true},
         {QStringLiteral("iCloud Drive"), QStringLiteral("icloud"),
-         home + QStringLiteral("/Library/Mobile Documents/com~apple~CloudDocs"), QStringLiteral("i"), false, true},
+         folders.home + QStringLiteral("/Library/Mobile Documents/com~apple~CloudDocs"), QStringLiteral("i"), false,
+         true},
     };
     QList<StandardLocation> existing;
     QStringList seen;

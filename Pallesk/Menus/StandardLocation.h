@@ -15,10 +15,19 @@ struct StandardLocation {
     bool option = false;
     bool shift = false;
 
+    // The user's folders the locations name.
+    struct Folders {
+        QString home;
+        QString desktop;
+        QString documents;
+        QString downloads;
+        // The home folder and the desktop's own folders (XDG user directories).
+        [[nodiscard]] static Folders standard();
+    };
+
     // In this order, the standard locations whose folder exists now: Home, Desktop, Documents, Downloads,
-    // Applications and the cloud drive. The desktop's own folders (XDG user directories) stand for Desktop,
-    // Documents and Downloads.
-    [[nodiscard]] static QList<StandardLocation> goMenuLocations();
+    // Applications and the cloud drive.
+    [[nodiscard]] static QList<StandardLocation> goMenuLocations(const Folders& folders = Folders::standard());
 };
 
 } // namespace Pallesk

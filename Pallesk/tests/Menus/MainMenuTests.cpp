@@ -42,6 +42,11 @@ void forEachItem(const QMenuBar* bar, const std::function<void(QAction*, const Q
         forEachItem(top->menu(), top->text(), visit);
 }
 
+StandardLocation::Folders folders(const QString& home)
+{
+    return {home, home + "/Desktop", home + "/Documents", home + "/Downloads"};
+}
+
 } // namespace
 
 TEST(MainMenuTest, NoTwoCommandsShareAShortcut)
@@ -92,10 +97,7 @@ TEST(MainMenuTest, GoMenuListsOnlyExistingStandardFolders)
     Testing::TemporaryFolder home;
     home.makeFolder("Desktop");
     home.makeFolder("Documents");
-    const auto savedHome = qgetenv("HOME");
-    qputenv("HOME", home.path().toUtf8());
-    std::unique_ptr<QMenuBar> bar(buildMainMenu());
-    qputenv("HOME", savedHome);
+    std::unique_ptr<QMenuBar> bar(buildMainMenu(MainMenuSubmenus{nullptr, nullptr, folders(home.path())}));
 
     QMenu* go = nullptr;
     for (auto* top : bar->actions())
@@ -319,12 +321,12 @@ Help
 TEST(MainMenuWindowTest, MenuTreeOfAWindowWithLocalPanes)
 {
     Testing::TemporaryFolder home;
-    const auto savedHome = qgetenv("HOME");
-    qputenv("HOME", home.path().toUtf8());
     for (const char* key : {"PaneTabs.left", "PaneTabs.right", "PaneLocation.left", "PaneLocation.right"})
         Defaults::standard().remove(QString::fromLatin1(key));
     AppDelegate application;
     auto* window = new MainWindowController;
+    // The window's own bar, with the standard folders of a home folder that has none of them.
+    window->setMenuBar(buildMainMenu(MainMenuSubmenus{nullptr, nullptr, folders(home.path())}, window));
     window->show();
     window->activateWindow();
     Testing::settle();
@@ -335,5 +337,4 @@ TEST(MainMenuWindowTest, MenuTreeOfAWindowWithLocalPanes)
 
     window->close();
     Testing::settle();
-    qputenv("HOME", savedHome);
 }
