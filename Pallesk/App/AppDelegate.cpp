@@ -12,8 +12,6 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QEvent>
-#include <QMessageBox>
-#include <QPushButton>
 #include <QUrl>
 
 namespace Pallesk {
@@ -176,19 +174,12 @@ void AppDelegate::requestQuit()
         QApplication::quit();
         return;
     }
-    const auto alert = makeRunningCommandsAlert(running, QStringLiteral("Pallesk"), QStringLiteral("Quit"));
-    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Pallesk"), alert.messageText);
-    box->setInformativeText(alert.informativeText);
-    auto* quit = box->addButton(alert.buttons.at(0), QMessageBox::AcceptRole);
-    box->addButton(alert.buttons.at(1), QMessageBox::RejectRole);
-    box->setDefaultButton(quit);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(Qt::ApplicationModal);
-    connect(box, &QMessageBox::finished, this, [box, quit] {
-        if (box->clickedButton() == quit)
-            QApplication::quit();
-    });
-    box->show();
+    // One question for all windows, asked application-modally.
+    Sheets::showAlert(nullptr, makeRunningCommandsAlert(running, QStringLiteral("Pallesk"), QStringLiteral("Quit")),
+                      [](int button) {
+                          if (button == 0)
+                              QApplication::quit();
+                      });
 }
 
 bool AppDelegate::eventFilter(QObject* watched, QEvent* event)

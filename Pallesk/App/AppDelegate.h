@@ -49,7 +49,10 @@ public:
     // The terminals of all windows that run a command.
     [[nodiscard]] int runningTerminalCount() const;
 
-    [[nodiscard]] const QList<MainWindowController*>& windowControllers() const { return m_windowControllers; }
+    [[nodiscard]] const QList<MainWindowController*>& windowControllers() const
+    {
+        return m_windowControllers;
+    }
 
     [[nodiscard]] bool respondsToCommand(const QString& id) const override;
     void performCommand(const Command& command) override;

@@ -34,11 +34,11 @@ QStringList openUrls(const QList<QByteArray>& arguments, const QString& workingF
         if (argument.isEmpty())
             continue;
         const QString text = LocalPath::fromBytes(argument);
-        if (hasUrlScheme(text) && !exists(argument)) {
+        const QString absolute = text.startsWith(u'/') ? text : workingFolder + u'/' + text;
+        if (hasUrlScheme(text) && !exists(LocalPath::toBytes(absolute))) {
             urls.append(text);
             continue;
         }
-        const QString absolute = text.startsWith(u'/') ? text : workingFolder + u'/' + text;
         urls.append(LocalFileUrl::fromPath(QDir::cleanPath(absolute)).toString(QUrl::FullyEncoded));
     }
     return urls;

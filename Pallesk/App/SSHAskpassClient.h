@@ -19,7 +19,8 @@ inline constexpr const char* socketVariable = "PALLESK_ASKPASS_SOCKET";
 // absent) as UTF-8 over the Unix-domain socket it names, closes the writing side and reads the reply to its
 // end; a reply "+answer" prints the answer and a line feed on standard output and gives 0, anything else
 // prints nothing and gives 1.
-[[nodiscard]] std::optional<int> run(const QStringList& arguments, const QHash<QString, QString>& environment);
+[[nodiscard]] std::optional<int> run(const QStringList& arguments,
+                                     const QHash<QString, QString>& environment);
 
 // The process environment as a dictionary.
 [[nodiscard]] QHash<QString, QString> processEnvironment();

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -102,12 +103,13 @@ int connectBefore(const QByteArray& path, Clock::time_point deadline)
 QString SingleInstance::defaultFolder()
 {
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty() && QDir::isAbsolutePath(runtime))
+    if (!runtime.isEmpty() && QDir::isAbsolutePath(runtime) && QFileInfo(runtime).isDir())
         return QDir(runtime).filePath(QStringLiteral("pallesk"));
     return QStringLiteral("/tmp/pallesk-%1").arg(::getuid());
 }
 
-SingleInstance::SingleInstance(QString folder, QObject* parent) : QObject(parent), m_folder(std::move(folder)) {}
+SingleInstance::SingleInstance(QString folder, QObject* parent) : QObject(parent), m_folder(std::move(folder))
+{}
 
 SingleInstance::~SingleInstance()
 {
@@ -128,12 +130,13 @@ bool SingleInstance::prepareFolder()
 {
     const QByteArray path = QFile::encodeName(m_folder);
     if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST) {
-        m_error = QStringLiteral("Can’t create the folder %1: %2").arg(m_folder, QString::fromLocal8Bit(std::strerror(errno)));
+        m_error = QStringLiteral("Can’t create the folder %1: %2")
+                      .arg(m_folder, QString::fromLocal8Bit(std::strerror(errno)));
         return false;
     }
     struct stat status {};
-    if (::lstat(path.constData(), &status) != 0 || !S_ISDIR(status.st_mode) || status.st_uid != ::getuid()
-        || (status.st_mode & 077) != 0) {
+    if (::lstat(path.constData(), &status) != 0 || !S_ISDIR(status.st_mode) || status.st_uid != ::getuid() ||
+        (status.st_mode & 077) != 0) {
         m_error = QStringLiteral("The folder %1 isn’t a private folder of this user.").arg(m_folder);
         return false;
     }
@@ -227,7 +230,8 @@ bool SingleInstance::handOver(const QStringList& urls, int timeoutMilliseconds)
     while (sent < message.size()) {
         if (!waitFor(socket.get(), POLLOUT, deadline))
             return false;
-        const auto count = ::send(socket.get(), message.constData() + sent, size_t(message.size() - sent), MSG_NOSIGNAL);
+        const auto count =
+            ::send(socket.get(), message.constData() + sent, size_t(message.size() - sent), MSG_NOSIGNAL);
         if (count < 0 && errno == EINTR)
             continue;
         if (count < 0)

@@ -17,7 +17,7 @@ namespace Pallesk {
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
-    // $XDG_RUNTIME_DIR/pallesk, or /tmp/pallesk-<uid> without a runtime directory.
+    // $XDG_RUNTIME_DIR/pallesk, or /tmp/pallesk-<uid> when there is no runtime folder.
     [[nodiscard]] static QString defaultFolder();
 
     explicit SingleInstance(QString folder = defaultFolder(), QObject* parent = nullptr);

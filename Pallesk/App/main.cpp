@@ -36,7 +36,8 @@ QList<QByteArray> openArguments(int argc, char** argv)
 int main(int argc, char** argv)
 {
     // As ssh's password-prompt program the process only relays one prompt.
-    if (const auto status = SSHAskpassClient::run(argumentTexts(argc, argv), SSHAskpassClient::processEnvironment()))
+    if (const auto status =
+            SSHAskpassClient::run(argumentTexts(argc, argv), SSHAskpassClient::processEnvironment()))
         return *status;
 
     const QStringList urls = CommandLine::openUrls(openArguments(argc, argv), QDir::currentPath());
@@ -48,7 +49,8 @@ int main(int argc, char** argv)
         return 1;
     }
     if (!instance.folderUsable())
-        std::fprintf(stderr, "pallesk: %s Running without handing later launches over.\n", qPrintable(instance.error()));
+        std::fprintf(stderr, "pallesk: %s Running without handing later launches over.\n",
+                     qPrintable(instance.error()));
 
     // The arguments are ours; Qt sees only the program's name.
     static int applicationArgumentCount = 1;
@@ -61,12 +63,13 @@ int main(int argc, char** argv)
     migrateLegacyDefaults();
 
     AppDelegate delegate;
-    QObject::connect(&instance, &SingleInstance::urlsReceived, &delegate, [&delegate](const QStringList& received) {
-        if (received.isEmpty())
-            delegate.handleReopen();
-        else
-            delegate.handleOpenURLs(received);
-    });
+    QObject::connect(&instance, &SingleInstance::urlsReceived, &delegate,
+                     [&delegate](const QStringList& received) {
+                         if (received.isEmpty())
+                             delegate.handleReopen();
+                         else
+                             delegate.handleOpenURLs(received);
+                     });
     instance.listen();
     const TerminationSignals terminationSignals([] { QApplication::quit(); });
 

@@ -5,8 +5,8 @@
 #include "FileSortOrder.h"
 #include "InspectorPanelViewController.h"
 #include "MainThread.h"
-#include "PaneTabsViewController.h"
 #include "PaneProgressView.h"
+#include "PaneTabsViewController.h"
 #include "PaneViewController.h"
 #include "SavedServerStore.h"
 #include "ServerConnector.h"
@@ -217,7 +217,8 @@ void BrowserSplitViewController::saveSplitPosition()
 
 // MARK: Saved servers
 
-void BrowserSplitViewController::openSavedServer(const SavedServer& server, const std::optional<QString>& folder)
+void BrowserSplitViewController::openSavedServer(const SavedServer& server,
+                                                 const std::optional<QString>& folder)
 {
     auto* active = m_dualPane->activePane();
     const QString identity = server.providerID;
@@ -243,14 +244,16 @@ void BrowserSplitViewController::connectPane(const SavedServer& server, PaneView
     const QPointer<PaneViewController> target(pane);
     auto cancelled = std::make_shared<bool>(false);
     const JobHandle connection = ServerConnector::connect(
-        server, window(), true, this, [self, target, server, folder, cancelled](JobResult<ServerConnection>& result) {
+        server, window(), true, this,
+        [self, target, server, folder, cancelled](JobResult<ServerConnection>& result) {
             if (!self || !target)
                 return;
             if (result.hasValue()) {
                 const auto connected = result.get();
                 if (*cancelled) {
                     const auto provider = connected.provider;
-                    Jobs::run(self, [provider] { provider->disconnect(); }, [](JobResult<void>&) {});
+                    Jobs::run(
+                        self, [provider] { provider->disconnect(); }, [](JobResult<void>&) {});
                     return;
                 }
                 target->openLocation(connected.provider, folder.value_or(connected.path));
@@ -263,10 +266,11 @@ void BrowserSplitViewController::connectPane(const SavedServer& server, PaneView
                     overlay->hide();
                 return;
             }
-            target->showConnectionFailure(server.displayName(), result.error(), [self, target, server, folder] {
-                if (self && target)
-                    self->connectPane(server, target, folder);
-            });
+            target->showConnectionFailure(server.displayName(), result.error(),
+                                          [self, target, server, folder] {
+                                              if (self && target)
+                                                  self->connectPane(server, target, folder);
+                                          });
         });
     pane->showConnecting(server.displayName(), [cancelled, connection] {
         *cancelled = true;
@@ -278,7 +282,8 @@ void BrowserSplitViewController::connectPane(const SavedServer& server, PaneView
 
 Responder* BrowserSplitViewController::supplementalTarget(const QString& id) const
 {
-    for (Responder* candidate : std::initializer_list<Responder*>{m_dualPane->activePane(), m_dualPane->activeTabs(), m_dualPane}) {
+    for (Responder* candidate :
+         std::initializer_list<Responder*>{m_dualPane->activePane(), m_dualPane->activeTabs(), m_dualPane}) {
         if (candidate && candidate->respondsToCommand(id))
             return candidate;
     }
@@ -332,9 +337,11 @@ bool BrowserSplitViewController::validateCommand(CommandItem& item)
     }
     const bool isMenuItem = item.kind == CommandItem::Kind::menuItem;
     if (id == Ids::toggleTransferDetails && isMenuItem)
-        item.title = isShowingTransferDetails() ? QStringLiteral("Hide Transfer Details") : QStringLiteral("Show Transfer Details");
+        item.title = isShowingTransferDetails() ? QStringLiteral("Hide Transfer Details")
+                                                : QStringLiteral("Show Transfer Details");
     if (id == Ids::toggleSpaceMap && isMenuItem)
-        item.title = isShowingSpaceMap() ? QStringLiteral("Hide Space Map") : QStringLiteral("Show Space Map");
+        item.title =
+            isShowingSpaceMap() ? QStringLiteral("Hide Space Map") : QStringLiteral("Show Space Map");
     if (id == Ids::showInspector || id == Ids::toggleSpaceMap || id == Ids::toggleTransferDetails) {
         // The inspector's sections come with its own work; until then its commands stay disabled.
         return false;

@@ -44,7 +44,8 @@ public:
     // Opens a saved server in the active pane, reusing a connection either pane already has.
     void openSavedServer(const SavedServer& server, const std::optional<QString>& folder);
     // Connects the pane to the saved server and shows the folder, or the connection's start folder.
-    void connectPane(const SavedServer& server, PaneViewController* pane, const std::optional<QString>& folder);
+    void connectPane(const SavedServer& server, PaneViewController* pane,
+                     const std::optional<QString>& folder);
 
     [[nodiscard]] bool respondsToCommand(const QString& id) const override;
     void performCommand(const Command& command) override;

@@ -12,7 +12,9 @@ namespace {
 // The divider's handle, with a grab area reaching 4 points to each side of its 1-point line.
 class CenteringHandle : public QSplitterHandle {
 public:
-    explicit CenteringHandle(CenteringSplitView* splitView) : QSplitterHandle(Qt::Horizontal, splitView), m_splitView(splitView) {}
+    explicit CenteringHandle(CenteringSplitView* splitView)
+        : QSplitterHandle(Qt::Horizontal, splitView), m_splitView(splitView)
+    {}
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override

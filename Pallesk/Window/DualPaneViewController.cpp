@@ -25,7 +25,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QKeyEvent>
-#include <QMessageBox>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
@@ -72,19 +71,11 @@ void unwire(PaneViewController* pane)
 // Shows an alert as a sheet on window, or application-modally when there is none.
 void showNotice(QWidget* window, const QString& message, const QString& informative)
 {
-    if (window) {
-        Sheets::Alert alert;
-        alert.messageText = message;
-        alert.informativeText = informative;
-        alert.style = Sheets::Alert::Style::informational;
-        Sheets::showAlert(window, alert);
-        return;
-    }
-    auto* box = new QMessageBox(QMessageBox::Information, QString(), message, QMessageBox::Ok);
-    box->setInformativeText(informative);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(Qt::ApplicationModal);
-    box->show();
+    Sheets::Alert alert;
+    alert.messageText = message;
+    alert.informativeText = informative;
+    alert.style = Sheets::Alert::Style::informational;
+    Sheets::showAlert(window, alert);
 }
 
 } // namespace

@@ -23,10 +23,9 @@ void openFolder(const QString& path)
 
 void revealInFileManager(const QString& localPath)
 {
-    auto message = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.FileManager1"),
-                                                  QStringLiteral("/org/freedesktop/FileManager1"),
-                                                  QStringLiteral("org.freedesktop.FileManager1"),
-                                                  QStringLiteral("ShowItems"));
+    auto message = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
+        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
     message << QStringList{LocalFileUrl::fromPath(localPath).toString(QUrl::FullyEncoded)} << QString();
     auto bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
@@ -34,11 +33,12 @@ void revealInFileManager(const QString& localPath)
         return;
     }
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(message));
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [localPath](QDBusPendingCallWatcher* call) {
-        if (call->isError())
-            openFolder(localPath);
-        call->deleteLater();
-    });
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
+                     [localPath](QDBusPendingCallWatcher* call) {
+                         if (call->isError())
+                             openFolder(localPath);
+                         call->deleteLater();
+                     });
 }
 
 } // namespace Pallesk

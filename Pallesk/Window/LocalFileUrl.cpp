@@ -6,7 +6,7 @@ namespace Pallesk::LocalFileUrl {
 
 QUrl fromPath(const QString& path)
 {
-    const QByteArray encoded = QUrl::toPercentEncoding(LocalPath::toBytes(path), "/!$&'()*+,;=:@~");
+    const QByteArray encoded = LocalPath::toBytes(path).toPercentEncoding("/!$&'()*+,;=:@~");
     return QUrl(QStringLiteral("file://") + QString::fromLatin1(encoded), QUrl::StrictMode);
 }
 

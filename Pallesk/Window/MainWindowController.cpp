@@ -9,6 +9,7 @@
 #include "PaneViewController.h"
 #include "RunningCommandsAlert.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QPointer>
@@ -42,6 +43,13 @@ MainWindowController::MainWindowController(QWidget* parent)
     m_frameSaving.setSingleShot(true);
     m_frameSaving.setInterval(frameSavingDelayMilliseconds);
     connect(&m_frameSaving, &QTimer::timeout, this, &MainWindowController::saveFrame);
+    // A move or resize just before quitting is saved too.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
+        if (m_frameSaving.isActive()) {
+            m_frameSaving.stop();
+            saveFrame();
+        }
+    });
     restoreFrame();
 }
 

@@ -71,16 +71,22 @@ std::optional<PaneLocation> PaneLocation::fromJson(const QJsonObject& object)
     location.path = path.toString();
     const bool readable =
         readOptional(object, savedServerIDKey, location.savedServerID,
-                     [](const QJsonValue& value) { return value.isString() ? uuidFromText(value.toString()) : std::nullopt; })
-        && readOptional(object, tagNameKey, location.tagName, readString)
-        && readOptional(object, viewModeKey, location.viewMode,
-                        [](const QJsonValue& value) {
-                            return value.isString() ? FileViewModes::fromRawValue(value.toString()) : std::nullopt;
-                        })
-        && readOptional(object, terminalHeightKey, location.terminalHeight,
-                        [](const QJsonValue& value) { return value.isDouble() ? std::optional(value.toDouble()) : std::nullopt; })
-        && readOptional(object, showsHiddenFilesKey, location.showsHiddenFiles,
-                        [](const QJsonValue& value) { return value.isBool() ? std::optional(value.toBool()) : std::nullopt; });
+                     [](const QJsonValue& value) {
+                         return value.isString() ? uuidFromText(value.toString()) : std::nullopt;
+                     }) &&
+        readOptional(object, tagNameKey, location.tagName, readString) &&
+        readOptional(object, viewModeKey, location.viewMode,
+                     [](const QJsonValue& value) {
+                         return value.isString() ? FileViewModes::fromRawValue(value.toString())
+                                                 : std::nullopt;
+                     }) &&
+        readOptional(object, terminalHeightKey, location.terminalHeight,
+                     [](const QJsonValue& value) {
+                         return value.isDouble() ? std::optional(value.toDouble()) : std::nullopt;
+                     }) &&
+        readOptional(object, showsHiddenFilesKey, location.showsHiddenFiles, [](const QJsonValue& value) {
+            return value.isBool() ? std::optional(value.toBool()) : std::nullopt;
+        });
     if (!readable)
         return std::nullopt;
     return location;

@@ -56,15 +56,14 @@ QPushButton* makeButton(const QString& title, QWidget* parent)
 } // namespace
 
 PaneProgressView::PaneProgressView(QWidget* parent)
-    : QWidget(parent),
-      m_spinner(new ProgressSpinner(spinnerDiameter, this)),
-      m_failureImageView(new QLabel(this)),
-      m_messageLabel(makeWrappingLabel(this, 1.0, 0.7)),
+    : QWidget(parent), m_spinner(new ProgressSpinner(spinnerDiameter, this)),
+      m_failureImageView(new QLabel(this)), m_messageLabel(makeWrappingLabel(this, 1.0, 0.7)),
       m_detailLabel(makeWrappingLabel(this, 11.0 / 13.0, 0.45)),
       m_cancelButton(makeButton(QStringLiteral("Cancel"), this)),
       m_retryButton(makeButton(QStringLiteral("Try Again"), this))
 {
-    m_failureImageView->setPixmap(SymbolIcons::icon(QStringLiteral("exclamationmark.triangle")).pixmap(symbolSize, symbolSize));
+    m_failureImageView->setPixmap(
+        SymbolIcons::icon(QStringLiteral("exclamationmark.triangle")).pixmap(symbolSize, symbolSize));
     m_failureImageView->setAlignment(Qt::AlignCenter);
 
     auto* buttons = new QHBoxLayout;

@@ -22,7 +22,8 @@ public:
     explicit PaneProgressView(QWidget* parent = nullptr);
 
     void showProgress(const QString& message, std::function<void()> cancel);
-    void showFailure(const QString& message, const std::optional<QString>& detail, std::function<void()> retry);
+    void showFailure(const QString& message, const std::optional<QString>& detail,
+                     std::function<void()> retry);
     // Hides the overlay and clears both actions; runs onHide when the overlay was showing.
     void hide();
 

@@ -1,5 +1,6 @@
 #include "PaneTabBar.h"
 
+#include "PaneTabAccessibility.h"
 #include "PaneTabView.h"
 #include "SymbolIcons.h"
 #include "TabsScrollView.h"
@@ -21,7 +22,8 @@ constexpr int newTabButtonWidth = 24;
 constexpr int trailingInset = 4;
 constexpr int menuOffset = 4;
 
-QToolButton* makeStripButton(const QString& symbol, const QString& description, const QString& toolTip, QWidget* parent)
+QToolButton* makeStripButton(const QString& symbol, const QString& description, const QString& toolTip,
+                             QWidget* parent)
 {
     auto* button = new QToolButton(parent);
     button->setIcon(SymbolIcons::icon(symbol));
@@ -35,18 +37,18 @@ QToolButton* makeStripButton(const QString& symbol, const QString& description, 
 } // namespace
 
 PaneTabBar::PaneTabBar(QWidget* parent)
-    : QWidget(parent),
-      m_tabsScrollView(new TabsScrollView(this)),
-      m_tabsStack(new QWidget),
+    : QWidget(parent), m_tabsScrollView(new TabsScrollView(this)), m_tabsStack(new QWidget),
       m_tabsLayout(new QHBoxLayout(m_tabsStack)),
       m_overflowButton(makeStripButton(QStringLiteral("chevron.right.2"), QStringLiteral("More Tabs"),
                                        QStringLiteral("Tabs Out of View"), this)),
-      m_newTabButton(makeStripButton(QStringLiteral("plus"), QStringLiteral("New Tab"),
-                                     QStringLiteral("New Tab (%1)")
-                                         .arg(QKeySequence(Qt::CTRL | Qt::Key_T).toString(QKeySequence::NativeText)),
-                                     this)),
+      m_newTabButton(
+          makeStripButton(QStringLiteral("plus"), QStringLiteral("New Tab"),
+                          QStringLiteral("New Tab (%1)")
+                              .arg(QKeySequence(Qt::CTRL | Qt::Key_T).toString(QKeySequence::NativeText)),
+                          this)),
       m_separator(new QFrame(this))
 {
+    installPaneTabAccessibility();
     m_tabsLayout->setContentsMargins(0, 0, 0, 0);
     m_tabsLayout->setSpacing(0);
 
@@ -166,7 +168,8 @@ void PaneTabBar::layoutTabs()
     if (m_tabsStack->size() != rowSize)
         m_tabsStack->resize(rowSize);
     const bool overflows = rowWidth > visible.width();
-    if (m_overflowButton->isVisibleTo(this) == overflows && m_overflowButton->width() == (overflows ? overflowButtonWidth : 0))
+    if (m_overflowButton->isVisibleTo(this) == overflows &&
+        m_overflowButton->width() == (overflows ? overflowButtonWidth : 0))
         return;
     m_overflowButton->setVisible(overflows);
     m_overflowButton->setFixedWidth(overflows ? overflowButtonWidth : 0);
@@ -186,7 +189,8 @@ std::unique_ptr<QMenu> PaneTabBar::makeOverflowMenu()
 {
     auto menu = std::make_unique<QMenu>();
     menu->setToolTipsVisible(true);
-    const QRect visible(QPoint(m_tabsScrollView->horizontalScrollBar()->value(), 0), m_tabsScrollView->viewport()->size());
+    const QRect visible(QPoint(m_tabsScrollView->horizontalScrollBar()->value(), 0),
+                        m_tabsScrollView->viewport()->size());
     const QPointer<PaneTabBar> strip(this);
     for (int index = 0; index < m_tabViews.size() && index < m_tabs.size(); ++index) {
         if (visible.contains(m_tabViews.at(index)->geometry()))

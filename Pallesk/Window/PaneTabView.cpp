@@ -42,11 +42,9 @@ QToolButton* makeTabButton(const QString& symbol, QWidget* parent)
 
 } // namespace
 
-PaneTabView::PaneTabView(const QString& title, const QString& toolTip, const std::optional<QString>& serverName,
-                         bool isConnecting, QWidget* parent)
-    : QWidget(parent),
-      m_title(title),
-      m_titleLabel(new QLabel(this)),
+PaneTabView::PaneTabView(const QString& title, const QString& toolTip,
+                         const std::optional<QString>& serverName, bool isConnecting, QWidget* parent)
+    : QWidget(parent), m_title(title), m_titleLabel(new QLabel(this)),
       m_closeButton(makeTabButton(QStringLiteral("xmark"), this)),
       m_disconnectButton(makeTabButton(QStringLiteral("eject.fill"), this)),
       m_connectingSpinner(new ProgressSpinner(spinnerSize, this))
@@ -61,8 +59,9 @@ PaneTabView::PaneTabView(const QString& title, const QString& toolTip, const std
     m_titleLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
 
     m_closeButton->setAccessibleName(QStringLiteral("Close Tab"));
-    m_closeButton->setToolTip(QStringLiteral("Close Tab (%1)")
-                                  .arg(QKeySequence(Qt::CTRL | Qt::Key_W).toString(QKeySequence::NativeText)));
+    m_closeButton->setToolTip(
+        QStringLiteral("Close Tab (%1)")
+            .arg(QKeySequence(Qt::CTRL | Qt::Key_W).toString(QKeySequence::NativeText)));
     connect(m_closeButton, &QToolButton::clicked, this, [this] {
         if (onClose)
             onClose();
@@ -94,7 +93,8 @@ void PaneTabView::applyStyle()
 {
     m_closeButton->setVisible(isClosable && (isSelected || m_isHovered));
     QPalette palette = m_titleLabel->palette();
-    palette.setColor(QPalette::WindowText, isSelected ? labelColor(this->palette(), 1.0) : labelColor(this->palette(), 0.6));
+    palette.setColor(QPalette::WindowText,
+                     isSelected ? labelColor(this->palette(), 1.0) : labelColor(this->palette(), 0.6));
     m_titleLabel->setPalette(palette);
     QFont font = this->font();
     font.setPointSizeF(font.pointSizeF() * smallFontScale);
@@ -121,7 +121,8 @@ void PaneTabView::paintEvent(QPaintEvent*)
     if (const auto bar = selectionBarColor())
         painter.fillRect(QRect(0, height() - barHeight, width(), barHeight), *bar);
     else if (showsLeadingSeparator)
-        painter.fillRect(QRect(0, separatorInset, 1, height() - 2 * separatorInset), palette().color(QPalette::Mid));
+        painter.fillRect(QRect(0, separatorInset, 1, height() - 2 * separatorInset),
+                         palette().color(QPalette::Mid));
 }
 
 void PaneTabView::layoutParts()

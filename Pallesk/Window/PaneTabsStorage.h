@@ -13,7 +13,8 @@ namespace Pallesk {
 // fallback and removed at the side's next save.
 
 // The side's saved tabs, or nothing. Never a state without tabs; unreadable data counts as missing.
-[[nodiscard]] std::optional<PaneTabsState> loadTabsState(PaneSide side, const Defaults& defaults = Defaults::standard());
+[[nodiscard]] std::optional<PaneTabsState> loadTabsState(PaneSide side,
+                                                         const Defaults& defaults = Defaults::standard());
 // Writes the side's state and removes the side's older key.
 void saveTabsState(const PaneTabsState& state, PaneSide side, Defaults& defaults = Defaults::standard());
 

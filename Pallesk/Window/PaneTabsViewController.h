@@ -27,7 +27,8 @@ public:
     static constexpr int tabBarHeight = 28;
 
     // The panes (at least one) become the tab set's; the index is brought into range.
-    PaneTabsViewController(const QList<PaneViewController*>& panes, qint64 selectedIndex, QWidget* parent = nullptr);
+    PaneTabsViewController(const QList<PaneViewController*>& panes, qint64 selectedIndex,
+                           QWidget* parent = nullptr);
     ~PaneTabsViewController() override;
 
     // Told of every pane the tab set adopts (each inserted pane).
@@ -70,7 +71,7 @@ public:
 
     // What the strip shows for a pane.
     [[nodiscard]] static PaneTabBar::Tab makeTab(PaneViewController& pane);
-    // Tears a removed pane down and deletes it with its views.
+    // Tears a removed pane down and deletes it; the views it showed go with it.
     static void discardPane(PaneViewController* pane);
 
     // Tab commands.
@@ -94,6 +95,7 @@ private:
     PaneTabBar* m_tabBar;
     QWidget* m_contentView;
     QVBoxLayout* m_contentLayout;
+    QPointer<PaneViewController> m_shownPane;
     QPointer<QWidget> m_shownContent;
     bool m_showsTabBar = false;
     bool m_isActiveSide = false;

@@ -15,7 +15,9 @@ const QString terminalHeightKey = QStringLiteral("TerminalHeight");
 // The divider: dragging it goes through the split view's limits.
 class TerminalSplitHandle : public QSplitterHandle {
 public:
-    TerminalSplitHandle(PaneTerminalSplitView* splitView) : QSplitterHandle(Qt::Vertical, splitView), m_splitView(splitView) {}
+    TerminalSplitHandle(PaneTerminalSplitView* splitView)
+        : QSplitterHandle(Qt::Vertical, splitView), m_splitView(splitView)
+    {}
 
 protected:
     void mousePressEvent(QMouseEvent* event) override
@@ -31,14 +33,16 @@ protected:
             QSplitterHandle::mouseMoveEvent(event);
             return;
         }
-        const int proposed = int(m_splitView->mapFromGlobal(event->globalPosition().toPoint()).y()) - m_grabOffset;
+        const int proposed =
+            int(m_splitView->mapFromGlobal(event->globalPosition().toPoint()).y()) - m_grabOffset;
         m_splitView->moveDivider(m_splitView->limitedDividerPosition(proposed));
     }
 
     void mouseReleaseEvent(QMouseEvent* event) override
     {
         if (event->button() == Qt::LeftButton && m_splitView) {
-            const int proposed = int(m_splitView->mapFromGlobal(event->globalPosition().toPoint()).y()) - m_grabOffset;
+            const int proposed =
+                int(m_splitView->mapFromGlobal(event->globalPosition().toPoint()).y()) - m_grabOffset;
             m_splitView->moveDivider(m_splitView->limitedDividerPosition(proposed));
             return;
         }

@@ -21,7 +21,8 @@ JobHandle connect(const SavedServer& server, QWidget*, bool, QObject* receiver,
     return Jobs::run(
         receiver,
         [name]() -> ServerConnection {
-            throw GenericError(QStringLiteral("“%1” can’t be connected: this version has no server connections.").arg(name));
+            throw GenericError(
+                QStringLiteral("“%1” can’t be connected: this version has no server connections.").arg(name));
         },
         std::move(done));
 }

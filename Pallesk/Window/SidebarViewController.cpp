@@ -6,7 +6,8 @@
 
 namespace Pallesk {
 
-SidebarViewController::SidebarViewController(QWidget* parent) : QWidget(parent), m_outline(new QTreeWidget(this))
+SidebarViewController::SidebarViewController(QWidget* parent)
+    : QWidget(parent), m_outline(new QTreeWidget(this))
 {
     m_outline->setHeaderHidden(true);
     m_outline->setFrameShape(QFrame::NoFrame);

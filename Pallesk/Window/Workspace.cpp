@@ -37,8 +37,8 @@ std::optional<Workspace> Workspace::fromJson(const QJsonObject& object)
 
 QString workspaceToolTip(const Workspace& workspace)
 {
-    return tabCountText(workspace.left.tabs.size()) + QStringLiteral(" on the left, ")
-        + tabCountText(workspace.right.tabs.size()) + QStringLiteral(" on the right");
+    return tabCountText(workspace.left.tabs.size()) + QStringLiteral(" on the left, ") +
+           tabCountText(workspace.right.tabs.size()) + QStringLiteral(" on the right");
 }
 
 } // namespace Pallesk

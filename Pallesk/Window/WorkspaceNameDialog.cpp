@@ -14,8 +14,8 @@ constexpr int fieldHeight = 22;
 
 bool isTrimmed(QChar character)
 {
-    return character.isSpace() && character != u'\n' && character != u'\r' && character != QChar::LineSeparator
-        && character != QChar::ParagraphSeparator;
+    return character.isSpace() && character != u'\n' && character != u'\r' &&
+           character != QChar::LineSeparator && character != QChar::ParagraphSeparator;
 }
 } // namespace
 
@@ -26,9 +26,9 @@ WorkspaceNameDialog::WorkspaceNameDialog(const QString& suggestedName, QWidget* 
     QFont bold = message->font();
     bold.setBold(true);
     message->setFont(bold);
-    auto* informative = new QLabel(
-        QStringLiteral("Open it again from Window › Workspaces. Tabs on servers that aren’t saved in the sidebar are left out."),
-        this);
+    auto* informative = new QLabel(QStringLiteral("Open it again from Window › Workspaces. Tabs on servers "
+                                                  "that aren’t saved in the sidebar are left out."),
+                                   this);
     informative->setWordWrap(true);
     m_nameField->setPlaceholderText(QStringLiteral("Name"));
     m_nameField->setFixedSize(fieldWidth, fieldHeight);

@@ -46,8 +46,9 @@ std::optional<Workspace> WorkspaceStore::workspace(const QUuid& id) const
 
 void WorkspaceStore::save(const Workspace& workspace)
 {
-    auto existing = std::find_if(m_workspaces.begin(), m_workspaces.end(),
-                                 [&](const Workspace& stored) { return sameName(stored.name, workspace.name); });
+    auto existing = std::find_if(m_workspaces.begin(), m_workspaces.end(), [&](const Workspace& stored) {
+        return sameName(stored.name, workspace.name);
+    });
     if (existing != m_workspaces.end())
         *existing = Workspace{existing->id, workspace.name, workspace.left, workspace.right};
     else

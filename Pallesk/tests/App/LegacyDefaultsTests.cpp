@@ -17,7 +17,10 @@ class LegacyDefaultsTest : public ::testing::Test {
 protected:
     Testing::TemporaryFolder folder;
 
-    std::unique_ptr<Defaults> open(const QString& domain) { return std::make_unique<Defaults>(domain, folder.path()); }
+    std::unique_ptr<Defaults> open(const QString& domain)
+    {
+        return std::make_unique<Defaults>(domain, folder.path());
+    }
 
     void writeLegacy(const QJsonObject& contents)
     {
@@ -31,7 +34,8 @@ protected:
 
 TEST_F(LegacyDefaultsTest, CopiesTheOlderDomainOnceKeyForKey)
 {
-    const QJsonObject older{{"ShowsHiddenFiles", true}, {"MaximumConcurrentTransfers", 5},
+    const QJsonObject older{{"ShowsHiddenFiles", true},
+                            {"MaximumConcurrentTransfers", 5},
                             {"Nested", QJsonObject{{"a", QJsonArray{1, "two"}}}}};
     writeLegacy(older);
     {

@@ -35,15 +35,18 @@ RelayOutcome relay(const QStringList& arguments, const QByteArray& reply)
 
 TEST(SSHAskpassClient, TheRoleNeedsTheVariable)
 {
-    EXPECT_FALSE(SSHAskpassClient::run({QStringLiteral("pallesk"), QStringLiteral("Password:")}, {}).has_value());
-    EXPECT_FALSE(SSHAskpassClient::run({QStringLiteral("pallesk")}, {{QStringLiteral("HOME"), QStringLiteral("/root")}})
+    EXPECT_FALSE(
+        SSHAskpassClient::run({QStringLiteral("pallesk"), QStringLiteral("Password:")}, {}).has_value());
+    EXPECT_FALSE(SSHAskpassClient::run({QStringLiteral("pallesk")},
+                                       {{QStringLiteral("HOME"), QStringLiteral("/root")}})
                      .has_value());
 }
 
 TEST(SSHAskpassClient, RelaysThePromptAndPrintsTheAnswer)
 {
-    const auto answered = relay({QStringLiteral("pallesk"), QStringLiteral("Enter passphrase for key “k”:"), QStringLiteral("extra")},
-                                QByteArrayLiteral("+s3cret word"));
+    const auto answered = relay(
+        {QStringLiteral("pallesk"), QStringLiteral("Enter passphrase for key “k”:"), QStringLiteral("extra")},
+        QByteArrayLiteral("+s3cret word"));
     EXPECT_EQ(answered.status, 0);
     EXPECT_EQ(answered.output, "s3cret word\n");
     EXPECT_EQ(QString::fromUtf8(answered.prompt), QStringLiteral("Enter passphrase for key “k”:"));
@@ -56,7 +59,8 @@ TEST(SSHAskpassClient, RelaysThePromptAndPrintsTheAnswer)
 
 TEST(SSHAskpassClient, NoAnswerPrintsNothing)
 {
-    for (const QByteArray& reply : {QByteArrayLiteral("-"), QByteArrayLiteral(""), QByteArrayLiteral("secret")}) {
+    for (const QByteArray& reply :
+         {QByteArrayLiteral("-"), QByteArrayLiteral(""), QByteArrayLiteral("secret")}) {
         SCOPED_TRACE(reply.toStdString());
         const auto outcome = relay({QStringLiteral("pallesk"), QStringLiteral("Password:")}, reply);
         EXPECT_EQ(outcome.status, 1);
@@ -68,7 +72,9 @@ TEST(SSHAskpassClient, NoAnswerPrintsNothing)
     const QString tooLong = folder.path() + u'/' + QString(120, u'x');
     for (const auto& path : {missing, tooLong, QString()}) {
         ::testing::internal::CaptureStdout();
-        EXPECT_EQ(SSHAskpassClient::run({QStringLiteral("pallesk"), QStringLiteral("Password:")}, {{socketVariable, path}}), 1);
+        EXPECT_EQ(SSHAskpassClient::run({QStringLiteral("pallesk"), QStringLiteral("Password:")},
+                                        {{socketVariable, path}}),
+                  1);
         EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
     }
 }

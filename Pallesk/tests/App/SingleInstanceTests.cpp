@@ -43,7 +43,8 @@ TEST(SingleInstance, ALaterLaunchHandsItsUrlsToTheRunningOne)
     QSignalSpy received(&running, &SingleInstance::urlsReceived);
     SingleInstance later(runtime);
     EXPECT_FALSE(later.acquire());
-    const QStringList urls{QStringLiteral("file:///tmp/b"), QStringLiteral("pallesk://open?path=/tmp&placement=other")};
+    const QStringList urls{QStringLiteral("file:///tmp/b"),
+                           QStringLiteral("pallesk://open?path=/tmp&placement=other")};
     EXPECT_TRUE(handOverWhileServing(later, urls));
     ASSERT_EQ(received.count(), 1);
     EXPECT_EQ(received.at(0).at(0).toStringList(), urls);
@@ -94,7 +95,7 @@ TEST(SingleInstance, MessagesRoundTripAndMalformedOnesAreRefused)
 {
     const QStringList urls{QStringLiteral("file:///a%20b"), QStringLiteral("pallesk://open?path=/x")};
     EXPECT_EQ(SingleInstance::decodeMessage(SingleInstance::encodeMessage(urls)), urls);
-    for (const QByteArray& bad : {QByteArrayLiteral(""), QByteArrayLiteral("[]"), QByteArrayLiteral("{\"urls\":[1]}"),
-                                 QByteArrayLiteral("{\"urls\":\"x\"}")})
+    for (const QByteArray& bad : {QByteArrayLiteral(""), QByteArrayLiteral("[]"),
+                                  QByteArrayLiteral("{\"urls\":[1]}"), QByteArrayLiteral("{\"urls\":\"x\"}")})
         EXPECT_FALSE(SingleInstance::decodeMessage(bad).has_value()) << bad.toStdString();
 }

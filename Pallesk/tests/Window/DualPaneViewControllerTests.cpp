@@ -32,7 +32,10 @@ public:
     bool isLocal() const override { return false; }
     bool supportsTrash() const override { return false; }
     QList<FileItem> contentsOfFolder(const QString&) override { return {}; }
-    FileItem item(const QString& path) override { return FileItem(path, path, true, false, false, false, {}, {}, {}, {}, {}, {}, {}, {}); }
+    FileItem item(const QString& path) override
+    {
+        return FileItem(path, path, true, false, false, false, {}, {}, {}, {}, {}, {}, {}, {});
+    }
     FileDetails details(const QString&) override { return {}; }
     void createFolder(const QString&) override {}
     void copyItem(const QString&, const QString&, const CopyProgressCallback&) override {}
@@ -58,7 +61,8 @@ protected:
 
     void SetUp() override
     {
-        for (const char* key : {"PaneTabs.left", "PaneTabs.right", "PaneLocation.left", "PaneLocation.right", "DualPane"})
+        for (const char* key :
+             {"PaneTabs.left", "PaneTabs.right", "PaneLocation.left", "PaneLocation.right", "DualPane"})
             Defaults::standard().remove(QString::fromLatin1(key));
         for (const auto& workspace : WorkspaceStore::shared().workspaces())
             WorkspaceStore::shared().remove(workspace.id);
@@ -99,7 +103,8 @@ TEST_F(DualPaneTest, ANewWindowShowsTheFallbackFolders)
 {
     DualPaneViewController dualPane;
     EXPECT_EQ(Testing::currentPaths(dualPane.leftTabs()->panes()), QStringList{QDir::homePath()});
-    EXPECT_EQ(Testing::currentPaths(dualPane.rightTabs()->panes()), QStringList{QDir::homePath() + QStringLiteral("/Downloads")});
+    EXPECT_EQ(Testing::currentPaths(dualPane.rightTabs()->panes()),
+              QStringList{QDir::homePath() + QStringLiteral("/Downloads")});
     EXPECT_EQ(dualPane.activeTabs(), dualPane.leftTabs());
     EXPECT_EQ(dualPane.leftTabs()->selectedPane()->viewMode(), FileViewMode::list);
 }
@@ -110,8 +115,9 @@ TEST_F(DualPaneTest, ActivationPostsTheActivePaneOncePerChangeAfterAppearing)
     store(PaneSide::right, PaneTabsState{{local(folders[2])}, 0});
     QList<QObject*> posted;
     QObject observer;
-    NotificationCenter::shared().observe(Notifications::activePaneDidChange, &observer,
-                                         [&](const Notification& note) { posted.append(note.object.data()); });
+    NotificationCenter::shared().observe(
+        Notifications::activePaneDidChange, &observer,
+        [&](const Notification& note) { posted.append(note.object.data()); });
     std::vector<PaneViewController*> inspected;
 
     DualPaneViewController dualPane;
@@ -238,7 +244,8 @@ TEST_F(DualPaneTest, TabsThatCannotBeSavedAreLeftOut)
     store(PaneSide::left, PaneTabsState{{local(folders[0]), local(folders[1])}, 0});
     DualPaneViewController dualPane;
     auto* tabs = dualPane.leftTabs();
-    auto* elsewhere = new PaneViewController(std::make_shared<ElsewhereProvider>(), QStringLiteral("/x"), FileViewMode::list);
+    auto* elsewhere = new PaneViewController(std::make_shared<ElsewhereProvider>(), QStringLiteral("/x"),
+                                             FileViewMode::list);
     tabs->insertPane(elsewhere, 2, true);
     const auto state = dualPane.tabsState(tabs);
     ASSERT_TRUE(state.has_value());
@@ -285,7 +292,8 @@ TEST_F(DualPaneTest, OpenRequestsPlaceTheirTabs)
     auto url = [](const QString& path) { return QUrl::fromLocalFile(path); };
 
     DualPaneViewController dualPane;
-    dualPane.open(OpenRequest{{url(folders[2]), url(folders[3]), url(folders[4])}, OpenRequest::Placement::sideBySide});
+    dualPane.open(
+        OpenRequest{{url(folders[2]), url(folders[3]), url(folders[4])}, OpenRequest::Placement::sideBySide});
     EXPECT_EQ(names(dualPane.leftTabs()), (QStringList{"a", "c"}));
     EXPECT_EQ(names(dualPane.rightTabs()), (QStringList{"b", "d", "e"}));
     EXPECT_EQ(dualPane.activeTabs(), dualPane.leftTabs());
@@ -309,13 +317,16 @@ TEST_F(DualPaneTest, AServerUrlWithoutASavedServerIsNamedAndTheRestStillOpens)
 {
     store(PaneSide::left, PaneTabsState{{local(folders[0])}, 0});
     auto shown = showDualPane();
-    shown->dualPane->open(OpenRequest{{QUrl(QStringLiteral("sftp://me@host:2222/srv")), QUrl::fromLocalFile(folders[1])},
-                                      OpenRequest::Placement::activePane});
+    shown->dualPane->open(
+        OpenRequest{{QUrl(QStringLiteral("sftp://me@host:2222/srv")), QUrl::fromLocalFile(folders[1])},
+                    OpenRequest::Placement::activePane});
     auto* alert = Testing::shownAlert(&shown->window);
     ASSERT_NE(alert, nullptr);
     EXPECT_EQ(alert->text(), QStringLiteral("No saved server matches “sftp://me@host:2222/srv”"));
-    EXPECT_EQ(alert->informativeText(),
-              QStringLiteral("Connect to it once with Go ▸ Connect to Server…, with “Add to sidebar” on, then try again."));
+    EXPECT_EQ(
+        alert->informativeText(),
+        QStringLiteral(
+            "Connect to it once with Go ▸ Connect to Server…, with “Add to sidebar” on, then try again."));
     EXPECT_EQ(names(shown->dualPane->leftTabs()), (QStringList{"a", "b"}));
     Testing::answer(alert, QStringLiteral("OK"));
 }
@@ -324,9 +335,10 @@ TEST_F(DualPaneTest, OpeningAWorkspaceReplacesBothSides)
 {
     store(PaneSide::left, PaneTabsState{{local(folders[0]), local(folders[1])}, 0});
     store(PaneSide::right, PaneTabsState{{local(folders[2])}, 0});
-    const Workspace workspace{QUuid::createUuid(), QStringLiteral("Site"),
-                              PaneTabsState{{local(folders[3]), local(folders[4]), local(folders[5], FileViewMode::icons)}, 7},
-                              PaneTabsState{{local(folders[0])}, 0}};
+    const Workspace workspace{
+        QUuid::createUuid(), QStringLiteral("Site"),
+        PaneTabsState{{local(folders[3]), local(folders[4]), local(folders[5], FileViewMode::icons)}, 7},
+        PaneTabsState{{local(folders[0])}, 0}};
     WorkspaceStore::shared().save(workspace);
 
     DualPaneViewController dualPane;
@@ -357,7 +369,8 @@ TEST_F(DualPaneTest, SavingAWorkspaceAsksForANameAndForReplacing)
     store(PaneSide::left, PaneTabsState{{local(folders[0])}, 0});
     store(PaneSide::right, PaneTabsState{{local(folders[1])}, 0});
     WorkspaceStore::shared().save(Workspace{QUuid::createUuid(), QStringLiteral("One"), {}, {}});
-    const Workspace taxes{QUuid::createUuid(), QStringLiteral("Taxes"), PaneTabsState{{local(folders[5])}, 0}, {}};
+    const Workspace taxes{
+        QUuid::createUuid(), QStringLiteral("Taxes"), PaneTabsState{{local(folders[5])}, 0}, {}};
     WorkspaceStore::shared().save(taxes);
     auto shown = showDualPane();
     auto nameDialog = [&] { return shown->window.findChild<WorkspaceNameDialog*>(); };

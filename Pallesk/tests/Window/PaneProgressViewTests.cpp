@@ -64,7 +64,8 @@ TEST_F(PaneProgressViewTest, FailureFace)
 {
     overlay->showProgress(QStringLiteral("Connecting to me@host…"), [] {});
     int retries = 0;
-    overlay->showFailure(QStringLiteral("Couldn’t connect to me@host"), QStringLiteral("The host is down."), [&] { ++retries; });
+    overlay->showFailure(QStringLiteral("Couldn’t connect to me@host"), QStringLiteral("The host is down."),
+                         [&] { ++retries; });
     EXPECT_FALSE(overlay->spinner()->isSpinning());
     EXPECT_EQ(overlay->cancelButton()->text(), QStringLiteral("OK"));
     EXPECT_TRUE(overlay->retryButton()->isVisible());

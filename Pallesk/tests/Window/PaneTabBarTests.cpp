@@ -4,6 +4,7 @@
 #include "ProgressSpinner.h"
 #include "TabsScrollView.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCursor>
 #include <QScrollBar>
@@ -25,7 +26,8 @@ QList<PaneTabBar::Tab> localTabs(int count)
 {
     QList<PaneTabBar::Tab> tabs;
     for (int index = 0; index < count; ++index)
-        tabs.append({QStringLiteral("Folder %1").arg(index), QStringLiteral("/f/%1").arg(index), std::nullopt, false});
+        tabs.append({QStringLiteral("Folder %1").arg(index), QStringLiteral("/f/%1").arg(index), std::nullopt,
+                     false});
     return tabs;
 }
 
@@ -59,8 +61,8 @@ protected:
     void wheel(QPoint angle, QPoint pixels = {})
     {
         auto* viewport = strip.tabsScrollView()->viewport();
-        QWheelEvent event(QPointF(10, 10), viewport->mapToGlobal(QPointF(10, 10)), pixels, angle, Qt::NoButton,
-                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QWheelEvent event(QPointF(10, 10), viewport->mapToGlobal(QPointF(10, 10)), pixels, angle,
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(viewport, &event);
     }
 
@@ -105,7 +107,8 @@ TEST_F(PaneTabBarTest, OverflowMenuListsTabsOutOfViewAndSelects)
     QStringList titles;
     for (auto* item : menu->actions())
         titles.append(item->text());
-    EXPECT_EQ(titles, (QStringList{QStringLiteral("Folder 0"), QStringLiteral("Folder 1"), QStringLiteral("Folder 2")}));
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("Folder 0"), QStringLiteral("Folder 1"),
+                                   QStringLiteral("Folder 2")}));
     EXPECT_FALSE(menu->actions().at(0)->isChecked());
 
     std::vector<int> selected;
@@ -200,8 +203,9 @@ TEST_F(PaneTabBarTest, EqualTabsKeepTheViewsAndAnyChangeRebuildsThem)
 
 TEST_F(PaneTabBarTest, ServerTabsOfferDisconnectOrShowTheSpinner)
 {
-    QList<PaneTabBar::Tab> tabs{{QStringLiteral("Home"), QStringLiteral("/home/me"), std::nullopt, false},
-                                {QStringLiteral("www"), QStringLiteral("me@host: /srv/www"), QStringLiteral("me@host"), true}};
+    QList<PaneTabBar::Tab> tabs{
+        {QStringLiteral("Home"), QStringLiteral("/home/me"), std::nullopt, false},
+        {QStringLiteral("www"), QStringLiteral("me@host: /srv/www"), QStringLiteral("me@host"), true}};
     strip.setTabs(tabs);
     settle();
     EXPECT_FALSE(strip.tabViews().at(0)->disconnectButton()->isVisible());
@@ -233,12 +237,35 @@ TEST_F(PaneTabBarTest, GesturesReachTheOwnerWithTheTabIndex)
     const auto views = strip.tabViews();
     QTest::mousePress(views.at(2), Qt::LeftButton, Qt::NoModifier, QPoint(50, 14));
     QTest::mouseRelease(views.at(1), Qt::MiddleButton, Qt::NoModifier, QPoint(50, 14));
-    QContextMenuEvent context(QContextMenuEvent::Mouse, QPoint(50, 14), views.at(0)->mapToGlobal(QPoint(50, 14)));
+    QContextMenuEvent context(QContextMenuEvent::Mouse, QPoint(50, 14),
+                              views.at(0)->mapToGlobal(QPoint(50, 14)));
     QApplication::sendEvent(views.at(0), &context);
     strip.setSelectedIndex(1);
     settle();
     QTest::mouseClick(views.at(1)->closeButton(), Qt::LeftButton);
     views.at(2)->disconnectButton()->click();
     strip.newTabButton()->click();
-    EXPECT_EQ(calls, (std::vector<std::string>{"select 2", "close 1", "menu 0", "close 1", "disconnect 2", "new"}));
+    EXPECT_EQ(calls,
+              (std::vector<std::string>{"select 2", "close 1", "menu 0", "close 1", "disconnect 2", "new"}));
+}
+
+TEST_F(PaneTabBarTest, AssistiveTechnologySeesATabGroupOfRadioButtons)
+{
+    setTabs(2);
+    strip.setSelectedIndex(1);
+    int selected = -1;
+    strip.onSelectTab = [&](int index) { selected = index; };
+    auto* group = QAccessible::queryAccessibleInterface(&strip);
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->role(), QAccessible::PageTabList);
+    EXPECT_EQ(group->text(QAccessible::Name), QStringLiteral("Tabs"));
+    auto* first = QAccessible::queryAccessibleInterface(strip.tabViews().at(0));
+    auto* second = QAccessible::queryAccessibleInterface(strip.tabViews().at(1));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->role(), QAccessible::RadioButton);
+    EXPECT_EQ(first->text(QAccessible::Name), QStringLiteral("Folder 0"));
+    EXPECT_FALSE(first->state().checked);
+    EXPECT_TRUE(second->state().checked);
+    first->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(selected, 0);
 }

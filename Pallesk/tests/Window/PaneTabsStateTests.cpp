@@ -75,7 +75,8 @@ TEST(PaneLocation, ReadingIsStrictAboutTypesAndLenientAboutAbsence)
         SCOPED_TRACE(testCase.json);
         EXPECT_EQ(PaneLocation::fromJson(object(testCase.json)).has_value(), testCase.readable);
     }
-    EXPECT_EQ(PaneLocation::fromJson(object(R"({"path":"/a","savedServerID":"6f9619ff-8b86-d011-b42d-00cf4fc964ff"})"))
+    EXPECT_EQ(PaneLocation::fromJson(
+                  object(R"({"path":"/a","savedServerID":"6f9619ff-8b86-d011-b42d-00cf4fc964ff"})"))
                   ->savedServerID,
               serverID);
 }
@@ -88,8 +89,8 @@ TEST(PaneTabsState, StoredFormAndUnreadableTabs)
 
     for (const char* json : {R"({"tabs":[{"path":"/a"},{"path":"/b","viewMode":"huge"}],"selectedIndex":0})",
                              R"({"tabs":[{"path":"/a"}]})", R"({"tabs":[{"path":"/a"}],"selectedIndex":1.5})",
-                             R"({"tabs":[{"path":"/a"}],"selectedIndex":"0"})", R"({"tabs":{},"selectedIndex":0})",
-                             R"({"tabs":[3],"selectedIndex":0})"}) {
+                             R"({"tabs":[{"path":"/a"}],"selectedIndex":"0"})",
+                             R"({"tabs":{},"selectedIndex":0})", R"({"tabs":[3],"selectedIndex":0})"}) {
         SCOPED_TRACE(json);
         EXPECT_FALSE(PaneTabsState::fromData(QByteArray(json)).has_value());
     }
@@ -104,14 +105,16 @@ TEST_F(TabsStorageTest, LoadingFallsBackToTheOlderKey)
         std::optional<PaneTabsState> expected;
     };
     const PaneTabsState olderState{{PaneLocation{QStringLiteral("/old")}}, 0};
-    const PaneTabsState currentState{{PaneLocation{QStringLiteral("/x")}, PaneLocation{QStringLiteral("/y")}}, 9};
+    const PaneTabsState currentState{{PaneLocation{QStringLiteral("/x")}, PaneLocation{QStringLiteral("/y")}},
+                                     9};
     const std::vector<Case> cases{
         {"nothing stored", nullptr, nullptr, std::nullopt},
-        {"current form, selection not range-checked", R"({"tabs":[{"path":"/x"},{"path":"/y"}],"selectedIndex":9})",
-         R"({"path":"/old"})", currentState},
+        {"current form, selection not range-checked",
+         R"({"tabs":[{"path":"/x"},{"path":"/y"}],"selectedIndex":9})", R"({"path":"/old"})", currentState},
         {"empty tabs", R"({"tabs":[],"selectedIndex":0})", R"({"path":"/old"})", olderState},
-        {"bad view mode in the second tab", R"({"tabs":[{"path":"/x"},{"path":"/y","viewMode":"x"}],"selectedIndex":0})",
-         R"({"path":"/old"})", olderState},
+        {"bad view mode in the second tab",
+         R"({"tabs":[{"path":"/x"},{"path":"/y","viewMode":"x"}],"selectedIndex":0})", R"({"path":"/old"})",
+         olderState},
         {"bad JSON, no older key", "{", nullptr, std::nullopt},
         {"unreadable older key", nullptr, R"({"path":1})", std::nullopt},
     };
@@ -129,7 +132,8 @@ TEST_F(TabsStorageTest, LoadingFallsBackToTheOlderKey)
 
     // The state is data: a string holding the same JSON counts as absent.
     defaults.remove(QStringLiteral("PaneLocation.left"));
-    defaults.setString(QStringLiteral("PaneTabs.left"), QStringLiteral(R"({"tabs":[{"path":"/x"}],"selectedIndex":0})"));
+    defaults.setString(QStringLiteral("PaneTabs.left"),
+                       QStringLiteral(R"({"tabs":[{"path":"/x"}],"selectedIndex":0})"));
     EXPECT_FALSE(loadTabsState(PaneSide::left, defaults).has_value());
 }
 

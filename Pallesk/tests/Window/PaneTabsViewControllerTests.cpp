@@ -209,7 +209,8 @@ TEST_F(PaneTabsTest, ClosingOtherTabsAndTabsToTheRight)
 
 TEST_F(PaneTabsTest, DuplicateTabOpensTheSameFolderAndViewModeToTheRight)
 {
-    QList<PaneViewController*> panes{makeLocalPane(folders.at(0)), makeLocalPane(folders.at(1), FileViewMode::columns),
+    QList<PaneViewController*> panes{makeLocalPane(folders.at(0)),
+                                     makeLocalPane(folders.at(1), FileViewMode::columns),
                                      makeLocalPane(folders.at(2))};
     PaneTabsViewController tabs(panes, 1);
     perform(tabs, QStringLiteral("newTab"));
@@ -232,10 +233,11 @@ TEST_F(PaneTabsTest, TheContextMenuSelectsItsTabAndFitsTheProvider)
         if (!item->isSeparator())
             titles.append(item->text());
     }
-    EXPECT_EQ(titles, (QStringList{QStringLiteral("Copy Path"), PlatformWords::showInFileManager(),
-                                   QStringLiteral("Duplicate Tab"), QStringLiteral("Duplicate Tab in Other Pane"),
-                                   QStringLiteral("Move Tab to Other Pane"), QStringLiteral("Close Tab"),
-                                   QStringLiteral("Close Other Tabs"), QStringLiteral("Close Tabs to the Right")}));
+    EXPECT_EQ(titles,
+              (QStringList{QStringLiteral("Copy Path"), PlatformWords::showInFileManager(),
+                           QStringLiteral("Duplicate Tab"), QStringLiteral("Duplicate Tab in Other Pane"),
+                           QStringLiteral("Move Tab to Other Pane"), QStringLiteral("Close Tab"),
+                           QStringLiteral("Close Other Tabs"), QStringLiteral("Close Tabs to the Right")}));
     EXPECT_FALSE(tabs->makeTabMenu(3));
 }
 
@@ -253,7 +255,8 @@ TEST_F(PaneTabsTest, ATabClosedAfterItsQuestionIsTheOneAskedAbout)
     auto* question = Testing::shownAlert(&window);
     ASSERT_NE(question, nullptr);
     EXPECT_EQ(question->text(), QStringLiteral("Close the tab while its Terminal is running a command?"));
-    EXPECT_EQ(question->informativeText(), QStringLiteral("Closing the tab stops what’s running in its Terminal."));
+    EXPECT_EQ(question->informativeText(),
+              QStringLiteral("Closing the tab stops what’s running in its Terminal."));
     // Meanwhile a tab before it goes away, so the one asked about now stands at index 1.
     PaneTabsViewController::discardPane(tabs->removePane(0));
     Testing::answer(question, QStringLiteral("Close Tab"));

@@ -35,7 +35,8 @@ protected:
         const QPoint grab(handle->width() / 2, 0);
         QTest::mousePress(handle, Qt::LeftButton, Qt::NoModifier, grab);
         const QPoint target = handle->mapFromGlobal(split.mapToGlobal(QPoint(grab.x(), position)));
-        QMouseEvent move(QEvent::MouseMove, target, handle->mapToGlobal(target), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent move(QEvent::MouseMove, target, handle->mapToGlobal(target), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
         QApplication::sendEvent(handle, &move);
         // The handle has moved with the divider; the button comes up where the pointer is.
         QTest::mouseRelease(handle, Qt::LeftButton, Qt::NoModifier,

@@ -1,6 +1,11 @@
 #include "WorkspaceStore.h"
 
+#include "CommandRouter.h"
 #include "TemporaryFolder.h"
+#include "WindowTestSupport.h"
+#include "WorkspaceMenuController.h"
+
+#include <QApplication>
 
 #include <QJsonArray>
 
@@ -77,8 +82,10 @@ TEST_F(WorkspaceStoreTest, AnUnreadableRecordIsSkippedAndTheFirstOfTwoNamesWins)
     QJsonObject missingRight = workspace("Broken").toJson();
     missingRight.remove(QStringLiteral("right"));
     QJsonObject badTab = workspace("Bad tab").toJson();
-    badTab.insert(QStringLiteral("left"), QJsonObject{{"tabs", QJsonArray{QJsonObject{{"path", 1}}}}, {"selectedIndex", 0}});
-    defaults.setArray(QStringLiteral("Workspaces"), QJsonArray{good.toJson(), missingRight, badTab, 7, twin.toJson()});
+    badTab.insert(QStringLiteral("left"),
+                  QJsonObject{{"tabs", QJsonArray{QJsonObject{{"path", 1}}}}, {"selectedIndex", 0}});
+    defaults.setArray(QStringLiteral("Workspaces"),
+                      QJsonArray{good.toJson(), missingRight, badTab, 7, twin.toJson()});
 
     WorkspaceStore store(defaults);
     ASSERT_EQ(store.workspaces().size(), 2);
@@ -97,5 +104,61 @@ TEST(Workspace, StoredFormAndToolTip)
     EXPECT_EQ(Workspace::fromJson(json), saved);
 
     EXPECT_EQ(workspaceToolTip(saved), QStringLiteral("3 tabs on the left, 1 tab on the right"));
-    EXPECT_EQ(workspaceToolTip(workspace("Empty", tabs({}), tabs({"/x"}))), QStringLiteral("0 tabs on the left, 1 tab on the right"));
+    EXPECT_EQ(workspaceToolTip(workspace("Empty", tabs({}), tabs({"/x"}))),
+              QStringLiteral("0 tabs on the left, 1 tab on the right"));
+}
+
+namespace {
+
+QStringList titles(QMenu* menu)
+{
+    QStringList result;
+    for (auto* item : menu->actions())
+        result.append(item->isSeparator() ? QStringLiteral("-") : item->text());
+    return result;
+}
+
+} // namespace
+
+TEST_F(WorkspaceStoreTest, TheMenuListsWorkspacesAndAsksBeforeDeleting)
+{
+    WorkspaceStore store(defaults);
+    WorkspaceMenuController controller(store);
+    auto* menu = controller.menu();
+    controller.fillMenu(menu);
+    EXPECT_EQ(titles(menu), (QStringList{"No Saved Workspaces", "-", "Save Workspace…", "Delete Workspace"}));
+    EXPECT_FALSE(menu->actions().at(0)->isEnabled());
+    EXPECT_FALSE(menu->actions().at(3)->isEnabled());
+    EXPECT_EQ(menu->actions().at(3)->menu(), controller.deleteMenu());
+
+    const auto site = workspace("Site", tabs({"/a", "/b", "/c"}), tabs({"/d"}));
+    store.save(site);
+    store.save(workspace("Taxes"));
+    controller.fillMenu(menu);
+    EXPECT_EQ(titles(menu), (QStringList{"Site", "Taxes", "-", "Save Workspace…", "Delete Workspace"}));
+    auto* first = menu->actions().at(0);
+    EXPECT_EQ(CommandRouter::commandID(first), QStringLiteral("openWorkspace"));
+    EXPECT_EQ(first->data().toUuid(), site.id);
+    EXPECT_EQ(first->toolTip(), QStringLiteral("3 tabs on the left, 1 tab on the right"));
+    EXPECT_EQ(CommandRouter::commandID(menu->actions().at(3)), QStringLiteral("saveWorkspace"));
+    EXPECT_TRUE(menu->actions().at(4)->isEnabled());
+
+    controller.fillMenu(controller.deleteMenu());
+    EXPECT_EQ(titles(controller.deleteMenu()), (QStringList{"Site", "Taxes"}));
+
+    QWidget window;
+    window.show();
+    QApplication::setActiveWindow(&window);
+    controller.confirmDelete(site.id);
+    auto* question = Testing::shownAlert(&window);
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(question->text(), QStringLiteral("Delete the workspace “Site”?"));
+    EXPECT_EQ(question->informativeText(),
+              QStringLiteral("This can’t be undone. The folders in its tabs aren’t affected."));
+    Testing::answer(question, QStringLiteral("Cancel"));
+    EXPECT_EQ(store.workspaces().size(), 2);
+    controller.deleteMenu()->actions().at(0)->trigger();
+    Testing::answer(Testing::shownAlert(&window), QStringLiteral("Delete"));
+    ASSERT_EQ(store.workspaces().size(), 1);
+    EXPECT_EQ(store.workspaces().first().name, QStringLiteral("Taxes"));
 }
