@@ -3,6 +3,7 @@
 
 #include "CenteringSplitView.h"
 #include "CommandRouter.h"
+#include "PaneController.h"
 #include "Defaults.h"
 #include "LocalFileSystemProvider.h"
 #include "PaneTabsStorage.h"
@@ -13,6 +14,7 @@
 #include "TransferQueue.h"
 #include "WindowTestSupport.h"
 
+#include <QLabel>
 #include <QMainWindow>
 #include <QTest>
 
@@ -312,4 +314,67 @@ TEST(DualPaneCommandTextsTest, Texts)
     EXPECT_EQ(DualPaneCommandTexts::disconnectMessage("Box"), "Disconnect from “Box”?");
     EXPECT_EQ(DualPaneCommandTexts::disconnectInformativeText(2),
               "2 transfers are still using this server. Disconnecting cancels them.");
+}
+
+// The worked sequence with real panes: left at a, right at b; b has no x but has c.
+TEST_F(DualPaneCommandsTest, SynchronisedBrowsingFollowsAndWaitsWhenAhead)
+{
+    const auto a = folders[0];
+    const auto b = folders[1];
+    folder.makeFolder("a/x/y");
+    folder.makeFolder("a/c");
+    folder.makeFolder("b/c");
+    auto* left = dualPane->leftTabs()->selectedPane();
+    auto* right = dualPane->rightTabs()->selectedPane();
+    dualPane->activateTabs(dualPane->leftTabs());
+    auto settled = [&] { return !left->controller().isLoading() && !right->controller().isLoading(); };
+    ASSERT_TRUE(QTest::qWaitFor(settled, 5000));
+    right->navigate(b, NavigationIntent::visit());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return right->history().currentPath == b && settled(); }, 5000));
+    perform("toggleSyncBrowsing");
+    ASSERT_TRUE(dualPane->synchronizedBrowsing.isValid());
+
+    auto go = [&](const QString& path) {
+        left->navigate(path, NavigationIntent::visit());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return left->history().currentPath == path && settled(); }, 5000));
+        Testing::settle(20);
+        ASSERT_TRUE(QTest::qWaitFor(settled, 5000));
+    };
+    go(a + "/x");
+    EXPECT_EQ(right->history().currentPath, b);
+    EXPECT_EQ(dualPane->synchronizedBrowsing.levelsAhead(), 1);
+    EXPECT_EQ(right->statusLabel()->text(), DualPaneCommandTexts::noFolderToFollow("x"));
+    go(a + "/x/y");
+    EXPECT_EQ(dualPane->synchronizedBrowsing.levelsAhead(), 2);
+    go(a + "/x");
+    go(a);
+    EXPECT_EQ(dualPane->synchronizedBrowsing.levelsAhead(), 0);
+    EXPECT_EQ(right->history().currentPath, b);
+
+    go(a + "/c");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return right->history().currentPath == b + "/c"; }, 5000));
+    // The follower's move was not reported back.
+    EXPECT_EQ(left->history().currentPath, a + "/c");
+}
+
+// A pane ahead that jumps to the root makes the other climb to the root too, although the other could not
+// mirror a climb of that many levels itself.
+TEST_F(DualPaneCommandsTest, PaneAheadJumpingToTheRootTakesTheOtherAlong)
+{
+    folder.makeFolder("a/x");
+    auto* left = dualPane->leftTabs()->selectedPane();
+    auto* right = dualPane->rightTabs()->selectedPane();
+    dualPane->activateTabs(dualPane->leftTabs());
+    auto settled = [&] { return !left->controller().isLoading() && !right->controller().isLoading(); };
+    ASSERT_TRUE(QTest::qWaitFor(settled, 5000));
+    const auto b = folders[1];
+    right->navigate(b, NavigationIntent::visit());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return right->history().currentPath == b && settled(); }, 5000));
+    perform("toggleSyncBrowsing");
+
+    left->navigate(folders[0] + "/x", NavigationIntent::visit());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dualPane->synchronizedBrowsing.levelsAhead() == 1 && settled(); }, 5000));
+    left->navigate("/", NavigationIntent::visit());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return right->history().currentPath == "/"; }, 5000));
+    EXPECT_EQ(dualPane->synchronizedBrowsing.levelsAhead(), 0);
 }

@@ -1,6 +1,13 @@
 #include "AppDelegate.h"
 #include "CommandRouter.h"
 #include "Defaults.h"
+#include "BrowserSplitViewController.h"
+#include "DualPaneViewController.h"
+#include "PaneController.h"
+#include "PaneTabsViewController.h"
+#include "PaneViewController.h"
+#include "PaneTabsStorage.h"
+#include "RecentFolderStore.h"
 #include "MainWindowController.h"
 #include "WindowTestSupport.h"
 #include "MainMenu.h"
@@ -14,6 +21,7 @@
 #include <QDir>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -40,6 +48,12 @@ void forEachItem(const QMenuBar* bar, const std::function<void(QAction*, const Q
 {
     for (auto* top : bar->actions())
         forEachItem(top->menu(), top->text(), visit);
+}
+
+void clearRecentFolders()
+{
+    RecentFolderStore::shared().setVisits({});
+    RecentFolderStore::shared().save();
 }
 
 StandardLocation::Folders folders(const QString& home)
@@ -97,6 +111,7 @@ TEST(MainMenuTest, GoMenuListsOnlyExistingStandardFolders)
     Testing::TemporaryFolder home;
     home.makeFolder("Desktop");
     home.makeFolder("Documents");
+    clearRecentFolders();
     std::unique_ptr<QMenuBar> bar(buildMainMenu(MainMenuSubmenus{nullptr, nullptr, folders(home.path())}));
 
     QMenu* go = nullptr;
@@ -201,22 +216,22 @@ Edit
   Quick Select… | Ctrl+= |  | off
   -
   Find… | Ctrl+Alt+F |  | off
-  Filter… | Ctrl+F |  | off
+  Filter… | Ctrl+F |  | on
 View
   as Icons | Ctrl+1 |  | off
-  as List | Ctrl+2 |  | off
+  as List | Ctrl+2 |  | on | checked
   as Columns | Ctrl+3 |  | off
   -
-  Show Hidden Files | Ctrl+Shift+. |  | off
-  Refresh | Ctrl+R |  | off
+  Show Hidden Files | Ctrl+Shift+. |  | on
+  Refresh | Ctrl+R |  | on
   -
   Arrange By |  |  | on
-    Name |  | name | off
-    Date Modified |  | modifiedAt | off
-    Size |  | size | off
+    Name |  | name | on | checked
+    Date Modified |  | modifiedAt | on
+    Size |  | size | on
     -
-    Ascending |  |  | off
-    Descending |  |  | off
+    Ascending |  |  | on | checked
+    Descending |  |  | on
   Show Single Pane | Ctrl+Alt+1 |  | on
   Swap Panes |  |  | on
   Sync Browsing |  |  | on
@@ -234,9 +249,9 @@ Go
   -
   Back | Ctrl+[ |  | off
   Forward | Ctrl+] |  | off
-  Enclosing Folder | Ctrl+Up |  | off
+  Enclosing Folder | Ctrl+Up |  | on
   -
-  Home | Ctrl+Shift+H | $HOME | off
+  Home | Ctrl+Shift+H | $HOME | on
   -
   Recent Folders |  |  | on
     No Recent Folders |  |  | off
@@ -320,18 +335,29 @@ Help
 
 TEST(MainMenuWindowTest, MenuTreeOfAWindowWithLocalPanes)
 {
+    // Both sides show one folder of this computer, and the home folder has none of the standard folders.
     Testing::TemporaryFolder home;
-    for (const char* key : {"PaneTabs.left", "PaneTabs.right", "PaneLocation.left", "PaneLocation.right"})
-        Defaults::standard().remove(QString::fromLatin1(key));
+    const auto shown = home.makeFolder("shown");
+    PaneLocation location;
+    location.path = shown;
+    saveTabsState(PaneTabsState{{location}, 0}, PaneSide::left);
+    saveTabsState(PaneTabsState{{location}, 0}, PaneSide::right);
+    clearRecentFolders();
     AppDelegate application;
     auto* window = new MainWindowController;
-    // The window's own bar, with the standard folders of a home folder that has none of them.
     window->setMenuBar(buildMainMenu(MainMenuSubmenus{nullptr, nullptr, folders(home.path())}, window));
     window->show();
     window->activateWindow();
     Testing::settle();
+    auto* dualPane = window->browserViewController()->dualPaneViewController();
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return !dualPane->leftTabs()->selectedPane()->controller().isLoading() &&
+               !dualPane->rightTabs()->selectedPane()->controller().isLoading();
+    }, 10'000));
+    Testing::settle();
 
     const auto actual = dumpMenuBar(window->menuBar()).replace(home.path(), QStringLiteral("$HOME"));
+    clearRecentFolders();
     EXPECT_EQ(actual.split(u'\n', Qt::SkipEmptyParts),
               QString::fromUtf8(expectedMenuBar).split(u'\n', Qt::SkipEmptyParts));
 

@@ -8,6 +8,7 @@
 #include "MainToolbarItems.h"
 #include "MainWindowController.h"
 #include "NotificationCenter.h"
+#include "PaneTabsStorage.h"
 #include "PaneViewController.h"
 #include "QtPrinters.h"
 #include "TemporaryFolder.h"
@@ -37,6 +38,11 @@ protected:
         Defaults::standard().remove(MainToolbarController::autosaveName);
         for (const char* key : {"PaneTabs.left", "PaneTabs.right", "PaneLocation.left", "PaneLocation.right"})
             Defaults::standard().remove(QString::fromLatin1(key));
+        // Folders that exist, so that no pane shows a listing error over the window.
+        PaneLocation location;
+        location.path = folder.path();
+        saveTabsState(PaneTabsState{{location}, 0}, PaneSide::left);
+        saveTabsState(PaneTabsState{{location}, 0}, PaneSide::right);
     }
 
     void TearDown() override
@@ -51,6 +57,7 @@ protected:
         auto* window = new MainWindowController;
         window->show();
         window->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window));
         Testing::settle();
         return window;
     }
@@ -62,6 +69,7 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
+    Testing::TemporaryFolder folder;
     AppDelegate application;
 };
 
@@ -136,6 +144,11 @@ TEST_F(MainToolbarControllerTest, FilterFieldFollowsTheActivePane)
     controller->filterItem()->setFocus();
     QTest::keyClicks(controller->filterItem(), "rep");
     EXPECT_EQ(pane->filterQuery(), "rep");
+    // Escape in the field clears the pane's filter, and the pane's notice empties the field.
+    QTest::keyClick(controller->filterItem(), Qt::Key_Escape);
+    Testing::settle();
+    EXPECT_TRUE(pane->filterQuery().isEmpty());
+    EXPECT_TRUE(controller->filterItem()->text().isEmpty());
 
     // Showing a pane's filter leaves an equal text alone and replaces another.
     pane->setFilterQuery("report");
@@ -162,11 +175,17 @@ TEST_F(MainToolbarControllerTest, ViewModeSegmentFollowsThePane)
     auto* window = openWindow();
     auto* controller = window->toolbarController();
     auto* pane = controller->activePane();
+    EXPECT_EQ(controller->viewModeItem()->checkedId(), 1);
     for (const auto& [mode, segment] : {std::pair{FileViewMode::icons, 0}, {FileViewMode::columns, 2}, {FileViewMode::list, 1}}) {
         pane->setViewMode(mode);
         controller->updateViewModeItem(pane);
         EXPECT_EQ(controller->viewModeItem()->checkedId(), segment);
     }
+    // The active-pane notice of this window's pane selects its segment.
+    controller->viewModeItem()->button(2)->setChecked(true);
+    NotificationCenter::shared().post(Notifications::activePaneDidChange, pane);
+    Testing::settle();
+    EXPECT_EQ(controller->viewModeItem()->checkedId(), 1);
     close(window);
 }
 
