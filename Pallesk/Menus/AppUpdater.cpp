@@ -17,7 +17,8 @@ AppUpdater::AppUpdater(QObject* parent) : QObject(parent) {}
 UpdateChecker& AppUpdater::controller()
 {
     if (!m_controller) {
-        m_controller = std::make_unique<UpdateChecker>(this, UpdateChecker::standardPresenter(), applicationVersion());
+        m_controller =
+            std::make_unique<UpdateChecker>(this, UpdateChecker::standardPresenter(), applicationVersion());
         m_controller->startUpdater();
     }
     return *m_controller;

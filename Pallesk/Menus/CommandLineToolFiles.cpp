@@ -24,12 +24,14 @@ QString systemReason(int error)
 
 [[noreturn]] void fail(const QString& what, const QString& path, int error)
 {
-    throw GenericError(QStringLiteral("%1 “%2”: %3").arg(what, LocalPath::displayText(path), systemReason(error)));
+    throw GenericError(
+        QStringLiteral("%1 “%2”: %3").arg(what, LocalPath::displayText(path), systemReason(error)));
 }
 
 QString program(const QString& name)
 {
-    const auto found = QStandardPaths::findExecutable(name, {QStringLiteral("/usr/bin"), QStringLiteral("/bin")});
+    const auto found =
+        QStandardPaths::findExecutable(name, {QStringLiteral("/usr/bin"), QStringLiteral("/bin")});
     return found.isEmpty() ? QStringLiteral("/usr/bin/") + name : found;
 }
 
@@ -113,9 +115,11 @@ QList<QStringList> privilegedCommands(const QString& source, const QString& fold
 {
     QList<QStringList> commands;
     if (!folderExists)
-        commands.append({program(QStringLiteral("mkdir")), QStringLiteral("-p"), QStringLiteral("--"), folder});
+        commands.append(
+            {program(QStringLiteral("mkdir")), QStringLiteral("-p"), QStringLiteral("--"), folder});
     // -T: a folder standing at the tool path makes ln fail instead of linking inside it.
-    commands.append({program(QStringLiteral("ln")), QStringLiteral("-sfnT"), QStringLiteral("--"), source, toolPath});
+    commands.append(
+        {program(QStringLiteral("ln")), QStringLiteral("-sfnT"), QStringLiteral("--"), source, toolPath});
     return commands;
 }
 

@@ -56,14 +56,12 @@ CommandLineToolInstaller& CommandLineToolInstaller::shared()
 
 CommandLineToolInstaller::CommandLineToolInstaller(QObject* parent)
     : CommandLineToolInstaller(&Configuration::fromSettings, standardPrompts(), parent)
-{
-}
+{}
 
-CommandLineToolInstaller::CommandLineToolInstaller(std::function<Configuration()> configuration, Prompts prompts,
-                                                   QObject* parent)
+CommandLineToolInstaller::CommandLineToolInstaller(std::function<Configuration()> configuration,
+                                                   Prompts prompts, QObject* parent)
     : QObject(parent), m_configuration(std::move(configuration)), m_prompts(std::move(prompts))
-{
-}
+{}
 
 QString CommandLineToolInstaller::alreadyInstalledMessage()
 {
@@ -77,8 +75,9 @@ QString CommandLineToolInstaller::installedMessage()
 
 QString CommandLineToolInstaller::successInformativeText()
 {
-    return QStringLiteral("In %1, type pallesk and a folder, such as “pallesk ~/Downloads”. Type “pallesk --help” "
-                          "to see more.")
+    return QStringLiteral(
+               "In %1, type pallesk and a folder, such as “pallesk ~/Downloads”. Type “pallesk --help” "
+               "to see more.")
         .arg(PlatformWords::terminal());
 }
 
@@ -224,8 +223,8 @@ void CommandLineToolInstaller::runNextPrivilegedCommand()
 
 void CommandLineToolInstaller::privilegedCommandEnded(int exitCode, QProcess::ExitStatus status)
 {
-    const auto errorText = m_process ? QString::fromLocal8Bit(m_process->readAllStandardError()).trimmed()
-                                     : QString();
+    const auto errorText =
+        m_process ? QString::fromLocal8Bit(m_process->readAllStandardError()).trimmed() : QString();
     if (status == QProcess::NormalExit && exitCode == 0) {
         runNextPrivilegedCommand();
         return;

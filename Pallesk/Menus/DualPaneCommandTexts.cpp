@@ -21,7 +21,8 @@ QString disconnectInformativeText(int transfers)
 {
     if (transfers == 1)
         return QStringLiteral("A transfer is still using this server. Disconnecting cancels it.");
-    return QStringLiteral("%1 transfers are still using this server. Disconnecting cancels them.").arg(transfers);
+    return QStringLiteral("%1 transfers are still using this server. Disconnecting cancels them.")
+        .arg(transfers);
 }
 
 } // namespace Pallesk::DualPaneCommandTexts

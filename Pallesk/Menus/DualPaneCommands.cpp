@@ -127,7 +127,8 @@ void DualPaneViewController::toggleSyncBrowsing()
     synchronizedBrowsing.toggle(pane, pane && pane->findOtherPane ? pane->findOtherPane() : nullptr);
 }
 
-void DualPaneViewController::syncBrowsing(PaneViewController* pane, const QString& fromPath, const QString& toPath)
+void DualPaneViewController::syncBrowsing(PaneViewController* pane, const QString& fromPath,
+                                          const QString& toPath)
 {
     PALLESK_REQUIRE_MAIN_THREAD();
     if (!pane)
@@ -142,10 +143,11 @@ void DualPaneViewController::syncBrowsing(PaneViewController* pane, const QStrin
     const QPointer<PaneViewController> leader(pane);
     const QPointer<PaneViewController> other(follower);
     if (step.kind == SynchronizedBrowsing::Step::Kind::climb) {
-        follower->navigate(step.path, NavigationIntent::visit(), true, [other](const std::exception_ptr& error) {
-            if (other)
-                other->presentError(error);
-        });
+        follower->navigate(step.path, NavigationIntent::visit(), true,
+                           [other](const std::exception_ptr& error) {
+                               if (other)
+                                   other->presentError(error);
+                           });
         return;
     }
     const QString mirrored = step.path;
@@ -227,7 +229,8 @@ void DualPaneViewController::disconnect(const FileSystemProviderPtr& provider)
         }
     }
     // The panes have left the server before its connection ends.
-    Jobs::run(this, [provider] { provider->disconnect(); }, [](JobResult<void>&) {});
+    Jobs::run(
+        this, [provider] { provider->disconnect(); }, [](JobResult<void>&) {});
 }
 
 } // namespace Pallesk

@@ -61,7 +61,8 @@ GoMenuController& GoMenuController::shared()
         shared->savedServers = [] {
             QList<Server> servers;
             for (const auto& server : SavedServerStore::shared().servers())
-                servers.append({server.id, server.displayName(), SymbolIcons::icon(QStringLiteral("network"))});
+                servers.append(
+                    {server.id, server.displayName(), SymbolIcons::icon(QStringLiteral("network"))});
             return servers;
         };
         return shared;

@@ -132,7 +132,8 @@ void fillFileMenu(QMenu* menu, const MainMenuSubmenus& submenus)
     m.separator();
     m.item(QStringLiteral("Get Info"), QStringLiteral("getInfo"), QStringLiteral("i"));
     m.item(PlatformWords::preview(), QStringLiteral("toggleQuickLook"), QStringLiteral("y"));
-    m.item(QStringLiteral("Add to Sidebar"), QStringLiteral("addToSidebar"), QStringLiteral("t"), command | control);
+    m.item(QStringLiteral("Add to Sidebar"), QStringLiteral("addToSidebar"), QStringLiteral("t"),
+           command | control);
     m.item(QStringLiteral("Share…"), QStringLiteral("shareSelection"));
     m.item(PlatformWords::showInFileManager(), QStringLiteral("showInFinder"));
     m.item(QStringLiteral("Open in %1").arg(PlatformWords::terminal()), QStringLiteral("openInTerminal"));
@@ -143,11 +144,13 @@ void fillFileMenu(QMenu* menu, const MainMenuSubmenus& submenus)
     m.item(QStringLiteral("Restore Deleted Files…"), QStringLiteral("restoreDeletedFiles"));
     m.item(QStringLiteral("Download To…"), QStringLiteral("downloadSelection"));
     m.separator();
-    m.item(QStringLiteral("Move to %1").arg(PlatformWords::trash()), QStringLiteral("moveToTrash"), deleteKey);
+    m.item(QStringLiteral("Move to %1").arg(PlatformWords::trash()), QStringLiteral("moveToTrash"),
+           deleteKey);
     m.item(QStringLiteral("Eject"), QStringLiteral("ejectVolume"), QStringLiteral("e"));
     m.separator();
     m.item(QStringLiteral("Close Tab"), QStringLiteral("closeTab"), QStringLiteral("w"));
-    m.item(QStringLiteral("Close Other Tabs"), QStringLiteral("closeOtherTabs"), QStringLiteral("w"), command | option);
+    m.item(QStringLiteral("Close Other Tabs"), QStringLiteral("closeOtherTabs"), QStringLiteral("w"),
+           command | option);
     m.item(QStringLiteral("Close Tabs to the Right"), QStringLiteral("closeTabsToTheRight"));
     m.item(QStringLiteral("Close Window"), QStringLiteral("performClose"), QStringLiteral("W"));
 }
@@ -171,7 +174,8 @@ QMenu* makeChecksumMenu(QWidget* parent)
     MenuFiller m(menu);
     const auto& algorithms = FileChecksum::allCases();
     for (int index = 0; index < algorithms.size(); ++index)
-        m.item(FileChecksum::title(algorithms.at(index)), QStringLiteral("copyChecksum"), {}, command, {}, index);
+        m.item(FileChecksum::title(algorithms.at(index)), QStringLiteral("copyChecksum"), {}, command, {},
+               index);
     return menu;
 }
 
@@ -184,12 +188,14 @@ void fillEditMenu(QMenu* menu)
     m.item(QStringLiteral("Cut"), QStringLiteral("cut"), QStringLiteral("x"));
     m.item(QStringLiteral("Copy"), QStringLiteral("copy"), QStringLiteral("c"));
     m.item(QStringLiteral("Paste"), QStringLiteral("paste"), QStringLiteral("v"));
-    m.item(QStringLiteral("Move Items Here"), QStringLiteral("moveItemsHere"), QStringLiteral("v"), command | option);
+    m.item(QStringLiteral("Move Items Here"), QStringLiteral("moveItemsHere"), QStringLiteral("v"),
+           command | option);
     m.submenu(makeCopyPathMenu(nullptr));
     m.submenu(makeChecksumMenu(nullptr));
     m.separator();
     m.item(QStringLiteral("Select All"), QStringLiteral("selectAll"), QStringLiteral("a"));
-    m.item(QStringLiteral("Deselect All"), QStringLiteral("deselectAllItems"), QStringLiteral("a"), command | option);
+    m.item(QStringLiteral("Deselect All"), QStringLiteral("deselectAllItems"), QStringLiteral("a"),
+           command | option);
     m.item(QStringLiteral("Invert Selection"), QStringLiteral("invertSelection"));
     m.item(QStringLiteral("Quick Select…"), QStringLiteral("showQuickSelect"), QStringLiteral("="));
     m.separator();
@@ -204,23 +210,28 @@ void fillViewMenu(QMenu* menu)
     m.item(QStringLiteral("as List"), QStringLiteral("showAsList"), QStringLiteral("2"));
     m.item(QStringLiteral("as Columns"), QStringLiteral("showAsColumns"), QStringLiteral("3"));
     m.separator();
-    m.item(QStringLiteral("Show Hidden Files"), QStringLiteral("toggleHiddenFiles"), QStringLiteral("."), command | shift);
+    m.item(QStringLiteral("Show Hidden Files"), QStringLiteral("toggleHiddenFiles"), QStringLiteral("."),
+           command | shift);
     m.item(QStringLiteral("Refresh"), QStringLiteral("reload"), QStringLiteral("r"));
     m.separator();
     m.submenu(ArrangeByMenu());
-    m.item(QStringLiteral("Show Single Pane"), QStringLiteral("toggleSinglePane"), QStringLiteral("1"), command | option);
+    m.item(QStringLiteral("Show Single Pane"), QStringLiteral("toggleSinglePane"), QStringLiteral("1"),
+           command | option);
     m.item(QStringLiteral("Swap Panes"), QStringLiteral("swapPanes"));
     m.item(QStringLiteral("Sync Browsing"), QStringLiteral("toggleSyncBrowsing"));
     m.separator();
-    m.item(QStringLiteral("Toggle Sidebar"), QStringLiteral("toggleSidebar"), QStringLiteral("s"), command | control);
-    m.item(QStringLiteral("Toggle Inspector"), QStringLiteral("toggleInspector"), QStringLiteral("i"), command | option);
+    m.item(QStringLiteral("Toggle Sidebar"), QStringLiteral("toggleSidebar"), QStringLiteral("s"),
+           command | control);
+    m.item(QStringLiteral("Toggle Inspector"), QStringLiteral("toggleInspector"), QStringLiteral("i"),
+           command | option);
     m.item(QStringLiteral("Show Space Map"), QStringLiteral("toggleSpaceMap"), QStringLiteral("M"));
     m.item(QStringLiteral("Show Transfer Details"), QStringLiteral("toggleTransferDetails"));
     m.item(QStringLiteral("Show %1").arg(PlatformWords::terminal()), QStringLiteral("toggleTerminal"),
            QStringLiteral("`"), control);
     m.item(QStringLiteral("Customize Toolbar…"), QStringLiteral("runToolbarCustomizationPalette"));
     m.separator();
-    m.item(QStringLiteral("Enter Full Screen"), QStringLiteral("toggleFullScreen"), QStringLiteral("f"), command | control);
+    m.item(QStringLiteral("Enter Full Screen"), QStringLiteral("toggleFullScreen"), QStringLiteral("f"),
+           command | control);
 }
 
 void fillGoMenu(QMenu* menu, const StandardLocation::Folders& folders)
@@ -272,7 +283,8 @@ void fillCommandsMenu(QMenu* menu)
     m.item(QStringLiteral("Make Symbolic Link"), QStringLiteral("makeSymbolicLink"));
     m.item(QStringLiteral("Compress"), QStringLiteral("compress"));
     m.submenu(makeCompressMenu());
-    m.item(QStringLiteral("Extract Here"), QStringLiteral("extractHere"), QStringLiteral("x"), command | option);
+    m.item(QStringLiteral("Extract Here"), QStringLiteral("extractHere"), QStringLiteral("x"),
+           command | option);
     m.item(QStringLiteral("Extract to Other Pane"), QStringLiteral("extractToOtherPane"));
     m.separator();
     m.item(QStringLiteral("Copy to Other Pane"), QStringLiteral("copyToOtherPane"), f5, none);
@@ -289,23 +301,26 @@ void fillWindowMenu(QMenu* menu, const MainMenuSubmenus& submenus)
     m.item(QStringLiteral("Minimize"), QStringLiteral("performMiniaturize"), QStringLiteral("m"));
     m.item(QStringLiteral("Zoom"), QStringLiteral("performZoom"));
     m.separator();
-    m.item(QStringLiteral("Show Previous Tab"), QStringLiteral("selectPreviousTab"), QStringLiteral("["), command | shift);
-    m.item(QStringLiteral("Show Next Tab"), QStringLiteral("selectNextTab"), QStringLiteral("]"), command | shift);
+    m.item(QStringLiteral("Show Previous Tab"), QStringLiteral("selectPreviousTab"), QStringLiteral("["),
+           command | shift);
+    m.item(QStringLiteral("Show Next Tab"), QStringLiteral("selectNextTab"), QStringLiteral("]"),
+           command | shift);
     m.separator();
     const char* ordinals[] = {"First", "Second", "Third", "Fourth", "Fifth"};
     for (int index = 0; index < 5; ++index) {
-        m.item(QStringLiteral("Select %1 Tab").arg(QLatin1String(ordinals[index])), QStringLiteral("selectTabByNumber"),
-               QString::number(index + 1), control, {}, index);
+        m.item(QStringLiteral("Select %1 Tab").arg(QLatin1String(ordinals[index])),
+               QStringLiteral("selectTabByNumber"), QString::number(index + 1), control, {}, index);
     }
     m.separator();
-    m.item(QStringLiteral("Move Tab to Other Pane"), QStringLiteral("moveTabToOtherPane"), QStringLiteral("T"),
-           command | option | shift);
+    m.item(QStringLiteral("Move Tab to Other Pane"), QStringLiteral("moveTabToOtherPane"),
+           QStringLiteral("T"), command | option | shift);
     m.item(QStringLiteral("Duplicate Tab in Other Pane"), QStringLiteral("duplicateTabInOtherPane"),
            QStringLiteral("t"), command | option);
     m.separator();
     m.submenu(QStringLiteral("Workspaces"), submenus.workspaces);
     m.separator();
-    m.item(QStringLiteral("Show Transfers"), QStringLiteral("showTransfers"), QStringLiteral("p"), command | option);
+    m.item(QStringLiteral("Show Transfers"), QStringLiteral("showTransfers"), QStringLiteral("p"),
+           command | option);
     m.item(QStringLiteral("Transfer History"), QStringLiteral("showTransferHistory"));
     m.separator();
     m.item(QStringLiteral("Bring All to Front"), QStringLiteral("arrangeInFront"));
@@ -339,7 +354,8 @@ QMenu* ArrangeByMenu(QWidget* parent)
     auto* menu = newMenu(QStringLiteral("Arrange By"), parent);
     MenuFiller m(menu);
     m.item(QStringLiteral("Name"), QStringLiteral("arrangeBy"), {}, command, QStringLiteral("name"));
-    m.item(QStringLiteral("Date Modified"), QStringLiteral("arrangeBy"), {}, command, QStringLiteral("modifiedAt"));
+    m.item(QStringLiteral("Date Modified"), QStringLiteral("arrangeBy"), {}, command,
+           QStringLiteral("modifiedAt"));
     m.item(QStringLiteral("Size"), QStringLiteral("arrangeBy"), {}, command, QStringLiteral("size"));
     m.separator();
     m.item(QStringLiteral("Ascending"), QStringLiteral("sortAscending"));
@@ -352,9 +368,9 @@ QMenu* makeChangeCaseMenu(QWidget* parent)
     auto* menu = newMenu(QStringLiteral("Change Case"), parent);
     MenuFiller m(menu);
     const std::pair<const char*, const char*> cases[] = {
-        {"lowercase", "lowercase"},     {"UPPERCASE", "uppercase"},   {"Title Case", "titleCase"},
-        {"Sentence case", "sentenceCase"}, {"camelCase", "camelCase"}, {"PascalCase", "pascalCase"},
-        {"snake_case", "snakeCase"},    {"kebab-case", "kebabCase"},
+        {"lowercase", "lowercase"},        {"UPPERCASE", "uppercase"},  {"Title Case", "titleCase"},
+        {"Sentence case", "sentenceCase"}, {"camelCase", "camelCase"},  {"PascalCase", "pascalCase"},
+        {"snake_case", "snakeCase"},       {"kebab-case", "kebabCase"},
     };
     for (const auto& [title, rawValue] : cases)
         m.item(QLatin1String(title), QStringLiteral("changeCase"), {}, command, QLatin1String(rawValue));

@@ -8,8 +8,8 @@
 #include "MainThread.h"
 #include "MainToolbarItems.h"
 #include "NotificationCenter.h"
-#include "PlatformWords.h"
 #include "PaneViewController.h"
+#include "PlatformWords.h"
 #include "Sheets.h"
 #include "SymbolIcons.h"
 #include "ToolbarCustomizationDialog.h"
@@ -66,7 +66,8 @@ QList<TransferJobPtr> runningOrPausedJobs()
 bool hasUnfinishedJobs()
 {
     const auto& jobs = TransferQueue::shared().jobs();
-    return std::any_of(jobs.begin(), jobs.end(), [](const TransferJobPtr& job) { return job->state.isActive(); });
+    return std::any_of(jobs.begin(), jobs.end(),
+                       [](const TransferJobPtr& job) { return job->state.isActive(); });
 }
 
 } // namespace
@@ -100,7 +101,8 @@ const QStringList& MainToolbarController::toolbarAllowedItemIdentifiers()
 void MainToolbarController::observeNotifications()
 {
     auto& center = NotificationCenter::shared();
-    center.observe(Notifications::transferQueueDidChange, this, [this](const Notification&) { updateTransfersItem(); });
+    center.observe(Notifications::transferQueueDidChange, this,
+                   [this](const Notification&) { updateTransfersItem(); });
     center.observe(Notifications::transferQueueDidAddJob, this, [this](const Notification&) {
         const QPointer<MainToolbarController> self(this);
         QTimer::singleShot(popoverDelayMilliseconds, this, [self] {
@@ -153,7 +155,8 @@ void MainToolbarController::install(QToolBar* toolBar)
     toolBar->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(toolBar, &QWidget::customContextMenuRequested, this, [this, toolBar](const QPoint& point) {
         QMenu menu;
-        menu.addAction(QStringLiteral("Customize Toolbar…"), this, &MainToolbarController::runCustomizationPalette);
+        menu.addAction(QStringLiteral("Customize Toolbar…"), this,
+                       &MainToolbarController::runCustomizationPalette);
         menu.exec(toolBar->mapToGlobal(point));
     });
     CommandRouter::shared().attachToolBar(toolBar);
@@ -189,8 +192,9 @@ QStringList MainToolbarController::currentItemIdentifiers() const
     return identifiers;
 }
 
-QAction* MainToolbarController::makeCommandItem(QToolBar* toolBar, const QString& identifier, const QString& text,
-                                                const QString& symbol, const QString& command)
+QAction* MainToolbarController::makeCommandItem(QToolBar* toolBar, const QString& identifier,
+                                                const QString& text, const QString& symbol,
+                                                const QString& command)
 {
     auto* action = new QAction(SymbolIcons::icon(symbol), text, toolBar);
     action->setToolTip(text);
@@ -219,8 +223,8 @@ bool MainToolbarController::insertItem(QToolBar* toolBar, const QString& identif
         makeCommandItem(toolBar, identifier, QStringLiteral("Toggle Sidebar"), QStringLiteral("sidebar.left"),
                         QStringLiteral("toggleSidebar"));
     } else if (identifier == Items::System::toggleInspector) {
-        makeCommandItem(toolBar, identifier, QStringLiteral("Toggle Inspector"), QStringLiteral("sidebar.right"),
-                        QStringLiteral("toggleInspector"));
+        makeCommandItem(toolBar, identifier, QStringLiteral("Toggle Inspector"),
+                        QStringLiteral("sidebar.right"), QStringLiteral("toggleInspector"));
     } else if (identifier == Items::System::sidebarTrackingSeparator ||
                identifier == Items::System::inspectorTrackingSeparator) {
         toolBar->addSeparator()->setProperty(identifierProperty, identifier);
@@ -415,7 +419,8 @@ void MainToolbarController::showPopoverAt(const QPoint& globalTopCentre)
     m_transfersPopover->adjustSize();
     // The popover's own area starts below the anchor (a popup has no frame of its own).
     const QSize size = m_transfersPopover->size();
-    m_transfersPopover->setGeometry(QRect(QPoint(globalTopCentre.x() - size.width() / 2, globalTopCentre.y()), size));
+    m_transfersPopover->setGeometry(
+        QRect(QPoint(globalTopCentre.x() - size.width() / 2, globalTopCentre.y()), size));
     m_transfersPopover->show();
 }
 
@@ -438,7 +443,8 @@ void MainToolbarController::toggleTransfersPopover()
         m_transfersPopover->hide();
         return;
     }
-    if (m_transfersItem && m_toolBar && m_toolBar->isVisible() && m_toolBar->actions().contains(m_transfersItem.data())) {
+    if (m_transfersItem && m_toolBar && m_toolBar->isVisible() &&
+        m_toolBar->actions().contains(m_transfersItem.data())) {
         if (auto* anchor = m_toolBar->widgetForAction(m_transfersItem); anchor && anchor->isVisible()) {
             showPopover(anchor);
             return;

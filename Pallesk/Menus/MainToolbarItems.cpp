@@ -5,7 +5,8 @@
 namespace Pallesk::MainToolbarItems {
 
 namespace {
-Item item(const char* name, const QString& text, const char* symbol, const char* action, bool navigational = false)
+Item item(const char* name, const QString& text, const char* symbol, const char* action,
+          bool navigational = false)
 {
     return {QStringLiteral("Pallesk.") + QLatin1String(name), text, QString::fromLatin1(symbol),
             QString::fromLatin1(action), navigational};
@@ -17,7 +18,8 @@ const QList<Item>& standardItems()
     static const QList<Item> items = {
         item("back", QStringLiteral("Back"), "chevron.left", "goBack", true),
         item("forward", QStringLiteral("Forward"), "chevron.right", "goForward", true),
-        item("enclosingFolder", QStringLiteral("Enclosing Folder"), "arrow.turn.left.up", "goToEnclosingFolder"),
+        item("enclosingFolder", QStringLiteral("Enclosing Folder"), "arrow.turn.left.up",
+             "goToEnclosingFolder"),
         item("toggleHiddenFiles", QStringLiteral("Hidden Files"), "eye.slash", "toggleHiddenFiles"),
         item("reload", QStringLiteral("Refresh"), "arrow.clockwise", "reload"),
         item("quickLook", PlatformWords::preview(), "eye", "toggleQuickLook"),
@@ -42,7 +44,8 @@ const QList<Item>& extraItems()
         item("rename", QStringLiteral("Rename"), "character.cursor.ibeam", "renameSelection"),
         item("duplicate", QStringLiteral("Duplicate"), "plus.square.on.square", "duplicate"),
         item("compress", QStringLiteral("Compress"), "archivebox", "compress"),
-        item("moveToOtherPane", QStringLiteral("Move to Other Pane"), "arrow.right.square", "moveToOtherPane"),
+        item("moveToOtherPane", QStringLiteral("Move to Other Pane"), "arrow.right.square",
+             "moveToOtherPane"),
         item("swapPanes", QStringLiteral("Swap Panes"), "arrow.left.arrow.right", "swapPanes"),
         item("getInfo", QStringLiteral("Get Info"), "info.circle", "getInfo"),
         item("copyPath", QStringLiteral("Copy Path"), "link", "copyPath"),

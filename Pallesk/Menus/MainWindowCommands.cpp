@@ -33,7 +33,8 @@ MainWindowCommands::MainWindowCommands(QMainWindow* window, MainToolbarControlle
 bool MainWindowCommands::isWindowCommand(const QString& id)
 {
     return id == Ids::performMiniaturize || id == Ids::performZoom || id == Ids::performClose ||
-           id == Ids::toggleFullScreen || id == Ids::runToolbarCustomizationPalette || id == Ids::showTransfers;
+           id == Ids::toggleFullScreen || id == Ids::runToolbarCustomizationPalette ||
+           id == Ids::showTransfers;
 }
 
 bool MainWindowCommands::respondsToCommand(const QString& id) const
@@ -75,7 +76,8 @@ bool MainWindowCommands::validateCommand(CommandItem& item)
     if (!m_window)
         return false;
     if (id == Ids::toggleFullScreen && item.kind == CommandItem::Kind::menuItem)
-        item.title = m_window->isFullScreen() ? QStringLiteral("Exit Full Screen") : QStringLiteral("Enter Full Screen");
+        item.title = m_window->isFullScreen() ? QStringLiteral("Exit Full Screen")
+                                              : QStringLiteral("Enter Full Screen");
     if (id == Ids::runToolbarCustomizationPalette)
         return m_toolbar && m_toolbar->toolBar();
     if (id == Ids::showTransfers)

@@ -21,7 +21,8 @@ class MainWindowCommands : public QObject, public Responder {
     Q_OBJECT
 public:
     // Joins the command chain as the window's link; lives as long as the window.
-    MainWindowCommands(QMainWindow* window, MainToolbarController* toolbar, BrowserSplitViewController* browser);
+    MainWindowCommands(QMainWindow* window, MainToolbarController* toolbar,
+                       BrowserSplitViewController* browser);
 
     [[nodiscard]] bool respondsToCommand(const QString& id) const override;
     void performCommand(const Command& command) override;

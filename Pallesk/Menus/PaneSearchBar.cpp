@@ -25,9 +25,9 @@ using Size = FileSearchQuery::Size;
 const std::vector<std::pair<const char*, Kind>>& kinds()
 {
     static const std::vector<std::pair<const char*, Kind>> list = {
-        {"Any Kind", Kind::any},     {"Folders", Kind::folder},         {"Images", Kind::image},
-        {"Movies", Kind::movie},     {"Music", Kind::music},            {"PDF Documents", Kind::pdf},
-        {"Text and Code", Kind::text}, {"Archives", Kind::archive},     {"Applications", Kind::application},
+        {"Any Kind", Kind::any},       {"Folders", Kind::folder},   {"Images", Kind::image},
+        {"Movies", Kind::movie},       {"Music", Kind::music},      {"PDF Documents", Kind::pdf},
+        {"Text and Code", Kind::text}, {"Archives", Kind::archive}, {"Applications", Kind::application},
     };
     return list;
 }
@@ -35,8 +35,8 @@ const std::vector<std::pair<const char*, Kind>>& kinds()
 const std::vector<std::pair<const char*, ModifiedWithin>>& dates()
 {
     static const std::vector<std::pair<const char*, ModifiedWithin>> list = {
-        {"Any Date", ModifiedWithin::anyTime},      {"Today", ModifiedWithin::today},
-        {"Past 7 Days", ModifiedWithin::pastWeek},  {"Past 30 Days", ModifiedWithin::pastMonth},
+        {"Any Date", ModifiedWithin::anyTime},     {"Today", ModifiedWithin::today},
+        {"Past 7 Days", ModifiedWithin::pastWeek}, {"Past 30 Days", ModifiedWithin::pastMonth},
         {"Past Year", ModifiedWithin::pastYear},
     };
     return list;
@@ -116,7 +116,8 @@ PaneSearchBar::PaneSearchBar(QWidget* parent) : QWidget(parent)
     m_modifiedPopUp = makePopUp(QStringLiteral("Date modified"), dates(), this);
     m_sizePopUp = makePopUp(QStringLiteral("Size"), sizes(), this);
     for (auto* popUp : {m_contentsPopUp, m_kindPopUp, m_modifiedPopUp, m_sizePopUp})
-        connect(popUp, &QComboBox::activated, this, [this, popUp](int index) { criterionChanged(popUp, index); });
+        connect(popUp, &QComboBox::activated, this,
+                [this, popUp](int index) { criterionChanged(popUp, index); });
 
     m_spinner = new ProgressSpinner(16, this);
     m_spinner->setAccessibleName(QStringLiteral("Searching"));
@@ -205,8 +206,9 @@ bool PaneSearchBar::hasFilters() const
 
 void PaneSearchBar::scopeChanged(int segment)
 {
-    setScope(segment == 2 ? PaneSearchScope::thisMac
-                          : segment == 1 ? PaneSearchScope::subfolders : PaneSearchScope::thisFolder);
+    setScope(segment == 2   ? PaneSearchScope::thisMac
+             : segment == 1 ? PaneSearchScope::subfolders
+                            : PaneSearchScope::thisFolder);
     if (onChange)
         onChange();
 }

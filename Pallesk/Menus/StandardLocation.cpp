@@ -25,16 +25,17 @@ QList<StandardLocation> StandardLocation::goMenuLocations(const Folders& folders
 {
     const QList<StandardLocation> all = {
         {QStringLiteral("Home"), QStringLiteral("house"), folders.home, QStringLiteral("h"), false, true},
-        {QStringLiteral("Desktop"), QStringLiteral("menubar.dock.rectangle"), folders.desktop, QStringLiteral("d"),
-         false, true},
-        {QStringLiteral("Documents"), QStringLiteral("doc"), folders.documents, QStringLiteral("o"), false, true},
-        {QStringLiteral("Downloads"), QStringLiteral("arrow.down.circle"), folders.downloads, QStringLiteral("l"),
-         true, false},
+        {QStringLiteral("Desktop"), QStringLiteral("menubar.dock.rectangle"), folders.desktop,
+         QStringLiteral("d"), false, true},
+        {QStringLiteral("Documents"), QStringLiteral("doc"), folders.documents, QStringLiteral("o"), false,
+         true},
+        {QStringLiteral("Downloads"), QStringLiteral("arrow.down.circle"), folders.downloads,
+         QStringLiteral("l"), true, false},
         {QStringLiteral("Applications"), QStringLiteral("square.grid.2x2"), QStringLiteral("/Applications"),
          QStringLiteral("a"), false, true},
         {QStringLiteral("iCloud Drive"), QStringLiteral("icloud"),
-         folders.home + QStringLiteral("/Library/Mobile Documents/com~apple~CloudDocs"), QStringLiteral("i"), false,
-         true},
+         folders.home + QStringLiteral("/Library/Mobile Documents/com~apple~CloudDocs"), QStringLiteral("i"),
+         false, true},
     };
     QList<StandardLocation> existing;
     QStringList seen;

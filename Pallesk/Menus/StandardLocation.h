@@ -27,7 +27,8 @@ struct StandardLocation {
 
     // In this order, the standard locations whose folder exists now: Home, Desktop, Documents, Downloads,
     // Applications and the cloud drive.
-    [[nodiscard]] static QList<StandardLocation> goMenuLocations(const Folders& folders = Folders::standard());
+    [[nodiscard]] static QList<StandardLocation>
+    goMenuLocations(const Folders& folders = Folders::standard());
 };
 
 } // namespace Pallesk

@@ -22,8 +22,9 @@ void SynchronizedBrowsing::toggle(QObject* activePane, QObject* otherPane)
     m_levelsAhead = 0;
 }
 
-SynchronizedBrowsing::Step SynchronizedBrowsing::step(QObject* pane, QObject* follower, const QString& oldPath,
-                                                      const QString& newPath, const QString& followerPath)
+SynchronizedBrowsing::Step SynchronizedBrowsing::step(QObject* pane, QObject* follower,
+                                                      const QString& oldPath, const QString& newPath,
+                                                      const QString& followerPath)
 {
     if (!isValid()) {
         m_isSyncing = false;
@@ -31,7 +32,8 @@ SynchronizedBrowsing::Step SynchronizedBrowsing::step(QObject* pane, QObject* fo
     }
     if (!follower)
         return {};
-    const bool isPair = (pane == m_first && follower == m_second) || (pane == m_second && follower == m_first);
+    const bool isPair =
+        (pane == m_first && follower == m_second) || (pane == m_second && follower == m_first);
     if (!isPair)
         return {};
     // Only a move into a folder below or up to one above is repeated.
@@ -72,7 +74,8 @@ SynchronizedBrowsing::Step SynchronizedBrowsing::adjustLevelsAhead(int change, c
     return {Step::Kind::climb, path};
 }
 
-bool SynchronizedBrowsing::followFailed(QObject* pane, const QString& mirroredPath, const QString& followerPath)
+bool SynchronizedBrowsing::followFailed(QObject* pane, const QString& mirroredPath,
+                                        const QString& followerPath)
 {
     const int missingLevels = depth(mirroredPath) - depth(followerPath);
     if (missingLevels <= 0)

@@ -12,11 +12,11 @@ namespace {
 const QString itemsKey = QStringLiteral("itemIdentifiers");
 }
 
-ToolbarLayoutStore::ToolbarLayoutStore(QString autosaveName, QStringList defaultItems, QStringList allowedItems)
+ToolbarLayoutStore::ToolbarLayoutStore(QString autosaveName, QStringList defaultItems,
+                                       QStringList allowedItems)
     : m_autosaveName(std::move(autosaveName)), m_defaultItems(std::move(defaultItems)),
       m_allowedItems(std::move(allowedItems))
-{
-}
+{}
 
 QStringList ToolbarLayoutStore::sanitized(const QStringList& items) const
 {

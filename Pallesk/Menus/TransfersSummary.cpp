@@ -37,7 +37,10 @@ QString text(const QList<Job>& jobs)
     }
     if (totalBytes < 1)
         return QStringLiteral("%1 — %2 running").arg(title).arg(jobs.size());
-    return QStringLiteral("%1 — %2 running, %3%").arg(title).arg(jobs.size()).arg(hundredths(completedBytes, totalBytes));
+    return QStringLiteral("%1 — %2 running, %3%")
+        .arg(title)
+        .arg(jobs.size())
+        .arg(hundredths(completedBytes, totalBytes));
 }
 
 } // namespace Pallesk::TransfersSummary

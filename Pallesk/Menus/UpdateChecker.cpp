@@ -127,11 +127,13 @@ void UpdateChecker::check(bool userInitiated)
     request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("Pallesk/%1").arg(m_currentVersion));
     request.setRawHeader("Accept", "application/json");
     auto tls = QSslConfiguration::defaultConfiguration();
-    if (const auto certificatePath = defaults.string(trustedCertificateKey); certificatePath && !certificatePath->isEmpty()) {
+    if (const auto certificatePath = defaults.string(trustedCertificateKey);
+        certificatePath && !certificatePath->isEmpty()) {
         const auto certificates = QSslCertificate::fromPath(*certificatePath, QSsl::Pem);
         if (certificates.isEmpty()) {
-            report(failure(QStringLiteral("The trusted certificate “%1” couldn’t be read.").arg(*certificatePath),
-                           QStringLiteral("Check the certificate file in the settings.")));
+            report(failure(
+                QStringLiteral("The trusted certificate “%1” couldn’t be read.").arg(*certificatePath),
+                QStringLiteral("Check the certificate file in the settings.")));
             return;
         }
         tls.addCaCertificates(certificates);
@@ -154,7 +156,8 @@ void UpdateChecker::finish(QNetworkReply* reply)
     reply->deleteLater();
     m_reply = nullptr;
     if (reply->property(tooLargeProperty).toBool()) {
-        report(failure(QStringLiteral("The update information couldn’t be read."), QStringLiteral("Try again later.")));
+        report(failure(QStringLiteral("The update information couldn’t be read."),
+                       QStringLiteral("Try again later.")));
         return;
     }
     if (reply->error() != QNetworkReply::NoError) {
@@ -215,7 +218,8 @@ UpdateChecker::Presenter UpdateChecker::standardPresenter()
     presenter.showUpdateAvailable = [](const UpdateCheckResult& result) {
         const bool canOpen = isWebAddress(result.url);
         const QUrl url = result.url;
-        showAlert(Sheets::Alert::Style::informational, QStringLiteral("A new version of Pallesk is available"),
+        showAlert(Sheets::Alert::Style::informational,
+                  QStringLiteral("A new version of Pallesk is available"),
                   QStringLiteral("Pallesk %1 is available; you have %2. You can get it from %3.")
                       .arg(result.latestVersion, result.currentVersion, result.url.toDisplayString()),
                   canOpen ? QStringList{QStringLiteral("Open Web Page"), QStringLiteral("Later")}
@@ -231,8 +235,9 @@ UpdateChecker::Presenter UpdateChecker::standardPresenter()
     };
     presenter.showFailure = [](const UpdateCheckResult& result) {
         showAlert(Sheets::Alert::Style::warning, QStringLiteral("Pallesk couldn’t check for updates"),
-                  result.recoverySuggestion.isEmpty() ? result.errorText
-                                                      : result.errorText + QLatin1Char('\n') + result.recoverySuggestion);
+                  result.recoverySuggestion.isEmpty()
+                      ? result.errorText
+                      : result.errorText + QLatin1Char('\n') + result.recoverySuggestion);
     };
     return presenter;
 }

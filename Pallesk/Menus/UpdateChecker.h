@@ -13,8 +13,6 @@
 #include <functional>
 #include <optional>
 
-
-
 namespace Pallesk {
 
 // Our software-update component: reads the update feed over HTTPS, compares its version with the running
@@ -29,7 +27,8 @@ public:
     static inline const QString feedURLKey = QStringLiteral("UpdateFeedURL");
     static inline const QString trustedCertificateKey = QStringLiteral("UpdateTrustedCertificate");
     static inline const QString automaticChecksKey = QStringLiteral("AutomaticallyChecksForUpdates");
-    static inline const QString defaultFeedURL = QStringLiteral("https://www.wexfold.com/pallesk/update.json");
+    static inline const QString defaultFeedURL =
+        QStringLiteral("https://www.wexfold.com/pallesk/update.json");
 
     // The questions the checker asks of its owner.
     class Delegate {

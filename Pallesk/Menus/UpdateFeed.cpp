@@ -30,7 +30,8 @@ UpdateFeed UpdateFeed::parse(const QByteArray& json)
         unreadable();
     feed.url = QUrl(object.value(QLatin1String("url")).toString(), QUrl::StrictMode);
     const auto scheme = feed.url.scheme().toLower();
-    if (!feed.url.isValid() || feed.url.host().isEmpty() || (scheme != QLatin1String("https") && scheme != QLatin1String("http")))
+    if (!feed.url.isValid() || feed.url.host().isEmpty() ||
+        (scheme != QLatin1String("https") && scheme != QLatin1String("http")))
         unreadable();
     return feed;
 }

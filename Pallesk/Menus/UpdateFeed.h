@@ -14,8 +14,8 @@ struct UpdateFeed {
     QVersionNumber version;
     QUrl url;
 
-    // Reads a feed; throws GenericError when it is no feed: not JSON, no dotted version, or an address that is
-    // not an http or https web address.
+    // Reads a feed; throws GenericError when it is no feed: not JSON, no dotted version, or an address that
+    // is not an http or https web address.
     [[nodiscard]] static UpdateFeed parse(const QByteArray& json);
 
     // The largest feed read; a longer answer is no feed.

@@ -30,7 +30,9 @@ struct InstallRun {
     void run(const CommandLineToolInstaller::Configuration& configuration)
     {
         CommandLineToolInstaller::Prompts prompts;
-        prompts.showSuccess = [this](const QString& message, const QString&) { events << "success: " + message; };
+        prompts.showSuccess = [this](const QString& message, const QString&) {
+            events << "success: " + message;
+        };
         prompts.showFailure = [this](const QString& message, const QString& informative) {
             events << "failure: " + message + " / " + informative;
         };
@@ -110,14 +112,31 @@ TEST_F(CommandLineToolInstallerTest, InstallsByWhatStandsAtTheToolPath)
     const std::vector<Case> cases = {
         {"nothing there", [](const QString&, const QString&) {}, false, false, true},
         {"another copy of the application, gone",
-         [otherCopy](const QString& tool, const QString&) { QFile::link(otherCopy, tool); }, false, false, true},
-        {"a foreign file, kept", [](const QString& tool, const QString&) { QFile f(tool); f.open(QIODevice::WriteOnly); f.write("x"); }, false, true, false},
-        {"a foreign file, replaced", [](const QString& tool, const QString&) { QFile f(tool); f.open(QIODevice::WriteOnly); f.write("x"); }, true, true, true},
-        {"a link to another program, kept", [](const QString& tool, const QString&) { QFile::link("/usr/bin/true", tool); }, false, true, false},
-        {"a link to another program, replaced", [](const QString& tool, const QString&) { QFile::link("/usr/bin/true", tool); }, true, true, true},
+         [otherCopy](const QString& tool, const QString&) { QFile::link(otherCopy, tool); }, false, false,
+         true},
+        {"a foreign file, kept",
+         [](const QString& tool, const QString&) {
+             QFile f(tool);
+             f.open(QIODevice::WriteOnly);
+             f.write("x");
+         },
+         false, true, false},
+        {"a foreign file, replaced",
+         [](const QString& tool, const QString&) {
+             QFile f(tool);
+             f.open(QIODevice::WriteOnly);
+             f.write("x");
+         },
+         true, true, true},
+        {"a link to another program, kept",
+         [](const QString& tool, const QString&) { QFile::link("/usr/bin/true", tool); }, false, true, false},
+        {"a link to another program, replaced",
+         [](const QString& tool, const QString&) { QFile::link("/usr/bin/true", tool); }, true, true, true},
         {"a link ending like ours but not at a folder boundary",
-         [](const QString& tool, const QString&) { QFile::link("/opt/x/share/notpallesk/pallesk", tool); }, true, true, true},
-        {"an empty folder, replaced", [](const QString& tool, const QString&) { QDir().mkpath(tool); }, true, true, true},
+         [](const QString& tool, const QString&) { QFile::link("/opt/x/share/notpallesk/pallesk", tool); },
+         true, true, true},
+        {"an empty folder, replaced", [](const QString& tool, const QString&) { QDir().mkpath(tool); }, true,
+         true, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -197,7 +216,9 @@ TEST_F(CommandLineToolInstallerTest, FallsBackToThePrivilegedLauncher)
     const std::vector<Case> cases = {
         {"authenticated", 0, "", {installed()}},
         {"authentication dismissed", 126, "Error executing command as another user: Request dismissed", {}},
-        {"not authorised", 127, "Error executing command as another user: Not authorized\n",
+        {"not authorised",
+         127,
+         "Error executing command as another user: Not authorized\n",
          {failure + "Error executing command as another user: Not authorized"}},
         {"failed without a message", 1, "", {failure}},
     };
@@ -222,9 +243,12 @@ TEST_F(CommandLineToolInstallerTest, FallsBackToThePrivilegedLauncher)
         QFile recorded(log);
         ASSERT_TRUE(recorded.open(QIODevice::ReadOnly));
         const auto calls = QString::fromUtf8(recorded.readAll()).split('\n', Qt::SkipEmptyParts);
-        QStringList expectedCalls{QStringLiteral("[%1][-p][--][%2]").arg(QStandardPaths::findExecutable("mkdir"), configuration.toolFolder)};
+        QStringList expectedCalls{
+            QStringLiteral("[%1][-p][--][%2]")
+                .arg(QStandardPaths::findExecutable("mkdir"), configuration.toolFolder)};
         if (c.exitCode == 0)
-            expectedCalls << QStringLiteral("[%1][-sfnT][--][%2][%3]").arg(QStandardPaths::findExecutable("ln"), *configuration.source, tool());
+            expectedCalls << QStringLiteral("[%1][-sfnT][--][%2][%3]")
+                                 .arg(QStandardPaths::findExecutable("ln"), *configuration.source, tool());
         EXPECT_EQ(calls, expectedCalls);
     }
 }
@@ -241,7 +265,8 @@ TEST_F(CommandLineToolInstallerTest, LauncherThatCannotStartIsAFailure)
 
 TEST(CommandLineToolFilesTest, PrivilegedCommandsSkipAnExistingFolder)
 {
-    const auto commands = CommandLineToolFiles::privilegedCommands("/s", "/usr/local/bin", "/usr/local/bin/pallesk", true);
+    const auto commands =
+        CommandLineToolFiles::privilegedCommands("/s", "/usr/local/bin", "/usr/local/bin/pallesk", true);
     ASSERT_EQ(commands.size(), 1);
     EXPECT_EQ(commands.first().mid(1), (QStringList{"-sfnT", "--", "/s", "/usr/local/bin/pallesk"}));
     EXPECT_TRUE(commands.first().first().startsWith('/'));
@@ -260,7 +285,8 @@ TEST(CommandLineToolFilesTest, AwkwardSourcePathsLinkExactly)
         EXPECT_EQ(CommandLineToolFiles::linkDestination(direct + "/pallesk"), source);
 
         const auto privileged = folder.filePath(name + "-privileged");
-        for (const auto& command : CommandLineToolFiles::privilegedCommands(source, privileged, privileged + "/pallesk", false)) {
+        for (const auto& command :
+             CommandLineToolFiles::privilegedCommands(source, privileged, privileged + "/pallesk", false)) {
             QProcess process;
             process.start(command.first(), command.mid(1));
             ASSERT_TRUE(process.waitForFinished());
@@ -275,7 +301,8 @@ TEST(CommandLineToolFilesTest, PrivilegedLinkRefusesAFolderAtTheToolPath)
 {
     TemporaryFolder folder;
     const auto tool = folder.makeFolder("bin/pallesk");
-    const auto command = CommandLineToolFiles::privilegedCommands("/s", folder.filePath("bin"), tool, true).first();
+    const auto command =
+        CommandLineToolFiles::privilegedCommands("/s", folder.filePath("bin"), tool, true).first();
     QProcess process;
     process.start(command.first(), command.mid(1));
     ASSERT_TRUE(process.waitForFinished());
@@ -293,7 +320,9 @@ TEST(CommandLineToolScriptTest, HandsAbsolutePathsToTheApplication)
     ASSERT_TRUE(QFile::copy(PALLESK_TOOL_SCRIPT, script));
     const auto log = folder.filePath("application.log");
     makeExecutable(folder.filePath("Pallesk/pallesk"),
-                   QStringLiteral("#!/bin/sh\nfor a in \"$@\"; do printf '[%s]' \"$a\"; done > '%1'\n").arg(log).toUtf8());
+                   QStringLiteral("#!/bin/sh\nfor a in \"$@\"; do printf '[%s]' \"$a\"; done > '%1'\n")
+                       .arg(log)
+                       .toUtf8());
     const auto link = folder.filePath("pallesk-link");
     ASSERT_TRUE(QFile::link(script, link));
 

@@ -3,9 +3,9 @@
 
 #include "CenteringSplitView.h"
 #include "CommandRouter.h"
-#include "PaneController.h"
 #include "Defaults.h"
 #include "LocalFileSystemProvider.h"
+#include "PaneController.h"
 #include "PaneTabsStorage.h"
 #include "PaneTabsViewController.h"
 #include "PaneViewController.h"
@@ -36,7 +36,10 @@ public:
     bool isLocal() const override { return false; }
     bool supportsTrash() const override { return false; }
     QList<FileItem> contentsOfFolder(const QString&) override { return {}; }
-    FileItem item(const QString& path) override { return FileItem(path, path, true, false, false, false, {}, {}, {}, {}, {}, {}, {}, {}); }
+    FileItem item(const QString& path) override
+    {
+        return FileItem(path, path, true, false, false, false, {}, {}, {}, {}, {}, {}, {}, {});
+    }
     FileDetails details(const QString&) override { return {}; }
     void createFolder(const QString&) override {}
     void copyItem(const QString&, const QString&, const CopyProgressCallback&) override {}
@@ -69,7 +72,8 @@ protected:
 
     void SetUp() override
     {
-        for (const char* key : {"PaneTabs.left", "PaneTabs.right", "PaneLocation.left", "PaneLocation.right", "DualPane"})
+        for (const char* key :
+             {"PaneTabs.left", "PaneTabs.right", "PaneLocation.left", "PaneLocation.right", "DualPane"})
             Defaults::standard().remove(QString::fromLatin1(key));
         for (const char* name : {"a", "b", "c"})
             folders.append(folder.makeFolder(QString::fromLatin1(name)));
@@ -91,7 +95,8 @@ protected:
     QStringList paths(PaneTabsViewController* tabs) const { return Testing::currentPaths(tabs->panes()); }
 
     // Validates a command at the dual pane as a menu or toolbar item would.
-    CommandItem validated(const QString& id, CommandItem::Kind kind = CommandItem::Kind::menuItem, bool* enabled = nullptr)
+    CommandItem validated(const QString& id, CommandItem::Kind kind = CommandItem::Kind::menuItem,
+                          bool* enabled = nullptr)
     {
         CommandItem item;
         item.kind = kind;
@@ -373,7 +378,8 @@ TEST_F(DualPaneCommandsTest, PaneAheadJumpingToTheRootTakesTheOtherAlong)
     perform("toggleSyncBrowsing");
 
     left->navigate(folders[0] + "/x", NavigationIntent::visit());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dualPane->synchronizedBrowsing.levelsAhead() == 1 && settled(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return dualPane->synchronizedBrowsing.levelsAhead() == 1 && settled(); }, 5000));
     left->navigate("/", NavigationIntent::visit());
     EXPECT_TRUE(QTest::qWaitFor([&] { return right->history().currentPath == "/"; }, 5000));
     EXPECT_EQ(dualPane->synchronizedBrowsing.levelsAhead(), 0);

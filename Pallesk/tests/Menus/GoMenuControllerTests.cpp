@@ -29,10 +29,10 @@ QStringList dump(const QMenu* menu)
             continue;
         }
         const auto object = MenuCommand::representedObject(item);
-        const auto data = object.metaType() == QMetaType::fromType<QUuid>() ? object.toUuid().toString(QUuid::WithoutBraces)
-                                                                             : object.toString();
-        lines << QStringList{item->text(), MenuCommand::action(item), data,
-                             item->isEnabled() ? "on" : "off"}
+        const auto data = object.metaType() == QMetaType::fromType<QUuid>()
+                              ? object.toUuid().toString(QUuid::WithoutBraces)
+                              : object.toString();
+        lines << QStringList{item->text(), MenuCommand::action(item), data, item->isEnabled() ? "on" : "off"}
                      .join('|');
     }
     return lines;
@@ -76,10 +76,14 @@ TEST_F(GoMenuControllerTest, ShowsTheTenMostRecentExistingFolders)
     const auto lines = open();
     QStringList expected;
     for (const int index : {0, 2, 4, 5, 6, 7, 8, 9, 10, 11})
-        expected << QStringLiteral("f%1|goToLocation|%2|on").arg(index).arg(folder.filePath(QStringLiteral("f%1").arg(index)));
-    expected << "-" << "Clear Menu|||on";
+        expected << QStringLiteral("f%1|goToLocation|%2|on")
+                        .arg(index)
+                        .arg(folder.filePath(QStringLiteral("f%1").arg(index)));
+    expected << "-"
+             << "Clear Menu|||on";
     EXPECT_EQ(lines, expected);
-    EXPECT_EQ(controller.recentFoldersMenu()->actions().first()->toolTip(), GoMenuController::abbreviatedPath(visits.first()));
+    EXPECT_EQ(controller.recentFoldersMenu()->actions().first()->toolTip(),
+              GoMenuController::abbreviatedPath(visits.first()));
     controller.recentFoldersMenu()->actions().first()->trigger();
     EXPECT_EQ(responder.performed, QStringList{"goToLocation " + visits.first()});
 
@@ -113,11 +117,13 @@ TEST_F(GoMenuControllerTest, ServersMenu)
         return QList<GoMenuController::Server>{{first, "Build box", {}}, {second, "me@host:2222", {}}};
     };
     Q_EMIT controller.serversMenu()->aboutToShow();
-    EXPECT_EQ(dump(controller.serversMenu()),
-              (QStringList{"Build box|connectToSavedServer|" + first.toString(QUuid::WithoutBraces) + "|on",
-                           "me@host:2222|connectToSavedServer|" + second.toString(QUuid::WithoutBraces) + "|on"}));
+    EXPECT_EQ(
+        dump(controller.serversMenu()),
+        (QStringList{"Build box|connectToSavedServer|" + first.toString(QUuid::WithoutBraces) + "|on",
+                     "me@host:2222|connectToSavedServer|" + second.toString(QUuid::WithoutBraces) + "|on"}));
     controller.serversMenu()->actions().last()->trigger();
-    EXPECT_EQ(responder.performed, QStringList{"connectToSavedServer " + second.toString(QUuid::WithoutBraces)});
+    EXPECT_EQ(responder.performed,
+              QStringList{"connectToSavedServer " + second.toString(QUuid::WithoutBraces)});
 }
 
 TEST(GoMenuNamesTest, DisplayNamesAndAbbreviations)

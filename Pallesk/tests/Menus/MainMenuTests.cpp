@@ -1,18 +1,18 @@
 #include "AppDelegate.h"
+#include "BrowserSplitViewController.h"
 #include "CommandRouter.h"
 #include "Defaults.h"
-#include "BrowserSplitViewController.h"
 #include "DualPaneViewController.h"
-#include "PaneController.h"
-#include "PaneTabsViewController.h"
-#include "PaneViewController.h"
-#include "PaneTabsStorage.h"
-#include "RecentFolderStore.h"
-#include "MainWindowController.h"
-#include "WindowTestSupport.h"
 #include "MainMenu.h"
+#include "MainWindowController.h"
 #include "MenuCommand.h"
 #include "MenuDump.h"
+#include "PaneController.h"
+#include "PaneTabsStorage.h"
+#include "PaneTabsViewController.h"
+#include "PaneViewController.h"
+#include "RecentFolderStore.h"
+#include "WindowTestSupport.h"
 
 #include "QtPrinters.h"
 #include "TemporaryFolder.h"
@@ -32,7 +32,8 @@ using namespace Pallesk;
 
 namespace {
 
-void forEachItem(const QMenu* menu, const QString& path, const std::function<void(QAction*, const QString&)>& visit)
+void forEachItem(const QMenu* menu, const QString& path,
+                 const std::function<void(QAction*, const QString&)>& visit)
 {
     for (auto* item : menu->actions()) {
         if (item->isSeparator())
@@ -73,8 +74,9 @@ TEST(MainMenuTest, NoTwoCommandsShareAShortcut)
         if (keys.isEmpty())
             return;
         ++shortcuts;
-        EXPECT_FALSE(owners.contains(keys)) << keys.toStdString() << " is both " << owners.value(keys).toStdString()
-                                            << " and " << path.toStdString();
+        EXPECT_FALSE(owners.contains(keys))
+            << keys.toStdString() << " is both " << owners.value(keys).toStdString() << " and "
+            << path.toStdString();
         owners.insert(keys, path);
     });
     EXPECT_GT(shortcuts, 0);
@@ -350,10 +352,12 @@ TEST(MainMenuWindowTest, MenuTreeOfAWindowWithLocalPanes)
     window->activateWindow();
     Testing::settle();
     auto* dualPane = window->browserViewController()->dualPaneViewController();
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        return !dualPane->leftTabs()->selectedPane()->controller().isLoading() &&
-               !dualPane->rightTabs()->selectedPane()->controller().isLoading();
-    }, 10'000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return !dualPane->leftTabs()->selectedPane()->controller().isLoading() &&
+                   !dualPane->rightTabs()->selectedPane()->controller().isLoading();
+        },
+        10'000));
     Testing::settle();
 
     const auto actual = dumpMenuBar(window->menuBar()).replace(home.path(), QStringLiteral("$HOME"));

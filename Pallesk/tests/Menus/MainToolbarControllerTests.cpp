@@ -94,8 +94,9 @@ TEST_F(MainToolbarControllerTest, ANewToolbarShowsTheDefaultItems)
 
 TEST_F(MainToolbarControllerTest, ACustomisedLayoutSurvivesARestart)
 {
-    const QStringList custom = {"Pallesk.back", Items::System::space, "Pallesk.swapPanes", Items::System::flexibleSpace,
-                                "Pallesk.filter", "Pallesk.transfers"};
+    const QStringList custom = {"Pallesk.back",      Items::System::space,
+                                "Pallesk.swapPanes", Items::System::flexibleSpace,
+                                "Pallesk.filter",    "Pallesk.transfers"};
     auto* first = openWindow();
     CommandRouter::shared().perform(Command{QStringLiteral("runToolbarCustomizationPalette")}, first);
     Testing::settle();
@@ -176,7 +177,8 @@ TEST_F(MainToolbarControllerTest, ViewModeSegmentFollowsThePane)
     auto* controller = window->toolbarController();
     auto* pane = controller->activePane();
     EXPECT_EQ(controller->viewModeItem()->checkedId(), 1);
-    for (const auto& [mode, segment] : {std::pair{FileViewMode::icons, 0}, {FileViewMode::columns, 2}, {FileViewMode::list, 1}}) {
+    for (const auto& [mode, segment] :
+         {std::pair{FileViewMode::icons, 0}, {FileViewMode::columns, 2}, {FileViewMode::list, 1}}) {
         pane->setViewMode(mode);
         controller->updateViewModeItem(pane);
         EXPECT_EQ(controller->viewModeItem()->checkedId(), segment);
@@ -195,7 +197,8 @@ TEST_F(MainToolbarControllerTest, TransfersPopoverOpensAtTheButtonOrAtTheWindowE
     // Inside the test screen, so that the popover is placed where it is asked to be.
     window->setGeometry(10, 40, MainWindowController::minimumWidth, MainWindowController::minimumHeight);
     auto* controller = window->toolbarController();
-    controller->applyLayout({"Pallesk.back", "Pallesk.transfers", Items::System::flexibleSpace, "Pallesk.filter"});
+    controller->applyLayout(
+        {"Pallesk.back", "Pallesk.transfers", Items::System::flexibleSpace, "Pallesk.filter"});
     Testing::settle();
     // Without the transfer list the button only tells the summary and nothing opens.
     EXPECT_FALSE(controller->transfersItem()->isEnabled());

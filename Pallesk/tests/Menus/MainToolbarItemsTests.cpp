@@ -17,27 +17,47 @@ namespace Items = Pallesk::MainToolbarItems;
 TEST(MainToolbarItemsTest, DefaultAndAllowedLists)
 {
     const QStringList expectedDefault = {
-        Items::System::toggleSidebar, Items::System::sidebarTrackingSeparator, "Pallesk.back", "Pallesk.forward",
-        "Pallesk.enclosingFolder", Items::System::space, "Pallesk.viewMode", "Pallesk.arrange",
-        "Pallesk.toggleHiddenFiles", "Pallesk.quickLook", "Pallesk.singlePane", Items::System::space,
-        "Pallesk.newFolder", "Pallesk.copyToOtherPane", "Pallesk.moveToTrash", "Pallesk.reload", Items::System::space,
-        "Pallesk.openInTerminal", "Pallesk.connectToServer", "Pallesk.transfers", Items::System::flexibleSpace,
-        "Pallesk.filter", Items::System::inspectorTrackingSeparator, Items::System::flexibleSpace,
+        Items::System::toggleSidebar,
+        Items::System::sidebarTrackingSeparator,
+        "Pallesk.back",
+        "Pallesk.forward",
+        "Pallesk.enclosingFolder",
+        Items::System::space,
+        "Pallesk.viewMode",
+        "Pallesk.arrange",
+        "Pallesk.toggleHiddenFiles",
+        "Pallesk.quickLook",
+        "Pallesk.singlePane",
+        Items::System::space,
+        "Pallesk.newFolder",
+        "Pallesk.copyToOtherPane",
+        "Pallesk.moveToTrash",
+        "Pallesk.reload",
+        Items::System::space,
+        "Pallesk.openInTerminal",
+        "Pallesk.connectToServer",
+        "Pallesk.transfers",
+        Items::System::flexibleSpace,
+        "Pallesk.filter",
+        Items::System::inspectorTrackingSeparator,
+        Items::System::flexibleSpace,
         Items::System::toggleInspector,
     };
     EXPECT_EQ(Items::defaultItemIdentifiers(), expectedDefault);
 
-    const QStringList extras = {"Pallesk.spaceMap", "Pallesk.terminal", "Pallesk.newFile", "Pallesk.newTab",
-                                "Pallesk.rename", "Pallesk.duplicate", "Pallesk.compress", "Pallesk.moveToOtherPane",
-                                "Pallesk.swapPanes", "Pallesk.getInfo", "Pallesk.copyPath", "Pallesk.showInFinder",
+    const QStringList extras = {"Pallesk.spaceMap", "Pallesk.terminal",        "Pallesk.newFile",
+                                "Pallesk.newTab",   "Pallesk.rename",          "Pallesk.duplicate",
+                                "Pallesk.compress", "Pallesk.moveToOtherPane", "Pallesk.swapPanes",
+                                "Pallesk.getInfo",  "Pallesk.copyPath",        "Pallesk.showInFinder",
                                 "Pallesk.eject"};
-    EXPECT_EQ(Items::allowedItemIdentifiers(), expectedDefault + QStringList{Items::System::flexibleSpace} + extras);
+    EXPECT_EQ(Items::allowedItemIdentifiers(),
+              expectedDefault + QStringList{Items::System::flexibleSpace} + extras);
     EXPECT_EQ(Items::allowedItemIdentifiers().size(), 39);
 
     // Every identifier other than the system items and the four built on their own follows the common rule.
     for (const auto& identifier : Items::allowedItemIdentifiers()) {
-        if (identifier.startsWith("system.") || identifier == Items::transfers || identifier == Items::arrange ||
-            identifier == Items::viewMode || identifier == Items::filter)
+        if (identifier.startsWith("system.") || identifier == Items::transfers ||
+            identifier == Items::arrange || identifier == Items::viewMode || identifier == Items::filter)
             continue;
         const auto item = Items::commonItem(identifier);
         ASSERT_TRUE(item) << identifier.toStdString();
@@ -52,8 +72,14 @@ TEST(MainToolbarItemsTest, DefaultAndAllowedLists)
 
 TEST(MainToolbarItemsTest, EverySymbolHasAnImage)
 {
-    QStringList symbols = {"sidebar.left", "sidebar.right", "arrow.up.arrow.down", "arrow.up.arrow.down.circle",
-                           "arrow.up.arrow.down.circle.fill", "square.grid.2x2", "list.bullet", "rectangle.split.3x1",
+    QStringList symbols = {"sidebar.left",
+                           "sidebar.right",
+                           "arrow.up.arrow.down",
+                           "arrow.up.arrow.down.circle",
+                           "arrow.up.arrow.down.circle.fill",
+                           "square.grid.2x2",
+                           "list.bullet",
+                           "rectangle.split.3x1",
                            "rectangle"};
     for (const auto* list : {&Items::standardItems(), &Items::extraItems()})
         for (const auto& item : *list)
@@ -66,12 +92,13 @@ TEST(MainToolbarItemsTest, EverySymbolHasAnImage)
 
 TEST(ToolbarLayoutStoreTest, SavedLayoutSurvivesAndBadEntriesAreDropped)
 {
-    ToolbarLayoutStore store("BrowserToolbar.v4", Items::defaultItemIdentifiers(), Items::allowedItemIdentifiers());
+    ToolbarLayoutStore store("BrowserToolbar.v4", Items::defaultItemIdentifiers(),
+                             Items::allowedItemIdentifiers());
     store.reset();
     EXPECT_EQ(store.load(), Items::defaultItemIdentifiers());
 
-    const QStringList custom = {"Pallesk.back", Items::System::space, "Pallesk.swapPanes", Items::System::space,
-                                "Pallesk.filter"};
+    const QStringList custom = {"Pallesk.back", Items::System::space, "Pallesk.swapPanes",
+                                Items::System::space, "Pallesk.filter"};
     store.save(custom);
     Defaults::standard().flush();
     Defaults::standard().reload();
@@ -83,7 +110,9 @@ TEST(ToolbarLayoutStoreTest, SavedLayoutSurvivesAndBadEntriesAreDropped)
         QStringList expected;
     };
     const std::vector<Case> cases = {
-        {"unknown and repeated items", QJsonObject{{"itemIdentifiers", QJsonArray{"Pallesk.back", "Pallesk.nothing", 7, "Pallesk.back", "system.space", "system.space"}}},
+        {"unknown and repeated items",
+         QJsonObject{{"itemIdentifiers", QJsonArray{"Pallesk.back", "Pallesk.nothing", 7, "Pallesk.back",
+                                                    "system.space", "system.space"}}},
          {"Pallesk.back", "system.space", "system.space"}},
         {"an empty toolbar", QJsonObject{{"itemIdentifiers", QJsonArray{}}}, {}},
         {"no list", QJsonObject{{"other", 1}}, Items::defaultItemIdentifiers()},
@@ -121,7 +150,8 @@ TEST(TransfersSummaryTest, Texts)
         {"exact fraction", {Job{false, 100, 29, 0, 0}}, "Transfers — 29%"},
         {"three without bytes", {itemsOnly, itemsOnly, Job{}}, "Transfers — 3 running"},
         {"two with bytes", {running429, Job{true, 1000, 1000, 0, 0}}, "Transfers — 2 running, 71%"},
-        {"huge byte counts", {Job{false, qint64(1) << 60, qint64(1) << 59, 0, 0}, Job{false, qint64(1) << 60, 0, 0, 0}},
+        {"huge byte counts",
+         {Job{false, qint64(1) << 60, qint64(1) << 59, 0, 0}, Job{false, qint64(1) << 60, 0, 0, 0}},
          "Transfers — 2 running, 25%"},
     };
     for (const auto& c : cases)

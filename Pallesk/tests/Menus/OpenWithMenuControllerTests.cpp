@@ -20,7 +20,10 @@ public:
     OpenWithPane() { CommandRouter::shared().setApplicationResponder(this); }
     ~OpenWithPane() override { CommandRouter::shared().setApplicationResponder(nullptr); }
 
-    bool respondsToCommand(const QString& id) const override { return answers && id == "openWithApplication"; }
+    bool respondsToCommand(const QString& id) const override
+    {
+        return answers && id == "openWithApplication";
+    }
     void performCommand(const Command&) override {}
 
     std::unique_ptr<QMenu> makeOpenWithMenu() override
@@ -65,7 +68,8 @@ TEST(OpenWithMenuControllerTest, BorrowsThePaneMenuOrShowsTheHint)
     EXPECT_EQ(titles(controller.menu()), hint);
     EXPECT_EQ(pane.built, 0);
 
-    // The pane offers nothing: nothing selected, a folder among the selection, or a provider that is not local.
+    // The pane offers nothing: nothing selected, a folder among the selection, or a provider that is not
+    // local.
     pane.answers = true;
     Q_EMIT controller.menu()->aboutToShow();
     EXPECT_EQ(titles(controller.menu()), hint);

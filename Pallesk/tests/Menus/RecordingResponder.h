@@ -22,9 +22,10 @@ public:
     void performCommand(const Pallesk::Command& command) override
     {
         const auto& object = command.representedObject;
-        const auto text = object.metaType() == QMetaType::fromType<QUuid>() ? object.toUuid().toString(QUuid::WithoutBraces)
-                          : object.isValid()                                ? object.toString()
-                                                                            : QString::number(command.tag);
+        const auto text = object.metaType() == QMetaType::fromType<QUuid>()
+                              ? object.toUuid().toString(QUuid::WithoutBraces)
+                          : object.isValid() ? object.toString()
+                                             : QString::number(command.tag);
         performed << command.id + ' ' + text;
     }
 

@@ -41,7 +41,8 @@ TEST(ToolbarCustomizationDialogTest, ArrangesItemsAndReportsEachChange)
     dialog.shownList()->setCurrentRow(0);
     dialog.availableList()->setCurrentRow(rowOf(dialog.availableList(), "Pallesk.swapPanes"));
     dialog.addSelected();
-    EXPECT_EQ(dialog.currentItems(), (QStringList{"Pallesk.back", "Pallesk.swapPanes", Items::System::space, "Pallesk.filter"}));
+    EXPECT_EQ(dialog.currentItems(),
+              (QStringList{"Pallesk.back", "Pallesk.swapPanes", Items::System::space, "Pallesk.filter"}));
     EXPECT_EQ(rowOf(dialog.availableList(), "Pallesk.swapPanes"), -1);
 
     dialog.availableList()->setCurrentRow(rowOf(dialog.availableList(), Items::System::space));

@@ -78,9 +78,10 @@ protected:
     {
         certificates = std::make_unique<TemporaryFolder>();
         const int status = Testing::runShell(
-            QStringLiteral("cd '%1' && openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes "
-                           "-keyout key.pem -out cert.pem -days 2 -subj /CN=127.0.0.1 "
-                           "-addext subjectAltName=IP:127.0.0.1 2>/dev/null")
+            QStringLiteral(
+                "cd '%1' && openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes "
+                "-keyout key.pem -out cert.pem -days 2 -subj /CN=127.0.0.1 "
+                "-addext subjectAltName=IP:127.0.0.1 2>/dev/null")
                 .arg(certificates->path()));
         ASSERT_EQ(status, 0) << "openssl could not make the test certificate";
     }
@@ -93,7 +94,8 @@ protected:
 
     void SetUp() override
     {
-        server = std::make_unique<FeedServer>(certificates->filePath("cert.pem"), certificates->filePath("key.pem"));
+        server = std::make_unique<FeedServer>(certificates->filePath("cert.pem"),
+                                              certificates->filePath("key.pem"));
         auto& defaults = Defaults::standard();
         defaults.setString(UpdateChecker::feedURLKey, server->url());
         defaults.setString(UpdateChecker::trustedCertificateKey, certificates->filePath("cert.pem"));
@@ -101,7 +103,9 @@ protected:
         presenter.showUpdateAvailable = [this](const UpdateCheckResult& r) {
             shown << "available " + r.latestVersion + " " + r.url.toString();
         };
-        presenter.showUpToDate = [this](const UpdateCheckResult& r) { shown << "up to date " + r.currentVersion; };
+        presenter.showUpToDate = [this](const UpdateCheckResult& r) {
+            shown << "up to date " + r.currentVersion;
+        };
         presenter.showFailure = [this](const UpdateCheckResult& r) { shown << "failure " + r.errorText; };
         checker = std::make_unique<UpdateChecker>(nullptr, presenter, "0.1.0");
         QObject::connect(checker.get(), &UpdateChecker::checkFinished,
@@ -144,25 +148,61 @@ TEST_F(UpdateCheckerTest, ComparesTheFeedWithTheRunningVersion)
     const QByteArray newer = R"({"version": "0.2.0", "url": "https://example.org/pallesk/0.2.0"})";
     const QByteArray same = R"({"version": "0.1.0", "url": "https://example.org/pallesk/0.1.0"})";
     const std::vector<Case> cases = {
-        {"newer, in the background", "200 OK", newer, false, Kind::updateAvailable,
+        {"newer, in the background",
+         "200 OK",
+         newer,
+         false,
+         Kind::updateAvailable,
          {"available 0.2.0 https://example.org/pallesk/0.2.0"}},
-        {"newer, asked", "200 OK", newer, true, Kind::updateAvailable,
+        {"newer, asked",
+         "200 OK",
+         newer,
+         true,
+         Kind::updateAvailable,
          {"available 0.2.0 https://example.org/pallesk/0.2.0"}},
         {"same, in the background", "200 OK", same, false, Kind::upToDate, {}},
-        {"same written shorter, in the background", "200 OK", R"({"version": "0.1", "url": "https://e.org/"})",
-         false, Kind::upToDate, {}},
+        {"same written shorter, in the background",
+         "200 OK",
+         R"({"version": "0.1", "url": "https://e.org/"})",
+         false,
+         Kind::upToDate,
+         {}},
         {"same, asked", "200 OK", same, true, Kind::upToDate, {"up to date 0.1.0"}},
-        {"older, asked", "200 OK", R"({"version": "0.0.9", "url": "https://e.org/"})", true, Kind::upToDate,
+        {"older, asked",
+         "200 OK",
+         R"({"version": "0.0.9", "url": "https://e.org/"})",
+         true,
+         Kind::upToDate,
          {"up to date 0.1.0"}},
-        {"newer at a higher level", "200 OK", R"({"version": "0.10", "url": "https://e.org/"})", false,
-         Kind::updateAvailable, {"available 0.10 https://e.org/"}},
-        {"not json, asked", "200 OK", "<html>", true, Kind::failed,
+        {"newer at a higher level",
+         "200 OK",
+         R"({"version": "0.10", "url": "https://e.org/"})",
+         false,
+         Kind::updateAvailable,
+         {"available 0.10 https://e.org/"}},
+        {"not json, asked",
+         "200 OK",
+         "<html>",
+         true,
+         Kind::failed,
          {"failure The update information couldn’t be read."}},
-        {"no usable address, asked", "200 OK", R"json({"version": "0.2.0", "url": "javascript:alert(1)"})json", true,
-         Kind::failed, {"failure The update information couldn’t be read."}},
-        {"no version, asked", "200 OK", R"({"version": "latest", "url": "https://e.org/"})", true, Kind::failed,
+        {"no usable address, asked",
+         "200 OK",
+         R"json({"version": "0.2.0", "url": "javascript:alert(1)"})json",
+         true,
+         Kind::failed,
          {"failure The update information couldn’t be read."}},
-        {"missing feed, asked", "404 Not Found", "", true, Kind::failed,
+        {"no version, asked",
+         "200 OK",
+         R"({"version": "latest", "url": "https://e.org/"})",
+         true,
+         Kind::failed,
+         {"failure The update information couldn’t be read."}},
+        {"missing feed, asked",
+         "404 Not Found",
+         "",
+         true,
+         Kind::failed,
          {"failure The update server couldn’t be reached."}},
         {"missing feed, in the background", "404 Not Found", "", false, Kind::failed, {}},
     };
@@ -190,7 +230,8 @@ TEST_F(UpdateCheckerTest, UntrustedCertificateFails)
 
 TEST_F(UpdateCheckerTest, UnreadableCertificateSettingFails)
 {
-    Defaults::standard().setString(UpdateChecker::trustedCertificateKey, certificates->filePath("missing.pem"));
+    Defaults::standard().setString(UpdateChecker::trustedCertificateKey,
+                                   certificates->filePath("missing.pem"));
     check(true);
     EXPECT_EQ(result->kind, UpdateCheckResult::Kind::failed);
     EXPECT_TRUE(result->errorText.contains("missing.pem"));
@@ -202,7 +243,8 @@ TEST_F(UpdateCheckerTest, OnlyHttpsAddressesAreRead)
     Defaults::standard().setString(UpdateChecker::feedURLKey, server->url("http"));
     check(true);
     EXPECT_EQ(result->kind, UpdateCheckResult::Kind::failed);
-    EXPECT_EQ(shown, QStringList{"failure The update address “" + server->url("http") + "” isn’t an https address."});
+    EXPECT_EQ(shown, QStringList{"failure The update address “" + server->url("http") +
+                                 "” isn’t an https address."});
     EXPECT_EQ(server->requests, 0);
 }
 
