@@ -65,3 +65,33 @@ QString writeAudioWithCover(const QString& path, const QString& coverPath)
 }
 
 } // namespace Pallesk::Testing
+
+namespace Pallesk::Testing {
+
+VirtualDisplay::VirtualDisplay() : m_server(std::make_unique<QProcess>())
+{
+    if (!hasProgram("Xvfb"))
+        return;
+    m_server->setProcessChannelMode(QProcess::SeparateChannels);
+    m_server->start("Xvfb", {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1280x800x24"});
+    if (!m_server->waitForStarted(5000))
+        return;
+    QByteArray output;
+    while (!output.contains('\n') && m_server->waitForReadyRead(10000))
+        output += m_server->readAllStandardOutput();
+    const QByteArray number = output.trimmed();
+    if (!number.isEmpty())
+        m_name = ":" + number;
+}
+
+VirtualDisplay::~VirtualDisplay()
+{
+    if (m_server->state() != QProcess::NotRunning) {
+        m_server->terminate();
+        if (!m_server->waitForFinished(5000))
+            m_server->kill();
+        m_server->waitForFinished(2000);
+    }
+}
+
+} // namespace Pallesk::Testing

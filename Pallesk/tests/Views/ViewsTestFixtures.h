@@ -22,3 +22,24 @@ QString writeVideo(const QString& path);
 QString writeAudioWithCover(const QString& path, const QString& coverPath);
 
 } // namespace Pallesk::Testing
+
+#include <QProcess>
+#include <memory>
+
+namespace Pallesk::Testing {
+
+// A private X server (Xvfb) on a free display, stopped with the object.
+class VirtualDisplay {
+public:
+    VirtualDisplay();
+    ~VirtualDisplay();
+    [[nodiscard]] bool isRunning() const { return !m_name.isEmpty(); }
+    // ":N".
+    [[nodiscard]] QByteArray name() const { return m_name; }
+
+private:
+    std::unique_ptr<QProcess> m_server;
+    QByteArray m_name;
+};
+
+} // namespace Pallesk::Testing

@@ -1,0 +1,242 @@
+#include "PromisedFileCollector.h"
+#include "PromisedFilesFolder.h"
+#include "PromisedFilesReceiver.h"
+
+#include "Error.h"
+#include "TemporaryFolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace Pallesk;
+
+namespace {
+
+// A source that writes its file into the folder it is given, or fails with its own error.
+class WrittenPromise : public FilePromise {
+public:
+    WrittenPromise(QString name, bool fails) : m_name(std::move(name)), m_fails(fails) {}
+
+    int fileCount() const override { return 1; }
+    void request(const QString& folder) override { m_folder = folder; }
+    void receive(const Reader& reader) override
+    {
+        if (m_fails) {
+            reader(std::nullopt, std::make_exception_ptr(GenericError("\u201C" + m_name + "\u201D went missing.")));
+            return;
+        }
+        QFile file(m_folder + "/" + m_name);
+        file.open(QIODevice::WriteOnly);
+        file.write(m_name.toUtf8());
+        file.close();
+        reader(file.fileName() + "/", nullptr); // trailing slash: the receiver normalises
+    }
+
+private:
+    QString m_name;
+    bool m_fails;
+    QString m_folder;
+};
+
+struct Recorded {
+    QStringList statuses;
+    int restored = 0;
+    QStringList errors;
+    QList<QStringList> copies;
+    QStringList targets;
+    QList<std::function<void()>> endings;
+};
+
+PromisedFilesReceiver::Hooks recordingHooks(Recorded& recorded)
+{
+    PromisedFilesReceiver::Hooks hooks;
+    hooks.showStatus = [&recorded](const QString& text) { recorded.statuses << text; };
+    hooks.restoreStatus = [&recorded] { ++recorded.restored; };
+    hooks.presentError = [&recorded](std::exception_ptr error) {
+        try {
+            std::rethrow_exception(error);
+        } catch (const std::exception& e) {
+            recorded.errors << errorDescription(e);
+        }
+    };
+    hooks.queueCopy = [&recorded](const QStringList& sources, const QString& target, std::function<void()> onEnded) {
+        recorded.copies << sources;
+        recorded.targets << target;
+        recorded.endings << std::move(onEnded);
+    };
+    return hooks;
+}
+
+PromisedFilesReceiver::Promises promises(std::initializer_list<std::pair<const char*, bool>> files)
+{
+    PromisedFilesReceiver::Promises list;
+    for (const auto& [name, fails] : files)
+        list.push_back(std::make_unique<WrittenPromise>(name, fails));
+    return list;
+}
+
+QStringList dropFolders()
+{
+    return QDir(PromisedFilesFolder::dropsFolder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+}
+
+bool waitForCompletion(const QStringList& before, int milliseconds = 5000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < milliseconds) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (QCoreApplication::instance()->findChildren<PromisedFilesReceiver*>().isEmpty())
+            return true;
+    }
+    Q_UNUSED(before);
+    return false;
+}
+
+} // namespace
+
+TEST(PromisedFilesFolderTest, MakesPrivateFoldersAndRemovesThemWithoutFollowingLinks)
+{
+    const auto folder = PromisedFilesFolder::make();
+    ASSERT_TRUE(folder);
+    EXPECT_TRUE(folder->startsWith(PromisedFilesFolder::dropsFolder() + "/"));
+    struct stat status {};
+    ASSERT_EQ(::lstat(QFile::encodeName(*folder).constData(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0700u);
+    EXPECT_EQ(status.st_uid, ::geteuid());
+    EXPECT_NE(*folder, *PromisedFilesFolder::make()); // every drop gets its own
+
+    // Contents, a subfolder, and links to an outside file and folder: only the links go.
+    Testing::TemporaryFolder outside;
+    const QString keptFile = outside.write("keep.txt", "kept");
+    const QString keptFolder = outside.makeFolder("keep");
+    outside.write("keep/inner.txt", "kept too");
+    QDir(*folder).mkpath("sub/deeper");
+    QFile::link(keptFile, *folder + "/file-link");
+    QFile::link(keptFolder, *folder + "/sub/folder-link");
+    QFile f(*folder + "/sub/deeper/a.txt");
+    f.open(QIODevice::WriteOnly);
+    f.close();
+
+    EXPECT_TRUE(PromisedFilesFolder::remove(*folder));
+    EXPECT_FALSE(QFileInfo::exists(*folder));
+    EXPECT_TRUE(QFileInfo::exists(keptFile));
+    EXPECT_TRUE(QFileInfo::exists(keptFolder + "/inner.txt"));
+    EXPECT_TRUE(QFileInfo(PromisedFilesFolder::dropsFolder()).isDir()); // the common folder stays
+}
+
+TEST(PromisedFilesFolderTest, RefusesADropsFolderThatIsALinkOrOpenToOthers)
+{
+    const QString drops = PromisedFilesFolder::dropsFolder();
+    QDir().mkpath(drops);
+    PromisedFilesFolder::remove(drops);
+    Testing::TemporaryFolder elsewhere;
+
+    ASSERT_TRUE(QFile::link(elsewhere.path(), drops));
+    EXPECT_FALSE(PromisedFilesFolder::make());
+    EXPECT_TRUE(QDir(elsewhere.path()).isEmpty());
+    QFile::remove(drops);
+
+    QDir().mkpath(drops);
+    ::chmod(QFile::encodeName(drops).constData(), 0777);
+    EXPECT_FALSE(PromisedFilesFolder::make());
+    ::chmod(QFile::encodeName(drops).constData(), 0700);
+    EXPECT_TRUE(PromisedFilesFolder::make());
+}
+
+TEST(PromisedFileCollectorTest, CompletesOnceWhenEveryFileHasReported)
+{
+    int completions = 0;
+    QStringList paths;
+    PromisedFileCollector collector(3, [&](const QStringList& received, const QList<std::exception_ptr>& errors) {
+        ++completions;
+        paths = received;
+        EXPECT_EQ(errors.size(), 1);
+    });
+    collector.record(QString("/a"), nullptr);
+    collector.record(std::nullopt, std::make_exception_ptr(GenericError("x")));
+    EXPECT_EQ(completions, 0);
+    collector.record(QString("/b"), nullptr);
+    collector.record(QString("/c"), nullptr); // a late extra report completes nothing again
+    EXPECT_EQ(completions, 1);
+    EXPECT_EQ(paths, (QStringList{"/a", "/b"}));
+}
+
+TEST(PromisedFilesReceiverTest, ThreeFilesOneFailingQueueOneCopyOfTwoAndShowTheError)
+{
+    Recorded recorded;
+    QObject pane;
+    ASSERT_TRUE(PromisedFilesReceiver::receive(promises({{"one.txt", false}, {"two.txt", true}, {"three.txt", false}}),
+                                               "/target/folder", recordingHooks(recorded), &pane));
+    EXPECT_EQ(recorded.statuses, QStringList{"Receiving 3 items\u2026"});
+    ASSERT_TRUE(waitForCompletion({}));
+
+    EXPECT_EQ(recorded.restored, 1);
+    EXPECT_EQ(recorded.errors, QStringList{"\u201Ctwo.txt\u201D went missing."});
+    ASSERT_EQ(recorded.copies.size(), 1);
+    const QStringList sources = recorded.copies.first();
+    ASSERT_EQ(sources.size(), 2);
+    EXPECT_EQ(recorded.targets.first(), "/target/folder");
+    QStringList names;
+    for (const QString& source : sources) {
+        names << QFileInfo(source).fileName();
+        EXPECT_TRUE(QFileInfo(source).isFile());
+        EXPECT_FALSE(source.endsWith('/'));
+    }
+    names.sort();
+    EXPECT_EQ(names, (QStringList{"one.txt", "three.txt"}));
+
+    // The drop folder lives until the copy job has ended, then nothing of it is left.
+    const QString dropFolder = QFileInfo(sources.first()).path();
+    EXPECT_TRUE(QFileInfo(dropFolder).isDir());
+    recorded.endings.first()();
+    EXPECT_FALSE(QFileInfo::exists(dropFolder));
+}
+
+TEST(PromisedFilesReceiverTest, CountsTextsAndRefusals)
+{
+    EXPECT_EQ(PromisedFilesReceiver::receivingText(1), "Receiving 1 item\u2026");
+    EXPECT_EQ(PromisedFilesReceiver::receivingText(2), "Receiving 2 items\u2026");
+    Recorded recorded;
+    EXPECT_FALSE(PromisedFilesReceiver::receive({}, "/t", recordingHooks(recorded), nullptr));
+    EXPECT_TRUE(recorded.statuses.isEmpty());
+
+    ASSERT_TRUE(PromisedFilesReceiver::receive(promises({{"solo.png", false}}), "/t", recordingHooks(recorded), nullptr));
+    EXPECT_EQ(recorded.statuses, QStringList{"Receiving 1 item\u2026"});
+    ASSERT_TRUE(waitForCompletion({}));
+    EXPECT_TRUE(recorded.errors.isEmpty());
+    ASSERT_EQ(recorded.copies.size(), 1);
+    recorded.endings.first()();
+}
+
+TEST(PromisedFilesReceiverTest, EveryFileFailingQueuesNothingAndRemovesTheFolderAtOnce)
+{
+    const QStringList before = dropFolders();
+    Recorded recorded;
+    QObject pane;
+    ASSERT_TRUE(PromisedFilesReceiver::receive(promises({{"a", true}, {"b", true}}), "/t", recordingHooks(recorded), &pane));
+    ASSERT_TRUE(waitForCompletion(before));
+    EXPECT_TRUE(recorded.copies.isEmpty());
+    EXPECT_EQ(recorded.errors, QStringList{"\u201Ca\u201D went missing."});
+    EXPECT_EQ(dropFolders(), before);
+}
+
+TEST(PromisedFilesReceiverTest, APaneClosedDuringTheDropStillGetsItsFilesCopied)
+{
+    Recorded recorded;
+    auto pane = std::make_unique<QObject>();
+    ASSERT_TRUE(PromisedFilesReceiver::receive(promises({{"late.txt", false}}), "/t", recordingHooks(recorded), pane.get()));
+    pane.reset();
+    ASSERT_TRUE(waitForCompletion({}));
+    EXPECT_EQ(recorded.restored, 0);
+    ASSERT_EQ(recorded.copies.size(), 1);
+    recorded.endings.first()();
+}
