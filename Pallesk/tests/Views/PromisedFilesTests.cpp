@@ -103,8 +103,20 @@ bool waitForCompletion(const QStringList& before, int milliseconds = 5000)
 
 } // namespace
 
+// Points the cache folder at a home of the test's own, so tests running side by side never share drops.
+class PrivateHome {
+public:
+    PrivateHome() : m_old(qgetenv("HOME")) { qputenv("HOME", QFile::encodeName(m_home.path())); }
+    ~PrivateHome() { qputenv("HOME", m_old); }
+
+private:
+    Testing::TemporaryFolder m_home;
+    QByteArray m_old;
+};
+
 TEST(PromisedFilesFolderTest, MakesPrivateFoldersAndRemovesThemWithoutFollowingLinks)
 {
+    PrivateHome home;
     const auto folder = PromisedFilesFolder::make();
     ASSERT_TRUE(folder);
     EXPECT_TRUE(folder->startsWith(PromisedFilesFolder::dropsFolder() + "/"));
@@ -135,6 +147,7 @@ TEST(PromisedFilesFolderTest, MakesPrivateFoldersAndRemovesThemWithoutFollowingL
 
 TEST(PromisedFilesFolderTest, RefusesADropsFolderThatIsALinkOrOpenToOthers)
 {
+    PrivateHome home;
     const QString drops = PromisedFilesFolder::dropsFolder();
     QDir().mkpath(drops);
     PromisedFilesFolder::remove(drops);
@@ -219,6 +232,7 @@ TEST(PromisedFilesReceiverTest, CountsTextsAndRefusals)
 
 TEST(PromisedFilesReceiverTest, EveryFileFailingQueuesNothingAndRemovesTheFolderAtOnce)
 {
+    PrivateHome home;
     const QStringList before = dropFolders();
     Recorded recorded;
     QObject pane;
