@@ -1,0 +1,95 @@
+#include "FileCollectionView.h"
+
+#include "FileIconItem.h"
+
+#include <QContextMenuEvent>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+namespace Pallesk {
+
+FileCollectionView::FileCollectionView(QWidget* parent) : QListView(parent)
+{
+    setViewMode(QListView::IconMode);
+    setMovement(QListView::Static);
+    setResizeMode(QListView::Adjust);
+    setFlow(QListView::LeftToRight);
+    setWrapping(true);
+    setUniformItemSizes(true);
+    setWordWrap(true);
+    setSpacing(0);
+    setGridSize(QSize(FileIconItem::itemWidth + interitemSpacing, FileIconItem::itemHeight + lineSpacing));
+    setViewportMargins(sectionInset, sectionInset, sectionInset, sectionInset);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setSelectionRectVisible(true);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setFrameShape(QFrame::NoFrame);
+    setFocusPolicy(Qt::StrongFocus);
+    setBackgroundRole(QPalette::Base);
+}
+
+void FileCollectionView::setIconDelegate(FileIconItem* delegate)
+{
+    setItemDelegate(delegate);
+}
+
+void FileCollectionView::scrollToRow(int row)
+{
+    if (!model() || row < 0 || row >= model()->rowCount(rootIndex()))
+        return;
+    scrollTo(model()->index(row, modelColumn(), rootIndex()), QAbstractItemView::EnsureVisible);
+}
+
+int FileCollectionView::rowAt(const QPoint& viewportPoint) const
+{
+    const QModelIndex index = indexAt(viewportPoint);
+    return index.isValid() ? index.row() : -1;
+}
+
+void FileCollectionView::focusInEvent(QFocusEvent* event)
+{
+    QListView::focusInEvent(event);
+    if (onBecomeFirstResponder)
+        onBecomeFirstResponder();
+}
+
+void FileCollectionView::keyPressEvent(QKeyEvent* event)
+{
+    if (keyHandler && keyHandler(event)) {
+        event->accept();
+        return;
+    }
+    QListView::keyPressEvent(event);
+}
+
+void FileCollectionView::mousePressEvent(QMouseEvent* event)
+{
+    if (!hasFocus())
+        setFocus(Qt::MouseFocusReason);
+    QListView::mousePressEvent(event);
+}
+
+void FileCollectionView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && rowAt(event->position().toPoint()) >= 0) {
+        if (onOpenSelection)
+            onOpenSelection();
+        event->accept();
+        return;
+    }
+    // A double click on the background does nothing (and starts no editing).
+    event->accept();
+}
+
+void FileCollectionView::contextMenuEvent(QContextMenuEvent* event)
+{
+    m_clickedIndex = rowAt(event->pos());
+    if (onContextMenu)
+        onContextMenu(event->pos());
+    event->accept();
+}
+
+} // namespace Pallesk

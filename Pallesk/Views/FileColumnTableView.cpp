@@ -1,0 +1,85 @@
+#include "FileColumnTableView.h"
+
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+namespace Pallesk {
+
+FileColumnTableView::FileColumnTableView(QWidget* parent) : QListView(parent)
+{
+    setUniformItemSizes(true);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setFrameShape(QFrame::NoFrame);
+    setTextElideMode(Qt::ElideMiddle);
+    setFocusable(true);
+}
+
+void FileColumnTableView::setFocusable(bool focusable)
+{
+    m_isFocusable = focusable;
+    setFocusPolicy(focusable ? Qt::StrongFocus : Qt::NoFocus);
+    setSelectionMode(focusable ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+}
+
+void FileColumnTableView::focusInEvent(QFocusEvent* event)
+{
+    QListView::focusInEvent(event);
+    if (m_isFocusable && onBecomeFirstResponder)
+        onBecomeFirstResponder();
+}
+
+void FileColumnTableView::keyPressEvent(QKeyEvent* event)
+{
+    if (keyHandler && keyHandler(event)) {
+        event->accept();
+        return;
+    }
+    const Qt::KeyboardModifiers held =
+        event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    if (held == Qt::NoModifier && event->key() == Qt::Key_Right) {
+        if (onMoveIntoSelection)
+            onMoveIntoSelection();
+        event->accept();
+        return;
+    }
+    if (held == Qt::NoModifier && event->key() == Qt::Key_Left) {
+        if (onMoveOut)
+            onMoveOut();
+        event->accept();
+        return;
+    }
+    QListView::keyPressEvent(event);
+}
+
+void FileColumnTableView::mousePressEvent(QMouseEvent* event)
+{
+    if (m_isFocusable && !hasFocus())
+        setFocus(Qt::MouseFocusReason);
+    m_pressed = event->button() == Qt::LeftButton;
+    QListView::mousePressEvent(event);
+}
+
+void FileColumnTableView::mouseReleaseEvent(QMouseEvent* event)
+{
+    QListView::mouseReleaseEvent(event);
+    if (!m_pressed || event->button() != Qt::LeftButton)
+        return;
+    m_pressed = false;
+    if (onRowClicked) {
+        const QModelIndex index = indexAt(event->position().toPoint());
+        onRowClicked(index.isValid() ? index.row() : -1);
+    }
+}
+
+void FileColumnTableView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    const QModelIndex index = indexAt(event->position().toPoint());
+    QListView::mouseDoubleClickEvent(event);
+    if (event->button() == Qt::LeftButton && index.isValid() && onRowDoubleClicked)
+        onRowDoubleClicked(index.row());
+}
+
+} // namespace Pallesk
