@@ -59,8 +59,15 @@ void FileColumnsView::scrollToLastColumn()
     const QList<FileColumn*> shown = columns();
     if (shown.isEmpty())
         return;
+    // The least distance that shows the whole column.
     const QRect frame = shown.last()->tableView()->geometry();
-    ensureVisible(frame.center().x(), 0, frame.width() / 2, 0);
+    QScrollBar* bar = horizontalScrollBar();
+    const int visibleLeft = bar->value();
+    const int visibleWidth = viewport()->width();
+    if (frame.right() + 1 > visibleLeft + visibleWidth)
+        bar->setValue(frame.right() + 1 - visibleWidth);
+    else if (frame.left() < visibleLeft)
+        bar->setValue(frame.left());
 }
 
 bool FileColumnsView::eventFilter(QObject* watched, QEvent* event)

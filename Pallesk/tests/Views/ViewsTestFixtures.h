@@ -43,3 +43,11 @@ private:
 };
 
 } // namespace Pallesk::Testing
+
+#include <ostream>
+
+// Readable failure messages for Qt strings.
+inline void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
