@@ -6,6 +6,8 @@
 #include "PromisedFileCollector.h"
 #include "PromisedFilesFolder.h"
 #include "ProviderPath.h"
+#include "LocalFileSystemProvider.h"
+#include "TransferQueue.h"
 #include "XdsFilePromise.h"
 
 #include <QCoreApplication>
@@ -28,6 +30,28 @@ QThreadPool& promiseQueue()
 }
 
 } // namespace
+
+PromisedFilesReceiver::QueueCopy PromisedFilesReceiver::copyJobOn(TransferQueue& queue, FileSystemProviderPtr destination,
+                                                                 QPointer<QUndoStack> undoStack)
+{
+    QPointer<TransferQueue> guardedQueue(&queue);
+    return [guardedQueue, destination, undoStack](const QStringList& sources, const QString& target,
+                                                  std::function<void()> onEnded) {
+        if (!guardedQueue) {
+            onEnded();
+            return;
+        }
+        TransferRequest request;
+        request.kind = TransferKind::copy;
+        request.sourcePaths = sources;
+        request.sourceProvider = std::make_shared<LocalFileSystemProvider>(QStringLiteral("local"));
+        request.destinationFolder = target;
+        request.destinationProvider = destination;
+        request.sourcesAreTemporary = true;
+        guardedQueue->add(std::make_shared<TransferJob>(std::move(request), undoStack.data(),
+                                                        [onEnded](std::exception_ptr) { onEnded(); }));
+    };
+}
 
 PromisedFilesReceiver::Promises PromisedFilesReceiver::promisesOf(const QMimeData* data)
 {

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "FilePromise.h"
+#include "FileSystemProvider.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <QUndoStack>
 
 #include <exception>
 #include <functional>
@@ -16,6 +18,7 @@ class QMimeData;
 namespace Pallesk {
 
 class PromisedFileCollector;
+class TransferQueue;
 
 // Receives the files that another application promises in a drop on a pane: into a private drop folder of
 // their own, counted as they arrive, then copied into the drop's target folder by one job of the transfer
@@ -38,6 +41,14 @@ public:
         std::function<void(const QStringList& sourcePaths, const QString& targetFolder, std::function<void()> onEnded)>
             queueCopy;
     };
+
+    using QueueCopy = decltype(Hooks::queueCopy);
+
+    // The copy of received files as a job of the queue: from this computer into the target folder of the
+    // destination provider, with the window's undo stack (a copy that can be undone, never redone); onEnded
+    // runs when the job ends, whatever its outcome, so the job, not the pane, owns the files meanwhile.
+    [[nodiscard]] static QueueCopy copyJobOn(TransferQueue& queue, FileSystemProviderPtr destination,
+                                             QPointer<QUndoStack> undoStack);
 
     // The promises a drop carries that this session can receive.
     [[nodiscard]] static Promises promisesOf(const QMimeData* data);

@@ -17,6 +17,9 @@ struct TransferRequest {
     FileSystemProviderPtr sourceProvider;
     QString destinationFolder;
     FileSystemProviderPtr destinationProvider;
+    // The sources go away once the job has ended (files received from another application into a drop
+    // folder): the copy can be undone, but a redo, which would copy them again, cannot work and is not offered.
+    bool sourcesAreTemporary = false;
 };
 
 } // namespace Pallesk

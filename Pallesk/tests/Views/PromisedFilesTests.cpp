@@ -2,8 +2,13 @@
 #include "PromisedFilesFolder.h"
 #include "PromisedFilesReceiver.h"
 
+#include "Defaults.h"
 #include "Error.h"
+#include "LocalFileSystemProvider.h"
 #include "TemporaryFolder.h"
+#include "TransferHistory.h"
+#include "TransferQueue.h"
+#include "ViewsTestFixtures.h"
 
 #include <QDir>
 #include <QFile>
@@ -183,33 +188,64 @@ TEST(PromisedFileCollectorTest, CompletesOnceWhenEveryFileHasReported)
     EXPECT_EQ(paths, (QStringList{"/a", "/b"}));
 }
 
-TEST(PromisedFilesReceiverTest, ThreeFilesOneFailingQueueOneCopyOfTwoAndShowTheError)
+TEST(PromisedFilesReceiverTest, ThreeFilesOneFailingQueueOneCopyOfTwoShowTheErrorAndLeaveNoFolder)
+{
+    PrivateHome home;
+    Testing::TemporaryFolder folder;
+    const QString target = folder.makeFolder("target");
+    Defaults defaults("promised-files-test", folder.path());
+    TransferHistory history(folder.filePath("history/Transfer History.json"));
+    TransferQueue::Services services;
+    services.defaults = &defaults;
+    services.history = &history;
+    TransferQueue queue(std::move(services));
+    Recorded recorded;
+    PromisedFilesReceiver::Hooks hooks = recordingHooks(recorded);
+    const auto destination = std::make_shared<LocalFileSystemProvider>();
+    hooks.queueCopy = PromisedFilesReceiver::copyJobOn(queue, destination, nullptr);
+    QObject pane;
+
+    ASSERT_TRUE(PromisedFilesReceiver::receive(promises({{"one.txt", false}, {"two.txt", true}, {"three.txt", false}}),
+                                               target, hooks, &pane));
+    EXPECT_EQ(recorded.statuses, QStringList{"Receiving 3 items\u2026"});
+    ASSERT_TRUE(waitForCompletion({}));
+    EXPECT_EQ(recorded.restored, 1);
+    EXPECT_EQ(recorded.errors, QStringList{"\u201Ctwo.txt\u201D went missing."});
+
+    ASSERT_EQ(queue.jobs().size(), 1);
+    const TransferJobPtr job = queue.jobs().first();
+    const TransferRequest* request = job->transferRequest();
+    ASSERT_TRUE(request);
+    EXPECT_EQ(request->kind, TransferKind::copy);
+    EXPECT_EQ(request->sourcePaths.size(), 2);
+    EXPECT_EQ(request->destinationFolder, target);
+    EXPECT_EQ(request->sourceProvider->id(), "local");
+    EXPECT_TRUE(request->sourcesAreTemporary);
+    const QString dropFolder = QFileInfo(request->sourcePaths.first()).path();
+
+    QElapsedTimer timer;
+    timer.start();
+    while (job->state.isActive() && timer.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(job->state.kind(), TransferJob::State::Kind::finished);
+    EXPECT_TRUE(QFileInfo(target + "/one.txt").isFile());
+    EXPECT_TRUE(QFileInfo(target + "/three.txt").isFile());
+    EXPECT_FALSE(QFileInfo::exists(target + "/two.txt"));
+    EXPECT_FALSE(QFileInfo::exists(dropFolder));
+    EXPECT_TRUE(dropFolders().isEmpty());
+}
+
+TEST(PromisedFilesReceiverTest, TheDropFolderGoesWhenTheQueueHandsOverOnlyAfterTheJobEnds)
 {
     Recorded recorded;
     QObject pane;
-    ASSERT_TRUE(PromisedFilesReceiver::receive(promises({{"one.txt", false}, {"two.txt", true}, {"three.txt", false}}),
-                                               "/target/folder", recordingHooks(recorded), &pane));
-    EXPECT_EQ(recorded.statuses, QStringList{"Receiving 3 items\u2026"});
+    ASSERT_TRUE(PromisedFilesReceiver::receive(promises({{"one.txt", false}, {"two.txt", false}}), "/target/folder",
+                                               recordingHooks(recorded), &pane));
     ASSERT_TRUE(waitForCompletion({}));
-
-    EXPECT_EQ(recorded.restored, 1);
-    EXPECT_EQ(recorded.errors, QStringList{"\u201Ctwo.txt\u201D went missing."});
     ASSERT_EQ(recorded.copies.size(), 1);
-    const QStringList sources = recorded.copies.first();
-    ASSERT_EQ(sources.size(), 2);
-    EXPECT_EQ(recorded.targets.first(), "/target/folder");
-    QStringList names;
-    for (const QString& source : sources) {
-        names << QFileInfo(source).fileName();
-        EXPECT_TRUE(QFileInfo(source).isFile());
-        EXPECT_FALSE(source.endsWith('/'));
-    }
-    names.sort();
-    EXPECT_EQ(names, (QStringList{"one.txt", "three.txt"}));
-
-    // The drop folder lives until the copy job has ended, then nothing of it is left.
-    const QString dropFolder = QFileInfo(sources.first()).path();
+    const QString dropFolder = QFileInfo(recorded.copies.first().first()).path();
     EXPECT_TRUE(QFileInfo(dropFolder).isDir());
+    EXPECT_FALSE(recorded.copies.first().first().endsWith('/'));
     recorded.endings.first()();
     EXPECT_FALSE(QFileInfo::exists(dropFolder));
 }
