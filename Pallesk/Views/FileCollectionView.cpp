@@ -28,7 +28,11 @@ FileCollectionView::FileCollectionView(QWidget* parent) : QListView(parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFrameShape(QFrame::NoFrame);
     setFocusPolicy(Qt::StrongFocus);
-    setBackgroundRole(QPalette::Base);
+    // The insets around the grid show the grid's own background.
+    QPalette colours = palette();
+    colours.setColor(QPalette::Window, colours.color(QPalette::Base));
+    setPalette(colours);
+    setAutoFillBackground(true);
 }
 
 void FileCollectionView::setIconDelegate(FileIconItem* delegate)
