@@ -275,7 +275,10 @@ TEST(PromisedFilesReceiverTest, EveryFileFailingQueuesNothingAndRemovesTheFolder
     ASSERT_TRUE(PromisedFilesReceiver::receive(promises({{"a", true}, {"b", true}}), "/t", recordingHooks(recorded), &pane));
     ASSERT_TRUE(waitForCompletion(before));
     EXPECT_TRUE(recorded.copies.isEmpty());
-    EXPECT_EQ(recorded.errors, QStringList{"\u201Ca\u201D went missing."});
+    // Only the first error to arrive is shown; the readers run side by side, so either may be first.
+    ASSERT_EQ(recorded.errors.size(), 1);
+    EXPECT_TRUE(recorded.errors.first() == "\u201Ca\u201D went missing." ||
+                recorded.errors.first() == "\u201Cb\u201D went missing.");
     EXPECT_EQ(dropFolders(), before);
 }
 
