@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FileViewDragHooks.h"
+
 #include <QListView>
 
 #include <functional>
@@ -31,6 +33,9 @@ public:
     // A context-menu request at a point of the viewport (after clickedIndex is set).
     std::function<void(const QPoint& position)> onContextMenu;
 
+    // Drags out of the grid and drops onto it (set by the pane).
+    void setDragHooks(FileViewDragHooks hooks);
+
     // The row under the pointer at the last context-menu request, -1 over empty space.
     [[nodiscard]] int clickedIndex() const { return m_clickedIndex; }
 
@@ -47,9 +52,16 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void startDrag(Qt::DropActions supportedActions) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
+    [[nodiscard]] QString dropTarget(const QPoint& position) const;
+
     int m_clickedIndex = -1;
+    FileViewDragHooks m_dragHooks;
 };
 
 } // namespace Pallesk

@@ -1,6 +1,9 @@
 #include "FileColumnTableView.h"
 
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFocusEvent>
+#include <QPainter>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
@@ -80,6 +83,96 @@ void FileColumnTableView::mouseDoubleClickEvent(QMouseEvent* event)
     QListView::mouseDoubleClickEvent(event);
     if (event->button() == Qt::LeftButton && index.isValid() && onRowDoubleClicked)
         onRowDoubleClicked(index.row());
+}
+
+} // namespace Pallesk
+
+namespace Pallesk {
+
+void FileColumnTableView::setDragHooks(FileViewDragHooks hooks)
+{
+    m_dragHooks = std::move(hooks);
+    setDragEnabled(bool(m_dragHooks.startDrag));
+    setAcceptDrops(m_dragHooks.takesDrops());
+    setDragDropMode(QAbstractItemView::DragDrop);
+    setDefaultDropAction(Qt::CopyAction);
+}
+
+void FileColumnTableView::startDrag(Qt::DropActions)
+{
+    if (!m_dragHooks.startDrag || !selectionModel())
+        return;
+    QList<int> rows;
+    for (const QModelIndex& index : selectionModel()->selectedIndexes())
+        if (index.column() == modelColumn() && !rows.contains(index.row()))
+            rows << index.row();
+    std::sort(rows.begin(), rows.end());
+    if (!rows.isEmpty())
+        m_dragHooks.startDrag(rows, Qt::CopyAction | Qt::MoveAction);
+}
+
+QString FileColumnTableView::dropTarget(const QPoint& position, bool* onRow) const
+{
+    const QModelIndex index = indexAt(position);
+    const QString folder = m_dragHooks.dropTargetFolderPath(index.isValid() ? index.row() : -1, index.isValid());
+    // A drop that goes into the shown folder targets the whole column.
+    *onRow = index.isValid() && folder != m_dragHooks.dropTargetFolderPath(-1, false);
+    return folder;
+}
+
+void FileColumnTableView::dragEnterEvent(QDragEnterEvent* event)
+{
+    dragMoveEvent(event);
+}
+
+void FileColumnTableView::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (!m_dragHooks.takesDrops()) {
+        event->ignore();
+        return;
+    }
+    bool onRow = false;
+    const Qt::DropAction action = m_dragHooks.validateDrop(event, dropTarget(event->position().toPoint(), &onRow));
+    const bool whole = action != Qt::IgnoreAction && !onRow;
+    if (whole != m_wholeColumnTarget) {
+        m_wholeColumnTarget = whole;
+        viewport()->update();
+    }
+    if (action == Qt::IgnoreAction) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(action);
+    event->accept();
+}
+
+void FileColumnTableView::dragLeaveEvent(QDragLeaveEvent* event)
+{
+    m_wholeColumnTarget = false;
+    viewport()->update();
+    QListView::dragLeaveEvent(event);
+}
+
+void FileColumnTableView::dropEvent(QDropEvent* event)
+{
+    m_wholeColumnTarget = false;
+    viewport()->update();
+    bool onRow = false;
+    if (m_dragHooks.takesDrops() && m_dragHooks.acceptDrop(event, dropTarget(event->position().toPoint(), &onRow)))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void FileColumnTableView::paintEvent(QPaintEvent* event)
+{
+    QListView::paintEvent(event);
+    if (!m_wholeColumnTarget)
+        return;
+    QPainter painter(viewport());
+    QPen pen(palette().color(QPalette::Highlight), 2);
+    painter.setPen(pen);
+    painter.drawRect(viewport()->rect().adjusted(1, 1, -1, -1));
 }
 
 } // namespace Pallesk

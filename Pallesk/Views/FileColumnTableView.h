@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FileViewDragHooks.h"
+
 #include <QListView>
 
 #include <functional>
@@ -28,14 +30,29 @@ public:
     std::function<void(int row)> onRowClicked;
     std::function<void(int row)> onRowDoubleClicked;
 
+    // Drags and drops of the current column (set by the pane); other columns have none.
+    void setDragHooks(FileViewDragHooks hooks);
+    // The column is highlighted as a whole while a drop would go into the shown folder.
+    [[nodiscard]] bool isWholeColumnDropTarget() const { return m_wholeColumnTarget; }
+
 protected:
     void focusInEvent(QFocusEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void startDrag(Qt::DropActions supportedActions) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
+    [[nodiscard]] QString dropTarget(const QPoint& position, bool* onRow) const;
+
+    FileViewDragHooks m_dragHooks;
+    bool m_wholeColumnTarget = false;
     bool m_isFocusable = true;
     bool m_pressed = false;
 };

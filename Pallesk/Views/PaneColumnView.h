@@ -32,6 +32,10 @@ public:
     // The rows shown for a folder's listing: hidden items only when the pane shows them, sorted like the pane.
     [[nodiscard]] QList<FileItem> visibleColumnItems(const QList<FileItem>& listing) const;
 
+    // The folder a drop on the current column goes into: the folder of the row when the drop is on a folder
+    // row, else the shown folder.
+    [[nodiscard]] QString columnDropTarget(int row, bool onItem) const;
+
     // Actions of the current column (also reached through its keys and clicks).
     void moveIntoColumnSelection();
     void moveOutOfColumn();
@@ -48,6 +52,7 @@ private:
     void loadColumn(FileColumn* column, const QString& selectPath);
     void wireColumn(FileColumn* column);
     void showColumns(QList<FileColumn*> columns);
+    void wireDragAndDrop();
 
     ColumnViewHost& m_host;
     QPointer<FileColumnsView> m_view;
