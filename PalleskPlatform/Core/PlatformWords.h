@@ -17,6 +17,8 @@ namespace PlatformWords {
 [[nodiscard]] QString terminal();           // the desktop's terminal application
 [[nodiscard]] QString systemSettings();     // the desktop's settings
 [[nodiscard]] QString trash();              // the Trash
+// Why a read-only NTFS disk cannot be changed, and what helps.
+[[nodiscard]] QString ntfsReadOnlyExplanation();
 // Recovery suggestion for a refused permission.
 [[nodiscard]] QString permissionDeniedSuggestion();
 
