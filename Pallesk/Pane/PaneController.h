@@ -112,6 +112,8 @@ public:
     [[nodiscard]] bool isTornDown() const { return m_isTornDown; }
     [[nodiscard]] bool hasStarted() const { return m_hasStarted; }
     [[nodiscard]] const QHash<QString, QList<FileItem>>& columnListings() const { return m_columnListings; }
+    // The column view adds the listings it loads for the folders around the shown one.
+    [[nodiscard]] QHash<QString, QList<FileItem>>& columnListings() { return m_columnListings; }
     [[nodiscard]] FolderWatcher* folderWatcher() const { return m_folderWatcher.get(); }
 
     // Rows and selection.

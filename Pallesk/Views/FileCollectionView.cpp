@@ -25,6 +25,8 @@ FileCollectionView::FileCollectionView(QWidget* parent) : QListView(parent)
     setViewportMargins(sectionInset, sectionInset, sectionInset, sectionInset);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setSelectionRectVisible(true);
+    // The pane's model has a column per list column: a selection takes whole rows, as the list does.
+    setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

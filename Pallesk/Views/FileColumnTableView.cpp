@@ -17,6 +17,7 @@ FileColumnTableView::FileColumnTableView(QWidget* parent) : QListView(parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setFrameShape(QFrame::NoFrame);
     setTextElideMode(Qt::ElideMiddle);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
     setFocusable(true);
 }
 

@@ -1,0 +1,280 @@
+#include "PaneFileViews.h"
+
+#include "FileCellContents.h"
+#include "FileCollectionView.h"
+#include "FileColumn.h"
+#include "FileColumnTableView.h"
+#include "FileColumnsView.h"
+#include "FileIconItem.h"
+#include "FileListModel.h"
+#include "ListColumn.h"
+#include "NavigationIntent.h"
+#include "PaneColumnView.h"
+#include "PaneController.h"
+#include "ThumbnailService.h"
+
+#include <QApplication>
+#include <QItemSelectionModel>
+
+namespace Pallesk {
+
+namespace {
+
+bool holdsFocus(const QWidget* view)
+{
+    const QWidget* focus = QApplication::focusWidget();
+    return view && focus && (focus == view || view->isAncestorOf(focus));
+}
+
+} // namespace
+
+PaneFileViews::PaneFileViews(PaneController& controller, QWidget* container, QObject* parent)
+    : QObject(parent), m_controller(controller), m_iconView(new FileCollectionView(container))
+{
+    FileListModel& model = controller.model();
+    m_iconView->setModel(&model);
+    m_iconView->setModelColumn(ListColumns::index(ListColumn::name));
+    m_iconView->setSelectionModel(&controller.selectionModel());
+    m_iconView->setIconDelegate(new FileIconItem(
+        [this](const QModelIndex& index) {
+            const QList<FileItem>& items = m_controller.items();
+            if (index.row() < 0 || index.row() >= items.size())
+                return FileCellContent();
+            return cellContent(items.at(index.row()), index.row());
+        },
+        m_iconView));
+    m_iconView->onBecomeFirstResponder = [this] { fileViewBecameFirstResponder(); };
+    m_iconView->keyHandler = [this](QKeyEvent* event) { return handleFileViewKey(event); };
+    m_iconView->onOpenSelection = [this] { m_controller.openSelectedItems(); };
+
+    m_columns = std::make_unique<PaneColumnView>(static_cast<ColumnViewHost&>(*this), container);
+    // The column view's listings follow every rebuild of the rows.
+    connect(&model, &QAbstractItemModel::modelReset, this, [this] { m_columns->updateColumnView(); });
+    connect(&controller, &PaneController::scrollToRowRequested, this, [this](int row) {
+        if (m_controller.viewMode() == FileViewMode::icons)
+            m_iconView->scrollToRow(row);
+        m_columns->scrollColumnRowToVisible(row);
+    });
+    connect(&controller, &PaneController::viewModeChanged, this, &PaneFileViews::applyViewMode);
+    connect(&ThumbnailService::shared(), &ThumbnailService::thumbnailReady, this,
+            [this](const QString& path, const QImage&) { applyThumbnail(path); });
+    applyViewMode();
+}
+
+PaneFileViews::~PaneFileViews() = default;
+
+FileColumnsView* PaneFileViews::columnsView() const
+{
+    return m_columns->columnsView();
+}
+
+void PaneFileViews::setListView(QWidget* listView)
+{
+    m_listView = listView;
+    if (m_listView)
+        m_listView->setVisible(m_controller.viewMode() == FileViewMode::list);
+}
+
+QWidget* PaneFileViews::fileView(FileViewMode mode) const
+{
+    switch (mode) {
+    case FileViewMode::icons:
+        return m_iconView;
+    case FileViewMode::list:
+        return m_listView;
+    case FileViewMode::columns:
+        return m_columns->currentColumn()->tableView();
+    }
+    return nullptr;
+}
+
+QWidget* PaneFileViews::currentFileView() const
+{
+    return fileView(m_controller.viewMode());
+}
+
+void PaneFileViews::applyViewMode()
+{
+    const FileViewMode mode = m_controller.viewMode();
+    if (m_shownMode == mode)
+        return;
+    const bool hadFocus = m_shownMode && holdsFocus(fileView(*m_shownMode));
+    m_shownMode = mode;
+    // The new view is shown and takes the focus before the old one hides, so the focus never wanders off to
+    // another widget (which could take the selection with it).
+    QWidget* shown = mode == FileViewMode::columns ? static_cast<QWidget*>(columnsView()) : fileView(mode);
+    if (shown)
+        shown->setVisible(true);
+    if (mode == FileViewMode::columns)
+        m_columns->updateColumnView();
+    if (hadFocus)
+        if (QWidget* view = fileView(mode))
+            view->setFocus(Qt::OtherFocusReason);
+    if (m_listView && mode != FileViewMode::list)
+        m_listView->setVisible(false);
+    if (mode != FileViewMode::icons)
+        m_iconView->setVisible(false);
+    if (mode != FileViewMode::columns)
+        columnsView()->setVisible(false);
+}
+
+void PaneFileViews::requestThumbnail(const FileItem& item)
+{
+    const FileSystemProviderPtr& provider = m_controller.provider();
+    QWidget* view = currentFileView();
+    ThumbnailService::shared().request(item, provider && provider->isLocal(),
+                                       view ? view->devicePixelRatioF() : qApp->devicePixelRatio());
+}
+
+FileCellContent PaneFileViews::cellContent(const FileItem& item, int paneRow)
+{
+    const FileSystemProviderPtr& provider = m_controller.provider();
+    FileCellContents::Facts facts;
+    facts.typeIcon = m_controller.fileTypeResolver().icon(item, provider && provider->isLocal());
+    if (paneRow >= 0)
+        facts.isArriving = m_controller.model().opacity(item, ListColumn::size) < 1.0 && !item.isHidden;
+    FileCellContent content = FileCellContents::make(item, facts);
+    requestThumbnail(item);
+    if (paneRow >= 0)
+        m_controller.rowWillBeShown(paneRow);
+    return content;
+}
+
+QIcon PaneFileViews::decoration(const FileItem& item)
+{
+    const QIcon thumbnail = FileCellContents::cachedThumbnail(item);
+    requestThumbnail(item);
+    if (!thumbnail.isNull())
+        return thumbnail;
+    const FileSystemProviderPtr& provider = m_controller.provider();
+    return m_controller.fileTypeResolver().icon(item, provider && provider->isLocal());
+}
+
+void PaneFileViews::applyThumbnail(const QString& path)
+{
+    // The pane's own rows: redrawing the row redraws it in every view that shows it.
+    FileListModel& model = m_controller.model();
+    if (const auto row = model.rowOfPath(path))
+        model.replaceRows({{*row, model.item(*row)}});
+    // Ancestor and preview columns hold rows of their own.
+    for (FileColumn* column : columnsView()->columns()) {
+        if (column->role() == FileColumn::Role::current)
+            continue;
+        for (int row = 0; row < column->items().size(); ++row)
+            if (column->items().at(row).path == path) {
+                FileColumnTableView* table = column->tableView();
+                table->update(table->model()->index(row, 0));
+                break;
+            }
+    }
+}
+
+bool PaneFileViews::isShowingColumns() const
+{
+    return m_controller.viewMode() == FileViewMode::columns;
+}
+
+QString PaneFileViews::currentFolderPath() const
+{
+    return m_controller.currentPath();
+}
+
+FileSystemProviderPtr PaneFileViews::columnProvider() const
+{
+    return m_controller.provider();
+}
+
+QList<FileItem> PaneFileViews::paneItems() const
+{
+    return m_controller.items();
+}
+
+QAbstractItemModel* PaneFileViews::paneItemModel() const
+{
+    return &m_controller.model();
+}
+
+QItemSelectionModel* PaneFileViews::paneSelectionModel() const
+{
+    return &m_controller.selectionModel();
+}
+
+bool PaneFileViews::showsHiddenFiles() const
+{
+    return m_controller.showsHiddenFiles();
+}
+
+FileSortOrder PaneFileViews::columnSortOrder() const
+{
+    return m_controller.sortOrder();
+}
+
+QHash<QString, qint64> PaneFileViews::columnMeasuredFolderSizes() const
+{
+    return m_controller.measuredFolderSizes();
+}
+
+bool PaneFileViews::hidesAncestorColumns() const
+{
+    return m_controller.isShowingSearchResults() || m_controller.isTaggedItemsRoot();
+}
+
+QStringList PaneFileViews::columnPathComponents(const QString& path) const
+{
+    return m_controller.pathComponents(path);
+}
+
+QHash<QString, QList<FileItem>>& PaneFileViews::columnListings()
+{
+    return m_controller.columnListings();
+}
+
+QList<FileItem> PaneFileViews::preparedListing(const QList<FileItem>& items, const QString&)
+{
+    // Track titles of audio CDs come with the audio-CD import; other listings pass as they are.
+    return items;
+}
+
+FileCellContent PaneFileViews::columnCellContent(const FileItem& item, bool inCurrentColumn)
+{
+    int row = -1;
+    if (inCurrentColumn)
+        row = m_controller.model().rowOfPath(item.path).value_or(-1);
+    return cellContent(item, row);
+}
+
+void PaneFileViews::visitColumnFolder(const QString& folder, const QSet<QString>& pathsToSelect)
+{
+    m_controller.setPathsToSelectAfterReload(pathsToSelect);
+    m_controller.navigate(folder, NavigationIntent::visit());
+    if (QWidget* view = currentFileView(); view && view->window() && view->isVisible())
+        view->setFocus(Qt::OtherFocusReason);
+}
+
+void PaneFileViews::openSelectedItems()
+{
+    m_controller.openSelectedItems();
+}
+
+void PaneFileViews::openEnclosingFolder()
+{
+    m_controller.openEnclosingFolder();
+}
+
+void PaneFileViews::fileViewBecameFirstResponder()
+{
+    if (onBecameActive)
+        onBecameActive();
+}
+
+bool PaneFileViews::handleFileViewKey(QKeyEvent* event)
+{
+    return keyHandler && keyHandler(event);
+}
+
+void PaneFileViews::setPathsToSelectAfterReload(const QSet<QString>& paths)
+{
+    m_controller.setPathsToSelectAfterReload(paths);
+}
+
+} // namespace Pallesk

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "ColumnViewHost.h"
+#include "FileViewMode.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+
+class QWidget;
+
+namespace Pallesk {
+
+class FileCollectionView;
+class FileColumnsView;
+class PaneColumnView;
+class PaneController;
+
+// The icon and column views of a pane, fed from its controller: both show the controller's one row model
+// through its one selection model (the list view's), so a selection made in any view is the pane's and a
+// switch of view mode keeps it. Shows the file view of the controller's mode, moves the keyboard focus along
+// when the old view had it, and puts thumbnails into the cells as they arrive. Main thread only.
+class PaneFileViews : public QObject, private ColumnViewHost {
+    Q_OBJECT
+public:
+    // The views are made inside container; the pane lays them out over each other.
+    PaneFileViews(PaneController& controller, QWidget* container, QObject* parent = nullptr);
+    ~PaneFileViews() override;
+
+    [[nodiscard]] FileCollectionView* iconView() const { return m_iconView; }
+    [[nodiscard]] FileColumnsView* columnsView() const;
+    [[nodiscard]] PaneColumnView& columnView() const { return *m_columns; }
+
+    // The pane's list view (the list mode's file view), shown and hidden with the mode.
+    void setListView(QWidget* listView);
+    // The view that holds the pane's keyboard focus in a mode (the current column's list in columns).
+    [[nodiscard]] QWidget* fileView(FileViewMode mode) const;
+    [[nodiscard]] QWidget* currentFileView() const;
+
+    // The pane's shared key handling of the file views, and what a file view taking the focus does.
+    std::function<bool(QKeyEvent* event)> keyHandler;
+    std::function<void()> onBecameActive;
+
+    // Shows the file view of the controller's mode and hides the others; a view that had the focus hands it
+    // to the new one. Nothing happens when the mode is already shown.
+    void applyViewMode();
+
+    // What a cell shows for an item: the cached thumbnail, else the type icon (asking for the file's own icon
+    // for local items); half opacity for hidden and arriving items. Asks for the thumbnail and, for pane rows,
+    // for a missing content type.
+    [[nodiscard]] FileCellContent cellContent(const FileItem& item, int paneRow);
+    // The list view's name-cell icon (the same thumbnail or type icon).
+    [[nodiscard]] QIcon decoration(const FileItem& item);
+
+private:
+    void applyThumbnail(const QString& path);
+    void requestThumbnail(const FileItem& item);
+
+    // ColumnViewHost
+    bool isShowingColumns() const override;
+    QString currentFolderPath() const override;
+    FileSystemProviderPtr columnProvider() const override;
+    QList<FileItem> paneItems() const override;
+    QAbstractItemModel* paneItemModel() const override;
+    QItemSelectionModel* paneSelectionModel() const override;
+    bool showsHiddenFiles() const override;
+    FileSortOrder columnSortOrder() const override;
+    QHash<QString, qint64> columnMeasuredFolderSizes() const override;
+    bool hidesAncestorColumns() const override;
+    QStringList columnPathComponents(const QString& path) const override;
+    QHash<QString, QList<FileItem>>& columnListings() override;
+    QList<FileItem> preparedListing(const QList<FileItem>& items, const QString& folder) override;
+    FileCellContent columnCellContent(const FileItem& item, bool inCurrentColumn) override;
+    void visitColumnFolder(const QString& folder, const QSet<QString>& pathsToSelect) override;
+    void openSelectedItems() override;
+    void openEnclosingFolder() override;
+    void fileViewBecameFirstResponder() override;
+    bool handleFileViewKey(QKeyEvent* event) override;
+    void setPathsToSelectAfterReload(const QSet<QString>& paths) override;
+
+    PaneController& m_controller;
+    QPointer<QWidget> m_listView;
+    FileCollectionView* m_iconView = nullptr;
+    std::unique_ptr<PaneColumnView> m_columns;
+    std::optional<FileViewMode> m_shownMode;
+};
+
+} // namespace Pallesk
