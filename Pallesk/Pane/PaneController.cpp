@@ -693,6 +693,8 @@ void PaneController::moveFocusToFileView()
 
 void PaneController::dismissQuickLookOrFilter()
 {
+    if (dismissQuickLook && dismissQuickLook())
+        return;
     if (m_filterQuery.isEmpty() && !isSearchBarVisible())
         return;
     emptyFilter();

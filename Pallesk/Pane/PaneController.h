@@ -80,6 +80,10 @@ public:
     std::function<PaneController*()> findOtherPane;
     // The general clipboard holds file URLs.
     std::function<bool()> pasteboardHasFileURLs;
+    // The preview window: Space opens or closes it; Escape first stops a preview download or closes the
+    // window (answering whether it did either).
+    std::function<void()> toggleQuickLook;
+    std::function<bool()> dismissQuickLook;
 
     // State.
     [[nodiscard]] const FileSystemProviderPtr& provider() const { return m_provider; }

@@ -11,9 +11,13 @@
 #include "NavigationIntent.h"
 #include "PaneColumnView.h"
 #include "PaneController.h"
+#include "PanePreview.h"
+#include "PreviewFileSource.h"
+#include "PreviewWindow.h"
 #include "ThumbnailService.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QItemSelectionModel>
 
 namespace Pallesk {
@@ -43,7 +47,7 @@ PaneFileViews::PaneFileViews(PaneController& controller, QWidget* container, QOb
             return cellContent(items.at(index.row()), index.row());
         },
         m_iconView));
-    m_iconView->onBecomeFirstResponder = [this] { fileViewBecameFirstResponder(); };
+    m_iconView->onBecomeFirstResponder = [this] { fileViewDidBecomeFirstResponder(); };
     m_iconView->keyHandler = [this](QKeyEvent* event) { return handleFileViewKey(event); };
     m_iconView->onOpenSelection = [this] { m_controller.openSelectedItems(); };
 
@@ -58,10 +62,70 @@ PaneFileViews::PaneFileViews(PaneController& controller, QWidget* container, QOb
     connect(&controller, &PaneController::viewModeChanged, this, &PaneFileViews::applyViewMode);
     connect(&ThumbnailService::shared(), &ThumbnailService::thumbnailReady, this,
             [this](const QString& path, const QImage&) { applyThumbnail(path); });
+
+    m_preview = std::make_unique<PanePreview>(static_cast<PreviewController*>(this), PreviewFileSource::shared());
+    m_preview->provider = [this] { return m_controller.provider(); };
+    m_preview->selectedItems = [this] { return m_controller.selectedItems(); };
+    m_preview->updateStatusBar = [this] { m_controller.updateStatusBar(); };
+    PreviewWindow::setControllerForArea(container, static_cast<PreviewController*>(this));
+    controller.toggleQuickLook = [this] { m_preview->toggle(); };
+    controller.dismissQuickLook = [this] { return dismissPreview(); };
+    connect(&controller, &PaneController::selectionChanged, this, [this] { m_preview->refresh(); });
     applyViewMode();
 }
 
-PaneFileViews::~PaneFileViews() = default;
+PaneFileViews::~PaneFileViews()
+{
+    // A pane that goes away takes the preview of its selection with it.
+    if (m_preview->isShowingThisPane())
+        m_preview->close();
+    m_controller.toggleQuickLook = nullptr;
+    m_controller.dismissQuickLook = nullptr;
+}
+
+bool PaneFileViews::dismissPreview()
+{
+    // Escape stops the preview downloads first (the status text offers that), then closes the window.
+    if (m_preview->isDownloading()) {
+        m_preview->cancelDownloads();
+        m_controller.updateStatusBar();
+        return true;
+    }
+    if (PreviewWindow* window = PreviewWindow::sharedIfExists(); window && window->isVisible()) {
+        m_preview->close();
+        return true;
+    }
+    return false;
+}
+
+int PaneFileViews::numberOfPreviewItems()
+{
+    return int(m_controller.selectedItems().size());
+}
+
+PreviewItem PaneFileViews::previewItemAt(int index)
+{
+    const QList<FileItem> selected = m_controller.selectedItems();
+    if (index < 0 || index >= selected.size())
+        return {};
+    return m_preview->previewItem(selected.at(index));
+}
+
+bool PaneFileViews::handlePreviewKey(QKeyEvent* event)
+{
+    QWidget* view = currentFileView();
+    if (!view)
+        return false;
+    QApplication::sendEvent(view, event);
+    return true;
+}
+
+void PaneFileViews::fileViewDidBecomeFirstResponder()
+{
+    if (onBecameActive)
+        onBecameActive();
+    m_preview->refresh();
+}
 
 FileColumnsView* PaneFileViews::columnsView() const
 {
@@ -263,8 +327,7 @@ void PaneFileViews::openEnclosingFolder()
 
 void PaneFileViews::fileViewBecameFirstResponder()
 {
-    if (onBecameActive)
-        onBecameActive();
+    fileViewDidBecomeFirstResponder();
 }
 
 bool PaneFileViews::handleFileViewKey(QKeyEvent* event)

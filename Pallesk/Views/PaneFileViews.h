@@ -2,6 +2,7 @@
 
 #include "ColumnViewHost.h"
 #include "FileViewMode.h"
+#include "PreviewController.h"
 
 #include <QObject>
 #include <QPointer>
@@ -16,13 +17,14 @@ namespace Pallesk {
 class FileCollectionView;
 class FileColumnsView;
 class PaneColumnView;
+class PanePreview;
 class PaneController;
 
 // The icon and column views of a pane, fed from its controller: both show the controller's one row model
 // through its one selection model (the list view's), so a selection made in any view is the pane's and a
 // switch of view mode keeps it. Shows the file view of the controller's mode, moves the keyboard focus along
 // when the old view had it, and puts thumbnails into the cells as they arrive. Main thread only.
-class PaneFileViews : public QObject, private ColumnViewHost {
+class PaneFileViews : public QObject, private ColumnViewHost, private PreviewController {
     Q_OBJECT
 public:
     // The views are made inside container; the pane lays them out over each other.
@@ -35,6 +37,12 @@ public:
 
     // The pane's list view (the list mode's file view), shown and hidden with the mode.
     void setListView(QWidget* listView);
+    // The pane's side of the preview window (Space, Escape and the Quick Look command).
+    [[nodiscard]] PanePreview& preview() const { return *m_preview; }
+    // A file view of the pane took the focus (the list view calls it too): the pane becomes active and an
+    // open preview window follows it.
+    void fileViewDidBecomeFirstResponder();
+
     // The view that holds the pane's keyboard focus in a mode (the current column's list in columns).
     [[nodiscard]] QWidget* fileView(FileViewMode mode) const;
     [[nodiscard]] QWidget* currentFileView() const;
@@ -56,6 +64,12 @@ public:
 
 private:
     void applyThumbnail(const QString& path);
+    bool dismissPreview();
+
+    // PreviewController
+    int numberOfPreviewItems() override;
+    PreviewItem previewItemAt(int index) override;
+    bool handlePreviewKey(QKeyEvent* event) override;
     void requestThumbnail(const FileItem& item);
 
     // ColumnViewHost
@@ -84,6 +98,7 @@ private:
     QPointer<QWidget> m_listView;
     FileCollectionView* m_iconView = nullptr;
     std::unique_ptr<PaneColumnView> m_columns;
+    std::unique_ptr<PanePreview> m_preview;
     std::optional<FileViewMode> m_shownMode;
 };
 

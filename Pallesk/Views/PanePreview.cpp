@@ -4,12 +4,11 @@
 #include "PreviewFileSource.h"
 #include "PreviewWindow.h"
 
-#include <QWidget>
 
 namespace Pallesk {
 
-PanePreview::PanePreview(QWidget* paneWidget, PreviewFileSource& source, QObject* parent)
-    : QObject(parent), m_paneWidget(paneWidget), m_source(source)
+PanePreview::PanePreview(PreviewController* controller, PreviewFileSource& source, QObject* parent)
+    : QObject(parent), m_controller(controller), m_source(source)
 {
 }
 
@@ -32,8 +31,7 @@ void PanePreview::toggle()
 bool PanePreview::isShowingThisPane() const
 {
     PreviewWindow* window = PreviewWindow::sharedIfExists();
-    return window && window->isVisible() && m_paneWidget &&
-           window->controller() == dynamic_cast<PreviewController*>(m_paneWidget.data());
+    return window && window->isVisible() && m_controller && window->controller() == m_controller;
 }
 
 void PanePreview::refresh()

@@ -11,10 +11,9 @@
 
 #include <functional>
 
-class QWidget;
-
 namespace Pallesk {
 
+class PreviewController;
 struct PreviewFileSource;
 
 // A pane's side of the preview window: opening and closing it for the pane's selection, keeping it on the
@@ -24,8 +23,8 @@ struct PreviewFileSource;
 class PanePreview : public QObject {
     Q_OBJECT
 public:
-    // The pane widget is the window's controller (it implements PreviewController).
-    PanePreview(QWidget* paneWidget, PreviewFileSource& source, QObject* parent = nullptr);
+    // controller is what the window asks for this pane's items.
+    PanePreview(PreviewController* controller, PreviewFileSource& source, QObject* parent = nullptr);
     ~PanePreview() override;
 
     // What it reads of the pane and asks it to do.
@@ -54,7 +53,7 @@ Q_SIGNALS:
 private:
     void startDownload(const FileItem& item);
 
-    QPointer<QWidget> m_paneWidget;
+    PreviewController* m_controller;
     PreviewFileSource& m_source;
     QHash<QString, JobHandle> m_downloads;
 };

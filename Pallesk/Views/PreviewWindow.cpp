@@ -8,6 +8,7 @@
 #include <QCloseEvent>
 #include <QFontDatabase>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
@@ -30,6 +31,12 @@ QPointer<PreviewWindow>& sharedWindow()
 {
     static QPointer<PreviewWindow> window;
     return window;
+}
+
+QHash<QWidget*, PreviewController*>& controllerAreas()
+{
+    static QHash<QWidget*, PreviewController*> areas;
+    return areas;
 }
 
 enum Page { placeholderPage, imagePage, pdfPage, textPage };
@@ -173,16 +180,38 @@ void PreviewWindow::noteFocus(QWidget* now)
         m_lastFocus = now;
 }
 
+void PreviewWindow::setControllerForArea(QWidget* area, PreviewController* controller)
+{
+    if (!area)
+        return;
+    if (!controller) {
+        controllerAreas().remove(area);
+        return;
+    }
+    if (!controllerAreas().contains(area))
+        QObject::connect(area, &QObject::destroyed, [area] { controllerAreas().remove(area); });
+    controllerAreas().insert(area, controller);
+}
+
+PreviewController* PreviewWindow::controllerOf(QWidget* widget)
+{
+    if (!widget)
+        return nullptr;
+    if (auto* controller = dynamic_cast<PreviewController*>(widget))
+        return controller;
+    return controllerAreas().value(widget, nullptr);
+}
+
 PreviewController* PreviewWindow::controller() const
 {
-    return m_controllerWidget ? dynamic_cast<PreviewController*>(m_controllerWidget.data()) : nullptr;
+    return controllerOf(m_controllerWidget.data());
 }
 
 void PreviewWindow::updateController()
 {
     QWidget* found = nullptr;
     for (QWidget* widget = m_lastFocus; widget; widget = widget->parentWidget()) {
-        if (dynamic_cast<PreviewController*>(widget)) {
+        if (controllerOf(widget)) {
             found = widget;
             break;
         }

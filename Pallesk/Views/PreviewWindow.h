@@ -32,8 +32,13 @@ public:
     explicit PreviewWindow(QWidget* parent = nullptr);
     ~PreviewWindow() override;
 
+    // Makes controller the preview controller of everything inside area (until area is destroyed), for
+    // controllers that are not widgets themselves.
+    static void setControllerForArea(QWidget* area, PreviewController* controller);
+
     // Looks for the controller again: the preview controller among the ancestors of the widget that last had
-    // the focus outside this window. A new controller is shown from its first item.
+    // the focus outside this window (a widget that is one, or an area with one). A new controller is shown
+    // from its first item.
     void updateController();
     [[nodiscard]] PreviewController* controller() const;
     // Asks the controller again for its items and shows the current one.
@@ -68,6 +73,8 @@ private:
     void startLoading(const QString& path);
     void updateNavigation();
     void noteFocus(QWidget* now);
+
+    [[nodiscard]] static PreviewController* controllerOf(QWidget* widget);
 
     QPointer<QWidget> m_lastFocus;
     QPointer<QWidget> m_controllerWidget;

@@ -25,7 +25,7 @@ namespace {
 // A pane showing a server folder: its selection is previewed through a PanePreview.
 class ServerPane : public QWidget, public PreviewController {
 public:
-    explicit ServerPane(PreviewFileSource& source) : preview(this, source)
+    explicit ServerPane(PreviewFileSource& source) : preview(static_cast<PreviewController*>(this), source)
     {
         preview.provider = [this] { return provider; };
         preview.selectedItems = [this] { return selection; };
