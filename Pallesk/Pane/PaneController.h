@@ -202,6 +202,8 @@ public:
     // Status line, overlay, path control and columns.
     [[nodiscard]] const PaneStatus& status() const { return m_status; }
     void updateStatusBar();
+    // A status text of the pane's own work ("Receiving 3 items…"); the next status update replaces it.
+    void showStatusText(const QString& text);
     [[nodiscard]] QString selectionStatusText() const;
     [[nodiscard]] QString readOnlyExplanation() const;
     [[nodiscard]] const PaneOverlay& overlay() const { return m_overlay; }

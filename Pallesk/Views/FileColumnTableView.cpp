@@ -1,5 +1,6 @@
 #include "FileColumnTableView.h"
 
+#include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFocusEvent>
@@ -97,6 +98,17 @@ void FileColumnTableView::setDragHooks(FileViewDragHooks hooks)
     setAcceptDrops(m_dragHooks.takesDrops());
     setDragDropMode(QAbstractItemView::DragDrop);
     setDefaultDropAction(Qt::CopyAction);
+}
+
+void FileColumnTableView::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (!onContextMenu) {
+        QListView::contextMenuEvent(event);
+        return;
+    }
+    const QModelIndex index = indexAt(event->pos());
+    onContextMenu(index.isValid() ? index.row() : -1, event->globalPos());
+    event->accept();
 }
 
 void FileColumnTableView::startDrag(Qt::DropActions)

@@ -29,6 +29,8 @@ public:
     // A click (row, or -1 on empty space) and a double click on a row.
     std::function<void(int row)> onRowClicked;
     std::function<void(int row)> onRowDoubleClicked;
+    // A context-menu request over a row (-1 for empty space), at a global position.
+    std::function<void(int row, const QPoint& globalPosition)> onContextMenu;
 
     // Drags and drops of the current column (set by the pane); other columns have none.
     void setDragHooks(FileViewDragHooks hooks);
@@ -41,6 +43,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void startDrag(Qt::DropActions supportedActions) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;

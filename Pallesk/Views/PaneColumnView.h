@@ -36,6 +36,10 @@ public:
     // row, else the shown folder.
     [[nodiscard]] QString columnDropTarget(int row, bool onItem) const;
 
+    // Hands the current column's drags and drops to the host (when it supports them); called again when
+    // the host's support changes.
+    void wireDragAndDrop();
+
     // Actions of the current column (also reached through its keys and clicks).
     void moveIntoColumnSelection();
     void moveOutOfColumn();
@@ -52,7 +56,6 @@ private:
     void loadColumn(FileColumn* column, const QString& selectPath);
     void wireColumn(FileColumn* column);
     void showColumns(QList<FileColumn*> columns);
-    void wireDragAndDrop();
 
     ColumnViewHost& m_host;
     QPointer<FileColumnsView> m_view;

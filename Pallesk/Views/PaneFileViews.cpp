@@ -11,10 +11,14 @@
 #include "NavigationIntent.h"
 #include "PaneColumnView.h"
 #include "PaneController.h"
+#include "PromisedFilesReceiver.h"
+#include "TransferQueue.h"
 #include "PanePreview.h"
 #include "PreviewFileSource.h"
 #include "PreviewWindow.h"
 #include "ThumbnailService.h"
+
+#include "Error.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -50,8 +54,16 @@ PaneFileViews::PaneFileViews(PaneController& controller, QWidget* container, QOb
     m_iconView->onBecomeFirstResponder = [this] { fileViewDidBecomeFirstResponder(); };
     m_iconView->keyHandler = [this](QKeyEvent* event) { return handleFileViewKey(event); };
     m_iconView->onOpenSelection = [this] { m_controller.openSelectedItems(); };
+    m_iconView->onContextMenu = [this](const QPoint& position) {
+        if (onContextMenu)
+            onContextMenu(m_iconView->clickedIndex(), m_iconView->viewport()->mapToGlobal(position));
+    };
 
     m_columns = std::make_unique<PaneColumnView>(static_cast<ColumnViewHost&>(*this), container);
+    m_columns->currentColumn()->tableView()->onContextMenu = [this](int row, const QPoint& position) {
+        if (onContextMenu)
+            onContextMenu(row, position);
+    };
     // The column view's listings follow every rebuild of the rows.
     connect(&model, &QAbstractItemModel::modelReset, this, [this] { m_columns->updateColumnView(); });
     connect(&controller, &PaneController::scrollToRowRequested, this, [this](int row) {
@@ -81,6 +93,60 @@ PaneFileViews::~PaneFileViews()
         m_preview->close();
     m_controller.toggleQuickLook = nullptr;
     m_controller.dismissQuickLook = nullptr;
+}
+
+void PaneFileViews::setDragHooks(FileViewDragHooks hooks)
+{
+    m_dragHooks = std::move(hooks);
+    m_iconView->setDragHooks(m_dragHooks);
+    m_columns->wireDragAndDrop();
+}
+
+bool PaneFileViews::supportsColumnDragAndDrop() const
+{
+    return m_dragHooks.takesDrops() || bool(m_dragHooks.startDrag);
+}
+
+void PaneFileViews::startColumnDrag(const QList<int>& rows, Qt::DropActions actions)
+{
+    if (m_dragHooks.startDrag)
+        m_dragHooks.startDrag(rows, actions);
+}
+
+Qt::DropAction PaneFileViews::validateColumnDrop(const QDropEvent* event, const QString& folder)
+{
+    return m_dragHooks.validateDrop ? m_dragHooks.validateDrop(event, folder) : Qt::IgnoreAction;
+}
+
+bool PaneFileViews::acceptColumnDrop(QDropEvent* event, const QString& folder)
+{
+    return m_dragHooks.acceptDrop && m_dragHooks.acceptDrop(event, folder);
+}
+
+bool PaneFileViews::receivePromisedFiles(const QMimeData* data, const QString& targetFolder, QUndoStack* undoStack)
+{
+    if (PromisedFilesReceiver::announcesUnreceivablePromises(data)) {
+        m_controller.presentError(std::make_exception_ptr(GenericError(
+            QStringLiteral("The files that the other application offers can\u2019t be received in this session."))));
+        return false;
+    }
+    PromisedFilesReceiver::Hooks hooks;
+    QPointer<PaneController> controller(&m_controller);
+    hooks.showStatus = [controller](const QString& text) {
+        if (controller)
+            controller->showStatusText(text);
+    };
+    hooks.restoreStatus = [controller] {
+        if (controller)
+            controller->updateStatusBar();
+    };
+    hooks.presentError = [controller](std::exception_ptr error) {
+        if (controller)
+            controller->presentError(error);
+    };
+    hooks.queueCopy = PromisedFilesReceiver::copyJobOn(TransferQueue::shared(), m_controller.provider(), undoStack);
+    return PromisedFilesReceiver::receive(PromisedFilesReceiver::promisesOf(data), targetFolder, std::move(hooks),
+                                          &m_controller);
 }
 
 bool PaneFileViews::dismissPreview()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ColumnViewHost.h"
+#include "FileViewDragHooks.h"
 #include "FileViewMode.h"
 #include "PreviewController.h"
 
@@ -10,6 +11,8 @@
 #include <functional>
 #include <memory>
 
+class QMimeData;
+class QUndoStack;
 class QWidget;
 
 namespace Pallesk {
@@ -37,6 +40,17 @@ public:
 
     // The pane's list view (the list mode's file view), shown and hidden with the mode.
     void setListView(QWidget* listView);
+    // Drag and drop of the icon view and the current column, through the pane's shared bodies. The current
+    // column finds its drop folder itself (a folder row, else the shown folder as a whole).
+    void setDragHooks(FileViewDragHooks hooks);
+    // A context-menu request in the icon view or the current column: the row under the pointer (-1 for
+    // empty space, which means the shown folder) and where the menu opens.
+    std::function<void(int clickedRow, const QPoint& globalPosition)> onContextMenu;
+    // A drop of files that another application promises: received into a private drop folder, then copied
+    // into the target folder by one job of the transfer queue. Answers whether the drop was taken; a drop that
+    // announces promises this session cannot receive is refused with an error.
+    bool receivePromisedFiles(const QMimeData* data, const QString& targetFolder, QUndoStack* undoStack);
+
     // The pane's side of the preview window (Space, Escape and the Quick Look command).
     [[nodiscard]] PanePreview& preview() const { return *m_preview; }
     // A file view of the pane took the focus (the list view calls it too): the pane becomes active and an
@@ -93,6 +107,10 @@ private:
     void fileViewBecameFirstResponder() override;
     bool handleFileViewKey(QKeyEvent* event) override;
     void setPathsToSelectAfterReload(const QSet<QString>& paths) override;
+    bool supportsColumnDragAndDrop() const override;
+    void startColumnDrag(const QList<int>& rows, Qt::DropActions actions) override;
+    Qt::DropAction validateColumnDrop(const QDropEvent* event, const QString& folder) override;
+    bool acceptColumnDrop(QDropEvent* event, const QString& folder) override;
 
     PaneController& m_controller;
     QPointer<QWidget> m_listView;
@@ -100,6 +118,7 @@ private:
     std::unique_ptr<PaneColumnView> m_columns;
     std::unique_ptr<PanePreview> m_preview;
     std::optional<FileViewMode> m_shownMode;
+    FileViewDragHooks m_dragHooks;
 };
 
 } // namespace Pallesk

@@ -16,6 +16,8 @@
 #include "ViewsTestFixtures.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QMimeData>
 #include <QElapsedTimer>
 #include <QItemSelectionModel>
 #include <QTableView>
@@ -188,4 +190,38 @@ TEST_F(PaneViewsTest, TheColumnViewShowsThePanesFolderAndGoesWhereItIsClicked)
     EXPECT_EQ(controller->currentPath(), folder.filePath("docs"));
     ASSERT_EQ(controller->selectedItems().size(), 1);
     EXPECT_EQ(controller->selectedItems().first().name, "sub");
+}
+
+TEST_F(PaneViewsTest, ContextMenusOfTheGridAndTheCurrentColumnNameTheClickedRow)
+{
+    QList<int> rows;
+    views->onContextMenu = [&rows](int row, const QPoint&) { rows << row; };
+    controller->setViewMode(FileViewMode::icons);
+    FileCollectionView* grid = views->iconView();
+    const QPoint onItem = grid->visualRect(controller->model().index(2, 0)).center();
+    QContextMenuEvent gridItem(QContextMenuEvent::Mouse, onItem, grid->viewport()->mapToGlobal(onItem));
+    QApplication::sendEvent(grid->viewport(), &gridItem);
+    QContextMenuEvent gridSpace(QContextMenuEvent::Mouse, QPoint(800, 400), grid->viewport()->mapToGlobal(QPoint(800, 400)));
+    QApplication::sendEvent(grid->viewport(), &gridSpace);
+
+    controller->setViewMode(FileViewMode::columns);
+    FileColumnTableView* column = views->columnView().currentColumn()->tableView();
+    const QPoint row1 = column->visualRect(controller->model().index(1, 0)).center();
+    QContextMenuEvent columnRow(QContextMenuEvent::Mouse, row1, column->viewport()->mapToGlobal(row1));
+    QApplication::sendEvent(column->viewport(), &columnRow);
+    EXPECT_EQ(rows, (QList<int>{2, -1, 1}));
+}
+
+TEST_F(PaneViewsTest, PromisesThisSessionCannotReceiveAreRefusedWithAnError)
+{
+    QMimeData data;
+    data.setData("XdndDirectSave0", "photo.jpg");
+    EXPECT_FALSE(views->receivePromisedFiles(&data, folder.filePath("docs"), nullptr));
+    EXPECT_TRUE(controller->status().isError);
+    EXPECT_EQ(controller->status().text,
+              "The files that the other application offers can\u2019t be received in this session.");
+
+    QMimeData nothing;
+    nothing.setText("plain words");
+    EXPECT_FALSE(views->receivePromisedFiles(&nothing, folder.filePath("docs"), nullptr));
 }
