@@ -114,10 +114,13 @@ void FileCollectionView::setDragHooks(FileViewDragHooks hooks)
     setDefaultDropAction(Qt::CopyAction);
 }
 
-void FileCollectionView::startDrag(Qt::DropActions)
+void FileCollectionView::startDrag(Qt::DropActions supportedActions)
 {
-    if (!m_dragHooks.startDrag || !selectionModel())
+    if (!m_dragHooks.startDrag || !selectionModel()) {
+        // Without hooks the view behaves as Qt's own (a pane may install its drag handling on it).
+        QListView::startDrag(supportedActions);
         return;
+    }
     QList<int> rows;
     for (const QModelIndex& index : selectionModel()->selectedIndexes())
         if (index.column() == modelColumn() && !rows.contains(index.row()))
@@ -135,13 +138,17 @@ QString FileCollectionView::dropTarget(const QPoint& position) const
 
 void FileCollectionView::dragEnterEvent(QDragEnterEvent* event)
 {
+    if (!m_dragHooks.takesDrops()) {
+        QListView::dragEnterEvent(event);
+        return;
+    }
     dragMoveEvent(event);
 }
 
 void FileCollectionView::dragMoveEvent(QDragMoveEvent* event)
 {
     if (!m_dragHooks.takesDrops()) {
-        event->ignore();
+        QListView::dragMoveEvent(event);
         return;
     }
     const Qt::DropAction action = m_dragHooks.validateDrop(event, dropTarget(event->position().toPoint()));
@@ -155,7 +162,11 @@ void FileCollectionView::dragMoveEvent(QDragMoveEvent* event)
 
 void FileCollectionView::dropEvent(QDropEvent* event)
 {
-    if (m_dragHooks.takesDrops() && m_dragHooks.acceptDrop(event, dropTarget(event->position().toPoint())))
+    if (!m_dragHooks.takesDrops()) {
+        QListView::dropEvent(event);
+        return;
+    }
+    if (m_dragHooks.acceptDrop(event, dropTarget(event->position().toPoint())))
         event->acceptProposedAction();
     else
         event->ignore();

@@ -111,10 +111,13 @@ void FileColumnTableView::contextMenuEvent(QContextMenuEvent* event)
     event->accept();
 }
 
-void FileColumnTableView::startDrag(Qt::DropActions)
+void FileColumnTableView::startDrag(Qt::DropActions supportedActions)
 {
-    if (!m_dragHooks.startDrag || !selectionModel())
+    if (!m_dragHooks.startDrag || !selectionModel()) {
+        // Without hooks the view behaves as Qt's own (a pane may install its drag handling on it).
+        QListView::startDrag(supportedActions);
         return;
+    }
     QList<int> rows;
     for (const QModelIndex& index : selectionModel()->selectedIndexes())
         if (index.column() == modelColumn() && !rows.contains(index.row()))
@@ -135,13 +138,17 @@ QString FileColumnTableView::dropTarget(const QPoint& position, bool* onRow) con
 
 void FileColumnTableView::dragEnterEvent(QDragEnterEvent* event)
 {
+    if (!m_dragHooks.takesDrops()) {
+        QListView::dragEnterEvent(event);
+        return;
+    }
     dragMoveEvent(event);
 }
 
 void FileColumnTableView::dragMoveEvent(QDragMoveEvent* event)
 {
     if (!m_dragHooks.takesDrops()) {
-        event->ignore();
+        QListView::dragMoveEvent(event);
         return;
     }
     bool onRow = false;
@@ -170,8 +177,12 @@ void FileColumnTableView::dropEvent(QDropEvent* event)
 {
     m_wholeColumnTarget = false;
     viewport()->update();
+    if (!m_dragHooks.takesDrops()) {
+        QListView::dropEvent(event);
+        return;
+    }
     bool onRow = false;
-    if (m_dragHooks.takesDrops() && m_dragHooks.acceptDrop(event, dropTarget(event->position().toPoint(), &onRow)))
+    if (m_dragHooks.acceptDrop(event, dropTarget(event->position().toPoint(), &onRow)))
         event->acceptProposedAction();
     else
         event->ignore();
