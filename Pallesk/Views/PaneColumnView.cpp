@@ -23,7 +23,12 @@ PaneColumnView::PaneColumnView(ColumnViewHost& host, QWidget* parentForView)
         connect(selection, &QItemSelectionModel::selectionChanged, this, [this] { syncColumnSelection(); });
 }
 
-PaneColumnView::~PaneColumnView() = default;
+PaneColumnView::~PaneColumnView()
+{
+    // A strip made without a parent widget belongs to this object.
+    if (m_view && !m_view->parent())
+        m_view->deleteLater();
+}
 
 void PaneColumnView::wireColumn(FileColumn* column)
 {

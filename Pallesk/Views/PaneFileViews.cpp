@@ -95,6 +95,37 @@ PaneFileViews::~PaneFileViews()
     m_controller.dismissQuickLook = nullptr;
 }
 
+QRect PaneFileViews::iconFrameOnScreen(int n) const
+{
+    const QList<int> rows = m_controller.selectedRows();
+    if (n < 0 || n >= rows.size() || !m_iconView->window() || !m_iconView->isVisible())
+        return {};
+    const QRect item = m_iconView->visualRect(m_controller.model().index(rows.at(n), m_iconView->modelColumn()));
+    if (item.isEmpty())
+        return {};
+    const QRect cell(item.left() + (item.width() - FileIconItem::itemWidth) / 2, item.top(), FileIconItem::itemWidth,
+                     FileIconItem::itemHeight);
+    const QRect icon = FileIconItem::iconRect(cell);
+    if (!icon.intersects(m_iconView->viewport()->rect()))
+        return {};
+    return QRect(m_iconView->viewport()->mapToGlobal(icon.topLeft()), icon.size());
+}
+
+QRect PaneFileViews::listCellFrameOnScreen(int n, const QAbstractItemView* table, int column) const
+{
+    const QList<int> rows = m_controller.selectedRows();
+    if (!table || n < 0 || n >= rows.size() || column < 0 || !table->window() || !table->isVisible())
+        return {};
+    QAbstractItemModel* model = table->model();
+    if (!model || rows.at(n) >= model->rowCount() || column >= model->columnCount())
+        return {};
+    const QRect cell = table->visualRect(model->index(rows.at(n), column));
+    if (cell.isEmpty() || !cell.intersects(table->viewport()->rect()))
+        return {};
+    const QRect square(cell.left() + 4, cell.top() + cell.height() / 2 - 8, 16, 16);
+    return QRect(table->viewport()->mapToGlobal(square.topLeft()), square.size());
+}
+
 void PaneFileViews::setDragHooks(FileViewDragHooks hooks)
 {
     m_dragHooks = std::move(hooks);

@@ -7,10 +7,12 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QRect>
 
 #include <functional>
 #include <memory>
 
+class QAbstractItemView;
 class QMimeData;
 class QUndoStack;
 class QWidget;
@@ -56,6 +58,13 @@ public:
     // A file view of the pane took the focus (the list view calls it too): the pane becomes active and an
     // open preview window follows it.
     void fileViewDidBecomeFirstResponder();
+
+    // Screen rectangles over the n-th selected item (in row order), to anchor what opens from it (the
+    // preview, a sharing menu): its icon in the grid, or a 16-point square over the small icon of its row in
+    // a table or column at the given column. Empty when n is out of range, the pane has no window, or the
+    // item is not in view.
+    [[nodiscard]] QRect iconFrameOnScreen(int n) const;
+    [[nodiscard]] QRect listCellFrameOnScreen(int n, const QAbstractItemView* table, int column) const;
 
     // The view that holds the pane's keyboard focus in a mode (the current column's list in columns).
     [[nodiscard]] QWidget* fileView(FileViewMode mode) const;

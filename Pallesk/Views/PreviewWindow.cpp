@@ -80,8 +80,11 @@ QString factsText(const FileItem& item)
 PreviewWindow& PreviewWindow::shared()
 {
     auto& window = sharedWindow();
-    if (!window)
+    if (!window) {
+        // A window of its own (no parent), gone with the application.
         window = new PreviewWindow;
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, window, &QObject::deleteLater);
+    }
     return *window;
 }
 

@@ -225,3 +225,25 @@ TEST_F(PaneViewsTest, PromisesThisSessionCannotReceiveAreRefusedWithAnError)
     nothing.setText("plain words");
     EXPECT_FALSE(views->receivePromisedFiles(&nothing, folder.filePath("docs"), nullptr));
 }
+
+TEST_F(PaneViewsTest, FramesOverTheSelectedItemsForWhatOpensFromThem)
+{
+    controller->selectRows({0, 2});
+    controller->setViewMode(FileViewMode::icons);
+    FileCollectionView* grid = views->iconView();
+    const QRect second = views->iconFrameOnScreen(1);
+    ASSERT_FALSE(second.isEmpty());
+    EXPECT_EQ(second.size(), QSize(64, 64));
+    const QRect item = grid->visualRect(controller->model().index(2, 0));
+    EXPECT_TRUE(QRect(grid->viewport()->mapToGlobal(item.topLeft()), item.size()).contains(second));
+    EXPECT_TRUE(views->iconFrameOnScreen(2).isEmpty());
+    EXPECT_TRUE(views->iconFrameOnScreen(-1).isEmpty());
+
+    controller->setViewMode(FileViewMode::list);
+    const QRect cell = list->visualRect(controller->model().index(2, 0));
+    const QRect square = views->listCellFrameOnScreen(1, list, 0);
+    EXPECT_EQ(square.size(), QSize(16, 16));
+    EXPECT_EQ(square.left(), list->viewport()->mapToGlobal(cell.topLeft()).x() + 4);
+    EXPECT_TRUE(views->listCellFrameOnScreen(1, list, -1).isEmpty());
+    EXPECT_TRUE(views->iconFrameOnScreen(0).isEmpty()); // the grid is hidden now
+}
