@@ -51,6 +51,18 @@ void FileCollectionView::scrollToRow(int row)
     scrollTo(model()->index(row, modelColumn(), rootIndex()), QAbstractItemView::EnsureVisible);
 }
 
+QRect FileCollectionView::titleRect(int row)
+{
+    if (!model() || row < 0 || row >= model()->rowCount(rootIndex()))
+        return {};
+    scrollToRow(row);
+    executeDelayedItemsLayout();
+    const QRect item = visualRect(model()->index(row, modelColumn(), rootIndex()));
+    const QRect cell(item.left() + (item.width() - FileIconItem::itemWidth) / 2, item.top(), FileIconItem::itemWidth,
+                     FileIconItem::itemHeight);
+    return FileIconItem::titleArea(cell);
+}
+
 int FileCollectionView::rowAt(const QPoint& viewportPoint) const
 {
     const QModelIndex index = indexAt(viewportPoint);

@@ -43,6 +43,9 @@ public:
 
     // Scrolls the least distance that shows the row whole (nothing for a row outside the model).
     void scrollToRow(int row);
+    // Where the title of the row's item lies in the viewport (an inline rename lays its name field there);
+    // empty for a row outside the model. Scrolls the item into view and lays the grid out first.
+    [[nodiscard]] QRect titleRect(int row);
     // The row whose item lies under the viewport point, or -1.
     [[nodiscard]] int rowAt(const QPoint& viewportPoint) const;
 

@@ -132,6 +132,15 @@ TEST_F(FileCollectionViewTest, LaysItemsOutInTheGrid)
     EXPECT_EQ(second.top(), first.top());
 }
 
+TEST_F(FileCollectionViewTest, TheTitleOfAnItemLiesBelowItsIcon)
+{
+    const QRect item = view.visualRect(model.index(1, 0));
+    const QRect title = view.titleRect(1);
+    EXPECT_TRUE(item.contains(title));
+    EXPECT_GE(title.top(), item.top() + FileIconItem::iconTop + FileIconItem::iconSize);
+    EXPECT_TRUE(view.titleRect(3).isEmpty());
+}
+
 TEST_F(FileCollectionViewTest, AClickActivatesThePaneAndSelectsInTheSharedSelection)
 {
     QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, centreOf(1));
