@@ -37,7 +37,7 @@ bool holdsFocus(const QWidget* view)
 } // namespace
 
 PaneFileViews::PaneFileViews(PaneController& controller, QWidget* container, QObject* parent)
-    : QObject(parent), m_controller(controller), m_iconView(new FileCollectionView(container))
+    : QObject(parent), m_controller(controller), m_container(container), m_iconView(new FileCollectionView(container))
 {
     FileListModel& model = controller.model();
     m_iconView->setModel(&model);
@@ -93,6 +93,7 @@ PaneFileViews::~PaneFileViews()
         m_preview->close();
     m_controller.toggleQuickLook = nullptr;
     m_controller.dismissQuickLook = nullptr;
+    PreviewWindow::setControllerForArea(m_container, nullptr);
 }
 
 QRect PaneFileViews::iconFrameOnScreen(int n) const

@@ -122,6 +122,7 @@ private:
     bool acceptColumnDrop(QDropEvent* event, const QString& folder) override;
 
     PaneController& m_controller;
+    QPointer<QWidget> m_container;
     QPointer<QWidget> m_listView;
     FileCollectionView* m_iconView = nullptr;
     std::unique_ptr<PaneColumnView> m_columns;
