@@ -41,7 +41,8 @@ public:
     // The pane's listings by folder, unfiltered and unsorted; the column view adds the ones it loads.
     [[nodiscard]] virtual QHash<QString, QList<FileItem>>& columnListings() = 0;
     // Listing post-processing of the pane (track titles of audio CDs).
-    [[nodiscard]] virtual QList<FileItem> preparedListing(const QList<FileItem>& items, const QString& folder) = 0;
+    [[nodiscard]] virtual QList<FileItem> preparedListing(const QList<FileItem>& items,
+                                                          const QString& folder) = 0;
     // How an item is drawn in a column; inCurrentColumn items also ask for their content type.
     [[nodiscard]] virtual FileCellContent columnCellContent(const FileItem& item, bool inCurrentColumn) = 0;
 
@@ -62,14 +63,22 @@ public:
     // Drag and drop of the current column, through the pane's shared bodies; a pane without them starts no
     // drags and takes no drops.
     [[nodiscard]] virtual bool supportsColumnDragAndDrop() const { return false; }
-    virtual void startColumnDrag(const QList<int>& rows, Qt::DropActions actions) { Q_UNUSED(rows) Q_UNUSED(actions) }
+    virtual void startColumnDrag(const QList<int>& rows, Qt::DropActions actions)
+    {
+        Q_UNUSED(rows)
+        Q_UNUSED(actions)
+    }
     [[nodiscard]] virtual Qt::DropAction validateColumnDrop(const QDropEvent* event, const QString& folder)
     {
-        Q_UNUSED(event) Q_UNUSED(folder) return Qt::IgnoreAction;
+        Q_UNUSED(event)
+        Q_UNUSED(folder)
+        return Qt::IgnoreAction;
     }
     virtual bool acceptColumnDrop(QDropEvent* event, const QString& folder)
     {
-        Q_UNUSED(event) Q_UNUSED(folder) return false;
+        Q_UNUSED(event)
+        Q_UNUSED(folder)
+        return false;
     }
 };
 

@@ -58,8 +58,8 @@ QRect FileCollectionView::titleRect(int row)
     scrollToRow(row);
     executeDelayedItemsLayout();
     const QRect item = visualRect(model()->index(row, modelColumn(), rootIndex()));
-    const QRect cell(item.left() + (item.width() - FileIconItem::itemWidth) / 2, item.top(), FileIconItem::itemWidth,
-                     FileIconItem::itemHeight);
+    const QRect cell(item.left() + (item.width() - FileIconItem::itemWidth) / 2, item.top(),
+                     FileIconItem::itemWidth, FileIconItem::itemHeight);
     return FileIconItem::titleArea(cell);
 }
 

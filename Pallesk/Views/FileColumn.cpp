@@ -20,7 +20,8 @@ FileColumn::FileColumn(Role role, QString folderPath, QWidget* container)
 
 FileColumn::FileColumn(QString folderPath, QAbstractItemModel* paneModel, QItemSelectionModel* paneSelection,
                        QWidget* container)
-    : m_role(Role::current), m_folderPath(std::move(folderPath)), m_tableView(new FileColumnTableView(container))
+    : m_role(Role::current), m_folderPath(std::move(folderPath)),
+      m_tableView(new FileColumnTableView(container))
 {
     setParent(m_tableView);
     m_tableView->setModel(paneModel);
@@ -63,7 +64,8 @@ void FileColumn::selectRows(const QList<int>& rows)
         const QModelIndex index = model->index(row, m_tableView->modelColumn());
         selection.select(index, index);
     }
-    m_tableView->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_tableView->selectionModel()->select(selection,
+                                          QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 void FileColumn::showItems(QList<FileItem> items, const QString& selectPath)

@@ -21,8 +21,7 @@ QIcon chevronIcon()
 
 FileColumnCellView::FileColumnCellView(ContentSource contentForRow, QObject* parent)
     : QStyledItemDelegate(parent), m_contentForRow(std::move(contentForRow))
-{
-}
+{}
 
 QSize FileColumnCellView::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const
 {
@@ -43,7 +42,8 @@ int FileColumnCellView::trailingWidth(const FileCellContent& content)
     return width;
 }
 
-void FileColumnCellView::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+void FileColumnCellView::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                               const QModelIndex& index) const
 {
     const FileCellContent content = m_contentForRow ? m_contentForRow(index) : FileCellContent();
     QStyleOptionViewItem background = option;

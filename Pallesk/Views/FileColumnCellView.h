@@ -25,7 +25,8 @@ public:
 
     explicit FileColumnCellView(ContentSource contentForRow, QObject* parent = nullptr);
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
     // The width the badges and chevron take at the right of the name (including their spacing).

@@ -4,9 +4,9 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFocusEvent>
-#include <QPainter>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 
 namespace Pallesk {
 
@@ -130,7 +130,8 @@ void FileColumnTableView::startDrag(Qt::DropActions supportedActions)
 QString FileColumnTableView::dropTarget(const QPoint& position, bool* onRow) const
 {
     const QModelIndex index = indexAt(position);
-    const QString folder = m_dragHooks.dropTargetFolderPath(index.isValid() ? index.row() : -1, index.isValid());
+    const QString folder =
+        m_dragHooks.dropTargetFolderPath(index.isValid() ? index.row() : -1, index.isValid());
     // A drop that goes into the shown folder targets the whole column.
     *onRow = index.isValid() && folder != m_dragHooks.dropTargetFolderPath(-1, false);
     return folder;
@@ -152,7 +153,8 @@ void FileColumnTableView::dragMoveEvent(QDragMoveEvent* event)
         return;
     }
     bool onRow = false;
-    const Qt::DropAction action = m_dragHooks.validateDrop(event, dropTarget(event->position().toPoint(), &onRow));
+    const Qt::DropAction action =
+        m_dragHooks.validateDrop(event, dropTarget(event->position().toPoint(), &onRow));
     const bool whole = action != Qt::IgnoreAction && !onRow;
     if (whole != m_wholeColumnTarget) {
         m_wholeColumnTarget = whole;

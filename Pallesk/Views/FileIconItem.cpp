@@ -32,8 +32,7 @@ qreal lineWidth(const TitleLayout& layout, int line, const QFontMetricsF& metric
 
 FileIconItem::FileIconItem(ContentSource contentForRow, QObject* parent)
     : QStyledItemDelegate(parent), m_contentForRow(std::move(contentForRow))
-{
-}
+{}
 
 QFont FileIconItem::titleFont(const QFont& base)
 {
@@ -41,7 +40,8 @@ QFont FileIconItem::titleFont(const QFont& base)
     return base;
 }
 
-QStringList FileIconItem::titleLines(const QString& name, const QFont& font, qreal firstWidth, qreal lastWidth)
+QStringList FileIconItem::titleLines(const QString& name, const QFont& font, qreal firstWidth,
+                                     qreal lastWidth)
 {
     const QFontMetricsF metrics(font);
     if (metrics.horizontalAdvance(name) <= std::min(firstWidth, lastWidth))
@@ -85,7 +85,8 @@ QSize FileIconItem::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) co
     return QSize(itemWidth, itemHeight);
 }
 
-void FileIconItem::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+void FileIconItem::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                         const QModelIndex& index) const
 {
     const FileCellContent content = m_contentForRow ? m_contentForRow(index) : FileCellContent();
     const bool selected = option.state.testFlag(QStyle::State_Selected);
@@ -118,8 +119,8 @@ void FileIconItem::paint(QPainter* painter, const QStyleOptionViewItem& option, 
     for (const QIcon* badge : {&content.gitBadge, &content.cloudBadge})
         if (!badge->isNull())
             layout.suffixWidth += space + badgeSize;
-    layout.lines = titleLines(content.name, font, area.width() - layout.prefixWidth,
-                              area.width() - layout.suffixWidth);
+    layout.lines =
+        titleLines(content.name, font, area.width() - layout.prefixWidth, area.width() - layout.suffixWidth);
 
     const qreal lineHeight = metrics.height();
     qreal widest = 0;
@@ -152,13 +153,15 @@ void FileIconItem::paint(QPainter* painter, const QStyleOptionViewItem& option, 
         if (!content.gitBadge.isNull()) {
             x += space;
             const qreal shift = content.gitBadgeRaised ? -1 : 2;
-            content.gitBadge.paint(painter, QRectF(x, baseline - badgeSize + shift, badgeSize, badgeSize).toRect(),
+            content.gitBadge.paint(painter,
+                                   QRectF(x, baseline - badgeSize + shift, badgeSize, badgeSize).toRect(),
                                    Qt::AlignCenter, badgeMode);
             x += badgeSize;
         }
         if (!content.cloudBadge.isNull()) {
             x += space;
-            content.cloudBadge.paint(painter, QRectF(x, baseline - badgeSize + 2, badgeSize, badgeSize).toRect(),
+            content.cloudBadge.paint(painter,
+                                     QRectF(x, baseline - badgeSize + 2, badgeSize, badgeSize).toRect(),
                                      Qt::AlignCenter, badgeMode);
         }
     }

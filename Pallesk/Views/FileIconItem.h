@@ -12,8 +12,8 @@ namespace Pallesk {
 
 // One item of the icon view: a 64-point icon or thumbnail over a rounded highlight and, below it, a two-line
 // title holding the tag dots, the name and the Git and cloud badges. The content of each row comes from the
-// pane through contentForRow. Selected items get a grey plate behind the icon and the accent colour behind the
-// title, with the title in white; hidden and arriving items are drawn at half opacity.
+// pane through contentForRow. Selected items get a grey plate behind the icon and the accent colour behind
+// the title, with the title in white; hidden and arriving items are drawn at half opacity.
 class FileIconItem : public QStyledItemDelegate {
     Q_OBJECT
 public:
@@ -31,7 +31,8 @@ public:
 
     explicit FileIconItem(ContentSource contentForRow, QObject* parent = nullptr);
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
     // The title's font: the small system font size plus one point.

@@ -66,12 +66,16 @@ void PaneColumnView::wireDragAndDrop()
     if (!m_host.supportsColumnDragAndDrop())
         return;
     FileViewDragHooks hooks;
-    hooks.startDrag = [this](const QList<int>& rows, Qt::DropActions actions) { m_host.startColumnDrag(rows, actions); };
+    hooks.startDrag = [this](const QList<int>& rows, Qt::DropActions actions) {
+        m_host.startColumnDrag(rows, actions);
+    };
     hooks.dropTargetFolderPath = [this](int row, bool onItem) { return columnDropTarget(row, onItem); };
     hooks.validateDrop = [this](const QDropEvent* event, const QString& folder) {
         return m_host.validateColumnDrop(event, folder);
     };
-    hooks.acceptDrop = [this](QDropEvent* event, const QString& folder) { return m_host.acceptColumnDrop(event, folder); };
+    hooks.acceptDrop = [this](QDropEvent* event, const QString& folder) {
+        return m_host.acceptColumnDrop(event, folder);
+    };
     m_current->tableView()->setDragHooks(std::move(hooks));
 }
 
@@ -152,7 +156,8 @@ QList<FileColumn*> PaneColumnView::previewColumns()
         return {};
     const QString folder = items.at(rows.first()).path;
     const QList<FileColumn*> shown = m_view->columns();
-    if (!shown.isEmpty() && shown.last()->role() == FileColumn::Role::preview && shown.last()->folderPath() == folder)
+    if (!shown.isEmpty() && shown.last()->role() == FileColumn::Role::preview &&
+        shown.last()->folderPath() == folder)
         return {shown.last()};
     FileColumn* column = makeColumn(FileColumn::Role::preview, folder);
     loadColumn(column, {});

@@ -29,7 +29,8 @@ public:
     void syncColumnSelection();
     void scrollColumnRowToVisible(int row);
 
-    // The rows shown for a folder's listing: hidden items only when the pane shows them, sorted like the pane.
+    // The rows shown for a folder's listing: hidden items only when the pane shows them, sorted like the
+    // pane.
     [[nodiscard]] QList<FileItem> visibleColumnItems(const QList<FileItem>& listing) const;
 
     // The folder a drop on the current column goes into: the folder of the row when the drop is on a folder

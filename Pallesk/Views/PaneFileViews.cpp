@@ -11,18 +11,18 @@
 #include "NavigationIntent.h"
 #include "PaneColumnView.h"
 #include "PaneController.h"
-#include "PromisedFilesReceiver.h"
-#include "TransferQueue.h"
 #include "PanePreview.h"
 #include "PreviewFileSource.h"
 #include "PreviewWindow.h"
+#include "PromisedFilesReceiver.h"
 #include "ThumbnailService.h"
+#include "TransferQueue.h"
 
 #include "Error.h"
 
 #include <QApplication>
-#include <QKeyEvent>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 
 namespace Pallesk {
 
@@ -37,7 +37,8 @@ bool holdsFocus(const QWidget* view)
 } // namespace
 
 PaneFileViews::PaneFileViews(PaneController& controller, QWidget* container, QObject* parent)
-    : QObject(parent), m_controller(controller), m_container(container), m_iconView(new FileCollectionView(container))
+    : QObject(parent), m_controller(controller), m_container(container),
+      m_iconView(new FileCollectionView(container))
 {
     FileListModel& model = controller.model();
     m_iconView->setModel(&model);
@@ -75,7 +76,8 @@ PaneFileViews::PaneFileViews(PaneController& controller, QWidget* container, QOb
     connect(&ThumbnailService::shared(), &ThumbnailService::thumbnailReady, this,
             [this](const QString& path, const QImage&) { applyThumbnail(path); });
 
-    m_preview = std::make_unique<PanePreview>(static_cast<PreviewController*>(this), PreviewFileSource::shared());
+    m_preview =
+        std::make_unique<PanePreview>(static_cast<PreviewController*>(this), PreviewFileSource::shared());
     m_preview->provider = [this] { return m_controller.provider(); };
     m_preview->selectedItems = [this] { return m_controller.selectedItems(); };
     m_preview->updateStatusBar = [this] { m_controller.updateStatusBar(); };
@@ -101,11 +103,12 @@ QRect PaneFileViews::iconFrameOnScreen(int n) const
     const QList<int> rows = m_controller.selectedRows();
     if (n < 0 || n >= rows.size() || !m_iconView->window() || !m_iconView->isVisible())
         return {};
-    const QRect item = m_iconView->visualRect(m_controller.model().index(rows.at(n), m_iconView->modelColumn()));
+    const QRect item =
+        m_iconView->visualRect(m_controller.model().index(rows.at(n), m_iconView->modelColumn()));
     if (item.isEmpty())
         return {};
-    const QRect cell(item.left() + (item.width() - FileIconItem::itemWidth) / 2, item.top(), FileIconItem::itemWidth,
-                     FileIconItem::itemHeight);
+    const QRect cell(item.left() + (item.width() - FileIconItem::itemWidth) / 2, item.top(),
+                     FileIconItem::itemWidth, FileIconItem::itemHeight);
     const QRect icon = FileIconItem::iconRect(cell);
     if (!icon.intersects(m_iconView->viewport()->rect()))
         return {};
@@ -155,11 +158,12 @@ bool PaneFileViews::acceptColumnDrop(QDropEvent* event, const QString& folder)
     return m_dragHooks.acceptDrop && m_dragHooks.acceptDrop(event, folder);
 }
 
-bool PaneFileViews::receivePromisedFiles(const QMimeData* data, const QString& targetFolder, QUndoStack* undoStack)
+bool PaneFileViews::receivePromisedFiles(const QMimeData* data, const QString& targetFolder,
+                                         QUndoStack* undoStack)
 {
     if (PromisedFilesReceiver::announcesUnreceivablePromises(data)) {
-        m_controller.presentError(std::make_exception_ptr(GenericError(
-            QStringLiteral("The files that the other application offers can\u2019t be received in this session."))));
+        m_controller.presentError(std::make_exception_ptr(GenericError(QStringLiteral(
+            "The files that the other application offers can\u2019t be received in this session."))));
         return false;
     }
     PromisedFilesReceiver::Hooks hooks;
@@ -176,9 +180,10 @@ bool PaneFileViews::receivePromisedFiles(const QMimeData* data, const QString& t
         if (controller)
             controller->presentError(error);
     };
-    hooks.queueCopy = PromisedFilesReceiver::copyJobOn(TransferQueue::shared(), m_controller.provider(), undoStack);
-    return PromisedFilesReceiver::receive(PromisedFilesReceiver::promisesOf(data), targetFolder, std::move(hooks),
-                                          &m_controller);
+    hooks.queueCopy =
+        PromisedFilesReceiver::copyJobOn(TransferQueue::shared(), m_controller.provider(), undoStack);
+    return PromisedFilesReceiver::receive(PromisedFilesReceiver::promisesOf(data), targetFolder,
+                                          std::move(hooks), &m_controller);
 }
 
 bool PaneFileViews::dismissPreview()

@@ -49,8 +49,8 @@ public:
     // empty space, which means the shown folder) and where the menu opens.
     std::function<void(int clickedRow, const QPoint& globalPosition)> onContextMenu;
     // A drop of files that another application promises: received into a private drop folder, then copied
-    // into the target folder by one job of the transfer queue. Answers whether the drop was taken; a drop that
-    // announces promises this session cannot receive is refused with an error.
+    // into the target folder by one job of the transfer queue. Answers whether the drop was taken; a drop
+    // that announces promises this session cannot receive is refused with an error.
     bool receivePromisedFiles(const QMimeData* data, const QString& targetFolder, QUndoStack* undoStack);
 
     // The pane's side of the preview window (Space, Escape and the Quick Look command).
@@ -79,8 +79,8 @@ public:
     void applyViewMode();
 
     // What a cell shows for an item: the cached thumbnail, else the type icon (asking for the file's own icon
-    // for local items); half opacity for hidden and arriving items. Asks for the thumbnail and, for pane rows,
-    // for a missing content type.
+    // for local items); half opacity for hidden and arriving items. Asks for the thumbnail and, for pane
+    // rows, for a missing content type.
     [[nodiscard]] FileCellContent cellContent(const FileItem& item, int paneRow);
     // The list view's name-cell icon (the same thumbnail or type icon).
     [[nodiscard]] QIcon decoration(const FileItem& item);

@@ -4,13 +4,11 @@
 #include "PreviewFileSource.h"
 #include "PreviewWindow.h"
 
-
 namespace Pallesk {
 
 PanePreview::PanePreview(PreviewController* controller, PreviewFileSource& source, QObject* parent)
     : QObject(parent), m_controller(controller), m_source(source)
-{
-}
+{}
 
 PanePreview::~PanePreview()
 {

@@ -15,7 +15,8 @@ namespace {
 bool isPlainText(const QMimeType& type)
 {
     static const QStringList excluded{QStringLiteral("text/html"), QStringLiteral("text/rtf"),
-                                      QStringLiteral("application/rtf"), QStringLiteral("application/x-webarchive")};
+                                      QStringLiteral("application/rtf"),
+                                      QStringLiteral("application/x-webarchive")};
     if (type.name().startsWith(QLatin1String("image/")))
         return false;
     for (const QString& name : excluded)
@@ -83,7 +84,8 @@ PreviewContent PreviewContent::load(const QString& path, QSize box)
     if (!file)
         return content;
     const QMimeDatabase database;
-    const QMimeType type = database.mimeTypeForFileNameAndData(path.section(QLatin1Char('/'), -1), file.get());
+    const QMimeType type =
+        database.mimeTypeForFileNameAndData(path.section(QLatin1Char('/'), -1), file.get());
     file.reset();
     if (type.inherits(QStringLiteral("application/pdf"))) {
         if (!loadPdf(path, box, content))

@@ -37,9 +37,10 @@ PreviewItem choose(const FileItem& item, bool providerIsLocal, const std::option
         return placeholder(item, item.name);
     if (!item.sizeInBytes || *item.sizeInBytes <= downloadLimit)
         return placeholder(item, QStringLiteral("Downloading \u201C%1\u201D\u2026").arg(item.name), true);
-    return placeholder(item, QStringLiteral("\u201C%1\u201D is too large to preview from the server (%2). Open it to "
-                                            "download it.")
-                                 .arg(item.name, ByteCountFormatter::string(*item.sizeInBytes)));
+    return placeholder(
+        item, QStringLiteral("\u201C%1\u201D is too large to preview from the server (%2). Open it to "
+                             "download it.")
+                  .arg(item.name, ByteCountFormatter::string(*item.sizeInBytes)));
 }
 
 } // namespace Pallesk::PreviewItems

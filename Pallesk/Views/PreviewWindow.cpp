@@ -311,7 +311,8 @@ void PreviewWindow::showFacts(const PreviewItem& item)
 void PreviewWindow::startLoading(const QString& path)
 {
     const qreal ratio = devicePixelRatioF();
-    const QSize box(int(std::ceil(std::max(width(), 400) * ratio)), int(std::ceil(std::max(height(), 300) * ratio)));
+    const QSize box(int(std::ceil(std::max(width(), 400) * ratio)),
+                    int(std::ceil(std::max(height(), 300) * ratio)));
     const quint64 generation = m_generation;
     m_isLoading = true;
     m_loading = Jobs::run(

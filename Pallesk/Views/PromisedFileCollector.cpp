@@ -4,8 +4,7 @@ namespace Pallesk {
 
 PromisedFileCollector::PromisedFileCollector(int expectedCount, Completion onComplete)
     : m_expectedCount(expectedCount), m_onComplete(std::move(onComplete))
-{
-}
+{}
 
 void PromisedFileCollector::record(const std::optional<QString>& path, std::exception_ptr error)
 {

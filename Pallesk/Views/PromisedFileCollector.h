@@ -13,7 +13,8 @@ namespace Pallesk {
 // expected file has arrived or failed. Main thread only.
 class PromisedFileCollector {
 public:
-    using Completion = std::function<void(const QStringList& receivedPaths, const QList<std::exception_ptr>& errors)>;
+    using Completion =
+        std::function<void(const QStringList& receivedPaths, const QList<std::exception_ptr>& errors)>;
 
     PromisedFileCollector(int expectedCount, Completion onComplete);
 

@@ -50,7 +50,8 @@ bool removeContents(int folderFd)
             continue;
         }
         if (S_ISDIR(status.st_mode)) {
-            const int child = ::openat(::dirfd(listing), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            const int child =
+                ::openat(::dirfd(listing), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
             if (child < 0 || !removeContents(child) || ::unlinkat(::dirfd(listing), name, AT_REMOVEDIR) != 0)
                 removedAll = false;
         } else if (::unlinkat(::dirfd(listing), name, 0) != 0) {

@@ -3,10 +3,10 @@
 #include "CancellationToken.h"
 #include "Error.h"
 #include "Jobs.h"
+#include "LocalFileSystemProvider.h"
 #include "PromisedFileCollector.h"
 #include "PromisedFilesFolder.h"
 #include "ProviderPath.h"
-#include "LocalFileSystemProvider.h"
 #include "TransferQueue.h"
 #include "XdsFilePromise.h"
 
@@ -31,8 +31,9 @@ QThreadPool& promiseQueue()
 
 } // namespace
 
-PromisedFilesReceiver::QueueCopy PromisedFilesReceiver::copyJobOn(TransferQueue& queue, FileSystemProviderPtr destination,
-                                                                 QPointer<QUndoStack> undoStack)
+PromisedFilesReceiver::QueueCopy PromisedFilesReceiver::copyJobOn(TransferQueue& queue,
+                                                                  FileSystemProviderPtr destination,
+                                                                  QPointer<QUndoStack> undoStack)
 {
     QPointer<TransferQueue> guardedQueue(&queue);
     return [guardedQueue, destination, undoStack](const QStringList& sources, const QString& target,
@@ -63,15 +64,18 @@ PromisedFilesReceiver::Promises PromisedFilesReceiver::promisesOf(const QMimeDat
 
 bool PromisedFilesReceiver::announcesUnreceivablePromises(const QMimeData* data)
 {
-    return data && data->formats().contains(QLatin1String(XdsFilePromise::format)) && !XdsFilePromise::isAvailable();
+    return data && data->formats().contains(QLatin1String(XdsFilePromise::format)) &&
+           !XdsFilePromise::isAvailable();
 }
 
 QString PromisedFilesReceiver::receivingText(int count)
 {
-    return count == 1 ? QStringLiteral("Receiving 1 item\u2026") : QStringLiteral("Receiving %1 items\u2026").arg(count);
+    return count == 1 ? QStringLiteral("Receiving 1 item\u2026")
+                      : QStringLiteral("Receiving %1 items\u2026").arg(count);
 }
 
-bool PromisedFilesReceiver::receive(Promises promises, const QString& targetFolder, Hooks hooks, QObject* owner)
+bool PromisedFilesReceiver::receive(Promises promises, const QString& targetFolder, Hooks hooks,
+                                    QObject* owner)
 {
     int expected = 0;
     for (const auto& promise : promises)
@@ -88,19 +92,17 @@ bool PromisedFilesReceiver::receive(Promises promises, const QString& targetFold
     return true;
 }
 
-PromisedFilesReceiver::PromisedFilesReceiver(QString dropFolder, QString targetFolder, Hooks hooks, QObject* owner)
-    : QObject(QCoreApplication::instance()),
-      m_dropFolder(std::move(dropFolder)),
-      m_targetFolder(std::move(targetFolder)),
-      m_hooks(std::move(hooks)),
-      m_owner(owner)
-{
-}
+PromisedFilesReceiver::PromisedFilesReceiver(QString dropFolder, QString targetFolder, Hooks hooks,
+                                             QObject* owner)
+    : QObject(QCoreApplication::instance()), m_dropFolder(std::move(dropFolder)),
+      m_targetFolder(std::move(targetFolder)), m_hooks(std::move(hooks)), m_owner(owner)
+{}
 
 void PromisedFilesReceiver::start(Promises promises, int expectedCount)
 {
     m_collector = std::make_shared<PromisedFileCollector>(
-        expectedCount, [this](const QStringList& paths, const QList<std::exception_ptr>& errors) { finish(paths, errors); });
+        expectedCount,
+        [this](const QStringList& paths, const QList<std::exception_ptr>& errors) { finish(paths, errors); });
     QPointer<PromisedFilesReceiver> self(this);
     for (auto& owned : promises) {
         if (!owned)

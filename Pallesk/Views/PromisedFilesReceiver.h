@@ -38,7 +38,8 @@ public:
         std::function<void(std::exception_ptr error)> presentError;
         // Queues one copy job of the received files into the target folder; onEnded runs once when that job
         // has ended, whatever its outcome.
-        std::function<void(const QStringList& sourcePaths, const QString& targetFolder, std::function<void()> onEnded)>
+        std::function<void(const QStringList& sourcePaths, const QString& targetFolder,
+                           std::function<void()> onEnded)>
             queueCopy;
     };
 

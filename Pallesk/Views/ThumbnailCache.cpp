@@ -10,7 +10,8 @@ namespace {
 
 qint64 referenceDateMilliseconds()
 {
-    static const qint64 reference = QDateTime(QDate(2001, 1, 1), QTime(0, 0), QTimeZone::utc()).toMSecsSinceEpoch();
+    static const qint64 reference =
+        QDateTime(QDate(2001, 1, 1), QTime(0, 0), QTimeZone::utc()).toMSecsSinceEpoch();
     return reference;
 }
 
@@ -31,10 +32,12 @@ QString ThumbnailCache::key(const FileItem& item)
 {
     QString date = QStringLiteral("0");
     if (item.modifiedAt && item.modifiedAt->isValid()) {
-        const double seconds = double(item.modifiedAt->toMSecsSinceEpoch() - referenceDateMilliseconds()) / 1000.0;
+        const double seconds =
+            double(item.modifiedAt->toMSecsSinceEpoch() - referenceDateMilliseconds()) / 1000.0;
         date = QString::number(seconds, 'g', QLocale::FloatingPointShortest);
     }
-    return item.path + QLatin1Char('|') + date + QLatin1Char('|') + QString::number(item.sizeInBytes.value_or(0));
+    return item.path + QLatin1Char('|') + date + QLatin1Char('|') +
+           QString::number(item.sizeInBytes.value_or(0));
 }
 
 std::optional<QImage> ThumbnailCache::image(const QString& key) const

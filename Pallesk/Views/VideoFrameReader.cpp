@@ -81,7 +81,8 @@ std::optional<QImage> attachedPicture(AVFormatContext* format, int maxSide)
         if (image.isNull())
             continue;
         const QSize size = fittedSize(image.size(), maxSide);
-        return size == image.size() ? image : image.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        return size == image.size() ? image
+                                    : image.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     }
     return std::nullopt;
 }
@@ -111,8 +112,8 @@ void seekToTenth(AVFormatContext* format, const AVStream* stream)
 QImage convertFrame(const AVFrame* frame, const AVCodecContext* decoder, int maxSide)
 {
     QSize displaySize(frame->width, frame->height);
-    const AVRational aspect = frame->sample_aspect_ratio.num > 0 ? frame->sample_aspect_ratio
-                                                                 : decoder->sample_aspect_ratio;
+    const AVRational aspect =
+        frame->sample_aspect_ratio.num > 0 ? frame->sample_aspect_ratio : decoder->sample_aspect_ratio;
     if (aspect.num > 0 && aspect.den > 0 && aspect.num != aspect.den)
         displaySize.setWidth(int(int64_t(frame->width) * aspect.num / aspect.den));
     const QSize size = fittedSize(displaySize, maxSide);

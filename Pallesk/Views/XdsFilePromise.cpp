@@ -23,21 +23,20 @@ namespace {
 struct Freer {
     void operator()(void* memory) const { std::free(memory); }
 };
-template <class T>
-using Reply = std::unique_ptr<T, Freer>;
+template <class T> using Reply = std::unique_ptr<T, Freer>;
 
 xcb_atom_t internAtom(xcb_connection_t* connection, const char* name)
 {
-    Reply<xcb_intern_atom_reply_t> reply(
-        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, uint16_t(strlen(name)), name), nullptr));
+    Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, uint16_t(strlen(name)), name), nullptr));
     return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
 
 QByteArray propertyBytes(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property, bool remove)
 {
     Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
-        connection, xcb_get_property(connection, remove, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 4096),
-        nullptr));
+        connection,
+        xcb_get_property(connection, remove, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 4096), nullptr));
     if (!reply || reply->format != 8)
         return {};
     return QByteArray(static_cast<const char*>(xcb_get_property_value(reply.get())),
@@ -53,7 +52,8 @@ bool isUsableName(const QString& name)
 
 [[noreturn]] void failReceiving(const QString& name)
 {
-    throw GenericError(QStringLiteral("\u201C%1\u201D couldn\u2019t be received from the other application.").arg(name));
+    throw GenericError(
+        QStringLiteral("\u201C%1\u201D couldn\u2019t be received from the other application.").arg(name));
 }
 
 } // namespace
@@ -120,8 +120,7 @@ std::unique_ptr<XdsFilePromise> XdsFilePromise::forDisplay(const QByteArray& dis
 
 XdsFilePromise::XdsFilePromise(std::unique_ptr<Connection> connection, QString fileName)
     : m_connection(std::move(connection)), m_fileName(std::move(fileName))
-{
-}
+{}
 
 XdsFilePromise::~XdsFilePromise() = default;
 
@@ -145,8 +144,9 @@ void XdsFilePromise::receive(const Reader& reader)
 {
     try {
         if (!isUsableName(m_fileName))
-            throw GenericError(QStringLiteral("The promised file\u2019s name \u201C%1\u201D can\u2019t be used.")
-                                   .arg(m_fileName));
+            throw GenericError(
+                QStringLiteral("The promised file\u2019s name \u201C%1\u201D can\u2019t be used.")
+                    .arg(m_fileName));
         if (!m_requested)
             failReceiving(m_fileName);
         xcb_connection_t* c = m_connection->connection;

@@ -14,8 +14,8 @@
 #include <QApplication>
 #include <QDragMoveEvent>
 #include <QDropEvent>
-#include <QMimeData>
 #include <QItemSelectionModel>
+#include <QMimeData>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -77,7 +77,10 @@ public:
     FileSystemProviderPtr columnProvider() const override { return provider; }
     QList<FileItem> paneItems() const override { return model.items(); }
     QAbstractItemModel* paneItemModel() const override { return const_cast<FileColumnItemsModel*>(&model); }
-    QItemSelectionModel* paneSelectionModel() const override { return const_cast<QItemSelectionModel*>(&selection); }
+    QItemSelectionModel* paneSelectionModel() const override
+    {
+        return const_cast<QItemSelectionModel*>(&selection);
+    }
     bool showsHiddenFiles() const override { return showsHidden; }
     FileSortOrder columnSortOrder() const override { return FileSortOrder::standard(); }
     QHash<QString, qint64> columnMeasuredFolderSizes() const override { return {}; }
@@ -169,7 +172,8 @@ TEST(FileColumnsViewTest, StripWidthFollowsTheColumnsAndNeverScrollsWhenTheyFit)
     strip.show();
     QList<FileColumn*> columns;
     for (int i = 0; i < 6; ++i)
-        columns << new FileColumn(FileColumn::Role::ancestor, QString("/%1").arg(i), strip.columnsContainer());
+        columns << new FileColumn(FileColumn::Role::ancestor, QString("/%1").arg(i),
+                                  strip.columnsContainer());
 
     strip.setColumns(columns.mid(0, 3));
     strip.scrollToLastColumn();
@@ -185,7 +189,8 @@ TEST(FileColumnsViewTest, StripWidthFollowsTheColumnsAndNeverScrollsWhenTheyFit)
     EXPECT_EQ(strip.columnsContainer()->width(), 1380);
     EXPECT_EQ(columns[5]->tableView()->geometry().left(), 1150);
     // Scrolled the least distance that shows the last column whole.
-    EXPECT_EQ(strip.horizontalScrollBar()->value() + strip.viewport()->width(), columns[5]->tableView()->geometry().right() + 1);
+    EXPECT_EQ(strip.horizontalScrollBar()->value() + strip.viewport()->width(),
+              columns[5]->tableView()->geometry().right() + 1);
 
     // Columns that leave the strip end with their lists.
     QPointer<FileColumn> gone = columns[4];
@@ -282,9 +287,19 @@ TEST_F(ColumnViewTest, ArrowKeysMoveIntoTheSelectedFolderAndOut)
         bool listingArrives = true; // the preview column's listing is in before the key
     };
     const QList<Case> cases = {
-        {"cached folder", {"alpha"}, Qt::Key_Right, Qt::NoModifier, {"open selection"},
+        {"cached folder",
+         {"alpha"},
+         Qt::Key_Right,
+         Qt::NoModifier,
+         {"open selection"},
          QSet<QString>{at("/top/alpha/sub")}},
-        {"uncached folder", {"beta"}, Qt::Key_Right, Qt::NoModifier, {"open selection"}, QSet<QString>{}, false},
+        {"uncached folder",
+         {"beta"},
+         Qt::Key_Right,
+         Qt::NoModifier,
+         {"open selection"},
+         QSet<QString>{},
+         false},
         {"a file", {"gamma.txt"}, Qt::Key_Right, Qt::NoModifier, {}, std::nullopt},
         {"two items", {"alpha", "beta"}, Qt::Key_Right, Qt::NoModifier, {}, std::nullopt},
         {"shift right", {"alpha"}, Qt::Key_Right, Qt::ShiftModifier, {}, std::nullopt},
@@ -355,7 +370,8 @@ TEST_F(ColumnViewTest, DropsOnAFolderRowGoIntoItOthersIntoTheShownFolderAsAWhole
     for (const Case& c : cases) {
         pane->validated.clear();
         pane->dropped.clear();
-        QDragEnterEvent enter(c.point, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QDragEnterEvent enter(c.point, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton,
+                              Qt::NoModifier);
         QApplication::sendEvent(table->viewport(), &enter);
         pane->validated.clear();
         QDragMoveEvent move(c.point, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);

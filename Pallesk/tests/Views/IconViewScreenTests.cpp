@@ -74,8 +74,8 @@ protected:
         viewOptions = std::make_unique<FolderViewOptionsStore>(*defaults);
         recents = std::make_unique<RecentFolderStore>(*defaults);
         PaneController::Services services{defaults.get(), viewOptions.get(), recents.get()};
-        controller = std::make_unique<PaneController>(std::make_shared<LocalFileSystemProvider>(), folder.path(),
-                                                      FileViewMode::icons, services);
+        controller = std::make_unique<PaneController>(std::make_shared<LocalFileSystemProvider>(),
+                                                      folder.path(), FileViewMode::icons, services);
         views = std::make_unique<PaneFileViews>(*controller, &window);
         // The pane's shared key table: Space is the preview command, Escape the pane's Escape.
         views->keyHandler = [this](QKeyEvent* event) {
@@ -158,7 +158,8 @@ TEST_F(IconViewScreenTest, ShowsThumbnailsOfJpegPngAndPdfFiles)
     const QRect page = iconArea("Report.pdf");
     const QColor paper = averageColor(shot, QRect(page.center().x() - 4, page.top() + 4, 8, 4));
     EXPECT_GT(paper.lightness(), 230) << paper.name().toStdString();
-    const QColor ink = averageColor(shot, QRect(page.center().x() - 3, page.top() + page.height() * 5 / 8, 6, 4));
+    const QColor ink =
+        averageColor(shot, QRect(page.center().x() - 3, page.top() + page.height() * 5 / 8, 6, 4));
     EXPECT_LT(ink.lightness(), 80) << ink.name().toStdString();
     // The selected photo has its grey plate behind the icon.
     const QRect plate = iconArea("Photo.jpg");
@@ -176,7 +177,8 @@ TEST_F(IconViewScreenTest, SpaceOpensThePreviewOnAPngAndClosesItAgain)
 
     PreviewWindow* preview = PreviewWindow::sharedIfExists();
     ASSERT_TRUE(preview);
-    ASSERT_TRUE(waitFor([&] { return preview->isVisible() && preview->shownKind() == PreviewContent::Kind::image; }));
+    ASSERT_TRUE(
+        waitFor([&] { return preview->isVisible() && preview->shownKind() == PreviewContent::Kind::image; }));
     EXPECT_EQ(preview->itemCount(), 1);
     EXPECT_EQ(preview->currentItem().localPath, png);
     EXPECT_EQ(preview->windowTitle(), "Picture.png");

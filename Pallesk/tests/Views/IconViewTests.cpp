@@ -24,7 +24,8 @@ TEST(FileIconItemTest, LongNamesKeepTheirStartAndEndOnTwoLines)
     EXPECT_EQ(FileIconItem::titleLines("a.txt", font, 100, 100), QStringList{"a.txt"});
 
     const QString two = "Holiday photos 2023";
-    const QStringList wrapped = FileIconItem::titleLines(two, font, metrics.horizontalAdvance("Holiday photos"), 100);
+    const QStringList wrapped =
+        FileIconItem::titleLines(two, font, metrics.horizontalAdvance("Holiday photos"), 100);
     ASSERT_EQ(wrapped.size(), 2);
     EXPECT_EQ(wrapped.join(' '), two);
 
@@ -167,9 +168,11 @@ TEST_F(FileCollectionViewTest, DoubleClicksOpenOnlyOnAnIcon)
 
 TEST_F(FileCollectionViewTest, ContextMenusRecordTheClickedItemOrMinusOne)
 {
-    QContextMenuEvent onItem(QContextMenuEvent::Mouse, centreOf(2), view.viewport()->mapToGlobal(centreOf(2)));
+    QContextMenuEvent onItem(QContextMenuEvent::Mouse, centreOf(2),
+                             view.viewport()->mapToGlobal(centreOf(2)));
     QApplication::sendEvent(view.viewport(), &onItem);
-    QContextMenuEvent onSpace(QContextMenuEvent::Mouse, background(), view.viewport()->mapToGlobal(background()));
+    QContextMenuEvent onSpace(QContextMenuEvent::Mouse, background(),
+                              view.viewport()->mapToGlobal(background()));
     QApplication::sendEvent(view.viewport(), &onSpace);
     EXPECT_EQ(log, (QStringList{"menu 2", "menu -1"}));
 }

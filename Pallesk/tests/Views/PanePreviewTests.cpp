@@ -44,7 +44,8 @@ public:
         return false;
     }
 
-    FileSystemProviderPtr provider = std::make_shared<Testing::DirectoryTestProvider>("server", QString(), false);
+    FileSystemProviderPtr provider =
+        std::make_shared<Testing::DirectoryTestProvider>("server", QString(), false);
     QList<FileItem> selection;
     int statusUpdates = 0;
     PanePreview preview;
@@ -61,7 +62,8 @@ struct TestCache {
 
     TestCache()
     {
-        source.cachedCopy = [this](const FileItem& item, const FileSystemProviderPtr&) -> std::optional<QString> {
+        source.cachedCopy = [this](const FileItem& item,
+                                   const FileSystemProviderPtr&) -> std::optional<QString> {
             if (copies.contains(item.path))
                 return copies.value(item.path);
             return std::nullopt;

@@ -17,9 +17,9 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
-#include <QMimeData>
 #include <QElapsedTimer>
 #include <QItemSelectionModel>
+#include <QMimeData>
 #include <QTableView>
 #include <QTest>
 
@@ -70,9 +70,8 @@ protected:
     {
         QElapsedTimer timer;
         timer.start();
-        while (timer.elapsed() < 5000 &&
-               (controller->items().isEmpty() || controller->isLoading() ||
-                (!first.isEmpty() && controller->items().first().name != first)))
+        while (timer.elapsed() < 5000 && (controller->items().isEmpty() || controller->isLoading() ||
+                                          (!first.isEmpty() && controller->items().first().name != first)))
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
     QList<int> selectedRows() const { return controller->selectedRows(); }
@@ -95,8 +94,8 @@ TEST_F(PaneViewsTest, SwitchingViewsKeepsTheSelectionAndTheFocus)
     controller->selectRows({1, 2});
     ASSERT_TRUE(list->hasFocus());
 
-    const QList<FileViewMode> modes = {FileViewMode::icons, FileViewMode::columns, FileViewMode::list,
-                                       FileViewMode::columns, FileViewMode::icons, FileViewMode::list};
+    const QList<FileViewMode> modes = {FileViewMode::icons,   FileViewMode::columns, FileViewMode::list,
+                                       FileViewMode::columns, FileViewMode::icons,   FileViewMode::list};
     for (FileViewMode mode : modes) {
         controller->setViewMode(mode);
         QWidget* shown = views->fileView(mode);
@@ -167,8 +166,9 @@ TEST_F(PaneViewsTest, TheColumnViewShowsThePanesFolderAndGoesWhereItIsClicked)
     QElapsedTimer timer;
     timer.start();
     auto columns = [this] { return views->columnsView()->columns(); };
-    while (timer.elapsed() < 5000 && (columns().isEmpty() || columns().last()->role() != FileColumn::Role::preview ||
-                                      columns().last()->items().isEmpty()))
+    while (timer.elapsed() < 5000 &&
+           (columns().isEmpty() || columns().last()->role() != FileColumn::Role::preview ||
+            columns().last()->items().isEmpty()))
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     ASSERT_FALSE(columns().isEmpty());
     EXPECT_EQ(columns().last()->folderPath(), folder.filePath("docs/sub"));
@@ -201,7 +201,8 @@ TEST_F(PaneViewsTest, ContextMenusOfTheGridAndTheCurrentColumnNameTheClickedRow)
     const QPoint onItem = grid->visualRect(controller->model().index(2, 0)).center();
     QContextMenuEvent gridItem(QContextMenuEvent::Mouse, onItem, grid->viewport()->mapToGlobal(onItem));
     QApplication::sendEvent(grid->viewport(), &gridItem);
-    QContextMenuEvent gridSpace(QContextMenuEvent::Mouse, QPoint(800, 400), grid->viewport()->mapToGlobal(QPoint(800, 400)));
+    QContextMenuEvent gridSpace(QContextMenuEvent::Mouse, QPoint(800, 400),
+                                grid->viewport()->mapToGlobal(QPoint(800, 400)));
     QApplication::sendEvent(grid->viewport(), &gridSpace);
 
     controller->setViewMode(FileViewMode::columns);

@@ -28,10 +28,12 @@ TEST(PreviewItemsTest, ChoosesBySourceCacheKindAndTheSizeLimit)
     };
     const Case cases[] = {
         {"local file", true, false, 5, std::nullopt, PreviewItem::Kind::localFile, false, "/srv/a.bin"},
-        {"local folder", true, true, std::nullopt, std::nullopt, PreviewItem::Kind::localFile, false, "/srv/a.bin"},
-        {"cached server file", false, false, 999999999999LL, QString("/cache/a.bin"), PreviewItem::Kind::localFile,
-         false, "/cache/a.bin"},
-        {"server folder", false, true, std::nullopt, std::nullopt, PreviewItem::Kind::placeholder, false, "a.bin"},
+        {"local folder", true, true, std::nullopt, std::nullopt, PreviewItem::Kind::localFile, false,
+         "/srv/a.bin"},
+        {"cached server file", false, false, 999999999999LL, QString("/cache/a.bin"),
+         PreviewItem::Kind::localFile, false, "/cache/a.bin"},
+        {"server folder", false, true, std::nullopt, std::nullopt, PreviewItem::Kind::placeholder, false,
+         "a.bin"},
         {"no size", false, false, std::nullopt, std::nullopt, PreviewItem::Kind::placeholder, true,
          "Downloading \u201Ca.bin\u201D\u2026"},
         {"exactly the limit", false, false, 262144000, std::nullopt, PreviewItem::Kind::placeholder, true,
@@ -44,7 +46,8 @@ TEST(PreviewItemsTest, ChoosesBySourceCacheKindAndTheSizeLimit)
         const PreviewItem preview = PreviewItems::choose(item, c.isLocal, c.cached);
         EXPECT_EQ(preview.kind, c.kind) << c.name;
         EXPECT_EQ(preview.needsDownload, c.downloads) << c.name;
-        EXPECT_EQ(preview.kind == PreviewItem::Kind::localFile ? preview.localPath : preview.title, c.text) << c.name;
+        EXPECT_EQ(preview.kind == PreviewItem::Kind::localFile ? preview.localPath : preview.title, c.text)
+            << c.name;
         EXPECT_EQ(preview.item, item) << c.name;
     }
 }
@@ -66,8 +69,10 @@ TEST(PreviewContentTest, LoadsImagesPdfPagesAndTextAndFactsForTheRest)
         PreviewContent::Kind kind;
     };
     const QList<Case> cases = {
-        {Testing::writeImage(folder.filePath("p.png"), QSize(1200, 600), Qt::red, "PNG"), PreviewContent::Kind::image},
-        {Testing::writeImage(folder.filePath("p.jpg"), QSize(50, 40), Qt::red, "JPEG"), PreviewContent::Kind::image},
+        {Testing::writeImage(folder.filePath("p.png"), QSize(1200, 600), Qt::red, "PNG"),
+         PreviewContent::Kind::image},
+        {Testing::writeImage(folder.filePath("p.jpg"), QSize(50, 40), Qt::red, "JPEG"),
+         PreviewContent::Kind::image},
         {Testing::writePdf(folder.filePath("d.pdf"), "Page"), PreviewContent::Kind::pdf},
         {folder.write("notes.txt", "first line\nsecond line\n"), PreviewContent::Kind::text},
         {folder.write("main.c", "int main(void) { return 0; }\n"), PreviewContent::Kind::text},
@@ -142,9 +147,10 @@ protected:
 
 TEST_F(PreviewWindowTest, ShowsTheFocusedControllersItemsAndPagesThroughThem)
 {
-    pane.items = {local(Testing::writeImage(folder.filePath("a.png"), QSize(80, 60), Qt::blue, "PNG")),
-                  local(folder.write("b.txt", "bee")),
-                  PreviewItems::choose(Testing::fileItem("/srv/c.iso", false, 262144001), false, std::nullopt)};
+    pane.items = {
+        local(Testing::writeImage(folder.filePath("a.png"), QSize(80, 60), Qt::blue, "PNG")),
+        local(folder.write("b.txt", "bee")),
+        PreviewItems::choose(Testing::fileItem("/srv/c.iso", false, 262144001), false, std::nullopt)};
     QSignalSpy shown(&window, &PreviewWindow::contentShown);
     window.present();
     ASSERT_EQ(window.controller(), static_cast<PreviewController*>(&pane));

@@ -34,7 +34,8 @@ public:
     void receive(const Reader& reader) override
     {
         if (m_fails) {
-            reader(std::nullopt, std::make_exception_ptr(GenericError("\u201C" + m_name + "\u201D went missing.")));
+            reader(std::nullopt,
+                   std::make_exception_ptr(GenericError("\u201C" + m_name + "\u201D went missing.")));
             return;
         }
         QFile file(m_folder + "/" + m_name);
@@ -71,7 +72,8 @@ PromisedFilesReceiver::Hooks recordingHooks(Recorded& recorded)
             recorded.errors << errorDescription(e);
         }
     };
-    hooks.queueCopy = [&recorded](const QStringList& sources, const QString& target, std::function<void()> onEnded) {
+    hooks.queueCopy = [&recorded](const QStringList& sources, const QString& target,
+                                  std::function<void()> onEnded) {
         recorded.copies << sources;
         recorded.targets << target;
         recorded.endings << std::move(onEnded);
@@ -89,7 +91,8 @@ PromisedFilesReceiver::Promises promises(std::initializer_list<std::pair<const c
 
 QStringList dropFolders()
 {
-    return QDir(PromisedFilesFolder::dropsFolder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    return QDir(PromisedFilesFolder::dropsFolder())
+        .entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
 }
 
 bool waitForCompletion(const QStringList& before, int milliseconds = 5000)
@@ -174,11 +177,12 @@ TEST(PromisedFileCollectorTest, CompletesOnceWhenEveryFileHasReported)
 {
     int completions = 0;
     QStringList paths;
-    PromisedFileCollector collector(3, [&](const QStringList& received, const QList<std::exception_ptr>& errors) {
-        ++completions;
-        paths = received;
-        EXPECT_EQ(errors.size(), 1);
-    });
+    PromisedFileCollector collector(
+        3, [&](const QStringList& received, const QList<std::exception_ptr>& errors) {
+            ++completions;
+            paths = received;
+            EXPECT_EQ(errors.size(), 1);
+        });
     collector.record(QString("/a"), nullptr);
     collector.record(std::nullopt, std::make_exception_ptr(GenericError("x")));
     EXPECT_EQ(completions, 0);
@@ -205,8 +209,8 @@ TEST(PromisedFilesReceiverTest, ThreeFilesOneFailingQueueOneCopyOfTwoShowTheErro
     hooks.queueCopy = PromisedFilesReceiver::copyJobOn(queue, destination, nullptr);
     QObject pane;
 
-    ASSERT_TRUE(PromisedFilesReceiver::receive(promises({{"one.txt", false}, {"two.txt", true}, {"three.txt", false}}),
-                                               target, hooks, &pane));
+    ASSERT_TRUE(PromisedFilesReceiver::receive(
+        promises({{"one.txt", false}, {"two.txt", true}, {"three.txt", false}}), target, hooks, &pane));
     EXPECT_EQ(recorded.statuses, QStringList{"Receiving 3 items\u2026"});
     ASSERT_TRUE(waitForCompletion({}));
     EXPECT_EQ(recorded.restored, 1);
@@ -239,8 +243,8 @@ TEST(PromisedFilesReceiverTest, TheDropFolderGoesWhenTheQueueHandsOverOnlyAfterT
 {
     Recorded recorded;
     QObject pane;
-    ASSERT_TRUE(PromisedFilesReceiver::receive(promises({{"one.txt", false}, {"two.txt", false}}), "/target/folder",
-                                               recordingHooks(recorded), &pane));
+    ASSERT_TRUE(PromisedFilesReceiver::receive(promises({{"one.txt", false}, {"two.txt", false}}),
+                                               "/target/folder", recordingHooks(recorded), &pane));
     ASSERT_TRUE(waitForCompletion({}));
     ASSERT_EQ(recorded.copies.size(), 1);
     const QString dropFolder = QFileInfo(recorded.copies.first().first()).path();
@@ -258,7 +262,8 @@ TEST(PromisedFilesReceiverTest, CountsTextsAndRefusals)
     EXPECT_FALSE(PromisedFilesReceiver::receive({}, "/t", recordingHooks(recorded), nullptr));
     EXPECT_TRUE(recorded.statuses.isEmpty());
 
-    ASSERT_TRUE(PromisedFilesReceiver::receive(promises({{"solo.png", false}}), "/t", recordingHooks(recorded), nullptr));
+    ASSERT_TRUE(PromisedFilesReceiver::receive(promises({{"solo.png", false}}), "/t",
+                                               recordingHooks(recorded), nullptr));
     EXPECT_EQ(recorded.statuses, QStringList{"Receiving 1 item\u2026"});
     ASSERT_TRUE(waitForCompletion({}));
     EXPECT_TRUE(recorded.errors.isEmpty());
@@ -272,7 +277,8 @@ TEST(PromisedFilesReceiverTest, EveryFileFailingQueuesNothingAndRemovesTheFolder
     const QStringList before = dropFolders();
     Recorded recorded;
     QObject pane;
-    ASSERT_TRUE(PromisedFilesReceiver::receive(promises({{"a", true}, {"b", true}}), "/t", recordingHooks(recorded), &pane));
+    ASSERT_TRUE(PromisedFilesReceiver::receive(promises({{"a", true}, {"b", true}}), "/t",
+                                               recordingHooks(recorded), &pane));
     ASSERT_TRUE(waitForCompletion(before));
     EXPECT_TRUE(recorded.copies.isEmpty());
     // Only the first error to arrive is shown; the readers run side by side, so either may be first.
@@ -286,7 +292,8 @@ TEST(PromisedFilesReceiverTest, APaneClosedDuringTheDropStillGetsItsFilesCopied)
 {
     Recorded recorded;
     auto pane = std::make_unique<QObject>();
-    ASSERT_TRUE(PromisedFilesReceiver::receive(promises({{"late.txt", false}}), "/t", recordingHooks(recorded), pane.get()));
+    ASSERT_TRUE(PromisedFilesReceiver::receive(promises({{"late.txt", false}}), "/t",
+                                               recordingHooks(recorded), pane.get()));
     pane.reset();
     ASSERT_TRUE(waitForCompletion({}));
     EXPECT_EQ(recorded.restored, 0);

@@ -16,7 +16,8 @@ using namespace Pallesk;
 
 namespace {
 
-FileItem fileAt(const QString& path, std::optional<qint64> size = 1, std::optional<QDateTime> date = std::nullopt)
+FileItem fileAt(const QString& path, std::optional<qint64> size = 1,
+                std::optional<QDateTime> date = std::nullopt)
 {
     return Testing::fileItem(path, false, size, date);
 }
@@ -44,7 +45,8 @@ TEST(ThumbnailCacheTest, KeyJoinsPathSecondsSinceTwoThousandOneAndSize)
         {"large", utc(2024, 3, 1, 12, 0, 0), 5000000000LL, "/a/b.png|730987200|5000000000"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ThumbnailCache::key(fileAt("/a/b.png", c.size, c.date)), QString::fromUtf8(c.expected)) << c.name;
+        EXPECT_EQ(ThumbnailCache::key(fileAt("/a/b.png", c.size, c.date)), QString::fromUtf8(c.expected))
+            << c.name;
 }
 
 TEST(ThumbnailCacheTest, ChangedDateOrSizeGivesANewKey)
@@ -89,7 +91,8 @@ TEST_F(ThumbnailMakerTest, MakesFittedThumbnailsOfImagesPdfAndMedia)
         QSize size; // expected pixel size at 128 pixels
     };
     const QString png = Testing::writeImage(folder.filePath("wide.png"), QSize(400, 200), Qt::blue, "PNG");
-    const QString jpeg = Testing::writeImage(folder.filePath("photo.jpg"), QSize(300, 600), Qt::green, "JPEG");
+    const QString jpeg =
+        Testing::writeImage(folder.filePath("photo.jpg"), QSize(300, 600), Qt::green, "JPEG");
     const QString small = Testing::writeImage(folder.filePath("tiny.png"), QSize(20, 10), Qt::red, "PNG");
     const QString pdf = Testing::writePdf(folder.filePath("letter.pdf"), "Hello");
     const QList<Case> cases = {
@@ -129,7 +132,8 @@ TEST_F(ThumbnailMakerTest, ReadsAVideoFrameAndAnAudioCoverWithFfmpeg)
     if (!Testing::hasProgram("ffmpeg"))
         GTEST_SKIP() << "ffmpeg is needed to make the media fixtures";
     const QString video = Testing::writeVideo(folder.filePath("clip.mkv"));
-    const QString cover = Testing::writeImage(folder.filePath("cover.png"), QSize(100, 100), Qt::magenta, "PNG");
+    const QString cover =
+        Testing::writeImage(folder.filePath("cover.png"), QSize(100, 100), Qt::magenta, "PNG");
     const QString flac = Testing::writeAudioWithCover(folder.filePath("song.flac"), cover);
     const QString plainFlac = Testing::writeAudioWithCover(folder.filePath("plain.flac"), {});
 
@@ -213,8 +217,8 @@ TEST_F(ThumbnailServiceTest, CancelledRequestsDeliverNothing)
     QSignalSpy ready(&service, &ThumbnailService::thumbnailReady);
     QList<FileItem> items;
     for (int i = 0; i < 6; ++i)
-        items << Testing::localItem(
-            Testing::writeImage(folder.filePath(QString("i%1.png").arg(i)), QSize(900, 900), Qt::cyan, "PNG"));
+        items << Testing::localItem(Testing::writeImage(folder.filePath(QString("i%1.png").arg(i)),
+                                                        QSize(900, 900), Qt::cyan, "PNG"));
     for (const FileItem& item : items)
         service.request(item, true, 1.0);
     service.cancelAll();

@@ -14,8 +14,8 @@ FileItem fileItem(const QString& path, bool isDirectory, std::optional<qint64> s
 {
     const QString name = path.section(QLatin1Char('/'), -1);
     return FileItem(path, name, isDirectory, false, false, name.startsWith(QLatin1Char('.')),
-                    isDirectory ? std::nullopt : size, modifiedAt, std::nullopt, {}, std::nullopt, std::nullopt,
-                    std::nullopt, std::nullopt);
+                    isDirectory ? std::nullopt : size, modifiedAt, std::nullopt, {}, std::nullopt,
+                    std::nullopt, std::nullopt, std::nullopt);
 }
 
 FileItem localItem(const QString& path)
@@ -42,7 +42,8 @@ QString writePdf(const QString& path, const QString& text)
     font.setPointSize(48);
     painter.setFont(font);
     painter.drawText(QRect(0, 0, writer.width(), writer.height() / 3), Qt::AlignCenter, text);
-    painter.fillRect(QRect(writer.width() / 4, writer.height() / 2, writer.width() / 2, writer.height() / 4), Qt::black);
+    painter.fillRect(QRect(writer.width() / 4, writer.height() / 2, writer.width() / 2, writer.height() / 4),
+                     Qt::black);
     return path;
 }
 
@@ -57,7 +58,13 @@ QString writeAudioWithCover(const QString& path, const QString& coverPath)
 {
     QStringList arguments{"-v", "error", "-y", "-f", "lavfi", "-i", "sine=frequency=440:duration=1"};
     if (!coverPath.isEmpty())
-        arguments << "-i" << coverPath << "-map" << "0" << "-map" << "1" << "-c:v" << "png" << "-disposition:v"
+        arguments << "-i" << coverPath << "-map"
+                  << "0"
+                  << "-map"
+                  << "1"
+                  << "-c:v"
+                  << "png"
+                  << "-disposition:v"
                   << "attached_pic";
     arguments << path;
     runProgram("ffmpeg", arguments);

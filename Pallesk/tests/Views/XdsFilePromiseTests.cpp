@@ -34,7 +34,8 @@ xcb_atom_t atom(xcb_connection_t* c, const char* name)
 // address points and answers with the given code.
 class DirectSaveSource {
 public:
-    DirectSaveSource(const QByteArray& display, const QByteArray& suggestedName, QByteArray answer, bool writes)
+    DirectSaveSource(const QByteArray& display, const QByteArray& suggestedName, QByteArray answer,
+                     bool writes)
         : m_answer(std::move(answer)), m_writes(writes)
     {
         m_connection = xcb_connect(display.constData(), nullptr);
@@ -49,7 +50,8 @@ public:
         m_selection = atom(m_connection, "XdndSelection");
         xcb_set_selection_owner(m_connection, m_window, m_selection, XCB_CURRENT_TIME);
         // A round trip: the server has made this window the owner before anyone asks.
-        free(xcb_get_selection_owner_reply(m_connection, xcb_get_selection_owner(m_connection, m_selection), nullptr));
+        free(xcb_get_selection_owner_reply(m_connection, xcb_get_selection_owner(m_connection, m_selection),
+                                           nullptr));
         m_thread = std::thread([this] { serve(); });
     }
 
@@ -81,7 +83,8 @@ private:
     {
         auto* reply = xcb_get_property_reply(
             m_connection,
-            xcb_get_property(m_connection, 0, m_window, m_directSave, XCB_GET_PROPERTY_TYPE_ANY, 0, 4096), nullptr);
+            xcb_get_property(m_connection, 0, m_window, m_directSave, XCB_GET_PROPERTY_TYPE_ANY, 0, 4096),
+            nullptr);
         const QByteArray address(static_cast<const char*>(xcb_get_property_value(reply)),
                                  xcb_get_property_value_length(reply));
         free(reply);
@@ -91,8 +94,8 @@ private:
             file.open(QIODevice::WriteOnly);
             file.write("promised contents");
         }
-        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, request.requestor, request.property, XCB_ATOM_STRING,
-                            8, uint32_t(m_answer.size()), m_answer.constData());
+        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, request.requestor, request.property,
+                            XCB_ATOM_STRING, 8, uint32_t(m_answer.size()), m_answer.constData());
         xcb_selection_notify_event_t notify{};
         notify.response_type = XCB_SELECTION_NOTIFY;
         notify.requestor = request.requestor;
@@ -100,7 +103,8 @@ private:
         notify.target = request.target;
         notify.property = request.property;
         notify.time = request.time;
-        xcb_send_event(m_connection, 0, request.requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&notify));
+        xcb_send_event(m_connection, 0, request.requestor, XCB_EVENT_MASK_NO_EVENT,
+                       reinterpret_cast<const char*>(&notify));
         xcb_flush(m_connection);
     }
 
@@ -188,7 +192,8 @@ TEST_F(XdsFilePromiseTest, AFailedOrEmptyAnswerIsAnErrorNamingTheFile)
         ASSERT_TRUE(promise);
         const Outcome outcome = receiveFrom(*promise, folder.path());
         EXPECT_FALSE(outcome.path) << c.answer;
-        EXPECT_EQ(outcome.error, "\u201Creport.pdf\u201D couldn\u2019t be received from the other application.")
+        EXPECT_EQ(outcome.error,
+                  "\u201Creport.pdf\u201D couldn\u2019t be received from the other application.")
             << c.answer;
     }
 }
