@@ -183,3 +183,35 @@ TEST_F(PreviewWindowTest, HandsKeysBackToThePane)
     QApplication::sendEvent(&window, &space);
     EXPECT_EQ(pane.keys, (QList<int>{Qt::Key_Down, Qt::Key_Space}));
 }
+
+TEST_F(PreviewWindowTest, FocusInAnotherPaneHandsTheWindowToIt)
+{
+    pane.items = {local(folder.write("a.txt", "a"))};
+    ListController other;
+    other.items = {local(folder.write("b.txt", "b")), local(folder.write("c.txt", "c"))};
+    other.setFocusPolicy(Qt::StrongFocus);
+    other.show();
+    window.present();
+    ASSERT_EQ(window.controller(), static_cast<PreviewController*>(&pane));
+
+    QApplication::setActiveWindow(&other);
+    other.setFocus();
+    QApplication::processEvents();
+    window.updateController();
+    EXPECT_EQ(window.controller(), static_cast<PreviewController*>(&other));
+    EXPECT_EQ(window.itemCount(), 2);
+    EXPECT_EQ(window.currentIndex(), 0);
+
+    // A widget that is no controller, inside an area that has one, finds the area's.
+    QWidget area;
+    auto* inner = new QWidget(&area);
+    inner->setFocusPolicy(Qt::StrongFocus);
+    PreviewWindow::setControllerForArea(&area, &pane);
+    area.show();
+    QApplication::setActiveWindow(&area);
+    inner->setFocus();
+    QApplication::processEvents();
+    window.updateController();
+    EXPECT_EQ(window.controller(), static_cast<PreviewController*>(&pane));
+    PreviewWindow::setControllerForArea(&area, nullptr);
+}
