@@ -76,13 +76,14 @@ void FileCollectionView::focusInEvent(QFocusEvent* event)
         onBecomeFirstResponder();
 }
 
-void FileCollectionView::keyPressEvent(QKeyEvent* event)
+bool FileCollectionView::event(QEvent* event)
 {
-    if (keyHandler && keyHandler(event)) {
+    // The pane's key table comes before everything else, Tab included.
+    if (event->type() == QEvent::KeyPress && keyHandler && keyHandler(static_cast<QKeyEvent*>(event))) {
         event->accept();
-        return;
+        return true;
     }
-    QListView::keyPressEvent(event);
+    return QListView::event(event);
 }
 
 void FileCollectionView::mousePressEvent(QMouseEvent* event)

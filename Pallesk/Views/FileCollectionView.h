@@ -46,12 +46,14 @@ public:
     // Where the title of the row's item lies in the viewport (an inline rename lays its name field there);
     // empty for a row outside the model. Scrolls the item into view and lays the grid out first.
     [[nodiscard]] QRect titleRect(int row);
+    // Moves the keyboard focus along the window's focus chain (the pane's Tab and Shift-Tab).
+    void moveKeyFocus(bool next) { focusNextPrevChild(next); }
     // The row whose item lies under the viewport point, or -1.
     [[nodiscard]] int rowAt(const QPoint& viewportPoint) const;
 
 protected:
+    bool event(QEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;

@@ -36,12 +36,18 @@ void FileColumnTableView::focusInEvent(QFocusEvent* event)
         onBecomeFirstResponder();
 }
 
+bool FileColumnTableView::event(QEvent* event)
+{
+    // The pane's key table comes before everything else, Tab included.
+    if (event->type() == QEvent::KeyPress && keyHandler && keyHandler(static_cast<QKeyEvent*>(event))) {
+        event->accept();
+        return true;
+    }
+    return QListView::event(event);
+}
+
 void FileColumnTableView::keyPressEvent(QKeyEvent* event)
 {
-    if (keyHandler && keyHandler(event)) {
-        event->accept();
-        return;
-    }
     const Qt::KeyboardModifiers held =
         event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
     if (held == Qt::NoModifier && event->key() == Qt::Key_Right) {

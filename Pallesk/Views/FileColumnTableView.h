@@ -19,6 +19,8 @@ public:
     explicit FileColumnTableView(QWidget* parent = nullptr);
 
     [[nodiscard]] bool isFocusable() const { return m_isFocusable; }
+    // Moves the keyboard focus along the window's focus chain (the pane's Tab and Shift-Tab).
+    void moveKeyFocus(bool next) { focusNextPrevChild(next); }
     void setFocusable(bool focusable);
 
     std::function<void()> onBecomeFirstResponder;
@@ -38,6 +40,7 @@ public:
     [[nodiscard]] bool isWholeColumnDropTarget() const { return m_wholeColumnTarget; }
 
 protected:
+    bool event(QEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;

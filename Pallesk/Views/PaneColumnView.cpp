@@ -13,7 +13,7 @@
 namespace Pallesk {
 
 PaneColumnView::PaneColumnView(ColumnViewHost& host, QWidget* parentForView)
-    : QObject(parentForView), m_host(host), m_view(new FileColumnsView(parentForView))
+    : m_host(host), m_view(new FileColumnsView(parentForView))
 {
     m_current = new FileColumn(host.currentFolderPath(), host.paneItemModel(), host.paneSelectionModel(),
                                m_view->columnsContainer());
@@ -63,7 +63,7 @@ void PaneColumnView::wireColumn(FileColumn* column)
 
 void PaneColumnView::wireDragAndDrop()
 {
-    if (!m_host.supportsColumnDragAndDrop())
+    if (!m_current || !m_host.supportsColumnDragAndDrop())
         return;
     FileViewDragHooks hooks;
     hooks.startDrag = [this](const QList<int>& rows, Qt::DropActions actions) {
@@ -96,7 +96,7 @@ FileColumn* PaneColumnView::makeColumn(FileColumn::Role role, const QString& fol
 
 void PaneColumnView::updateColumnView()
 {
-    if (!m_host.isShowingColumns())
+    if (!m_current || !m_view || !m_host.isShowingColumns())
         return;
     m_current->setFolderPath(m_host.currentFolderPath());
     m_current->setItems(m_host.paneItems());
@@ -108,7 +108,7 @@ void PaneColumnView::updateColumnView()
 
 void PaneColumnView::syncColumnSelection()
 {
-    if (!m_host.isShowingColumns())
+    if (!m_current || !m_view || !m_host.isShowingColumns())
         return;
     m_current->setItems(m_host.paneItems());
     QList<FileColumn*> columns;
@@ -128,7 +128,7 @@ void PaneColumnView::showColumns(QList<FileColumn*> columns)
 
 void PaneColumnView::scrollColumnRowToVisible(int row)
 {
-    if (!m_host.isShowingColumns() || row < 0 || row >= m_host.paneItems().size())
+    if (!m_current || !m_host.isShowingColumns() || row < 0 || row >= m_host.paneItems().size())
         return;
     FileColumnTableView* table = m_current->tableView();
     table->scrollTo(table->model()->index(row, table->modelColumn()));
@@ -207,6 +207,8 @@ void PaneColumnView::loadColumn(FileColumn* column, const QString& selectPath)
 
 void PaneColumnView::moveIntoColumnSelection()
 {
+    if (!m_current)
+        return;
     const QList<int> rows = m_current->selectedRows();
     const QList<FileItem> items = m_host.paneItems();
     if (rows.size() != 1 || rows.first() >= items.size() || !items.at(rows.first()).isFolder())

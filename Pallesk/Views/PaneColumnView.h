@@ -21,7 +21,7 @@ public:
     ~PaneColumnView() override;
 
     [[nodiscard]] FileColumnsView* columnsView() const { return m_view; }
-    [[nodiscard]] FileColumn* currentColumn() const { return m_current; }
+    [[nodiscard]] FileColumn* currentColumn() const { return m_current.data(); }
 
     // Full rebuild from the pane's folder, rows and selection (columns mode only).
     void updateColumnView();
@@ -60,7 +60,7 @@ private:
 
     ColumnViewHost& m_host;
     QPointer<FileColumnsView> m_view;
-    FileColumn* m_current = nullptr;
+    QPointer<FileColumn> m_current;
 };
 
 } // namespace Pallesk

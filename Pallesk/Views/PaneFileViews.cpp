@@ -53,7 +53,10 @@ PaneFileViews::PaneFileViews(PaneController& controller, QWidget* container, QOb
         },
         m_iconView));
     m_iconView->onBecomeFirstResponder = [this] { fileViewDidBecomeFirstResponder(); };
-    m_iconView->keyHandler = [this](QKeyEvent* event) { return handleFileViewKey(event); };
+    m_iconView->keyHandler = [this](QKeyEvent* event) {
+        FileCollectionView* view = m_iconView;
+        return keyHandler && keyHandler(event, view, [view](bool next) { view->moveKeyFocus(next); });
+    };
     m_iconView->onOpenSelection = [this] { m_controller.openSelectedItems(); };
     m_iconView->onContextMenu = [this](const QPoint& position) {
         if (onContextMenu)
@@ -68,7 +71,7 @@ PaneFileViews::PaneFileViews(PaneController& controller, QWidget* container, QOb
     // The column view's listings follow every rebuild of the rows.
     connect(&model, &QAbstractItemModel::modelReset, this, [this] { m_columns->updateColumnView(); });
     connect(&controller, &PaneController::scrollToRowRequested, this, [this](int row) {
-        if (m_controller.viewMode() == FileViewMode::icons)
+        if (m_iconView && m_controller.viewMode() == FileViewMode::icons)
             m_iconView->scrollToRow(row);
         m_columns->scrollColumnRowToVisible(row);
     });
@@ -101,7 +104,7 @@ PaneFileViews::~PaneFileViews()
 QRect PaneFileViews::iconFrameOnScreen(int n) const
 {
     const QList<int> rows = m_controller.selectedRows();
-    if (n < 0 || n >= rows.size() || !m_iconView->window() || !m_iconView->isVisible())
+    if (!m_iconView || n < 0 || n >= rows.size() || !m_iconView->window() || !m_iconView->isVisible())
         return {};
     const QRect item =
         m_iconView->visualRect(m_controller.model().index(rows.at(n), m_iconView->modelColumn()));
@@ -133,7 +136,8 @@ QRect PaneFileViews::listCellFrameOnScreen(int n, const QAbstractItemView* table
 void PaneFileViews::setDragHooks(FileViewDragHooks hooks)
 {
     m_dragHooks = std::move(hooks);
-    m_iconView->setDragHooks(m_dragHooks);
+    if (m_iconView)
+        m_iconView->setDragHooks(m_dragHooks);
     m_columns->wireDragAndDrop();
 }
 
@@ -250,7 +254,7 @@ QWidget* PaneFileViews::fileView(FileViewMode mode) const
     case FileViewMode::list:
         return m_listView;
     case FileViewMode::columns:
-        return m_columns->currentColumn()->tableView();
+        return m_columns->currentColumn() ? m_columns->currentColumn()->tableView() : nullptr;
     }
     return nullptr;
 }
@@ -263,7 +267,7 @@ QWidget* PaneFileViews::currentFileView() const
 void PaneFileViews::applyViewMode()
 {
     const FileViewMode mode = m_controller.viewMode();
-    if (m_shownMode == mode)
+    if (m_shownMode == mode || !m_iconView || !columnsView())
         return;
     const bool hadFocus = m_shownMode && holdsFocus(fileView(*m_shownMode));
     m_shownMode = mode;
@@ -324,6 +328,8 @@ void PaneFileViews::applyThumbnail(const QString& path)
     if (const auto row = model.rowOfPath(path))
         model.replaceRows({{*row, model.item(*row)}});
     // Ancestor and preview columns hold rows of their own.
+    if (!columnsView())
+        return;
     for (FileColumn* column : columnsView()->columns()) {
         if (column->role() == FileColumn::Role::current)
             continue;
@@ -435,7 +441,10 @@ void PaneFileViews::fileViewBecameFirstResponder()
 
 bool PaneFileViews::handleFileViewKey(QKeyEvent* event)
 {
-    return keyHandler && keyHandler(event);
+    if (!m_columns->currentColumn())
+        return false;
+    FileColumnTableView* view = m_columns->currentColumn()->tableView();
+    return keyHandler && keyHandler(event, view, [view](bool next) { view->moveKeyFocus(next); });
 }
 
 void PaneFileViews::setPathsToSelectAfterReload(const QSet<QString>& paths)

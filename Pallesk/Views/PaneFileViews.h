@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ColumnViewHost.h"
+#include "FileCollectionView.h"
 #include "FileViewDragHooks.h"
 #include "FileViewMode.h"
 #include "PreviewController.h"
@@ -36,7 +37,7 @@ public:
     PaneFileViews(PaneController& controller, QWidget* container, QObject* parent = nullptr);
     ~PaneFileViews() override;
 
-    [[nodiscard]] FileCollectionView* iconView() const { return m_iconView; }
+    [[nodiscard]] FileCollectionView* iconView() const { return m_iconView.data(); }
     [[nodiscard]] FileColumnsView* columnsView() const;
     [[nodiscard]] PaneColumnView& columnView() const { return *m_columns; }
 
@@ -70,8 +71,9 @@ public:
     [[nodiscard]] QWidget* fileView(FileViewMode mode) const;
     [[nodiscard]] QWidget* currentFileView() const;
 
-    // The pane's shared key handling of the file views, and what a file view taking the focus does.
-    std::function<bool(QKeyEvent* event)> keyHandler;
+    // The pane's shared key table of the file views (the view that got the key, and how it moves the focus
+    // along), and what a file view taking the focus does.
+    std::function<bool(QKeyEvent* event, QWidget* view, const std::function<void(bool next)>& moveFocus)> keyHandler;
     std::function<void()> onBecameActive;
 
     // Shows the file view of the controller's mode and hides the others; a view that had the focus hands it
@@ -124,7 +126,7 @@ private:
     PaneController& m_controller;
     QPointer<QWidget> m_container;
     QPointer<QWidget> m_listView;
-    FileCollectionView* m_iconView = nullptr;
+    QPointer<FileCollectionView> m_iconView;
     std::unique_ptr<PaneColumnView> m_columns;
     std::unique_ptr<PanePreview> m_preview;
     std::optional<FileViewMode> m_shownMode;

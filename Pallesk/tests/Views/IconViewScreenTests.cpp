@@ -78,7 +78,7 @@ protected:
                                                       folder.path(), FileViewMode::icons, services);
         views = std::make_unique<PaneFileViews>(*controller, &window);
         // The pane's shared key table: Space is the preview command, Escape the pane's Escape.
-        views->keyHandler = [this](QKeyEvent* event) {
+        views->keyHandler = [this](QKeyEvent* event, QWidget*, const std::function<void(bool)>&) {
             if (event->key() == Qt::Key_Space)
                 controller->performCommand(Command{PaneCommands::toggleQuickLook});
             else if (event->key() == Qt::Key_Escape)
