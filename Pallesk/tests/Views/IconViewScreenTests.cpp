@@ -11,6 +11,7 @@
 #include "LocalFileSystemProvider.h"
 #include "PaneCommands.h"
 #include "PaneController.h"
+#include "PaneViewController.h"
 #include "RecentFolderStore.h"
 #include "TemporaryFolder.h"
 #include "ViewsTestFixtures.h"
@@ -195,4 +196,37 @@ TEST_F(IconViewScreenTest, SpaceOpensThePreviewOnAPngAndClosesItAgain)
     controller->selectRows({});
     QTest::keyClick(views->iconView(), Qt::Key_Space);
     EXPECT_FALSE(preview->isVisible());
+}
+
+TEST(PaneIconModeScreenTest, TheWholePaneShowsThumbnailsInIconMode)
+{
+    if (!hasScreen())
+        GTEST_SKIP() << "Xvfb is needed for the screen tests";
+    ThumbnailCache::shared().clear();
+    Testing::TemporaryFolder folder;
+    Testing::writeImage(folder.filePath("Photo.jpg"), QSize(300, 200), QColor(20, 170, 40), "JPEG");
+    Testing::writeImage(folder.filePath("Picture.png"), QSize(256, 256), QColor(30, 60, 220), "PNG");
+    Testing::writePdf(folder.filePath("Report.pdf"), "Quarterly");
+    PaneViewController pane(std::make_shared<LocalFileSystemProvider>(), folder.path(), FileViewMode::icons);
+    QWidget* view = pane.view();
+    view->resize(560, 260);
+    view->show();
+    auto* grid = qobject_cast<FileCollectionView*>(pane.currentFileView());
+    ASSERT_TRUE(grid);
+    ASSERT_TRUE(waitFor([&] {
+        int cached = 0;
+        for (const FileItem& item : pane.items())
+            cached += ThumbnailCache::shared().contains(ThumbnailCache::key(item)) ? 1 : 0;
+        return pane.items().size() == 3 && cached == 3;
+    }));
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    const QImage shot = view->grab().toImage();
+    ASSERT_TRUE(shot.save(QStringLiteral(PALLESK_SCREENSHOT_DIR) + "/pane-icons.png"));
+    // The photo's thumbnail, drawn inside the pane's grid.
+    const QRect item = grid->visualRect(grid->model()->index(0, 0));
+    const QPoint centre = grid->viewport()->mapTo(view, item.center() - QPoint(0, 20));
+    const qreal ratio = shot.devicePixelRatio();
+    const QColor photo = shot.pixelColor(int(centre.x() * ratio), int(centre.y() * ratio));
+    EXPECT_GT(photo.green(), 120) << photo.name().toStdString();
 }
