@@ -23,7 +23,7 @@ const QString limitKey = QStringLiteral("MaximumConcurrentTransfers");
 constexpr auto scheduleSlack = std::chrono::milliseconds(500);
 
 // Where a job's thread waits for the main thread's answer to a name clash. Cancelling the job ends the wait.
-class ConflictAnswerSlot {
+class ConflictAnswerSlot : public std::enable_shared_from_this<ConflictAnswerSlot> {
 public:
     void set(ConflictResolution resolution)
     {
@@ -34,9 +34,10 @@ public:
 
     ConflictResolution wait(const CancellationToken& token)
     {
-        auto registration = token.onCancel([this] {
-            std::lock_guard lock(m_mutex);
-            m_changed.notify_all();
+        // The callback keeps the slot alive: it may run after this wait has ended.
+        auto registration = token.onCancel([self = shared_from_this()] {
+            std::lock_guard lock(self->m_mutex);
+            self->m_changed.notify_all();
         });
         std::unique_lock lock(m_mutex);
         m_changed.wait(lock, [&] { return m_answer.has_value() || token.isCancelled(); });
@@ -292,7 +293,7 @@ void TransferQueue::askConflictResolution(const TransferJobPtr& job, const Trans
         answer(*job->conflictResolutionForAll);
         return;
     }
-    if (!m_services.alerts || !job->state.isActive()) {
+    if (!m_services.alerts || !job->state.isOneOf({Kind::running, Kind::paused})) {
         answer(ConflictResolution::stop);
         return;
     }

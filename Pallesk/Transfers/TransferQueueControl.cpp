@@ -55,11 +55,7 @@ void TransferQueue::cancel(const TransferJobPtr& job)
         job->scheduledStartAt.reset();
         job->scheduledStartDeadline.reset();
         job->endedAt = m_services.clock->currentDate();
-        // The history keeps cancelled jobs too, also those that never started.
-        if (m_services.history) {
-            if (auto record = job->historyRecord())
-                m_services.history->add(std::move(*record));
-        }
+        // A job that never started leaves no trace in the history.
         job->work.reset();
         if (auto onFinish = std::move(job->onFinish)) {
             job->onFinish = {};

@@ -12,14 +12,15 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <memory>
 
 namespace Pallesk {
 
 BootTimeClock::time_point BootTimeClock::now() noexcept
 {
-    timespec spec{};
-    clock_gettime(CLOCK_BOOTTIME, &spec);
-    return time_point(duration(std::int64_t(spec.tv_sec) * 1'000'000'000 + spec.tv_nsec));
+    timespec reading{};
+    clock_gettime(CLOCK_BOOTTIME, &reading);
+    return time_point(duration(std::int64_t(reading.tv_sec) * 1'000'000'000 + reading.tv_nsec));
 }
 
 namespace {
@@ -67,19 +68,19 @@ public:
         if (deadline <= now())
             return;
         FileDescriptor timer(timerfd_create(CLOCK_BOOTTIME, TFD_CLOEXEC));
-        FileDescriptor wake(eventfd(0, EFD_CLOEXEC));
-        if (timer.get() < 0 || wake.get() < 0)
+        // Shared with the cancel callback, which may still run after this sleep has ended.
+        const auto wake = std::make_shared<FileDescriptor>(eventfd(0, EFD_CLOEXEC));
+        if (timer.get() < 0 || wake->get() < 0)
             throwTimerError();
         itimerspec setting{};
         setting.it_value = toTimespec(deadline);
         if (timerfd_settime(timer.get(), TFD_TIMER_ABSTIME, &setting, nullptr) != 0)
             throwTimerError();
-        const int wakeFd = wake.get();
-        auto registration = token.onCancel([wakeFd] {
+        auto registration = token.onCancel([wake] {
             const std::uint64_t one = 1;
-            [[maybe_unused]] const auto written = ::write(wakeFd, &one, sizeof one);
+            [[maybe_unused]] const auto written = ::write(wake->get(), &one, sizeof one);
         });
-        pollfd fds[2] = {{timer.get(), POLLIN, 0}, {wakeFd, POLLIN, 0}};
+        pollfd fds[2] = {{timer.get(), POLLIN, 0}, {wake->get(), POLLIN, 0}};
         while (true) {
             const int ready = ::poll(fds, 2, -1);
             if (ready < 0 && errno == EINTR)

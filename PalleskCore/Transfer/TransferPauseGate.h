@@ -39,14 +39,18 @@ private:
         std::condition_variable wake;
         bool released = false;
     };
+    // Shared with cancel callbacks, which may run after the wait that registered them has ended.
+    struct Shared {
+        std::mutex mutex;
+        std::condition_variable condition;
+        bool isPausedNow = false;
+        std::deque<std::shared_ptr<Waiter>> waitingContinuations;
+    };
 
     [[nodiscard]] CancellationRegistration wakeOnCancel(const CancellationToken& token,
                                                         const std::shared_ptr<Waiter>& waiter) const;
 
-    mutable std::mutex m_mutex;
-    mutable std::condition_variable m_condition;
-    bool m_isPausedNow = false;
-    mutable std::deque<std::shared_ptr<Waiter>> m_waitingContinuations;
+    std::shared_ptr<Shared> m_shared = std::make_shared<Shared>();
 };
 
 } // namespace Pallesk

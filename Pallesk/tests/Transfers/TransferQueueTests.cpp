@@ -120,7 +120,7 @@ TEST_F(TransferQueueTest, AScheduledJobStartsWhenTheClockReachesItsTime)
     EXPECT_FALSE(later->scheduledStartAt);
 }
 
-TEST_F(TransferQueueTest, CancellingAWaitingJobEndsItAtOnceWithARecord)
+TEST_F(TransferQueueTest, CancellingAWaitingJobEndsItAtOnceWithoutARecord)
 {
     defaults->setInteger(QStringLiteral("MaximumConcurrentTransfers"), 1);
     std::exception_ptr received;
@@ -139,9 +139,7 @@ TEST_F(TransferQueueTest, CancellingAWaitingJobEndsItAtOnceWithARecord)
     EXPECT_TRUE(called);
     EXPECT_TRUE(isCancellation(received));
     EXPECT_FALSE(waiting->work);
-    ASSERT_EQ(history->records().size(), 1);
-    EXPECT_EQ(history->records().first().outcome.kind(), TransferRecord::Outcome::Kind::cancelled);
-    EXPECT_EQ(history->records().first().title, QStringLiteral("Copying “w.txt” to “dst”"));
+    EXPECT_TRUE(history->records().isEmpty());
     EXPECT_TRUE(changes.isEmpty());
     EXPECT_TRUE(notifier->notifications.isEmpty());
     const int before = queueChanges;

@@ -3,6 +3,8 @@
 #include "TransferError.h"
 #include "TransferTestSupport.h"
 
+#include "LocalFileSystemProvider.h"
+
 #include <QElapsedTimer>
 #include <QFile>
 
@@ -195,8 +197,8 @@ TEST_F(CrossProviderCopyTest, MoveWhoseSourceCannotBeDeletedKeepsBoth)
 // seconds. Loose bounds: never faster than the limit, not grossly slower.
 TEST_F(CrossProviderCopyTest, StreamsAtTheLimitAndByteForByte)
 {
-    auto first = std::make_shared<DirectoryTestProvider>(QStringLiteral("local"));
-    auto second = std::make_shared<DirectoryTestProvider>(QStringLiteral("local-2"));
+    auto first = std::make_shared<LocalFileSystemProvider>(QStringLiteral("local"));
+    auto second = std::make_shared<LocalFileSystemProvider>(QStringLiteral("local-2"));
     const auto data = patternBytes(20 * 1024 * 1024);
     write(QStringLiteral("src/big.bin"), data);
     folder.makeFolder(QStringLiteral("dst"));

@@ -5,11 +5,14 @@
 #include "TransferError.h"
 #include "TransferTestSupport.h"
 
+#include "LocalFileSystemProvider.h"
+
 #include <QFile>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 using namespace Pallesk;
@@ -44,6 +47,18 @@ protected:
     std::shared_ptr<DirectoryTestProvider> other =
         std::make_shared<DirectoryTestProvider>(QStringLiteral("other"));
 };
+
+// Pairs of (a provider, another file system over the same disk): the test provider, and this computer's own
+// provider under two identities.
+QList<std::pair<FileSystemProviderPtr, FileSystemProviderPtr>> providerPairs()
+{
+    QList<std::pair<FileSystemProviderPtr, FileSystemProviderPtr>> pairs{
+        {std::make_shared<DirectoryTestProvider>(QStringLiteral("local")),
+         std::make_shared<DirectoryTestProvider>(QStringLiteral("other"))}};
+    pairs.append({std::make_shared<LocalFileSystemProvider>(QStringLiteral("local")),
+                  std::make_shared<LocalFileSystemProvider>(QStringLiteral("local-2"))});
+    return pairs;
+}
 
 void expectNoThrow(const EngineRun& run)
 {
@@ -171,55 +186,60 @@ TEST_F(TransferEngineTest, EveryConflictAnswerOnEveryRoad)
     const ConflictResolution answers[] = {ConflictResolution::keepBoth, ConflictResolution::replace,
                                           ConflictResolution::skip};
     int round = 0;
-    for (const auto& road : roads) {
-        for (const auto answer : answers) {
-            const auto base = QStringLiteral("r%1/").arg(++round);
-            write(base + QStringLiteral("src/x.txt"), "new");
-            write(base + QStringLiteral("src/f/one"), "1");
-            write(base + QStringLiteral("dst/x.txt"), "old");
-            write(base + QStringLiteral("dst/f/old"), "0");
-            EngineOptions options;
-            options.answers = {answer};
-            const auto run = runEngine(
-                request(road.kind, {base + QStringLiteral("src/x.txt"), base + QStringLiteral("src/f")},
-                        base + QStringLiteral("dst"), road.sameProvider ? local : other),
-                options);
-            const auto context = std::string(road.what) + " answer " + std::to_string(int(answer));
-            expectNoThrow(run);
-            ASSERT_EQ(run.conflicts.size(), 2) << context;
-            EXPECT_EQ(run.conflicts[0].sourceItem.name, QStringLiteral("x.txt"));
-            EXPECT_EQ(run.conflicts[0].existingItem.path, at(base + QStringLiteral("dst/x.txt")));
-            EXPECT_EQ(run.conflicts[0].destinationPath, at(base + QStringLiteral("dst/x.txt")));
-            const bool moved = road.kind == TransferKind::move && answer != ConflictResolution::skip;
-            EXPECT_EQ(QFile::exists(at(base + QStringLiteral("src/x.txt"))), !moved) << context;
-            EXPECT_EQ(run.reports.last().completedBytes, run.reports.last().totalBytes) << context;
-            EXPECT_EQ(run.reports.last().completedItems, 2) << context;
-            switch (answer) {
-            case ConflictResolution::keepBoth:
-                EXPECT_EQ(names(base + QStringLiteral("dst")),
-                          (QStringList{QStringLiteral("f"), QStringLiteral("f 2"), QStringLiteral("x 2.txt"),
-                                       QStringLiteral("x.txt")}))
-                    << context;
-                EXPECT_EQ(read(base + QStringLiteral("dst/x.txt")), "old");
-                EXPECT_EQ(read(base + QStringLiteral("dst/x 2.txt")), "new");
-                EXPECT_EQ(read(base + QStringLiteral("dst/f 2/one")), "1");
-                ASSERT_EQ(run.moves.size(), 2);
-                EXPECT_EQ(run.moves[0].destinationPath, at(base + QStringLiteral("dst/x 2.txt")));
-                break;
-            case ConflictResolution::replace:
-                EXPECT_EQ(names(base + QStringLiteral("dst")),
-                          (QStringList{QStringLiteral("f"), QStringLiteral("x.txt")}))
-                    << context;
-                EXPECT_EQ(read(base + QStringLiteral("dst/x.txt")), "new");
-                EXPECT_EQ(names(base + QStringLiteral("dst/f")), QStringList{QStringLiteral("one")});
-                ASSERT_EQ(run.moves.size(), 2);
-                EXPECT_EQ(run.moves[0].destinationPath, at(base + QStringLiteral("dst/x.txt")));
-                break;
-            default:
-                EXPECT_EQ(read(base + QStringLiteral("dst/x.txt")), "old");
-                EXPECT_EQ(names(base + QStringLiteral("dst/f")), QStringList{QStringLiteral("old")});
-                EXPECT_TRUE(run.moves.isEmpty());
-                break;
+    for (const auto& [from, across] : providerPairs()) {
+        for (const auto& road : roads) {
+            for (const auto answer : answers) {
+                const auto base = QStringLiteral("r%1/").arg(++round);
+                write(base + QStringLiteral("src/x.txt"), "new");
+                write(base + QStringLiteral("src/f/one"), "1");
+                write(base + QStringLiteral("dst/x.txt"), "old");
+                write(base + QStringLiteral("dst/f/old"), "0");
+                EngineOptions options;
+                options.answers = {answer};
+                const QStringList sources{at(base + QStringLiteral("src/x.txt")),
+                                          at(base + QStringLiteral("src/f"))};
+                const auto run =
+                    runEngine(makeRequest(road.kind, sources, from, at(base + QStringLiteral("dst")),
+                                          road.sameProvider ? from : across),
+                              options);
+                const auto context = from->displayName().toStdString() + ", " + road.what + ", answer " +
+                                     std::to_string(int(answer));
+                expectNoThrow(run);
+                ASSERT_EQ(run.conflicts.size(), 2) << context;
+                EXPECT_EQ(run.conflicts[0].sourceItem.name, QStringLiteral("x.txt"));
+                EXPECT_EQ(run.conflicts[0].existingItem.path, at(base + QStringLiteral("dst/x.txt")));
+                EXPECT_EQ(run.conflicts[0].destinationPath, at(base + QStringLiteral("dst/x.txt")));
+                const bool moved = road.kind == TransferKind::move && answer != ConflictResolution::skip;
+                EXPECT_EQ(QFile::exists(at(base + QStringLiteral("src/x.txt"))), !moved) << context;
+                EXPECT_EQ(run.reports.last().completedBytes, run.reports.last().totalBytes) << context;
+                EXPECT_EQ(run.reports.last().completedItems, 2) << context;
+                switch (answer) {
+                case ConflictResolution::keepBoth:
+                    EXPECT_EQ(names(base + QStringLiteral("dst")),
+                              (QStringList{QStringLiteral("f"), QStringLiteral("f 2"),
+                                           QStringLiteral("x 2.txt"), QStringLiteral("x.txt")}))
+                        << context;
+                    EXPECT_EQ(read(base + QStringLiteral("dst/x.txt")), "old");
+                    EXPECT_EQ(read(base + QStringLiteral("dst/x 2.txt")), "new");
+                    EXPECT_EQ(read(base + QStringLiteral("dst/f 2/one")), "1");
+                    ASSERT_EQ(run.moves.size(), 2);
+                    EXPECT_EQ(run.moves[0].destinationPath, at(base + QStringLiteral("dst/x 2.txt")));
+                    break;
+                case ConflictResolution::replace:
+                    EXPECT_EQ(names(base + QStringLiteral("dst")),
+                              (QStringList{QStringLiteral("f"), QStringLiteral("x.txt")}))
+                        << context;
+                    EXPECT_EQ(read(base + QStringLiteral("dst/x.txt")), "new");
+                    EXPECT_EQ(names(base + QStringLiteral("dst/f")), QStringList{QStringLiteral("one")});
+                    ASSERT_EQ(run.moves.size(), 2);
+                    EXPECT_EQ(run.moves[0].destinationPath, at(base + QStringLiteral("dst/x.txt")));
+                    break;
+                default:
+                    EXPECT_EQ(read(base + QStringLiteral("dst/x.txt")), "old");
+                    EXPECT_EQ(names(base + QStringLiteral("dst/f")), QStringList{QStringLiteral("old")});
+                    EXPECT_TRUE(run.moves.isEmpty());
+                    break;
+                }
             }
         }
     }
@@ -523,4 +543,57 @@ TEST_F(TransferEngineTest, TheSlowestLimiterSetsTheWaitAndEveryScheduleAdvances)
     worker.join();
     expectNoThrow(run);
     EXPECT_EQ(read(QStringLiteral("dst/f")), QByteArray(100, 'x'));
+}
+
+TEST_F(TransferEngineTest, AProvidersOwnCopyReportsAndPausesThroughTheCallback)
+{
+    const auto data = patternBytes(512 * 1024);
+    write(QStringLiteral("src/t/big"), data);
+    folder.makeFolder(QStringLiteral("dst"));
+    EngineOptions options;
+    std::atomic<bool> paused = false;
+    options.onReport = [&](const TransferProgress& progress) {
+        if (progress.arrivingItemCompletedBytes > 0 && !paused.exchange(true))
+            options.gate->pause();
+    };
+    EngineRun run;
+    std::thread worker([&] {
+        run =
+            runEngine(request(TransferKind::copy, {QStringLiteral("src/t")}, QStringLiteral("dst")), options);
+    });
+    for (int i = 0; i < 2000 && !paused; ++i)
+        std::this_thread::sleep_for(1ms);
+    ASSERT_TRUE(paused);
+    std::this_thread::sleep_for(30ms);
+    EXPECT_LT(QFile(at(QStringLiteral("dst/t/big"))).size(), data.size()); // held inside the provider's copy
+    options.gate->resume();
+    worker.join();
+    expectNoThrow(run);
+    EXPECT_EQ(read(QStringLiteral("dst/t/big")), data);
+    // The provider's counts are added to a copy of the progress taken when its copy began.
+    const auto inside = std::find_if(run.reports.begin(), run.reports.end(), [](const TransferProgress& p) {
+        return p.arrivingItemCompletedBytes > 0;
+    });
+    ASSERT_NE(inside, run.reports.end());
+    EXPECT_EQ(inside->completedBytes, inside->arrivingItemCompletedBytes);
+    EXPECT_EQ(inside->arrivingItemPath, at(QStringLiteral("dst/t")));
+    EXPECT_EQ(run.reports.last().completedBytes, data.size());
+}
+
+TEST_F(TransferEngineTest, ANameOfTheLongestLengthCanBeReplaced)
+{
+    const QString name(255, QLatin1Char('n'));
+    write(QStringLiteral("src/") + name, "new");
+    write(QStringLiteral("dst/") + name, "old");
+    for (const auto& [from, across] : providerPairs()) {
+        EngineOptions options;
+        options.answers = {ConflictResolution::replace};
+        const auto run = runEngine(makeRequest(TransferKind::copy, {at(QStringLiteral("src/") + name)}, from,
+                                               at(QStringLiteral("dst")), across),
+                                   options);
+        expectNoThrow(run);
+        EXPECT_EQ(read(QStringLiteral("dst/") + name), "new");
+        EXPECT_EQ(names(QStringLiteral("dst")), QStringList{name});
+        write(QStringLiteral("dst/") + name, "old");
+    }
 }
