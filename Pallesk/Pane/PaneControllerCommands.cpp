@@ -28,7 +28,7 @@ const QSet<QString>& performedCommands()
         C::goBack,      C::goForward,      C::goToEnclosingFolder, C::goToLocation,     C::openSelection,
         C::openInNewTab, C::duplicateInOtherPane, C::toggleHiddenFiles, C::reload,     C::arrangeBy,
         C::sortAscending, C::sortDescending, C::filterFromToolbar, C::showFilter,      C::dismissQuickLookOrFilter,
-        C::showAsList,
+        C::showAsIcons, C::showAsList, C::showAsColumns, C::switchViewMode, C::toggleQuickLook,
     };
     return commands;
 }
@@ -76,9 +76,19 @@ void PaneController::performCommand(const Command& command)
         Q_EMIT filterFieldFocusRequested();
     else if (id == C::dismissQuickLookOrFilter)
         dismissQuickLookOrFilter();
+    else if (id == C::showAsIcons)
+        setViewMode(FileViewMode::icons);
     else if (id == C::showAsList)
         setViewMode(FileViewMode::list);
-    else if (performFileCommand && respondsToFileCommand && respondsToFileCommand(id))
+    else if (id == C::showAsColumns)
+        setViewMode(FileViewMode::columns);
+    else if (id == C::switchViewMode) {
+        if (const auto mode = command.selectedIndex ? FileViewModes::fromIndex(*command.selectedIndex) : std::nullopt)
+            setViewMode(*mode);
+    } else if (id == C::toggleQuickLook) {
+        if (toggleQuickLook)
+            toggleQuickLook();
+    } else if (performFileCommand && respondsToFileCommand && respondsToFileCommand(id))
         performFileCommand(command);
 }
 

@@ -4,11 +4,14 @@
 #include "CommandRouter.h"
 #include "FileListDelegate.h"
 #include "FileListModel.h"
+#include "FileColumnsView.h"
 #include "FileTableView.h"
+#include "FileViewKeys.h"
 #include "ListColumn.h"
 #include "MainThread.h"
 #include "PaneCommandBridge.h"
 #include "PaneController.h"
+#include "PaneFileViews.h"
 #include "PaneProgressView.h"
 #include "PaneTerminalSplitView.h"
 #include "PaneView.h"
@@ -18,6 +21,7 @@
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLineEdit>
 
 namespace Pallesk {
@@ -167,8 +171,9 @@ FileTableView* PaneViewController::tableView()
 
 QWidget* PaneViewController::currentFileView()
 {
-    // The list serves every view mode until the icon and column views exist.
-    return tableView();
+    (void)view();
+    QWidget* fileView = m_fileViews ? m_fileViews->currentFileView() : nullptr;
+    return fileView ? fileView : tableView();
 }
 
 void PaneViewController::focusCurrentFileView()
@@ -187,9 +192,6 @@ void PaneViewController::loadView()
 
     auto* table = m_view->tableView();
     auto& model = pane->model();
-    model.decoration = [this](const FileItem& item) {
-        return QVariant::fromValue(m_controller->fileTypeResolver().icon(item, m_controller->provider()->isLocal()));
-    };
     table->setModel(&model);
     auto* defaultSelection = table->selectionModel();
     table->setSelectionModel(&pane->selectionModel());
@@ -208,10 +210,20 @@ void PaneViewController::loadView()
             pane->headerClicked(*column);
         syncSortIndicator();
     });
-    table->onBecomeFirstResponder = [this] {
+    // The icon and column views share the model and the selection; they show with their view mode.
+    m_fileViews = std::make_unique<PaneFileViews>(*pane, m_view->fileArea());
+    m_view->addFileView(m_fileViews->iconView());
+    m_view->addFileView(m_fileViews->columnsView());
+    m_fileViews->setListView(table);
+    m_fileViews->keyHandler = [](QKeyEvent* event, QWidget* fileView, const std::function<void(bool)>& moveFocus) {
+        return handleFileViewKeyDown(*event, fileView, moveFocus);
+    };
+    m_fileViews->onBecameActive = [this] {
         if (onBecameActive)
             onBecameActive();
     };
+    model.decoration = [this](const FileItem& item) { return QVariant::fromValue(m_fileViews->decoration(item)); };
+    table->onBecomeFirstResponder = [this] { m_fileViews->fileViewDidBecomeFirstResponder(); };
     table->onDoubleClick = [pane](bool belowRows) { pane->openSelectedItems(belowRows); };
     if (auto* bridge = PaneCommandBridge::of(pane))
         bridge->installOn(table);
