@@ -29,7 +29,9 @@ PullStreamPtr<QByteArray> LocalReadStream::open(const QString& path)
     const bool regular = S_ISREG(status.st_mode);
     if (!regular)
         (void)::fcntl(fd.get(), F_SETFL, 0);
-    (void)::posix_fadvise(fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+    // A file that fits one chunk is read in one go: a wider read-ahead would not help it.
+    if (!regular || status.st_size > chunkSize)
+        (void)::posix_fadvise(fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
     const std::optional<qint64> size = regular ? std::optional<qint64>(status.st_size) : std::nullopt;
     return PullStreamPtr<QByteArray>(new LocalReadStream(std::move(fd), path, size));
 }
