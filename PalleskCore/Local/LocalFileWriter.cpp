@@ -7,6 +7,7 @@
 
 #include <QUuid>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -26,9 +27,22 @@ bool canNameAnonymousFiles()
     return available;
 }
 
-QByteArray procPathOf(int fd)
+// Links the anonymous file fd under target, never replacing: straight from the descriptor where the process
+// may (it needs CAP_DAC_READ_SEARCH; the first refusal is remembered), else through /proc/self/fd.
+int linkAnonymous(int fd, const QByteArray& target)
 {
-    return QByteArrayLiteral("/proc/self/fd/") + QByteArray::number(fd);
+    static std::atomic<bool> emptyPathRefused{false};
+    if (!emptyPathRefused.load(std::memory_order_relaxed)) {
+        if (::linkat(fd, "", AT_FDCWD, target.constData(), AT_EMPTY_PATH) == 0)
+            return 0;
+        if (errno != ENOENT && errno != EPERM)
+            return errno;
+        emptyPathRefused.store(true, std::memory_order_relaxed);
+    }
+    const auto source = QByteArrayLiteral("/proc/self/fd/") + QByteArray::number(fd);
+    if (::linkat(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), AT_SYMLINK_FOLLOW) == 0)
+        return 0;
+    return errno;
 }
 
 QByteArray temporaryPathIn(const QString& folder)
@@ -118,17 +132,16 @@ void LocalFileWriter::finish()
 // instead, to be renamed over the target like any replacement.
 void LocalFileWriter::linkAnonymousFile()
 {
-    const auto source = procPathOf(m_fd.get());
-    if (::linkat(AT_FDCWD, source.constData(), AT_FDCWD, LocalPath::toBytes(m_path).constData(),
-                 AT_SYMLINK_FOLLOW) == 0) {
+    const int error = linkAnonymous(m_fd.get(), LocalPath::toBytes(m_path));
+    if (error == 0) {
         m_linked = true;
         return;
     }
-    if (errno != EEXIST)
-        throw posixProviderError(errno, m_path);
+    if (error != EEXIST)
+        throw posixProviderError(error, m_path);
     const auto temporary = temporaryPathIn(ProviderPath::parent(m_path).value_or(QStringLiteral("/")));
-    if (::linkat(AT_FDCWD, source.constData(), AT_FDCWD, temporary.constData(), AT_SYMLINK_FOLLOW) != 0)
-        throw posixProviderError(errno, m_path);
+    if (const int failure = linkAnonymous(m_fd.get(), temporary))
+        throw posixProviderError(failure, m_path);
     m_temporaryPath = temporary;
     struct stat existing {};
     m_replaces = ::stat(LocalPath::toBytes(m_path).constData(), &existing) == 0 && S_ISREG(existing.st_mode);
