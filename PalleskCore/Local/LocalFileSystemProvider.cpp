@@ -166,7 +166,7 @@ FileItem LocalFileSystemProvider::makeItem(const QByteArray& fsPath, const struc
     std::optional<qint64> size;
     if (!S_ISDIR(status.st_mode))
         size = qint64(status.st_size);
-    auto tags = FileTags::tags(path);
+    auto tags = FileTags::tagsOfLocalFile(fsPath);
     return FileItem(std::move(path), std::move(name), isDirectory, false, isLink, isHidden, size,
                     dateTimeOf(status.st_mtim), std::nullopt, std::move(tags), std::nullopt, std::nullopt,
                     std::nullopt, std::nullopt);

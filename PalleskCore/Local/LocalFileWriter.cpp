@@ -7,6 +7,7 @@
 
 #include <QUuid>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -15,21 +16,69 @@
 
 namespace Pallesk {
 
+namespace {
+
+constexpr int writeFlags = O_WRONLY | O_CLOEXEC;
+
+// Anonymous files are given their name through /proc/self/fd, which needs no privilege.
+bool canNameAnonymousFiles()
+{
+    static const bool available = ::access("/proc/self/fd", X_OK) == 0;
+    return available;
+}
+
+// Links the anonymous file fd under target, never replacing: straight from the descriptor where the process
+// may (it needs CAP_DAC_READ_SEARCH; the first refusal is remembered), else through /proc/self/fd.
+int linkAnonymous(int fd, const QByteArray& target)
+{
+    static std::atomic<bool> emptyPathRefused{false};
+    if (!emptyPathRefused.load(std::memory_order_relaxed)) {
+        if (::linkat(fd, "", AT_FDCWD, target.constData(), AT_EMPTY_PATH) == 0)
+            return 0;
+        if (errno != ENOENT && errno != EPERM)
+            return errno;
+        emptyPathRefused.store(true, std::memory_order_relaxed);
+    }
+    const auto source = QByteArrayLiteral("/proc/self/fd/") + QByteArray::number(fd);
+    if (::linkat(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), AT_SYMLINK_FOLLOW) == 0)
+        return 0;
+    return errno;
+}
+
+QByteArray temporaryPathIn(const QString& folder)
+{
+    return LocalPath::toBytes(ProviderPath::join(
+        folder, QLatin1String(LocalFileWriter::temporaryPrefix) +
+                    QUuid::createUuid().toString(QUuid::WithoutBraces)));
+}
+
+} // namespace
+
 FileWriterPtr LocalFileWriter::create(const QString& path)
 {
     const auto canonical = ProviderPath::normalize(path);
     const auto folder = ProviderPath::parent(canonical).value_or(QStringLiteral("/"));
-    const auto temporary = LocalPath::toBytes(ProviderPath::join(
-        folder, QLatin1String(temporaryPrefix) + QUuid::createUuid().toString(QUuid::WithoutBraces)));
-    UniqueFd fd(::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+    const auto target = LocalPath::toBytes(canonical);
+    struct stat existing {};
+    const bool exists = ::stat(target.constData(), &existing) == 0;
+    const bool replaces = exists && S_ISREG(existing.st_mode);
+    // A file that is new gets no name until it is whole: it is written anonymously in the folder and linked
+    // in by finish(), which never replaces. Where that is not possible, it goes under a hidden name.
+    if (!exists && canNameAnonymousFiles()) {
+        UniqueFd fd(::open(LocalPath::toBytes(folder).constData(), writeFlags | O_TMPFILE, 0666));
+        if (fd)
+            return FileWriterPtr(new LocalFileWriter(std::move(fd), canonical, {}, false));
+        const int error = errno;
+        if (error != EOPNOTSUPP && error != EISDIR && error != EINVAL)
+            throw posixProviderError(error, error == ENOENT ? folder : path);
+    }
+    const auto temporary = temporaryPathIn(folder);
+    UniqueFd fd(::open(temporary.constData(), writeFlags | O_CREAT | O_EXCL | O_NOFOLLOW, 0666));
     if (!fd) {
         const int error = errno;
         // A missing folder is what cannot be found, not the file that is still to be made.
         throw posixProviderError(error, error == ENOENT ? folder : path);
     }
-    struct stat existing {};
-    const bool replaces =
-        ::stat(LocalPath::toBytes(canonical).constData(), &existing) == 0 && S_ISREG(existing.st_mode);
     if (replaces)
         (void)::fchmod(fd.get(), existing.st_mode & 07777);
     return FileWriterPtr(new LocalFileWriter(std::move(fd), canonical, temporary, replaces));
@@ -65,15 +114,37 @@ void LocalFileWriter::finish()
 {
     if (m_ended)
         return;
+    if (m_temporaryPath.isEmpty())
+        linkAnonymousFile();
     // Before an existing file is replaced, the new one is made durable, so that a crash leaves one of the
     // two.
     if (m_replaces && ::fdatasync(m_fd.get()) != 0)
         throw posixProviderError(errno, m_path);
     if (const int error = m_fd.close())
         throw posixProviderError(error, m_path);
-    if (::rename(m_temporaryPath.constData(), LocalPath::toBytes(m_path).constData()) != 0)
+    if (!m_temporaryPath.isEmpty() &&
+        ::rename(m_temporaryPath.constData(), LocalPath::toBytes(m_path).constData()) != 0)
         throw posixProviderError(errno, m_path);
     m_ended = true;
+}
+
+// Gives the anonymous file its name. When an item took the name meanwhile, the file is given a hidden name
+// instead, to be renamed over the target like any replacement.
+void LocalFileWriter::linkAnonymousFile()
+{
+    const int error = linkAnonymous(m_fd.get(), LocalPath::toBytes(m_path));
+    if (error == 0) {
+        m_linked = true;
+        return;
+    }
+    if (error != EEXIST)
+        throw posixProviderError(error, m_path);
+    const auto temporary = temporaryPathIn(ProviderPath::parent(m_path).value_or(QStringLiteral("/")));
+    if (const int failure = linkAnonymous(m_fd.get(), temporary))
+        throw posixProviderError(failure, m_path);
+    m_temporaryPath = temporary;
+    struct stat existing {};
+    m_replaces = ::stat(LocalPath::toBytes(m_path).constData(), &existing) == 0 && S_ISREG(existing.st_mode);
 }
 
 void LocalFileWriter::cancel() noexcept
@@ -82,7 +153,10 @@ void LocalFileWriter::cancel() noexcept
         return;
     m_ended = true;
     (void)m_fd.close();
-    (void)::unlink(m_temporaryPath.constData());
+    if (!m_temporaryPath.isEmpty())
+        (void)::unlink(m_temporaryPath.constData());
+    else if (m_linked)
+        (void)::unlink(LocalPath::toBytes(m_path).constData());
 }
 
 } // namespace Pallesk

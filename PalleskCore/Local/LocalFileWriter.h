@@ -8,9 +8,12 @@
 
 namespace Pallesk {
 
-// The local writer. The bytes go to a hidden temporary file made exclusively in the target's folder; finish()
-// renames it over the target, so an existing file is replaced only by a whole new one, and cancel() (or
-// destruction without finish) removes it. The old file's permission bits carry over to its replacement.
+// The local writer. When the target is new, the bytes go to an anonymous file in the target's folder
+// (O_TMPFILE) that finish() links under the target's name, so the file appears only when whole and a crash
+// leaves nothing behind. Otherwise (or where the file system has no anonymous files) they go to a hidden
+// temporary file made exclusively in the folder, which finish() renames over the target, so an existing file
+// is replaced only by a whole new one. cancel() (or destruction without finish) removes what was written.
+// The old file's permission bits carry over to its replacement.
 class LocalFileWriter final : public FileWriter {
 public:
     // Creates the temporary file for path. Throws FileSystemProviderError with the system's reason: a
@@ -28,11 +31,14 @@ public:
 
 private:
     LocalFileWriter(UniqueFd fd, QString path, QByteArray temporaryPath, bool replaces);
+    void linkAnonymousFile();
 
     UniqueFd m_fd;
     QString m_path;
+    // Empty while the file is anonymous.
     QByteArray m_temporaryPath;
     bool m_replaces = false;
+    bool m_linked = false;
     bool m_ended = false;
 };
 

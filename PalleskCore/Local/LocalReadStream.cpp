@@ -25,11 +25,15 @@ PullStreamPtr<QByteArray> LocalReadStream::open(const QString& path)
     if (S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode))
         throw FileSystemProviderError::operationFailed(
             path, QStringLiteral("It’s a pipe or socket, not a file whose contents can be read."));
-    const int flags = ::fcntl(fd.get(), F_GETFL);
-    if (flags >= 0)
-        (void)::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
-    (void)::posix_fadvise(fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
-    return PullStreamPtr<QByteArray>(new LocalReadStream(std::move(fd), path));
+    // Reads of regular files never wait on O_NONBLOCK; other files (devices) get their blocking reads back.
+    const bool regular = S_ISREG(status.st_mode);
+    if (!regular)
+        (void)::fcntl(fd.get(), F_SETFL, 0);
+    // A file that fits one chunk is read in one go: a wider read-ahead would not help it.
+    if (!regular || status.st_size > chunkSize)
+        (void)::posix_fadvise(fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+    const std::optional<qint64> size = regular ? std::optional<qint64>(status.st_size) : std::nullopt;
+    return PullStreamPtr<QByteArray>(new LocalReadStream(std::move(fd), path, size));
 }
 
 std::optional<QByteArray> LocalReadStream::next()
@@ -49,6 +53,12 @@ std::optional<QByteArray> LocalReadStream::next()
         if (count == 0)
             break;
         filled += count;
+        m_offset += count;
+        // A short read that reaches the size the file had when opened is its end: no read to see it again.
+        if (filled < chunkSize && m_expectedSize && m_offset >= *m_expectedSize) {
+            (void)m_fd.close();
+            break;
+        }
     }
     if (filled == 0) {
         (void)m_fd.close();

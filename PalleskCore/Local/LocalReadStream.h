@@ -22,10 +22,15 @@ public:
     std::optional<QByteArray> next() override;
 
 private:
-    LocalReadStream(UniqueFd fd, QString path) : m_fd(std::move(fd)), m_path(std::move(path)) {}
+    LocalReadStream(UniqueFd fd, QString path, std::optional<qint64> expectedSize)
+        : m_fd(std::move(fd)), m_path(std::move(path)), m_expectedSize(expectedSize)
+    {}
 
     UniqueFd m_fd;
     QString m_path;
+    // A regular file's size when it was opened; a file that grew since is read on to its end.
+    std::optional<qint64> m_expectedSize;
+    qint64 m_offset = 0;
 };
 
 } // namespace Pallesk

@@ -165,7 +165,13 @@ QList<FileTag> decode(const QByteArray& attribute)
 
 QList<FileTag> tags(const QString& path)
 {
-    const auto attribute = ExtendedAttributes::get(path, attributeName(), maximumAttributeSize);
+    return tagsOfLocalFile(LocalPath::toBytes(path));
+}
+
+QList<FileTag> tagsOfLocalFile(const QByteArray& fsPath)
+{
+    static const QByteArray name = attributeName().toUtf8();
+    const auto attribute = ExtendedAttributes::get(fsPath, name.constData(), maximumAttributeSize);
     if (!attribute)
         return {};
     return decode(*attribute);

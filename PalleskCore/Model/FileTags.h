@@ -16,6 +16,8 @@ namespace FileTags {
 [[nodiscard]] QString attributeName();
 // The file's tags in stored order; every problem gives the empty list. Links are not followed.
 [[nodiscard]] QList<FileTag> tags(const QString& path);
+// The same for a local file given by its bytes (LocalPath::toBytes), as listings have them at hand.
+[[nodiscard]] QList<FileTag> tagsOfLocalFile(const QByteArray& fsPath);
 // Decodes the attribute's bytes (binary or XML property list).
 [[nodiscard]] QList<FileTag> decode(const QByteArray& attribute);
 // Replaces the file's tags by names in order (an empty list removes the attribute), keeping the colour each

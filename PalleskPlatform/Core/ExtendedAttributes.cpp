@@ -12,13 +12,23 @@ namespace Pallesk::ExtendedAttributes {
 
 std::optional<QByteArray> get(const QString& path, const QString& name, qint64 maxSize)
 {
-    const auto file = LocalPath::toBytes(path);
-    const auto attribute = name.toUtf8();
-    const ssize_t size = ::lgetxattr(file.constData(), attribute.constData(), nullptr, 0);
+    return get(LocalPath::toBytes(path), name.toUtf8().constData(), maxSize);
+}
+
+std::optional<QByteArray> get(const QByteArray& file, const char* attribute, qint64 maxSize)
+{
+    // Most values fit this buffer; only larger ones need their size asked first.
+    char small[1024];
+    const ssize_t direct = ::lgetxattr(file.constData(), attribute, small, sizeof small);
+    if (direct >= 0)
+        return direct > maxSize ? std::nullopt : std::optional<QByteArray>(QByteArray(small, direct));
+    if (errno != ERANGE)
+        return std::nullopt;
+    const ssize_t size = ::lgetxattr(file.constData(), attribute, nullptr, 0);
     if (size < 0 || size > maxSize)
         return std::nullopt;
     QByteArray value(size, Qt::Uninitialized);
-    const ssize_t read = ::lgetxattr(file.constData(), attribute.constData(), value.data(), value.size());
+    const ssize_t read = ::lgetxattr(file.constData(), attribute, value.data(), value.size());
     // A value that changed size between the two calls is taken as unreadable.
     if (read != size)
         return std::nullopt;

@@ -14,6 +14,9 @@ namespace ExtendedAttributes {
 
 // The value, or absent when the attribute is missing, larger than maxSize, or unreadable.
 [[nodiscard]] std::optional<QByteArray> get(const QString& path, const QString& name, qint64 maxSize = 65536);
+// The same for a file given by its bytes and an attribute name in UTF-8; one system call when the value is
+// small or missing, as it is for most files of a listing.
+[[nodiscard]] std::optional<QByteArray> get(const QByteArray& file, const char* name, qint64 maxSize = 65536);
 // Sets the value; answers 0 or the errno of the failure.
 int set(const QString& path, const QString& name, const QByteArray& value);
 // Removes the attribute; answers 0 (also when it was missing) or the errno of the failure.

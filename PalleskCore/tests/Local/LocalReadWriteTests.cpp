@@ -61,6 +61,39 @@ TEST_F(LocalReadWrite, StreamsComeInWholeMebibyteChunks)
     }
 }
 
+TEST_F(LocalReadWrite, AStreamReadsOnWhenTheFileGrewAfterOpening)
+{
+    const auto path = folder.write(QStringLiteral("growing"), "first");
+    auto stream = provider.readContents(path);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::Append));
+    file.write(" and more");
+    file.close();
+    QByteArray read;
+    while (auto chunk = stream->next())
+        read.append(*chunk);
+    EXPECT_EQ(read, QByteArray("first and more"));
+}
+
+TEST_F(LocalReadWrite, ANewFileAppearsOnlyWhenWhole)
+{
+    const auto path = at(QStringLiteral("new"));
+    auto writer = provider.makeWriter(path);
+    writer->write("new contents");
+    EXPECT_TRUE(entries().isEmpty());
+    writer->finish();
+    EXPECT_EQ(fileContents(path), QByteArray("new contents"));
+    EXPECT_EQ(entries(), QStringList{QStringLiteral("new")});
+
+    // A file made under the name meanwhile is replaced by the whole new one, as an existing file would be.
+    auto late = provider.makeWriter(at(QStringLiteral("late")));
+    late->write("written");
+    folder.write(QStringLiteral("late"), "made meanwhile");
+    late->finish();
+    EXPECT_EQ(fileContents(at(QStringLiteral("late"))), QByteArray("written"));
+    EXPECT_EQ(entries(), (QStringList{QStringLiteral("late"), QStringLiteral("new")}));
+}
+
 TEST_F(LocalReadWrite, StreamsFailAtOnceForWhatCannotBeRead)
 {
     EXPECT_EQ(providerErrorOf([&] { (void)provider.readContents(at(QStringLiteral("missing"))); }),
