@@ -161,8 +161,8 @@ Pallesk
 File
   New Window | Ctrl+N |  | on
   New Tab | Ctrl+T |  | on
-  New Folder | Ctrl+Shift+N |  | off
-  New File | Ctrl+Alt+N |  | off
+  New Folder | Ctrl+Shift+N |  | on
+  New File | Ctrl+Alt+N |  | on
   New from Template |  |  | off
   -
   Open | Ctrl+Down |  | off
@@ -170,12 +170,12 @@ File
   Open With |  |  | on
     Select Files on This Computer |  |  | off
   -
-  Get Info | Ctrl+I |  | off
+  Get Info | Ctrl+I |  | on
   Preview | Ctrl+Y |  | off
   Add to Sidebar | Meta+Ctrl+T |  | off
   Share… |  |  | off
   Show in Files |  |  | off
-  Open in Terminal |  |  | off
+  Open in Terminal |  |  | on
   Open in Browser |  |  | off
   -
   Upload… |  |  | off
@@ -220,9 +220,9 @@ Edit
   Find… | Ctrl+Alt+F |  | off
   Filter… | Ctrl+F |  | on
 View
-  as Icons | Ctrl+1 |  | off
+  as Icons | Ctrl+1 |  | on
   as List | Ctrl+2 |  | on | checked
-  as Columns | Ctrl+3 |  | off
+  as Columns | Ctrl+3 |  | on
   -
   Show Hidden Files | Ctrl+Shift+. |  | on
   Refresh | Ctrl+R |  | on
