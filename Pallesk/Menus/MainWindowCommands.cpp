@@ -1,5 +1,8 @@
 #include "MainWindowCommands.h"
 
+#include "TemplateMenuController.h"
+#include "WorkspaceMenuController.h"
+
 #include "BrowserSplitViewController.h"
 #include "CommandRouter.h"
 #include "MainMenu.h"
@@ -88,7 +91,10 @@ bool MainWindowCommands::validateCommand(CommandItem& item)
 MainToolbarController* installMenuBarAndToolbar(QMainWindow* window, QToolBar* toolBar,
                                                 BrowserSplitViewController* browser)
 {
-    window->setMenuBar(buildMainMenu({}, window));
+    MainMenuSubmenus submenus;
+    submenus.newFromTemplate = TemplateMenuController::shared().menu();
+    submenus.workspaces = WorkspaceMenuController::shared().menu();
+    window->setMenuBar(buildMainMenu(submenus, window));
     auto* toolbar = new MainToolbarController(window);
     toolbar->window = window;
     toolbar->install(toolBar);
