@@ -184,6 +184,7 @@ TEST_F(IconViewScreenTest, SpaceOpensThePreviewOnAPngAndClosesItAgain)
     EXPECT_EQ(preview->currentItem().localPath, png);
     EXPECT_EQ(preview->windowTitle(), "Picture.png");
     const QImage shot = preview->grab().toImage();
+    ASSERT_TRUE(QDir().mkpath(QStringLiteral(PALLESK_SCREENSHOT_DIR)));
     ASSERT_TRUE(shot.save(QStringLiteral(PALLESK_SCREENSHOT_DIR) + "/preview-png.png"));
     const QColor middle = shot.pixelColor(shot.width() / 2, shot.height() / 2);
     EXPECT_GT(middle.blue(), 150) << middle.name().toStdString();
@@ -222,6 +223,7 @@ TEST(PaneIconModeScreenTest, TheWholePaneShowsThumbnailsInIconMode)
     for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     const QImage shot = view->grab().toImage();
+    ASSERT_TRUE(QDir().mkpath(QStringLiteral(PALLESK_SCREENSHOT_DIR)));
     ASSERT_TRUE(shot.save(QStringLiteral(PALLESK_SCREENSHOT_DIR) + "/pane-icons.png"));
     // The photo's thumbnail, drawn inside the pane's grid.
     const QRect item = grid->visualRect(grid->model()->index(0, 0));
