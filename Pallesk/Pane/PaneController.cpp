@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QItemSelectionModel>
 
+#include <algorithm>
 #include <cstdlib>
 #include <sys/stat.h>
 
@@ -30,9 +31,15 @@ const QString showsHiddenFilesKey = QStringLiteral("ShowsHiddenFiles");
 const QString volumePathKey = QStringLiteral("path");
 
 // The rows of a listing before sorting: hidden items dropped unless shown, then the name filter.
+bool hasHiddenItem(const QList<FileItem>& items)
+{
+    return std::any_of(items.cbegin(), items.cend(), [](const FileItem& item) { return item.isHidden; });
+}
+
+// Shares the listing itself when nothing is dropped (a large folder is not copied for nothing).
 QList<FileItem> filterVisible(const QList<FileItem>& loaded, bool showsHiddenFiles, const QString& filterText)
 {
-    if (showsHiddenFiles && filterText.isEmpty())
+    if (filterText.isEmpty() && (showsHiddenFiles || !hasHiddenItem(loaded)))
         return loaded;
     QList<FileItem> visible;
     visible.reserve(loaded.size());
@@ -221,7 +228,8 @@ void PaneController::reloadRows(const QSet<QString>& pathsToSelect, bool scrollT
                                 && presorted->filterText == m_filterText && presorted->order == m_sortOrder
                                 && presorted->measuredFolderSizes == m_measuredFolderSizes;
     QList<FileItem> rows = presortedHolds ? presorted->rows : m_sortOrder.sort(visibleItems(), m_measuredFolderSizes);
-    m_unhiddenCount = m_showsHiddenFiles ? int(m_loadedItems.size()) : int(unhiddenItems().size());
+    m_unhiddenCount = int(std::count_if(m_loadedItems.cbegin(), m_loadedItems.cend(),
+                                         [this](const FileItem& item) { return m_showsHiddenFiles || !item.isHidden; }));
 
     m_isReloadingRows = true;
     m_model->resetRows(std::move(rows));

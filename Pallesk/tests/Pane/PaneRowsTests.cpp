@@ -253,3 +253,37 @@ TEST_F(PaneRowsTest, EscapeClearsTheFilterOnlyWhenThereIsOne)
     EXPECT_EQ(pane->items().size(), 3);
     QObject::disconnect(observer);
 }
+
+TEST_F(PaneRowsTest, FreeSpaceRefreshesOnlyForVisibleWritableLocalFolders)
+{
+    provider = std::make_shared<DeferredProvider>(QStringLiteral("disk"), true);
+    provider->setCapacity(1000);
+    startAt("/v", {});
+    ASSERT_TRUE(waitUntil([this] { return pane->availableSpaceInBytes() == 1000; }));
+    provider->setCapacity(2000);
+
+    bool visible = false;
+    pane->isVisibleOnScreen = [&] { return visible; };
+    pane->availableSpaceTimerDidFire();
+    QTest::qWait(50);
+    EXPECT_EQ(pane->availableSpaceInBytes(), 1000);
+
+    visible = true;
+    pane->availableSpaceTimerDidFire();
+    ASSERT_TRUE(waitUntil([this] { return pane->availableSpaceInBytes() == 2000; }));
+    EXPECT_EQ(pane->status().text, QStringLiteral("0 items, 2 KB available"));
+
+    // A provider that cannot tell leaves the free space out.
+    provider->setCapacity(std::nullopt);
+    pane->availableSpaceTimerDidFire();
+    ASSERT_TRUE(waitUntil([this] { return !pane->availableSpaceInBytes(); }));
+    EXPECT_EQ(pane->status().text, QStringLiteral("0 items"));
+}
+
+TEST_F(PaneRowsTest, TheVolumeFormatIsItsTypeInCapitals)
+{
+    const auto format = PaneController::volumeFormatName(settingsFolder.path());
+    ASSERT_TRUE(format);
+    EXPECT_FALSE(format->isEmpty());
+    EXPECT_EQ(*format, format->toUpper());
+}

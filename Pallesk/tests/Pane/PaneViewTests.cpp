@@ -375,3 +375,17 @@ TEST_F(PaneViewTest, NamesThatAreNotUtf8ShowAReplacementCharacterAndKeepTheirByt
     EXPECT_EQ(shown, QStringLiteral("caf\uFFFD.txt"));
     EXPECT_EQ(LocalPath::toBytes(pane->items().first().path), LocalPath::toBytes(disk.path()) + "/" + rawName);
 }
+
+TEST_F(PaneViewTest, TypeSelectMatchesShownNamesWhateverTheSortColumn)
+{
+    auto source = makeProvider();
+    FileItem renamed = fileItem("/y/zz-raw", 5);
+    renamed.displayName = QStringLiteral("Beta shown");
+    auto* pane = addPane(source, "/y", {fileItem("/y/alpha", 30), renamed, fileItem("/y/gamma", 1)});
+    pane->applySortOrder(FileSortOrder{FileSortField::size, true});
+    auto* table = pane->tableView();
+    table->setFocus();
+    table->setCurrentIndex(table->model()->index(0, ListColumns::index(ListColumn::size)));
+    QTest::keyClicks(table, QStringLiteral("be"));
+    EXPECT_EQ(pane->selectedPaths(), QSet<QString>{"/y/zz-raw"});
+}
