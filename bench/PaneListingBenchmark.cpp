@@ -23,7 +23,8 @@ using namespace Pallesk;
 namespace {
 
 // Navigates and runs the event loop until the pane holds the listing; answers the milliseconds it took.
-double timeListing(PaneViewController& pane, const QString& folder, const NavigationIntent& intent, int expectedRows)
+double timeListing(PaneViewController& pane, const QString& folder, const NavigationIntent& intent,
+                   int expectedRows)
 {
     QElapsedTimer timer;
     timer.start();
@@ -70,7 +71,7 @@ int main(int argc, char** argv)
     }
     pane.tearDown();
 
-    rusage usage {};
+    rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     std::printf("rows %d\nbest_ms %.1f\npeak_rss_mib %.1f\n", pane.controller().model().rowCount(), best,
                 double(usage.ru_maxrss) / 1024.0);

@@ -96,9 +96,12 @@ bool FileTypeResolver::isPlainText(const FileItem& item) const
     const QMimeType type = contentType(item);
     if (!type.inherits(QStringLiteral("text/plain")))
         return false;
-    static const QStringList excluded{QStringLiteral("text/rtf"), QStringLiteral("application/rtf"),
-                                      QStringLiteral("text/html"), QStringLiteral("application/xhtml+xml"),
-                                      QStringLiteral("application/x-mimearchive"), QStringLiteral("multipart/related")};
+    static const QStringList excluded{QStringLiteral("text/rtf"),
+                                      QStringLiteral("application/rtf"),
+                                      QStringLiteral("text/html"),
+                                      QStringLiteral("application/xhtml+xml"),
+                                      QStringLiteral("application/x-mimearchive"),
+                                      QStringLiteral("multipart/related")};
     for (const auto& name : excluded) {
         if (type.inherits(name))
             return false;
@@ -139,7 +142,8 @@ QIcon FileTypeResolver::typeIcon(const QMimeType& type)
     else if (QIcon::hasThemeIcon(type.genericIconName()))
         icon = QIcon::fromTheme(type.genericIconName());
     if (icon.isNull())
-        icon = SymbolIcons::icon(type.name() == folderType ? QStringLiteral("folder") : QStringLiteral("doc"));
+        icon =
+            SymbolIcons::icon(type.name() == folderType ? QStringLiteral("folder") : QStringLiteral("doc"));
     m_iconsByType.insert(type.name(), icon);
     return icon;
 }

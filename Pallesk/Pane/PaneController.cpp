@@ -221,15 +221,18 @@ void PaneController::reloadItems(const QSet<QString>& pathsToSelect, bool scroll
     reloadRows(pathsToSelect, scrollToFirst, nullptr);
 }
 
-void PaneController::reloadRows(const QSet<QString>& pathsToSelect, bool scrollToFirst, const Presorted* presorted)
+void PaneController::reloadRows(const QSet<QString>& pathsToSelect, bool scrollToFirst,
+                                const Presorted* presorted)
 {
     PALLESK_REQUIRE_MAIN_THREAD();
-    const bool presortedHolds = presorted && presorted->showsHiddenFiles == m_showsHiddenFiles
-                                && presorted->filterText == m_filterText && presorted->order == m_sortOrder
-                                && presorted->measuredFolderSizes == m_measuredFolderSizes;
-    QList<FileItem> rows = presortedHolds ? presorted->rows : m_sortOrder.sort(visibleItems(), m_measuredFolderSizes);
-    m_unhiddenCount = int(std::count_if(m_loadedItems.cbegin(), m_loadedItems.cend(),
-                                         [this](const FileItem& item) { return m_showsHiddenFiles || !item.isHidden; }));
+    const bool presortedHolds = presorted && presorted->showsHiddenFiles == m_showsHiddenFiles &&
+                                presorted->filterText == m_filterText && presorted->order == m_sortOrder &&
+                                presorted->measuredFolderSizes == m_measuredFolderSizes;
+    QList<FileItem> rows =
+        presortedHolds ? presorted->rows : m_sortOrder.sort(visibleItems(), m_measuredFolderSizes);
+    m_unhiddenCount =
+        int(std::count_if(m_loadedItems.cbegin(), m_loadedItems.cend(),
+                          [this](const FileItem& item) { return m_showsHiddenFiles || !item.isHidden; }));
 
     m_isReloadingRows = true;
     m_model->resetRows(std::move(rows));
@@ -309,11 +312,13 @@ void PaneController::start()
         return;
     m_hasStarted = true;
     auto& center = NotificationCenter::shared();
-    m_observers.append(center.observe(Notifications::fileSystemDidChange, this,
-                                      [this](const Notification& notification) { fileSystemDidChange(notification); }));
-    m_observers.append(center.observe(Notifications::volumeWillUnmount, this, [this](const Notification& notification) {
-        volumeWillUnmount(notification.userInfo.value(volumePathKey).toString());
-    }));
+    m_observers.append(
+        center.observe(Notifications::fileSystemDidChange, this,
+                       [this](const Notification& notification) { fileSystemDidChange(notification); }));
+    m_observers.append(
+        center.observe(Notifications::volumeWillUnmount, this, [this](const Notification& notification) {
+            volumeWillUnmount(notification.userInfo.value(volumePathKey).toString());
+        }));
     restoreSortOrder(currentPath());
     navigate(currentPath(), NavigationIntent::reload());
     startAvailableSpaceTimer();
@@ -361,7 +366,8 @@ void PaneController::navigate(const QString& path, const NavigationIntent& inten
     if (m_isTornDown)
         return;
     const QString folder = ProviderPath::normalize(path);
-    const FileSystemProviderPtr target = intent.kind() == NavigationIntent::Kind::open ? intent.provider() : m_provider;
+    const FileSystemProviderPtr target =
+        intent.kind() == NavigationIntent::Kind::open ? intent.provider() : m_provider;
     if (!target)
         return;
 
@@ -372,8 +378,11 @@ void PaneController::navigate(const QString& path, const NavigationIntent& inten
     if (!intent.isRefresh())
         startLoadingIndicator(folder, target->id() != m_provider->id());
 
-    Presorted plan{m_showsHiddenFiles, intent.isRefresh() ? m_filterText : QString(),
-                   predictedSortOrder(folder, target, intent), m_measuredFolderSizes, {}};
+    Presorted plan{m_showsHiddenFiles,
+                   intent.isRefresh() ? m_filterText : QString(),
+                   predictedSortOrder(folder, target, intent),
+                   m_measuredFolderSizes,
+                   {}};
     m_loadTask = Jobs::run(
         this,
         [target, folder, plan = std::move(plan)]() mutable {
@@ -385,7 +394,8 @@ void PaneController::navigate(const QString& path, const NavigationIntent& inten
                 presorted.measuredFolderSizes);
             return listing;
         },
-        [this, generation, intent, isSynchronizedMove, onError = std::move(onError)](JobResult<Listing>& result) {
+        [this, generation, intent, isSynchronizedMove,
+         onError = std::move(onError)](JobResult<Listing>& result) {
             if (generation != m_loadGeneration || m_isTornDown || result.isCancelled())
                 return;
             m_loadTask.reset();
@@ -421,7 +431,8 @@ void PaneController::startLoadingIndicator(const QString& path, bool providerCha
         if (!providerChanges)
             updatePathControl(path);
         const QString message = QStringLiteral("Loading “") + folderName(path) + QStringLiteral("”…");
-        showOverlay(PaneOverlay{PaneOverlay::Face::progress, message, std::nullopt, [this] { cancelLoading(); }});
+        showOverlay(
+            PaneOverlay{PaneOverlay::Face::progress, message, std::nullopt, [this] { cancelLoading(); }});
         m_progressStatusMessage = message;
         updateStatusBar();
     };
@@ -576,7 +587,8 @@ void PaneController::openSelectedItems(bool fromClickBelowRows)
     if (selected.size() == 1 && selected.first().isFolder()) {
         const QString target = folderPathOfItem(selected.first());
         if (isTaggedItemsRoot())
-            navigate(target, NavigationIntent::open(LocalFileSystemProvider::create(QStringLiteral("local"))));
+            navigate(target,
+                     NavigationIntent::open(LocalFileSystemProvider::create(QStringLiteral("local"))));
         else
             navigate(target, NavigationIntent::visit());
         return;
@@ -639,13 +651,15 @@ void PaneController::headerClicked(ListColumn column)
     if (!field)
         return;
     const QString key = FileSortFields::rawValue(*field);
-    const bool ascending = m_sortDescriptor && m_sortDescriptor->key == key ? !m_sortDescriptor->isAscending : true;
+    const bool ascending =
+        m_sortDescriptor && m_sortDescriptor->key == key ? !m_sortDescriptor->isAscending : true;
     setSortDescriptor(SortDescriptor{key, ascending});
 }
 
 void PaneController::restoreSortOrder(const QString& path)
 {
-    const FileSortOrder order = viewOptions().sortOrder(path, m_provider->id()).value_or(FileSortOrder::standard());
+    const FileSortOrder order =
+        viewOptions().sortOrder(path, m_provider->id()).value_or(FileSortOrder::standard());
     if (order == m_sortOrder && m_sortDescriptor)
         return;
     m_isRestoringSortOrder = true;

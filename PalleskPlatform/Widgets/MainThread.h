@@ -15,8 +15,8 @@ bool check(const char* where);
 
 } // namespace Pallesk
 
-#define PALLESK_REQUIRE_MAIN_THREAD(returnValue)                                                            \
-    do {                                                                                                    \
-        if (!::Pallesk::MainThread::check(Q_FUNC_INFO))                                                    \
-            return returnValue;                                                                             \
+#define PALLESK_REQUIRE_MAIN_THREAD(returnValue)                                                             \
+    do {                                                                                                     \
+        if (!::Pallesk::MainThread::check(Q_FUNC_INFO))                                                      \
+            return returnValue;                                                                              \
     } while (false)

@@ -60,8 +60,9 @@ TEST(FinderTagColors, NamesTakeTheColourOfTheirLabel)
 
 TEST(FinderTagColors, FavouritesFallBackToTheSevenLabelColours)
 {
-    const QList<FileTag> standard{tag(FileTagColor::red),  tag(FileTagColor::orange), tag(FileTagColor::yellow),
-                                  tag(FileTagColor::green), tag(FileTagColor::blue), tag(FileTagColor::purple),
+    const QList<FileTag> standard{tag(FileTagColor::red),    tag(FileTagColor::orange),
+                                  tag(FileTagColor::yellow), tag(FileTagColor::green),
+                                  tag(FileTagColor::blue),   tag(FileTagColor::purple),
                                   tag(FileTagColor::gray)};
     EXPECT_EQ(finderFavoriteTagNames(nullptr), standard);
     Testing::TemporaryFolder folder;

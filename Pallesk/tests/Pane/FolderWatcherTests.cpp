@@ -30,9 +30,10 @@ TEST_F(FolderWatcherTest, ABurstOfChangesGivesAHandfulOfCalls)
 {
     watcher.start(watched);
     ASSERT_TRUE(watcher.isWatching());
-    ASSERT_EQ(Testing::runShell(QStringLiteral("cd '%1' && for i in $(seq 1 1000); do : > f$i; done && touch f*")
-                                    .arg(watched)),
-              0);
+    ASSERT_EQ(
+        Testing::runShell(
+            QStringLiteral("cd '%1' && for i in $(seq 1 1000); do : > f$i; done && touch f*").arg(watched)),
+        0);
     settle();
     EXPECT_GE(changes, 1);
     EXPECT_LE(changes, 5);
@@ -61,7 +62,9 @@ TEST_F(FolderWatcherTest, RemovingOrRenamingTheFolderOrAnAncestorIsReported)
         {"removed", QStringLiteral("rm -r '%1/p'")},
     };
     for (const auto& c : cases) {
-        ASSERT_EQ(Testing::runShell(QStringLiteral("rm -rf '%1/p' '%1/p2' && mkdir -p '%1/p/q'").arg(disk.path())), 0);
+        ASSERT_EQ(
+            Testing::runShell(QStringLiteral("rm -rf '%1/p' '%1/p2' && mkdir -p '%1/p/q'").arg(disk.path())),
+            0);
         changes = 0;
         watcher.stop();
         watcher.start(parent);

@@ -1,8 +1,8 @@
 #include "PaneViewController.h"
 
 #include "CommandRouter.h"
-#include "DeferredProvider.h"
 #include "Defaults.h"
+#include "DeferredProvider.h"
 #include "FileListModel.h"
 #include "FileSystemProviderError.h"
 #include "FileTableView.h"
@@ -136,8 +136,8 @@ TEST_F(PaneViewTest, TheListHasSixColumns)
     }
     EXPECT_EQ(header->minimumSectionSize(), 60);
     EXPECT_TRUE(header->sectionsMovable());
-    EXPECT_EQ(table->model()->headerData(2, Qt::Horizontal, Qt::TextAlignmentRole).value<Qt::Alignment>()
-                  & Qt::AlignRight,
+    EXPECT_EQ(table->model()->headerData(2, Qt::Horizontal, Qt::TextAlignmentRole).value<Qt::Alignment>() &
+                  Qt::AlignRight,
               Qt::AlignRight);
     EXPECT_EQ(table->verticalHeader()->defaultSectionSize(), 22);
 
@@ -156,7 +156,8 @@ TEST_F(PaneViewTest, TheListHasSixColumns)
     withStatus->statusColumnTitle = QStringLiteral("State");
     auto* second = addPane(withStatus, "/s", {});
     EXPECT_FALSE(second->tableView()->isColumnHidden(ListColumns::index(ListColumn::status)));
-    EXPECT_EQ(second->tableView()->model()->headerData(5, Qt::Horizontal).toString(), QStringLiteral("State"));
+    EXPECT_EQ(second->tableView()->model()->headerData(5, Qt::Horizontal).toString(),
+              QStringLiteral("State"));
 }
 
 TEST_F(PaneViewTest, HeaderClicksSortAndEachFolderKeepsItsOrder)
@@ -176,7 +177,8 @@ TEST_F(PaneViewTest, HeaderClicksSortAndEachFolderKeepsItsOrder)
     clickHeader(table, ListColumn::size);
     EXPECT_EQ(rowPaths(*pane), (QStringList{"/f/z", "/f/a", "/f/c", "/f/b"}));
     EXPECT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);
-    EXPECT_EQ(FolderViewOptionsStore::shared().sortOrder("/f", source->id()), (FileSortOrder{FileSortField::size, false}));
+    EXPECT_EQ(FolderViewOptionsStore::shared().sortOrder("/f", source->id()),
+              (FileSortOrder{FileSortField::size, false}));
 
     // The kind header does not sort.
     clickHeader(table, ListColumn::kind);
@@ -268,7 +270,8 @@ TEST_F(PaneViewTest, TagDotsAreDrawnAtTheRightOfTheName)
         int count = 0;
         for (int x = cell.right() - 20; x <= cell.right(); ++x) {
             for (int y = cell.top(); y <= cell.bottom(); ++y) {
-                const QColor pixel = shot.pixelColor(x * shot.devicePixelRatio(), y * shot.devicePixelRatio());
+                const QColor pixel =
+                    shot.pixelColor(x * shot.devicePixelRatio(), y * shot.devicePixelRatio());
                 count += pixel.red() > 200 && pixel.green() < 100 && pixel.blue() < 100;
             }
         }
@@ -328,14 +331,17 @@ TEST_F(PaneViewTest, ConnectingOverlayNamesTheServerUntilItFails)
     pane->showConnecting("Files Server", [&] { cancelled = true; });
     EXPECT_EQ(pane->connectingServerName(), QStringLiteral("Files Server"));
     EXPECT_EQ(pane->progressView()->messageLabel()->text(), QStringLiteral("Connecting to Files Server…"));
-    EXPECT_EQ(qobject_cast<StatusLabel*>(pane->statusLabel())->fullText(), QStringLiteral("Connecting to Files Server…"));
+    EXPECT_EQ(qobject_cast<StatusLabel*>(pane->statusLabel())->fullText(),
+              QStringLiteral("Connecting to Files Server…"));
     pane->progressView()->cancelButton()->click();
     EXPECT_TRUE(cancelled);
 
     pane->showConnecting("Files Server", {});
-    pane->showConnectionFailure("Files Server", std::make_exception_ptr(GenericError("The server refused.")), {});
+    pane->showConnectionFailure("Files Server", std::make_exception_ptr(GenericError("The server refused.")),
+                                {});
     EXPECT_FALSE(pane->connectingServerName());
-    EXPECT_EQ(pane->progressView()->messageLabel()->text(), QStringLiteral("Couldn’t connect to Files Server"));
+    EXPECT_EQ(pane->progressView()->messageLabel()->text(),
+              QStringLiteral("Couldn’t connect to Files Server"));
     EXPECT_EQ(pane->progressView()->detailLabel()->text(), QStringLiteral("The server refused."));
     EXPECT_GE(appearanceChanges, 3);
 
@@ -373,7 +379,8 @@ TEST_F(PaneViewTest, NamesThatAreNotUtf8ShowAReplacementCharacterAndKeepTheirByt
     ASSERT_TRUE(QTest::qWaitFor([&] { return pane->items().size() == 1; }, 5000));
     const QString shown = pane->tableView()->model()->index(0, 0).data().toString();
     EXPECT_EQ(shown, QStringLiteral("caf\uFFFD.txt"));
-    EXPECT_EQ(LocalPath::toBytes(pane->items().first().path), LocalPath::toBytes(disk.path()) + "/" + rawName);
+    EXPECT_EQ(LocalPath::toBytes(pane->items().first().path),
+              LocalPath::toBytes(disk.path()) + "/" + rawName);
 }
 
 TEST_F(PaneViewTest, TypeSelectMatchesShownNamesWhateverTheSortColumn)

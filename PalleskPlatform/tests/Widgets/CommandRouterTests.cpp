@@ -72,7 +72,8 @@ protected:
 
 TEST_F(CommandRouterTest, CommandsGoToTheFirstResponderOfTheFocusedChain)
 {
-    EXPECT_EQ(router.chain(field), (QList<Responder*>{&paneResponder, &windowResponder, &applicationResponder}));
+    EXPECT_EQ(router.chain(field),
+              (QList<Responder*>{&paneResponder, &windowResponder, &applicationResponder}));
     EXPECT_EQ(router.target("shared"), &paneResponder);
     EXPECT_EQ(router.target("closeWindow"), &windowResponder);
     EXPECT_EQ(router.target("quit"), &applicationResponder);

@@ -9,9 +9,12 @@ using Flags = KeyMapping::ModifierFlags;
 
 TEST(KeyMapping, ModifierNamesMapToTheDesktopsKeys)
 {
-    EXPECT_EQ(KeyMapping::modifiers(Flags{true, false, false, false}), Qt::KeyboardModifiers(Qt::ControlModifier));
-    EXPECT_EQ(KeyMapping::modifiers(Flags{false, true, false, false}), Qt::KeyboardModifiers(Qt::AltModifier));
-    EXPECT_EQ(KeyMapping::modifiers(Flags{false, false, true, false}), Qt::KeyboardModifiers(Qt::MetaModifier));
+    EXPECT_EQ(KeyMapping::modifiers(Flags{true, false, false, false}),
+              Qt::KeyboardModifiers(Qt::ControlModifier));
+    EXPECT_EQ(KeyMapping::modifiers(Flags{false, true, false, false}),
+              Qt::KeyboardModifiers(Qt::AltModifier));
+    EXPECT_EQ(KeyMapping::modifiers(Flags{false, false, true, false}),
+              Qt::KeyboardModifiers(Qt::MetaModifier));
     EXPECT_EQ(KeyMapping::flags(Qt::ControlModifier | Qt::ShiftModifier), (Flags{true, false, false, true}));
 }
 
@@ -36,7 +39,8 @@ TEST(KeyMapping, ShortcutsAreWrittenTheLinuxWay)
         {" ", {true, true, false, false}, "Ctrl+Alt+Space"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(KeyMapping::shortcutText(KeyMapping::sequence(c.equivalent, c.flags)), QString::fromLatin1(c.text))
+        EXPECT_EQ(KeyMapping::shortcutText(KeyMapping::sequence(c.equivalent, c.flags)),
+                  QString::fromLatin1(c.text))
             << c.text;
     EXPECT_TRUE(KeyMapping::sequence(QString(), {}).isEmpty());
     EXPECT_TRUE(KeyMapping::sequence(QStringLiteral("ab"), {}).isEmpty());

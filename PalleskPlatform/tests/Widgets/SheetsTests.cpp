@@ -56,8 +56,8 @@ TEST(Sheets, ErrorsShowTheirSentencesAndCancellationsNothing)
     QWidget window;
     window.show();
     EXPECT_EQ(Sheets::presentError(&window, std::make_exception_ptr(CancellationError())), nullptr);
-    auto* box = Sheets::presentError(
-        &window, std::make_exception_ptr(GenericError("The folder can’t be read.", "Check its permissions.")));
+    auto* box = Sheets::presentError(&window, std::make_exception_ptr(GenericError(
+                                                  "The folder can’t be read.", "Check its permissions.")));
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->text(), QStringLiteral("The folder can’t be read."));
     EXPECT_EQ(box->informativeText(), QStringLiteral("Check its permissions."));

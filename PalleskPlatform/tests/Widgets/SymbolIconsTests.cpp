@@ -17,7 +17,8 @@ TEST(SymbolIcons, EveryKnownSymbolHasAnImageEvenWithoutATheme)
         EXPECT_FALSE(SymbolIcons::bundledIcon(name).pixmap(16).isNull()) << name.toStdString();
         EXPECT_FALSE(SymbolIcons::icon(name).isNull()) << name.toStdString();
     }
-    for (const char* name : {"eye", "eye.slash", "folder", "arrow.triangle.branch", "checkmark", "circle.fill"})
+    for (const char* name :
+         {"eye", "eye.slash", "folder", "arrow.triangle.branch", "checkmark", "circle.fill"})
         EXPECT_TRUE(SymbolIcons::hasSymbol(QString::fromLatin1(name))) << name;
 }
 
