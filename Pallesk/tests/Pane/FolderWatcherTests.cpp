@@ -3,6 +3,7 @@
 #include "TemporaryFolder.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -17,6 +18,13 @@ protected:
 
     // Waits long enough for a pending batch to be delivered.
     static void settle() { QTest::qWait(FolderWatcher::latencyMilliseconds * 2); }
+    // Waits until at least count calls arrived, then long enough to see any call too many.
+    void expectCalls(int count)
+    {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return changes >= count; }, 5000));
+        settle();
+        EXPECT_EQ(changes, count);
+    }
 
     Testing::TemporaryFolder disk;
     QString watched;
@@ -69,8 +77,8 @@ TEST_F(FolderWatcherTest, RemovingOrRenamingTheFolderOrAnAncestorIsReported)
         watcher.stop();
         watcher.start(parent);
         ASSERT_EQ(Testing::runShell(c.command.arg(disk.path())), 0);
-        settle();
-        EXPECT_EQ(changes, 1) << c.name;
+        SCOPED_TRACE(c.name);
+        expectCalls(1);
     }
 }
 
@@ -85,8 +93,7 @@ TEST_F(FolderWatcherTest, StartingTwiceKeepsTheWatchAndStoppingIsAlwaysSafe)
     EXPECT_EQ(watcher.resolvedWatchedPath(), FolderWatcher::resolvedPath(watched));
     watcher.start(watched + "/");
     disk.write("watched/a", "1");
-    settle();
-    EXPECT_EQ(changes, 1);
+    expectCalls(1);
 
     const QString other = disk.makeFolder("other");
     watcher.start(other);
@@ -110,8 +117,7 @@ TEST_F(FolderWatcherTest, PathsThroughLinksResolveAndTheRootKeepsItsSlash)
 
     watcher.start(disk.filePath("link"));
     disk.write("watched/through-link", "1");
-    settle();
-    EXPECT_EQ(changes, 1);
+    expectCalls(1);
 }
 
 TEST_F(FolderWatcherTest, AFolderThatCannotBeWatchedStaysSilent)

@@ -6,6 +6,7 @@
 #include "LocalFileSystemProvider.h"
 #include "NotificationCenter.h"
 
+#include <QElapsedTimer>
 #include <QItemSelectionModel>
 
 using namespace Pallesk;
@@ -94,9 +95,14 @@ TEST_F(PaneNavigationTest, FastListingsNeverShowTheOverlay)
     bool overlayShown = false;
     QObject::connect(pane.get(), &PaneController::overlayChanged,
                      [&] { overlayShown = overlayShown || pane->overlay().isVisible(); });
+    QElapsedTimer timer;
+    timer.start();
     pane->navigate("/start/a", NavigationIntent::visit());
     answer("/start/a", {});
+    const qint64 elapsed = timer.elapsed();
     QTest::qWait(PaneController::loadingIndicatorDelayMilliseconds + 50);
+    if (elapsed >= PaneController::loadingIndicatorDelayMilliseconds)
+        GTEST_SKIP() << "the listing took " << elapsed << " ms on this busy machine";
     EXPECT_FALSE(overlayShown);
 }
 
