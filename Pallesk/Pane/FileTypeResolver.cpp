@@ -18,28 +18,32 @@ QString capitalizedFirst(const QString& text)
     return text.left(1).toUpper() + text.mid(1);
 }
 
-// The theme icons of the user's special folders.
-QString specialFolderIconName(const QString& path)
+// The theme icons of the user's special folders, by path (read once: the lookups read the desktop's files).
+const QHash<QString, QString>& specialFolderIcons()
 {
-    struct Place {
-        QStandardPaths::StandardLocation location;
-        const char* iconName;
-    };
-    static const Place places[] = {
-        {QStandardPaths::HomeLocation, "user-home"},
-        {QStandardPaths::DesktopLocation, "user-desktop"},
-        {QStandardPaths::DocumentsLocation, "folder-documents"},
-        {QStandardPaths::DownloadLocation, "folder-download"},
-        {QStandardPaths::MusicLocation, "folder-music"},
-        {QStandardPaths::PicturesLocation, "folder-pictures"},
-        {QStandardPaths::MoviesLocation, "folder-videos"},
-    };
-    for (const auto& place : places) {
-        const QString placePath = QStandardPaths::writableLocation(place.location);
-        if (!placePath.isEmpty() && placePath == path)
-            return QString::fromLatin1(place.iconName);
-    }
-    return {};
+    static const QHash<QString, QString> icons = [] {
+        struct Place {
+            QStandardPaths::StandardLocation location;
+            const char* iconName;
+        };
+        const Place places[] = {
+            {QStandardPaths::DesktopLocation, "user-desktop"},
+            {QStandardPaths::DocumentsLocation, "folder-documents"},
+            {QStandardPaths::DownloadLocation, "folder-download"},
+            {QStandardPaths::MusicLocation, "folder-music"},
+            {QStandardPaths::PicturesLocation, "folder-pictures"},
+            {QStandardPaths::MoviesLocation, "folder-videos"},
+            {QStandardPaths::HomeLocation, "user-home"},
+        };
+        QHash<QString, QString> byPath;
+        for (const auto& place : places) {
+            const QString path = QStandardPaths::writableLocation(place.location);
+            if (!path.isEmpty())
+                byPath.insert(path, QString::fromLatin1(place.iconName));
+        }
+        return byPath;
+    }();
+    return icons;
 }
 
 } // namespace
@@ -124,7 +128,7 @@ QIcon FileTypeResolver::icon(const FileItem& item, bool isLocalFile)
             return symbol;
     }
     if (isLocalFile && item.isFolder()) {
-        const QString special = specialFolderIconName(item.path);
+        const QString special = specialFolderIcons().value(item.path);
         if (!special.isEmpty() && QIcon::hasThemeIcon(special))
             return QIcon::fromTheme(special);
     }
