@@ -4,8 +4,7 @@ namespace Pallesk {
 
 ContentTypeLoader::ContentTypeLoader(CurrentProviderID currentProviderID, Apply apply, QObject* parent)
     : QObject(parent), m_currentProviderID(std::move(currentProviderID)), m_apply(std::move(apply))
-{
-}
+{}
 
 bool ContentTypeLoader::request(const FileSystemProviderPtr& provider, const QString& path)
 {

@@ -208,20 +208,19 @@ QString shownName(const QString& path)
 
 DesktopApplications::DesktopApplications()
     : DesktopApplications(
-          QStringList{environmentHome("XDG_CONFIG_HOME", QStringLiteral("/.config"))}
-              + environmentList("XDG_CONFIG_DIRS", {QStringLiteral("/etc/xdg")}),
-          QStringList{environmentHome("XDG_DATA_HOME", QStringLiteral("/.local/share"))}
-              + environmentList("XDG_DATA_DIRS", {QStringLiteral("/usr/local/share"), QStringLiteral("/usr/share")}),
+          QStringList{environmentHome("XDG_CONFIG_HOME", QStringLiteral("/.config"))} +
+              environmentList("XDG_CONFIG_DIRS", {QStringLiteral("/etc/xdg")}),
+          QStringList{environmentHome("XDG_DATA_HOME", QStringLiteral("/.local/share"))} +
+              environmentList("XDG_DATA_DIRS",
+                              {QStringLiteral("/usr/local/share"), QStringLiteral("/usr/share")}),
           qEnvironmentVariable("XDG_CURRENT_DESKTOP").toLower().split(u':', Qt::SkipEmptyParts))
-{
-}
+{}
 
 DesktopApplications::DesktopApplications(QStringList configDirectories, QStringList dataDirectories,
                                          QStringList desktopNames)
     : m_configDirectories(std::move(configDirectories)), m_dataDirectories(std::move(dataDirectories)),
       m_desktopNames(std::move(desktopNames))
-{
-}
+{}
 
 std::optional<DesktopApplications::Entry> DesktopApplications::entry(const QString& desktopID) const
 {
@@ -240,8 +239,8 @@ std::optional<DesktopApplications::Entry> DesktopApplications::entry(const QStri
             if (!QFileInfo(path).isFile())
                 continue;
             const auto values = readGroup(path, QStringLiteral("Desktop Entry"));
-            if (values.value(QStringLiteral("Type")) != u"Application"
-                || values.value(QStringLiteral("Hidden")) == u"true" || !values.contains(QStringLiteral("Exec")))
+            if (values.value(QStringLiteral("Type")) != u"Application" ||
+                values.value(QStringLiteral("Hidden")) == u"true" || !values.contains(QStringLiteral("Exec")))
                 return std::nullopt;
             return Entry{desktopID,
                          path,
@@ -275,13 +274,15 @@ QStringList DesktopApplications::associationsFor(const QString& mimeType) const
     QStringList removed;
     const QStringList lists = mimeAppsFiles();
     for (const auto& list : lists) {
-        for (const auto& id : desktopIDs(readGroup(list, QStringLiteral("Default Applications")).value(mimeType))) {
+        for (const auto& id :
+             desktopIDs(readGroup(list, QStringLiteral("Default Applications")).value(mimeType))) {
             if (!ids.contains(id))
                 ids.append(id);
         }
     }
     for (const auto& list : lists) {
-        for (const auto& id : desktopIDs(readGroup(list, QStringLiteral("Added Associations")).value(mimeType))) {
+        for (const auto& id :
+             desktopIDs(readGroup(list, QStringLiteral("Added Associations")).value(mimeType))) {
             if (!ids.contains(id))
                 ids.append(id);
         }
@@ -311,7 +312,8 @@ bool DesktopApplications::isUsable(const Entry& entry) const
     return !QStandardPaths::findExecutable(program).isEmpty();
 }
 
-std::optional<DesktopApplications::Entry> DesktopApplications::defaultApplication(const QString& mimeType) const
+std::optional<DesktopApplications::Entry>
+DesktopApplications::defaultApplication(const QString& mimeType) const
 {
     static const QMimeDatabase database;
     QStringList types{mimeType};
@@ -446,11 +448,13 @@ void DesktopApplications::openFiles(const QStringList& paths) const
     QHash<QString, QList<QByteArray>> filesByApplication;
     for (const auto& path : paths) {
         const QByteArray bytes = LocalPath::toBytes(path);
-        const QMimeType type = database.mimeTypeForFileNameAndData(ProviderPath::lastComponent(path), leadingBytes(bytes));
+        const QMimeType type =
+            database.mimeTypeForFileNameAndData(ProviderPath::lastComponent(path), leadingBytes(bytes));
         const auto application = defaultApplication(type.name());
         if (!application)
-            throw GenericError(QStringLiteral("There is no application set to open “%1”.").arg(shownName(path)),
-                               QStringLiteral("Choose an application for files of this kind in the desktop’s settings."));
+            throw GenericError(
+                QStringLiteral("There is no application set to open “%1”.").arg(shownName(path)),
+                QStringLiteral("Choose an application for files of this kind in the desktop’s settings."));
         if (!filesByApplication.contains(application->id))
             applications.append(*application);
         filesByApplication[application->id].append(bytes);
@@ -458,7 +462,8 @@ void DesktopApplications::openFiles(const QStringList& paths) const
     for (const auto& application : std::as_const(applications)) {
         const auto commands = commandLines(application, filesByApplication.value(application.id));
         if (!commands)
-            throw GenericError(QStringLiteral("The application “%1” couldn’t be started.").arg(application.name));
+            throw GenericError(
+                QStringLiteral("The application “%1” couldn’t be started.").arg(application.name));
         for (const auto& command : *commands)
             launch(command);
     }

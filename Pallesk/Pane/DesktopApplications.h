@@ -36,8 +36,8 @@ public:
 
     // The command lines that open files with entry: one when the Exec line takes a list (%F, %U) or no file,
     // else one per file. Absent when the Exec line cannot be parsed.
-    [[nodiscard]] static std::optional<QList<QList<QByteArray>>> commandLines(const Entry& entry,
-                                                                              const QList<QByteArray>& filePaths);
+    [[nodiscard]] static std::optional<QList<QList<QByteArray>>>
+    commandLines(const Entry& entry, const QList<QByteArray>& filePaths);
     // The Exec line split into arguments (quoting and escapes resolved, field codes left in place).
     [[nodiscard]] static std::optional<QStringList> splitExec(const QString& exec);
     // Starts the command detached from this process (its own session; never waited for). Throws

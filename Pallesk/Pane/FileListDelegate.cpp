@@ -42,21 +42,23 @@ QColor rowBackground(const QStyleOptionViewItem& option)
 {
     if (isSelected(option))
         return option.palette.color(QPalette::Highlight);
-    return option.features.testFlag(QStyleOptionViewItem::Alternate) ? option.palette.color(QPalette::AlternateBase)
-                                                                     : option.palette.color(QPalette::Base);
+    return option.features.testFlag(QStyleOptionViewItem::Alternate)
+               ? option.palette.color(QPalette::AlternateBase)
+               : option.palette.color(QPalette::Base);
 }
 
 } // namespace
 
 FileListDelegate::FileListDelegate(const FileListModel& model, QObject* parent)
     : QStyledItemDelegate(parent), m_model(model)
-{
-}
+{}
 
-std::optional<FileListDelegate::CloudBadge> FileListDelegate::cloudBadge(const std::optional<FileCloudStatus>& status)
+std::optional<FileListDelegate::CloudBadge>
+FileListDelegate::cloudBadge(const std::optional<FileCloudStatus>& status)
 {
     if (status == FileCloudStatus::notDownloaded)
-        return CloudBadge{QStringLiteral("icloud.and.arrow.down"), QStringLiteral("In the cloud only"), false};
+        return CloudBadge{QStringLiteral("icloud.and.arrow.down"), QStringLiteral("In the cloud only"),
+                          false};
     if (status == FileCloudStatus::downloading)
         return CloudBadge{QStringLiteral("arrow.down.circle"), QStringLiteral("Downloading"), true};
     return std::nullopt;
@@ -84,14 +86,14 @@ FileListDelegate::NameLayout FileListDelegate::nameLayout(const QRect& rect, con
     layout.icon = QRect(rect.left() + padding, rect.center().y() - iconSide / 2 + 1, iconSide, iconSide);
     int right = rect.right() - padding;
     if (cloudBadge(item.cloudStatus)) {
-        layout.cloudBadge = QRect(right - cloudBadgeSide + 1, rect.center().y() - cloudBadgeSide / 2, cloudBadgeSide,
-                                  cloudBadgeSide);
+        layout.cloudBadge = QRect(right - cloudBadgeSide + 1, rect.center().y() - cloudBadgeSide / 2,
+                                  cloudBadgeSide, cloudBadgeSide);
         right = layout.cloudBadge->left() - padding - 1;
     }
     if (!item.tags.isEmpty()) {
         const QSizeF size = FinderTagColors::tagDotsSize(item.tags.size(), tagDotDiameter);
-        layout.tagDots = QRectF(right - size.width() + 1, rect.center().y() - size.height() / 2 + 1, size.width(),
-                                size.height());
+        layout.tagDots = QRectF(right - size.width() + 1, rect.center().y() - size.height() / 2 + 1,
+                                size.width(), size.height());
         right = int(layout.tagDots->left()) - padding - 1;
     }
     const int left = layout.icon.right() + 1 + iconGap;
@@ -99,7 +101,8 @@ FileListDelegate::NameLayout FileListDelegate::nameLayout(const QRect& rect, con
     return layout;
 }
 
-void FileListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+void FileListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                             const QModelIndex& index) const
 {
     if (!index.isValid() || index.row() >= m_model.rowCount())
         return;
@@ -136,8 +139,9 @@ void FileListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
         painter->setFont(option.font);
         const QRect text = option.rect.adjusted(padding, 0, -padding, 0);
         const auto alignment = ListColumns::definition(*column).rightAligned ? Qt::AlignRight : Qt::AlignLeft;
-        painter->drawText(text, int(alignment | Qt::AlignVCenter),
-                          option.fontMetrics.elidedText(m_model.text(item, *column), Qt::ElideRight, text.width()));
+        painter->drawText(
+            text, int(alignment | Qt::AlignVCenter),
+            option.fontMetrics.elidedText(m_model.text(item, *column), Qt::ElideRight, text.width()));
         break;
     }
     }
@@ -160,14 +164,17 @@ void FileListDelegate::paintName(QPainter* painter, const QStyleOptionViewItem& 
                                      rowBackground(option), secondaryColor(option.palette));
     if (layout.cloudBadge) {
         const auto badge = cloudBadge(item.cloudStatus);
-        const QColor tint = badge->usesAccent ? option.palette.color(QPalette::Highlight) : secondaryColor(option.palette);
+        const QColor tint =
+            badge->usesAccent ? option.palette.color(QPalette::Highlight) : secondaryColor(option.palette);
         SymbolIcons::tintedIcon(badge->symbolName, tint, cloudBadgeSide).paint(painter, *layout.cloudBadge);
     }
 }
 
-void FileListDelegate::paintStatus(QPainter* painter, const QStyleOptionViewItem& option, const FileItem& item) const
+void FileListDelegate::paintStatus(QPainter* painter, const QStyleOptionViewItem& option,
+                                   const FileItem& item) const
 {
-    const QRect imageBox(option.rect.left() + padding, option.rect.center().y() - iconSide / 2 + 1, iconSide, iconSide);
+    const QRect imageBox(option.rect.left() + padding, option.rect.center().y() - iconSide / 2 + 1, iconSide,
+                         iconSide);
     if (const auto symbol = statusSymbol(item.status)) {
         QColor tint;
         switch (symbol->tint) {
@@ -182,15 +189,18 @@ void FileListDelegate::paintStatus(QPainter* painter, const QStyleOptionViewItem
             break;
         }
         const QRect symbolRect(imageBox.center().x() - symbol->pointSize / 2 + 1,
-                               imageBox.center().y() - symbol->pointSize / 2 + 1, symbol->pointSize, symbol->pointSize);
+                               imageBox.center().y() - symbol->pointSize / 2 + 1, symbol->pointSize,
+                               symbol->pointSize);
         SymbolIcons::tintedIcon(symbol->symbolName, tint, symbol->pointSize).paint(painter, symbolRect);
     }
-    QColor color = isSelected(option) ? option.palette.color(QPalette::HighlightedText) : secondaryColor(option.palette);
+    QColor color =
+        isSelected(option) ? option.palette.color(QPalette::HighlightedText) : secondaryColor(option.palette);
     painter->setPen(color);
-    const QRect text = option.rect.adjusted(imageBox.right() + 1 + padding - option.rect.left(), 0, -padding, 0);
-    painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
-                      option.fontMetrics.elidedText(m_model.text(item, ListColumn::status), Qt::ElideRight,
-                                                    text.width()));
+    const QRect text =
+        option.rect.adjusted(imageBox.right() + 1 + padding - option.rect.left(), 0, -padding, 0);
+    painter->drawText(
+        text, Qt::AlignLeft | Qt::AlignVCenter,
+        option.fontMetrics.elidedText(m_model.text(item, ListColumn::status), Qt::ElideRight, text.width()));
 }
 
 QSize FileListDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
@@ -200,11 +210,11 @@ QSize FileListDelegate::sizeHint(const QStyleOptionViewItem& option, const QMode
     return size;
 }
 
-bool FileListDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
-                                 const QModelIndex& index)
+bool FileListDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
+                                 const QStyleOptionViewItem& option, const QModelIndex& index)
 {
-    if (event->type() == QEvent::ToolTip && index.isValid() && index.column() == int(ListColumn::name)
-        && index.row() < m_model.rowCount()) {
+    if (event->type() == QEvent::ToolTip && index.isValid() && index.column() == int(ListColumn::name) &&
+        index.row() < m_model.rowCount()) {
         const FileItem& item = m_model.item(index.row());
         const NameLayout layout = nameLayout(option.rect, item);
         if (layout.cloudBadge && layout.cloudBadge->contains(event->pos())) {

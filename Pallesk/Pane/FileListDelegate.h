@@ -14,8 +14,8 @@ namespace Pallesk {
 class FileListModel;
 
 // Draws the list's cells: half opacity for hidden and arriving items, secondary text outside the name column,
-// the type icon, the tag dots and the cloud badge at the right edge of the name cell (the name truncated in the
-// middle), and the status column's symbol. Every property is set for every cell it draws.
+// the type icon, the tag dots and the cloud badge at the right edge of the name cell (the name truncated in
+// the middle), and the status column's symbol. Every property is set for every cell it draws.
 class FileListDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
@@ -27,7 +27,8 @@ public:
     // Called for each name cell about to be drawn (content types are looked up lazily).
     std::function<void(int row)> onRowShown;
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
     [[nodiscard]] QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
                    const QModelIndex& index) override;
@@ -56,10 +57,12 @@ public:
         enum class Tint { green, accent, tertiary } tint = Tint::green;
         QString description;
     };
-    [[nodiscard]] static std::optional<StatusSymbol> statusSymbol(const std::optional<FileItemStatus>& status);
+    [[nodiscard]] static std::optional<StatusSymbol>
+    statusSymbol(const std::optional<FileItemStatus>& status);
 
 private:
-    void paintName(QPainter* painter, const QStyleOptionViewItem& option, const FileItem& item, const QIcon& icon) const;
+    void paintName(QPainter* painter, const QStyleOptionViewItem& option, const FileItem& item,
+                   const QIcon& icon) const;
     void paintStatus(QPainter* painter, const QStyleOptionViewItem& option, const FileItem& item) const;
 
     const FileListModel& m_model;

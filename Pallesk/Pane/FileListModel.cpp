@@ -20,8 +20,7 @@ const QString arrivingToolTip = QStringLiteral("Still being copied or moved here
 
 FileListModel::FileListModel(const FileTypeResolver& resolver, QObject* parent)
     : QAbstractTableModel(parent), m_resolver(resolver), m_dateTitle(ListColumnTitles::standard().date)
-{
-}
+{}
 
 void FileListModel::resetRows(QList<FileItem> items)
 {
@@ -82,9 +81,11 @@ void FileListModel::setColumnTitles(const QString& dateTitle, const QString& sta
 
 QString FileListModel::sizeText(const FileItem& item) const
 {
-    if (const auto arriving = m_arrivingProgress.constFind(item.path); arriving != m_arrivingProgress.constEnd())
+    if (const auto arriving = m_arrivingProgress.constFind(item.path);
+        arriving != m_arrivingProgress.constEnd())
         return QLocale().toString(qRound(std::clamp(*arriving, 0.0, 1.0) * 100)) + QLocale().percent();
-    if (const auto measured = m_measuredFolderSizes.constFind(item.path); measured != m_measuredFolderSizes.constEnd())
+    if (const auto measured = m_measuredFolderSizes.constFind(item.path);
+        measured != m_measuredFolderSizes.constEnd())
         return ByteCountFormatter::string(*measured);
     if (item.isFolder() || !item.sizeInBytes)
         return noValue;

@@ -18,28 +18,32 @@ QString capitalizedFirst(const QString& text)
     return text.left(1).toUpper() + text.mid(1);
 }
 
-// The theme icons of the user's special folders.
-QString specialFolderIconName(const QString& path)
+// The theme icons of the user's special folders, by path (read once: the lookups read the desktop's files).
+const QHash<QString, QString>& specialFolderIcons()
 {
-    struct Place {
-        QStandardPaths::StandardLocation location;
-        const char* iconName;
-    };
-    static const Place places[] = {
-        {QStandardPaths::HomeLocation, "user-home"},
-        {QStandardPaths::DesktopLocation, "user-desktop"},
-        {QStandardPaths::DocumentsLocation, "folder-documents"},
-        {QStandardPaths::DownloadLocation, "folder-download"},
-        {QStandardPaths::MusicLocation, "folder-music"},
-        {QStandardPaths::PicturesLocation, "folder-pictures"},
-        {QStandardPaths::MoviesLocation, "folder-videos"},
-    };
-    for (const auto& place : places) {
-        const QString placePath = QStandardPaths::writableLocation(place.location);
-        if (!placePath.isEmpty() && placePath == path)
-            return QString::fromLatin1(place.iconName);
-    }
-    return {};
+    static const QHash<QString, QString> icons = [] {
+        struct Place {
+            QStandardPaths::StandardLocation location;
+            const char* iconName;
+        };
+        const Place places[] = {
+            {QStandardPaths::DesktopLocation, "user-desktop"},
+            {QStandardPaths::DocumentsLocation, "folder-documents"},
+            {QStandardPaths::DownloadLocation, "folder-download"},
+            {QStandardPaths::MusicLocation, "folder-music"},
+            {QStandardPaths::PicturesLocation, "folder-pictures"},
+            {QStandardPaths::MoviesLocation, "folder-videos"},
+            {QStandardPaths::HomeLocation, "user-home"},
+        };
+        QHash<QString, QString> byPath;
+        for (const auto& place : places) {
+            const QString path = QStandardPaths::writableLocation(place.location);
+            if (!path.isEmpty())
+                byPath.insert(path, QString::fromLatin1(place.iconName));
+        }
+        return byPath;
+    }();
+    return icons;
 }
 
 } // namespace
@@ -96,9 +100,12 @@ bool FileTypeResolver::isPlainText(const FileItem& item) const
     const QMimeType type = contentType(item);
     if (!type.inherits(QStringLiteral("text/plain")))
         return false;
-    static const QStringList excluded{QStringLiteral("text/rtf"), QStringLiteral("application/rtf"),
-                                      QStringLiteral("text/html"), QStringLiteral("application/xhtml+xml"),
-                                      QStringLiteral("application/x-mimearchive"), QStringLiteral("multipart/related")};
+    static const QStringList excluded{QStringLiteral("text/rtf"),
+                                      QStringLiteral("application/rtf"),
+                                      QStringLiteral("text/html"),
+                                      QStringLiteral("application/xhtml+xml"),
+                                      QStringLiteral("application/x-mimearchive"),
+                                      QStringLiteral("multipart/related")};
     for (const auto& name : excluded) {
         if (type.inherits(name))
             return false;
@@ -121,7 +128,7 @@ QIcon FileTypeResolver::icon(const FileItem& item, bool isLocalFile)
             return symbol;
     }
     if (isLocalFile && item.isFolder()) {
-        const QString special = specialFolderIconName(item.path);
+        const QString special = specialFolderIcons().value(item.path);
         if (!special.isEmpty() && QIcon::hasThemeIcon(special))
             return QIcon::fromTheme(special);
     }
@@ -139,7 +146,8 @@ QIcon FileTypeResolver::typeIcon(const QMimeType& type)
     else if (QIcon::hasThemeIcon(type.genericIconName()))
         icon = QIcon::fromTheme(type.genericIconName());
     if (icon.isNull())
-        icon = SymbolIcons::icon(type.name() == folderType ? QStringLiteral("folder") : QStringLiteral("doc"));
+        icon =
+            SymbolIcons::icon(type.name() == folderType ? QStringLiteral("folder") : QStringLiteral("doc"));
     m_iconsByType.insert(type.name(), icon);
     return icon;
 }

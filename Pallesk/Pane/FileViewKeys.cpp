@@ -13,8 +13,8 @@ FileViewKeyAction fileViewKeyAction(int key, Qt::KeyboardModifiers modifiers)
 {
     const bool control = modifiers.testFlag(KeyMapping::control);
     const bool shift = modifiers.testFlag(KeyMapping::shift);
-    if (key == Qt::Key_Space
-        && !(modifiers & (KeyMapping::control | KeyMapping::option | KeyMapping::command)))
+    if (key == Qt::Key_Space &&
+        !(modifiers & (KeyMapping::control | KeyMapping::option | KeyMapping::command)))
         return FileViewKeyAction::toggleQuickLook;
     if (key == Qt::Key_Escape)
         return FileViewKeyAction::dismissQuickLookOrFilter;
@@ -52,7 +52,8 @@ QString fileViewKeyCommand(FileViewKeyAction action)
     return {};
 }
 
-bool handleFileViewKeyDown(const QKeyEvent& event, QWidget* view, const std::function<void(bool next)>& moveFocus)
+bool handleFileViewKeyDown(const QKeyEvent& event, QWidget* view,
+                           const std::function<void(bool next)>& moveFocus)
 {
     const FileViewKeyAction action = fileViewKeyAction(event.key(), event.modifiers());
     switch (action) {

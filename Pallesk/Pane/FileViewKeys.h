@@ -29,6 +29,7 @@ enum class FileViewKeyAction {
 
 // Applies the table to a key press in view: commands go through the command router from view (the view is
 // their sender); Tab moves the keyboard focus with moveFocus (true: next). True when the key was consumed.
-bool handleFileViewKeyDown(const QKeyEvent& event, QWidget* view, const std::function<void(bool next)>& moveFocus);
+bool handleFileViewKeyDown(const QKeyEvent& event, QWidget* view,
+                           const std::function<void(bool next)>& moveFocus);
 
 } // namespace Pallesk

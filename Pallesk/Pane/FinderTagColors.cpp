@@ -161,8 +161,9 @@ QList<FileTag> finderFavoriteTagNames(const Defaults* finderDomain)
     names.removeAll(QString());
     if (names.isEmpty()) {
         QList<FileTag> standard;
-        for (const auto color : {FileTagColor::red, FileTagColor::orange, FileTagColor::yellow, FileTagColor::green,
-                                 FileTagColor::blue, FileTagColor::purple, FileTagColor::gray})
+        for (const auto color :
+             {FileTagColor::red, FileTagColor::orange, FileTagColor::yellow, FileTagColor::green,
+              FileTagColor::blue, FileTagColor::purple, FileTagColor::gray})
             standard.append(labelledTag(color));
         return standard;
     }
@@ -175,8 +176,9 @@ QList<FileTag> finderFavoriteTagNames(const Defaults* finderDomain)
 QList<FileTag> finderLabelColors()
 {
     QList<FileTag> tags;
-    for (const auto color : {FileTagColor::gray, FileTagColor::green, FileTagColor::purple, FileTagColor::blue,
-                             FileTagColor::yellow, FileTagColor::red, FileTagColor::orange})
+    for (const auto color :
+         {FileTagColor::gray, FileTagColor::green, FileTagColor::purple, FileTagColor::blue,
+          FileTagColor::yellow, FileTagColor::red, FileTagColor::orange})
         tags.append(labelledTag(color));
     return tags;
 }

@@ -30,12 +30,14 @@ namespace FinderTagColors {
 // One dot filling the oval of rect; a colourless tag is a ring in outlineColor.
 void drawTagDot(QPainter& painter, FileTagColor color, const QRectF& rect, const QColor& outlineColor);
 // A square image of one tag's dot (the bounds inset by 1 point).
-[[nodiscard]] QPixmap tagDotImage(FileTagColor color, int side, const QColor& outlineColor, qreal devicePixelRatio = 1);
+[[nodiscard]] QPixmap tagDotImage(FileTagColor color, int side, const QColor& outlineColor,
+                                  qreal devicePixelRatio = 1);
 
 // The size of the dots of count tags (at most three are drawn): d + (d - 0.45 d) × (n - 1) wide, d high.
 [[nodiscard]] QSizeF tagDotsSize(qsizetype count, qreal diameter);
 // The dots of the last three tags, each overlapping the right part of the one before by 45 % of the diameter,
-// with a gap of background cut into the previous dot. The first dot's square has its top-left corner at origin.
+// with a gap of background cut into the previous dot. The first dot's square has its top-left corner at
+// origin.
 void drawTagDots(QPainter& painter, const QList<FileTag>& tags, const QPointF& origin, qreal diameter,
                  const QColor& background, const QColor& outlineColor);
 // The dots as an image; absent without tags.

@@ -26,7 +26,8 @@ QJsonObject FolderViewOptionsStore::Entry::toJson() const
     return object;
 }
 
-std::optional<FolderViewOptionsStore::Entry> FolderViewOptionsStore::Entry::fromJson(const QJsonObject& object)
+std::optional<FolderViewOptionsStore::Entry>
+FolderViewOptionsStore::Entry::fromJson(const QJsonObject& object)
 {
     const auto key = object.value(folderKeyName);
     if (!key.isString())
@@ -57,10 +58,8 @@ FolderViewOptionsStore& FolderViewOptionsStore::shared()
 }
 
 FolderViewOptionsStore::FolderViewOptionsStore(Defaults& defaults)
-    : m_defaults(defaults),
-      m_entries(StoredRecords::load<Entry>(defaults, optionsKey, &Entry::fromJson))
-{
-}
+    : m_defaults(defaults), m_entries(StoredRecords::load<Entry>(defaults, optionsKey, &Entry::fromJson))
+{}
 
 QString FolderViewOptionsStore::folderKey(const QString& path, const QString& providerID)
 {
@@ -68,7 +67,7 @@ QString FolderViewOptionsStore::folderKey(const QString& path, const QString& pr
 }
 
 std::optional<FolderViewOptionsStore::Entry> FolderViewOptionsStore::entry(const QString& path,
-                                                                            const QString& providerID) const
+                                                                           const QString& providerID) const
 {
     const QString key = folderKey(path, providerID);
     for (const auto& entry : m_entries) {
@@ -78,7 +77,8 @@ std::optional<FolderViewOptionsStore::Entry> FolderViewOptionsStore::entry(const
     return std::nullopt;
 }
 
-std::optional<FileSortOrder> FolderViewOptionsStore::sortOrder(const QString& path, const QString& providerID) const
+std::optional<FileSortOrder> FolderViewOptionsStore::sortOrder(const QString& path,
+                                                               const QString& providerID) const
 {
     const auto stored = entry(path, providerID);
     if (!stored || !stored->sortField)
@@ -105,7 +105,8 @@ void FolderViewOptionsStore::putFirst(const Entry& entry)
         m_entries.resize(maximumEntries);
 }
 
-void FolderViewOptionsStore::setSortOrder(const QString& path, const QString& providerID, const FileSortOrder& order)
+void FolderViewOptionsStore::setSortOrder(const QString& path, const QString& providerID,
+                                          const FileSortOrder& order)
 {
     PALLESK_REQUIRE_MAIN_THREAD();
     Entry updated = entryOrNew(folderKey(path, providerID));

@@ -45,7 +45,8 @@ public:
     [[nodiscard]] const QList<Entry>& entries() const { return m_entries; }
     [[nodiscard]] std::optional<Entry> entry(const QString& path, const QString& providerID) const;
     // Absent without an entry, without a sort field or for an unknown one; an absent direction is ascending.
-    [[nodiscard]] std::optional<FileSortOrder> sortOrder(const QString& path, const QString& providerID) const;
+    [[nodiscard]] std::optional<FileSortOrder> sortOrder(const QString& path,
+                                                         const QString& providerID) const;
     // The standard order (name, ascending) clears the folder's order.
     void setSortOrder(const QString& path, const QString& providerID, const FileSortOrder& order);
     // Any view mode is kept, the one panes start with included. (Panes store nothing for the column view.)

@@ -34,8 +34,8 @@ FolderWatcher::~FolderWatcher()
 QString FolderWatcher::resolvedPath(const QString& path)
 {
     QString resolved = path;
-    const std::unique_ptr<char, decltype(&std::free)> canonical(::realpath(LocalPath::toBytes(path).constData(), nullptr),
-                                                                &std::free);
+    const std::unique_ptr<char, decltype(&std::free)> canonical(
+        ::realpath(LocalPath::toBytes(path).constData(), nullptr), &std::free);
     if (canonical)
         resolved = LocalPath::fromBytes(QByteArray(canonical.get()));
     if (resolved.size() > 1 && resolved.endsWith(u'/'))
@@ -67,11 +67,12 @@ void FolderWatcher::watchAncestors(const QString& resolved)
     QString child = resolved;
     for (auto parent = ProviderPath::parent(child); parent; parent = ProviderPath::parent(child)) {
         const QByteArray name = LocalPath::toBytes(ProviderPath::lastComponent(child));
-        const quint64 id = watches.subscribe(LocalPath::toBytes(*parent), [this, name](const InotifyWatches::Event& event) {
-            const bool entryLeft = (event.mask & (IN_MOVED_FROM | IN_DELETE)) && event.name == name;
-            if (entryLeft || (event.mask & rootChanges))
-                changeArrived();
-        });
+        const quint64 id =
+            watches.subscribe(LocalPath::toBytes(*parent), [this, name](const InotifyWatches::Event& event) {
+                const bool entryLeft = (event.mask & (IN_MOVED_FROM | IN_DELETE)) && event.name == name;
+                if (entryLeft || (event.mask & rootChanges))
+                    changeArrived();
+            });
         if (id != 0)
             m_ancestorSubscriptions.append(id);
         child = *parent;

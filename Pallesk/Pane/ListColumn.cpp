@@ -7,12 +7,16 @@ namespace Pallesk::ListColumns {
 const QList<Definition>& all()
 {
     static const QList<Definition> columns{
-        {ListColumn::name, QStringLiteral("name"), QStringLiteral("Name"), 260, 60, FileSortField::name, false, false},
-        {ListColumn::location, QStringLiteral("location"), QStringLiteral("Where"), 180, 60, std::nullopt, true, false},
-        {ListColumn::size, QStringLiteral("size"), QStringLiteral("Size"), 80, 60, FileSortField::size, false, true},
+        {ListColumn::name, QStringLiteral("name"), QStringLiteral("Name"), 260, 60, FileSortField::name,
+         false, false},
+        {ListColumn::location, QStringLiteral("location"), QStringLiteral("Where"), 180, 60, std::nullopt,
+         true, false},
+        {ListColumn::size, QStringLiteral("size"), QStringLiteral("Size"), 80, 60, FileSortField::size, false,
+         true},
         {ListColumn::modified, QStringLiteral("modified"), ListColumnTitles::standard().date, 150, 60,
          FileSortField::modifiedAt, false, false},
-        {ListColumn::kind, QStringLiteral("kind"), QStringLiteral("Kind"), 120, 60, std::nullopt, false, false},
+        {ListColumn::kind, QStringLiteral("kind"), QStringLiteral("Kind"), 120, 60, std::nullopt, false,
+         false},
         {ListColumn::status, QStringLiteral("status"), QString(), 80, 60, FileSortField::status, true, false},
     };
     return columns;

@@ -31,7 +31,10 @@ struct Definition {
 [[nodiscard]] std::optional<ListColumn> fromIdentifier(const QString& identifier);
 // The column whose header sorts by field.
 [[nodiscard]] ListColumn columnOf(FileSortField field);
-[[nodiscard]] inline int index(ListColumn column) { return int(column); }
+[[nodiscard]] inline int index(ListColumn column)
+{
+    return int(column);
+}
 [[nodiscard]] std::optional<ListColumn> fromIndex(int index);
 
 } // namespace ListColumns

@@ -9,7 +9,10 @@ class NavigationIntent {
 public:
     enum class Kind { open, visit, back, forward, reload, liveRefresh };
 
-    [[nodiscard]] static NavigationIntent open(FileSystemProviderPtr provider) { return {Kind::open, std::move(provider)}; }
+    [[nodiscard]] static NavigationIntent open(FileSystemProviderPtr provider)
+    {
+        return {Kind::open, std::move(provider)};
+    }
     [[nodiscard]] static NavigationIntent visit() { return {Kind::visit, nullptr}; }
     [[nodiscard]] static NavigationIntent back() { return {Kind::back, nullptr}; }
     [[nodiscard]] static NavigationIntent forward() { return {Kind::forward, nullptr}; }
@@ -28,7 +31,9 @@ public:
     }
 
 private:
-    NavigationIntent(Kind kind, FileSystemProviderPtr provider) : m_kind(kind), m_provider(std::move(provider)) {}
+    NavigationIntent(Kind kind, FileSystemProviderPtr provider)
+        : m_kind(kind), m_provider(std::move(provider))
+    {}
 
     Kind m_kind;
     FileSystemProviderPtr m_provider;

@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QItemSelectionModel>
 
+#include <algorithm>
 #include <cstdlib>
 #include <sys/stat.h>
 
@@ -30,9 +31,15 @@ const QString showsHiddenFilesKey = QStringLiteral("ShowsHiddenFiles");
 const QString volumePathKey = QStringLiteral("path");
 
 // The rows of a listing before sorting: hidden items dropped unless shown, then the name filter.
+bool hasHiddenItem(const QList<FileItem>& items)
+{
+    return std::any_of(items.cbegin(), items.cend(), [](const FileItem& item) { return item.isHidden; });
+}
+
+// Shares the listing itself when nothing is dropped (a large folder is not copied for nothing).
 QList<FileItem> filterVisible(const QList<FileItem>& loaded, bool showsHiddenFiles, const QString& filterText)
 {
-    if (showsHiddenFiles && filterText.isEmpty())
+    if (filterText.isEmpty() && (showsHiddenFiles || !hasHiddenItem(loaded)))
         return loaded;
     QList<FileItem> visible;
     visible.reserve(loaded.size());
@@ -217,14 +224,18 @@ void PaneController::reloadItems(const QSet<QString>& pathsToSelect, bool scroll
     reloadRows(pathsToSelect, scrollToFirst, nullptr);
 }
 
-void PaneController::reloadRows(const QSet<QString>& pathsToSelect, bool scrollToFirst, const Presorted* presorted)
+void PaneController::reloadRows(const QSet<QString>& pathsToSelect, bool scrollToFirst,
+                                const Presorted* presorted)
 {
     PALLESK_REQUIRE_MAIN_THREAD();
-    const bool presortedHolds = presorted && presorted->showsHiddenFiles == m_showsHiddenFiles
-                                && presorted->filterText == m_filterText && presorted->order == m_sortOrder
-                                && presorted->measuredFolderSizes == m_measuredFolderSizes;
-    QList<FileItem> rows = presortedHolds ? presorted->rows : m_sortOrder.sort(visibleItems(), m_measuredFolderSizes);
-    m_unhiddenCount = m_showsHiddenFiles ? int(m_loadedItems.size()) : int(unhiddenItems().size());
+    const bool presortedHolds = presorted && presorted->showsHiddenFiles == m_showsHiddenFiles &&
+                                presorted->filterText == m_filterText && presorted->order == m_sortOrder &&
+                                presorted->measuredFolderSizes == m_measuredFolderSizes;
+    QList<FileItem> rows =
+        presortedHolds ? presorted->rows : m_sortOrder.sort(visibleItems(), m_measuredFolderSizes);
+    m_unhiddenCount =
+        int(std::count_if(m_loadedItems.cbegin(), m_loadedItems.cend(),
+                          [this](const FileItem& item) { return m_showsHiddenFiles || !item.isHidden; }));
 
     m_isReloadingRows = true;
     m_model->resetRows(std::move(rows));
@@ -304,11 +315,13 @@ void PaneController::start()
         return;
     m_hasStarted = true;
     auto& center = NotificationCenter::shared();
-    m_observers.append(center.observe(Notifications::fileSystemDidChange, this,
-                                      [this](const Notification& notification) { fileSystemDidChange(notification); }));
-    m_observers.append(center.observe(Notifications::volumeWillUnmount, this, [this](const Notification& notification) {
-        volumeWillUnmount(notification.userInfo.value(volumePathKey).toString());
-    }));
+    m_observers.append(
+        center.observe(Notifications::fileSystemDidChange, this,
+                       [this](const Notification& notification) { fileSystemDidChange(notification); }));
+    m_observers.append(
+        center.observe(Notifications::volumeWillUnmount, this, [this](const Notification& notification) {
+            volumeWillUnmount(notification.userInfo.value(volumePathKey).toString());
+        }));
     restoreSortOrder(currentPath());
     navigate(currentPath(), NavigationIntent::reload());
     startAvailableSpaceTimer();
@@ -356,7 +369,8 @@ void PaneController::navigate(const QString& path, const NavigationIntent& inten
     if (m_isTornDown)
         return;
     const QString folder = ProviderPath::normalize(path);
-    const FileSystemProviderPtr target = intent.kind() == NavigationIntent::Kind::open ? intent.provider() : m_provider;
+    const FileSystemProviderPtr target =
+        intent.kind() == NavigationIntent::Kind::open ? intent.provider() : m_provider;
     if (!target)
         return;
 
@@ -367,8 +381,11 @@ void PaneController::navigate(const QString& path, const NavigationIntent& inten
     if (!intent.isRefresh())
         startLoadingIndicator(folder, target->id() != m_provider->id());
 
-    Presorted plan{m_showsHiddenFiles, intent.isRefresh() ? m_filterText : QString(),
-                   predictedSortOrder(folder, target, intent), m_measuredFolderSizes, {}};
+    Presorted plan{m_showsHiddenFiles,
+                   intent.isRefresh() ? m_filterText : QString(),
+                   predictedSortOrder(folder, target, intent),
+                   m_measuredFolderSizes,
+                   {}};
     m_loadTask = Jobs::run(
         this,
         [target, folder, plan = std::move(plan)]() mutable {
@@ -380,7 +397,8 @@ void PaneController::navigate(const QString& path, const NavigationIntent& inten
                 presorted.measuredFolderSizes);
             return listing;
         },
-        [this, generation, intent, isSynchronizedMove, onError = std::move(onError)](JobResult<Listing>& result) {
+        [this, generation, intent, isSynchronizedMove,
+         onError = std::move(onError)](JobResult<Listing>& result) {
             if (generation != m_loadGeneration || m_isTornDown || result.isCancelled())
                 return;
             m_loadTask.reset();
@@ -416,7 +434,8 @@ void PaneController::startLoadingIndicator(const QString& path, bool providerCha
         if (!providerChanges)
             updatePathControl(path);
         const QString message = QStringLiteral("Loading “") + folderName(path) + QStringLiteral("”…");
-        showOverlay(PaneOverlay{PaneOverlay::Face::progress, message, std::nullopt, [this] { cancelLoading(); }});
+        showOverlay(
+            PaneOverlay{PaneOverlay::Face::progress, message, std::nullopt, [this] { cancelLoading(); }});
         m_progressStatusMessage = message;
         updateStatusBar();
     };
@@ -571,7 +590,8 @@ void PaneController::openSelectedItems(bool fromClickBelowRows)
     if (selected.size() == 1 && selected.first().isFolder()) {
         const QString target = folderPathOfItem(selected.first());
         if (isTaggedItemsRoot())
-            navigate(target, NavigationIntent::open(LocalFileSystemProvider::create(QStringLiteral("local"))));
+            navigate(target,
+                     NavigationIntent::open(LocalFileSystemProvider::create(QStringLiteral("local"))));
         else
             navigate(target, NavigationIntent::visit());
         return;
@@ -634,13 +654,15 @@ void PaneController::headerClicked(ListColumn column)
     if (!field)
         return;
     const QString key = FileSortFields::rawValue(*field);
-    const bool ascending = m_sortDescriptor && m_sortDescriptor->key == key ? !m_sortDescriptor->isAscending : true;
+    const bool ascending =
+        m_sortDescriptor && m_sortDescriptor->key == key ? !m_sortDescriptor->isAscending : true;
     setSortDescriptor(SortDescriptor{key, ascending});
 }
 
 void PaneController::restoreSortOrder(const QString& path)
 {
-    const FileSortOrder order = viewOptions().sortOrder(path, m_provider->id()).value_or(FileSortOrder::standard());
+    const FileSortOrder order =
+        viewOptions().sortOrder(path, m_provider->id()).value_or(FileSortOrder::standard());
     if (order == m_sortOrder && m_sortDescriptor)
         return;
     m_isRestoringSortOrder = true;

@@ -106,12 +106,30 @@ public:
     void setFilterQuery(const QString& query) { m_filterQuery = query; }
     [[nodiscard]] const QHash<QString, qint64>& measuredFolderSizes() const { return m_measuredFolderSizes; }
     void setMeasuredFolderSizes(const QHash<QString, qint64>& sizes);
-    [[nodiscard]] const std::optional<QSet<QString>>& pathsToSelectAfterReload() const { return m_pathsToSelectAfterReload; }
-    void setPathsToSelectAfterReload(std::optional<QSet<QString>> paths) { m_pathsToSelectAfterReload = std::move(paths); }
-    [[nodiscard]] const std::optional<QString>& pathToRenameAfterReload() const { return m_pathToRenameAfterReload; }
-    void setPathToRenameAfterReload(std::optional<QString> path) { m_pathToRenameAfterReload = std::move(path); }
-    [[nodiscard]] const std::optional<QString>& connectingServerName() const { return m_connectingServerName; }
-    [[nodiscard]] const std::optional<QString>& progressStatusMessage() const { return m_progressStatusMessage; }
+    [[nodiscard]] const std::optional<QSet<QString>>& pathsToSelectAfterReload() const
+    {
+        return m_pathsToSelectAfterReload;
+    }
+    void setPathsToSelectAfterReload(std::optional<QSet<QString>> paths)
+    {
+        m_pathsToSelectAfterReload = std::move(paths);
+    }
+    [[nodiscard]] const std::optional<QString>& pathToRenameAfterReload() const
+    {
+        return m_pathToRenameAfterReload;
+    }
+    void setPathToRenameAfterReload(std::optional<QString> path)
+    {
+        m_pathToRenameAfterReload = std::move(path);
+    }
+    [[nodiscard]] const std::optional<QString>& connectingServerName() const
+    {
+        return m_connectingServerName;
+    }
+    [[nodiscard]] const std::optional<QString>& progressStatusMessage() const
+    {
+        return m_progressStatusMessage;
+    }
     [[nodiscard]] const std::optional<QString>& loadingFolderPath() const { return m_loadingFolderPath; }
     [[nodiscard]] bool isLoading() const { return m_loadTask.has_value(); }
     [[nodiscard]] bool hasDeferredLiveRefresh() const { return m_hasDeferredLiveRefresh; }
@@ -216,7 +234,8 @@ public:
     void overlayDidHide();
     void presentError(const std::exception_ptr& error);
     void showConnecting(const QString& serverName, std::function<void()> cancel);
-    void showConnectionFailure(const QString& serverName, const std::exception_ptr& error, std::function<void()> retry);
+    void showConnectionFailure(const QString& serverName, const std::exception_ptr& error,
+                               std::function<void()> retry);
     [[nodiscard]] const QList<PathComponent>& pathControlItems() const { return m_pathControlItems; }
     void updatePathControl(const QString& folderPath);
     // A click on the path control's item at index.

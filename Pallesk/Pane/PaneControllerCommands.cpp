@@ -186,7 +186,8 @@ PaneController* PaneController::otherPane() const
 
 bool PaneController::canReceiveTransfer(const PaneController& other)
 {
-    return !other.isTaggedItemsRoot() && !other.isFileSearchRunning() && !other.isReadOnly() && !other.isManaged();
+    return !other.isTaggedItemsRoot() && !other.isFileSearchRunning() && !other.isReadOnly() &&
+           !other.isManaged();
 }
 
 // Validation
@@ -197,7 +198,8 @@ bool PaneController::validateCommand(CommandItem& item) const
     if (item.kind == CommandItem::Kind::toolbarItem) {
         if (id == C::toggleHiddenFiles) {
             item.symbolName = m_showsHiddenFiles ? QStringLiteral("eye") : QStringLiteral("eye.slash");
-            item.toolTip = m_showsHiddenFiles ? QStringLiteral("Hide Hidden Files") : QStringLiteral("Show Hidden Files");
+            item.toolTip = m_showsHiddenFiles ? QStringLiteral("Hide Hidden Files")
+                                              : QStringLiteral("Show Hidden Files");
         }
     } else if (item.kind == CommandItem::Kind::menuItem) {
         if (id == C::toggleHiddenFiles)
@@ -217,8 +219,8 @@ bool PaneController::validateCommand(CommandItem& item) const
         else if (id == C::ejectVolume)
             item.title = QStringLiteral("Eject");
         else if (id == C::arrangeBy)
-            item.checked = item.representedObject.typeId() == QMetaType::QString
-                           && item.representedObject.toString() == FileSortFields::rawValue(m_sortOrder.field);
+            item.checked = item.representedObject.typeId() == QMetaType::QString &&
+                           item.representedObject.toString() == FileSortFields::rawValue(m_sortOrder.field);
         else if (id == C::sortAscending)
             item.checked = m_sortOrder.isAscending;
         else if (id == C::sortDescending)
@@ -265,8 +267,8 @@ bool PaneController::validateAction(const QString& id) const
         QHash<QString, Rule> table;
         // Navigation and viewing.
         table.insert(C::goBack, [](const PaneController& p) {
-            return p.m_history.canGoBack() || p.isArchiveProvider() || p.m_loadingFolderPath.has_value()
-                   || p.isSearchBarVisible();
+            return p.m_history.canGoBack() || p.isArchiveProvider() || p.m_loadingFolderPath.has_value() ||
+                   p.isSearchBarVisible();
         });
         table.insert(C::goForward, [](const PaneController& p) { return p.m_history.canGoForward(); });
         table.insert(C::goToEnclosingFolder, [](const PaneController& p) {
@@ -279,7 +281,8 @@ bool PaneController::validateAction(const QString& id) const
             return managed(p) ? p.isOneFolderSelected() : selection(p);
         });
         // Quick Look comes with previews; its panel is never open before that.
-        table.insert(C::toggleQuickLook, [=](const PaneController& p) { return !managed(p) && selection(p); });
+        table.insert(C::toggleQuickLook,
+                     [=](const PaneController& p) { return !managed(p) && selection(p); });
         table.insert(C::deselectAllItems, selection);
         const Rule hasRows = [](const PaneController& p) { return p.m_model->rowCount() > 0; };
         table.insert(C::invertSelection, hasRows);
@@ -294,16 +297,20 @@ bool PaneController::validateAction(const QString& id) const
         };
         table.insert(C::duplicate, duplicateRule);
         table.insert(C::changeCase, duplicateRule);
-        table.insert(C::renameSelection,
-                     [=](const PaneController& p) { return writable(p) && !managed(p) && files(p) && selection(p); });
+        table.insert(C::renameSelection, [=](const PaneController& p) {
+            return writable(p) && !managed(p) && files(p) && selection(p);
+        });
         table.insert(C::batchRename, [=](const PaneController& p) {
             return writable(p) && !managed(p) && files(p) && !results(p) && !p.items().isEmpty();
         });
-        table.insert(C::newFolder, [=](const PaneController& p) { return writable(p) && !managed(p) && !results(p); });
-        table.insert(C::newFile,
-                     [=](const PaneController& p) { return writable(p) && !managed(p) && files(p) && !results(p); });
+        table.insert(C::newFolder,
+                     [=](const PaneController& p) { return writable(p) && !managed(p) && !results(p); });
+        table.insert(C::newFile, [=](const PaneController& p) {
+            return writable(p) && !managed(p) && files(p) && !results(p);
+        });
         table.insert(C::newFromTemplate, [=](const PaneController& p) {
-            return writable(p) && !managed(p) && files(p) && !p.isTaggedItemsRoot() && !p.isFileSearchRunning();
+            return writable(p) && !managed(p) && files(p) && !p.isTaggedItemsRoot() &&
+                   !p.isFileSearchRunning();
         });
         const Rule localSelection = [=](const PaneController& p) { return local(p) && selection(p); };
         table.insert(C::saveAsTemplate, localSelection);
@@ -312,12 +319,13 @@ bool PaneController::validateAction(const QString& id) const
         table.insert(C::copy, localSelection);
         table.insert(C::showTemplatesFolder, [](const PaneController&) { return true; });
         const Rule pasteRule = [=](const PaneController& p) {
-            return writable(p) && !managed(p) && files(p) && !results(p) && p.pasteboardHasFileURLs
-                   && p.pasteboardHasFileURLs();
+            return writable(p) && !managed(p) && files(p) && !results(p) && p.pasteboardHasFileURLs &&
+                   p.pasteboardHasFileURLs();
         };
         table.insert(C::paste, pasteRule);
         table.insert(C::moveItemsHere, pasteRule);
-        table.insert(C::showInFinder, [=](const PaneController& p) { return local(p) && (!results(p) || selection(p)); });
+        table.insert(C::showInFinder,
+                     [=](const PaneController& p) { return local(p) && (!results(p) || selection(p)); });
         table.insert(C::copyPath,
                      [=](const PaneController& p) { return results(p) || managed(p) ? selection(p) : true; });
         table.insert(C::copyName, [=](const PaneController& p) { return managed(p) ? selection(p) : true; });
@@ -328,13 +336,15 @@ bool PaneController::validateAction(const QString& id) const
         table.insert(C::openInTerminal,
                      [=](const PaneController& p) { return terminal(p) && (!results(p) || selection(p)); });
         table.insert(C::addToSidebar, never);
-        table.insert(C::shareSelection, [=](const PaneController& p) { return local(p) && !managed(p) && selection(p); });
+        table.insert(C::shareSelection,
+                     [=](const PaneController& p) { return local(p) && !managed(p) && selection(p); });
         table.insert(C::copyChecksum, never);
         table.insert(C::ejectVolume, never);
 
         // Transfers between the panes.
-        table.insert(C::copyToOtherPane,
-                     [=](const PaneController& p) { return !managed(p) && files(p) && selection(p) && receiver(p); });
+        table.insert(C::copyToOtherPane, [=](const PaneController& p) {
+            return !managed(p) && files(p) && selection(p) && receiver(p);
+        });
         table.insert(C::moveToOtherPane, [=](const PaneController& p) {
             return writable(p) && !managed(p) && files(p) && selection(p) && receiver(p);
         });
@@ -345,17 +355,18 @@ bool PaneController::validateAction(const QString& id) const
         };
         table.insert(C::compress, compressRule);
         table.insert(C::compressAs, compressRule);
-        for (const auto& id : {C::extractHere, C::extractToOtherPane, C::importAudioCD, C::importAudioCDTrack})
+        for (const auto& id :
+             {C::extractHere, C::extractToOtherPane, C::importAudioCD, C::importAudioCDTrack})
             table.insert(id, never);
 
         // Server files, Git, cloud files and containers: none of their conditions can hold yet (no server
         // provider, Git status, cloud state or container is known to a pane).
-        for (const auto& id : {C::copyWebURL, C::openInBrowser, C::copyDownloadLink, C::upload, C::requestFiles,
-                               C::restoreDeletedFiles, C::downloadSelection, C::commitGitChanges, C::pullGitChanges,
-                               C::pushGitCommits, C::resolveGitConflicts, C::showGitRepository,
-                               C::downloadCloudItems, C::removeCloudDownloads, C::startContainers, C::stopContainers,
-                               C::restartContainers, C::showContainerLogs, C::openShellInContainer,
-                               C::openDockerDesktop})
+        for (const auto& id :
+             {C::copyWebURL,         C::openInBrowser,        C::copyDownloadLink,     C::upload,
+              C::requestFiles,       C::restoreDeletedFiles,  C::downloadSelection,    C::commitGitChanges,
+              C::pullGitChanges,     C::pushGitCommits,       C::resolveGitConflicts,  C::showGitRepository,
+              C::downloadCloudItems, C::removeCloudDownloads, C::startContainers,      C::stopContainers,
+              C::restartContainers,  C::showContainerLogs,    C::openShellInContainer, C::openDockerDesktop})
             table.insert(id, never);
         return table;
     }();

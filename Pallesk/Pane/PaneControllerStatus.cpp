@@ -61,19 +61,22 @@ QString PaneController::selectionStatusText() const
     const qsizetype rows = m_model->rowCount();
     if (m_filterText.isEmpty()) {
         const QString text = itemsText(rows);
-        return selected == 0 ? text : QString::number(selected) + QStringLiteral(" of ") + text + QStringLiteral(" selected");
+        return selected == 0
+                   ? text
+                   : QString::number(selected) + QStringLiteral(" of ") + text + QStringLiteral(" selected");
     }
     const int candidates = m_unhiddenCount;
-    const QString match = QString::number(rows) + QStringLiteral(" of ") + QString::number(candidates)
-                          + (candidates == 1 ? QStringLiteral(" item match") : QStringLiteral(" items match"));
+    const QString match = QString::number(rows) + QStringLiteral(" of ") + QString::number(candidates) +
+                          (candidates == 1 ? QStringLiteral(" item match") : QStringLiteral(" items match"));
     return selected == 0 ? match : QString::number(selected) + QStringLiteral(" selected, ") + match;
 }
 
 QString PaneController::readOnlyExplanation() const
 {
     if (isArchiveProvider())
-        return QStringLiteral("Archives are read-only here: open, preview and copy out their files. To change one, "
-                              "extract it first.");
+        return QStringLiteral(
+            "Archives are read-only here: open, preview and copy out their files. To change one, "
+            "extract it first.");
     if (m_readOnlyFormatName == u"NTFS")
         return PlatformWords::ntfsReadOnlyExplanation();
     return QStringLiteral("This disk is read-only, so its files can be opened and copied but not changed.");
@@ -306,8 +309,8 @@ void PaneController::startAvailableSpaceTimer()
 
 void PaneController::availableSpaceTimerDidFire()
 {
-    if (m_isTornDown || !m_provider->isLocal() || m_isReadOnly || m_loadTask
-        || !(isVisibleOnScreen && isVisibleOnScreen()))
+    if (m_isTornDown || !m_provider->isLocal() || m_isReadOnly || m_loadTask ||
+        !(isVisibleOnScreen && isVisibleOnScreen()))
         return;
     const FileSystemProviderPtr provider = m_provider;
     const QString folder = currentPath();

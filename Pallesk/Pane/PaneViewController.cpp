@@ -26,8 +26,8 @@
 
 namespace Pallesk {
 
-PaneViewController::PaneViewController(FileSystemProviderPtr provider, const QString& path, FileViewMode viewMode,
-                                       QObject* parent)
+PaneViewController::PaneViewController(FileSystemProviderPtr provider, const QString& path,
+                                       FileViewMode viewMode, QObject* parent)
     : QObject(parent), m_controller(std::make_unique<PaneController>(std::move(provider), path, viewMode)),
       m_viewMode(viewMode)
 {
@@ -74,7 +74,8 @@ void PaneViewController::wireController()
                 if (onOpenInNewTab)
                     onOpenInNewTab(provider, path);
             });
-    connect(pane, &PaneController::duplicateInOtherPaneRequested, this, [this, call] { call(onDuplicateInOtherPane); });
+    connect(pane, &PaneController::duplicateInOtherPaneRequested, this,
+            [this, call] { call(onDuplicateInOtherPane); });
     connect(pane, &PaneController::tabAppearanceChanged, this, [this, call] { call(onTabAppearanceChange); });
     connect(pane, &PaneController::viewModeChanged, this, [this, call] {
         m_viewMode = m_controller->viewMode();
@@ -98,8 +99,14 @@ void PaneViewController::wireController()
 
 // State
 
-bool PaneViewController::isActive() const { return m_controller->isActive(); }
-void PaneViewController::setActive(bool isActive) { m_controller->setActive(isActive); }
+bool PaneViewController::isActive() const
+{
+    return m_controller->isActive();
+}
+void PaneViewController::setActive(bool isActive)
+{
+    m_controller->setActive(isActive);
+}
 
 ActivePaneIndicatorView* PaneViewController::activeIndicator()
 {
@@ -108,13 +115,34 @@ ActivePaneIndicatorView* PaneViewController::activeIndicator()
     return m_activeIndicator;
 }
 
-FileViewMode PaneViewController::viewMode() const { return m_controller->viewMode(); }
-void PaneViewController::setViewMode(FileViewMode mode) { m_controller->setViewMode(mode); }
-const FileSystemProviderPtr& PaneViewController::provider() const { return m_controller->provider(); }
-const NavigationHistory& PaneViewController::history() const { return m_controller->history(); }
-std::optional<QString> PaneViewController::connectingServerName() const { return m_controller->connectingServerName(); }
-bool PaneViewController::showsHiddenFiles() const { return m_controller->showsHiddenFiles(); }
-void PaneViewController::setShowsHiddenFiles(bool shows) { m_controller->setShowsHiddenFiles(shows); }
+FileViewMode PaneViewController::viewMode() const
+{
+    return m_controller->viewMode();
+}
+void PaneViewController::setViewMode(FileViewMode mode)
+{
+    m_controller->setViewMode(mode);
+}
+const FileSystemProviderPtr& PaneViewController::provider() const
+{
+    return m_controller->provider();
+}
+const NavigationHistory& PaneViewController::history() const
+{
+    return m_controller->history();
+}
+std::optional<QString> PaneViewController::connectingServerName() const
+{
+    return m_controller->connectingServerName();
+}
+bool PaneViewController::showsHiddenFiles() const
+{
+    return m_controller->showsHiddenFiles();
+}
+void PaneViewController::setShowsHiddenFiles(bool shows)
+{
+    m_controller->setShowsHiddenFiles(shows);
+}
 
 std::optional<QSet<QString>> PaneViewController::pathsToSelectAfterReload() const
 {
@@ -126,9 +154,18 @@ void PaneViewController::setPathsToSelectAfterReload(std::optional<QSet<QString>
     m_controller->setPathsToSelectAfterReload(std::move(paths));
 }
 
-QString PaneViewController::filterQuery() const { return m_controller->filterQuery(); }
-void PaneViewController::setFilterQuery(const QString& query) { m_controller->setFilterQuery(query); }
-QHash<QString, qint64> PaneViewController::measuredFolderSizes() const { return m_controller->measuredFolderSizes(); }
+QString PaneViewController::filterQuery() const
+{
+    return m_controller->filterQuery();
+}
+void PaneViewController::setFilterQuery(const QString& query)
+{
+    m_controller->setFilterQuery(query);
+}
+QHash<QString, qint64> PaneViewController::measuredFolderSizes() const
+{
+    return m_controller->measuredFolderSizes();
+}
 
 void PaneViewController::setMeasuredFolderSizes(const QHash<QString, qint64>& sizes)
 {
@@ -179,7 +216,8 @@ QWidget* PaneViewController::currentFileView()
 void PaneViewController::focusCurrentFileView()
 {
     QWidget* fileView = currentFileView();
-    if (fileView->window() != m_view.data() && fileView->window() != static_cast<QWidget*>(m_tabContentView.data()))
+    if (fileView->window() != m_view.data() &&
+        fileView->window() != static_cast<QWidget*>(m_tabContentView.data()))
         fileView->setFocus(Qt::OtherFocusReason);
 }
 
@@ -192,6 +230,10 @@ void PaneViewController::loadView()
 
     auto* table = m_view->tableView();
     auto& model = pane->model();
+    model.decoration = [this](const FileItem& item) {
+        return QVariant::fromValue(
+            m_controller->fileTypeResolver().icon(item, m_controller->provider()->isLocal()));
+    };
     table->setModel(&model);
     auto* defaultSelection = table->selectionModel();
     table->setSelectionModel(&pane->selectionModel());
@@ -236,9 +278,8 @@ void PaneViewController::loadView()
     connect(pane, &PaneController::pathControlChanged, this, &PaneViewController::showPathControl);
     connect(pane, &PaneController::columnsChanged, this, &PaneViewController::showColumns);
     connect(pane, &PaneController::sortDescriptorChanged, this, &PaneViewController::syncSortIndicator);
-    connect(pane, &PaneController::scrollToRowRequested, this, [table, pane](int row) {
-        table->scrollTo(pane->model().index(row, 0));
-    });
+    connect(pane, &PaneController::scrollToRowRequested, this,
+            [table, pane](int row) { table->scrollTo(pane->model().index(row, 0)); });
     connect(pane, &PaneController::focusFileViewRequested, this, &PaneViewController::focusCurrentFileView);
     connect(pane, &PaneController::rowsReplaced, table->viewport(), qOverload<>(&QWidget::update));
     connect(pane, &PaneController::errorPresented, this,
@@ -278,20 +319,22 @@ void PaneViewController::showOverlay()
 void PaneViewController::showPathControl()
 {
     const bool isLocal = m_controller->provider()->isLocal();
-    m_view->pathControl()->setItems(m_controller->pathControlItems(), [this, isLocal](const PathComponent& component) {
-        FileItem folder;
-        folder.path = component.path;
-        folder.name = component.title;
-        folder.isDirectory = true;
-        return m_controller->fileTypeResolver().icon(folder, isLocal);
-    });
+    m_view->pathControl()->setItems(m_controller->pathControlItems(),
+                                    [this, isLocal](const PathComponent& component) {
+                                        FileItem folder;
+                                        folder.path = component.path;
+                                        folder.name = component.title;
+                                        folder.isDirectory = true;
+                                        return m_controller->fileTypeResolver().icon(folder, isLocal);
+                                    });
 }
 
 void PaneViewController::showColumns()
 {
     auto* table = m_view->tableView();
     for (const auto& column : ListColumns::all())
-        table->setColumnHidden(ListColumns::index(column.column), m_controller->isColumnHidden(column.column));
+        table->setColumnHidden(ListColumns::index(column.column),
+                               m_controller->isColumnHidden(column.column));
 }
 
 void PaneViewController::syncSortIndicator()
@@ -327,28 +370,49 @@ void PaneViewController::focusFilterField()
 
 // Rows and selection
 
-const QList<FileItem>& PaneViewController::items() const { return m_controller->items(); }
-QList<FileItem> PaneViewController::selectedItems() const { return m_controller->selectedItems(); }
-QSet<QString> PaneViewController::selectedPaths() const { return m_controller->selectedPaths(); }
-void PaneViewController::selectItem(const QString& path) { m_controller->selectItem(path); }
+const QList<FileItem>& PaneViewController::items() const
+{
+    return m_controller->items();
+}
+QList<FileItem> PaneViewController::selectedItems() const
+{
+    return m_controller->selectedItems();
+}
+QSet<QString> PaneViewController::selectedPaths() const
+{
+    return m_controller->selectedPaths();
+}
+void PaneViewController::selectItem(const QString& path)
+{
+    m_controller->selectItem(path);
+}
 
 // Navigation
 
-void PaneViewController::navigate(const QString& path, const NavigationIntent& intent, bool isSynchronizedMove,
-                                  ErrorAction onError)
+void PaneViewController::navigate(const QString& path, const NavigationIntent& intent,
+                                  bool isSynchronizedMove, ErrorAction onError)
 {
     m_controller->navigate(path, intent, isSynchronizedMove, std::move(onError));
 }
 
-void PaneViewController::openLocalFolder(const QString& path) { m_controller->openLocalFolder(path); }
+void PaneViewController::openLocalFolder(const QString& path)
+{
+    m_controller->openLocalFolder(path);
+}
 
 void PaneViewController::openLocation(const FileSystemProviderPtr& provider, const QString& path)
 {
     m_controller->openLocation(provider, path);
 }
 
-void PaneViewController::applySortOrder(const FileSortOrder& order) { m_controller->applySortOrder(order); }
-FileSortOrder PaneViewController::sortOrder() const { return m_controller->sortOrder(); }
+void PaneViewController::applySortOrder(const FileSortOrder& order)
+{
+    m_controller->applySortOrder(order);
+}
+FileSortOrder PaneViewController::sortOrder() const
+{
+    return m_controller->sortOrder();
+}
 
 // Presentation
 
@@ -363,27 +427,60 @@ void PaneViewController::showConnectionFailure(const QString& serverName, const 
     m_controller->showConnectionFailure(serverName, error, std::move(retry));
 }
 
-void PaneViewController::presentError(const std::exception_ptr& error) { m_controller->presentError(error); }
-QString PaneViewController::folderName(const QString& path) const { return m_controller->folderName(path); }
-QString PaneViewController::currentFolderTitle() const { return m_controller->currentFolderTitle(); }
-QString PaneViewController::locationTitle() const { return m_controller->locationTitle(); }
+void PaneViewController::presentError(const std::exception_ptr& error)
+{
+    m_controller->presentError(error);
+}
+QString PaneViewController::folderName(const QString& path) const
+{
+    return m_controller->folderName(path);
+}
+QString PaneViewController::currentFolderTitle() const
+{
+    return m_controller->currentFolderTitle();
+}
+QString PaneViewController::locationTitle() const
+{
+    return m_controller->locationTitle();
+}
 
-void PaneViewController::updateFilter() { m_controller->updateFilter(); }
+void PaneViewController::updateFilter()
+{
+    m_controller->updateFilter();
+}
 
 bool PaneViewController::handleFilterFieldCommand(FilterFieldCommand command)
 {
     return m_controller->handleFilterFieldCommand(command);
 }
 
-void PaneViewController::tearDown() { m_controller->tearDown(); }
+void PaneViewController::tearDown()
+{
+    m_controller->tearDown();
+}
 
-PaneController& PaneViewController::controller() { return *m_controller; }
-const PaneController& PaneViewController::controller() const { return *m_controller; }
+PaneController& PaneViewController::controller()
+{
+    return *m_controller;
+}
+const PaneController& PaneViewController::controller() const
+{
+    return *m_controller;
+}
 
 // Command chain
 
-bool PaneViewController::respondsToCommand(const QString& id) const { return m_controller->respondsToCommand(id); }
-void PaneViewController::performCommand(const Command& command) { m_controller->performCommand(command); }
-bool PaneViewController::validateCommand(CommandItem& item) { return m_controller->validateCommand(item); }
+bool PaneViewController::respondsToCommand(const QString& id) const
+{
+    return m_controller->respondsToCommand(id);
+}
+void PaneViewController::performCommand(const Command& command)
+{
+    m_controller->performCommand(command);
+}
+bool PaneViewController::validateCommand(CommandItem& item)
+{
+    return m_controller->validateCommand(item);
+}
 
 } // namespace Pallesk

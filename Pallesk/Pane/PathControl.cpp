@@ -26,7 +26,8 @@ QToolButton* PathControl::button(int index) const
     return index >= 0 && index < m_buttons.size() ? m_buttons.at(index) : nullptr;
 }
 
-void PathControl::setItems(const QList<PathComponent>& items, const std::function<QIcon(const PathComponent&)>& image)
+void PathControl::setItems(const QList<PathComponent>& items,
+                           const std::function<QIcon(const PathComponent&)>& image)
 {
     m_items = items;
     m_buttons.clear();

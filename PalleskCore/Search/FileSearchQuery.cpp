@@ -102,17 +102,28 @@ const SizeRow& sizeRow(Size size)
 const QStringList& archiveTypes()
 {
     static const QStringList types{
-        QStringLiteral("application/zip"),         QStringLiteral("application/x-tar"),
-        QStringLiteral("application/gzip"),        QStringLiteral("application/x-bzip2"),
-        QStringLiteral("application/x-bzip"),      QStringLiteral("application/x-xz"),
-        QStringLiteral("application/zstd"),        QStringLiteral("application/x-7z-compressed"),
-        QStringLiteral("application/vnd.rar"),     QStringLiteral("application/x-rar"),
-        QStringLiteral("application/x-lzma"),      QStringLiteral("application/x-lzip"),
-        QStringLiteral("application/x-compress"),  QStringLiteral("application/x-cpio"),
-        QStringLiteral("application/x-archive"),   QStringLiteral("application/x-iso9660-image"),
-        QStringLiteral("application/x-compressed-tar"), QStringLiteral("application/x-xz-compressed-tar"),
-        QStringLiteral("application/x-bzip-compressed-tar"), QStringLiteral("application/x-zstd-compressed-tar"),
-        QStringLiteral("application/vnd.debian.binary-package"), QStringLiteral("application/x-rpm"),
+        QStringLiteral("application/zip"),
+        QStringLiteral("application/x-tar"),
+        QStringLiteral("application/gzip"),
+        QStringLiteral("application/x-bzip2"),
+        QStringLiteral("application/x-bzip"),
+        QStringLiteral("application/x-xz"),
+        QStringLiteral("application/zstd"),
+        QStringLiteral("application/x-7z-compressed"),
+        QStringLiteral("application/vnd.rar"),
+        QStringLiteral("application/x-rar"),
+        QStringLiteral("application/x-lzma"),
+        QStringLiteral("application/x-lzip"),
+        QStringLiteral("application/x-compress"),
+        QStringLiteral("application/x-cpio"),
+        QStringLiteral("application/x-archive"),
+        QStringLiteral("application/x-iso9660-image"),
+        QStringLiteral("application/x-compressed-tar"),
+        QStringLiteral("application/x-xz-compressed-tar"),
+        QStringLiteral("application/x-bzip-compressed-tar"),
+        QStringLiteral("application/x-zstd-compressed-tar"),
+        QStringLiteral("application/vnd.debian.binary-package"),
+        QStringLiteral("application/x-rpm"),
         QStringLiteral("application/java-archive"),
     };
     return types;
@@ -121,8 +132,8 @@ const QStringList& archiveTypes()
 const QStringList& applicationTypes()
 {
     static const QStringList types{
-        QStringLiteral("application/x-desktop"),       QStringLiteral("application/x-executable"),
-        QStringLiteral("application/x-pie-executable"), QStringLiteral("application/vnd.appimage"),
+        QStringLiteral("application/x-desktop"),           QStringLiteral("application/x-executable"),
+        QStringLiteral("application/x-pie-executable"),    QStringLiteral("application/vnd.appimage"),
         QStringLiteral("application/x-ms-dos-executable"), QStringLiteral("application/vnd.flatpak"),
     };
     return types;
@@ -156,7 +167,8 @@ std::optional<QString> mimeTypeOfName(const QString& name)
     if (extension.isEmpty())
         return std::nullopt;
     static const QMimeDatabase database;
-    const auto type = database.mimeTypeForFile(QStringLiteral("file.") + extension, QMimeDatabase::MatchExtension);
+    const auto type =
+        database.mimeTypeForFile(QStringLiteral("file.") + extension, QMimeDatabase::MatchExtension);
     if (!type.isValid() || type.isDefault())
         return std::nullopt;
     return type.name();
@@ -171,8 +183,8 @@ QString FileSearchQuery::trimmedText() const
 
 bool FileSearchQuery::isEmpty() const
 {
-    return trimmedText().isEmpty() && kind == Kind::any && modifiedWithin == ModifiedWithin::anyTime
-           && size == Size::any;
+    return trimmedText().isEmpty() && kind == Kind::any && modifiedWithin == ModifiedWithin::anyTime &&
+           size == Size::any;
 }
 
 QString FileSearchQuery::spotlightEscaped(const QString& text)
@@ -200,7 +212,8 @@ QString FileSearchQuery::spotlightPredicate(const QDateTime& now, const QTimeZon
         const QString escaped = spotlightEscaped(words);
         const QString nameClause = QStringLiteral("kMDItemFSName == \"*%1*\"cd").arg(escaped);
         if (searchesContents)
-            clauses.append(QStringLiteral("(%1 || kMDItemTextContent == \"%2*\"cdw)").arg(nameClause, escaped));
+            clauses.append(
+                QStringLiteral("(%1 || kMDItemTextContent == \"%2*\"cdw)").arg(nameClause, escaped));
         else
             clauses.append(nameClause);
     }
@@ -218,8 +231,8 @@ QString FileSearchQuery::spotlightPredicate(const QDateTime& now, const QTimeZon
 
 const QSet<FileSearchQuery::ResourceKey>& FileSearchQuery::scanResourceKeys()
 {
-    static const QSet<ResourceKey> keys{ResourceKey::isDirectory, ResourceKey::contentType, ResourceKey::fileSize,
-                                        ResourceKey::contentModificationDate};
+    static const QSet<ResourceKey> keys{ResourceKey::isDirectory, ResourceKey::contentType,
+                                        ResourceKey::fileSize, ResourceKey::contentModificationDate};
     return keys;
 }
 
@@ -250,22 +263,25 @@ bool FileSearchQuery::matchesResourceValues(const QString& name, const ResourceV
                                             const QDateTime& now, const QTimeZone& zone) const
 {
     const Directory directory = values.isDirectory.value_or(false) ? Directory::yes : Directory::unknown;
-    return passes(name, directory, values.contentType, values.fileSize, values.contentModificationDate, now, zone);
+    return passes(name, directory, values.contentType, values.fileSize, values.contentModificationDate, now,
+                  zone);
 }
 
 bool FileSearchQuery::matches(const FileItem& item, const QDateTime& now, const QTimeZone& zone) const
 {
-    const std::optional<QString> type = item.isFolder() ? std::optional<QString>(folderMimeType)
-                                                        : mimeTypeOfName(item.name);
+    const std::optional<QString> type =
+        item.isFolder() ? std::optional<QString>(folderMimeType) : mimeTypeOfName(item.name);
     return passes(item.name, item.isDirectory ? Directory::yes : Directory::no, type, item.sizeInBytes,
                   item.modifiedAt, now, zone);
 }
 
-bool FileSearchQuery::matchesFacts(const QString& name, bool isDirectory, const std::optional<QString>& mimeType,
-                                   std::optional<qint64> fileSize, const std::optional<QDateTime>& modifiedAt,
-                                   const QDateTime& now, const QTimeZone& zone) const
+bool FileSearchQuery::matchesFacts(const QString& name, bool isDirectory,
+                                   const std::optional<QString>& mimeType, std::optional<qint64> fileSize,
+                                   const std::optional<QDateTime>& modifiedAt, const QDateTime& now,
+                                   const QTimeZone& zone) const
 {
-    return passes(name, isDirectory ? Directory::yes : Directory::no, mimeType, fileSize, modifiedAt, now, zone);
+    return passes(name, isDirectory ? Directory::yes : Directory::no, mimeType, fileSize, modifiedAt, now,
+                  zone);
 }
 
 FileSearchQuery FileSearchQuery::loadSavedOptions(const Defaults& defaults)
@@ -278,7 +294,8 @@ FileSearchQuery FileSearchQuery::loadSavedOptions(const Defaults& defaults)
         }
     }
     FileSearchQuery query;
-    query.scope = stored.value(QStringLiteral("scope")).toString() == u"thisMac" ? Scope::thisMac : Scope::folder;
+    query.scope =
+        stored.value(QStringLiteral("scope")).toString() == u"thisMac" ? Scope::thisMac : Scope::folder;
     query.searchesContents = stored.value(QStringLiteral("searchesContents")).toString() == u"true";
     return query;
 }
@@ -478,8 +495,8 @@ std::optional<std::pair<qint64, std::optional<qint64>>> byteRange(Size size)
     const auto& row = sizeRow(size);
     if (row.lower < 0)
         return std::nullopt;
-    return std::pair<qint64, std::optional<qint64>>{row.lower,
-                                                    row.upper > 0 ? std::optional<qint64>(row.upper) : std::nullopt};
+    return std::pair<qint64, std::optional<qint64>>{
+        row.lower, row.upper > 0 ? std::optional<qint64>(row.upper) : std::nullopt};
 }
 
 } // namespace FileSearchSizes

@@ -23,7 +23,13 @@ struct FileSearchQuery {
     enum class Scope { folder, thisMac };
     enum class Kind { any, folder, image, movie, music, pdf, text, archive, application };
     enum class ModifiedWithin { anyTime, today, pastWeek, pastMonth, pastYear };
-    enum class Size { any, underOneMegabyte, oneTo100Megabytes, hundredMegabytesToOneGigabyte, overOneGigabyte };
+    enum class Size {
+        any,
+        underOneMegabyte,
+        oneTo100Megabytes,
+        hundredMegabytesToOneGigabyte,
+        overOneGigabyte
+    };
 
     // The facts a folder scan reads for each file.
     enum class ResourceKey { isDirectory, contentType, fileSize, contentModificationDate };
@@ -56,14 +62,16 @@ struct FileSearchQuery {
     [[nodiscard]] static QString iso8601(const QDateTime& date);
 
     [[nodiscard]] static const QSet<ResourceKey>& scanResourceKeys();
-    [[nodiscard]] bool matchesResourceValues(const QString& name, const ResourceValues& values, const QDateTime& now,
+    [[nodiscard]] bool matchesResourceValues(const QString& name, const ResourceValues& values,
+                                             const QDateTime& now,
                                              const QTimeZone& zone = QTimeZone::systemTimeZone()) const;
     // The item's type is its folder-ness or its name's extension; its contentType field is not used.
     [[nodiscard]] bool matches(const FileItem& item, const QDateTime& now,
                                const QTimeZone& zone = QTimeZone::systemTimeZone()) const;
-    [[nodiscard]] bool matchesFacts(const QString& name, bool isDirectory, const std::optional<QString>& mimeType,
-                                    std::optional<qint64> size, const std::optional<QDateTime>& modifiedAt,
-                                    const QDateTime& now, const QTimeZone& zone = QTimeZone::systemTimeZone()) const;
+    [[nodiscard]] bool matchesFacts(const QString& name, bool isDirectory,
+                                    const std::optional<QString>& mimeType, std::optional<qint64> size,
+                                    const std::optional<QDateTime>& modifiedAt, const QDateTime& now,
+                                    const QTimeZone& zone = QTimeZone::systemTimeZone()) const;
 
     // A default query whose scope and contents flag come from the setting "SearchOptions".
     [[nodiscard]] static FileSearchQuery loadSavedOptions(const Defaults& defaults);
@@ -71,9 +79,10 @@ struct FileSearchQuery {
 
 private:
     enum class Directory { yes, no, unknown };
-    [[nodiscard]] bool passes(const QString& name, Directory directory, const std::optional<QString>& mimeType,
-                              std::optional<qint64> size, const std::optional<QDateTime>& modifiedAt,
-                              const QDateTime& now, const QTimeZone& zone) const;
+    [[nodiscard]] bool passes(const QString& name, Directory directory,
+                              const std::optional<QString>& mimeType, std::optional<qint64> size,
+                              const std::optional<QDateTime>& modifiedAt, const QDateTime& now,
+                              const QTimeZone& zone) const;
 };
 
 namespace FileSearchScopes {
@@ -98,7 +107,8 @@ namespace FileSearchDates {
 [[nodiscard]] std::optional<FileSearchQuery::ModifiedWithin> fromRawValue(const QString& text);
 [[nodiscard]] QString title(FileSearchQuery::ModifiedWithin choice);
 // The start of today (in zone) moved back by the choice's days or year; absent for anyTime.
-[[nodiscard]] std::optional<QDateTime> cutoffDate(FileSearchQuery::ModifiedWithin choice, const QDateTime& now,
+[[nodiscard]] std::optional<QDateTime> cutoffDate(FileSearchQuery::ModifiedWithin choice,
+                                                  const QDateTime& now,
                                                   const QTimeZone& zone = QTimeZone::systemTimeZone());
 } // namespace FileSearchDates
 

@@ -23,8 +23,10 @@ RecentFolderStore& RecentFolderStore::shared()
 }
 
 RecentFolderStore::RecentFolderStore(Defaults& defaults, Clock now, FolderTest folderExists)
-    : m_defaults(defaults), m_now(now ? std::move(now) : Clock([] { return QDateTime::currentDateTimeUtc(); })),
-      m_folderExists(folderExists ? std::move(folderExists) : FolderTest(&RecentFolderStore::isExistingFolder))
+    : m_defaults(defaults),
+      m_now(now ? std::move(now) : Clock([] { return QDateTime::currentDateTimeUtc(); })),
+      m_folderExists(folderExists ? std::move(folderExists)
+                                  : FolderTest(&RecentFolderStore::isExistingFolder))
 {
     load();
 }

@@ -18,8 +18,8 @@ QString folded(const QString& text)
     result.reserve(decomposed.size());
     for (const QChar character : decomposed) {
         const auto category = character.category();
-        if (category == QChar::Mark_NonSpacing || category == QChar::Mark_SpacingCombining
-            || category == QChar::Mark_Enclosing)
+        if (category == QChar::Mark_NonSpacing || category == QChar::Mark_SpacingCombining ||
+            category == QChar::Mark_Enclosing)
             continue;
         result.append(character);
     }

@@ -20,8 +20,8 @@ inline constexpr Qt::KeyboardModifier control = Qt::MetaModifier;
 inline constexpr Qt::KeyboardModifier shift = Qt::ShiftModifier;
 
 // The four modifiers that shortcuts use, without keypad and group flags.
-inline constexpr Qt::KeyboardModifiers shortcutModifiers = Qt::ControlModifier | Qt::AltModifier |
-                                                           Qt::MetaModifier | Qt::ShiftModifier;
+inline constexpr Qt::KeyboardModifiers shortcutModifiers =
+    Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier | Qt::ShiftModifier;
 
 struct ModifierFlags {
     bool command = false;

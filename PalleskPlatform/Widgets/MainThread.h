@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QtGlobal>
+
 namespace Pallesk {
 
 // User-interface entry points run on the main thread only. check() logs a programmer error (with the
@@ -13,8 +15,8 @@ bool check(const char* where);
 
 } // namespace Pallesk
 
-#define PALLESK_REQUIRE_MAIN_THREAD(returnValue)                                                            \
-    do {                                                                                                    \
-        if (!::Pallesk::MainThread::check(Q_FUNC_INFO))                                                    \
-            return returnValue;                                                                             \
+#define PALLESK_REQUIRE_MAIN_THREAD(returnValue)                                                             \
+    do {                                                                                                     \
+        if (!::Pallesk::MainThread::check(Q_FUNC_INFO))                                                      \
+            return returnValue;                                                                              \
     } while (false)

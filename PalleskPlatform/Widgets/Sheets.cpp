@@ -41,8 +41,9 @@ QMessageBox* showAlert(QWidget* window, const Alert& alert, std::function<void(i
     QList<QAbstractButton*> buttons;
     const int cancelIndex = alert.cancelButton.value_or(titles.size() > 1 ? int(titles.size()) - 1 : 0);
     for (int index = 0; index < titles.size(); ++index) {
-        const auto role = index == 0 ? QMessageBox::AcceptRole
-                                     : (index == cancelIndex ? QMessageBox::RejectRole : QMessageBox::ActionRole);
+        const auto role = index == 0
+                              ? QMessageBox::AcceptRole
+                              : (index == cancelIndex ? QMessageBox::RejectRole : QMessageBox::ActionRole);
         buttons.append(box->addButton(titles.at(index), role));
     }
     box->setDefaultButton(qobject_cast<QPushButton*>(buttons.first()));

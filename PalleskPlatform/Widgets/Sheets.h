@@ -35,7 +35,8 @@ QMessageBox* showAlert(QWidget* window, const Alert& alert, std::function<void(i
 
 // Shows an error as a sheet: its description as the message, its recovery suggestion below. A cancellation
 // shows nothing and answers null.
-QMessageBox* presentError(QWidget* window, const std::exception_ptr& error, std::function<void()> completion = {});
+QMessageBox* presentError(QWidget* window, const std::exception_ptr& error,
+                          std::function<void()> completion = {});
 
 // Shows dialog as a sheet of window's top-level window; completion receives the dialog's result code. The
 // dialog is deleted after it closes.

@@ -16,8 +16,9 @@
 namespace Pallesk::Testing {
 
 // A provider whose listings and content-type lookups wait until the test answers them, so a test decides
-// when (and in which order) results arrive; tests wait for requests with the event loop running. Requests are answered by path; a cancelled job's request ends with
-// CancellationError unless the provider is told to ignore cancellation.
+// when (and in which order) results arrive; tests wait for requests with the event loop running. Requests are
+// answered by path; a cancelled job's request ends with CancellationError unless the provider is told to
+// ignore cancellation.
 class DeferredProvider : public FileSystemProvider {
 public:
     explicit DeferredProvider(QString id = QStringLiteral("deferred"), bool isLocal = false);

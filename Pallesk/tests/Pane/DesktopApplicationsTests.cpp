@@ -17,8 +17,9 @@ class DesktopApplicationsTest : public ::testing::Test {
 protected:
     void writeEntry(const QString& id, const QString& exec, const QString& extra = {})
     {
-        data.write("applications/" + id,
-                   ("[Desktop Entry]\nType=Application\nName=" + id + "\nExec=" + exec + "\n" + extra).toUtf8());
+        data.write(
+            "applications/" + id,
+            ("[Desktop Entry]\nType=Application\nName=" + id + "\nExec=" + exec + "\n" + extra).toUtf8());
     }
 
     DesktopApplications applications() const
@@ -49,7 +50,8 @@ TEST_F(DesktopApplicationsTest, SplitsExecLinesLikeTheSpecificationOfDesktopEntr
 
 TEST_F(DesktopApplicationsTest, ExpandsFieldCodesWithRawPaths)
 {
-    DesktopApplications::Entry entry{"viewer.desktop", "/apps/viewer.desktop", "Viewer", {}, "viewer-icon", false};
+    DesktopApplications::Entry entry{
+        "viewer.desktop", "/apps/viewer.desktop", "Viewer", {}, "viewer-icon", false};
     const QByteArray odd("/tmp/na\xffme one");
     const QList<QByteArray> files{"/tmp/a.txt", odd};
     struct Case {
@@ -60,7 +62,8 @@ TEST_F(DesktopApplicationsTest, ExpandsFieldCodesWithRawPaths)
         {"viewer %F", {{"viewer", "/tmp/a.txt", odd}}},
         {"viewer %f", {{"viewer", "/tmp/a.txt"}, {"viewer", odd}}},
         {"viewer %U", {{"viewer", "file:///tmp/a.txt", "file:///tmp/na%FFme%20one"}}},
-        {"viewer %i --title=%c %k 100%%", {{"viewer", "--icon", "viewer-icon", "--title=Viewer", "/apps/viewer.desktop", "100%"}}},
+        {"viewer %i --title=%c %k 100%%",
+         {{"viewer", "--icon", "viewer-icon", "--title=Viewer", "/apps/viewer.desktop", "100%"}}},
         {"viewer --file=%f %d", {{"viewer", "--file=/tmp/a.txt"}, {"viewer", "--file=" + odd}}},
         {"viewer", {{"viewer"}}},
     };
@@ -77,8 +80,10 @@ TEST_F(DesktopApplicationsTest, DefaultsComeFromMimeAppsListsThenTheCache)
     writeEntry("terminal.desktop", "/bin/true %f", "Terminal=true\n");
     writeEntry("missing.desktop", "/no/such/program %f");
     writeEntry("vendor-nested.desktop", "/bin/true %F");
-    data.write("applications/mimeinfo.cache", "[MIME Cache]\ntext/plain=second.desktop;\nimage/png=first.desktop;\n");
-    config.write("mimeapps.list", "[Default Applications]\ntext/plain=terminal.desktop;missing.desktop;first.desktop;\n");
+    data.write("applications/mimeinfo.cache",
+               "[MIME Cache]\ntext/plain=second.desktop;\nimage/png=first.desktop;\n");
+    config.write("mimeapps.list",
+                 "[Default Applications]\ntext/plain=terminal.desktop;missing.desktop;first.desktop;\n");
     config.write("test-mimeapps.list", "[Default Applications]\ntext/x-csrc=vendor-nested.desktop\n");
 
     const auto apps = applications();
@@ -101,7 +106,10 @@ TEST_F(DesktopApplicationsTest, OpensAFileWhoseNameIsNotUtf8WithItsDefaultApplic
     writeEntry("copier.desktop", "/bin/cp %f " + copyTarget);
     config.write("mimeapps.list", "[Default Applications]\ntext/plain=copier.desktop\n");
     const QString odd = LocalPath::fromBytes(LocalPath::toBytes(data.path()) + "/note\xe9.txt");
-    ASSERT_EQ(Testing::runShell(QStringLiteral("printf 'plain text\\n' > \"$(printf '%1/note\\351.txt')\"").arg(data.path())), 0);
+    ASSERT_EQ(
+        Testing::runShell(
+            QStringLiteral("printf 'plain text\\n' > \"$(printf '%1/note\\351.txt')\"").arg(data.path())),
+        0);
 
     applications().openFiles({odd});
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(copyTarget); }, 5000));

@@ -32,7 +32,8 @@ TEST(FileTypeResolver, TypeComesFromTheLastExtensionThenTheReportedType)
     const Case cases[] = {
         {"folder", folderItem("/remote/folder.pdf"), "inode/directory"},
         {"package by extension", app, "application/x-desktop"},
-        {"README with a reported type", remoteFile("README", "Text/Markdown; charset=utf-8"), "text/markdown"},
+        {"README with a reported type", remoteFile("README", "Text/Markdown; charset=utf-8"),
+         "text/markdown"},
         {"README without one", remoteFile("README"), "application/octet-stream"},
         {"empty reported type", remoteFile("README", ""), "application/octet-stream"},
         {"last extension wins", remoteFile("archive.tar.gz", "application/zip"), "application/gzip"},
@@ -58,16 +59,18 @@ TEST(FileTypeResolver, KindTextPrefersTheProviderAndCapitalises)
 TEST(FileTypeResolver, PlainTextLeavesOutRichTextHtmlAndImages)
 {
     FileTypeResolver resolver;
-    const std::pair<const char*, bool> cases[] = {{"main.cpp", true},  {"notes.txt", true},  {"data.json", true},
-                                                  {"script.py", true}, {"drawing.svg", false}, {"page.html", false},
-                                                  {"letter.rtf", false}, {"photo.png", false}, {"a.pdf", false}};
+    const std::pair<const char*, bool> cases[] = {
+        {"main.cpp", true},    {"notes.txt", true},    {"data.json", true},
+        {"script.py", true},   {"drawing.svg", false}, {"page.html", false},
+        {"letter.rtf", false}, {"photo.png", false},   {"a.pdf", false}};
     for (const auto& [name, plain] : cases)
         EXPECT_EQ(resolver.isPlainText(remoteFile(QString::fromLatin1(name))), plain) << name;
 }
 
 TEST(FileTypeResolver, NormalisesReportedTypes)
 {
-    EXPECT_EQ(FileTypeResolver::normalizedMimeName(" \tText/HTML ; charset=utf-8"), QStringLiteral("text/html"));
+    EXPECT_EQ(FileTypeResolver::normalizedMimeName(" \tText/HTML ; charset=utf-8"),
+              QStringLiteral("text/html"));
     EXPECT_EQ(FileTypeResolver::normalizedMimeName(";  ;image/PNG"), QStringLiteral("image/png"));
     EXPECT_EQ(FileTypeResolver::normalizedMimeName(""), QString());
 }

@@ -74,9 +74,9 @@ TEST_F(FolderViewOptionsStoreTest, StoredFormLeavesAbsentFieldsOutAndReadsRecord
               (QJsonObject{{"folderKey", "local:/s"}, {"sortField", "size"}, {"isAscending", false}}));
 
     QJsonArray edited = *stored;
-    edited.append(QJsonObject{{"sortField", "size"}});                                 // no key
-    edited.append(QJsonObject{{"folderKey", "local:/bad"}, {"viewMode", "gallery"}});  // unknown mode
-    edited.append(QJsonObject{{"folderKey", "local:/num"}, {"isAscending", 1}});        // wrong type
+    edited.append(QJsonObject{{"sortField", "size"}});                                // no key
+    edited.append(QJsonObject{{"folderKey", "local:/bad"}, {"viewMode", "gallery"}}); // unknown mode
+    edited.append(QJsonObject{{"folderKey", "local:/num"}, {"isAscending", 1}});      // wrong type
     edited.append(QJsonObject{{"isAscending", true}, {"folderKey", "local:/up"}, {"sortField", "size"}});
     edited.append(QJsonObject{{"folderKey", "local:/odd"}, {"sortField", "colour"}});
     defaults.setArray("FolderViewOptions", edited);
@@ -93,7 +93,8 @@ TEST_F(FolderViewOptionsStoreTest, StoredFormLeavesAbsentFieldsOutAndReadsRecord
 
 TEST_F(FolderViewOptionsStoreTest, AnAbsentDirectionIsAscending)
 {
-    defaults.setArray("FolderViewOptions", QJsonArray{QJsonObject{{"folderKey", "x:/a"}, {"sortField", "size"}}});
+    defaults.setArray("FolderViewOptions",
+                      QJsonArray{QJsonObject{{"folderKey", "x:/a"}, {"sortField", "size"}}});
     FolderViewOptionsStore reloaded(defaults);
     EXPECT_EQ(reloaded.sortOrder("/a", "x"), (FileSortOrder{FileSortField::size, true}));
 }

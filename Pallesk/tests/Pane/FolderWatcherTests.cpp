@@ -3,6 +3,7 @@
 #include "TemporaryFolder.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -17,6 +18,13 @@ protected:
 
     // Waits long enough for a pending batch to be delivered.
     static void settle() { QTest::qWait(FolderWatcher::latencyMilliseconds * 2); }
+    // Waits until at least count calls arrived, then long enough to see any call too many.
+    void expectCalls(int count)
+    {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return changes >= count; }, 5000));
+        settle();
+        EXPECT_EQ(changes, count);
+    }
 
     Testing::TemporaryFolder disk;
     QString watched;
@@ -30,9 +38,10 @@ TEST_F(FolderWatcherTest, ABurstOfChangesGivesAHandfulOfCalls)
 {
     watcher.start(watched);
     ASSERT_TRUE(watcher.isWatching());
-    ASSERT_EQ(Testing::runShell(QStringLiteral("cd '%1' && for i in $(seq 1 1000); do : > f$i; done && touch f*")
-                                    .arg(watched)),
-              0);
+    ASSERT_EQ(
+        Testing::runShell(
+            QStringLiteral("cd '%1' && for i in $(seq 1 1000); do : > f$i; done && touch f*").arg(watched)),
+        0);
     settle();
     EXPECT_GE(changes, 1);
     EXPECT_LE(changes, 5);
@@ -61,13 +70,15 @@ TEST_F(FolderWatcherTest, RemovingOrRenamingTheFolderOrAnAncestorIsReported)
         {"removed", QStringLiteral("rm -r '%1/p'")},
     };
     for (const auto& c : cases) {
-        ASSERT_EQ(Testing::runShell(QStringLiteral("rm -rf '%1/p' '%1/p2' && mkdir -p '%1/p/q'").arg(disk.path())), 0);
+        ASSERT_EQ(
+            Testing::runShell(QStringLiteral("rm -rf '%1/p' '%1/p2' && mkdir -p '%1/p/q'").arg(disk.path())),
+            0);
         changes = 0;
         watcher.stop();
         watcher.start(parent);
         ASSERT_EQ(Testing::runShell(c.command.arg(disk.path())), 0);
-        settle();
-        EXPECT_EQ(changes, 1) << c.name;
+        SCOPED_TRACE(c.name);
+        expectCalls(1);
     }
 }
 
@@ -82,8 +93,7 @@ TEST_F(FolderWatcherTest, StartingTwiceKeepsTheWatchAndStoppingIsAlwaysSafe)
     EXPECT_EQ(watcher.resolvedWatchedPath(), FolderWatcher::resolvedPath(watched));
     watcher.start(watched + "/");
     disk.write("watched/a", "1");
-    settle();
-    EXPECT_EQ(changes, 1);
+    expectCalls(1);
 
     const QString other = disk.makeFolder("other");
     watcher.start(other);
@@ -107,8 +117,7 @@ TEST_F(FolderWatcherTest, PathsThroughLinksResolveAndTheRootKeepsItsSlash)
 
     watcher.start(disk.filePath("link"));
     disk.write("watched/through-link", "1");
-    settle();
-    EXPECT_EQ(changes, 1);
+    expectCalls(1);
 }
 
 TEST_F(FolderWatcherTest, AFolderThatCannotBeWatchedStaysSilent)

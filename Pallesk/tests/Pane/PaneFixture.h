@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DeferredProvider.h"
 #include "Defaults.h"
+#include "DeferredProvider.h"
 #include "FolderViewOptionsStore.h"
 #include "PaneController.h"
 #include "RecentFolderStore.h"

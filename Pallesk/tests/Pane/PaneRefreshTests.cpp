@@ -87,7 +87,8 @@ TEST(NearestExistingFolder, WalksUpToTheFirstFolderThatExists)
     TemporaryFolder disk;
     disk.makeFolder("kept");
     disk.write("kept/file", "x");
-    EXPECT_EQ(PaneController::nearestExistingFolder(disk.filePath("kept/gone/deeper/deepest")), disk.filePath("kept"));
+    EXPECT_EQ(PaneController::nearestExistingFolder(disk.filePath("kept/gone/deeper/deepest")),
+              disk.filePath("kept"));
     EXPECT_EQ(PaneController::nearestExistingFolder(disk.filePath("kept/file")), disk.filePath("kept"));
     EXPECT_EQ(PaneController::nearestExistingFolder(disk.filePath("kept")), disk.filePath("kept"));
     EXPECT_EQ(PaneController::nearestExistingFolder("/no-such-root-folder/x"), QStringLiteral("/"));

@@ -14,7 +14,8 @@ namespace {
 
 class PaneRowsTest : public PaneFixture {};
 
-QList<FileItem> numberedFiles(const QString& folder, int count, const QString& prefix = QStringLiteral("file"))
+QList<FileItem> numberedFiles(const QString& folder, int count,
+                              const QString& prefix = QStringLiteral("file"))
 {
     QList<FileItem> items;
     for (int index = 0; index < count; ++index)
@@ -41,7 +42,8 @@ TEST_F(PaneRowsTest, StatusCountsItemsSelectionAndFreeSpace)
 TEST_F(PaneRowsTest, FilterNarrowsRowsAndTheStatusCountsMatches)
 {
     QList<FileItem> items = numberedFiles("/f", 116);
-    items += {fileItem("/f/Résumé one"), fileItem("/f/resume two"), fileItem("/f/RESUME three"), fileItem("/f/my resume")};
+    items += {fileItem("/f/Résumé one"), fileItem("/f/resume two"), fileItem("/f/RESUME three"),
+              fileItem("/f/my resume")};
     items += {fileItem("/f/.hidden resume"), fileItem("/f/.other")};
     startAt("/f", items);
     EXPECT_EQ(pane->items().size(), 120);
@@ -82,18 +84,21 @@ TEST_F(PaneRowsTest, ToggleHiddenFilesKeepsTheSelectionAndStoresTheSetting)
     EXPECT_EQ(changes, 1);
 
     // Panes made later start with the stored setting.
-    PaneController later(provider, "/h", FileViewMode::list, PaneServices{&defaults, &viewOptions, &recentFolders});
+    PaneController later(provider, "/h", FileViewMode::list,
+                         PaneServices{&defaults, &viewOptions, &recentFolders});
     EXPECT_TRUE(later.showsHiddenFiles());
 }
 
 TEST_F(PaneRowsTest, HeaderClicksSortAndAreRememberedPerFolder)
 {
-    QList<FileItem> items{fileItem("/s/b", 10), fileItem("/s/a", 30), folderItem("/s/z"), fileItem("/s/c", 20)};
+    QList<FileItem> items{fileItem("/s/b", 10), fileItem("/s/a", 30), folderItem("/s/z"),
+                          fileItem("/s/c", 20)};
     startAt("/s", items);
     EXPECT_EQ(rowPaths(), (QStringList{"/s/z", "/s/a", "/s/b", "/s/c"}));
     pane->selectItem("/s/b");
     QList<int> scrolled;
-    QObject::connect(pane.get(), &PaneController::scrollToRowRequested, [&](int row) { scrolled.append(row); });
+    QObject::connect(pane.get(), &PaneController::scrollToRowRequested,
+                     [&](int row) { scrolled.append(row); });
 
     pane->headerClicked(ListColumn::size);
     EXPECT_EQ(rowPaths(), (QStringList{"/s/z", "/s/b", "/s/c", "/s/a"}));
@@ -159,7 +164,8 @@ TEST_F(PaneRowsTest, AStatusColumnThatGoesAwayFallsBackToNameOrder)
     provider->statusColumnTitle = QStringLiteral("State");
     startAt("/x", {fileItem("/x/a")});
     EXPECT_FALSE(pane->isColumnHidden(ListColumn::status));
-    EXPECT_EQ(pane->model().headerData(int(ListColumn::status), Qt::Horizontal).toString(), QStringLiteral("State"));
+    EXPECT_EQ(pane->model().headerData(int(ListColumn::status), Qt::Horizontal).toString(),
+              QStringLiteral("State"));
     pane->applySortOrder(FileSortOrder{FileSortField::status, true});
     provider->statusColumnTitle.reset();
     pane->navigate("/x", NavigationIntent::reload());
@@ -180,7 +186,9 @@ TEST_F(PaneRowsTest, ContentTypesAreAskedFourAtATimeOncePerListing)
     }
     QStringList answeredPaths;
     for (const int batch : {4, 4, 2}) {
-        ASSERT_TRUE(waitForContentTypeRequests(batch)) << batch << " after " << answeredPaths.size() << " " << provider->pendingContentTypes().join(',').toStdString();
+        ASSERT_TRUE(waitForContentTypeRequests(batch))
+            << batch << " after " << answeredPaths.size() << " "
+            << provider->pendingContentTypes().join(',').toStdString();
         QTest::qWait(20);
         const QStringList pending = provider->pendingContentTypes();
         ASSERT_EQ(pending.size(), batch);
@@ -246,10 +254,45 @@ TEST_F(PaneRowsTest, EscapeClearsTheFilterOnlyWhenThereIsOne)
                                                                [&](const Notification&) { ++notices; });
     pane->performCommand(Command{QStringLiteral("dismissQuickLookOrFilter")});
     EXPECT_EQ(notices, 0);
-    pane->performCommand(Command{QStringLiteral("filterFromToolbar"), {}, 0, std::nullopt, QStringLiteral("file001")});
+    pane->performCommand(
+        Command{QStringLiteral("filterFromToolbar"), {}, 0, std::nullopt, QStringLiteral("file001")});
     EXPECT_EQ(pane->items().size(), 1);
     pane->performCommand(Command{QStringLiteral("dismissQuickLookOrFilter")});
     EXPECT_EQ(notices, 1);
     EXPECT_EQ(pane->items().size(), 3);
     QObject::disconnect(observer);
+}
+
+TEST_F(PaneRowsTest, FreeSpaceRefreshesOnlyForVisibleWritableLocalFolders)
+{
+    provider = std::make_shared<DeferredProvider>(QStringLiteral("disk"), true);
+    provider->setCapacity(1000);
+    startAt("/v", {});
+    ASSERT_TRUE(waitUntil([this] { return pane->availableSpaceInBytes() == 1000; }));
+    provider->setCapacity(2000);
+
+    bool visible = false;
+    pane->isVisibleOnScreen = [&] { return visible; };
+    pane->availableSpaceTimerDidFire();
+    QTest::qWait(50);
+    EXPECT_EQ(pane->availableSpaceInBytes(), 1000);
+
+    visible = true;
+    pane->availableSpaceTimerDidFire();
+    ASSERT_TRUE(waitUntil([this] { return pane->availableSpaceInBytes() == 2000; }));
+    EXPECT_EQ(pane->status().text, QStringLiteral("0 items, 2 KB available"));
+
+    // A provider that cannot tell leaves the free space out.
+    provider->setCapacity(std::nullopt);
+    pane->availableSpaceTimerDidFire();
+    ASSERT_TRUE(waitUntil([this] { return !pane->availableSpaceInBytes(); }));
+    EXPECT_EQ(pane->status().text, QStringLiteral("0 items"));
+}
+
+TEST_F(PaneRowsTest, TheVolumeFormatIsItsTypeInCapitals)
+{
+    const auto format = PaneController::volumeFormatName(settingsFolder.path());
+    ASSERT_TRUE(format);
+    EXPECT_FALSE(format->isEmpty());
+    EXPECT_EQ(*format, format->toUpper());
 }

@@ -63,7 +63,7 @@ TEST_F(PaneValidationTest, SelectionRules)
     provider = std::make_shared<DeferredProvider>(QStringLiteral("disk"), true);
     startAt("/w", mixedItems);
     const QStringList ids{C::openSelection, C::openInNewTab, C::deselectAllItems, C::invertSelection,
-                          C::copy,          C::moveToTrash,  C::renameSelection, C::compress};
+                          C::copy,          C::moveToTrash,  C::renameSelection,  C::compress};
     EXPECT_EQ(states(ids), (QList<bool>{false, false, false, true, false, false, false, false}));
     pane->selectItem("/w/folder");
     EXPECT_EQ(states(ids), (QList<bool>{true, true, true, true, true, true, true, true}));
@@ -112,8 +112,9 @@ TEST_F(PaneValidationTest, ReadOnlyFoldersRefuseChanges)
     EXPECT_EQ(states({C::moveToTrash, C::duplicate, C::newFolder, C::newFile, C::paste, C::renameSelection}),
               QList<bool>(6, false));
     EXPECT_EQ(pane->status().text, QStringLiteral("1 of 2 items selected, read-only"));
-    EXPECT_EQ(pane->status().toolTip,
-              QStringLiteral("This disk is read-only, so its files can be opened and copied but not changed."));
+    EXPECT_EQ(
+        pane->status().toolTip,
+        QStringLiteral("This disk is read-only, so its files can be opened and copied but not changed."));
 }
 
 TEST_F(PaneValidationTest, TransfersNeedAWritableOtherPane)
@@ -128,19 +129,21 @@ TEST_F(PaneValidationTest, TransfersNeedAWritableOtherPane)
         bool readOnly;
         bool enabled;
     };
-    const Case cases[] = {{"writable", false, false, true}, {"read-only", false, true, false},
-                          {"managed", true, false, false}};
+    const Case cases[] = {
+        {"writable", false, false, true}, {"read-only", false, true, false}, {"managed", true, false, false}};
     for (const auto& c : cases) {
         auto otherProvider = std::make_shared<DeferredProvider>(QStringLiteral("other"));
         otherProvider->managed = c.managed;
         otherProvider->readOnly = c.readOnly;
-        PaneController other(otherProvider, "/o", FileViewMode::list, PaneServices{&defaults, &viewOptions, &recentFolders});
+        PaneController other(otherProvider, "/o", FileViewMode::list,
+                             PaneServices{&defaults, &viewOptions, &recentFolders});
         other.start();
         ASSERT_TRUE(waitForListing("/o", otherProvider.get()));
         otherProvider->completeListing("/o", {});
         ASSERT_TRUE(waitUntil([&] { return !other.isLoading() && other.isReadOnly() == c.readOnly; }));
         pane->findOtherPane = [&other] { return &other; };
-        EXPECT_EQ(states({C::copyToOtherPane, C::moveToOtherPane}), (QList<bool>{c.enabled, c.enabled})) << c.name;
+        EXPECT_EQ(states({C::copyToOtherPane, C::moveToOtherPane}), (QList<bool>{c.enabled, c.enabled}))
+            << c.name;
         pane->findOtherPane = {};
         other.tearDown();
     }

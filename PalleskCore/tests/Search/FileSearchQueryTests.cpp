@@ -17,7 +17,8 @@ const QTimeZone oneHourEast(3600);
 // Wednesday 6 March 2024, 15:30 in a zone one hour east of UTC.
 const QDateTime wednesday(QDate(2024, 3, 6), QTime(15, 30), oneHourEast);
 
-FileItem file(const QString& name, std::optional<qint64> size = 10, std::optional<QDateTime> modified = wednesday)
+FileItem file(const QString& name, std::optional<qint64> size = 10,
+              std::optional<QDateTime> modified = wednesday)
 {
     FileItem item;
     item.path = QStringLiteral("/f/") + name;
@@ -79,7 +80,8 @@ TEST(FileSearchQuery, BuildsTheQueryStringClauseByClause)
         {"nothing", Query(), QString()},
         {"contents, kind and size", contents,
          "(kMDItemFSName == \"*report*\"cd || kMDItemTextContent == \"report*\"cdw) && "
-         "kMDItemContentTypeTree == \"com.adobe.pdf\" && kMDItemFSSize >= 1000000 && kMDItemFSSize < 100000000"},
+         "kMDItemContentTypeTree == \"com.adobe.pdf\" && kMDItemFSSize >= 1000000 && kMDItemFSSize < "
+         "100000000"},
         {"over one gigabyte", huge, "kMDItemFSSize >= 1000000000"},
         {"escaped name and small size", small,
          "kMDItemFSName == \"*a\\\"b\\**\"cd && kMDItemFSSize >= 0 && kMDItemFSSize < 1000000"},
@@ -184,8 +186,14 @@ TEST(FileSearchQuery, SavedOptionsKeepOnlyScopeAndContents)
     };
     const Case cases[] = {
         {"only the scope", {{"scope", "thisMac"}}, Query::Scope::thisMac, false},
-        {"scope in another case", {{"scope", "ThisMac"}, {"searchesContents", "true"}}, Query::Scope::folder, true},
-        {"a value that is no string", {{"scope", "thisMac"}, {"searchesContents", true}}, Query::Scope::folder, false},
+        {"scope in another case",
+         {{"scope", "ThisMac"}, {"searchesContents", "true"}},
+         Query::Scope::folder,
+         true},
+        {"a value that is no string",
+         {{"scope", "thisMac"}, {"searchesContents", true}},
+         Query::Scope::folder,
+         false},
     };
     for (const auto& c : cases) {
         defaults.setDictionary(key, c.stored);
@@ -215,5 +223,6 @@ TEST(FileSearchQuery, RawValuesRoundTrip)
         EXPECT_EQ(FileSearchSizes::fromRawValue(FileSearchSizes::rawValue(size)), size);
     EXPECT_FALSE(FileSearchKinds::fromRawValue(QStringLiteral("Image")));
     EXPECT_EQ(FileSearchKinds::title(Query::Kind::text), QStringLiteral("Text and Code"));
-    EXPECT_EQ(FileSearchSizes::title(Query::Size::hundredMegabytesToOneGigabyte), QStringLiteral("100 MB to 1 GB"));
+    EXPECT_EQ(FileSearchSizes::title(Query::Size::hundredMegabytesToOneGigabyte),
+              QStringLiteral("100 MB to 1 GB"));
 }

@@ -19,7 +19,8 @@ protected:
     RecentFolderStore makeStore()
     {
         return RecentFolderStore(
-            defaults, [this] { return now; }, [this](const QString& path) { return existing.contains(path); });
+            defaults, [this] { return now; },
+            [this](const QString& path) { return existing.contains(path); });
     }
 
     QStringList paths(const RecentFolderStore& store) const
@@ -78,9 +79,9 @@ TEST_F(RecentFolderStoreTest, KeepsAtMostTwoHundredVisits)
 
 TEST_F(RecentFolderStoreTest, WeightsByAgeWithStrictBounds)
 {
-    const std::pair<double, qint64> cases[] = {{-2, 100}, {0, 100},  {3.999, 100}, {4.0, 70},  {13.99, 70},
-                                               {14, 50},  {30.99, 50}, {31, 30},   {89.999, 30}, {90, 10},
-                                               {400, 10}};
+    const std::pair<double, qint64> cases[] = {{-2, 100},    {0, 100}, {3.999, 100}, {4.0, 70},
+                                               {13.99, 70},  {14, 50}, {30.99, 50},  {31, 30},
+                                               {89.999, 30}, {90, 10}, {400, 10}};
     for (const auto& [age, weight] : cases)
         EXPECT_EQ(RecentFolderStore::weight(age), weight) << age;
 }

@@ -12,18 +12,14 @@ TEST(TextMatching, ContainmentIgnoresCaseDiacriticsAndCompatibilityForms)
         bool contained;
     };
     const Case cases[] = {
-        {"Résumé.pdf", "resume", true},
-        {"RESUME.PDF", "résumé", true},
-        {"Straße", "STRASSE", true},
-        {"ﬁle.txt", "file", true},
-        {"notes.txt", "", true},
-        {"notes.txt", "note s", false},
-        {"Ärger", "arg", true},
-        {"photo.jpg", "png", false},
+        {"Résumé.pdf", "resume", true}, {"RESUME.PDF", "résumé", true}, {"Straße", "STRASSE", true},
+        {"ﬁle.txt", "file", true},      {"notes.txt", "", true},        {"notes.txt", "note s", false},
+        {"Ärger", "arg", true},         {"photo.jpg", "png", false},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(TextMatching::localizedStandardContains(QString::fromUtf8(c.text), QString::fromUtf8(c.part)),
-                  c.contained)
+        EXPECT_EQ(
+            TextMatching::localizedStandardContains(QString::fromUtf8(c.text), QString::fromUtf8(c.part)),
+            c.contained)
             << c.text << " / " << c.part;
     }
 }
