@@ -10,10 +10,15 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <condition_variable>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
+#include <deque>
 #include <fcntl.h>
+#include <mutex>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/ioctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -26,12 +31,116 @@ namespace Pallesk {
 
 namespace {
 
-// Output read in one turn of the event loop at most, so that painting and input keep their turns.
-constexpr int readLimitPerTurn = 1 << 20;
-// Output still read after the program ended.
-constexpr int drainLimit = 4 << 20;
+// Output held for the owner before the reader waits (the program then waits in its turn).
+constexpr qsizetype backlogLimit = 8 << 20;
+// Output handed to the owner in one turn of its event loop at most, so that painting and input keep theirs.
+constexpr qsizetype sliceLimit = 256 << 10;
+// Output still read after the program ended (background jobs may go on writing).
+constexpr qsizetype drainLimit = 4 << 20;
 // How long a terminated program may take to end before it is killed.
 constexpr int terminateGraceMilliseconds = 3000;
+
+void signalEvent(int descriptor)
+{
+    const std::uint64_t one = 1;
+    (void)!::write(descriptor, &one, sizeof one);
+}
+
+void clearEvent(int descriptor)
+{
+    std::uint64_t count = 0;
+    (void)!::read(descriptor, &count, sizeof count);
+}
+
+} // namespace
+
+namespace Detail {
+
+// What the reader thread and the owner share: the output not yet delivered and the requests to end.
+struct PtyInbox {
+    std::mutex mutex;
+    std::condition_variable hasRoom;
+    std::deque<QByteArray> chunks;
+    qsizetype size = 0;
+    bool readerEnded = false;
+    bool stopRequested = false;  // end now; unread output is dropped
+    bool drainRequested = false; // read what is there, then end
+    int master = -1;             // the reader's own descriptor of the pty
+    int wake = -1;               // event: owner to reader
+    int ready = -1;              // event: reader to owner
+
+    ~PtyInbox()
+    {
+        for (const int descriptor : {master, wake, ready}) {
+            if (descriptor >= 0)
+                close(descriptor);
+        }
+    }
+
+    // Runs on the reader thread until the pty has no slave side left or the owner asks it to end.
+    static void read(const std::shared_ptr<PtyInbox>& inbox)
+    {
+        std::vector<char> buffer(64 * 1024);
+        bool draining = false;
+        bool ended = false;
+        qsizetype drained = 0;
+        while (!ended) {
+            pollfd descriptors[2] = {{inbox->master, POLLIN, 0}, {inbox->wake, POLLIN, 0}};
+            if (poll(descriptors, 2, draining ? 0 : -1) < 0 && errno == EINTR)
+                continue;
+            if (descriptors[1].revents & POLLIN) {
+                clearEvent(inbox->wake);
+                std::lock_guard lock(inbox->mutex);
+                if (inbox->stopRequested)
+                    break;
+                draining = draining || inbox->drainRequested;
+            }
+            while (true) {
+                const ssize_t count = ::read(inbox->master, buffer.data(), buffer.size());
+                if (count > 0) {
+                    std::unique_lock lock(inbox->mutex);
+                    inbox->hasRoom.wait(lock, [&] {
+                        return inbox->size < backlogLimit || inbox->stopRequested || inbox->drainRequested;
+                    });
+                    if (inbox->stopRequested) {
+                        ended = true;
+                        break;
+                    }
+                    const bool wasEmpty = inbox->chunks.empty();
+                    inbox->chunks.emplace_back(buffer.data(), qsizetype(count));
+                    inbox->size += qsizetype(count);
+                    lock.unlock();
+                    if (wasEmpty)
+                        signalEvent(inbox->ready);
+                    drained += draining ? qsizetype(count) : 0;
+                    if (drained > drainLimit) {
+                        ended = true;
+                        break;
+                    }
+                    continue;
+                }
+                if (count < 0 && errno == EINTR)
+                    continue;
+                if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                    ended = draining;
+                    break;
+                }
+                ended = true; // EIO: no slave side is open any more
+                break;
+            }
+        }
+        close(std::exchange(inbox->master, -1));
+        {
+            std::lock_guard lock(inbox->mutex);
+            inbox->readerEnded = true;
+        }
+        signalEvent(inbox->ready);
+    }
+};
+
+} // namespace Detail
+
+namespace {
 
 // NUL-terminated byte strings that outlive fork(), and the pointer vector execve() takes.
 class ByteStrings {
@@ -100,10 +209,10 @@ void closeDescriptorsFrom(int first)
     closeDescriptorsFrom(3);
 
     if (chdir(directory) != 0 && (home[0] == '\0' || chdir(home) != 0))
-        (void)chdir("/");
+        (void)!chdir("/");
     execve(program, arguments, environment);
     static const char message[] = "The shell could not be started.\r\n";
-    (void)!write(STDERR_FILENO, message, sizeof message - 1);
+    (void)!::write(STDERR_FILENO, message, sizeof message - 1);
     _exit(127);
 }
 
@@ -163,9 +272,15 @@ bool PtyProcess::start(const Launch& launch)
     const QByteArray directory = LocalPath::toBytes(launch.workingDirectory);
     const QByteArray home = qgetenv("HOME");
 
+    auto inbox = std::make_shared<Detail::PtyInbox>();
+    inbox->wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    inbox->ready = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (master < 0)
+    if (inbox->wake < 0 || inbox->ready < 0 || master < 0) {
+        if (master >= 0)
+            close(master);
         return false;
+    }
     char slaveName[256];
     if (grantpt(master) != 0 || unlockpt(master) != 0 ||
         ptsname_r(master, slaveName, sizeof slaveName) != 0) {
@@ -199,10 +314,15 @@ bool PtyProcess::start(const Launch& launch)
     }
 
     fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+    inbox->master = fcntl(master, F_DUPFD_CLOEXEC, 3);
     m_master = master;
     m_processId = pid;
-    m_readNotifier = new QSocketNotifier(master, QSocketNotifier::Read, this);
-    connect(m_readNotifier, &QSocketNotifier::activated, this, [this] { readAvailable(readLimitPerTurn); });
+    m_exitStatus.reset();
+    m_readerEnded = false;
+    m_inbox = inbox;
+
+    m_outputNotifier = new QSocketNotifier(inbox->ready, QSocketNotifier::Read, this);
+    connect(m_outputNotifier, &QSocketNotifier::activated, this, &PtyProcess::deliverOutput);
     m_writeNotifier = new QSocketNotifier(master, QSocketNotifier::Write, this);
     m_writeNotifier->setEnabled(false);
     connect(m_writeNotifier, &QSocketNotifier::activated, this, &PtyProcess::writePending);
@@ -218,6 +338,13 @@ bool PtyProcess::start(const Launch& launch)
         m_exitPoll->setInterval(100);
         connect(m_exitPoll, &QTimer::timeout, this, &PtyProcess::processDidExit);
         m_exitPoll->start();
+    }
+
+    if (inbox->master < 0) {
+        inbox->readerEnded = true;
+        signalEvent(inbox->ready);
+    } else {
+        Jobs::startThread(CancellationToken(), [inbox] { Detail::PtyInbox::read(inbox); });
     }
     return true;
 }
@@ -266,25 +393,38 @@ void PtyProcess::writePending()
         m_writeNotifier->setEnabled(false);
 }
 
-void PtyProcess::readAvailable(int limit)
+void PtyProcess::deliverOutput()
 {
-    char buffer[64 * 1024];
-    int total = 0;
-    while (m_master >= 0 && total < limit) {
-        const ssize_t count = ::read(m_master, buffer, sizeof buffer);
-        if (count > 0) {
-            total += int(count);
-            Q_EMIT received(QByteArray(buffer, qsizetype(count)));
-            continue;
-        }
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
-            return;
-        // No slave side is open any more (EIO); the program's end comes through the exit watch.
-        if (m_readNotifier)
-            m_readNotifier->setEnabled(false);
+    const std::shared_ptr<Detail::PtyInbox> inbox = m_inbox;
+    if (!inbox)
         return;
+    clearEvent(inbox->ready);
+    std::vector<QByteArray> slice;
+    bool hasMore = false;
+    bool readerEnded = false;
+    {
+        std::lock_guard lock(inbox->mutex);
+        qsizetype taken = 0;
+        while (!inbox->chunks.empty() && taken < sliceLimit) {
+            taken += inbox->chunks.front().size();
+            slice.push_back(std::move(inbox->chunks.front()));
+            inbox->chunks.pop_front();
+        }
+        inbox->size -= taken;
+        hasMore = !inbox->chunks.empty();
+        readerEnded = inbox->readerEnded;
+    }
+    inbox->hasRoom.notify_one();
+    if (hasMore)
+        signalEvent(inbox->ready); // the rest in the next turn
+    for (const QByteArray& chunk : slice) {
+        Q_EMIT received(chunk);
+        if (m_inbox != inbox)
+            return; // terminated meanwhile
+    }
+    if (readerEnded && !hasMore) {
+        m_readerEnded = true;
+        finishIfDone();
     }
 }
 
@@ -303,19 +443,47 @@ void PtyProcess::setWindowSize(int rows, int columns, int pixelWidth, int pixelH
 void PtyProcess::processDidExit()
 {
     int status = 0;
-    const pid_t reaped = waitpid(m_processId, &status, WNOHANG);
-    if (reaped != m_processId)
+    if (m_exitStatus || waitpid(m_processId, &status, WNOHANG) != m_processId)
         return;
-    readAvailable(drainLimit);
+    m_exitStatus = exitStatusOf(status);
+    if (m_exitNotifier)
+        m_exitNotifier->setEnabled(false);
+    if (m_exitPoll)
+        m_exitPoll->stop();
+    // The last output is still to be read: the reader takes what is there, then ends.
+    stopReader(true);
+    finishIfDone();
+}
+
+void PtyProcess::finishIfDone()
+{
+    if (!m_exitStatus || !m_readerEnded)
+        return;
+    const int status = *m_exitStatus;
     closeMaster();
     m_processId = -1;
-    Q_EMIT finished(exitStatusOf(status));
+    Q_EMIT finished(status);
+}
+
+void PtyProcess::stopReader(bool drainsFirst)
+{
+    if (!m_inbox)
+        return;
+    {
+        std::lock_guard lock(m_inbox->mutex);
+        if (drainsFirst)
+            m_inbox->drainRequested = true;
+        else
+            m_inbox->stopRequested = true;
+    }
+    m_inbox->hasRoom.notify_all();
+    signalEvent(m_inbox->wake);
 }
 
 void PtyProcess::closeMaster()
 {
     // Called from the notifiers' own signals: they are switched off now and deleted later.
-    for (QSocketNotifier** notifier : {&m_readNotifier, &m_writeNotifier, &m_exitNotifier}) {
+    for (QSocketNotifier** notifier : {&m_outputNotifier, &m_writeNotifier, &m_exitNotifier}) {
         if (*notifier) {
             (*notifier)->setEnabled(false);
             (*notifier)->deleteLater();
@@ -328,6 +496,7 @@ void PtyProcess::closeMaster()
         m_exitPoll = nullptr;
     }
     m_pending.clear();
+    m_inbox.reset();
     if (m_master >= 0)
         close(m_master);
     m_master = -1;
@@ -341,10 +510,14 @@ void PtyProcess::terminate()
     if (!isRunning())
         return;
     const pid_t pid = m_processId;
+    const bool hasExited = m_exitStatus.has_value();
+    stopReader(false);
     // The process descriptor goes to the reaper, which closes it.
-    const int processFd = std::exchange(m_processFd, -1);
+    const int processFd = hasExited ? -1 : std::exchange(m_processFd, -1);
     closeMaster();
     m_processId = -1;
+    if (hasExited)
+        return;
     kill(pid, SIGTERM);
     reapInBackground(pid, processFd);
 }

@@ -7,6 +7,7 @@
 
 #include <sys/types.h>
 
+#include <memory>
 #include <optional>
 
 class QSocketNotifier;
@@ -14,9 +15,15 @@ class QTimer;
 
 namespace Pallesk {
 
+namespace Detail {
+struct PtyInbox;
+} // namespace Detail
+
 // A program under a pseudo-terminal of its own: it is the leader of a new session whose controlling
-// terminal is the pty's slave side. Output arrives as `received`, the program's end as `finished` (after the
-// last output). Used on one thread, which must run an event loop; nothing here blocks.
+// terminal is the pty's slave side. A reader thread drains the pty as fast as the program writes (up to a
+// bounded backlog), so the program never waits for the screen; output arrives on the owner's thread as
+// `received`, in slices that leave the event loop its turns, and the program's end as `finished`, after
+// the last output. Used on one thread, which must run an event loop; nothing there blocks.
 class PtyProcess : public QObject {
     Q_OBJECT
 public:
@@ -61,17 +68,21 @@ Q_SIGNALS:
     void finished(int exitStatus);
 
 private:
-    void readAvailable(int limit);
+    void deliverOutput();
     void writePending();
     void processDidExit();
-    void reap();
+    void finishIfDone();
     void closeMaster();
+    void stopReader(bool drainsFirst);
 
     int m_master = -1;
     int m_processFd = -1;
     pid_t m_processId = -1;
+    std::optional<int> m_exitStatus;
     QByteArray m_pending;
-    QSocketNotifier* m_readNotifier = nullptr;
+    std::shared_ptr<Detail::PtyInbox> m_inbox;
+    bool m_readerEnded = false;
+    QSocketNotifier* m_outputNotifier = nullptr;
     QSocketNotifier* m_writeNotifier = nullptr;
     QSocketNotifier* m_exitNotifier = nullptr;
     QTimer* m_exitPoll = nullptr;

@@ -8,8 +8,8 @@ TerminalScreen::TerminalScreen(int rows, int columns, int scrollbackLimit)
     : m_rows(std::max(1, rows)), m_columns(std::max(1, columns)),
       m_scrollbackLimit(std::max(0, scrollbackLimit))
 {
-    m_normalRows.assign(size_t(m_rows), makeRow());
-    m_alternateRows.assign(size_t(m_rows), makeRow());
+    m_normalRows.rows.assign(size_t(m_rows), makeRow());
+    m_alternateRows.rows.assign(size_t(m_rows), makeRow());
 }
 
 TerminalScreen::Row TerminalScreen::makeRow() const
@@ -29,7 +29,7 @@ void TerminalScreen::putGlyph(int row, int column, std::span<const char32_t> cha
 {
     if (row < 0 || row >= m_rows || column < 0 || column >= m_columns)
         return;
-    Row& target = screen()[size_t(row)];
+    Row& target = screen()[row];
     auto& cells = target.cells;
     // Writing over either half of a wide character leaves the other half blank.
     if (cells[size_t(column)].width == 0 && column > 0)
@@ -80,7 +80,7 @@ void TerminalScreen::erase(int top, int bottom, int left, int right)
     bottom = std::clamp(bottom, top, m_rows);
     auto& rows = screen();
     for (int row = top; row < bottom; ++row)
-        clearRow(rows[size_t(row)], left, right);
+        clearRow(rows[row], left, right);
 }
 
 void TerminalScreen::moveRect(int destinationTop, int destinationLeft, int top, int bottom, int left,
@@ -92,8 +92,8 @@ void TerminalScreen::moveRect(int destinationTop, int destinationLeft, int top, 
         return;
     auto& rows = screen();
     const auto copyRow = [&](int offset) {
-        auto& source = rows[size_t(top + offset)].cells;
-        Row& destination = rows[size_t(destinationTop + offset)];
+        auto& source = rows[top + offset].cells;
+        Row& destination = rows[destinationTop + offset];
         const auto from = source.begin() + left;
         const auto to = destination.cells.begin() + destinationLeft;
         if (&source == &destination.cells && destinationLeft > left)
@@ -124,7 +124,7 @@ void TerminalScreen::scroll(int top, int bottom, int left, int right, int downwa
     if (std::abs(downward) >= height || std::abs(rightward) >= width) {
         if (downward > 0 && top == 0 && left == 0 && right == m_columns && !m_alternate) {
             for (int row = 0; row < height; ++row)
-                pushToScrollback(m_normalRows[size_t(row)]);
+                pushToScrollback(m_normalRows[row]);
         }
         erase(top, bottom, left, right);
         return;
@@ -132,20 +132,25 @@ void TerminalScreen::scroll(int top, int bottom, int left, int right, int downwa
 
     auto& rows = screen();
     if (rightward == 0 && left == 0 && right == m_columns) {
-        // Whole rows: rotate them and blank the uncovered ones.
-        const auto first = rows.begin() + top;
-        const auto last = rows.begin() + bottom;
-        if (downward > 0) {
-            if (top == 0 && !m_alternate) {
-                for (int row = 0; row < downward; ++row)
-                    pushToScrollback(rows[size_t(row)]);
-            }
-            std::rotate(first, first + downward, last);
-            erase(bottom - downward, bottom, 0, m_columns);
-        } else {
-            std::rotate(first, last + downward, last);
-            erase(top, top - downward, 0, m_columns);
+        if (downward > 0 && top == 0 && !m_alternate) {
+            for (int row = 0; row < downward; ++row)
+                pushToScrollback(rows[row]);
         }
+        if (top == 0 && bottom == m_rows) {
+            // The whole screen: turn the ring and blank the rows that come round.
+            rows.advance(downward > 0 ? downward : m_rows + downward);
+        } else if (downward > 0) {
+            // Whole rows of a region: move each kept row up; the ones left at the bottom are blanked.
+            for (int row = top; row < bottom - downward; ++row)
+                std::swap(rows[row], rows[row + downward]);
+        } else {
+            for (int row = bottom - 1; row >= top - downward; --row)
+                std::swap(rows[row], rows[row + downward]);
+        }
+        if (downward > 0)
+            erase(bottom - downward, bottom, 0, m_columns);
+        else
+            erase(top, top - downward, 0, m_columns);
         return;
     }
 
@@ -169,13 +174,15 @@ void TerminalScreen::scroll(int top, int bottom, int left, int right, int downwa
 
 void TerminalScreen::pushToScrollback(const Row& row)
 {
-    ++m_pushedLines;
-    if (m_scrollbackLimit == 0)
+    if (m_scrollbackLimit == 0) {
+        ++m_droppedLines;
         return;
+    }
     std::vector<TerminalCell> line;
     if (int(m_scrollback.size()) >= m_scrollbackLimit) {
         line = std::move(m_scrollback.front());
         m_scrollback.pop_front();
+        ++m_droppedLines;
     }
     int length = std::min(row.used, int(row.cells.size()));
     while (length > 0 && row.cells[size_t(length) - 1].isBlank())
@@ -199,8 +206,10 @@ int TerminalScreen::resize(int rows, int columns, int cursorRow)
     rows = std::max(1, rows);
     columns = std::max(1, columns);
     cursorRow = std::clamp(cursorRow, 0, m_rows - 1);
-    resizeRows(m_normalRows, columns);
-    resizeRows(m_alternateRows, columns);
+    m_normalRows.straighten();
+    m_alternateRows.straighten();
+    resizeRows(m_normalRows.rows, columns);
+    resizeRows(m_alternateRows.rows, columns);
     m_columns = columns;
 
     int delta = 0;
@@ -233,12 +242,12 @@ int TerminalScreen::resize(int rows, int columns, int cursorRow)
     };
 
     if (rows < m_rows) {
-        const int movedNormal = shrink(m_normalRows, !m_alternate, true);
-        const int movedAlternate = shrink(m_alternateRows, m_alternate, false);
+        const int movedNormal = shrink(m_normalRows.rows, !m_alternate, true);
+        const int movedAlternate = shrink(m_alternateRows.rows, m_alternate, false);
         delta = -(m_alternate ? movedAlternate : movedNormal);
     } else if (rows > m_rows) {
-        const int pulled = grow(m_normalRows, !m_alternate);
-        grow(m_alternateRows, false);
+        const int pulled = grow(m_normalRows.rows, !m_alternate);
+        grow(m_alternateRows.rows, false);
         delta = m_alternate ? 0 : pulled;
     }
     m_rows = rows;
@@ -251,7 +260,7 @@ void TerminalScreen::setAlternate(bool alternate)
         return;
     m_alternate = alternate;
     if (alternate) {
-        for (Row& row : m_alternateRows) {
+        for (Row& row : m_alternateRows.rows) {
             std::fill(row.cells.begin(), row.cells.end(), TerminalCell{});
             row.used = 0;
         }
@@ -262,9 +271,10 @@ void TerminalScreen::clearAll()
 {
     m_pen = TerminalCell{};
     m_alternate = false;
+    m_droppedLines += qint64(m_scrollback.size());
     m_scrollback.clear();
-    m_normalRows.assign(size_t(m_rows), makeRow());
-    m_alternateRows.assign(size_t(m_rows), makeRow());
+    m_normalRows = RowRing{std::vector<Row>(size_t(m_rows), makeRow()), 0};
+    m_alternateRows = RowRing{std::vector<Row>(size_t(m_rows), makeRow()), 0};
 }
 
 std::span<const TerminalCell> TerminalScreen::line(int index) const
@@ -274,7 +284,7 @@ std::span<const TerminalCell> TerminalScreen::line(int index) const
         return {};
     if (index < scrollback)
         return m_scrollback[size_t(index)];
-    return screen()[size_t(index - scrollback)].cells;
+    return screen()[index - scrollback].cells;
 }
 
 QString TerminalScreen::lineText(int index, int from, int to) const

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <deque>
 #include <span>
 #include <vector>
@@ -50,9 +51,9 @@ public:
     [[nodiscard]] QString lineText(int index) const;
     // The text of columns [from, to) of a line.
     [[nodiscard]] QString lineText(int index, int from, int to) const;
-    // How many lines have entered the scrollback since the screen was made (also counting those dropped
-    // at the limit since): lets a view that shows older lines keep them in place.
-    [[nodiscard]] quint64 pushedLineCount() const { return m_pushedLines; }
+    // How many lines have fallen off the start of the scrollback at its limit: a line's index plus this
+    // count names it for as long as it is kept, however much output scrolls meanwhile.
+    [[nodiscard]] qint64 droppedLineCount() const { return m_droppedLines; }
 
 private:
     struct Row {
@@ -60,11 +61,27 @@ private:
         int used = 0; // every cell at or beyond this column is a default blank
     };
 
-    [[nodiscard]] std::vector<Row>& screen() { return m_alternate ? m_alternateRows : m_normalRows; }
-    [[nodiscard]] const std::vector<Row>& screen() const
-    {
-        return m_alternate ? m_alternateRows : m_normalRows;
-    }
+    // The rows of one screen as a ring: scrolling the whole screen moves its origin instead of its rows.
+    struct RowRing {
+        std::vector<Row> rows;
+        size_t origin = 0;
+
+        [[nodiscard]] Row& operator[](int row) { return rows[(origin + size_t(row)) % rows.size()]; }
+        [[nodiscard]] const Row& operator[](int row) const
+        {
+            return rows[(origin + size_t(row)) % rows.size()];
+        }
+        void advance(int count) { origin = (origin + size_t(count)) % rows.size(); }
+        // Puts row 0 first in `rows`.
+        void straighten()
+        {
+            std::rotate(rows.begin(), rows.begin() + std::ptrdiff_t(origin), rows.end());
+            origin = 0;
+        }
+    };
+
+    [[nodiscard]] RowRing& screen() { return m_alternate ? m_alternateRows : m_normalRows; }
+    [[nodiscard]] const RowRing& screen() const { return m_alternate ? m_alternateRows : m_normalRows; }
     [[nodiscard]] TerminalCell blank() const;
     void clearRow(Row& row, int left, int right);
     void pushToScrollback(const Row& row);
@@ -76,10 +93,10 @@ private:
     int m_scrollbackLimit;
     bool m_alternate = false;
     TerminalCell m_pen;
-    std::vector<Row> m_normalRows;
-    std::vector<Row> m_alternateRows;
+    RowRing m_normalRows;
+    RowRing m_alternateRows;
     std::deque<std::vector<TerminalCell>> m_scrollback;
-    quint64 m_pushedLines = 0;
+    qint64 m_droppedLines = 0;
 };
 
 } // namespace Pallesk

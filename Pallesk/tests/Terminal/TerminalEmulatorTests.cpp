@@ -42,7 +42,7 @@ TEST(TerminalEmulator, ScrolledLinesGoToTheScrollbackInOrder)
     ASSERT_EQ(screen.scrollbackCount(), 4); // the limit
     EXPECT_EQ(screen.lineText(0), QStringLiteral("3"));
     EXPECT_EQ(screen.lineText(3), QStringLiteral("6"));
-    EXPECT_EQ(screen.pushedLineCount(), 6u);
+    EXPECT_EQ(screen.droppedLineCount(), 2);
 }
 
 TEST(TerminalEmulator, ScrollRegionsAndInsertedLinesMoveOnlyTheirRows)

@@ -59,6 +59,21 @@ protected:
 
     void type(const QByteArray& bytes) { shell->session().send(bytes); }
 
+    // Waits until the program holding the terminal's foreground is the named one (and not the shell's
+    // child on its way there, which a signal could still miss).
+    bool waitForForegroundProgram(const QByteArray& name)
+    {
+        return QTest::qWaitFor(
+            [&] {
+                const auto group = shell->session().process().foregroundProcessGroup();
+                if (!group || *group == shell->session().process().processId())
+                    return false;
+                QFile command(QStringLiteral("/proc/%1/comm").arg(*group));
+                return command.open(QIODevice::ReadOnly) && command.readAll().trimmed() == name;
+            },
+            timeoutMilliseconds);
+    }
+
     // Runs a no-op with a fresh marker and waits until its output shows and the shell is back at its prompt.
     ::testing::AssertionResult waitUntilReady()
     {
@@ -164,7 +179,8 @@ TEST_F(TerminalShellTest, ARunningCommandHoldsOffFollowingUntilItEnds)
     EXPECT_FALSE(shell->isRunningCommand());
 
     type("sleep 30\r");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shell->isRunningCommand(); }, timeoutMilliseconds));
+    ASSERT_TRUE(waitForForegroundProgram("sleep"));
+    EXPECT_TRUE(shell->isRunningCommand());
     EXPECT_FALSE(shell->isShellIdle());
     shell->paneDidChangeFolder(second, true);
     EXPECT_EQ(shell->shellFolderPath(), first);
@@ -234,7 +250,7 @@ TEST_F(TerminalShellTest, TerminatingEndsTheShellAndItsCommand)
     shell->paneDidChangeFolder(first, true);
     ASSERT_TRUE(waitUntilReady());
     type("sleep 60\r");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shell->isRunningCommand(); }, timeoutMilliseconds));
+    ASSERT_TRUE(waitForForegroundProgram("sleep"));
     const pid_t shellProcess = shell->session().process().processId();
     const pid_t command = *shell->session().process().foregroundProcessGroup();
 
