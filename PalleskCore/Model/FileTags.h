@@ -18,8 +18,10 @@ namespace FileTags {
 [[nodiscard]] QList<FileTag> tags(const QString& path);
 // Decodes the attribute's bytes (binary or XML property list).
 [[nodiscard]] QList<FileTag> decode(const QByteArray& attribute);
-// Replaces the file's tags by names in order, keeping the colour each name already has on the file and
-// giving the seven label names their colours. Throws an Error on failure (a link, a refused attribute).
+// Replaces the file's tags by names in order (an empty list removes the attribute), keeping the colour each
+// name already has on the file and giving the seven label names their colours; the attribute is written as a
+// binary property list of "Name\n<colour number>" strings. Throws an Error with a sentence naming the file on
+// failure (a link, a missing file, a refused attribute, a name holding a line feed or a null character).
 void setTags(const QStringList& names, const QString& path);
 
 } // namespace FileTags

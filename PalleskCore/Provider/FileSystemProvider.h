@@ -77,7 +77,8 @@ public:
     void moveItem(const QString& sourcePath, const QString& destinationPath);
     // item(), with notFound (whatever its path) answered as absent; other errors pass on.
     std::optional<FileItem> existingItem(const QString& path);
-    // The breadth-first walk over contentsOfFolder that searchItems runs unless a provider has its own.
+    // The breadth-first walk over contentsOfFolder that searchItems runs unless a provider has its own. The
+    // walk keeps the provider alive, so the provider must be held by a std::shared_ptr.
     FileItemBatchStream defaultSearchItems(const QString& folderPath);
 };
 

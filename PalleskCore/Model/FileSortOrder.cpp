@@ -1,0 +1,176 @@
+#include "FileSortOrder.h"
+
+#include <QCollator>
+#include <QCollatorSortKey>
+#include <QLocale>
+
+#include <algorithm>
+#include <limits>
+#include <numeric>
+#include <vector>
+
+namespace Pallesk {
+
+namespace {
+
+// Finder-style comparison: the user's language, letter case ignored, digit runs by value. The C locale has
+// no collation rules of its own (and no numeric mode), so it falls back to English ones.
+QCollator makeCollator()
+{
+    QLocale locale;
+    if (locale.language() == QLocale::C)
+        locale = QLocale(QLocale::English, QLocale::UnitedStates);
+    QCollator collator(locale);
+    collator.setNumericMode(true);
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    collator.setIgnorePunctuation(false);
+    return collator;
+}
+
+// A collator is not safe to share between threads; each thread keeps its own.
+const QCollator& collator()
+{
+    thread_local const QCollator shared = makeCollator();
+    return shared;
+}
+
+int sign(int value)
+{
+    return (value > 0) - (value < 0);
+}
+
+template <class T> int compareValues(const T& a, const T& b)
+{
+    return a < b ? -1 : (b < a ? 1 : 0);
+}
+
+// One item with everything its comparisons need, computed once before sorting.
+struct SortEntry {
+    const FileItem* item;
+    bool isFolder;
+    QCollatorSortKey nameKey;
+    std::optional<QCollatorSortKey> labelKey;
+    qint64 size = 0;
+    qint64 time = 0;
+    bool isActive = false;
+};
+
+SortEntry makeEntry(const FileItem& item, FileSortField field,
+                    const QHash<QString, qint64>& measuredFolderSizes)
+{
+    SortEntry entry{&item, item.isFolder(), collator().sortKey(item.shownName()), std::nullopt};
+    switch (field) {
+    case FileSortField::name:
+        break;
+    case FileSortField::size: {
+        const auto measured = measuredFolderSizes.constFind(item.path);
+        entry.size = measured != measuredFolderSizes.cend() ? *measured : item.sizeInBytes.value_or(-1);
+        break;
+    }
+    case FileSortField::modifiedAt:
+        entry.time = item.modifiedAt && item.modifiedAt->isValid() ? item.modifiedAt->toMSecsSinceEpoch()
+                                                                   : std::numeric_limits<qint64>::min();
+        break;
+    case FileSortField::status:
+        entry.isActive = item.status && item.status->isActive;
+        entry.labelKey = collator().sortKey(item.status ? item.status->label.value_or(QString()) : QString());
+        break;
+    }
+    return entry;
+}
+
+int compareField(const SortEntry& a, const SortEntry& b, FileSortField field)
+{
+    switch (field) {
+    case FileSortField::name:
+        return sign(a.nameKey.compare(b.nameKey));
+    case FileSortField::size:
+        return compareValues(a.size, b.size);
+    case FileSortField::modifiedAt:
+        return compareValues(a.time, b.time);
+    case FileSortField::status:
+        if (a.isActive != b.isActive)
+            return a.isActive ? 1 : -1;
+        return sign(a.labelKey->compare(*b.labelKey));
+    }
+    return 0;
+}
+
+bool entryPrecedes(const SortEntry& a, const SortEntry& b, const FileSortOrder& order)
+{
+    // Folders first in both directions; packages count as files.
+    if (a.isFolder != b.isFolder)
+        return a.isFolder;
+    const int result = compareField(a, b, order.field);
+    if (result != 0)
+        return order.isAscending ? result < 0 : result > 0;
+    // The name tie-break is ascending in both directions.
+    return a.nameKey.compare(b.nameKey) < 0;
+}
+
+} // namespace
+
+const QList<FileSortField>& FileSortFields::all()
+{
+    static const QList<FileSortField> fields{FileSortField::name, FileSortField::size,
+                                             FileSortField::modifiedAt, FileSortField::status};
+    return fields;
+}
+
+QString FileSortFields::rawValue(FileSortField field)
+{
+    switch (field) {
+    case FileSortField::name:
+        return QStringLiteral("name");
+    case FileSortField::size:
+        return QStringLiteral("size");
+    case FileSortField::modifiedAt:
+        return QStringLiteral("modifiedAt");
+    case FileSortField::status:
+        return QStringLiteral("status");
+    }
+    return {};
+}
+
+std::optional<FileSortField> FileSortFields::fromRawValue(const QString& text)
+{
+    for (const auto field : all()) {
+        if (rawValue(field) == text)
+            return field;
+    }
+    return std::nullopt;
+}
+
+QList<FileItem> FileSortOrder::sort(const QList<FileItem>& items,
+                                    const QHash<QString, qint64>& measuredFolderSizes) const
+{
+    std::vector<SortEntry> entries;
+    entries.reserve(items.size());
+    for (const auto& item : items)
+        entries.push_back(makeEntry(item, field, measuredFolderSizes));
+    // Sort positions rather than entries: a sort key has no cheap move.
+    std::vector<qsizetype> positions(entries.size());
+    std::iota(positions.begin(), positions.end(), 0);
+    std::stable_sort(positions.begin(), positions.end(), [this, &entries](qsizetype a, qsizetype b) {
+        return entryPrecedes(entries[a], entries[b], *this);
+    });
+    QList<FileItem> sorted;
+    sorted.reserve(items.size());
+    for (const auto position : positions)
+        sorted.append(*entries[position].item);
+    return sorted;
+}
+
+bool FileSortOrder::precedes(const FileItem& a, const FileItem& b,
+                             const QHash<QString, qint64>& measuredFolderSizes) const
+{
+    return entryPrecedes(makeEntry(a, field, measuredFolderSizes), makeEntry(b, field, measuredFolderSizes),
+                         *this);
+}
+
+int compareNames(const QString& a, const QString& b)
+{
+    return sign(collator().compare(a, b));
+}
+
+} // namespace Pallesk

@@ -1,0 +1,13 @@
+#include "FolderSizes.h"
+
+namespace Pallesk {
+
+qint64 FolderSizes::totalSizeInBytes() const
+{
+    qint64 total = 0;
+    for (const auto& entry : entries)
+        total += entry.sizeInBytes;
+    return total;
+}
+
+} // namespace Pallesk

@@ -1,0 +1,220 @@
+#include "CommandRouter.h"
+
+#include "KeyMapping.h"
+#include "MainThread.h"
+#include "SymbolIcons.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QTimer>
+#include <QToolBar>
+#include <QWidget>
+
+namespace Pallesk {
+
+namespace {
+const char* const commandProperty = "palleskCommand";
+const char* const tagProperty = "palleskCommandTag";
+const char* const attachedProperty = "palleskCommandMenuAttached";
+} // namespace
+
+CommandRouter& CommandRouter::shared()
+{
+    static CommandRouter* router = [] {
+        auto* shared = new CommandRouter(QCoreApplication::instance());
+        return shared;
+    }();
+    return *router;
+}
+
+CommandRouter::CommandRouter(QObject* parent) : QObject(parent)
+{
+    if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        application->installEventFilter(this);
+        connect(application, &QApplication::focusChanged, this, [this] { setNeedsValidation(); });
+    }
+}
+
+CommandRouter::~CommandRouter()
+{
+    if (auto* application = QCoreApplication::instance())
+        application->removeEventFilter(this);
+}
+
+void CommandRouter::registerResponder(QObject* object, Responder* responder)
+{
+    PALLESK_REQUIRE_MAIN_THREAD();
+    if (!object)
+        return;
+    if (!m_responders.contains(object))
+        connect(object, &QObject::destroyed, this, [this, object] { m_responders.remove(object); });
+    m_responders.insert(object, responder);
+}
+
+void CommandRouter::unregisterResponder(QObject* object)
+{
+    m_responders.remove(object);
+}
+
+void CommandRouter::setApplicationResponder(Responder* responder)
+{
+    m_applicationResponder = responder;
+}
+
+QList<Responder*> CommandRouter::chain(QWidget* start) const
+{
+    QObject* link = start;
+    if (!link)
+        link = QApplication::focusWidget();
+    if (!link)
+        link = QApplication::activeWindow();
+    QList<Responder*> responders;
+    for (; link; link = link->parent()) {
+        Responder* responder = m_responders.value(link);
+        if (!responder)
+            responder = dynamic_cast<Responder*>(link);
+        if (responder && !responders.contains(responder))
+            responders.append(responder);
+    }
+    if (m_applicationResponder && !responders.contains(m_applicationResponder))
+        responders.append(m_applicationResponder);
+    return responders;
+}
+
+Responder* CommandRouter::target(const QString& id, QWidget* start) const
+{
+    if (id.isEmpty())
+        return nullptr;
+    for (auto* responder : chain(start)) {
+        if (responder->respondsToCommand(id))
+            return responder;
+    }
+    return nullptr;
+}
+
+bool CommandRouter::perform(const Command& command, QWidget* start)
+{
+    PALLESK_REQUIRE_MAIN_THREAD(false);
+    auto* responder = target(command.id, start);
+    if (!responder)
+        return false;
+    CommandItem item{CommandItem::Kind::shortcut, command.id, command.representedObject, command.tag};
+    if (!responder->validateCommand(item))
+        return false;
+    responder->performCommand(command);
+    return true;
+}
+
+bool CommandRouter::validate(CommandItem& item, QWidget* start) const
+{
+    auto* responder = target(item.id, start);
+    return responder && responder->validateCommand(item);
+}
+
+QAction* CommandRouter::bind(QAction* action, const QString& id, const QVariant& representedObject, int tag)
+{
+    action->setProperty(commandProperty, id);
+    action->setProperty(tagProperty, tag);
+    action->setData(representedObject);
+    connect(action, &QAction::triggered, this, [this, action] { actionTriggered(action); });
+    m_actions.append(action);
+    return action;
+}
+
+QString CommandRouter::commandID(const QAction* action)
+{
+    return action ? action->property(commandProperty).toString() : QString();
+}
+
+void CommandRouter::attachMenu(QMenu* menu)
+{
+    if (!menu || menu->property(attachedProperty).toBool())
+        return;
+    menu->setProperty(attachedProperty, true);
+    connect(menu, &QMenu::aboutToShow, this, [this, menu] {
+        for (auto* action : menu->actions()) {
+            if (action->menu())
+                attachMenu(action->menu());
+            else if (!commandID(action).isEmpty())
+                validateAction(action, CommandItem::Kind::menuItem);
+        }
+    });
+}
+
+void CommandRouter::attachToolBar(QToolBar* toolBar)
+{
+    m_toolBars.append(toolBar);
+    setNeedsValidation();
+}
+
+bool CommandRouter::validateAction(QAction* action, CommandItem::Kind kind, QWidget* start) const
+{
+    CommandItem item{kind, commandID(action), action->data(), action->property(tagProperty).toInt()};
+    const bool enabled = validate(item, start);
+    if (item.title)
+        action->setText(*item.title);
+    if (item.checked) {
+        action->setCheckable(true);
+        action->setChecked(*item.checked);
+    }
+    if (item.symbolName)
+        action->setIcon(SymbolIcons::icon(*item.symbolName));
+    if (item.toolTip)
+        action->setToolTip(*item.toolTip);
+    action->setEnabled(enabled);
+    return enabled;
+}
+
+void CommandRouter::setNeedsValidation()
+{
+    if (m_validationScheduled)
+        return;
+    m_validationScheduled = true;
+    QTimer::singleShot(0, this, [this] { validateToolBars(); });
+}
+
+void CommandRouter::validateToolBars()
+{
+    m_validationScheduled = false;
+    m_toolBars.removeAll(nullptr);
+    for (const auto& toolBar : std::as_const(m_toolBars)) {
+        for (auto* action : toolBar->actions()) {
+            if (!commandID(action).isEmpty())
+                validateAction(action, CommandItem::Kind::toolbarItem);
+        }
+    }
+}
+
+bool CommandRouter::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::ShortcutOverride)
+        validateShortcut(watched, static_cast<const QKeyEvent&>(*event));
+    return QObject::eventFilter(watched, event);
+}
+
+void CommandRouter::validateShortcut(QObject* receiver, const QKeyEvent& event)
+{
+    // Shortcut overrides travel up from the focus widget; validate once, at the widget that has the focus.
+    if (receiver != QApplication::focusWidget() && QApplication::focusWidget())
+        return;
+    const auto pressed = KeyMapping::sequence(event);
+    m_actions.removeAll(nullptr);
+    for (const auto& action : std::as_const(m_actions)) {
+        if (action->shortcuts().contains(pressed))
+            validateAction(action, CommandItem::Kind::shortcut);
+    }
+}
+
+void CommandRouter::actionTriggered(QAction* action)
+{
+    Command command;
+    command.id = commandID(action);
+    command.representedObject = action->data();
+    command.tag = action->property(tagProperty).toInt();
+    command.sender = action;
+    perform(command);
+}
+
+} // namespace Pallesk

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "Command.h"
+#include "CommandItem.h"
+#include "Responder.h"
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+
+class QAction;
+class QKeyEvent;
+class QMenu;
+class QToolBar;
+class QWidget;
+
+namespace Pallesk {
+
+// Stands in for the responder chain. A command goes to the focused widget's chain: the focused widget and
+// each of its ancestors that has a responder (registered here, or a widget that is a Responder itself), then
+// the application's responder. The first responder that responds to the command's id is its target.
+//
+// Actions bound here carry a command id and no target: triggering one performs its command; a menu
+// validates its bound actions when it is about to show (titles and check marks included); a shortcut is
+// validated right before it fires; toolbar actions are validated when the focus changes and when
+// setNeedsValidation() is called after a state change.
+class CommandRouter : public QObject {
+    Q_OBJECT
+public:
+    static CommandRouter& shared();
+
+    explicit CommandRouter(QObject* parent = nullptr);
+    ~CommandRouter() override;
+
+    // Makes responder the link of object in the chain, for as long as object lives.
+    void registerResponder(QObject* object, Responder* responder);
+    void unregisterResponder(QObject* object);
+    // The last link, after every window.
+    void setApplicationResponder(Responder* responder);
+
+    // The chain that starts at start (the focus widget when null).
+    [[nodiscard]] QList<Responder*> chain(QWidget* start = nullptr) const;
+    // The first responder of the chain that responds to id; null when none does.
+    [[nodiscard]] Responder* target(const QString& id, QWidget* start = nullptr) const;
+    // Validates and performs the command at its target; false when no responder takes it or it is disabled.
+    bool perform(const Command& command, QWidget* start = nullptr);
+    // Validates item at its target; a command that no responder takes is disabled.
+    bool validate(CommandItem& item, QWidget* start = nullptr) const;
+
+    // Binds action to a command id: it performs the command when triggered and is validated as described
+    // above. Answers the action.
+    QAction* bind(QAction* action, const QString& id, const QVariant& representedObject = {}, int tag = 0);
+    [[nodiscard]] static QString commandID(const QAction* action);
+    // Validates the bound actions of menu each time it is about to show.
+    void attachMenu(QMenu* menu);
+    // Validates the bound actions of toolBar on focus changes and after setNeedsValidation().
+    void attachToolBar(QToolBar* toolBar);
+    // Validates action now; answers whether it is enabled.
+    bool validateAction(QAction* action, CommandItem::Kind kind, QWidget* start = nullptr) const;
+    // Asks for the toolbars to be validated again soon (coalesced).
+    void setNeedsValidation();
+    void validateToolBars();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void actionTriggered(QAction* action);
+    void validateShortcut(QObject* receiver, const QKeyEvent& event);
+
+    QHash<QObject*, Responder*> m_responders;
+    Responder* m_applicationResponder = nullptr;
+    QList<QPointer<QAction>> m_actions;
+    QList<QPointer<QToolBar>> m_toolBars;
+    bool m_validationScheduled = false;
+};
+
+} // namespace Pallesk

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <exception>
+#include <functional>
+#include <optional>
+
+class QDialog;
+class QMessageBox;
+class QWidget;
+
+namespace Pallesk {
+
+// Sheets are window-modal dialogs: they block their window only, never the application, and report their
+// answer through a completion closure (no nested event loop).
+namespace Sheets {
+
+struct Alert {
+    enum class Style { informational, warning, critical };
+
+    QString messageText;
+    QString informativeText;
+    // Button titles, the first being the default; "OK" when empty.
+    QStringList buttons;
+    Style style = Style::warning;
+    // The index of the button that Escape chooses; absent: the last button when there are several.
+    std::optional<int> cancelButton;
+};
+
+// Shows alert on window's top-level window; completion receives the index of the chosen button. Answers the
+// box (owned by the window; deleted after it closes).
+QMessageBox* showAlert(QWidget* window, const Alert& alert, std::function<void(int button)> completion = {});
+
+// Shows an error as a sheet: its description as the message, its recovery suggestion below. A cancellation
+// shows nothing and answers null.
+QMessageBox* presentError(QWidget* window, const std::exception_ptr& error, std::function<void()> completion = {});
+
+// Shows dialog as a sheet of window's top-level window; completion receives the dialog's result code. The
+// dialog is deleted after it closes.
+void beginSheet(QWidget* window, QDialog* dialog, std::function<void(int result)> completion = {});
+
+} // namespace Sheets
+
+} // namespace Pallesk
