@@ -48,10 +48,22 @@ QString trash()
     return QStringLiteral("Trash");
 }
 
+QString onThisComputer()
+{
+    return QStringLiteral("on this computer");
+}
+
+QString searchedByNameOnlyNote()
+{
+    // No index of file contents exists here: searches read names and attributes only.
+    return QStringLiteral(", by name only: file contents aren’t indexed on this computer");
+}
+
 QString permissionDeniedSuggestion()
 {
-    return QStringLiteral("If this is a protected folder, check that your user account has access to it, or ask "
-                          "its owner to grant you access.");
+    return QStringLiteral(
+        "If this is a protected folder, check that your user account has access to it, or ask "
+        "its owner to grant you access.");
 }
 
 } // namespace Pallesk::PlatformWords
