@@ -29,8 +29,9 @@ constexpr int timeoutMilliseconds = 30000;
 class TestPane final : public PaneSearch::Host {
 public:
     TestPane(FileSystemProviderPtr provider, QString path)
-        : m_provider(std::move(provider)), path(std::move(path))
-    {}
+        : path(std::move(path)), m_provider(std::move(provider))
+    {
+    }
 
     FileSystemProviderPtr provider() const override { return m_provider; }
     QString currentPath() const override { return path; }
