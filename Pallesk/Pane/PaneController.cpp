@@ -1,16 +1,822 @@
 #include "PaneController.h"
 
+#include "ContentTypeLoader.h"
 #include "Defaults.h"
+#include "DesktopApplications.h"
+#include "FileListModel.h"
+#include "FileSystemChange.h"
+#include "FolderViewOptionsStore.h"
+#include "FolderWatcher.h"
+#include "LocalFileSystemProvider.h"
+#include "LocalPath.h"
+#include "MainThread.h"
+#include "NotificationCenter.h"
 #include "ProviderPath.h"
+#include "RecentFolderStore.h"
+#include "TextMatching.h"
+
+#include <QDir>
+#include <QItemSelectionModel>
+
+#include <cstdlib>
+#include <sys/stat.h>
 
 namespace Pallesk {
 
-PaneController::PaneController(FileSystemProviderPtr provider, const QString& path, QObject* parent)
-    : QObject(parent), m_provider(std::move(provider)), m_history(ProviderPath::normalize(path)),
-      m_showsHiddenFiles(Defaults::standard().boolean(QStringLiteral("ShowsHiddenFiles")).value_or(false))
+namespace {
+
+const QString showsHiddenFilesKey = QStringLiteral("ShowsHiddenFiles");
+// The userInfo key of "Pallesk.VolumeWillUnmount" that holds the volume's path.
+const QString volumePathKey = QStringLiteral("path");
+
+// The rows of a listing before sorting: hidden items dropped unless shown, then the name filter.
+QList<FileItem> filterVisible(const QList<FileItem>& loaded, bool showsHiddenFiles, const QString& filterText)
 {
+    if (showsHiddenFiles && filterText.isEmpty())
+        return loaded;
+    QList<FileItem> visible;
+    visible.reserve(loaded.size());
+    const QString foldedFilter = TextMatching::folded(filterText);
+    for (const auto& item : loaded) {
+        if (!showsHiddenFiles && item.isHidden)
+            continue;
+        if (!filterText.isEmpty() && !TextMatching::folded(item.shownName()).contains(foldedFilter))
+            continue;
+        visible.append(item);
+    }
+    return visible;
 }
 
-PaneController::~PaneController() = default;
+QString homePath()
+{
+    const QByteArray home = qgetenv("HOME");
+    return home.isEmpty() ? QDir::homePath() : LocalPath::fromBytes(home);
+}
+
+} // namespace
+
+// Rows sorted off the main thread with the settings the pane is expected to have when the listing arrives;
+// used as they are when those settings still hold.
+struct PaneController::Presorted {
+    bool showsHiddenFiles = false;
+    QString filterText;
+    FileSortOrder order;
+    QHash<QString, qint64> measuredFolderSizes;
+    QList<FileItem> rows;
+};
+
+struct PaneController::Listing {
+    FileSystemProviderPtr provider;
+    QString path;
+    QList<FileItem> loaded;
+    Presorted presorted;
+};
+
+PaneController::PaneController(FileSystemProviderPtr provider, const QString& path, FileViewMode viewMode,
+                               Services services, QObject* parent)
+    : QObject(parent), m_services(services), m_provider(std::move(provider)),
+      m_history(ProviderPath::normalize(path)), m_viewMode(viewMode),
+      m_model(std::make_unique<FileListModel>(m_fileTypeResolver)),
+      m_selectionModel(std::make_unique<QItemSelectionModel>(m_model.get()))
+{
+    m_showsHiddenFiles = defaults().boolean(showsHiddenFilesKey).value_or(false);
+    m_hiddenColumns = {ListColumn::location, ListColumn::status};
+    connect(m_selectionModel.get(), &QItemSelectionModel::selectionChanged, this, [this] {
+        if (!m_isReloadingRows)
+            tableSelectionDidChange();
+    });
+    m_loadingIndicatorTimer.setSingleShot(true);
+    m_loadingIndicatorTimer.setInterval(loadingIndicatorDelayMilliseconds);
+    connect(&m_loadingIndicatorTimer, &QTimer::timeout, this, [this] {
+        if (auto fire = std::exchange(m_loadingIndicatorFire, {}))
+            fire();
+    });
+    m_availableSpaceTimer.setInterval(availableSpaceIntervalMilliseconds);
+    m_availableSpaceTimer.setTimerType(Qt::VeryCoarseTimer);
+    connect(&m_availableSpaceTimer, &QTimer::timeout, this, &PaneController::availableSpaceTimerDidFire);
+    m_contentTypeLoader = std::make_unique<ContentTypeLoader>(
+        [this] { return m_provider->id(); },
+        [this](const QHash<QString, QString>& resolved) { applyContentTypes(resolved); });
+    updateStatusBar();
+}
+
+PaneController::~PaneController()
+{
+    for (const auto& observer : std::as_const(m_observers))
+        disconnect(observer);
+}
+
+Defaults& PaneController::defaults() const
+{
+    return m_services.defaults ? *m_services.defaults : Defaults::standard();
+}
+
+FolderViewOptionsStore& PaneController::viewOptions() const
+{
+    return m_services.viewOptions ? *m_services.viewOptions : FolderViewOptionsStore::shared();
+}
+
+RecentFolderStore& PaneController::recentFolders() const
+{
+    return m_services.recentFolders ? *m_services.recentFolders : RecentFolderStore::shared();
+}
+
+QObject* PaneController::paneObject()
+{
+    return notificationObject ? notificationObject : this;
+}
+
+// State
+
+void PaneController::setViewMode(FileViewMode mode)
+{
+    PALLESK_REQUIRE_MAIN_THREAD();
+    m_viewMode = mode;
+    if (mode != FileViewMode::columns)
+        viewOptions().setViewMode(currentPath(), m_provider->id(), mode);
+    NotificationCenter::shared().post(Notifications::paneViewModeDidChange, paneObject());
+    Q_EMIT viewModeChanged();
+}
+
+void PaneController::setShowsHiddenFiles(bool showsHiddenFiles)
+{
+    if (m_showsHiddenFiles == showsHiddenFiles)
+        return;
+    m_showsHiddenFiles = showsHiddenFiles;
+    if (m_hasStarted)
+        reloadItems(selectedPaths(), false);
+}
+
+void PaneController::setMeasuredFolderSizes(const QHash<QString, qint64>& sizes)
+{
+    if (sizes == m_measuredFolderSizes)
+        return;
+    m_measuredFolderSizes = sizes;
+    m_model->setMeasuredFolderSizes(sizes);
+    if (m_sortOrder.field == FileSortField::size)
+        reloadItems(selectedPaths(), false);
+}
+
+// Rows and selection
+
+const QList<FileItem>& PaneController::items() const
+{
+    return m_model->items();
+}
+
+QList<int> PaneController::selectedRows() const
+{
+    QList<int> rows;
+    const auto indexes = m_selectionModel->selectedRows(0);
+    rows.reserve(indexes.size());
+    for (const auto& index : indexes)
+        rows.append(index.row());
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+QList<FileItem> PaneController::selectedItems() const
+{
+    QList<FileItem> selected;
+    for (const int row : selectedRows())
+        selected.append(m_model->item(row));
+    return selected;
+}
+
+QSet<QString> PaneController::selectedPaths() const
+{
+    QSet<QString> paths;
+    for (const int row : selectedRows())
+        paths.insert(m_model->item(row).path);
+    return paths;
+}
+
+QSet<QString> PaneController::loadedItemNames() const
+{
+    QSet<QString> names;
+    for (const auto& item : m_loadedItems)
+        names.insert(item.name);
+    return names;
+}
+
+QList<FileItem> PaneController::unhiddenItems() const
+{
+    return filterVisible(m_loadedItems, m_showsHiddenFiles, QString());
+}
+
+QList<FileItem> PaneController::visibleItems() const
+{
+    return filterVisible(m_loadedItems, m_showsHiddenFiles, m_filterText);
+}
+
+void PaneController::reloadItems(const QSet<QString>& pathsToSelect, bool scrollToFirst)
+{
+    reloadRows(pathsToSelect, scrollToFirst, nullptr);
+}
+
+void PaneController::reloadRows(const QSet<QString>& pathsToSelect, bool scrollToFirst, const Presorted* presorted)
+{
+    PALLESK_REQUIRE_MAIN_THREAD();
+    const bool presortedHolds = presorted && presorted->showsHiddenFiles == m_showsHiddenFiles
+                                && presorted->filterText == m_filterText && presorted->order == m_sortOrder
+                                && presorted->measuredFolderSizes == m_measuredFolderSizes;
+    QList<FileItem> rows = presortedHolds ? presorted->rows : m_sortOrder.sort(visibleItems(), m_measuredFolderSizes);
+    m_unhiddenCount = m_showsHiddenFiles ? int(m_loadedItems.size()) : int(unhiddenItems().size());
+
+    m_isReloadingRows = true;
+    m_model->resetRows(std::move(rows));
+    QItemSelection selection;
+    std::optional<int> firstSelected;
+    if (!pathsToSelect.isEmpty()) {
+        const auto& shown = m_model->items();
+        const int lastColumn = m_model->columnCount() - 1;
+        for (int row = 0; row < shown.size(); ++row) {
+            if (!pathsToSelect.contains(shown.at(row).path))
+                continue;
+            int end = row;
+            while (end + 1 < shown.size() && pathsToSelect.contains(shown.at(end + 1).path))
+                ++end;
+            selection.select(m_model->index(row, 0), m_model->index(end, lastColumn));
+            if (!firstSelected)
+                firstSelected = row;
+            row = end;
+        }
+    }
+    m_selectionModel->select(selection, QItemSelectionModel::ClearAndSelect);
+    if (firstSelected)
+        m_selectionModel->setCurrentIndex(m_model->index(*firstSelected, 0), QItemSelectionModel::NoUpdate);
+    m_isReloadingRows = false;
+
+    if (scrollToFirst && firstSelected)
+        Q_EMIT scrollToRowRequested(*firstSelected);
+    updateStatusBar();
+    Q_EMIT selectionChanged();
+}
+
+void PaneController::selectItem(const QString& path)
+{
+    const auto row = m_model->rowOfPath(path);
+    if (!row)
+        return;
+    selectRows({*row});
+    Q_EMIT scrollToRowRequested(*row);
+}
+
+void PaneController::selectRows(const QList<int>& rows)
+{
+    QItemSelection selection;
+    const int lastColumn = m_model->columnCount() - 1;
+    for (const int row : rows) {
+        if (row >= 0 && row < m_model->rowCount())
+            selection.select(m_model->index(row, 0), m_model->index(row, lastColumn));
+    }
+    m_selectionModel->select(selection, QItemSelectionModel::ClearAndSelect);
+    if (!rows.isEmpty())
+        m_selectionModel->setCurrentIndex(m_model->index(rows.first(), 0), QItemSelectionModel::NoUpdate);
+}
+
+void PaneController::tableSelectionDidChange()
+{
+    updateStatusBar();
+    Q_EMIT selectionChanged();
+}
+
+bool PaneController::hasSelection() const
+{
+    return m_selectionModel->hasSelection();
+}
+
+bool PaneController::isOneFolderSelected() const
+{
+    const auto rows = selectedRows();
+    return rows.size() == 1 && m_model->item(rows.first()).isFolder();
+}
+
+// Life cycle
+
+void PaneController::start()
+{
+    PALLESK_REQUIRE_MAIN_THREAD();
+    if (m_hasStarted || m_isTornDown)
+        return;
+    m_hasStarted = true;
+    auto& center = NotificationCenter::shared();
+    m_observers.append(center.observe(Notifications::fileSystemDidChange, this,
+                                      [this](const Notification& notification) { fileSystemDidChange(notification); }));
+    m_observers.append(center.observe(Notifications::volumeWillUnmount, this, [this](const Notification& notification) {
+        volumeWillUnmount(notification.userInfo.value(volumePathKey).toString());
+    }));
+    restoreSortOrder(currentPath());
+    navigate(currentPath(), NavigationIntent::reload());
+    startAvailableSpaceTimer();
+}
+
+void PaneController::tearDown()
+{
+    PALLESK_REQUIRE_MAIN_THREAD();
+    if (m_folderWatcher)
+        m_folderWatcher->stop();
+    if (m_loadTask)
+        m_loadTask->cancel();
+    m_loadTask.reset();
+    ++m_loadGeneration;
+    m_loadingIndicatorTimer.stop();
+    m_loadingIndicatorFire = {};
+    m_loadingFolderPath.reset();
+    hideOverlay();
+    m_contentTypeLoader->reset();
+    if (m_availableSpaceTask)
+        m_availableSpaceTask->cancel();
+    m_availableSpaceTask.reset();
+    ++m_availableSpaceGeneration;
+    m_availableSpaceTimer.stop();
+    for (const auto& observer : std::as_const(m_observers))
+        disconnect(observer);
+    m_observers.clear();
+    m_isTornDown = true;
+}
+
+// Navigation
+
+FileSortOrder PaneController::predictedSortOrder(const QString& path, const FileSystemProviderPtr& provider,
+                                                 const NavigationIntent& intent) const
+{
+    if (intent.isRefresh() && path == currentPath())
+        return m_sortOrder;
+    return viewOptions().sortOrder(path, provider->id()).value_or(FileSortOrder::standard());
+}
+
+void PaneController::navigate(const QString& path, const NavigationIntent& intent, bool isSynchronizedMove,
+                              ErrorAction onError)
+{
+    PALLESK_REQUIRE_MAIN_THREAD();
+    if (m_isTornDown)
+        return;
+    const QString folder = ProviderPath::normalize(path);
+    const FileSystemProviderPtr target = intent.kind() == NavigationIntent::Kind::open ? intent.provider() : m_provider;
+    if (!target)
+        return;
+
+    if (m_loadTask)
+        m_loadTask->cancel();
+    const quint64 generation = ++m_loadGeneration;
+    stopLoadingIndicator();
+    if (!intent.isRefresh())
+        startLoadingIndicator(folder, target->id() != m_provider->id());
+
+    Presorted plan{m_showsHiddenFiles, intent.isRefresh() ? m_filterText : QString(),
+                   predictedSortOrder(folder, target, intent), m_measuredFolderSizes, {}};
+    m_loadTask = Jobs::run(
+        this,
+        [target, folder, plan = std::move(plan)]() mutable {
+            Listing listing{target, folder, target->contentsOfFolder(folder), std::move(plan)};
+            checkCancelled();
+            auto& presorted = listing.presorted;
+            presorted.rows = presorted.order.sort(
+                filterVisible(listing.loaded, presorted.showsHiddenFiles, presorted.filterText),
+                presorted.measuredFolderSizes);
+            return listing;
+        },
+        [this, generation, intent, isSynchronizedMove, onError = std::move(onError)](JobResult<Listing>& result) {
+            if (generation != m_loadGeneration || m_isTornDown || result.isCancelled())
+                return;
+            m_loadTask.reset();
+            stopLoadingIndicator();
+            if (result.hasValue()) {
+                applyListing(std::move(result.get()), intent, isSynchronizedMove);
+                return;
+            }
+            if (onError)
+                onError(result.error());
+            else
+                presentError(result.error());
+        });
+}
+
+void PaneController::openLocalFolder(const QString& path)
+{
+    if (m_provider->isLocal())
+        navigate(path, NavigationIntent::visit());
+    else
+        navigate(path, NavigationIntent::open(LocalFileSystemProvider::create(QStringLiteral("local"))));
+}
+
+void PaneController::openLocation(const FileSystemProviderPtr& provider, const QString& path)
+{
+    navigate(path, NavigationIntent::open(provider));
+}
+
+void PaneController::startLoadingIndicator(const QString& path, bool providerChanges)
+{
+    m_loadingFolderPath = path;
+    m_loadingIndicatorFire = [this, path, providerChanges] {
+        if (!providerChanges)
+            updatePathControl(path);
+        const QString message = QStringLiteral("Loading “") + folderName(path) + QStringLiteral("”…");
+        showOverlay(PaneOverlay{PaneOverlay::Face::progress, message, std::nullopt, [this] { cancelLoading(); }});
+        m_progressStatusMessage = message;
+        updateStatusBar();
+    };
+    m_loadingIndicatorTimer.start();
+}
+
+void PaneController::stopLoadingIndicator()
+{
+    m_loadingIndicatorTimer.stop();
+    m_loadingIndicatorFire = {};
+    m_loadingFolderPath.reset();
+    if (m_overlay.isVisible()) {
+        hideOverlay();
+        updatePathControl(currentPath());
+        updateStatusBar();
+    }
+}
+
+void PaneController::cancelLoading()
+{
+    if (m_loadTask)
+        m_loadTask->cancel();
+    m_loadTask.reset();
+    ++m_loadGeneration;
+    stopLoadingIndicator();
+    updatePathControl(currentPath());
+    updateStatusBar();
+}
+
+std::optional<QString> PaneController::enclosingFolderPath() const
+{
+    if (currentPath() == m_provider->rootPath())
+        return std::nullopt;
+    return ProviderPath::parent(currentPath());
+}
+
+void PaneController::openEnclosingFolder()
+{
+    if (const auto parent = enclosingFolderPath())
+        navigate(*parent, NavigationIntent::visit());
+    // Leaving an open archive at its root comes with archive browsing.
+}
+
+QStringList PaneController::pathComponents(const QString& path) const
+{
+    const QStringList ancestors = ProviderPath::ancestorPaths(path);
+    const QString root = m_provider->rootPath();
+    if (root == u"/")
+        return ancestors;
+    QStringList components;
+    for (const auto& ancestor : ancestors) {
+        if (ancestor == root || ancestor.startsWith(root + u'/'))
+            components.append(ancestor);
+    }
+    return components;
+}
+
+void PaneController::applyListing(Listing listing, const NavigationIntent& intent, bool isSynchronizedMove)
+{
+    const QString previous = currentPath();
+    const QString& path = listing.path;
+    const auto kind = intent.kind();
+
+    QSet<QString> toSelect;
+    if (intent.isHistoryMove())
+        toSelect = {previous};
+    else if (intent.isRefresh())
+        toSelect = selectedPaths();
+    if (m_pathsToSelectAfterReload)
+        toSelect = *std::exchange(m_pathsToSelectAfterReload, std::nullopt);
+
+    switch (kind) {
+    case NavigationIntent::Kind::visit:
+        m_history.visit(path);
+        break;
+    case NavigationIntent::Kind::back:
+        m_history.goBack();
+        break;
+    case NavigationIntent::Kind::forward:
+        m_history.goForward();
+        break;
+    case NavigationIntent::Kind::reload:
+        m_columnListings.clear();
+        break;
+    case NavigationIntent::Kind::liveRefresh:
+        break;
+    case NavigationIntent::Kind::open:
+        m_columnListings.clear();
+        m_provider = listing.provider;
+        m_history = NavigationHistory(path);
+        m_availableSpaceInBytes.reset();
+        m_isReadOnly = false;
+        m_readOnlyFormatName.reset();
+        break;
+    }
+
+    if (!intent.isRefresh())
+        emptyFilter();
+    if (!intent.isRefresh() || path != previous) {
+        restoreSortOrder(path);
+        restoreViewMode(path);
+    }
+    m_loadedItems = std::move(listing.loaded);
+    m_columnListings.insert(path, m_loadedItems);
+    resetContentTypeRequests();
+    updatePathControl(currentPath());
+    updateColumns();
+    updateFolderWatching();
+    refreshAvailableSpace();
+
+    if (!(intent.isRefresh() && path == previous)) {
+        Q_EMIT locationChanged();
+        if (dynamic_cast<const LocalFileSystemProvider*>(m_provider.get()))
+            recentFolders().recordVisit(currentPath());
+    }
+    if (intent.isHistoryMove() && !isSynchronizedMove && path != previous)
+        Q_EMIT browsed(previous, path);
+    reloadRows(toSelect, kind != NavigationIntent::Kind::liveRefresh, &listing.presorted);
+    if (auto rename = std::exchange(m_pathToRenameAfterReload, std::nullopt))
+        Q_EMIT renameRequested(*rename);
+}
+
+void PaneController::restoreViewMode(const QString& path)
+{
+    if (m_viewMode == FileViewMode::columns)
+        return;
+    const auto entry = viewOptions().entry(path, m_provider->id());
+    if (!entry || !entry->viewMode || *entry->viewMode == m_viewMode)
+        return;
+    m_viewMode = *entry->viewMode;
+    NotificationCenter::shared().post(Notifications::paneViewModeDidChange, paneObject());
+    Q_EMIT viewModeChanged();
+}
+
+QString PaneController::folderPathOfItem(const FileItem& item) const
+{
+    if (!item.isSymbolicLink || !m_provider->isLocal())
+        return item.path;
+    char* resolved = ::realpath(LocalPath::toBytes(item.path).constData(), nullptr);
+    if (!resolved)
+        return item.path;
+    const QString path = ProviderPath::normalize(LocalPath::fromBytes(QByteArray(resolved)));
+    std::free(resolved);
+    return path;
+}
+
+void PaneController::openSelectedItems(bool fromClickBelowRows)
+{
+    if (fromClickBelowRows)
+        return;
+    const QList<FileItem> selected = selectedItems();
+    if (selected.size() == 1 && selected.first().isFolder()) {
+        const QString target = folderPathOfItem(selected.first());
+        if (isTaggedItemsRoot())
+            navigate(target, NavigationIntent::open(LocalFileSystemProvider::create(QStringLiteral("local"))));
+        else
+            navigate(target, NavigationIntent::visit());
+        return;
+    }
+    if (isManaged())
+        return;
+    QList<FileItem> files;
+    for (const auto& item : selected) {
+        if (!item.isFolder())
+            files.append(item);
+    }
+    if (!files.isEmpty())
+        openFiles(files);
+}
+
+void PaneController::openFiles(const QList<FileItem>& files)
+{
+    if (!m_provider->isLocal())
+        return; // Remote files open through the server-file cache, which comes with server file actions.
+    QStringList paths;
+    for (const auto& file : files)
+        paths.append(file.path);
+    Jobs::run(
+        this, [paths] { DesktopApplications().openFiles(paths); },
+        [this](JobResult<void>& result) {
+            if (!result.hasValue())
+                presentError(result.error());
+        });
+}
+
+// Sorting
+
+void PaneController::applySortOrder(const FileSortOrder& order)
+{
+    setSortDescriptor(SortDescriptor{FileSortFields::rawValue(order.field), order.isAscending});
+}
+
+void PaneController::setSortDirection(bool isAscending)
+{
+    applySortOrder(FileSortOrder{m_sortOrder.field, isAscending});
+}
+
+void PaneController::setSortDescriptor(const SortDescriptor& descriptor)
+{
+    m_sortDescriptor = descriptor;
+    Q_EMIT sortDescriptorChanged();
+    const auto field = FileSortFields::fromRawValue(descriptor.key);
+    if (!field)
+        return;
+    m_sortOrder = FileSortOrder{*field, descriptor.isAscending};
+    if (m_isRestoringSortOrder)
+        return;
+    viewOptions().setSortOrder(currentPath(), m_provider->id(), m_sortOrder);
+    reloadItems(selectedPaths(), true);
+}
+
+void PaneController::headerClicked(ListColumn column)
+{
+    const auto field = ListColumns::definition(column).sortField;
+    if (!field)
+        return;
+    const QString key = FileSortFields::rawValue(*field);
+    const bool ascending = m_sortDescriptor && m_sortDescriptor->key == key ? !m_sortDescriptor->isAscending : true;
+    setSortDescriptor(SortDescriptor{key, ascending});
+}
+
+void PaneController::restoreSortOrder(const QString& path)
+{
+    const FileSortOrder order = viewOptions().sortOrder(path, m_provider->id()).value_or(FileSortOrder::standard());
+    if (order == m_sortOrder && m_sortDescriptor)
+        return;
+    m_isRestoringSortOrder = true;
+    applySortOrder(order);
+    m_isRestoringSortOrder = false;
+}
+
+// Filter
+
+void PaneController::emptyFilter()
+{
+    m_filterText.clear();
+    m_filterQuery.clear();
+    NotificationCenter::shared().post(Notifications::paneFilterDidChange, paneObject());
+}
+
+void PaneController::updateFilter()
+{
+    // Without a search bar every query filters this folder's names.
+    m_filterText = m_filterQuery.trimmed();
+    reloadItems(selectedPaths(), false);
+}
+
+bool PaneController::handleFilterFieldCommand(FilterFieldCommand command)
+{
+    switch (command) {
+    case FilterFieldCommand::cancelOperation:
+        emptyFilter();
+        reloadItems(selectedPaths(), true);
+        Q_EMIT focusFileViewRequested();
+        return true;
+    case FilterFieldCommand::moveDown:
+    case FilterFieldCommand::insertNewline:
+        moveFocusToFileView();
+        return true;
+    case FilterFieldCommand::other:
+        break;
+    }
+    return false;
+}
+
+void PaneController::moveFocusToFileView()
+{
+    Q_EMIT focusFileViewRequested();
+    if (!hasSelection() && m_model->rowCount() > 0) {
+        selectRows({0});
+        Q_EMIT scrollToRowRequested(0);
+    }
+}
+
+void PaneController::dismissQuickLookOrFilter()
+{
+    if (m_filterQuery.isEmpty() && !isSearchBarVisible())
+        return;
+    emptyFilter();
+    reloadItems(selectedPaths(), true);
+}
+
+bool PaneController::isShowingSearchResults() const
+{
+    return isTaggedItemsRoot() || isFileSearchRunning();
+}
+
+// Content types
+
+void PaneController::requestContentTypeIfNeeded(const FileItem& item)
+{
+    if (m_provider->isLocal() || item.isFolder() || !item.pathExtension().isEmpty() || item.contentType)
+        return;
+    m_contentTypeLoader->request(m_provider, item.path);
+}
+
+void PaneController::rowWillBeShown(int row)
+{
+    if (row >= 0 && row < m_model->rowCount())
+        requestContentTypeIfNeeded(m_model->item(row));
+}
+
+void PaneController::resetContentTypeRequests()
+{
+    m_contentTypeLoader->reset();
+}
+
+void PaneController::applyContentTypes(const QHash<QString, QString>& resolved)
+{
+    if (resolved.isEmpty())
+        return;
+    for (auto& item : m_loadedItems) {
+        if (const auto type = resolved.constFind(item.path); type != resolved.constEnd())
+            item = item.updating(std::optional<QString>(*type));
+    }
+    QHash<int, FileItem> replaced;
+    for (auto type = resolved.constBegin(); type != resolved.constEnd(); ++type) {
+        if (const auto row = m_model->rowOfPath(type.key()))
+            replaced.insert(*row, m_model->item(*row).updating(std::optional<QString>(type.value())));
+    }
+    m_model->replaceRows(replaced);
+    QList<int> rows = replaced.keys();
+    std::sort(rows.begin(), rows.end());
+    Q_EMIT rowsReplaced(rows);
+}
+
+// Outside changes
+
+void PaneController::updateFolderWatching()
+{
+    if (!m_provider->isLocal() || isTaggedItemsRoot()) {
+        if (m_folderWatcher)
+            m_folderWatcher->stop();
+        return;
+    }
+    if (!m_folderWatcher)
+        m_folderWatcher = std::make_unique<FolderWatcher>([this] { folderDidChange(); });
+    m_folderWatcher->start(currentPath());
+}
+
+void PaneController::folderDidChange()
+{
+    if (!m_provider->isLocal() || m_loadTask || m_isTornDown)
+        return;
+    if (isRenamingInline && isRenamingInline()) {
+        m_hasDeferredLiveRefresh = true;
+        return;
+    }
+    if (isLocalDirectory(currentPath()))
+        navigate(currentPath(), NavigationIntent::liveRefresh());
+    else
+        navigate(nearestExistingFolder(currentPath()), NavigationIntent::visit());
+}
+
+void PaneController::inlineRenameDidEnd()
+{
+    if (!m_hasDeferredLiveRefresh)
+        return;
+    m_hasDeferredLiveRefresh = false;
+    navigate(currentPath(), NavigationIntent::liveRefresh());
+}
+
+void PaneController::fileSystemDidChange(const Notification& notification)
+{
+    const auto change = FileSystemChange::from(notification);
+    if (!change || change->providerID != m_provider->id())
+        return;
+    bool showsChangedFolder = false;
+    for (const auto& folder : change->folderPaths) {
+        m_columnListings.remove(folder);
+        if (ProviderPath::normalize(folder) == currentPath())
+            showsChangedFolder = true;
+    }
+    if (showsChangedFolder || isFileSearchRunning())
+        navigate(currentPath(), NavigationIntent::reload());
+}
+
+void PaneController::volumeWillUnmount(const QString& volumePath)
+{
+    if (volumePath.isEmpty() || !dynamic_cast<const LocalFileSystemProvider*>(m_provider.get()))
+        return;
+    if (currentPath() != volumePath && !currentPath().startsWith(volumePath + u'/'))
+        return;
+    if (m_folderWatcher)
+        m_folderWatcher->stop();
+    navigate(homePath(), NavigationIntent::visit());
+}
+
+bool PaneController::isLocalDirectory(const QString& path)
+{
+    struct stat status {};
+    return ::stat(LocalPath::toBytes(path).constData(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+QString PaneController::nearestExistingFolder(const QString& path)
+{
+    QString candidate = path;
+    for (;;) {
+        const auto parent = ProviderPath::parent(candidate);
+        if (!parent || isLocalDirectory(candidate))
+            return candidate;
+        candidate = *parent;
+    }
+}
 
 } // namespace Pallesk

@@ -1,53 +1,354 @@
 #pragma once
 
+#include "Command.h"
+#include "CommandItem.h"
 #include "FileItem.h"
 #include "FileSortOrder.h"
 #include "FileSystemProvider.h"
+#include "FileTypeResolver.h"
+#include "FileViewMode.h"
+#include "FilterFieldCommand.h"
+#include "Jobs.h"
+#include "ListColumn.h"
 #include "NavigationHistory.h"
 #include "NavigationIntent.h"
+#include "PaneDisplayState.h"
 
 #include <QHash>
 #include <QObject>
 #include <QSet>
+#include <QTimer>
 
+#include <exception>
+#include <functional>
+#include <memory>
 #include <optional>
+
+class QItemSelectionModel;
 
 namespace Pallesk {
 
-// The headless logic of one pane (no widgets).
+class ContentTypeLoader;
+class Defaults;
+class FileListModel;
+class FolderViewOptionsStore;
+class FolderWatcher;
+class RecentFolderStore;
+struct Notification;
+
+// The stores a pane uses; null members mean the shared ones.
+struct PaneServices {
+    Defaults* defaults = nullptr;
+    FolderViewOptionsStore* viewOptions = nullptr;
+    RecentFolderStore* recentFolders = nullptr;
+};
+
+// The logic of one pane, without widgets: the shown folder of one provider and its history, the listing
+// pipeline (a navigation cancels the running load; a listing that arrives for a superseded navigation is
+// dropped), the rows (the listing filtered and sorted, in one model with one selection model shared by every
+// view), sorting and filtering, the status line, the path control's items, the overlay, folder watching,
+// free space, content types and the validation and behaviour of the pane's commands. Main thread only.
+//
+// The views bind to its signals and call its hooks; the tests drive it directly.
 class PaneController : public QObject {
     Q_OBJECT
 public:
-    PaneController(FileSystemProviderPtr provider, const QString& path, QObject* parent = nullptr);
+    using ErrorAction = std::function<void(const std::exception_ptr& error)>;
+
+    using Services = PaneServices;
+
+    // How long a load runs before the overlay names it, and how often free space is refreshed.
+    static constexpr int loadingIndicatorDelayMilliseconds = 250;
+    static constexpr int availableSpaceIntervalMilliseconds = 3000;
+    // The folder of the tagged-items place.
+    static inline const QString taggedItemsRootPath = QStringLiteral("/.Pallesk Tagged Items");
+
+    PaneController(FileSystemProviderPtr provider, const QString& path, FileViewMode viewMode,
+                   Services services = {}, QObject* parent = nullptr);
     ~PaneController() override;
 
+    // Hooks the views set (all optional).
+    // An inline rename of a row is in progress.
+    std::function<bool()> isRenamingInline;
+    // The pane's window is at least partly visible and the pane's view is not hidden.
+    std::function<bool()> isVisibleOnScreen;
+    // The pane's view is in a window (errors become sheets; without one they show in the status line).
+    std::function<bool()> hasWindow;
+    // The object that the pane's notifications name (the pane the window knows); this controller when null.
+    QObject* notificationObject = nullptr;
+    // The other side's pane, or null.
+    std::function<PaneController*()> findOtherPane;
+    // The general clipboard holds file URLs.
+    std::function<bool()> pasteboardHasFileURLs;
+
+    // State.
     [[nodiscard]] const FileSystemProviderPtr& provider() const { return m_provider; }
     [[nodiscard]] const NavigationHistory& history() const { return m_history; }
-    [[nodiscard]] const QList<FileItem>& items() const { return m_items; }
+    [[nodiscard]] const QString& currentPath() const { return m_history.currentPath; }
+    [[nodiscard]] bool isActive() const { return m_isActive; }
+    void setActive(bool active) { m_isActive = active; }
+    [[nodiscard]] FileViewMode viewMode() const { return m_viewMode; }
+    // Switches the view mode; switching to icons or the list is remembered for the folder.
+    void setViewMode(FileViewMode mode);
     [[nodiscard]] bool showsHiddenFiles() const { return m_showsHiddenFiles; }
-    void setShowsHiddenFiles(bool shows) { m_showsHiddenFiles = shows; }
+    void setShowsHiddenFiles(bool showsHiddenFiles);
+    [[nodiscard]] const QString& filterText() const { return m_filterText; }
     [[nodiscard]] const QString& filterQuery() const { return m_filterQuery; }
     void setFilterQuery(const QString& query) { m_filterQuery = query; }
     [[nodiscard]] const QHash<QString, qint64>& measuredFolderSizes() const { return m_measuredFolderSizes; }
-    void setMeasuredFolderSizes(const QHash<QString, qint64>& sizes) { m_measuredFolderSizes = sizes; }
+    void setMeasuredFolderSizes(const QHash<QString, qint64>& sizes);
     [[nodiscard]] const std::optional<QSet<QString>>& pathsToSelectAfterReload() const { return m_pathsToSelectAfterReload; }
     void setPathsToSelectAfterReload(std::optional<QSet<QString>> paths) { m_pathsToSelectAfterReload = std::move(paths); }
+    [[nodiscard]] const std::optional<QString>& pathToRenameAfterReload() const { return m_pathToRenameAfterReload; }
+    void setPathToRenameAfterReload(std::optional<QString> path) { m_pathToRenameAfterReload = std::move(path); }
     [[nodiscard]] const std::optional<QString>& connectingServerName() const { return m_connectingServerName; }
+    [[nodiscard]] const std::optional<QString>& progressStatusMessage() const { return m_progressStatusMessage; }
+    [[nodiscard]] const std::optional<QString>& loadingFolderPath() const { return m_loadingFolderPath; }
+    [[nodiscard]] bool isLoading() const { return m_loadTask.has_value(); }
+    [[nodiscard]] bool hasDeferredLiveRefresh() const { return m_hasDeferredLiveRefresh; }
+    [[nodiscard]] std::optional<qint64> availableSpaceInBytes() const { return m_availableSpaceInBytes; }
+    [[nodiscard]] bool isReadOnly() const { return m_isReadOnly; }
+    [[nodiscard]] const std::optional<QString>& readOnlyFormatName() const { return m_readOnlyFormatName; }
+    [[nodiscard]] bool isTornDown() const { return m_isTornDown; }
+    [[nodiscard]] bool hasStarted() const { return m_hasStarted; }
+    [[nodiscard]] const QHash<QString, QList<FileItem>>& columnListings() const { return m_columnListings; }
+    [[nodiscard]] FolderWatcher* folderWatcher() const { return m_folderWatcher.get(); }
+
+    // Rows and selection.
+    [[nodiscard]] FileListModel& model() { return *m_model; }
+    [[nodiscard]] QItemSelectionModel& selectionModel() { return *m_selectionModel; }
+    [[nodiscard]] FileTypeResolver& fileTypeResolver() { return m_fileTypeResolver; }
+    [[nodiscard]] const QList<FileItem>& loadedItems() const { return m_loadedItems; }
+    [[nodiscard]] const QList<FileItem>& items() const;
+    [[nodiscard]] QList<int> selectedRows() const;
+    [[nodiscard]] QList<FileItem> selectedItems() const;
+    [[nodiscard]] QSet<QString> selectedPaths() const;
+    [[nodiscard]] QSet<QString> loadedItemNames() const;
+    [[nodiscard]] QList<FileItem> unhiddenItems() const;
+    [[nodiscard]] QList<FileItem> visibleItems() const;
+    // Rebuilds the rows from the listing and selects the paths.
+    void reloadItems(const QSet<QString>& pathsToSelect, bool scrollToFirst);
+    // Selects the first row with path (alone) and scrolls to it.
+    void selectItem(const QString& path);
+    // Selects exactly these rows (the views' own selection gestures go through the selection model).
+    void selectRows(const QList<int>& rows);
+
+    // Life cycle: start() once the view exists (observers, sort order, first listing, free-space timer).
+    void start();
+    void tearDown();
+
+    // Navigation.
+    void navigate(const QString& path, const NavigationIntent& intent, bool isSynchronizedMove = false,
+                  ErrorAction onError = {});
+    void openLocalFolder(const QString& path);
+    void openLocation(const FileSystemProviderPtr& provider, const QString& path);
+    void cancelLoading();
+    void openEnclosingFolder();
+    [[nodiscard]] std::optional<QString> enclosingFolderPath() const;
+    [[nodiscard]] QStringList pathComponents(const QString& path) const;
+    // Opens the selection: a single folder is entered, files open in their default applications.
+    // fromClickBelowRows: the double click that asked for it hit no row.
+    void openSelectedItems(bool fromClickBelowRows = false);
+    // The folder a selected folder item leads to (links of local folders resolved).
+    [[nodiscard]] QString folderPathOfItem(const FileItem& item) const;
+
+    // Sorting. The sort descriptor stands for the list header's sort indicator.
+    struct SortDescriptor {
+        QString key;
+        bool isAscending = true;
+        friend bool operator==(const SortDescriptor&, const SortDescriptor&) = default;
+    };
     [[nodiscard]] const FileSortOrder& sortOrder() const { return m_sortOrder; }
-    [[nodiscard]] bool isActive() const { return m_isActive; }
-    void setActive(bool active) { m_isActive = active; }
+    [[nodiscard]] const std::optional<SortDescriptor>& sortDescriptor() const { return m_sortDescriptor; }
+    void applySortOrder(const FileSortOrder& order);
+    void setSortDirection(bool isAscending);
+    // The list header's sort descriptors changed (a header click or applySortOrder).
+    void setSortDescriptor(const SortDescriptor& descriptor);
+    // A click on a column header: a sortable column sorts by its field, ascending, or flips the direction
+    // when it already sorts; other columns change nothing.
+    void headerClicked(ListColumn column);
+    void restoreSortOrder(const QString& path);
+
+    // Filter.
+    void updateFilter();
+    bool handleFilterFieldCommand(FilterFieldCommand command);
+    [[nodiscard]] bool isSearchBarVisible() const { return false; }
+    [[nodiscard]] bool isShowingSearchResults() const;
+
+    // Content types of remote files without an extension.
+    void requestContentTypeIfNeeded(const FileItem& item);
+    // A view is about to show row.
+    void rowWillBeShown(int row);
+    void resetContentTypeRequests();
+    void applyContentTypes(const QHash<QString, QString>& resolved);
+    [[nodiscard]] ContentTypeLoader& contentTypeLoader() { return *m_contentTypeLoader; }
+
+    // Outside changes.
+    void folderDidChange();
+    void fileSystemDidChange(const Notification& notification);
+    void volumeWillUnmount(const QString& volumePath);
+    // The inline rename ended; a live refresh that waited for it runs now.
+    void inlineRenameDidEnd();
+    [[nodiscard]] static QString nearestExistingFolder(const QString& path);
+    [[nodiscard]] static std::optional<QString> volumeFormatName(const QString& path);
+    [[nodiscard]] static bool isLocalDirectory(const QString& path);
+
+    // Status line, overlay, path control and columns.
+    [[nodiscard]] const PaneStatus& status() const { return m_status; }
+    void updateStatusBar();
+    [[nodiscard]] QString selectionStatusText() const;
+    [[nodiscard]] QString readOnlyExplanation() const;
+    [[nodiscard]] const PaneOverlay& overlay() const { return m_overlay; }
+    // The overlay hid itself (its OK button); clears the message it showed.
+    void overlayDidHide();
+    void presentError(const std::exception_ptr& error);
+    void showConnecting(const QString& serverName, std::function<void()> cancel);
+    void showConnectionFailure(const QString& serverName, const std::exception_ptr& error, std::function<void()> retry);
+    [[nodiscard]] const QList<PathComponent>& pathControlItems() const { return m_pathControlItems; }
+    void updatePathControl(const QString& folderPath);
+    // A click on the path control's item at index.
+    void pathControlClicked(int index);
+    [[nodiscard]] QString folderName(const QString& path) const;
+    [[nodiscard]] QString currentFolderTitle() const;
+    [[nodiscard]] QString locationTitle() const;
+    [[nodiscard]] bool isColumnHidden(ListColumn column) const;
+    void updateColumns();
+
+    // Free space.
+    void refreshAvailableSpace();
+    void availableSpaceTimerDidFire();
+
+    // Commands.
+    [[nodiscard]] bool respondsToCommand(const QString& id) const;
+    void performCommand(const Command& command);
+    // Adjusts the item's title, check mark and image, then answers the enabled rule of its command.
+    bool validateCommand(CommandItem& item) const;
+    [[nodiscard]] bool validateAction(const QString& id) const;
+    // Whether other can be the destination of Copy or Move to Other Pane.
+    [[nodiscard]] static bool canReceiveTransfer(const PaneController& other);
+
+    // Capabilities that the pane's command rules read.
+    [[nodiscard]] bool isManaged() const;
+    [[nodiscard]] bool filesAllowed() const;
+    [[nodiscard]] bool isTaggedItemsRoot() const;
+    [[nodiscard]] bool isArchiveProvider() const;
+    [[nodiscard]] bool canGoToFolder() const;
+    [[nodiscard]] bool canSearchSubfolders() const;
+    [[nodiscard]] bool isFileSearchRunning() const { return false; }
+
+Q_SIGNALS:
+    // Callbacks of the owner.
+    void selectionChanged();
+    void locationChanged();
+    void browsed(const QString& fromPath, const QString& toPath);
+    void openInNewTabRequested(const Pallesk::FileSystemProviderPtr& provider, const QString& path);
+    void duplicateInOtherPaneRequested();
+    void tabAppearanceChanged();
+    void viewModeChanged();
+    void hiddenFilesChanged();
+    // What the views show.
+    void statusChanged();
+    void overlayChanged();
+    void pathControlChanged();
+    void columnsChanged();
+    void sortDescriptorChanged();
+    void scrollToRowRequested(int row);
+    void focusFileViewRequested();
+    void rowsReplaced(const QList<int>& rows);
+    // Present as a sheet on the pane's window.
+    void errorPresented(const std::exception_ptr& error);
+    // Start an inline rename of the row (the next listing asked for it).
+    void renameRequested(const QString& path);
+    // Focus the window's filter field.
+    void filterFieldFocusRequested();
 
 private:
+    struct Presorted;
+    struct Listing;
+
+    [[nodiscard]] Defaults& defaults() const;
+    [[nodiscard]] QObject* paneObject();
+    void restoreViewMode(const QString& path);
+    [[nodiscard]] FolderViewOptionsStore& viewOptions() const;
+    [[nodiscard]] RecentFolderStore& recentFolders() const;
+
+    void applyListing(Listing listing, const NavigationIntent& intent, bool isSynchronizedMove);
+    void reloadRows(const QSet<QString>& pathsToSelect, bool scrollToFirst, const Presorted* presorted);
+    void startLoadingIndicator(const QString& path, bool providerChanges);
+    void stopLoadingIndicator();
+    void showOverlay(PaneOverlay overlay);
+    void hideOverlay();
+    void clearProgressMessage();
+    void updateFolderWatching();
+    void startAvailableSpaceTimer();
+    void emptyFilter();
+    void moveFocusToFileView();
+    void dismissQuickLookOrFilter();
+    void goBack();
+    void goForward();
+    void goToLocation(const Command& command);
+    void openInNewTab();
+    void toggleHiddenFiles();
+    void arrangeBy(const Command& command);
+    void openFiles(const QList<FileItem>& files);
+    void tableSelectionDidChange();
+    [[nodiscard]] FileSortOrder predictedSortOrder(const QString& path, const FileSystemProviderPtr& provider,
+                                                   const NavigationIntent& intent) const;
+    [[nodiscard]] bool hasSelection() const;
+    [[nodiscard]] bool isOneFolderSelected() const;
+    [[nodiscard]] PaneController* otherPane() const;
+
+    Services m_services;
     FileSystemProviderPtr m_provider;
     NavigationHistory m_history;
-    QList<FileItem> m_items;
-    bool m_showsHiddenFiles = false;
+    FileViewMode m_viewMode;
     bool m_isActive = false;
-    QString m_filterQuery;
-    QHash<QString, qint64> m_measuredFolderSizes;
-    std::optional<QSet<QString>> m_pathsToSelectAfterReload;
-    std::optional<QString> m_connectingServerName;
+    bool m_showsHiddenFiles = false;
+    bool m_hasStarted = false;
+    bool m_isTornDown = false;
+
+    FileTypeResolver m_fileTypeResolver;
+    std::unique_ptr<FileListModel> m_model;
+    std::unique_ptr<QItemSelectionModel> m_selectionModel;
+    QList<FileItem> m_loadedItems;
+    QHash<QString, QList<FileItem>> m_columnListings;
+    bool m_isReloadingRows = false;
+    int m_unhiddenCount = 0;
+
     FileSortOrder m_sortOrder;
+    std::optional<SortDescriptor> m_sortDescriptor;
+    bool m_isRestoringSortOrder = false;
+    QHash<QString, qint64> m_measuredFolderSizes;
+    QString m_filterText;
+    QString m_filterQuery;
+    std::optional<QSet<QString>> m_pathsToSelectAfterReload;
+    std::optional<QString> m_pathToRenameAfterReload;
+
+    std::optional<JobHandle> m_loadTask;
+    quint64 m_loadGeneration = 0;
+    QTimer m_loadingIndicatorTimer;
+    std::function<void()> m_loadingIndicatorFire;
+    std::optional<QString> m_loadingFolderPath;
+    std::optional<QString> m_connectingServerName;
+    std::optional<QString> m_progressStatusMessage;
+    PaneOverlay m_overlay;
+    PaneStatus m_status;
+    QList<PathComponent> m_pathControlItems;
+    QSet<ListColumn> m_hiddenColumns;
+
+    std::unique_ptr<FolderWatcher> m_folderWatcher;
+    bool m_hasDeferredLiveRefresh = false;
+    std::unique_ptr<ContentTypeLoader> m_contentTypeLoader;
+
+    std::optional<qint64> m_availableSpaceInBytes;
+    bool m_isReadOnly = false;
+    std::optional<QString> m_readOnlyFormatName;
+    std::optional<JobHandle> m_availableSpaceTask;
+    quint64 m_availableSpaceGeneration = 0;
+    QTimer m_availableSpaceTimer;
+    QList<QMetaObject::Connection> m_observers;
 };
 
 } // namespace Pallesk
+
+Q_DECLARE_METATYPE(std::exception_ptr)

@@ -7,7 +7,7 @@ namespace Pallesk {
 
 PaneViewController::PaneViewController(FileSystemProviderPtr provider, const QString& path, FileViewMode viewMode,
                                        QObject* parent)
-    : QObject(parent), m_controller(std::make_unique<PaneController>(std::move(provider), path)),
+    : QObject(parent), m_controller(std::make_unique<PaneController>(std::move(provider), path, viewMode)),
       m_viewMode(viewMode)
 {
 }

@@ -47,7 +47,10 @@ public:
 
     [[nodiscard]] Algorithm algorithm() const { return m_algorithm; }
 
-    void update(const QByteArray& chunk) { EVP_DigestUpdate(m_context.get(), chunk.constData(), chunk.size()); }
+    void update(const QByteArray& chunk)
+    {
+        EVP_DigestUpdate(m_context.get(), chunk.constData(), chunk.size());
+    }
 
     QString finish()
     {
@@ -228,7 +231,8 @@ QMap<Algorithm, QString> checksums(const QList<Algorithm>& algorithms, const QSt
     return result;
 }
 
-QString checksum(Algorithm algorithm, const QString& path, FileSystemProvider& provider, const Progress& progress)
+QString checksum(Algorithm algorithm, const QString& path, FileSystemProvider& provider,
+                 const Progress& progress)
 {
     return checksums({algorithm}, path, provider, progress).value(algorithm);
 }
@@ -239,8 +243,8 @@ std::optional<QString> normalizedChecksum(const QString& text, Algorithm algorit
     if (candidate.size() != hexLength(algorithm))
         return std::nullopt;
     for (const QChar character : candidate) {
-        const bool isHexDigit = (character >= QLatin1Char('0') && character <= QLatin1Char('9'))
-                                || (character >= QLatin1Char('a') && character <= QLatin1Char('f'));
+        const bool isHexDigit = (character >= QLatin1Char('0') && character <= QLatin1Char('9')) ||
+                                (character >= QLatin1Char('a') && character <= QLatin1Char('f'));
         if (!isHexDigit)
             return std::nullopt;
     }

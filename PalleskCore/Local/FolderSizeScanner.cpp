@@ -139,13 +139,12 @@ class TreeWalk {
 public:
     TreeWalk(QString root, ScanControl& control, FolderSizeScanner::Cache& cache)
         : m_root(std::move(root)), m_control(control), m_cache(cache)
-    {
-    }
+    {}
 
     void run()
     {
-        UniqueFd fd(::open(LocalPath::toBytes(m_root).constData(),
-                           O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        UniqueFd fd(
+            ::open(LocalPath::toBytes(m_root).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         struct stat status {};
         if (!fd || ::fstat(fd.get(), &status) != 0)
             return;
@@ -196,7 +195,8 @@ private:
                 m_counted += *cached;
                 continue;
             }
-            UniqueFd child(::openat(reader.fd(), entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            UniqueFd child(
+                ::openat(reader.fd(), entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
             const qint64 childSize = child ? walk(std::move(child), childPath) : 0;
             m_finished.insert(childPath, childSize);
             size += childSize;
@@ -223,7 +223,8 @@ std::vector<std::thread> measureChildren(const std::vector<QString>& work, ScanC
             {
                 std::lock_guard lock(control.stateMutex);
                 // The first walks start regardless; later ones only while the measurement goes on.
-                if (control.nextWork >= work.size() || (control.nextWork >= maximumWalks && control.isCancelled))
+                if (control.nextWork >= work.size() ||
+                    (control.nextWork >= maximumWalks && control.isCancelled))
                     break;
                 index = control.nextWork++;
             }
@@ -318,7 +319,7 @@ FolderSizeScanner::FolderSizeScanner(double freshnessInSeconds, Clock clock)
 
 double FolderSizeScanner::bootTimeSeconds()
 {
-    timespec now {};
+    timespec now{};
     ::clock_gettime(CLOCK_BOOTTIME, &now);
     return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
@@ -336,9 +337,8 @@ void FolderSizeScanner::invalidate(const QString& path)
     const auto prefix = canonical == QStringLiteral("/") ? canonical : canonical + QLatin1Char('/');
     const auto ancestors = ProviderPath::ancestorPaths(canonical);
     std::lock_guard lock(m_cache->mutex);
-    m_cache->measuredFolderSizes.removeIf([&](const auto& entry) {
-        return entry.key().startsWith(prefix) || ancestors.contains(entry.key());
-    });
+    m_cache->measuredFolderSizes.removeIf(
+        [&](const auto& entry) { return entry.key().startsWith(prefix) || ancestors.contains(entry.key()); });
 }
 
 std::optional<qint64> FolderSizeScanner::freshSize(const QString& path) const

@@ -36,7 +36,8 @@ bool ensurePrivateFolder(const QByteArray& path)
 
 bool ensureTrashFolders(const QByteArray& trash)
 {
-    return ensurePrivateFolder(trash) && ensurePrivateFolder(trash + "/files") && ensurePrivateFolder(trash + "/info");
+    return ensurePrivateFolder(trash) && ensurePrivateFolder(trash + "/files") &&
+           ensurePrivateFolder(trash + "/info");
 }
 
 QByteArray realFolder(const QByteArray& path)
@@ -93,10 +94,29 @@ bool writeAll(int fd, const QByteArray& data)
     return true;
 }
 
+// The name an item gets in files/: its own, shortened where the info file's name (the name plus
+// ".trashinfo") or a numbered variant would be longer than a file name can be.
+QString trashName(const QString& name)
+{
+    constexpr qsizetype limit = 240;
+    if (LocalPath::toBytes(name).size() <= limit)
+        return name;
+    const auto dot = name.lastIndexOf(QLatin1Char('.'));
+    const auto extension = dot > 0 && name.size() - dot <= 16 ? name.mid(dot) : QString();
+    auto base = name.left(name.size() - extension.size());
+    while (!base.isEmpty() && LocalPath::toBytes(base + extension).size() > limit) {
+        base.chop(1);
+        if (!base.isEmpty() && base.back().isHighSurrogate())
+            base.chop(1);
+    }
+    return base + extension;
+}
+
 QString noTrashReason()
 {
-    return QStringLiteral("This volume has no Trash folder that can be used, so the item can’t be moved to the "
-                          "Trash.");
+    return QStringLiteral(
+        "This volume has no Trash folder that can be used, so the item can’t be moved to the "
+        "Trash.");
 }
 
 } // namespace
@@ -111,10 +131,14 @@ QString FreedesktopTrash::homeTrashPath()
 
 QByteArray FreedesktopTrash::mountPointOf(const QByteArray& realPath)
 {
-    QFile mountInfo(QStringLiteral("/proc/self/mountinfo"));
+    // The calling thread's own view of the mounts (a thread may have a mount namespace of its own).
+    QFile mountInfo(QStringLiteral("/proc/thread-self/mountinfo"));
     QByteArray best = "/";
-    if (!mountInfo.open(QIODevice::ReadOnly))
-        return best;
+    if (!mountInfo.open(QIODevice::ReadOnly)) {
+        mountInfo.setFileName(QStringLiteral("/proc/self/mountinfo"));
+        if (!mountInfo.open(QIODevice::ReadOnly))
+            return best;
+    }
     const auto lines = mountInfo.readAll().split('\n');
     for (const auto& line : lines) {
         const auto fields = line.split(' ');
@@ -131,25 +155,28 @@ QString FreedesktopTrash::moveToTrash(const QString& path)
 {
     const auto canonical = ProviderPath::normalize(path);
     if (canonical == QStringLiteral("/"))
-        throw FileSystemProviderError::operationFailed(path, QStringLiteral("The root folder can’t be moved to the Trash."));
+        throw FileSystemProviderError::operationFailed(
+            path, QStringLiteral("The root folder can’t be moved to the Trash."));
     const auto item = LocalPath::toBytes(canonical);
     struct stat status {};
     if (::lstat(item.constData(), &status) != 0)
         throw posixProviderError(errno, path);
 
     // The original path is recorded with its folder resolved, the item itself as it is (a link stays a link).
-    const auto folder = realFolder(LocalPath::toBytes(ProviderPath::parent(canonical).value_or(QStringLiteral("/"))));
+    const auto folder =
+        realFolder(LocalPath::toBytes(ProviderPath::parent(canonical).value_or(QStringLiteral("/"))));
     if (folder.isEmpty())
         throw posixProviderError(errno, path);
     const auto name = LocalPath::toBytes(ProviderPath::lastComponent(canonical));
     const QByteArray original = (folder == "/" ? QByteArray("/") : folder + '/') + name;
 
     const auto homeTrash = LocalPath::toBytes(homeTrashPath());
-    const auto homeFolder = LocalPath::toBytes(ProviderPath::parent(homeTrashPath()).value_or(QStringLiteral("/")));
+    const auto homeFolder =
+        LocalPath::toBytes(ProviderPath::parent(homeTrashPath()).value_or(QStringLiteral("/")));
     QDir().mkpath(LocalPath::fromBytes(homeFolder));
     struct stat homeStatus {};
-    if (::stat(homeFolder.constData(), &homeStatus) == 0 && homeStatus.st_dev == status.st_dev
-        && ensureTrashFolders(homeTrash)) {
+    if (::stat(homeFolder.constData(), &homeStatus) == 0 && homeStatus.st_dev == status.st_dev &&
+        ensureTrashFolders(homeTrash)) {
         if (auto moved = moveInto(homeTrash, item, path, original))
             return *moved;
     }
@@ -188,13 +215,15 @@ std::optional<QString> FreedesktopTrash::moveInto(const QByteArray& trashFolder,
 {
     const auto files = LocalPath::fromBytes(trashFolder + "/files");
     const auto info = trashFolder + "/info/";
-    const auto name = ProviderPath::lastComponent(itemPath);
+    const auto name = trashName(ProviderPath::lastComponent(itemPath));
     bool crossedMount = false;
     const auto contents = trashInfo(recordedPath);
     const auto moved = FileNaming::createWithAvailableName(name, files, true, [&](const QString& candidate) {
         // The info file is made exclusively first: it reserves the name against other file managers.
-        const auto infoPath = info + LocalPath::toBytes(ProviderPath::lastComponent(candidate)) + ".trashinfo";
-        UniqueFd infoFile(::open(infoPath.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        const auto infoPath =
+            info + LocalPath::toBytes(ProviderPath::lastComponent(candidate)) + ".trashinfo";
+        UniqueFd infoFile(
+            ::open(infoPath.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
         if (!infoFile) {
             if (errno == EEXIST)
                 throw FileSystemProviderError::alreadyExists(candidate);

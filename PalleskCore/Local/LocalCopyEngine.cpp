@@ -23,7 +23,8 @@ namespace Pallesk {
 
 namespace {
 
-constexpr size_t copyRangeChunk = 8 * 1024 * 1024;
+constexpr size_t copyRangeChunk = 16 * 1024 * 1024;
+constexpr qint64 reserveThreshold = 1024 * 1024;
 constexpr qsizetype readChunk = 1024 * 1024;
 constexpr const char accessAclName[] = "system.posix_acl_access";
 constexpr const char defaultAclName[] = "system.posix_acl_default";
@@ -31,8 +32,8 @@ constexpr const char defaultAclName[] = "system.posix_acl_default";
 // The file-system facilities a fallback exists for.
 bool isUnsupported(int error)
 {
-    return error == EOPNOTSUPP || error == ENOTTY || error == ENOSYS || error == EINVAL || error == EXDEV
-           || error == ENOTSUP;
+    return error == EOPNOTSUPP || error == ENOTTY || error == ENOSYS || error == EINVAL || error == EXDEV ||
+           error == ENOTSUP;
 }
 
 // Errors of writing data, which are about the destination rather than the source.
@@ -99,12 +100,9 @@ QByteArray realPath(const QByteArray& path)
 } // namespace
 
 LocalCopyEngine::LocalCopyEngine(QString sourcePath, QString destinationPath, CopyProgressCallback progress)
-    : m_sourcePath(std::move(sourcePath)),
-      m_destinationPath(std::move(destinationPath)),
-      m_progress(std::move(progress)),
-      m_token(CurrentCancellation::token())
-{
-}
+    : m_sourcePath(std::move(sourcePath)), m_destinationPath(std::move(destinationPath)),
+      m_progress(std::move(progress)), m_token(CurrentCancellation::token())
+{}
 
 void LocalCopyEngine::run()
 {
@@ -118,7 +116,8 @@ void LocalCopyEngine::run()
         copyTop(status);
     } catch (...) {
         if (m_createdTop)
-            (void)LocalTreeRemover::removeOwnTree(LocalPath::toBytes(ProviderPath::normalize(m_destinationPath)));
+            (void)LocalTreeRemover::removeOwnTree(
+                LocalPath::toBytes(ProviderPath::normalize(m_destinationPath)));
         throw;
     }
 }
@@ -132,8 +131,8 @@ void LocalCopyEngine::copyTop(const struct stat& status)
         const auto source = realPath(m_sourceItem);
         const auto target = realPath(parent);
         if (!source.isEmpty() && (target == source || target.startsWith(source + '/')))
-            throw FileSystemProviderError::operationFailed(m_destinationPath,
-                                                           QStringLiteral("A folder can’t be copied into itself."));
+            throw FileSystemProviderError::operationFailed(
+                m_destinationPath, QStringLiteral("A folder can’t be copied into itself."));
     }
     m_parentHasDefaultAcl = pathHasDefaultAcl(parent);
     const auto source = m_sourceItem;
@@ -182,7 +181,8 @@ void LocalCopyEngine::copyFile(Entry source, Entry destination, const struct sta
 
 void LocalCopyEngine::copyDirectory(Entry source, Entry destination, const struct stat& status, bool isTop)
 {
-    UniqueFd input(::openat(source.directoryFd, source.name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    UniqueFd input(
+        ::openat(source.directoryFd, source.name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!input)
         failSource(errno);
     if (::mkdirat(destination.directoryFd, destination.name, 0700) != 0)
@@ -201,7 +201,8 @@ void LocalCopyEngine::copyDirectory(Entry source, Entry destination, const struc
     }
     const bool outerDefaultAcl = m_parentHasDefaultAcl;
     // The default ACL goes first, so that the items made inside inherit what they would on the source.
-    m_parentHasDefaultAcl = copyAttributes(input.get(), output.get(), userAttributes | defaultAcl, outerDefaultAcl);
+    m_parentHasDefaultAcl =
+        copyAttributes(input.get(), output.get(), userAttributes | defaultAcl, outerDefaultAcl);
 
     DirectoryReader reader(std::move(input));
     if (!reader.isOpen())
@@ -254,9 +255,9 @@ void LocalCopyEngine::copySpecial(Entry source, Entry destination, const struct 
     startFile(source.name);
     const mode_t type = status.st_mode & S_IFMT;
     // A FIFO is made anew and never opened: opening it would wait for a writer.
-    const int result = type == S_IFIFO
-                           ? ::mkfifoat(destination.directoryFd, destination.name, 0600)
-                           : ::mknodat(destination.directoryFd, destination.name, type | 0600, status.st_rdev);
+    const int result =
+        type == S_IFIFO ? ::mkfifoat(destination.directoryFd, destination.name, 0600)
+                        : ::mknodat(destination.directoryFd, destination.name, type | 0600, status.st_rdev);
     if (result != 0) {
         const int error = errno;
         if (error == EEXIST || type == S_IFIFO)
@@ -278,6 +279,7 @@ void LocalCopyEngine::copyContents(int sourceFd, int destinationFd, const struct
 {
     if (cloneContents(sourceFd, destinationFd))
         return;
+    reserveSpace(destinationFd, status);
     if (copyRange(sourceFd, destinationFd, status))
         return;
     copyByReading(sourceFd, destinationFd, status, 0);
@@ -293,6 +295,18 @@ bool LocalCopyEngine::cloneContents(int sourceFd, int destinationFd)
     if (errno == EOPNOTSUPP || errno == ENOTTY || errno == ENOSYS || errno == ENOTSUP)
         m_tryClone = false;
     return false;
+}
+
+void LocalCopyEngine::reserveSpace(int destinationFd, const struct stat& status)
+{
+    // A large file gets its blocks at once: a disk too full for it fails now rather than after most of the
+    // copy, and the file is laid out in one piece. Sparse files are left sparse; the size grows as data
+    // comes.
+    const bool isSparse = qint64(status.st_blocks) * 512 < qint64(status.st_size);
+    if (status.st_size < reserveThreshold || isSparse)
+        return;
+    if (::fallocate(destinationFd, FALLOC_FL_KEEP_SIZE, 0, status.st_size) != 0 && errno == ENOSPC)
+        failDestination(ENOSPC);
 }
 
 bool LocalCopyEngine::copyRange(int sourceFd, int destinationFd, const struct stat& status)
@@ -364,14 +378,15 @@ bool LocalCopyEngine::copyAttributes(int sourceFd, int destinationFd, int which,
         const bool isDefault = name == defaultAclName;
         hadAccessAcl = hadAccessAcl || isAccess;
         hadDefaultAcl = hadDefaultAcl || isDefault;
-        const bool wanted = (isUser && (which & userAttributes)) || (isAccess && (which & accessAcl))
-                            || (isDefault && (which & defaultAcl));
+        const bool wanted = (isUser && (which & userAttributes)) || (isAccess && (which & accessAcl)) ||
+                            (isDefault && (which & defaultAcl));
         if (!wanted)
             continue;
         const auto value = attributeValue(sourceFd, name.constData());
         if (!value)
             continue;
-        checkMetadataResult(::fsetxattr(destinationFd, name.constData(), value->constData(), value->size(), 0));
+        checkMetadataResult(
+            ::fsetxattr(destinationFd, name.constData(), value->constData(), value->size(), 0));
     }
     // An item made in a folder with a default ACL inherits one the source does not have.
     if (parentHasDefaultAcl && (which & accessAcl) && !hadAccessAcl)

@@ -7,8 +7,8 @@
 #include <QString>
 
 #include <optional>
-#include <vector>
 #include <sys/types.h>
+#include <vector>
 
 struct stat;
 
@@ -42,6 +42,7 @@ private:
     void copySpecial(Entry source, Entry destination, const struct stat& status, bool isTop);
     void copyContents(int sourceFd, int destinationFd, const struct stat& status);
     bool cloneContents(int sourceFd, int destinationFd);
+    void reserveSpace(int destinationFd, const struct stat& status);
     bool copyRange(int sourceFd, int destinationFd, const struct stat& status);
     void copyByReading(int sourceFd, int destinationFd, const struct stat& status, qint64 alreadyCopied);
     // Copies the user attributes and the ACLs chosen by which ("user", "default", "access") from one open

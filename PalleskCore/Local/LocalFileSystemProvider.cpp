@@ -34,7 +34,8 @@ namespace {
 
 QDateTime dateTimeOf(const timespec& time)
 {
-    return QDateTime::fromMSecsSinceEpoch(qint64(time.tv_sec) * 1000 + time.tv_nsec / 1000000, QTimeZone::utc());
+    return QDateTime::fromMSecsSinceEpoch(qint64(time.tv_sec) * 1000 + time.tv_nsec / 1000000,
+                                          QTimeZone::utc());
 }
 
 // The bytes of a folder path with a trailing "/", ready for a name to be appended.
@@ -49,8 +50,8 @@ QByteArray folderPrefix(const QString& canonicalFolder)
 std::optional<QDateTime> creationDate(const QByteArray& fsPath)
 {
     struct statx values {};
-    if (::statx(AT_FDCWD, fsPath.constData(), AT_SYMLINK_NOFOLLOW, STATX_BTIME, &values) != 0
-        || !(values.stx_mask & STATX_BTIME))
+    if (::statx(AT_FDCWD, fsPath.constData(), AT_SYMLINK_NOFOLLOW, STATX_BTIME, &values) != 0 ||
+        !(values.stx_mask & STATX_BTIME))
         return std::nullopt;
     return dateTimeOf(timespec{values.stx_btime.tv_sec, values.stx_btime.tv_nsec});
 }
@@ -58,7 +59,7 @@ std::optional<QDateTime> creationDate(const QByteArray& fsPath)
 std::optional<QString> userName(uid_t uid)
 {
     std::vector<char> buffer(16384);
-    passwd entry {};
+    passwd entry{};
     passwd* found = nullptr;
     if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) != 0 || !found)
         return std::nullopt;
@@ -68,7 +69,7 @@ std::optional<QString> userName(uid_t uid)
 std::optional<QString> groupName(gid_t gid)
 {
     std::vector<char> buffer(16384);
-    group entry {};
+    group entry{};
     group* found = nullptr;
     if (::getgrgid_r(gid, &entry, buffer.data(), buffer.size(), &found) != 0 || !found)
         return std::nullopt;
@@ -111,9 +112,10 @@ int renameOnVolume(const QString& sourcePath, const QString& destinationPath)
     const auto destination = LocalPath::toBytes(destinationPath);
     if (!differOnlyInCase(sourcePath, destinationPath))
         return renameWithoutReplacing(source, destination);
-    const auto folder = ProviderPath::normalize(ProviderPath::parent(sourcePath).value_or(QStringLiteral("/")));
-    const auto temporaryName = QStringLiteral(".pallesk-rename-")
-                               + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    const auto folder =
+        ProviderPath::normalize(ProviderPath::parent(sourcePath).value_or(QStringLiteral("/")));
+    const auto temporaryName =
+        QStringLiteral(".pallesk-rename-") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
     const auto temporary = LocalPath::toBytes(ProviderPath::join(folder, temporaryName));
     if (const int error = renameWithoutReplacing(source, temporary))
         return error;
@@ -298,8 +300,8 @@ bool LocalFileSystemProvider::areOnDifferentVolumes(const QString& path, const Q
 {
     struct stat first {};
     struct stat second {};
-    if (::lstat(LocalPath::toBytes(path).constData(), &first) != 0
-        || ::stat(LocalPath::toBytes(otherPath).constData(), &second) != 0)
+    if (::lstat(LocalPath::toBytes(path).constData(), &first) != 0 ||
+        ::stat(LocalPath::toBytes(otherPath).constData(), &second) != 0)
         return false;
     return first.st_dev != second.st_dev;
 }

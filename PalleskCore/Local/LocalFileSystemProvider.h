@@ -15,11 +15,12 @@ namespace Pallesk {
 // root "/". Every function blocks on the disk and must run off the main thread; failures are
 // FileSystemProviderError values made by makeProviderError, a cancelled copy throws CancellationError.
 // Holds no state, so providers can be made wherever one is needed.
-class LocalFileSystemProvider final : public FileSystemProvider {
+class LocalFileSystemProvider : public FileSystemProvider {
 public:
     explicit LocalFileSystemProvider(QString id = QStringLiteral("local"));
 
-    [[nodiscard]] static std::shared_ptr<LocalFileSystemProvider> create(const QString& id = QStringLiteral("local"));
+    [[nodiscard]] static std::shared_ptr<LocalFileSystemProvider>
+    create(const QString& id = QStringLiteral("local"));
 
     [[nodiscard]] QString id() const override { return m_id; }
     [[nodiscard]] QString displayName() const override;

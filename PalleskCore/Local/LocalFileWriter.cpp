@@ -28,17 +28,17 @@ FileWriterPtr LocalFileWriter::create(const QString& path)
         throw posixProviderError(error, error == ENOENT ? folder : path);
     }
     struct stat existing {};
-    const bool replaces = ::stat(LocalPath::toBytes(canonical).constData(), &existing) == 0
-                          && S_ISREG(existing.st_mode);
+    const bool replaces =
+        ::stat(LocalPath::toBytes(canonical).constData(), &existing) == 0 && S_ISREG(existing.st_mode);
     if (replaces)
         (void)::fchmod(fd.get(), existing.st_mode & 07777);
     return FileWriterPtr(new LocalFileWriter(std::move(fd), canonical, temporary, replaces));
 }
 
 LocalFileWriter::LocalFileWriter(UniqueFd fd, QString path, QByteArray temporaryPath, bool replaces)
-    : m_fd(std::move(fd)), m_path(std::move(path)), m_temporaryPath(std::move(temporaryPath)), m_replaces(replaces)
-{
-}
+    : m_fd(std::move(fd)), m_path(std::move(path)), m_temporaryPath(std::move(temporaryPath)),
+      m_replaces(replaces)
+{}
 
 LocalFileWriter::~LocalFileWriter()
 {
@@ -65,7 +65,8 @@ void LocalFileWriter::finish()
 {
     if (m_ended)
         return;
-    // Before an existing file is replaced, the new one is made durable, so that a crash leaves one of the two.
+    // Before an existing file is replaced, the new one is made durable, so that a crash leaves one of the
+    // two.
     if (m_replaces && ::fdatasync(m_fd.get()) != 0)
         throw posixProviderError(errno, m_path);
     if (const int error = m_fd.close())

@@ -77,8 +77,7 @@ size_t qHash(const FileItem& item, size_t seed) noexcept
     hash = hashOptional(item.kindDescription, hash);
     hash = hashOptional(item.symbolName, hash);
     hash = hashOptional(item.status, hash);
-    hash = item.cloudStatus ? qHash(static_cast<int>(*item.cloudStatus), hashFlag(true, hash))
-                            : hashFlag(false, hash);
+    hash = hashOptional(item.cloudStatus, hash);
     return hashOptional(item.displayName, hash);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHashFunctions>
 #include <QString>
 
 #include <optional>
@@ -18,5 +19,10 @@ size_t qHash(const FileItemStatus& status, size_t seed = 0) noexcept;
 
 // Download state of a cloud-synchronised local file.
 enum class FileCloudStatus { notDownloaded, downloading, downloaded };
+
+inline size_t qHash(FileCloudStatus status, size_t seed = 0) noexcept
+{
+    return ::qHash(static_cast<int>(status), seed);
+}
 
 } // namespace Pallesk

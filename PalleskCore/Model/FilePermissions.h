@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHashFunctions>
 #include <QList>
 #include <QString>
 
@@ -22,5 +23,10 @@ struct FilePermissions {
 
     friend bool operator==(const FilePermissions&, const FilePermissions&) = default;
 };
+
+inline size_t qHash(FilePermissions::Audience audience, size_t seed = 0) noexcept
+{
+    return ::qHash(static_cast<int>(audience), seed);
+}
 
 } // namespace Pallesk

@@ -12,6 +12,11 @@ namespace Pallesk {
 
 enum class FileSortField { name, size, modifiedAt, status };
 
+inline size_t qHash(FileSortField field, size_t seed = 0) noexcept
+{
+    return ::qHash(static_cast<int>(field), seed);
+}
+
 namespace FileSortFields {
 [[nodiscard]] const QList<FileSortField>& all();
 // "name", "size", "modifiedAt", "status".

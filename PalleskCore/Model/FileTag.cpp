@@ -19,7 +19,7 @@ std::optional<FileTagColor> FileTagColors::fromNumber(int number)
 
 size_t qHash(const FileTag& tag, size_t seed) noexcept
 {
-    return qHashMulti(seed, tag.name, static_cast<int>(tag.color));
+    return qHashMulti(seed, tag.name, tag.color);
 }
 
 } // namespace Pallesk

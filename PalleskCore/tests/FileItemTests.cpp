@@ -142,7 +142,7 @@ TEST(FilePermissionsTests, AudienceBits)
 
 TEST(FileRecordsTests, TagColorsAndTags)
 {
-    EXPECT_EQ(FileTagColors::all().size(), 8);
+    EXPECT_EQ(QSet<FileTagColor>(FileTagColors::all().cbegin(), FileTagColors::all().cend()).size(), 8);
     EXPECT_EQ(FileTagColors::all().first(), FileTagColor::none);
     EXPECT_EQ(FileTagColors::all().last(), FileTagColor::orange);
     EXPECT_EQ(FileTagColors::fromNumber(0), FileTagColor::none);

@@ -48,6 +48,13 @@ QString trash()
     return QStringLiteral("Trash");
 }
 
+QString ntfsReadOnlyExplanation()
+{
+    return QStringLiteral("This NTFS disk is mounted read-only, so its files can be opened and copied but not "
+                          "changed. To make changes here, mount it with an NTFS driver that can write, such as "
+                          "ntfs3 or ntfs-3g.");
+}
+
 QString onThisComputer()
 {
     return QStringLiteral("on this computer");
@@ -61,9 +68,8 @@ QString searchedByNameOnlyNote()
 
 QString permissionDeniedSuggestion()
 {
-    return QStringLiteral(
-        "If this is a protected folder, check that your user account has access to it, or ask "
-        "its owner to grant you access.");
+    return QStringLiteral("If this is a protected folder, check that your user account has access to it, or ask "
+                          "its owner to grant you access.");
 }
 
 } // namespace Pallesk::PlatformWords

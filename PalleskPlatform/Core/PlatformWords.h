@@ -8,15 +8,17 @@ namespace Pallesk {
 // program that names one takes it from here, in its Linux form.
 namespace PlatformWords {
 
-[[nodiscard]] QString thisComputer();      // the local provider's name
-[[nodiscard]] QString fileManager();       // the desktop's file manager
-[[nodiscard]] QString showInFileManager(); // "Show in Files"
-[[nodiscard]] QString keyring();           // where passwords are kept
-[[nodiscard]] QString search();            // the desktop's file search
-[[nodiscard]] QString preview();           // the quick preview window
-[[nodiscard]] QString terminal();          // the desktop's terminal application
-[[nodiscard]] QString systemSettings();    // the desktop's settings
-[[nodiscard]] QString trash();             // the Trash
+[[nodiscard]] QString thisComputer();       // the local provider's name
+[[nodiscard]] QString fileManager();        // the desktop's file manager
+[[nodiscard]] QString showInFileManager();  // "Show in Files"
+[[nodiscard]] QString keyring();            // where passwords are kept
+[[nodiscard]] QString search();             // the desktop's file search
+[[nodiscard]] QString preview();            // the quick preview window
+[[nodiscard]] QString terminal();           // the desktop's terminal application
+[[nodiscard]] QString systemSettings();     // the desktop's settings
+[[nodiscard]] QString trash();              // the Trash
+// Why a read-only NTFS disk cannot be changed, and what helps.
+[[nodiscard]] QString ntfsReadOnlyExplanation();
 // Where a search of the whole computer looked, in a sentence: "Nothing on this computer matches …".
 [[nodiscard]] QString onThisComputer();
 // Appended to a search summary when contents were asked for but only names could be searched.

@@ -1,0 +1,214 @@
+#include "AppDelegate.h"
+
+#include "BrowserSplitViewController.h"
+#include "CommandRouter.h"
+#include "DualPaneViewController.h"
+#include "MainThread.h"
+#include "MainWindowController.h"
+#include "RunningCommandsAlert.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QEvent>
+#include <QUrl>
+
+namespace Pallesk {
+
+namespace {
+
+namespace Ids {
+const QString newWindow = QStringLiteral("newWindow");
+const QString openWebsite = QStringLiteral("openWebsite");
+const QString terminate = QStringLiteral("terminate");
+} // namespace Ids
+
+const QString websiteAddress = QString::fromUtf8(PALLESK_WEBSITE_URL);
+
+bool isFileUrl(const QString& text)
+{
+    return text.startsWith(QStringLiteral("file:"), Qt::CaseInsensitive);
+}
+
+} // namespace
+
+AppDelegate::AppDelegate(QObject* parent) : QObject(parent)
+{
+    qApp->installEventFilter(this);
+    CommandRouter::shared().setApplicationResponder(this);
+}
+
+AppDelegate::~AppDelegate()
+{
+    CommandRouter::shared().setApplicationResponder(nullptr);
+    qApp->removeEventFilter(this);
+}
+
+void AppDelegate::finishLaunching()
+{
+    PALLESK_REQUIRE_MAIN_THREAD();
+    // Clearing the server-file cache, the main menu with the user's shortcuts, the status item, the
+    // volume-unmount approval and the notification delegate join this sequence with their own work, in
+    // that order, before the first window opens.
+    openNewMainWindow();
+    const auto waiting = m_requestsWaitingForLaunch.value_or(QList<OpenRequest>());
+    m_requestsWaitingForLaunch.reset();
+    for (const auto& request : waiting)
+        deliver(request);
+    // The usage reporter and the update checker start here once they exist.
+}
+
+QList<OpenRequest> AppDelegate::openRequests(const QStringList& urls)
+{
+    QList<OpenRequest> requests;
+    OpenRequest files;
+    for (const auto& text : urls) {
+        if (!isFileUrl(text))
+            continue;
+        const QUrl url(text, QUrl::StrictMode);
+        if (url.isValid() && url.isLocalFile())
+            files.urls.append(url);
+    }
+    if (!files.urls.isEmpty())
+        requests.append(files);
+    for (const auto& text : urls) {
+        if (auto request = OpenRequest::fromUrl(text))
+            requests.append(std::move(*request));
+    }
+    return requests;
+}
+
+void AppDelegate::handleOpenURLs(const QStringList& urls)
+{
+    PALLESK_REQUIRE_MAIN_THREAD();
+    const auto requests = openRequests(urls);
+    if (m_requestsWaitingForLaunch) {
+        m_requestsWaitingForLaunch->append(requests);
+        return;
+    }
+    for (const auto& request : requests)
+        deliver(request);
+}
+
+void AppDelegate::handleReopen()
+{
+    PALLESK_REQUIRE_MAIN_THREAD();
+    if (isLaunching())
+        return;
+    const bool hasVisibleWindow = std::any_of(m_windowControllers.begin(), m_windowControllers.end(),
+                                              [](MainWindowController* window) { return window->isVisible() && !window->isMinimized(); });
+    if (!hasVisibleWindow)
+        openNewMainWindow();
+    else
+        bringForward(frontmostWindow());
+}
+
+void AppDelegate::openNewMainWindow()
+{
+    PALLESK_REQUIRE_MAIN_THREAD();
+    auto* window = new MainWindowController;
+    const QPointer<AppDelegate> self(this);
+    const QPointer<MainWindowController> weakWindow(window);
+    window->onClose = [self, weakWindow] {
+        if (!self || !weakWindow)
+            return;
+        self->m_windowControllers.removeAll(weakWindow.data());
+        self->m_activationOrder.removeAll(weakWindow);
+    };
+    m_windowControllers.append(window);
+    window->show();
+    bringForward(window);
+}
+
+MainWindowController* AppDelegate::frontmostWindow() const
+{
+    if (auto* active = qobject_cast<MainWindowController*>(QApplication::activeWindow()))
+        return active;
+    for (const auto& window : m_activationOrder) {
+        if (window && m_windowControllers.contains(window.data()))
+            return window;
+    }
+    return m_windowControllers.isEmpty() ? nullptr : m_windowControllers.last();
+}
+
+void AppDelegate::bringForward(MainWindowController* window)
+{
+    if (!window)
+        return;
+    if (window->isMinimized())
+        window->showNormal();
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+BrowserSplitViewController* AppDelegate::activeBrowserViewController()
+{
+    if (m_windowControllers.isEmpty())
+        openNewMainWindow();
+    auto* window = frontmostWindow();
+    bringForward(window);
+    return window->browserViewController();
+}
+
+void AppDelegate::deliver(const OpenRequest& request)
+{
+    activeBrowserViewController()->dualPaneViewController()->open(request);
+}
+
+int AppDelegate::runningTerminalCount() const
+{
+    int count = 0;
+    for (auto* window : m_windowControllers)
+        count += window->runningTerminalCount();
+    return count;
+}
+
+void AppDelegate::requestQuit()
+{
+    PALLESK_REQUIRE_MAIN_THREAD();
+    const int running = runningTerminalCount();
+    if (running < 1) {
+        QApplication::quit();
+        return;
+    }
+    // One question for all windows, asked application-modally.
+    Sheets::showAlert(nullptr, makeRunningCommandsAlert(running, QStringLiteral("Pallesk"), QStringLiteral("Quit")),
+                      [](int button) {
+                          if (button == 0)
+                              QApplication::quit();
+                      });
+}
+
+bool AppDelegate::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::WindowActivate) {
+        if (auto* window = qobject_cast<MainWindowController*>(watched)) {
+            m_activationOrder.removeAll(window);
+            m_activationOrder.prepend(window);
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+bool AppDelegate::respondsToCommand(const QString& id) const
+{
+    return id == Ids::newWindow || id == Ids::openWebsite || id == Ids::terminate;
+}
+
+void AppDelegate::performCommand(const Command& command)
+{
+    PALLESK_REQUIRE_MAIN_THREAD();
+    if (command.id == Ids::newWindow)
+        openNewMainWindow();
+    else if (command.id == Ids::openWebsite)
+        QDesktopServices::openUrl(QUrl(websiteAddress));
+    else if (command.id == Ids::terminate)
+        requestQuit();
+}
+
+bool AppDelegate::validateCommand(CommandItem&)
+{
+    return true;
+}
+
+} // namespace Pallesk

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "OpenRequest.h"
+#include "Responder.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QUrl>
+
+#include <optional>
+
+namespace Pallesk {
+
+class BrowserSplitViewController;
+class MainWindowController;
+
+// The root of the running application: runs the launch, keeps the open main windows, turns handed-over
+// files and program URLs into open requests for the frontmost window (holding them until the launch is
+// done), asks before quitting while terminals run commands, and answers the application-wide commands.
+// Closing the last window leaves the application running. Main thread only.
+class AppDelegate : public QObject, public Responder {
+    Q_OBJECT
+public:
+    explicit AppDelegate(QObject* parent = nullptr);
+    ~AppDelegate() override;
+
+    // The launch sequence; opens the first window and delivers the requests that arrived meanwhile.
+    void finishLaunching();
+    [[nodiscard]] bool isLaunching() const { return m_requestsWaitingForLaunch.has_value(); }
+
+    // Files and URLs handed to the application (from its command line or a later launch), as written.
+    void handleOpenURLs(const QStringList& urls);
+    // A later launch without arguments: opens a window when none is visible, else brings the frontmost one
+    // forward.
+    void handleReopen();
+    // The requests of one hand-over: one request with all file URLs (active side), then each program URL
+    // that parses.
+    [[nodiscard]] static QList<OpenRequest> openRequests(const QStringList& urls);
+
+    void openNewMainWindow();
+    // The frontmost main window's browser view, opening a window first when there is none; brings it forward.
+    [[nodiscard]] BrowserSplitViewController* activeBrowserViewController();
+    void deliver(const OpenRequest& request);
+
+    // Asks first while terminals run commands; quits unless the user cancels.
+    void requestQuit();
+    // The terminals of all windows that run a command.
+    [[nodiscard]] int runningTerminalCount() const;
+
+    [[nodiscard]] const QList<MainWindowController*>& windowControllers() const
+    {
+        return m_windowControllers;
+    }
+
+    [[nodiscard]] bool respondsToCommand(const QString& id) const override;
+    void performCommand(const Command& command) override;
+    bool validateCommand(CommandItem& item) override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    [[nodiscard]] MainWindowController* frontmostWindow() const;
+    void bringForward(MainWindowController* window);
+
+    QList<MainWindowController*> m_windowControllers;
+    // Main windows, most recently activated first.
+    QList<QPointer<MainWindowController>> m_activationOrder;
+    std::optional<QList<OpenRequest>> m_requestsWaitingForLaunch = QList<OpenRequest>();
+};
+
+} // namespace Pallesk

@@ -1,0 +1,79 @@
+#include "AppDelegate.h"
+#include "CommandLine.h"
+#include "LegacyDefaults.h"
+#include "SSHAskpassClient.h"
+#include "SingleInstance.h"
+#include "TerminationSignals.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTimer>
+
+#include <cstdio>
+
+using namespace Pallesk;
+
+namespace {
+
+QStringList argumentTexts(int argc, char** argv)
+{
+    QStringList texts;
+    for (int index = 0; index < argc; ++index)
+        texts.append(QString::fromUtf8(argv[index]));
+    return texts;
+}
+
+QList<QByteArray> openArguments(int argc, char** argv)
+{
+    QList<QByteArray> arguments;
+    for (int index = 1; index < argc; ++index)
+        arguments.append(QByteArray(argv[index]));
+    return arguments;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // As ssh's password-prompt program the process only relays one prompt.
+    if (const auto status =
+            SSHAskpassClient::run(argumentTexts(argc, argv), SSHAskpassClient::processEnvironment()))
+        return *status;
+
+    const QStringList urls = CommandLine::openUrls(openArguments(argc, argv), QDir::currentPath());
+    SingleInstance instance;
+    if (!instance.acquire()) {
+        if (instance.handOver(urls))
+            return 0;
+        std::fprintf(stderr, "pallesk: %s\n", qPrintable(instance.error()));
+        return 1;
+    }
+    if (!instance.folderUsable())
+        std::fprintf(stderr, "pallesk: %s Running without handing later launches over.\n",
+                     qPrintable(instance.error()));
+
+    // The arguments are ours; Qt sees only the program's name.
+    static int applicationArgumentCount = 1;
+    QApplication application(applicationArgumentCount, argv);
+    QApplication::setApplicationName(QStringLiteral("Pallesk"));
+    QApplication::setOrganizationDomain(QStringLiteral("wexfold.com"));
+    QApplication::setDesktopFileName(QStringLiteral("pallesk"));
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    migrateLegacyDefaults();
+
+    AppDelegate delegate;
+    QObject::connect(&instance, &SingleInstance::urlsReceived, &delegate,
+                     [&delegate](const QStringList& received) {
+                         if (received.isEmpty())
+                             delegate.handleReopen();
+                         else
+                             delegate.handleOpenURLs(received);
+                     });
+    instance.listen();
+    const TerminationSignals terminationSignals([] { QApplication::quit(); });
+
+    delegate.handleOpenURLs(urls);
+    QTimer::singleShot(0, &delegate, &AppDelegate::finishLaunching);
+    return QApplication::exec();
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "FileItem.h"
+#include "ListColumn.h"
+
+#include <QAbstractTableModel>
+#include <QHash>
+#include <QList>
+
+#include <functional>
+#include <optional>
+
+namespace Pallesk {
+
+class FileTypeResolver;
+
+// The pane's rows (its items: the listing filtered and sorted) in the six list columns; the list view, and
+// later the icon and column views, show this one model through one selection model. Rows change only as a
+// whole (one reset) or entry by entry in place, never by reordering. Texts need no widgets.
+class FileListModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    enum Role {
+        // The opacity of the cell: 0.5 for hidden items and for the other columns of an arriving item.
+        OpacityRole = Qt::UserRole + 1,
+        // True in the size column of an item still arriving (shown in the accent colour).
+        ArrivingRole,
+        PathRole,
+    };
+
+    explicit FileListModel(const FileTypeResolver& resolver, QObject* parent = nullptr);
+
+    void resetRows(QList<FileItem> items);
+    [[nodiscard]] const QList<FileItem>& items() const { return m_items; }
+    [[nodiscard]] const FileItem& item(int row) const { return m_items.at(row); }
+    // The first row holding path.
+    [[nodiscard]] std::optional<int> rowOfPath(const QString& path) const;
+    // Replaces single rows in place (same path, new values) and redraws them.
+    void replaceRows(const QHash<int, FileItem>& rows);
+
+    void setMeasuredFolderSizes(const QHash<QString, qint64>& sizes);
+    void setArrivingProgress(const QHash<QString, double>& progressByPath);
+    // The titles of the date and status columns for the provider and folder.
+    void setColumnTitles(const QString& dateTitle, const QString& statusTitle);
+    // Text of the location column (search results); empty when unset.
+    std::function<QString(const FileItem&)> locationText;
+    // The icon of the name column (set by the views).
+    std::function<QVariant(const FileItem&)> decoration;
+
+    [[nodiscard]] QString text(const FileItem& item, ListColumn column) const;
+    [[nodiscard]] QString sizeText(const FileItem& item) const;
+    [[nodiscard]] static QString modifiedText(const FileItem& item);
+    [[nodiscard]] double opacity(const FileItem& item, ListColumn column) const;
+
+    [[nodiscard]] int rowCount(const QModelIndex& parent = {}) const override;
+    [[nodiscard]] int columnCount(const QModelIndex& parent = {}) const override;
+    [[nodiscard]] QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    [[nodiscard]] QVariant headerData(int section, Qt::Orientation orientation,
+                                      int role = Qt::DisplayRole) const override;
+    [[nodiscard]] Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+private:
+    const FileTypeResolver& m_resolver;
+    QList<FileItem> m_items;
+    mutable QHash<QString, int> m_rowsByPath;
+    mutable bool m_rowsByPathValid = false;
+    QHash<QString, qint64> m_measuredFolderSizes;
+    QHash<QString, double> m_arrivingProgress;
+    QString m_dateTitle;
+    QString m_statusTitle;
+};
+
+} // namespace Pallesk

@@ -1,0 +1,352 @@
+#include "BrowserSplitViewController.h"
+
+#include "Defaults.h"
+#include "DualPaneViewController.h"
+#include "FileSortOrder.h"
+#include "InspectorPanelViewController.h"
+#include "MainThread.h"
+#include "PaneProgressView.h"
+#include "PaneTabsViewController.h"
+#include "PaneViewController.h"
+#include "SavedServerStore.h"
+#include "ServerConnector.h"
+#include "SidebarViewController.h"
+#include "SpaceMapViewController.h"
+
+#include <QHBoxLayout>
+#include <QSplitter>
+
+#include <memory>
+
+namespace Pallesk {
+
+namespace {
+
+const QString splitAutosaveKey = QStringLiteral("BrowserSplit");
+
+namespace Ids {
+const QString showInspector = QStringLiteral("showInspector");
+const QString toggleSpaceMap = QStringLiteral("toggleSpaceMap");
+const QString toggleTransferDetails = QStringLiteral("toggleTransferDetails");
+const QString connectToSavedServer = QStringLiteral("connectToSavedServer");
+const QString connectToSavedServerFolder = QStringLiteral("connectToSavedServerFolder");
+} // namespace Ids
+
+// The window's own commands. The terminal toggle and the Connect to Server sheet join them with the
+// terminal and server connections.
+const QStringList& windowCommands()
+{
+    static const QStringList ids{Ids::showInspector, Ids::toggleSpaceMap, Ids::toggleTransferDetails,
+                                 Ids::connectToSavedServer, Ids::connectToSavedServerFolder};
+    return ids;
+}
+
+} // namespace
+
+BrowserSplitViewController::BrowserSplitViewController(QWidget* parent)
+    : QWidget(parent), m_sidebar(new SidebarViewController), m_dualPane(new DualPaneViewController),
+      m_inspector(new InspectorPanelViewController), m_splitView(new QSplitter(Qt::Horizontal, this))
+{
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_splitView);
+
+    installCallbacks();
+
+    m_sidebar->setMinimumWidth(sidebarMinimumWidth);
+    m_sidebar->setMaximumWidth(sidebarMaximumWidth);
+    m_inspector->setMinimumWidth(inspectorMinimumWidth);
+    m_inspector->setMaximumWidth(inspectorMaximumWidth);
+    m_splitView->setHandleWidth(1);
+    m_splitView->addWidget(m_sidebar);
+    m_splitView->addWidget(m_dualPane);
+    m_splitView->addWidget(m_inspector);
+    // Resizing the window changes the dual pane first; sidebar and inspector keep their widths.
+    m_splitView->setStretchFactor(0, 0);
+    m_splitView->setStretchFactor(1, 1);
+    m_splitView->setStretchFactor(2, 0);
+    m_splitView->setCollapsible(0, true);
+    m_splitView->setCollapsible(1, false);
+    m_splitView->setCollapsible(2, true);
+    m_splitView->setSizes({200, 980, 0});
+    if (const auto saved = Defaults::standard().data(splitAutosaveKey))
+        m_splitView->restoreState(*saved);
+    // The inspector has no sections yet: it stays closed.
+    setInspectorCollapsed(true);
+
+    connect(m_splitView, &QSplitter::splitterMoved, this, [this] {
+        saveSplitPosition();
+        inspectorCollapseChanged();
+    });
+    inspectorCollapseChanged();
+}
+
+void BrowserSplitViewController::installCallbacks()
+{
+    const QPointer<BrowserSplitViewController> self(this);
+    m_sidebar->onSelectLocation = [self](const QString& path) {
+        if (self)
+            self->m_dualPane->showLocalFolder(path);
+    };
+    m_sidebar->onSelectServer = [self](const SavedServer& server) {
+        if (self)
+            self->openSavedServer(server, std::nullopt);
+    };
+    m_sidebar->onSelectServerFolder = [self](const SavedServer& server, const QString& path) {
+        if (self)
+            self->openSavedServer(server, path);
+    };
+    m_sidebar->onDisconnectServer = [self](const SavedServer& server) {
+        if (self)
+            self->m_dualPane->disconnectServer(server.providerID);
+    };
+    m_dualPane->onConnectionsChange = [self] {
+        if (!self)
+            return;
+        const auto ids = self->m_dualPane->connectedServerProviderIDs();
+        self->m_sidebar->connectedServerProviderIDs = ids;
+        if (ids != self->m_shownConnections) {
+            self->m_shownConnections = ids;
+            self->m_sidebar->reloadSections();
+        }
+    };
+    m_dualPane->onInspectionChange = [self](PaneViewController* pane) {
+        if (self)
+            self->m_inspector->inspect(pane);
+    };
+    auto* spaceMap = m_inspector->spaceMapViewController();
+    spaceMap->onSelect = [self](const QString& path) {
+        if (self)
+            self->m_dualPane->activePane()->selectItem(path);
+    };
+    spaceMap->onOpen = [self](const QString& path) {
+        if (self)
+            self->m_dualPane->activePane()->navigate(path, NavigationIntent::visit());
+    };
+    spaceMap->onFolderSizesChange = [self](const QHash<QString, qint64>& sizes) {
+        if (self)
+            self->measuredFolderSizesChanged(sizes);
+    };
+}
+
+// MARK: Inspector
+
+bool BrowserSplitViewController::isInspectorCollapsed() const
+{
+    return m_inspector->isHidden() || m_splitView->sizes().value(2) == 0;
+}
+
+void BrowserSplitViewController::setInspectorCollapsed(bool collapsed)
+{
+    auto sizes = m_splitView->sizes();
+    if (collapsed) {
+        sizes[1] += sizes[2];
+        sizes[2] = 0;
+    } else if (sizes[2] == 0) {
+        const int width = std::max(inspectorMinimumWidth, 280);
+        sizes[1] = std::max(0, sizes[1] - width);
+        sizes[2] = width;
+    }
+    m_splitView->setSizes(sizes);
+    inspectorCollapseChanged();
+}
+
+void BrowserSplitViewController::inspectorCollapseChanged()
+{
+    const bool shown = !isInspectorCollapsed();
+    if (shown == m_inspector->isShown)
+        return;
+    m_inspector->isShown = shown;
+    if (!shown)
+        m_inspector->spaceMapViewController()->stopMeasuring();
+    else if (auto* pane = m_inspector->inspectedPane())
+        m_inspector->inspect(pane);
+}
+
+bool BrowserSplitViewController::isShowingTransferDetails() const
+{
+    return m_inspector->mode() == InspectorPanelViewController::Mode::transfers && !isInspectorCollapsed();
+}
+
+bool BrowserSplitViewController::isShowingSpaceMap() const
+{
+    return m_inspector->mode() == InspectorPanelViewController::Mode::spaceMap && !isInspectorCollapsed();
+}
+
+void BrowserSplitViewController::showInspector()
+{
+    m_inspector->setMode(InspectorPanelViewController::Mode::info);
+    setInspectorCollapsed(false);
+}
+
+void BrowserSplitViewController::toggleSpaceMap()
+{
+    if (isShowingSpaceMap()) {
+        m_inspector->setMode(InspectorPanelViewController::Mode::info);
+    } else {
+        // Largest first, whatever the pane's view mode.
+        m_dualPane->activePane()->applySortOrder(FileSortOrder{FileSortField::size, false});
+        m_inspector->setMode(InspectorPanelViewController::Mode::spaceMap);
+    }
+    setInspectorCollapsed(false);
+}
+
+void BrowserSplitViewController::toggleTransferDetails()
+{
+    if (isShowingTransferDetails()) {
+        m_inspector->setMode(InspectorPanelViewController::Mode::info);
+        return;
+    }
+    m_inspector->setMode(InspectorPanelViewController::Mode::transfers);
+    setInspectorCollapsed(false);
+}
+
+void BrowserSplitViewController::measuredFolderSizesChanged(const QHash<QString, qint64>& sizes)
+{
+    auto* active = m_dualPane->activePane();
+    if (m_paneShowingMeasuredSizes && m_paneShowingMeasuredSizes != active)
+        m_paneShowingMeasuredSizes->setMeasuredFolderSizes({});
+    active->setMeasuredFolderSizes(sizes);
+    m_paneShowingMeasuredSizes = sizes.isEmpty() ? nullptr : active;
+}
+
+void BrowserSplitViewController::saveSplitPosition()
+{
+    Defaults::standard().setData(splitAutosaveKey, m_splitView->saveState());
+}
+
+// MARK: Saved servers
+
+void BrowserSplitViewController::openSavedServer(const SavedServer& server,
+                                                 const std::optional<QString>& folder)
+{
+    auto* active = m_dualPane->activePane();
+    const QString identity = server.providerID;
+    if (active->provider() && active->provider()->id() == identity) {
+        if (folder) {
+            active->navigate(*folder, NavigationIntent::visit());
+            m_dualPane->focusActivePane();
+        }
+        return;
+    }
+    PaneViewController* other = active->findOtherPane ? active->findOtherPane() : nullptr;
+    if (other && other->provider() && other->provider()->id() == identity) {
+        m_dualPane->showLocation(other->provider(), folder.value_or(other->provider()->homePath()));
+        return;
+    }
+    connectPane(server, active, folder);
+}
+
+void BrowserSplitViewController::connectPane(const SavedServer& server, PaneViewController* pane,
+                                             const std::optional<QString>& folder)
+{
+    const QPointer<BrowserSplitViewController> self(this);
+    const QPointer<PaneViewController> target(pane);
+    auto cancelled = std::make_shared<bool>(false);
+    const JobHandle connection = ServerConnector::connect(
+        server, window(), true, this,
+        [self, target, server, folder, cancelled](JobResult<ServerConnection>& result) {
+            if (!self || !target)
+                return;
+            if (result.hasValue()) {
+                const auto connected = result.get();
+                if (*cancelled) {
+                    const auto provider = connected.provider;
+                    Jobs::run(
+                        self, [provider] { provider->disconnect(); }, [](JobResult<void>&) {});
+                    return;
+                }
+                target->openLocation(connected.provider, folder.value_or(connected.path));
+                if (target == self->m_dualPane->activePane())
+                    self->m_dualPane->focusActivePane();
+                return;
+            }
+            if (*cancelled || result.isCancelled()) {
+                if (auto* overlay = target->progressView())
+                    overlay->hide();
+                return;
+            }
+            target->showConnectionFailure(server.displayName(), result.error(),
+                                          [self, target, server, folder] {
+                                              if (self && target)
+                                                  self->connectPane(server, target, folder);
+                                          });
+        });
+    pane->showConnecting(server.displayName(), [cancelled, connection] {
+        *cancelled = true;
+        connection.cancel();
+    });
+}
+
+// MARK: Commands
+
+Responder* BrowserSplitViewController::supplementalTarget(const QString& id) const
+{
+    for (Responder* candidate :
+         std::initializer_list<Responder*>{m_dualPane->activePane(), m_dualPane->activeTabs(), m_dualPane}) {
+        if (candidate && candidate->respondsToCommand(id))
+            return candidate;
+    }
+    return nullptr;
+}
+
+bool BrowserSplitViewController::respondsToCommand(const QString& id) const
+{
+    return windowCommands().contains(id) || supplementalTarget(id);
+}
+
+void BrowserSplitViewController::performCommand(const Command& command)
+{
+    PALLESK_REQUIRE_MAIN_THREAD();
+    const QString& id = command.id;
+    if (!windowCommands().contains(id)) {
+        if (auto* target = supplementalTarget(id))
+            target->performCommand(command);
+        return;
+    }
+    if (id == Ids::showInspector)
+        showInspector();
+    else if (id == Ids::toggleSpaceMap)
+        toggleSpaceMap();
+    else if (id == Ids::toggleTransferDetails)
+        toggleTransferDetails();
+    else if (id == Ids::connectToSavedServer) {
+        if (command.representedObject.metaType() != QMetaType::fromType<QUuid>())
+            return;
+        if (const auto server = SavedServerStore::shared().server(command.representedObject.toUuid()))
+            openSavedServer(*server, std::nullopt);
+    } else if (id == Ids::connectToSavedServerFolder) {
+        if (!command.representedObject.canConvert<SidebarFavorite>())
+            return;
+        const auto favorite = command.representedObject.value<SidebarFavorite>();
+        if (favorite.kind != SidebarFavorite::Kind::serverFolder)
+            return;
+        if (const auto server = SavedServerStore::shared().server(favorite.serverID))
+            openSavedServer(*server, favorite.path);
+    }
+}
+
+bool BrowserSplitViewController::validateCommand(CommandItem& item)
+{
+    PALLESK_REQUIRE_MAIN_THREAD(false);
+    const QString& id = item.id;
+    if (!windowCommands().contains(id)) {
+        if (auto* target = supplementalTarget(id))
+            return target->validateCommand(item);
+        return false;
+    }
+    const bool isMenuItem = item.kind == CommandItem::Kind::menuItem;
+    if (id == Ids::toggleTransferDetails && isMenuItem)
+        item.title = isShowingTransferDetails() ? QStringLiteral("Hide Transfer Details")
+                                                : QStringLiteral("Show Transfer Details");
+    if (id == Ids::toggleSpaceMap && isMenuItem)
+        item.title =
+            isShowingSpaceMap() ? QStringLiteral("Hide Space Map") : QStringLiteral("Show Space Map");
+    if (id == Ids::showInspector || id == Ids::toggleSpaceMap || id == Ids::toggleTransferDetails) {
+        // The inspector's sections come with its own work; until then its commands stay disabled.
+        return false;
+    }
+    return true;
+}
+
+} // namespace Pallesk

@@ -1,0 +1,63 @@
+#include "CenteringSplitView.h"
+
+#include <QMouseEvent>
+#include <QSplitterHandle>
+
+#include <cmath>
+
+namespace Pallesk {
+
+namespace {
+
+// The divider's handle, with a grab area reaching 4 points to each side of its 1-point line.
+class CenteringHandle : public QSplitterHandle {
+public:
+    explicit CenteringHandle(CenteringSplitView* splitView)
+        : QSplitterHandle(Qt::Horizontal, splitView), m_splitView(splitView)
+    {}
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent* event) override
+    {
+        const int x = int(m_splitView->mapFromGlobal(event->globalPosition().toPoint()).x());
+        if (event->button() == Qt::LeftButton && m_splitView->isOnDivider(x)) {
+            m_splitView->centerDivider();
+            event->accept();
+            return;
+        }
+        QSplitterHandle::mouseDoubleClickEvent(event);
+    }
+
+private:
+    CenteringSplitView* m_splitView;
+};
+
+} // namespace
+
+CenteringSplitView::CenteringSplitView(QWidget* parent) : QSplitter(Qt::Horizontal, parent)
+{
+    setHandleWidth(1);
+    setChildrenCollapsible(false);
+}
+
+QSplitterHandle* CenteringSplitView::createHandle()
+{
+    return new CenteringHandle(this);
+}
+
+bool CenteringSplitView::isOnDivider(int x) const
+{
+    if (count() != 2 || widget(0)->isHidden() || widget(1)->isHidden())
+        return false;
+    const double line = widget(0)->geometry().right() + 1 + handleWidth() / 2.0;
+    return std::abs(x - line) <= dividerHitDistance;
+}
+
+void CenteringSplitView::centerDivider()
+{
+    const double middle = (width() - handleWidth()) / 2.0;
+    const int position = int(std::round(middle));
+    setSizes({position, width() - handleWidth() - position});
+}
+
+} // namespace Pallesk

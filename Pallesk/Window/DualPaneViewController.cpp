@@ -1,0 +1,842 @@
+#include "DualPaneViewController.h"
+
+#include "ActivePaneIndicatorView.h"
+#include "CenteringSplitView.h"
+#include "Defaults.h"
+#include "Jobs.h"
+#include "LocalFileSystemProvider.h"
+#include "LocalFileUrl.h"
+#include "LocalPath.h"
+#include "MainThread.h"
+#include "NotificationCenter.h"
+#include "PaneProgressView.h"
+#include "PaneTabsStorage.h"
+#include "PaneTabsViewController.h"
+#include "PaneTerminal.h"
+#include "PaneTerminalSplitView.h"
+#include "PaneViewController.h"
+#include "ProviderPath.h"
+#include "SavedServerStore.h"
+#include "ServerConnector.h"
+#include "Sheets.h"
+#include "WorkspaceNameDialog.h"
+#include "WorkspaceStore.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QKeyEvent>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace Pallesk {
+
+namespace {
+
+const QString splitAutosaveKey = QStringLiteral("DualPane");
+const QString saveWorkspaceCommand = QStringLiteral("saveWorkspace");
+const QString openWorkspaceCommand = QStringLiteral("openWorkspace");
+
+FileSystemProviderPtr makeLocalProvider()
+{
+    return LocalFileSystemProvider::create(QStringLiteral("local"));
+}
+
+bool isLocalFolder(const QString& path)
+{
+    struct stat status {};
+    return ::stat(LocalPath::toBytes(path).constData(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+void unwire(PaneViewController* pane)
+{
+    pane->onBecameActive = nullptr;
+    pane->onSelectionChange = nullptr;
+    pane->onLocationChange = nullptr;
+    pane->onBrowse = nullptr;
+    pane->findOtherPane = nullptr;
+    pane->onOpenInNewTab = nullptr;
+    pane->onDuplicateInOtherPane = nullptr;
+    pane->onDisconnect = nullptr;
+    pane->onTabAppearanceChange = nullptr;
+    pane->onViewModeChange = nullptr;
+    pane->onHiddenFilesChange = nullptr;
+    pane->onTerminalChange = nullptr;
+}
+
+// Shows an alert as a sheet on window, or application-modally when there is none.
+void showNotice(QWidget* window, const QString& message, const QString& informative)
+{
+    Sheets::Alert alert;
+    alert.messageText = message;
+    alert.informativeText = informative;
+    alert.style = Sheets::Alert::Style::informational;
+    Sheets::showAlert(window, alert);
+}
+
+} // namespace
+
+DualPaneViewController::DualPaneViewController(QWidget* parent)
+    : QWidget(parent), m_splitView(new CenteringSplitView(this))
+{
+    m_leftTabs = makeTabs(PaneSide::left);
+    m_rightTabs = makeTabs(PaneSide::right);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_splitView);
+    for (auto* tabs : {m_leftTabs, m_rightTabs}) {
+        configureTabs(tabs);
+        tabs->setMinimumWidth(minimumSideWidth);
+        m_splitView->addWidget(tabs);
+    }
+    m_splitView->setStretchFactor(0, 1);
+    m_splitView->setStretchFactor(1, 1);
+    if (const auto saved = Defaults::standard().data(splitAutosaveKey))
+        m_splitView->restoreState(*saved);
+    connect(m_splitView, &QSplitter::splitterMoved, this, &DualPaneViewController::saveSplitPosition);
+
+    updateTabBarVisibility();
+    activateTabs(m_leftTabs);
+}
+
+DualPaneViewController::~DualPaneViewController()
+{
+    // The tab sets and their panes go first, while this object is whole, and call nothing back.
+    for (auto* tabs : {m_leftTabs, m_rightTabs}) {
+        tabs->onAddPane = nullptr;
+        tabs->onSelectedPaneChange = nullptr;
+        tabs->onTabsChange = nullptr;
+        for (auto* pane : tabs->panes())
+            unwire(pane);
+    }
+    delete m_leftTabs;
+    delete m_rightTabs;
+}
+
+PaneTabsViewController* DualPaneViewController::otherTabs(PaneTabsViewController* tabs) const
+{
+    return tabs == m_leftTabs ? m_rightTabs : m_leftTabs;
+}
+
+PaneViewController* DualPaneViewController::activePane() const
+{
+    return activeTabs()->selectedPane();
+}
+
+PaneSide DualPaneViewController::side(PaneTabsViewController* tabs) const
+{
+    return tabs == m_leftTabs ? PaneSide::left : PaneSide::right;
+}
+
+QString DualPaneViewController::fallbackFolder(PaneSide side)
+{
+    const QString home = QDir::homePath();
+    return side == PaneSide::left ? home : ProviderPath::join(home, QStringLiteral("Downloads"));
+}
+
+// MARK: Building
+
+PaneTabsViewController* DualPaneViewController::makeTabs(PaneSide side)
+{
+    const QString fallback = fallbackFolder(side);
+    QList<PaneViewController*> panes;
+    qint64 selected = 0;
+    if (const auto state = loadTabsState(side)) {
+        for (const auto& location : state->tabs) {
+            auto* pane = makePane(location, fallback);
+            if (location.showsHiddenFiles)
+                pane->setShowsHiddenFiles(*location.showsHiddenFiles);
+            panes.append(pane);
+        }
+        selected = state->selectedIndex;
+    } else {
+        panes.append(new PaneViewController(makeLocalProvider(), fallback, FileViewMode::list));
+    }
+    return new PaneTabsViewController(panes, selected, this);
+}
+
+PaneViewController* DualPaneViewController::makePane(const PaneLocation& location, const QString& fallbackFolder)
+{
+    const FileViewMode mode = location.viewMode.value_or(FileViewMode::list);
+    if (location.tagName || location.savedServerID) {
+        // Tagged items and saved servers are shown by providers of their own, connected after the window
+        // appears; the tab waits at the fallback folder meanwhile.
+        auto* pane = new PaneViewController(makeLocalProvider(), fallbackFolder, mode);
+        if (!location.tagName)
+            pane->terminalHeightToRestore = location.terminalHeight;
+        keepPlace(pane, location, pane->history().currentPath);
+        return pane;
+    }
+    auto* pane = new PaneViewController(makeLocalProvider(), nearestExistingFolder(location.path), mode);
+    pane->terminalHeightToRestore = location.terminalHeight;
+    return pane;
+}
+
+void DualPaneViewController::keepPlace(PaneViewController* pane, const PaneLocation& location,
+                                       const QString& placeholderPath)
+{
+    m_keptPlaces.insert(pane, KeptPlace{location, placeholderPath});
+    connect(pane, &QObject::destroyed, this, [this, pane] { m_keptPlaces.remove(pane); });
+}
+
+void DualPaneViewController::configureTabs(PaneTabsViewController* tabs)
+{
+    const QPointer<DualPaneViewController> self(this);
+    const QPointer<PaneTabsViewController> side(tabs);
+    tabs->onAddPane = [self, side](PaneViewController* pane) {
+        if (self && side)
+            self->configurePane(pane, side);
+    };
+    tabs->onSelectedPaneChange = [self, side](PaneViewController*) {
+        if (!self || !side)
+            return;
+        self->activateTabs(side);
+        self->updateKeyViewLoop();
+    };
+    tabs->onTabsChange = [self, side] {
+        if (!self || !side)
+            return;
+        self->saveTabsState(side);
+        self->updateTabBarVisibility();
+        if (self->onConnectionsChange)
+            self->onConnectionsChange();
+    };
+    for (auto* pane : tabs->panes())
+        configurePane(pane, tabs);
+}
+
+void DualPaneViewController::configurePane(PaneViewController* pane, PaneTabsViewController* tabs)
+{
+    const QPointer<DualPaneViewController> self(this);
+    const QPointer<PaneTabsViewController> side(tabs);
+    const QPointer<PaneViewController> weakPane(pane);
+    auto alive = [self, side, weakPane] { return self && side && weakPane; };
+
+    pane->findOtherPane = [self, side]() -> PaneViewController* {
+        if (!self || !side || self->isSinglePane())
+            return nullptr;
+        return self->otherTabs(side)->selectedPane();
+    };
+    pane->onBecameActive = [self, side, alive] {
+        if (alive())
+            self->activateTabs(side);
+    };
+    pane->onLocationChange = [self, side, alive] {
+        if (!alive())
+            return;
+        side->updateTabBar();
+        self->saveTabsState(side);
+        if (self->onConnectionsChange)
+            self->onConnectionsChange();
+        if (side == self->activeTabs())
+            self->updateWindowTitle();
+    };
+    pane->onBrowse = [self, weakPane, alive](const QString& fromPath, const QString& toPath) {
+        if (alive() && weakPane == self->activePane())
+            self->syncBrowsing(weakPane, fromPath, toPath);
+    };
+    pane->onTabAppearanceChange = [side, alive] {
+        if (alive())
+            side->updateTabBar();
+    };
+    pane->onDisconnect = [self, weakPane, alive] {
+        if (alive())
+            self->confirmDisconnect(weakPane->provider());
+    };
+    pane->onSelectionChange = [self, weakPane, alive] {
+        if (alive() && weakPane == self->activePane() && self->onInspectionChange)
+            self->onInspectionChange(weakPane);
+    };
+    pane->onOpenInNewTab = [side, alive](const FileSystemProviderPtr& provider, const QString& path) {
+        if (alive())
+            side->openTab(provider, path, true);
+    };
+    pane->onDuplicateInOtherPane = [self, side, weakPane, alive] {
+        if (alive())
+            self->duplicateInOtherPane(weakPane, side);
+    };
+    pane->onViewModeChange = [self, side, alive] {
+        if (!alive())
+            return;
+        self->updateKeyViewLoop();
+        self->saveTabsState(side);
+    };
+    pane->onHiddenFilesChange = [self, side, alive] {
+        if (alive())
+            self->saveTabsState(side);
+    };
+    pane->onTerminalChange = [self, side, alive] {
+        if (alive())
+            self->saveTabsState(side);
+    };
+}
+
+void DualPaneViewController::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_hasAppeared || event->spontaneous())
+        return;
+    m_hasAppeared = true;
+    updateWindowTitle();
+    updateKeyViewLoop();
+    focusActivePane();
+    for (auto* tabs : {m_leftTabs, m_rightTabs}) {
+        const auto state = loadTabsState(side(tabs));
+        if (state && state->tabs.size() == tabs->panes().size())
+            reconnectSavedServers(tabs->panes(), state->tabs, {});
+    }
+}
+
+// MARK: Activation, title, focus
+
+void DualPaneViewController::activateTabs(PaneTabsViewController* tabs)
+{
+    PALLESK_REQUIRE_MAIN_THREAD();
+    PaneViewController* previous = activePane();
+    m_activeTabs = tabs;
+    for (auto* side : {m_leftTabs, m_rightTabs}) {
+        const bool isActiveSide = side == tabs;
+        side->setActiveSide(isActiveSide);
+        side->tabBar()->setActiveSide(isActiveSide);
+        for (auto* pane : side->panes()) {
+            const bool isActive = isActiveSide && pane == side->selectedPane();
+            pane->setActive(isActive);
+            auto* indicator = pane->activeIndicator();
+            indicator->setActive(isActive);
+            indicator->update();
+        }
+    }
+    updateWindowTitle();
+    PaneViewController* active = activePane();
+    if (active == previous && m_hasAppeared)
+        return;
+    if (onInspectionChange)
+        onInspectionChange(active);
+    NotificationCenter::shared().post(Notifications::activePaneDidChange, active);
+}
+
+void DualPaneViewController::updateWindowTitle()
+{
+    QWidget* shownIn = window();
+    if (!shownIn || shownIn == this)
+        return;
+    auto* pane = activePane();
+    const auto connecting = pane->connectingServerName();
+    shownIn->setWindowTitle(connecting ? *connecting : pane->folderName(pane->history().currentPath));
+}
+
+void DualPaneViewController::updateKeyViewLoop()
+{
+    for (const auto& view : std::as_const(m_keyLoopViews)) {
+        if (view)
+            view->removeEventFilter(this);
+    }
+    m_keyLoopViews.clear();
+    for (auto* tabs : {m_leftTabs, m_rightTabs}) {
+        if (QWidget* view = tabs->selectedPane()->currentFileView()) {
+            view->installEventFilter(this);
+            m_keyLoopViews.append(view);
+        }
+    }
+}
+
+bool DualPaneViewController::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && m_keyLoopViews.size() == 2) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool isTab = (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
+            && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+        const int index = int(m_keyLoopViews.indexOf(qobject_cast<QWidget*>(watched)));
+        if (isTab && index >= 0) {
+            if (QWidget* other = m_keyLoopViews.at(1 - index); other && other->isVisible()) {
+                other->setFocus(key->key() == Qt::Key_Tab ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+                return true;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void DualPaneViewController::focusActivePane()
+{
+    if (!window() || !isVisible())
+        return;
+    activePane()->focusCurrentFileView();
+}
+
+void DualPaneViewController::updateTabBarVisibility()
+{
+    const bool shown = m_leftTabs->panes().size() > 1 || m_rightTabs->panes().size() > 1;
+    m_leftTabs->setShowsTabBar(shown);
+    m_rightTabs->setShowsTabBar(shown);
+}
+
+bool DualPaneViewController::isSinglePane() const
+{
+    const auto sizes = m_splitView->sizes();
+    for (int index = 0; index < m_splitView->count(); ++index) {
+        if (m_splitView->widget(index)->isHidden() || (isVisible() && sizes.value(index) == 0))
+            return true;
+    }
+    return false;
+}
+
+void DualPaneViewController::showBothPanes()
+{
+    for (int index = 0; index < m_splitView->count(); ++index) {
+        if (m_splitView->widget(index)->isHidden()) {
+            m_splitView->widget(index)->show();
+            return;
+        }
+    }
+    const auto sizes = m_splitView->sizes();
+    if (sizes.contains(0))
+        m_splitView->centerDivider();
+}
+
+void DualPaneViewController::saveSplitPosition()
+{
+    Defaults::standard().setData(splitAutosaveKey, m_splitView->saveState());
+}
+
+// MARK: Servers
+
+void DualPaneViewController::disconnectServer(const QString& providerID)
+{
+    for (auto* tabs : {m_leftTabs, m_rightTabs}) {
+        for (auto* pane : tabs->panes()) {
+            if (pane->provider() && pane->provider()->id() == providerID) {
+                confirmDisconnect(pane->provider());
+                return;
+            }
+        }
+    }
+}
+
+QList<FileSystemProviderPtr> DualPaneViewController::connectedServerProviders() const
+{
+    QList<FileSystemProviderPtr> providers;
+    for (auto* tabs : {m_leftTabs, m_rightTabs}) {
+        for (auto* pane : tabs->panes()) {
+            if (pane->provider() && serverKind(*pane->provider()))
+                providers.append(pane->provider());
+        }
+    }
+    return providers;
+}
+
+QSet<QString> DualPaneViewController::connectedServerProviderIDs() const
+{
+    QSet<QString> ids;
+    for (const auto& provider : connectedServerProviders())
+        ids.insert(provider->id());
+    return ids;
+}
+
+FileSystemProviderPtr DualPaneViewController::connectedProvider(const QString& providerID) const
+{
+    for (auto* tabs : {m_leftTabs, m_rightTabs}) {
+        for (auto* pane : tabs->panes()) {
+            if (pane->provider() && pane->provider()->id() == providerID)
+                return pane->provider();
+        }
+    }
+    return nullptr;
+}
+
+// MARK: Saved state
+
+std::optional<PaneLocation> DualPaneViewController::paneLocation(PaneViewController* pane) const
+{
+    const auto& provider = pane->provider();
+    if (!provider)
+        return std::nullopt;
+    const QString& path = pane->history().currentPath;
+    if (const auto kept = m_keptPlaces.constFind(pane); kept != m_keptPlaces.constEnd()) {
+        if (provider->isLocal() && path == kept->placeholderPath) {
+            PaneLocation location = kept->location;
+            location.terminalHeight.reset();
+            location.showsHiddenFiles.reset();
+            return location;
+        }
+    }
+    if (provider->isLocal()) {
+        PaneLocation location;
+        location.path = path;
+        location.viewMode = pane->viewMode();
+        return location;
+    }
+    if (const auto server = SavedServerStore::shared().serverForProviderID(provider->id())) {
+        PaneLocation location;
+        location.path = path;
+        location.savedServerID = server->id;
+        location.viewMode = pane->viewMode();
+        return location;
+    }
+    return std::nullopt;
+}
+
+std::optional<PaneTabsState> DualPaneViewController::tabsState(PaneTabsViewController* tabs) const
+{
+    PaneTabsState state;
+    for (auto* pane : tabs->panes()) {
+        auto location = paneLocation(pane);
+        if (!location)
+            continue;
+        if (PaneTerminal::isShown(*pane))
+            location->terminalHeight = pane->tabContentView()->terminalHeight();
+        else
+            location->terminalHeight = pane->terminalHeightToRestore;
+        location->showsHiddenFiles = pane->showsHiddenFiles();
+        if (pane == tabs->selectedPane())
+            state.selectedIndex = state.tabs.size();
+        state.tabs.append(std::move(*location));
+    }
+    if (state.tabs.isEmpty())
+        return std::nullopt;
+    return state;
+}
+
+void DualPaneViewController::saveTabsState(PaneTabsViewController* tabs)
+{
+    // A kept place stays kept only while the tab still stands where it waited.
+    for (auto* pane : tabs->panes()) {
+        const auto kept = m_keptPlaces.constFind(pane);
+        if (kept != m_keptPlaces.constEnd()
+            && (!pane->provider() || !pane->provider()->isLocal() || pane->history().currentPath != kept->placeholderPath))
+            m_keptPlaces.remove(pane);
+    }
+    if (const auto state = tabsState(tabs))
+        Pallesk::saveTabsState(*state, side(tabs));
+}
+
+// MARK: Restoring server tabs
+
+void DualPaneViewController::reconnectSavedServers(const QList<PaneViewController*>& panes,
+                                                   const QList<PaneLocation>& locations,
+                                                   const QList<FileSystemProviderPtr>& connectedProviders)
+{
+    QList<QUuid> order;
+    QHash<QUuid, QList<RestoreTarget>> groups;
+    const auto pairs = std::min(panes.size(), locations.size());
+    for (qsizetype index = 0; index < pairs; ++index) {
+        const auto& location = locations.at(index);
+        if (!location.savedServerID || !SavedServerStore::shared().server(*location.savedServerID))
+            continue;
+        if (!groups.contains(*location.savedServerID))
+            order.append(*location.savedServerID);
+        groups[*location.savedServerID].append(RestoreTarget{panes.at(index), location.path});
+    }
+    for (const auto& id : order) {
+        const auto server = SavedServerStore::shared().server(id);
+        const auto found = std::find_if(connectedProviders.begin(), connectedProviders.end(),
+                                        [&](const FileSystemProviderPtr& provider) { return provider->id() == server->providerID; });
+        if (found != connectedProviders.end())
+            openRestoredTabs(*found, groups.value(id));
+        else
+            connectRestoredTabs(*server, groups.value(id));
+    }
+}
+
+void DualPaneViewController::openRestoredTabs(const FileSystemProviderPtr& provider, const QList<RestoreTarget>& targets)
+{
+    for (const auto& target : targets) {
+        if (!target.pane)
+            continue;
+        const QString path = target.path;
+        const QPointer<PaneViewController> pane = target.pane;
+        Jobs::run(
+            this, [provider, path] { return provider->item(path); },
+            [provider, path, pane](JobResult<FileItem>& result) {
+                if (!pane)
+                    return;
+                const bool isFolder = result.hasValue() && result.get().isFolder();
+                pane->openLocation(provider, isFolder ? path : provider->homePath());
+            });
+    }
+}
+
+void DualPaneViewController::connectRestoredTabs(const SavedServer& server, const QList<RestoreTarget>& targets)
+{
+    const QPointer<DualPaneViewController> self(this);
+    auto cancelled = std::make_shared<bool>(false);
+    auto hideOverlays = [targets] {
+        for (const auto& target : targets) {
+            if (target.pane)
+                if (auto* overlay = target.pane->progressView())
+                    overlay->hide();
+        }
+    };
+    const JobHandle connection = ServerConnector::connect(
+        server, window(), false, this,
+        [self, server, targets, cancelled, hideOverlays](JobResult<ServerConnection>& result) {
+            if (!self)
+                return;
+            if (result.hasValue()) {
+                const FileSystemProviderPtr provider = result.get().provider;
+                if (*cancelled) {
+                    Jobs::run(self, [provider] { provider->disconnect(); }, [](JobResult<void>&) {});
+                    return;
+                }
+                self->openRestoredTabs(provider, targets);
+                return;
+            }
+            hideOverlays();
+            if (*cancelled || result.isCancelled())
+                return;
+            for (const auto& target : targets) {
+                if (!target.pane)
+                    continue;
+                target.pane->showConnectionFailure(server.displayName(), result.error(), [self, server, targets] {
+                    if (self)
+                        self->connectRestoredTabs(server, targets);
+                });
+            }
+        });
+    for (const auto& target : targets) {
+        if (!target.pane)
+            continue;
+        target.pane->showConnecting(server.displayName(), [cancelled, connection, hideOverlays] {
+            *cancelled = true;
+            connection.cancel();
+            hideOverlays();
+        });
+    }
+}
+
+// MARK: Open requests
+
+void DualPaneViewController::open(const OpenRequest& request)
+{
+    PALLESK_REQUIRE_MAIN_THREAD();
+    switch (request.placement) {
+    case OpenRequest::Placement::activePane:
+        openURLs(request.urls, activeTabs());
+        break;
+    case OpenRequest::Placement::otherPane:
+        showBothPanes();
+        openURLs(request.urls, otherTabs(activeTabs()));
+        break;
+    case OpenRequest::Placement::sideBySide:
+        showBothPanes();
+        if (request.urls.isEmpty())
+            return;
+        openURLs(request.urls.mid(1), m_rightTabs);
+        openURLs({request.urls.first()}, m_leftTabs);
+        break;
+    }
+}
+
+void DualPaneViewController::openURLs(const QList<QUrl>& urls, PaneTabsViewController* tabs)
+{
+    for (const auto& url : urls) {
+        if (url.isLocalFile()) {
+            auto* pane = makeLocalPane(url, tabs->selectedPane()->viewMode());
+            tabs->insertPane(pane, tabs->selectedIndex() + 1, true);
+            continue;
+        }
+        const auto match = SavedServerStore::shared().bestMatch(url);
+        if (!match) {
+            showNotice(window() == this ? nullptr : window(),
+                       QStringLiteral("No saved server matches “%1”").arg(url.toString(QUrl::FullyEncoded)),
+                       QStringLiteral("Connect to it once with Go ▸ Connect to Server…, with “Add to sidebar” on, then try again."));
+            continue;
+        }
+        tabs->openNewTab();
+        connectPane(tabs->selectedPane(), match->first, url);
+    }
+}
+
+PaneViewController* DualPaneViewController::makeLocalPane(const QUrl& url, FileViewMode viewMode)
+{
+    const QString path = ProviderPath::normalize(LocalFileUrl::toPath(url));
+    if (isLocalFolder(path))
+        return new PaneViewController(makeLocalProvider(), path, viewMode);
+    auto* pane = new PaneViewController(makeLocalProvider(), ProviderPath::parent(path).value_or(path), viewMode);
+    pane->setPathsToSelectAfterReload(QSet<QString>{path});
+    return pane;
+}
+
+void DualPaneViewController::connectPane(PaneViewController* pane, const SavedServer& server, const QUrl& url)
+{
+    const QPointer<DualPaneViewController> self(this);
+    const QPointer<PaneViewController> target(pane);
+    auto cancelled = std::make_shared<bool>(false);
+    auto provided = [self, target, cancelled, url](const FileSystemProviderPtr& provider) {
+        if (!self || !target || *cancelled)
+            return;
+        self->openServerItem(SavedServerStore::providerPath(url, provider->homePath()), provider, target);
+    };
+    JobHandle connection;
+    if (auto shared = connectedProvider(server.providerID)) {
+        Jobs::deliver(this, [provided, shared] { provided(shared); });
+    } else {
+        connection = ServerConnector::connect(
+            server, window(), true, this,
+            [self, target, server, url, cancelled, provided](JobResult<ServerConnection>& result) {
+                if (!self || !target)
+                    return;
+                if (result.hasValue()) {
+                    provided(result.get().provider);
+                    return;
+                }
+                if (*cancelled || result.isCancelled()) {
+                    if (auto* overlay = target->progressView())
+                        overlay->hide();
+                    return;
+                }
+                target->showConnectionFailure(server.displayName(), result.error(), [self, target, server, url] {
+                    if (self && target)
+                        self->connectPane(target, server, url);
+                });
+            });
+    }
+    pane->showConnecting(server.displayName(), [cancelled, connection] {
+        *cancelled = true;
+        connection.cancel();
+    });
+}
+
+void DualPaneViewController::openServerItem(const QString& path, const FileSystemProviderPtr& provider,
+                                            PaneViewController* pane)
+{
+    const QPointer<PaneViewController> target(pane);
+    Jobs::run(
+        this, [provider, path] { return provider->item(path); },
+        [provider, path, target](JobResult<FileItem>& result) {
+            if (!target)
+                return;
+            if (!result.hasValue()) {
+                target->openLocation(provider, provider->homePath());
+                return;
+            }
+            if (result.get().isFolder()) {
+                target->openLocation(provider, path);
+                return;
+            }
+            target->setPathsToSelectAfterReload(QSet<QString>{path});
+            target->openLocation(provider, ProviderPath::parent(path).value_or(provider->rootPath()));
+        });
+}
+
+void DualPaneViewController::showLocalFolder(const QString& path)
+{
+    activePane()->openLocalFolder(path);
+    focusActivePane();
+}
+
+void DualPaneViewController::showLocation(const FileSystemProviderPtr& provider, const QString& path)
+{
+    activePane()->openLocation(provider, path);
+    focusActivePane();
+}
+
+// MARK: Workspaces
+
+void DualPaneViewController::saveWorkspace()
+{
+    QWidget* shownIn = window();
+    if (!shownIn || shownIn == this) {
+        QApplication::beep();
+        return;
+    }
+    const auto left = tabsState(m_leftTabs);
+    const auto right = tabsState(m_rightTabs);
+    if (!left || !right) {
+        QApplication::beep();
+        return;
+    }
+    auto* dialog = new WorkspaceNameDialog(
+        QStringLiteral("Workspace %1").arg(WorkspaceStore::shared().workspaces().size() + 1), shownIn);
+    const QPointer<DualPaneViewController> self(this);
+    const QPointer<WorkspaceNameDialog> asked(dialog);
+    Sheets::beginSheet(shownIn, dialog, [self, asked, left, right](int result) {
+        if (result != QDialog::Accepted || !self || !asked)
+            return;
+        const QString name = asked->trimmedName();
+        if (name.isEmpty())
+            return;
+        self->confirmReplaceWorkspace(Workspace{QUuid::createUuid(), name, *left, *right});
+    });
+}
+
+void DualPaneViewController::confirmReplaceWorkspace(const Workspace& workspace)
+{
+    auto& store = WorkspaceStore::shared();
+    if (!store.workspace(workspace.name)) {
+        store.save(workspace);
+        return;
+    }
+    Sheets::Alert alert;
+    alert.messageText = QStringLiteral("Replace the workspace “%1”?").arg(workspace.name);
+    alert.informativeText = QStringLiteral("It will open these tabs instead of the ones saved before.");
+    alert.buttons = {QStringLiteral("Replace"), QStringLiteral("Cancel")};
+    Sheets::showAlert(window(), alert, [workspace](int button) {
+        if (button == 0)
+            WorkspaceStore::shared().save(workspace);
+    });
+}
+
+void DualPaneViewController::openWorkspace(const QUuid& id)
+{
+    const auto workspace = WorkspaceStore::shared().workspace(id);
+    if (!workspace)
+        return;
+    const auto connected = connectedServerProviders();
+    replaceTabs(m_leftTabs, workspace->left, PaneSide::left, connected);
+    replaceTabs(m_rightTabs, workspace->right, PaneSide::right, connected);
+    activateTabs(activeTabs());
+    focusActivePane();
+}
+
+void DualPaneViewController::replaceTabs(PaneTabsViewController* tabs, const PaneTabsState& state, PaneSide side,
+                                         const QList<FileSystemProviderPtr>& connectedProviders)
+{
+    const QString fallback = fallbackFolder(side);
+    QList<PaneViewController*> panes;
+    for (const auto& location : state.tabs) {
+        auto* pane = makePane(location, fallback);
+        if (location.showsHiddenFiles)
+            pane->setShowsHiddenFiles(*location.showsHiddenFiles);
+        panes.append(pane);
+    }
+    if (panes.isEmpty())
+        return;
+    const int oldCount = int(tabs->panes().size());
+    for (auto* pane : panes)
+        tabs->insertPane(pane, int(tabs->panes().size()), false);
+    const auto selected = std::clamp<qint64>(state.selectedIndex, 0, panes.size() - 1);
+    tabs->selectTab(oldCount + int(selected), false);
+    for (int index = oldCount - 1; index >= 0; --index)
+        PaneTabsViewController::discardPane(tabs->removePane(index));
+    reconnectSavedServers(panes, state.tabs, connectedProviders);
+}
+
+// MARK: Commands
+
+bool DualPaneViewController::respondsToCommand(const QString& id) const
+{
+    return id == saveWorkspaceCommand || id == openWorkspaceCommand;
+}
+
+void DualPaneViewController::performCommand(const Command& command)
+{
+    PALLESK_REQUIRE_MAIN_THREAD();
+    if (command.id == saveWorkspaceCommand)
+        saveWorkspace();
+    else if (command.id == openWorkspaceCommand && command.representedObject.metaType() == QMetaType::fromType<QUuid>())
+        openWorkspace(command.representedObject.toUuid());
+}
+
+bool DualPaneViewController::validateCommand(CommandItem&)
+{
+    PALLESK_REQUIRE_MAIN_THREAD(false);
+    return true;
+}
+
+} // namespace Pallesk

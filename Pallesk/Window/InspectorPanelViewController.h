@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <optional>
+
+namespace Pallesk {
+
+class PaneViewController;
+class SpaceMapViewController;
+
+// The window's inspector panel: facts and previews of the selection, the space map, or the transfer
+// details. Its sections come with the inspector's own work; until then the panel is empty and the window
+// keeps it closed.
+class InspectorPanelViewController : public QWidget {
+    Q_OBJECT
+public:
+    enum class Mode { info, spaceMap, transfers };
+
+    explicit InspectorPanelViewController(QWidget* parent = nullptr);
+
+    [[nodiscard]] Mode mode() const { return m_mode; }
+    // Stores the mode (also under "InspectorMode") and inspects the last inspected pane again; nothing when
+    // unchanged.
+    void setMode(Mode mode);
+    [[nodiscard]] static QString rawValue(Mode mode);
+
+    // Set by the browser split view: the panel is open.
+    bool isShown = false;
+    [[nodiscard]] PaneViewController* inspectedPane() const { return m_inspectedPane; }
+    // Remembers the pane; an open panel shows its selection (or its folder's space map).
+    void inspect(PaneViewController* pane);
+
+    [[nodiscard]] SpaceMapViewController* spaceMapViewController() const { return m_spaceMap; }
+
+private:
+    Mode m_mode = Mode::info;
+    QPointer<PaneViewController> m_inspectedPane;
+    SpaceMapViewController* m_spaceMap;
+};
+
+} // namespace Pallesk

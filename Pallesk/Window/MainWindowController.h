@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QTimer>
+
+#include <functional>
+
+class QToolBar;
+
+namespace Pallesk {
+
+class BrowserSplitViewController;
+
+// One browser window: the browser split view as its content, the toolbar's place, the frame saved under
+// "MainWindow", and the question before closing while its terminals run commands. Deleted once closed.
+class MainWindowController : public QMainWindow {
+    Q_OBJECT
+public:
+    static constexpr int initialWidth = 1180;
+    static constexpr int initialHeight = 720;
+    static constexpr int minimumWidth = 760;
+    static constexpr int minimumHeight = 420;
+
+    explicit MainWindowController(QWidget* parent = nullptr);
+    ~MainWindowController() override;
+
+    // Called when the window closes.
+    std::function<void()> onClose;
+
+    [[nodiscard]] BrowserSplitViewController* browserViewController() const { return m_browserViewController; }
+    // The main toolbar ("BrowserToolbar.v4"), icons only; empty and hidden until its items are installed.
+    [[nodiscard]] QToolBar* toolbar() const { return m_toolbar; }
+    [[nodiscard]] bool isCloseConfirmed() const { return m_isCloseConfirmed; }
+
+    // The terminals of this window's panes that run a command (left side first).
+    [[nodiscard]] int runningTerminalCount() const;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void restoreFrame();
+    void saveFrame();
+
+    BrowserSplitViewController* m_browserViewController;
+    QToolBar* m_toolbar;
+    bool m_isCloseConfirmed = false;
+    bool m_isRestoringFrame = false;
+    QTimer m_frameSaving;
+};
+
+} // namespace Pallesk

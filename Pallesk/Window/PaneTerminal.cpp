@@ -1,0 +1,38 @@
+#include "PaneTerminal.h"
+
+#include "PaneTerminalSplitView.h"
+#include "PaneViewController.h"
+
+namespace Pallesk::PaneTerminal {
+
+namespace {
+Hooks& installed()
+{
+    static Hooks hooks;
+    return hooks;
+}
+} // namespace
+
+void install(Hooks hooks)
+{
+    installed() = std::move(hooks);
+}
+
+bool isRunningCommand(PaneViewController& pane)
+{
+    return installed().isRunningCommand && installed().isRunningCommand(pane);
+}
+
+bool isShown(PaneViewController& pane)
+{
+    auto* content = pane.tabContentView();
+    return content && content->isShowingTerminal();
+}
+
+void restoreIfNeeded(PaneViewController& pane)
+{
+    if (installed().restoreIfNeeded)
+        installed().restoreIfNeeded(pane);
+}
+
+} // namespace Pallesk::PaneTerminal

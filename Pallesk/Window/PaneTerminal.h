@@ -1,0 +1,31 @@
+#pragma once
+
+#include <functional>
+
+namespace Pallesk {
+
+class PaneViewController;
+
+// What the window asks of a pane's terminal. The terminal under each pane installs its answers here when it
+// is built; without them no pane has a terminal: none runs a command and none is shown.
+namespace PaneTerminal {
+
+struct Hooks {
+    // The pane's terminal is running a command: its pseudo-terminal's foreground process group is not the
+    // shell's own.
+    std::function<bool(PaneViewController&)> isRunningCommand;
+    // Reopens a restored tab's terminal once, at its saved height.
+    std::function<void(PaneViewController&)> restoreIfNeeded;
+};
+
+void install(Hooks hooks);
+
+[[nodiscard]] bool isRunningCommand(PaneViewController& pane);
+// The pane's terminal view is in place under its file views.
+[[nodiscard]] bool isShown(PaneViewController& pane);
+// Without a terminal the height to restore stays set, so that the tab keeps saving it.
+void restoreIfNeeded(PaneViewController& pane);
+
+} // namespace PaneTerminal
+
+} // namespace Pallesk

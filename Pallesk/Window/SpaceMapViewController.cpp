@@ -1,0 +1,11 @@
+#include "SpaceMapViewController.h"
+
+namespace Pallesk {
+
+void SpaceMapViewController::stopMeasuring()
+{
+    if (onFolderSizesChange)
+        onFolderSizesChange({});
+}
+
+} // namespace Pallesk

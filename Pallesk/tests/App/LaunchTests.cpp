@@ -1,0 +1,201 @@
+#include "PaneTabsState.h"
+#include "TemporaryFolder.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QThread>
+#include <QUrl>
+
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+// The real executable on a virtual display (run under xvfb-run): the first launch opens the window, a later
+// launch hands its request to the running one and exits, and the tabs come back after quitting.
+
+using namespace Pallesk;
+
+namespace {
+
+const QString binary = QStringLiteral(PALLESK_BINARY);
+
+class LaunchTest : public ::testing::Test {
+protected:
+    Testing::TemporaryFolder folder;
+    QString home;
+    QString config;
+    QString places;
+    QProcessEnvironment environment;
+    std::unique_ptr<QProcess> running;
+
+    void SetUp() override
+    {
+        if (qEnvironmentVariableIsEmpty("DISPLAY"))
+            GTEST_SKIP() << "no display; this test runs under xvfb-run";
+        if (!Testing::hasProgram(QStringLiteral("xdotool")))
+            GTEST_SKIP() << "xdotool is not installed";
+        home = folder.makeFolder(QStringLiteral("home"));
+        folder.makeFolder(QStringLiteral("home/Downloads"));
+        config = folder.makeFolder(QStringLiteral("config"));
+        places = folder.makeFolder(QStringLiteral("places"));
+        for (const char* name : {"a", "b", "c", "d", "e"})
+            folder.makeFolder(QStringLiteral("places/") + QString::fromLatin1(name));
+        const QString runtime = folder.makeFolder(QStringLiteral("runtime"));
+        ::chmod(QFile::encodeName(runtime).constData(), 0700);
+
+        environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        environment.insert(QStringLiteral("HOME"), home);
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), folder.makeFolder(QStringLiteral("data")));
+        environment.insert(QStringLiteral("XDG_CACHE_HOME"), folder.makeFolder(QStringLiteral("cache")));
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    }
+
+    void TearDown() override { quit(); }
+
+    QString place(const char* name) const { return places + u'/' + QString::fromLatin1(name); }
+
+    void launch(const QStringList& arguments)
+    {
+        running = std::make_unique<QProcess>();
+        running->setProcessEnvironment(environment);
+        running->setWorkingDirectory(places);
+        running->start(binary, arguments);
+        ASSERT_TRUE(running->waitForStarted());
+    }
+
+    // A later launch: answers its exit status.
+    int handOver(const QStringList& arguments)
+    {
+        QProcess later;
+        later.setProcessEnvironment(environment);
+        later.setWorkingDirectory(places);
+        later.start(binary, arguments);
+        if (!later.waitForFinished(15000)) {
+            later.kill();
+            later.waitForFinished();
+            return -1;
+        }
+        return later.exitStatus() == QProcess::NormalExit ? later.exitCode() : -1;
+    }
+
+    void quit()
+    {
+        if (!running || running->state() == QProcess::NotRunning)
+            return;
+        running->terminate();
+        if (!running->waitForFinished(10000)) {
+            running->kill();
+            running->waitForFinished();
+        }
+    }
+
+    // The visible windows of the running program.
+    int windowCount()
+    {
+        int status = -1;
+        const QByteArray ids = Testing::runProgram(
+            QStringLiteral("xdotool"),
+            {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+             QString::number(running->processId()), QStringLiteral("--name"), QStringLiteral(".")},
+            &status);
+        return int(ids.trimmed().isEmpty() ? 0 : ids.trimmed().split('\n').size());
+    }
+
+    bool waitForWindow()
+    {
+        for (QElapsedTimer timer; !timer.isValid() || timer.elapsed() < 15000;) {
+            if (!timer.isValid())
+                timer.start();
+            if (windowCount() > 0)
+                return true;
+            QThread::msleep(100);
+        }
+        return false;
+    }
+
+    std::optional<PaneTabsState> savedTabs(const char* side)
+    {
+        QFile file(config + QStringLiteral("/com.wexfold.Pallesk.json"));
+        if (!file.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        const auto stored = QJsonDocument::fromJson(file.readAll())
+                                .object()
+                                .value(QStringLiteral("PaneTabs.") + QString::fromLatin1(side));
+        const auto data =
+            QByteArray::fromBase64(stored.toObject().value(QStringLiteral("$data")).toString().toLatin1());
+        return PaneTabsState::fromData(data);
+    }
+
+    static QStringList paths(const PaneTabsState& state)
+    {
+        QStringList result;
+        for (const auto& tab : state.tabs)
+            result.append(tab.path);
+        return result;
+    }
+
+    // Waits until the side's saved tabs are these paths with this selection.
+    bool waitForTabs(const char* side, const QStringList& expected, qint64 selected)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < 15000) {
+            const auto state = savedTabs(side);
+            if (state && paths(*state) == expected && state->selectedIndex == selected)
+                return true;
+            QThread::msleep(100);
+        }
+        const auto state = savedTabs(side);
+        ADD_FAILURE() << side << " has "
+                      << (state ? paths(*state).join(u' ').toStdString() : std::string("nothing"))
+                      << " selected " << (state ? state->selectedIndex : -1);
+        return false;
+    }
+};
+
+} // namespace
+
+TEST_F(LaunchTest, OneRunningInstanceKeepsItsTabsAcrossLaunches)
+{
+    const QString downloads = home + QStringLiteral("/Downloads");
+    const auto otherSide = [&](const char* name) {
+        return QStringLiteral("pallesk://open?path=%1&placement=other")
+            .arg(QString::fromLatin1(QUrl::toPercentEncoding(place(name), "/")));
+    };
+
+    launch({place("a")});
+    ASSERT_TRUE(waitForWindow());
+    EXPECT_TRUE(waitForTabs("left", {home, place("a")}, 1));
+
+    // Later launches hand over and end; the same window takes their requests.
+    EXPECT_EQ(handOver({QStringLiteral("b")}), 0);
+    EXPECT_TRUE(waitForTabs("left", {home, place("a"), place("b")}, 2));
+    EXPECT_EQ(handOver({otherSide("c")}), 0);
+    EXPECT_TRUE(waitForTabs("right", {downloads, place("c")}, 1));
+    EXPECT_EQ(windowCount(), 1);
+    EXPECT_EQ(running->state(), QProcess::Running);
+
+    quit();
+    EXPECT_EQ(running->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(running->exitCode(), 0);
+
+    // Relaunched, both sides come back with their selected tabs: new tabs go right after them.
+    launch({});
+    ASSERT_TRUE(waitForWindow());
+    EXPECT_EQ(handOver({place("d")}), 0);
+    EXPECT_TRUE(waitForTabs("left", {home, place("a"), place("b"), place("d")}, 3));
+    EXPECT_EQ(handOver({otherSide("e")}), 0);
+    EXPECT_TRUE(waitForTabs("right", {downloads, place("c"), place("e")}, 2));
+
+    // A launch without arguments while a window is shown opens no second one.
+    EXPECT_EQ(handOver({}), 0);
+    QThread::msleep(500);
+    EXPECT_EQ(windowCount(), 1);
+}

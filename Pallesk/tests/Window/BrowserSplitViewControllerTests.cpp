@@ -1,0 +1,123 @@
+#include "BrowserSplitViewController.h"
+
+#include "CommandItem.h"
+#include "DualPaneViewController.h"
+#include "InspectorPanelViewController.h"
+#include "PaneTabsStorage.h"
+#include "PaneTabsViewController.h"
+#include "PaneViewController.h"
+#include "SidebarViewController.h"
+#include "SpaceMapViewController.h"
+#include "TemporaryFolder.h"
+#include "WindowTestSupport.h"
+
+#include <QMainWindow>
+#include <QSplitter>
+
+#include <gtest/gtest.h>
+
+using namespace Pallesk;
+
+namespace {
+
+class BrowserSplitTest : public ::testing::Test {
+protected:
+    Testing::TemporaryFolder folder;
+    QStringList folders;
+
+    void SetUp() override
+    {
+        for (const char* key :
+             {"PaneTabs.left", "PaneTabs.right", "BrowserSplit", "DualPane", "InspectorMode"})
+            Defaults::standard().remove(QString::fromLatin1(key));
+        for (const char* name : {"a", "b", "c"})
+            folders.append(folder.makeFolder(QString::fromLatin1(name)));
+        saveTabsState(PaneTabsState{{PaneLocation{folders[0]}}, 0}, PaneSide::left);
+        saveTabsState(PaneTabsState{{PaneLocation{folders[1]}}, 0}, PaneSide::right);
+    }
+
+    static Command command(const char* id)
+    {
+        Command sent;
+        sent.id = QString::fromLatin1(id);
+        return sent;
+    }
+};
+
+} // namespace
+
+TEST_F(BrowserSplitTest, SidebarDualPaneAndInspectorSideBySide)
+{
+    BrowserSplitViewController browser;
+    auto* split = browser.splitView();
+    ASSERT_EQ(split->count(), 3);
+    EXPECT_EQ(split->widget(0), browser.sidebarViewController());
+    EXPECT_EQ(split->widget(1), browser.dualPaneViewController());
+    EXPECT_EQ(split->widget(2), browser.inspectorPanelViewController());
+    EXPECT_EQ(browser.sidebarViewController()->minimumWidth(), 160);
+    EXPECT_EQ(browser.sidebarViewController()->maximumWidth(), 300);
+    EXPECT_EQ(browser.inspectorPanelViewController()->minimumWidth(), 240);
+    EXPECT_EQ(browser.inspectorPanelViewController()->maximumWidth(), 520);
+    // The inspector has nothing to show yet: closed, and its commands are disabled.
+    EXPECT_TRUE(browser.isInspectorCollapsed());
+    EXPECT_FALSE(browser.inspectorPanelViewController()->isShown);
+    for (const char* id : {"showInspector", "toggleSpaceMap", "toggleTransferDetails"}) {
+        CommandItem item;
+        item.id = QString::fromLatin1(id);
+        EXPECT_FALSE(browser.validateCommand(item)) << id;
+    }
+    CommandItem spaceMap;
+    spaceMap.id = QStringLiteral("toggleSpaceMap");
+    browser.validateCommand(spaceMap);
+    EXPECT_EQ(spaceMap.title, QStringLiteral("Show Space Map"));
+}
+
+TEST_F(BrowserSplitTest, CommandsReachTheActivePaneItsTabsAndTheDualPane)
+{
+    BrowserSplitViewController browser;
+    auto* dualPane = browser.dualPaneViewController();
+    dualPane->activateTabs(dualPane->rightTabs());
+
+    EXPECT_TRUE(browser.respondsToCommand(QStringLiteral("newTab")));
+    browser.performCommand(command("newTab"));
+    EXPECT_EQ(dualPane->rightTabs()->panes().size(), 2);
+    EXPECT_EQ(dualPane->leftTabs()->panes().size(), 1);
+
+    CommandItem closeTab;
+    closeTab.id = QStringLiteral("closeTab");
+    EXPECT_TRUE(browser.validateCommand(closeTab));
+    EXPECT_EQ(closeTab.title, QStringLiteral("Close Tab"));
+
+    EXPECT_TRUE(browser.respondsToCommand(QStringLiteral("saveWorkspace")));
+    EXPECT_FALSE(browser.respondsToCommand(QStringLiteral("noSuchCommand")));
+    CommandItem unknown;
+    unknown.id = QStringLiteral("noSuchCommand");
+    EXPECT_FALSE(browser.validateCommand(unknown));
+}
+
+TEST_F(BrowserSplitTest, SidebarPlacesOpenInTheActivePane)
+{
+    QMainWindow window;
+    auto* browser = new BrowserSplitViewController;
+    window.setCentralWidget(browser);
+    window.show();
+    Testing::settle();
+    auto* sidebar = browser->sidebarViewController();
+    ASSERT_TRUE(sidebar->onSelectLocation);
+    sidebar->onSelectLocation(folders[2]);
+    // The pane's listing applies the visit; the request leaves with the active pane.
+    EXPECT_EQ(browser->dualPaneViewController()->activeTabs(), browser->dualPaneViewController()->leftTabs());
+
+    // Space-map sizes reach the active pane; a report for another pane empties the first one's.
+    auto* spaceMap = browser->inspectorPanelViewController()->spaceMapViewController();
+    auto* left = browser->dualPaneViewController()->leftTabs()->selectedPane();
+    auto* right = browser->dualPaneViewController()->rightTabs()->selectedPane();
+    spaceMap->onFolderSizesChange({{folders[0], 42}});
+    EXPECT_EQ(left->measuredFolderSizes().value(folders[0]), 42);
+    browser->dualPaneViewController()->activateTabs(browser->dualPaneViewController()->rightTabs());
+    spaceMap->onFolderSizesChange({{folders[1], 7}});
+    EXPECT_TRUE(left->measuredFolderSizes().isEmpty());
+    EXPECT_EQ(right->measuredFolderSizes().value(folders[1]), 7);
+    spaceMap->onFolderSizesChange({});
+    EXPECT_TRUE(right->measuredFolderSizes().isEmpty());
+}

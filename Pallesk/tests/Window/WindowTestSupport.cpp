@@ -1,0 +1,63 @@
+#include "WindowTestSupport.h"
+
+#include "LocalFileSystemProvider.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+
+namespace Pallesk::Testing {
+
+PaneViewController* makeLocalPane(const QString& path, FileViewMode mode)
+{
+    return new PaneViewController(LocalFileSystemProvider::create(QStringLiteral("local")), path, mode);
+}
+
+QStringList currentPaths(const QList<PaneViewController*>& panes)
+{
+    QStringList paths;
+    for (auto* pane : panes)
+        paths.append(pane->history().currentPath);
+    return paths;
+}
+
+RunningTerminals::RunningTerminals()
+{
+    PaneTerminal::install({[this](PaneViewController& pane) { return panes.contains(&pane); }, {}});
+}
+
+RunningTerminals::~RunningTerminals()
+{
+    PaneTerminal::install({});
+}
+
+QMessageBox* shownAlert(QWidget* window)
+{
+    for (auto* box : window->window()->findChildren<QMessageBox*>()) {
+        if (box->isVisible())
+            return box;
+    }
+    for (auto* widget : QApplication::topLevelWidgets()) {
+        if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible())
+            return box;
+    }
+    return nullptr;
+}
+
+void answer(QMessageBox* box, const QString& buttonTitle)
+{
+    for (auto* button : box->buttons()) {
+        if (button->text() == buttonTitle) {
+            button->click();
+            settle();
+            return;
+        }
+    }
+}
+
+void settle(int rounds)
+{
+    for (int round = 0; round < rounds; ++round)
+        QApplication::processEvents();
+}
+
+} // namespace Pallesk::Testing

@@ -1,0 +1,238 @@
+#include "CancellationToken.h"
+#include "Error.h"
+#include "ExtendedAttributes.h"
+#include "LocalFileSystemProvider.h"
+#include "LocalPath.h"
+#include "LocalTestSupport.h"
+#include "TemporaryFolder.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace Pallesk::Testing {
+
+namespace {
+
+using Kind = FileSystemProviderError::Kind;
+
+int shell(const QString& command)
+{
+    int exitCode = 0;
+    (void)shellOutput(command, &exitCode);
+    return exitCode;
+}
+
+QByteArray inFolder(const QString& folder, const QString& command)
+{
+    return shellOutput(QStringLiteral("cd %1 && %2").arg(shellQuote(folder), command));
+}
+
+void makeSocket(const QString& path)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const auto bytes = LocalPath::toBytes(path);
+    ASSERT_LT(size_t(bytes.size()), sizeof address.sun_path);
+    std::memcpy(address.sun_path, bytes.constData(), bytes.size());
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ::close(fd);
+}
+
+class LocalCopy : public ::testing::Test {
+protected:
+    QString at(const QString& name) const { return folder.filePath(name); }
+    bool exists(const QString& name) const
+    {
+        struct stat status {};
+        return ::lstat(LocalPath::toBytes(at(name)).constData(), &status) == 0;
+    }
+
+    TemporaryFolder folder;
+    LocalFileSystemProvider provider;
+};
+
+} // namespace
+
+TEST_F(LocalCopy, TreeMatchesWhatCpArchiveMakes)
+{
+    if (!hasProgram(QStringLiteral("getfattr")) || !hasProgram(QStringLiteral("setfacl")))
+        GTEST_SKIP() << "getfattr and setfacl (attr, acl) are needed";
+    const bool attributes = ExtendedAttributes::supportsUserAttributes(folder.path());
+    const auto source = folder.makeFolder(QStringLiteral("source"));
+    folder.write(QStringLiteral("source/plain"), "plain text\n");
+    folder.write(QStringLiteral("source/.hidden"), randomBytes(70000, 1));
+    folder.write(QStringLiteral("source/sub/deeper/script"), "#!/bin/sh\n");
+    folder.write(QStringLiteral("source/sub/big"), randomBytes(9 * 1024 * 1024 + 17, 2));
+    folder.makeFolder(QStringLiteral("source/empty"));
+    folder.makeFolder(QStringLiteral("source/locked"));
+    ASSERT_EQ(
+        shell(QStringLiteral("cd %1 && chmod 0751 sub/deeper/script && chmod 0600 plain && chmod 0555 locked"
+                             " && ln -s plain rel-link && ln -s /nonexistent/x broken-link"
+                             " && ln -s sub dir-link && mkfifo pipe && chmod 0640 pipe"
+                             " && touch -h -d '2001-02-03 04:05:06.123456789' plain rel-link sub"
+                             " && setfacl -m u:nobody:rw plain && setfacl -d -m u:nobody:rx sub")
+                  .arg(shellQuote(source))),
+        0);
+    makeSocket(folder.filePath(QStringLiteral("source/socket")));
+    if (attributes) {
+        ExtendedAttributes::set(at(QStringLiteral("source/plain")), QStringLiteral("user.colour"), "blue");
+        ExtendedAttributes::set(at(QStringLiteral("source/sub")), QStringLiteral("user.folder"),
+                                QByteArray(3000, 'f'));
+        ExtendedAttributes::set(at(QStringLiteral("source/sub/big")), QStringLiteral("user.empty"), {});
+    }
+
+    provider.copyItem(source, at(QStringLiteral("ours")));
+    ASSERT_EQ(
+        shell(
+            QStringLiteral("cp -a %1 %2").arg(shellQuote(source), shellQuote(at(QStringLiteral("theirs"))))),
+        0);
+
+    int differences = 0;
+    const auto diff = shellOutput(
+        QStringLiteral("diff -r --no-dereference -x pipe -x socket %1 %2")
+            .arg(shellQuote(at(QStringLiteral("ours"))), shellQuote(at(QStringLiteral("theirs")))),
+        &differences);
+    EXPECT_EQ(differences, 0) << diff.toStdString();
+    const auto listing = QStringLiteral("find . -printf '%p %y %m %s %l %T@ %u %g\\n' | sort");
+    const auto ours = inFolder(at(QStringLiteral("ours")), listing);
+    EXPECT_FALSE(ours.isEmpty());
+    EXPECT_EQ(ours, inFolder(at(QStringLiteral("theirs")), listing));
+    const auto attributesCommand = QStringLiteral("getfattr -h -R -d -m '^user\\.' . 2>&1");
+    EXPECT_EQ(inFolder(at(QStringLiteral("ours")), attributesCommand),
+              inFolder(at(QStringLiteral("theirs")), attributesCommand));
+    const auto aclCommand = QStringLiteral("getfacl -R -P . 2>&1");
+    const auto ourAcls = inFolder(at(QStringLiteral("ours")), aclCommand);
+    EXPECT_TRUE(ourAcls.contains("user:nobody:rw-"));
+    EXPECT_TRUE(ourAcls.contains("default:user:nobody:r-x"));
+    EXPECT_EQ(ourAcls, inFolder(at(QStringLiteral("theirs")), aclCommand));
+}
+
+TEST_F(LocalCopy, ProgressCountsEachFileAtItsEndWithItsSize)
+{
+    const QList<QPair<QString, qint64>> files{{QStringLiteral("small"), 10},
+                                              {QStringLiteral("large"), 3 * 8 * 1024 * 1024 + 5},
+                                              {QStringLiteral("empty"), 0}};
+    qint64 total = 0;
+    for (const auto& [name, size] : files) {
+        folder.write(QStringLiteral("tree/") + name, randomBytes(size, quint32(size)));
+        total += size;
+    }
+    folder.makeFolder(QStringLiteral("tree/folder-only"));
+
+    QList<CopyProgress> reports;
+    provider.copyItem(at(QStringLiteral("tree")), at(QStringLiteral("copy")),
+                      [&](const CopyProgress& progress) { reports.append(progress); });
+
+    ASSERT_FALSE(reports.isEmpty());
+    EXPECT_EQ(reports.last(), (CopyProgress{total, 3, reports.last().currentFileName}));
+    qint64 finishedBytes = 0;
+    qint64 finishedFiles = 0;
+    for (const auto& report : reports) {
+        ASSERT_TRUE(report.currentFileName.has_value());
+        EXPECT_GE(report.copiedBytes, finishedBytes);
+        if (report.copiedFiles == finishedFiles)
+            continue;
+        // A file's end: one more file, and its full size added.
+        EXPECT_EQ(report.copiedFiles, finishedFiles + 1);
+        const auto size = std::find_if(files.begin(), files.end(), [&](const auto& file) {
+                              return file.first == *report.currentFileName;
+                          })->second;
+        EXPECT_EQ(report.copiedBytes, finishedBytes + size) << report.currentFileName->toStdString();
+        finishedBytes = report.copiedBytes;
+        finishedFiles = report.copiedFiles;
+    }
+    // The large file reports its chunks on the way.
+    EXPECT_GT(reports.size(), 3);
+}
+
+TEST_F(LocalCopy, CancellingHalfwayLeavesNoDestination)
+{
+    for (int i = 0; i < 4; ++i)
+        folder.write(QStringLiteral("tree/part%1").arg(i), randomBytes(12 * 1024 * 1024, quint32(i)));
+    CancellationToken token;
+    bool cancelled = false;
+    runOnThread([&] {
+        CurrentCancellation::Scope scope(token);
+        try {
+            provider.copyItem(at(QStringLiteral("tree")), at(QStringLiteral("copy")),
+                              [&](const CopyProgress& progress) {
+                                  if (progress.copiedBytes > 20 * 1024 * 1024)
+                                      token.cancel();
+                              });
+        } catch (const CancellationError&) {
+            cancelled = true;
+        }
+    });
+    EXPECT_TRUE(cancelled);
+    EXPECT_FALSE(exists(QStringLiteral("copy")));
+    EXPECT_TRUE(exists(QStringLiteral("tree/part3")));
+}
+
+TEST_F(LocalCopy, AnExistingDestinationIsNamedAndLeftAlone)
+{
+    folder.write(QStringLiteral("source/file"), "new");
+    folder.write(QStringLiteral("existing/keep"), "old");
+    folder.write(QStringLiteral("existing-file"), "old");
+
+    for (const auto& [from, to] : {std::pair{QStringLiteral("source"), QStringLiteral("existing")},
+                                   std::pair{QStringLiteral("source/file"), QStringLiteral("existing-file")},
+                                   std::pair{QStringLiteral("source/file"), QStringLiteral("existing")}}) {
+        const auto error = providerErrorOf([&] { provider.copyItem(at(from), at(to)); });
+        EXPECT_EQ(error, FileSystemProviderError::alreadyExists(at(to)));
+    }
+    EXPECT_EQ(fileContents(at(QStringLiteral("existing/keep"))), QByteArray("old"));
+    EXPECT_EQ(fileContents(at(QStringLiteral("existing-file"))), QByteArray("old"));
+    EXPECT_EQ(QDir(at(QStringLiteral("existing")))
+                  .entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
+              QStringList{QStringLiteral("keep")});
+}
+
+TEST_F(LocalCopy, LinksAndPipesAreRecreatedNotFollowed)
+{
+    folder.write(QStringLiteral("target"), "content");
+    ::symlink("target", LocalPath::toBytes(at(QStringLiteral("link"))).constData());
+    ::mkfifo(LocalPath::toBytes(at(QStringLiteral("pipe"))).constData(), 0600);
+
+    provider.copyItem(at(QStringLiteral("link")), at(QStringLiteral("link copy")));
+    provider.copyItem(at(QStringLiteral("pipe")), at(QStringLiteral("pipe copy")));
+
+    EXPECT_EQ(QFileInfo(at(QStringLiteral("link copy"))).symLinkTarget(), at(QStringLiteral("target")));
+    char target[64] = {};
+    EXPECT_EQ(::readlink(LocalPath::toBytes(at(QStringLiteral("link copy"))).constData(), target,
+                         sizeof target - 1),
+              6);
+    EXPECT_STREQ(target, "target");
+    struct stat status {};
+    ASSERT_EQ(::lstat(LocalPath::toBytes(at(QStringLiteral("pipe copy"))).constData(), &status), 0);
+    EXPECT_TRUE(S_ISFIFO(status.st_mode));
+}
+
+TEST_F(LocalCopy, AFolderIsNotCopiedIntoItself)
+{
+    folder.write(QStringLiteral("tree/sub/file"), "x");
+    const auto error = providerErrorOf(
+        [&] { provider.copyItem(at(QStringLiteral("tree")), at(QStringLiteral("tree/sub/copy"))); });
+    EXPECT_EQ(error.kind(), Kind::operationFailed);
+    EXPECT_FALSE(exists(QStringLiteral("tree/sub/copy")));
+}
+
+TEST_F(LocalCopy, AMissingSourceOrDestinationFolderIsNotFound)
+{
+    folder.write(QStringLiteral("file"), "x");
+    auto error = providerErrorOf(
+        [&] { provider.copyItem(at(QStringLiteral("missing")), at(QStringLiteral("copy"))); });
+    EXPECT_EQ(error, FileSystemProviderError::notFound(at(QStringLiteral("missing"))));
+    error = providerErrorOf(
+        [&] { provider.copyItem(at(QStringLiteral("file")), at(QStringLiteral("nowhere/copy"))); });
+    EXPECT_EQ(error.kind(), Kind::notFound);
+}
+
+} // namespace Pallesk::Testing

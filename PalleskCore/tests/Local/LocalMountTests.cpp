@@ -1,0 +1,180 @@
+#include "FreedesktopTrash.h"
+#include "LocalFileSystemProvider.h"
+#include "LocalPath.h"
+#include "LocalTestSupport.h"
+#include "TemporaryFolder.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace Pallesk::Testing {
+
+namespace {
+
+using Kind = FileSystemProviderError::Kind;
+
+// Cases that need mounts of their own: read-only volumes, full disks, other volumes and bind mounts, made
+// in a private mount namespace that only the case's thread sees.
+class LocalMounts : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!canMakePrivateMounts())
+            GTEST_SKIP() << "private mount namespaces need root (CI runs as root)";
+    }
+
+    QString at(const QString& name) const { return folder.filePath(name); }
+    static QStringList entriesOf(const QString& path)
+    {
+        return QDir(path).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden | QDir::System,
+                                    QDir::Name);
+    }
+
+    TemporaryFolder folder;
+    LocalFileSystemProvider provider;
+};
+
+} // namespace
+
+TEST_F(LocalMounts, AReadOnlyVolumeRefusesChangesAsReadOnly)
+{
+    folder.write(QStringLiteral("volume/existing"), "keep");
+    folder.write(QStringLiteral("source"), "data");
+    const auto volume = at(QStringLiteral("volume"));
+    runWithPrivateMounts([&] {
+        bindReadOnly(volume);
+        EXPECT_TRUE(provider.isReadOnly(volume));
+        EXPECT_TRUE(provider.isReadOnly(volume + QStringLiteral("/existing")));
+        EXPECT_FALSE(provider.isReadOnly(folder.path()));
+
+        const auto inside = volume + QStringLiteral("/new");
+        EXPECT_EQ(providerErrorOf([&] { provider.createFolder(inside); }),
+                  FileSystemProviderError::readOnlyDisk(inside));
+        EXPECT_EQ(providerErrorOf([&] { (void)provider.makeWriter(inside); }).kind(), Kind::readOnlyDisk);
+        EXPECT_EQ(providerErrorOf([&] { provider.copyItem(at(QStringLiteral("source")), inside); }).kind(),
+                  Kind::readOnlyDisk);
+        EXPECT_EQ(providerErrorOf([&] { provider.deleteItem(volume + QStringLiteral("/existing")); }).kind(),
+                  Kind::readOnlyDisk);
+        EXPECT_EQ(entriesOf(volume), QStringList{QStringLiteral("existing")});
+    });
+}
+
+TEST_F(LocalMounts, AFullDiskFailsWithItsReasonAndKeepsNoPartialFile)
+{
+    folder.write(QStringLiteral("large"), randomBytes(3 * 1024 * 1024, 11));
+    folder.write(QStringLiteral("tree/small"), "small");
+    folder.write(QStringLiteral("tree/large"), randomBytes(3 * 1024 * 1024, 12));
+    const auto disk = folder.makeFolder(QStringLiteral("disk"));
+    runWithPrivateMounts([&] {
+        mountTmpfs(disk, 1024 * 1024);
+        folder.write(QStringLiteral("disk/kept"), "kept");
+
+        const auto copy = disk + QStringLiteral("/large");
+        const auto error = providerErrorOf([&] { provider.copyItem(at(QStringLiteral("large")), copy); });
+        EXPECT_EQ(error.kind(), Kind::operationFailed);
+        EXPECT_EQ(error.path(), copy);
+        EXPECT_EQ(error.description(),
+                  QStringLiteral("“large” couldn’t be accessed. No space left on device."));
+        EXPECT_EQ(providerErrorOf([&] {
+                      provider.copyItem(at(QStringLiteral("tree")), disk + QStringLiteral("/tree"));
+                  }).kind(),
+                  Kind::operationFailed);
+
+        // A replacement that does not fit leaves the file it was to replace as it was.
+        const auto kept = disk + QStringLiteral("/kept");
+        auto writer = provider.makeWriter(kept);
+        const auto chunk = randomBytes(256 * 1024, 13);
+        const auto writeError = providerErrorOf([&] {
+            for (int i = 0; i < 8; ++i)
+                writer->write(chunk);
+            writer->finish();
+        });
+        EXPECT_EQ(writeError,
+                  FileSystemProviderError::operationFailed(kept, QStringLiteral("No space left on device.")));
+        writer->cancel();
+        EXPECT_EQ(fileContents(kept), QByteArray("kept"));
+        EXPECT_EQ(entriesOf(disk), QStringList{QStringLiteral("kept")});
+    });
+}
+
+TEST_F(LocalMounts, CapacityAndVolumesMatchTheSystemTools)
+{
+    const auto disk = folder.makeFolder(QStringLiteral("disk"));
+    folder.write(QStringLiteral("tree/file"), randomBytes(200000, 14));
+    runWithPrivateMounts([&] {
+        mountTmpfs(disk, 8 * 1024 * 1024);
+        folder.write(QStringLiteral("disk/some"), randomBytes(300000, 15));
+        const auto df =
+            shellOutput(QStringLiteral("df -B1 --output=avail %1 | tail -1").arg(shellQuote(disk)));
+        EXPECT_EQ(provider.availableCapacity(disk), df.trimmed().toLongLong());
+        EXPECT_TRUE(provider.areOnDifferentVolumes(at(QStringLiteral("tree")), disk));
+        EXPECT_FALSE(provider.areOnDifferentVolumes(at(QStringLiteral("tree")), folder.path()));
+
+        // A move to another volume copies, with progress, then removes the source.
+        QList<CopyProgress> reports;
+        provider.moveItem(at(QStringLiteral("tree")), disk + QStringLiteral("/tree"),
+                          [&](const CopyProgress& progress) { reports.append(progress); });
+        ASSERT_FALSE(reports.isEmpty());
+        EXPECT_EQ(reports.last().copiedBytes, 200000);
+        EXPECT_EQ(reports.last().copiedFiles, 1);
+        EXPECT_FALSE(QDir(at(QStringLiteral("tree"))).exists());
+        EXPECT_EQ(fileContents(disk + QStringLiteral("/tree/file")), randomBytes(200000, 14));
+    });
+}
+
+TEST_F(LocalMounts, AMoveAcrossABindMountOfOneDeviceCopiesAndDeletes)
+{
+    folder.write(QStringLiteral("file"), "moved across");
+    const auto real = folder.makeFolder(QStringLiteral("real"));
+    const auto bound = folder.makeFolder(QStringLiteral("bound"));
+    runWithPrivateMounts([&] {
+        bindMount(real, bound);
+        ASSERT_FALSE(provider.areOnDifferentVolumes(at(QStringLiteral("file")), bound));
+        provider.moveItem(at(QStringLiteral("file")), bound + QStringLiteral("/file"));
+        EXPECT_EQ(fileContents(real + QStringLiteral("/file")), QByteArray("moved across"));
+        EXPECT_FALSE(QFile::exists(at(QStringLiteral("file"))));
+    });
+}
+
+TEST_F(LocalMounts, AVolumeGetsItsOwnTrash)
+{
+    const auto disk = folder.makeFolder(QStringLiteral("disk"));
+    runWithPrivateMounts([&] {
+        mountTmpfs(disk, 1024 * 1024);
+        folder.write(QStringLiteral("disk/sub/doomed"), "d");
+        const auto trashed = provider.moveToTrash(disk + QStringLiteral("/sub/doomed"));
+        const auto trash = disk + QStringLiteral("/.Trash-%1").arg(::geteuid());
+        EXPECT_EQ(trashed, trash + QStringLiteral("/files/doomed"));
+        EXPECT_EQ(fileContents(trash + QStringLiteral("/info/doomed.trashinfo")).split('\n').value(1),
+                  QByteArray("Path=sub/doomed"));
+        if (hasProgram(QStringLiteral("trash-list"))) {
+            const auto listed = shellOutput(QStringLiteral("trash-list"));
+            EXPECT_TRUE(listed.contains(LocalPath::toBytes(disk) + "/sub/doomed")) << listed.toStdString();
+        }
+    });
+}
+
+TEST_F(LocalMounts, AVolumeWithoutAUsableTrashSaysSo)
+{
+    const auto disk = folder.makeFolder(QStringLiteral("disk"));
+    ::chmod(LocalPath::toBytes(folder.path()).constData(), 0755);
+    runWithPrivateMounts([&] {
+        mountTmpfs(disk, 1024 * 1024, QStringLiteral("mode=0755"));
+        const auto open = folder.makeFolder(QStringLiteral("disk/open"));
+        ::chmod(LocalPath::toBytes(open).constData(), 0777);
+        runWithoutPrivileges([&] {
+            writeFileContents(open + QStringLiteral("/mine"), "mine");
+            const auto error =
+                providerErrorOf([&] { (void)provider.moveToTrash(open + QStringLiteral("/mine")); });
+            EXPECT_EQ(error.kind(), Kind::operationFailed);
+            EXPECT_TRUE(error.reason().contains(QStringLiteral("no Trash"))) << error.reason().toStdString();
+            EXPECT_EQ(fileContents(open + QStringLiteral("/mine")), QByteArray("mine"));
+        });
+    });
+}
+
+} // namespace Pallesk::Testing

@@ -1,0 +1,149 @@
+#include "CancellationToken.h"
+#include "Error.h"
+#include "LocalFileSystemProvider.h"
+#include "LocalFileWriter.h"
+#include "LocalPath.h"
+#include "LocalTestSupport.h"
+#include "TemporaryFolder.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace Pallesk::Testing {
+
+namespace {
+
+using Kind = FileSystemProviderError::Kind;
+constexpr qsizetype mebibyte = 1024 * 1024;
+
+class LocalReadWrite : public ::testing::Test {
+protected:
+    QString at(const QString& name) const { return folder.filePath(name); }
+    QStringList entries() const
+    {
+        return QDir(folder.path())
+            .entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden | QDir::System, QDir::Name);
+    }
+
+    TemporaryFolder folder;
+    LocalFileSystemProvider provider;
+};
+
+} // namespace
+
+TEST_F(LocalReadWrite, StreamsComeInWholeMebibyteChunks)
+{
+    const QList<QPair<qsizetype, QList<qsizetype>>> cases{
+        {0, {}},
+        {1, {1}},
+        {mebibyte, {mebibyte}},
+        {mebibyte + 1, {mebibyte, 1}},
+        {5 * mebibyte / 2, {mebibyte, mebibyte, mebibyte / 2}},
+    };
+    for (const auto& [size, expected] : cases) {
+        SCOPED_TRACE(size);
+        const auto contents = randomBytes(size, quint32(size));
+        const auto path = folder.write(QStringLiteral("file-%1").arg(size), contents);
+        auto stream = provider.readContents(path);
+        QList<qsizetype> chunks;
+        QByteArray read;
+        while (auto chunk = stream->next()) {
+            chunks.append(chunk->size());
+            read.append(*chunk);
+        }
+        EXPECT_EQ(chunks, expected);
+        EXPECT_EQ(read, contents);
+        EXPECT_FALSE(stream->next().has_value());
+    }
+}
+
+TEST_F(LocalReadWrite, StreamsFailAtOnceForWhatCannotBeRead)
+{
+    EXPECT_EQ(providerErrorOf([&] { (void)provider.readContents(at(QStringLiteral("missing"))); }),
+              FileSystemProviderError::notFound(at(QStringLiteral("missing"))));
+    // A pipe would wait for a writer for ever; it is refused instead.
+    ::mkfifo(LocalPath::toBytes(at(QStringLiteral("pipe"))).constData(), 0600);
+    EXPECT_EQ(providerErrorOf([&] { (void)provider.readContents(at(QStringLiteral("pipe"))); }).kind(),
+              Kind::operationFailed);
+    folder.makeFolder(QStringLiteral("folder"));
+    auto error = providerErrorOf([&] {
+        auto stream = provider.readContents(at(QStringLiteral("folder")));
+        (void)stream->next();
+    });
+    EXPECT_EQ(error.path(), at(QStringLiteral("folder")));
+}
+
+TEST_F(LocalReadWrite, ACancelledStreamThrowsRatherThanEnding)
+{
+    const auto path = folder.write(QStringLiteral("big"), randomBytes(3 * mebibyte, 5));
+    CancellationToken token;
+    runOnThread([&] {
+        CurrentCancellation::Scope scope(token);
+        auto stream = provider.readContents(path);
+        ASSERT_TRUE(stream->next().has_value());
+        token.cancel();
+        EXPECT_THROW((void)stream->next(), CancellationError);
+    });
+}
+
+TEST_F(LocalReadWrite, AWriterReplacesTheOldFileOnlyWhenFinished)
+{
+    const auto path = folder.write(QStringLiteral("file"), "old contents");
+    ::chmod(LocalPath::toBytes(path).constData(), 0750);
+
+    auto writer = provider.makeWriter(path);
+    writer->write("new ");
+    writer->write("contents");
+    EXPECT_EQ(fileContents(path), QByteArray("old contents"));
+    EXPECT_EQ(entries().size(), 2);
+    writer->finish();
+
+    EXPECT_EQ(fileContents(path), QByteArray("new contents"));
+    EXPECT_EQ(entries(), QStringList{QStringLiteral("file")});
+    struct stat status {};
+    ASSERT_EQ(::stat(LocalPath::toBytes(path).constData(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0750u);
+}
+
+TEST_F(LocalReadWrite, CancelledOrAbandonedWritersLeaveTheOriginal)
+{
+    const auto path = folder.write(QStringLiteral("file"), "original");
+    {
+        auto writer = provider.makeWriter(path);
+        writer->write(randomBytes(100000, 7));
+        writer->cancel();
+        writer->cancel();
+    }
+    {
+        auto writer = provider.makeWriter(path);
+        writer->write("abandoned");
+    }
+    {
+        // Someone else removed the temporary file: cancelling still reports nothing.
+        auto writer = provider.makeWriter(at(QStringLiteral("other")));
+        for (const auto& name : QDir(folder.path())
+                                    .entryList({QLatin1String(LocalFileWriter::temporaryPrefix) + "*"},
+                                               QDir::Files | QDir::Hidden))
+            QFile::remove(at(name));
+        writer->cancel();
+    }
+    EXPECT_EQ(fileContents(path), QByteArray("original"));
+    EXPECT_EQ(entries(), QStringList{QStringLiteral("file")});
+}
+
+TEST_F(LocalReadWrite, WritersReportTheRealReasonTheyCannotStart)
+{
+    const auto missingFolder = at(QStringLiteral("missing"));
+    EXPECT_EQ(providerErrorOf([&] { (void)provider.makeWriter(missingFolder + QStringLiteral("/file")); }),
+              FileSystemProviderError::notFound(missingFolder));
+    const auto sized = provider.makeSizedWriter(at(QStringLiteral("sized")), 123456789);
+    sized->write("any size");
+    sized->finish();
+    EXPECT_EQ(fileContents(at(QStringLiteral("sized"))), QByteArray("any size"));
+}
+
+} // namespace Pallesk::Testing

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "FileSystemProviderError.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+#include <sys/types.h>
+
+namespace Pallesk::Testing {
+
+// The identity that privilege-dropping tests take.
+constexpr uid_t unprivilegedId = 65534;
+
+// Runs work on a new thread and waits for it; an exception it throws is rethrown here.
+void runOnThread(const std::function<void()>& work);
+
+// Whether this process can make a thread unprivileged (it runs as root, as CI does).
+[[nodiscard]] bool canDropPrivileges();
+// Runs work on a thread that has given up root for user and group nobody (raw per-thread setresuid, so the
+// rest of the process keeps its rights).
+void runWithoutPrivileges(const std::function<void()>& work);
+
+// Whether a thread can get a private mount namespace (root, unshare allowed).
+[[nodiscard]] bool canMakePrivateMounts();
+// Runs work on a thread with a private mount namespace: mounts made there are seen only by that thread and
+// the processes it starts, and vanish with it.
+void runWithPrivateMounts(const std::function<void()>& work);
+// Inside runWithPrivateMounts: a tmpfs of the given size at path, and a read-only bind of path onto itself.
+void mountTmpfs(const QString& path, qint64 sizeInBytes, const QString& options = {});
+void bindReadOnly(const QString& path);
+void bindMount(const QString& source, const QString& target);
+
+// Shell command output through popen (works inside the threads above; their mounts and identity apply).
+QByteArray shellOutput(const QString& command, int* exitCode = nullptr);
+QString shellQuote(const QString& text);
+
+QByteArray fileContents(const QString& path);
+void writeFileContents(const QString& path, const QByteArray& contents);
+QByteArray randomBytes(qsizetype size, quint32 seed);
+// Runs work and answers the provider error it throws (a failed expectation when it throws none).
+FileSystemProviderError providerErrorOf(const std::function<void()>& work);
+
+} // namespace Pallesk::Testing
