@@ -131,17 +131,23 @@ void PaneTabsViewController::adopt(PaneViewController* pane)
 void PaneTabsViewController::showSelectedPane()
 {
     auto* pane = selectedPane();
-    QWidget* content = pane->tabContentView();
-    if (m_shownContent && m_shownContent != content) {
-        m_contentLayout->removeWidget(m_shownContent);
-        m_shownContent->hide();
+    if (m_shownPane != pane) {
+        if (m_shownContent) {
+            m_contentLayout->removeWidget(m_shownContent);
+            m_shownContent->hide();
+        }
+        // Made on first use: only the panes that are shown build their views.
+        QWidget* content = pane->tabContentView();
+        if (content) {
+            content->setParent(m_contentView);
+            m_contentLayout->addWidget(content);
+            content->show();
+            // The content goes with its pane, wherever the pane has moved by then.
+            connect(pane, &QObject::destroyed, content, &QObject::deleteLater, Qt::UniqueConnection);
+        }
+        m_shownPane = pane;
+        m_shownContent = content;
     }
-    if (content && m_shownContent != content) {
-        content->setParent(m_contentView);
-        m_contentLayout->addWidget(content);
-        content->show();
-    }
-    m_shownContent = content;
     PaneTerminal::restoreIfNeeded(*pane);
     updateTabBar();
 }
@@ -158,8 +164,7 @@ void PaneTabsViewController::selectTab(int index, bool focus)
     PALLESK_REQUIRE_MAIN_THREAD();
     if (index < 0 || index >= m_panes.size())
         return;
-    const bool alreadyShown =
-        index == m_selectedIndex && m_shownContent && m_shownContent == m_panes.at(index)->tabContentView();
+    const bool alreadyShown = index == m_selectedIndex && m_shownPane == m_panes.at(index) && m_shownContent;
     if (!alreadyShown) {
         m_selectedIndex = index;
         showSelectedPane();
@@ -209,13 +214,13 @@ PaneViewController* PaneTabsViewController::removePane(int index)
     auto* pane = m_panes.takeAt(index);
     if (index < m_selectedIndex || m_selectedIndex == m_panes.size())
         --m_selectedIndex;
-    if (auto* content = pane->tabContentView(); content && content->parentWidget() == m_contentView) {
-        if (m_shownContent == content) {
-            m_contentLayout->removeWidget(content);
-            m_shownContent = nullptr;
+    if (pane == m_shownPane) {
+        if (m_shownContent) {
+            m_contentLayout->removeWidget(m_shownContent);
+            m_shownContent->hide();
         }
-        content->hide();
-        content->setParent(nullptr);
+        m_shownPane = nullptr;
+        m_shownContent = nullptr;
     }
     pane->setParent(nullptr);
     showSelectedPane();
@@ -232,8 +237,6 @@ void PaneTabsViewController::discardPane(PaneViewController* pane)
     if (!pane)
         return;
     pane->tearDown();
-    if (auto* content = pane->tabContentView())
-        content->deleteLater();
     pane->deleteLater();
 }
 

@@ -71,7 +71,7 @@ public:
 
     // What the strip shows for a pane.
     [[nodiscard]] static PaneTabBar::Tab makeTab(PaneViewController& pane);
-    // Tears a removed pane down and deletes it with its views.
+    // Tears a removed pane down and deletes it; the views it showed go with it.
     static void discardPane(PaneViewController* pane);
 
     // Tab commands.
@@ -95,6 +95,7 @@ private:
     PaneTabBar* m_tabBar;
     QWidget* m_contentView;
     QVBoxLayout* m_contentLayout;
+    QPointer<PaneViewController> m_shownPane;
     QPointer<QWidget> m_shownContent;
     bool m_showsTabBar = false;
     bool m_isActiveSide = false;

@@ -1,6 +1,5 @@
 #include "PaneTerminal.h"
 
-#include "PaneTerminalSplitView.h"
 #include "PaneViewController.h"
 
 namespace Pallesk::PaneTerminal {
@@ -25,8 +24,7 @@ bool isRunningCommand(PaneViewController& pane)
 
 bool isShown(PaneViewController& pane)
 {
-    auto* content = pane.tabContentView();
-    return content && content->isShowingTerminal();
+    return installed().isShown && installed().isShown(pane);
 }
 
 void restoreIfNeeded(PaneViewController& pane)

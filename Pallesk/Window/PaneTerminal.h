@@ -14,6 +14,8 @@ struct Hooks {
     // The pane's terminal is running a command: its pseudo-terminal's foreground process group is not the
     // shell's own.
     std::function<bool(PaneViewController&)> isRunningCommand;
+    // The pane's terminal view is in place under its file views.
+    std::function<bool(PaneViewController&)> isShown;
     // Reopens a restored tab's terminal once, at its saved height.
     std::function<void(PaneViewController&)> restoreIfNeeded;
 };

@@ -1,0 +1,65 @@
+#include "DialogTransferAlertPresenter.h"
+
+#include "TransferConflictDialog.h"
+
+#include <QApplication>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QPointer>
+
+namespace Pallesk {
+
+namespace {
+// open() makes a dialog window-modal; without a window it is shown application-modally instead. Neither
+// waits for the answer.
+void present(QDialog* dialog, QWidget* window)
+{
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    if (window) {
+        dialog->open();
+        return;
+    }
+    dialog->setWindowModality(Qt::ApplicationModal);
+    dialog->show();
+}
+} // namespace
+
+QWidget* DialogTransferAlertPresenter::frontWindow()
+{
+    if (auto* active = QApplication::activeWindow())
+        return active;
+    for (auto* widget : QApplication::topLevelWidgets()) {
+        if (widget->isVisible() && qobject_cast<QMainWindow*>(widget))
+            return widget;
+    }
+    return nullptr;
+}
+
+std::function<void()> DialogTransferAlertPresenter::askConflict(const TransferConflictQuestion& question,
+                                                                ConflictAnswer answer)
+{
+    auto* window = frontWindow();
+    auto* dialog = new TransferConflictDialog(question, window);
+    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, answer = std::move(answer)](int response) {
+        answer(response, dialog->appliesToAll());
+    });
+    present(dialog, window);
+    return [guard = QPointer<TransferConflictDialog>(dialog)] {
+        if (!guard)
+            return;
+        QObject::disconnect(guard, &QDialog::finished, nullptr, nullptr);
+        guard->close();
+    };
+}
+
+void DialogTransferAlertPresenter::showFailure(const QString& description,
+                                               const std::optional<QString>& recoverySuggestion)
+{
+    auto* window = frontWindow();
+    auto* alert = new QMessageBox(QMessageBox::Warning, QString(), description, QMessageBox::Ok, window);
+    if (recoverySuggestion)
+        alert->setInformativeText(*recoverySuggestion);
+    present(alert, window);
+}
+
+} // namespace Pallesk

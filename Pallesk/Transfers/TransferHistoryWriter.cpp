@@ -1,0 +1,50 @@
+#include "TransferHistoryWriter.h"
+
+#include "CancellationToken.h"
+#include "Jobs.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace Pallesk {
+
+TransferHistoryWriter::TransferHistoryWriter(QString filePath) : m_filePath(std::move(filePath)) {}
+
+void TransferHistoryWriter::save(const QList<TransferRecord>& records, int saveNumber)
+{
+    std::lock_guard lock(m_writing);
+    if (saveNumber <= m_lastSaveNumber)
+        return;
+    m_lastSaveNumber = saveNumber;
+    const auto data = TransferRecord::encodeList(records);
+    QDir().mkpath(QFileInfo(m_filePath).absolutePath());
+    QSaveFile file(m_filePath);
+    if (!file.open(QIODevice::WriteOnly))
+        return;
+    file.write(data);
+    file.commit();
+}
+
+void TransferHistoryWriter::saveLater(QList<TransferRecord> records, int saveNumber)
+{
+    {
+        std::lock_guard lock(m_pendingMutex);
+        ++m_pending;
+    }
+    Jobs::startOnPool(CancellationToken(),
+                      [self = shared_from_this(), records = std::move(records), saveNumber] {
+                          self->save(records, saveNumber);
+                          std::lock_guard lock(self->m_pendingMutex);
+                          if (--self->m_pending == 0)
+                              self->m_idle.notify_all();
+                      });
+}
+
+void TransferHistoryWriter::waitUntilIdle()
+{
+    std::unique_lock lock(m_pendingMutex);
+    m_idle.wait(lock, [this] { return m_pending == 0; });
+}
+
+} // namespace Pallesk

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "TransferRecord.h"
+
+#include <QList>
+#include <QString>
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+
+namespace Pallesk {
+
+// Writes the history file, one save at a time, off the main thread. Saves carry increasing numbers and may
+// arrive out of order; one that is not newer than the last written is dropped. Failures are silent: the
+// in-memory history stays whole and the next save writes everything again.
+class TransferHistoryWriter : public std::enable_shared_from_this<TransferHistoryWriter> {
+public:
+    explicit TransferHistoryWriter(QString filePath);
+
+    [[nodiscard]] const QString& filePath() const { return m_filePath; }
+
+    // Blocking: writes records atomically (temporary file and rename), creating the folder when missing.
+    void save(const QList<TransferRecord>& records, int saveNumber);
+    // Runs save() on a worker and returns at once.
+    void saveLater(QList<TransferRecord> records, int saveNumber);
+    // Blocks until every save handed to saveLater() has run.
+    void waitUntilIdle();
+
+private:
+    const QString m_filePath;
+    std::mutex m_writing;
+    int m_lastSaveNumber = 0;
+    std::mutex m_pendingMutex;
+    std::condition_variable m_idle;
+    int m_pending = 0;
+};
+
+} // namespace Pallesk

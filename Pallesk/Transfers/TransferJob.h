@@ -1,0 +1,126 @@
+#pragma once
+
+#include "CustomTransfer.h"
+#include "Jobs.h"
+#include "MonotonicClock.h"
+#include "TransferConflict.h"
+#include "TransferPauseGate.h"
+#include "TransferProgress.h"
+#include "TransferRecord.h"
+#include "TransferRequest.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QUndoStack>
+
+#include <algorithm>
+#include <exception>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <optional>
+#include <variant>
+
+namespace Pallesk {
+
+// One entry of the transfer queue: a transfer or a custom operation, with its state, progress, schedule and
+// texts. Main thread only; the queue changes its fields, views read them.
+class TransferJob {
+public:
+    class State {
+    public:
+        enum class Kind { waiting, running, paused, cancelling, finished, cancelled, failed };
+
+        State(Kind kind = Kind::waiting) : m_kind(kind) {}
+        [[nodiscard]] static State failed(QString errorText);
+
+        [[nodiscard]] Kind kind() const { return m_kind; }
+        [[nodiscard]] const QString& errorText() const { return m_errorText; }
+        // Waiting, running, paused or cancelling.
+        [[nodiscard]] bool isActive() const;
+        [[nodiscard]] bool isFinal() const { return !isActive(); }
+        [[nodiscard]] bool isOneOf(std::initializer_list<Kind> kinds) const
+        {
+            return std::find(kinds.begin(), kinds.end(), m_kind) != kinds.end();
+        }
+
+        friend bool operator==(const State&, const State&) = default;
+
+    private:
+        Kind m_kind;
+        QString m_errorText;
+    };
+
+    using Work = std::variant<TransferRequest, CustomTransfer>;
+    // Gets no error after success, else the job's error (CancellationError when it was cancelled).
+    using OnFinish = std::function<void(std::exception_ptr error)>;
+
+    struct SpeedSample {
+        MonotonicClock::Instant at;
+        qint64 completedBytes = 0;
+    };
+
+    static constexpr qsizetype maximumSpeedSamples = 120;
+
+    explicit TransferJob(TransferRequest request, QUndoStack* undoManager = nullptr, OnFinish onFinish = {});
+    explicit TransferJob(CustomTransfer custom, OnFinish onFinish = {});
+    TransferJob(const TransferJob&) = delete;
+    TransferJob& operator=(const TransferJob&) = delete;
+
+    QString subject;
+    QString destinationName;
+    QString runningSymbolName;
+    std::optional<QString> sourceLocation;
+    QString destinationLocation;
+    bool canPause = true;
+    QString runningVerb;
+    QString finishedVerb;
+    std::optional<Work> work;
+    State state;
+    TransferProgress progress;
+    // The start (or resume) time the user chose, and the same moment on the monotonic clock, which decides
+    // when it is due (so that setting the wall clock neither hurries nor delays it).
+    std::optional<QDateTime> scheduledStartAt;
+    std::optional<MonotonicClock::Instant> scheduledStartDeadline;
+    std::optional<QDateTime> startedAt;
+    std::optional<QDateTime> endedAt;
+    QList<double> speedSamplesInBytesPerSecond;
+    std::optional<SpeedSample> lastSample;
+    std::optional<JobHandle> task;
+    std::shared_ptr<TransferPauseGate> pauseGate = std::make_shared<TransferPauseGate>();
+    std::optional<ConflictResolution> conflictResolutionForAll;
+    QPointer<QUndoStack> undoManager;
+    OnFinish onFinish;
+
+    // A local path with the home folder as "~"; for other providers their name, a space and the path.
+    [[nodiscard]] static QString locationText(const QString& path, const FileSystemProvider& provider);
+
+    [[nodiscard]] const TransferRequest* transferRequest() const;
+    [[nodiscard]] const CustomTransfer* customTransfer() const;
+
+    // "Copying “a.txt” to “Documents”", with the finished verb once finished.
+    [[nodiscard]] QString title() const;
+    // "3 items, 1.2 MB".
+    [[nodiscard]] QString completionSummary() const;
+    [[nodiscard]] bool isScheduled() const;
+    // Seconds from the start to the end; absent unless both are known.
+    [[nodiscard]] std::optional<double> duration() const;
+
+    void recordSpeedSample(MonotonicClock::Instant at);
+    // Mean of the newest three samples.
+    [[nodiscard]] std::optional<double> currentSpeed() const;
+    // Mean of the newest count samples; absent without samples or for a count of 0.
+    [[nodiscard]] std::optional<double> averageSpeed(qsizetype count) const;
+    // Bytes done over the whole duration (paused time included), once the job has run at least a second.
+    [[nodiscard]] std::optional<double> overallSpeed() const;
+
+    // The history record of an ended job; absent until it has ended. A job cancelled while waiting has no
+    // start of its own and records its end as its start.
+    [[nodiscard]] std::optional<TransferRecord> historyRecord() const;
+};
+
+using TransferJobPtr = std::shared_ptr<TransferJob>;
+
+} // namespace Pallesk

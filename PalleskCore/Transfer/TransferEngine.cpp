@@ -1,0 +1,350 @@
+#include "TransferEngine.h"
+
+#include "Error.h"
+#include "FileNaming.h"
+#include "ProviderPath.h"
+#include "TransferError.h"
+#include "TransferHiddenName.h"
+
+#include <algorithm>
+
+namespace Pallesk {
+
+namespace {
+constexpr auto reportInterval = std::chrono::milliseconds(100);
+
+void ignoreProgress(const CopyProgress&) {}
+
+bool containsOrIs(const QStringList& paths, const QString& ancestor)
+{
+    return std::any_of(paths.begin(), paths.end(),
+                       [&](const QString& path) { return ProviderPath::isSameOrDescendant(path, ancestor); });
+}
+} // namespace
+
+TransferEngine::TransferEngine(TransferRequest request, ConflictResolver resolveConflict,
+                               ProgressReporter reportProgress, std::shared_ptr<TransferPauseGate> pauseGate,
+                               QList<std::shared_ptr<BandwidthLimiter>> bandwidthLimiters,
+                               std::shared_ptr<MonotonicClock> clock)
+    : m_request(std::move(request)), m_resolveConflict(std::move(resolveConflict)),
+      m_reportProgress(std::move(reportProgress)), m_pauseGate(std::move(pauseGate)),
+      m_bandwidthLimiters(std::move(bandwidthLimiters)), m_clock(std::move(clock))
+{}
+
+bool TransferEngine::isSameProvider() const
+{
+    return m_request.sourceProvider->id() == m_request.destinationProvider->id();
+}
+
+void TransferEngine::run()
+{
+    m_token = CurrentCancellation::token();
+    QList<FileItem> items;
+    for (const auto& path : m_request.sourcePaths)
+        items.append(m_request.sourceProvider->item(path));
+    m_progress.totalItems = items.size();
+
+    if (shouldPreCount(items)) {
+        for (const auto& item : items) {
+            const auto counts = measure(item);
+            m_sizesInBytesByPath.insert(item.path, counts.bytes);
+            m_fileCountsByPath.insert(item.path, counts.files);
+            m_progress.totalBytes += counts.bytes;
+            m_progress.totalFiles += counts.files;
+        }
+    }
+    report(true);
+
+    for (const auto& item : items) {
+        waitAtGate();
+        checkCancelled();
+        process(item);
+    }
+    m_progress.currentItemName.reset();
+    report(true);
+
+    // A move that had to leave something behind must not look like a complete one.
+    if (!m_keptAtSourceNames.isEmpty())
+        throw TransferError::itemsKeptAtSource(m_keptAtSourceNames);
+}
+
+bool TransferEngine::shouldPreCount(const QList<FileItem>& items) const
+{
+    if (items.isEmpty())
+        return false;
+    if (!isSameProvider() || m_request.kind == TransferKind::copy)
+        return true;
+    return std::any_of(items.begin(), items.end(), [&](const FileItem& item) {
+        return m_request.sourceProvider->areOnDifferentVolumes(item.path, m_request.destinationFolder);
+    });
+}
+
+TransferEngine::Counts TransferEngine::measure(const FileItem& item)
+{
+    if (!item.isDirectory || item.isSymbolicLink)
+        return {item.sizeInBytes.value_or(0), 1};
+    checkCancelled();
+    Counts total;
+    for (const auto& child : m_request.sourceProvider->contentsOfFolder(item.path)) {
+        const auto counts = measure(child);
+        total.bytes += counts.bytes;
+        total.files += counts.files;
+    }
+    return total;
+}
+
+void TransferEngine::checkName(const QString& name)
+{
+    if (!FileNaming::isValidName(name) || name.contains(QChar(0)))
+        throw TransferError::invalidName(name);
+}
+
+bool TransferEngine::keepsExtension(const FileItem& item)
+{
+    return !item.isDirectory || item.isPackage;
+}
+
+void TransferEngine::process(const FileItem& item)
+{
+    checkName(item.name);
+    const auto destinationPath = ProviderPath::join(m_request.destinationFolder, item.name);
+    m_progress.currentItemName = item.name;
+    m_progress.currentFileName.reset();
+    report(true);
+
+    const bool same = isSameProvider();
+    if (same && item.isDirectory && destinationPath != item.path &&
+        ProviderPath::isSameOrDescendant(destinationPath, item.path))
+        throw TransferError::destinationInsideSource(item.name);
+    if (same && destinationPath == item.path) {
+        if (m_request.kind == TransferKind::move)
+            countAsDone(item);
+        else
+            keepBoth(item);
+        return;
+    }
+
+    const auto existing = m_request.destinationProvider->existingItem(destinationPath);
+    if (!existing) {
+        transferPlainly(item, destinationPath);
+        return;
+    }
+    switch (m_resolveConflict(TransferConflict{item, *existing, destinationPath})) {
+    case ConflictResolution::keepBoth:
+        keepBoth(item);
+        return;
+    case ConflictResolution::replace:
+        replace(item, destinationPath);
+        return;
+    case ConflictResolution::skip:
+        countAsDone(item);
+        return;
+    case ConflictResolution::stop:
+        break;
+    }
+    throw CancellationError();
+}
+
+void TransferEngine::countAsDone(const FileItem& item)
+{
+    m_progress.completedItems += 1;
+    m_progress.completedBytes += m_sizesInBytesByPath.value(item.path);
+    m_progress.completedFiles += m_fileCountsByPath.value(item.path);
+    report(true);
+}
+
+void TransferEngine::transferPlainly(const FileItem& item, const QString& destinationPath)
+{
+    const auto before = beginArriving(item, destinationPath);
+    copyContent(item, destinationPath);
+    removeMovedSource(item);
+    completeArriving(item, before);
+    m_completedTransfers.append({item.path, destinationPath});
+}
+
+// The numbered name is claimed, not only probed: the item is written under a hidden name and then moved
+// onto the first numbered name that is still free when the move happens (moves never replace an item).
+void TransferEngine::keepBoth(const FileItem& item)
+{
+    const auto& folder = m_request.destinationFolder;
+    const auto& destination = m_request.destinationProvider;
+    const bool keepsExt = keepsExtension(item);
+    const auto probed = FileNaming::availableName(item.name, folder, keepsExt, *destination);
+    const auto before = beginArriving(item, probed);
+    QString finalPath;
+    if (isSameProvider() && m_request.kind == TransferKind::move) {
+        finalPath =
+            FileNaming::createWithAvailableName(item.name, folder, keepsExt, [&](const QString& candidate) {
+                m_request.sourceProvider->moveItem(item.path, candidate, makeProviderProgressCallback());
+            });
+    } else {
+        const auto hiddenPath = ProviderPath::join(folder, TransferHiddenName::make(item.name));
+        try {
+            copyContent(item, hiddenPath);
+        } catch (...) {
+            deleteQuietly(hiddenPath);
+            throw;
+        }
+        try {
+            CurrentCancellation::Scope shielded{CancellationToken()};
+            finalPath = FileNaming::createWithAvailableName(
+                item.name, folder, keepsExt, [&](const QString& candidate) {
+                    destination->moveItem(hiddenPath, candidate, ignoreProgress);
+                });
+        } catch (...) {
+            deleteQuietly(hiddenPath);
+            throw;
+        }
+        removeMovedSource(item);
+    }
+    completeArriving(item, before);
+    m_completedTransfers.append({item.path, finalPath});
+}
+
+// The existing item is removed only once the new one is complete under a hidden name. Once the old item is
+// to go, the two last steps run to their end even when the job is cancelled meanwhile.
+void TransferEngine::replace(const FileItem& item, const QString& destinationPath)
+{
+    const auto& folder = m_request.destinationFolder;
+    const auto& destination = m_request.destinationProvider;
+    const auto hiddenName = TransferHiddenName::make(item.name);
+    const auto hiddenPath = ProviderPath::join(folder, hiddenName);
+    const auto before = beginArriving(item, destinationPath);
+    try {
+        copyContent(item, hiddenPath);
+    } catch (...) {
+        deleteQuietly(hiddenPath);
+        throw;
+    }
+    {
+        CurrentCancellation::Scope shielded{CancellationToken()};
+        try {
+            destination->deleteItem(destinationPath);
+            destination->moveItem(hiddenPath, destinationPath, ignoreProgress);
+        } catch (const std::exception& error) {
+            throw TransferError::replacementKeptAside(item.name, hiddenName, folder, errorDescription(error));
+        }
+    }
+    removeMovedSource(item);
+    completeArriving(item, before);
+    m_completedTransfers.append({item.path, destinationPath});
+}
+
+TransferEngine::Counts TransferEngine::beginArriving(const FileItem& item, const QString& arrivingPath)
+{
+    m_progress.arrivingItemPath = arrivingPath;
+    m_progress.arrivingItemCompletedBytes = 0;
+    m_progress.arrivingItemTotalBytes = m_sizesInBytesByPath.value(item.path);
+    m_completedBytesBeforeArrivingItem = m_progress.completedBytes;
+    report(true);
+    return {m_progress.completedBytes, m_progress.completedFiles};
+}
+
+void TransferEngine::completeArriving(const FileItem& item, const Counts& before)
+{
+    m_progress.completedItems += 1;
+    m_progress.completedBytes = before.bytes + m_sizesInBytesByPath.value(item.path);
+    m_progress.completedFiles = before.files + m_fileCountsByPath.value(item.path);
+    m_progress.arrivingItemPath.reset();
+    report(true);
+}
+
+void TransferEngine::copyContent(const FileItem& item, const QString& targetPath)
+{
+    const bool copies = m_request.kind == TransferKind::copy;
+    if (isSameProvider()) {
+        if (copies)
+            m_request.sourceProvider->copyItem(item.path, targetPath, makeProviderProgressCallback());
+        else
+            m_request.sourceProvider->moveItem(item.path, targetPath, makeProviderProgressCallback());
+        return;
+    }
+    if (copies)
+        copyAcrossProviders(item, targetPath);
+    else
+        copyByStreaming(item, targetPath);
+}
+
+void TransferEngine::removeMovedSource(const FileItem& item)
+{
+    if (m_request.kind != TransferKind::move || isSameProvider())
+        return;
+    if (!containsOrIs(m_keptAtSourcePaths, item.path)) {
+        m_request.sourceProvider->deleteItem(item.path);
+        return;
+    }
+    if (item.isDirectory && !item.isSymbolicLink)
+        removeMovedChildren(item);
+}
+
+void TransferEngine::removeMovedChildren(const FileItem& folder)
+{
+    for (const auto& child : m_request.sourceProvider->contentsOfFolder(folder.path)) {
+        if (!containsOrIs(m_keptAtSourcePaths, child.path))
+            m_request.sourceProvider->deleteItem(child.path);
+        else if (child.isDirectory && !child.isSymbolicLink)
+            removeMovedChildren(child);
+    }
+}
+
+void TransferEngine::deleteQuietly(const QString& destinationPath)
+{
+    CurrentCancellation::Scope shielded{CancellationToken()};
+    try {
+        m_request.destinationProvider->deleteItem(destinationPath);
+    } catch (...) {
+        // Nothing may have been created there yet; the original failure is what counts.
+    }
+}
+
+void TransferEngine::report(bool force)
+{
+    const auto now = m_clock->now();
+    if (!force && m_lastReportAt && now - *m_lastReportAt < reportInterval)
+        return;
+    m_lastReportAt = now;
+    if (m_progress.arrivingItemPath)
+        m_progress.arrivingItemCompletedBytes =
+            m_progress.completedBytes - m_completedBytesBeforeArrivingItem;
+    if (m_reportProgress)
+        m_reportProgress(m_progress);
+}
+
+// A provider's own copy, move or export reports on a thread of its own: the callback pauses that thread
+// while the gate is closed and adds the provider's counts to a copy of the progress taken at the call. It
+// never touches the engine's fields.
+CopyProgressCallback TransferEngine::makeProviderProgressCallback() const
+{
+    struct Pacing {
+        std::mutex lock;
+        std::optional<MonotonicClock::Instant> lastReportAt;
+    };
+    return [pacing = std::make_shared<Pacing>(), snapshot = m_progress, gate = m_pauseGate,
+            reporter = m_reportProgress, clock = m_clock, token = m_token](const CopyProgress& reported) {
+        if (gate)
+            gate->blockWhilePaused(token);
+        {
+            std::lock_guard lock(pacing->lock);
+            const auto now = clock->now();
+            if (pacing->lastReportAt && now - *pacing->lastReportAt < reportInterval)
+                return;
+            pacing->lastReportAt = now;
+        }
+        auto copy = snapshot;
+        copy.completedBytes += reported.copiedBytes;
+        copy.completedFiles += reported.copiedFiles;
+        if (reported.currentFileName)
+            copy.currentFileName = reported.currentFileName;
+        copy.arrivingItemCompletedBytes = reported.copiedBytes;
+        if (reporter)
+            reporter(copy);
+    };
+}
+
+void TransferEngine::waitAtGate() const
+{
+    if (m_pauseGate)
+        m_pauseGate->waitWhilePaused();
+}
+
+} // namespace Pallesk

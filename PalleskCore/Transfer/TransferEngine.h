@@ -1,0 +1,109 @@
+#pragma once
+
+#include "BandwidthLimiter.h"
+#include "CancellationToken.h"
+#include "FileMove.h"
+#include "MonotonicClock.h"
+#include "TransferConflict.h"
+#include "TransferPauseGate.h"
+#include "TransferProgress.h"
+#include "TransferRequest.h"
+
+#include <QHash>
+#include <QList>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace Pallesk {
+
+// Performs one transfer request: looks every source up, pre-counts bytes and files, refuses to put a folder
+// into itself, asks when a name is taken, and copies or moves each item, with the provider's own copy and
+// move inside one provider and by streaming chunks between providers. It honours the job's pause gate,
+// cancellation and the bandwidth limiters, and reports progress (forced at item boundaries, otherwise at
+// most every 0.1 seconds).
+//
+// run() blocks and must run on the job's own thread, never the main thread; the job's cancellation token is
+// the thread's current one. One engine serves one run.
+class TransferEngine {
+public:
+    // Called on the run's thread; blocks until the question is answered.
+    using ConflictResolver = std::function<ConflictResolution(const TransferConflict&)>;
+    // Gets a copy of the progress; called from the run's thread and from providers' threads.
+    using ProgressReporter = std::function<void(const TransferProgress&)>;
+
+    TransferEngine(TransferRequest request, ConflictResolver resolveConflict, ProgressReporter reportProgress,
+                   std::shared_ptr<TransferPauseGate> pauseGate,
+                   QList<std::shared_ptr<BandwidthLimiter>> bandwidthLimiters,
+                   std::shared_ptr<MonotonicClock> clock = MonotonicClock::system());
+    TransferEngine(const TransferEngine&) = delete;
+    TransferEngine& operator=(const TransferEngine&) = delete;
+
+    // Performs the whole request once. Throws the first error met, which ends the run: a TransferError, a
+    // provider's error, or CancellationError (cancelled job, or the answer Stop).
+    void run();
+
+    // One entry per top-level item that reached its destination, also after a failure.
+    [[nodiscard]] const QList<FileMove>& completedTransfers() const { return m_completedTransfers; }
+    [[nodiscard]] const TransferProgress& progress() const { return m_progress; }
+
+private:
+    struct Counts {
+        qint64 bytes = 0;
+        qint64 files = 0;
+    };
+
+    [[nodiscard]] bool isSameProvider() const;
+    [[nodiscard]] bool shouldPreCount(const QList<FileItem>& items) const;
+    Counts measure(const FileItem& item);
+    void process(const FileItem& item);
+    void countAsDone(const FileItem& item);
+    void transferPlainly(const FileItem& item, const QString& destinationPath);
+    void keepBoth(const FileItem& item);
+    void replace(const FileItem& item, const QString& destinationPath);
+
+    // The arriving item: begins it (forced report) and answers the counts to build on when it completes.
+    Counts beginArriving(const FileItem& item, const QString& arrivingPath);
+    void completeArriving(const FileItem& item, const Counts& before);
+    // Puts the item's content at targetPath: the provider's own copy or move, or a copy across providers.
+    void copyContent(const FileItem& item, const QString& targetPath);
+    // After a move across providers: removes the source, except what could not be recreated.
+    void removeMovedSource(const FileItem& item);
+    void removeMovedChildren(const FileItem& folder);
+    void deleteQuietly(const QString& destinationPath);
+    [[nodiscard]] static bool keepsExtension(const FileItem& item);
+    // Refuses a name that cannot name an item in a folder.
+    static void checkName(const QString& name);
+
+    // Cross-provider copies (TransferEngineStreaming.cpp).
+    void copyAcrossProviders(const FileItem& item, const QString& destinationPath);
+    void copyByStreaming(const FileItem& item, const QString& destinationPath);
+    void copyFile(const FileItem& item, const QString& destinationPath);
+    void throttle(qint64 byteCount);
+
+    void report(bool force);
+    [[nodiscard]] CopyProgressCallback makeProviderProgressCallback() const;
+    void waitAtGate() const;
+
+    TransferRequest m_request;
+    ConflictResolver m_resolveConflict;
+    ProgressReporter m_reportProgress;
+    std::shared_ptr<TransferPauseGate> m_pauseGate;
+    QList<std::shared_ptr<BandwidthLimiter>> m_bandwidthLimiters;
+    std::shared_ptr<MonotonicClock> m_clock;
+    CancellationToken m_token;
+
+    QList<FileMove> m_completedTransfers;
+    TransferProgress m_progress;
+    QHash<QString, qint64> m_sizesInBytesByPath;
+    QHash<QString, qint64> m_fileCountsByPath;
+    std::optional<MonotonicClock::Instant> m_lastReportAt;
+    qint64 m_completedBytesBeforeArrivingItem = 0;
+    // Source paths of a move across providers that stayed behind, and their names.
+    QStringList m_keptAtSourcePaths;
+    QStringList m_keptAtSourceNames;
+};
+
+} // namespace Pallesk

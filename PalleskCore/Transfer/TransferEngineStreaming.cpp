@@ -1,0 +1,82 @@
+// The transfer engine's copies between providers of different identity.
+#include "TransferEngine.h"
+
+#include "Error.h"
+#include "ProviderPath.h"
+
+#include <algorithm>
+
+namespace Pallesk {
+
+void TransferEngine::copyAcrossProviders(const FileItem& item, const QString& destinationPath)
+{
+    auto* exporter = dynamic_cast<LocalExporting*>(m_request.sourceProvider.get());
+    if (exporter && m_request.destinationProvider->isLocal()) {
+        exporter->exportItem(item.path, destinationPath, makeProviderProgressCallback());
+        return;
+    }
+    copyByStreaming(item, destinationPath);
+}
+
+void TransferEngine::copyByStreaming(const FileItem& item, const QString& destinationPath)
+{
+    waitAtGate();
+    checkCancelled();
+    if (item.isSymbolicLink && item.isDirectory) {
+        // Neither followed nor created. A move must then keep it where it is.
+        if (m_request.kind == TransferKind::move) {
+            m_keptAtSourcePaths.append(item.path);
+            m_keptAtSourceNames.append(item.name);
+        }
+        return;
+    }
+    if (item.isDirectory) {
+        m_request.destinationProvider->createFolder(destinationPath);
+        for (const auto& child : m_request.sourceProvider->contentsOfFolder(item.path)) {
+            checkName(child.name);
+            copyByStreaming(child, ProviderPath::join(destinationPath, child.name));
+        }
+        return;
+    }
+    copyFile(item, destinationPath);
+}
+
+// One chunk in hand at a time: wait at the gate, test for cancellation, write, count and report, then pay
+// for the chunk by sleeping as long as the slowest limiter asks. Every failure after the writer was opened
+// cancels it, which removes the partial file.
+void TransferEngine::copyFile(const FileItem& item, const QString& destinationPath)
+{
+    auto stream = m_request.sourceProvider->readContents(item.path);
+    auto writer = m_request.destinationProvider->makeSizedWriter(destinationPath, item.sizeInBytes);
+    m_progress.currentFileName = item.name;
+    try {
+        while (auto chunk = stream->next()) {
+            waitAtGate();
+            checkCancelled();
+            writer->write(*chunk);
+            m_progress.completedBytes += chunk->size();
+            report(false);
+            throttle(chunk->size());
+        }
+        writer->finish();
+    } catch (...) {
+        writer->cancel();
+        throw;
+    }
+    m_progress.completedFiles += 1;
+    report(false);
+}
+
+void TransferEngine::throttle(qint64 byteCount)
+{
+    if (m_bandwidthLimiters.isEmpty())
+        return;
+    const auto now = m_clock->now();
+    auto longest = MonotonicClock::Duration::zero();
+    for (const auto& limiter : m_bandwidthLimiters)
+        longest = std::max(longest, limiter->delay(byteCount, now));
+    if (longest > MonotonicClock::Duration::zero())
+        m_clock->sleepUntil(now + longest);
+}
+
+} // namespace Pallesk

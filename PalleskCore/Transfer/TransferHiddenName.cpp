@@ -1,0 +1,41 @@
+#include "TransferHiddenName.h"
+
+#include "LocalPath.h"
+
+#include <QUuid>
+
+namespace Pallesk::TransferHiddenName {
+
+namespace {
+const QString marker = QStringLiteral(".pallesk-");
+
+// Bytes of the name on disk (escaped bytes count one each).
+qsizetype byteLength(const QString& text)
+{
+    return LocalPath::toBytes(text).size();
+}
+
+QString truncatedToBytes(QString text, qsizetype limit)
+{
+    while (!text.isEmpty() && byteLength(text) > limit) {
+        const bool pair =
+            text.size() >= 2 && text.back().isLowSurrogate() && text.at(text.size() - 2).isHighSurrogate();
+        text.chop(pair ? 2 : 1);
+    }
+    return text;
+}
+} // namespace
+
+QString make(const QString& name)
+{
+    const auto uuid = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    return make(name, uuid.left(8));
+}
+
+QString make(const QString& name, const QString& tag)
+{
+    const auto fixedBytes = 1 + byteLength(marker) + byteLength(tag);
+    return QStringLiteral(".") + truncatedToBytes(name, maximumNameBytes - fixedBytes) + marker + tag;
+}
+
+} // namespace Pallesk::TransferHiddenName

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+namespace Pallesk {
+
+// The hidden name under which a new item is written before it takes its place (replacing an item, or
+// claiming a numbered name): a full stop, the name, ".pallesk-" and eight characters of a new upper-case
+// UUID. The name part is shortened (never inside a character) so the whole stays within 255 bytes, and
+// names of up to 255 bytes can still be replaced.
+namespace TransferHiddenName {
+
+inline constexpr int maximumNameBytes = 255;
+
+[[nodiscard]] QString make(const QString& name);
+// As make(), with the eight characters given.
+[[nodiscard]] QString make(const QString& name, const QString& tag);
+
+} // namespace TransferHiddenName
+
+} // namespace Pallesk

@@ -1,0 +1,96 @@
+#include "LocalPath.h"
+#include "TransferError.h"
+#include "TransferHiddenName.h"
+#include "TransferProgress.h"
+
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+using namespace Pallesk;
+
+TEST(TransferProgress, FractionFollowsBytesThenItems)
+{
+    struct Case {
+        qint64 totalItems, completedItems, totalBytes, completedBytes;
+        double expected;
+    };
+    const Case cases[] = {
+        {0, 0, 0, 0, 0.0},     // nothing to do
+        {4, 1, 0, 0, 0.25},    // no pre-count: by items
+        {4, 1, 200, 50, 0.25}, // by bytes
+        {4, 4, 100, 150, 1.0}, // a file that grew is capped
+        {2, 0, 1000, 999, 0.999},
+    };
+    for (const auto& c : cases) {
+        TransferProgress progress;
+        progress.totalItems = c.totalItems;
+        progress.completedItems = c.completedItems;
+        progress.totalBytes = c.totalBytes;
+        progress.completedBytes = c.completedBytes;
+        EXPECT_DOUBLE_EQ(progress.fractionCompleted(), c.expected) << c.totalItems << "/" << c.totalBytes;
+    }
+}
+
+TEST(TransferProgress, ArrivingFractionNeedsPathAndSize)
+{
+    TransferProgress progress;
+    progress.arrivingItemCompletedBytes = 30;
+    progress.arrivingItemTotalBytes = 60;
+    EXPECT_FALSE(progress.arrivingItemFraction());
+    progress.arrivingItemPath = QStringLiteral("/d/a");
+    EXPECT_DOUBLE_EQ(*progress.arrivingItemFraction(), 0.5);
+    progress.arrivingItemCompletedBytes = 90;
+    EXPECT_DOUBLE_EQ(*progress.arrivingItemFraction(), 1.0);
+    progress.arrivingItemTotalBytes = 0;
+    EXPECT_FALSE(progress.arrivingItemFraction());
+}
+
+TEST(TransferError, Texts)
+{
+    EXPECT_EQ(TransferError::destinationInsideSource(QStringLiteral("Photos")).description(),
+              QStringLiteral("“Photos” can’t be copied or moved into itself."));
+    const auto keptAside = TransferError::replacementKeptAside(
+        QStringLiteral("a.txt"), QStringLiteral(".a.txt.pallesk-1234ABCD"), QStringLiteral("/d"),
+        QStringLiteral("The disk is full."));
+    EXPECT_EQ(keptAside.description(),
+              QStringLiteral("The disk is full. The new “a.txt” is kept under the hidden name "
+                             "“.a.txt.pallesk-1234ABCD” in “/d”."));
+    EXPECT_TRUE(TransferError::itemsKeptAtSource({QStringLiteral("link")})
+                    .description()
+                    .contains(QStringLiteral("“link”")));
+    EXPECT_TRUE(TransferError::itemsKeptAtSource({QStringLiteral("a"), QStringLiteral("b")})
+                    .description()
+                    .startsWith(QStringLiteral("2 symbolic links")));
+}
+
+TEST(TransferHiddenName, FormAndLength)
+{
+    EXPECT_EQ(TransferHiddenName::make(QStringLiteral("report.pdf"), QStringLiteral("0A1B2C3D")),
+              QStringLiteral(".report.pdf.pallesk-0A1B2C3D"));
+    const auto random = TransferHiddenName::make(QStringLiteral("x"));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\.x\\.pallesk-[0-9A-F]{8}$")).match(random).hasMatch())
+        << random.toStdString();
+
+    struct Case {
+        const char* what;
+        QString name;
+    };
+    const Case cases[] = {
+        {"255 ASCII bytes", QString(255, QLatin1Char('a'))},
+        {"two-byte characters", QString(127, QChar(0x00E9)) + QLatin1Char('b')},
+        {"four-byte characters",
+         QString::fromUcs4(std::u32string(63, U'\U0001F600').c_str()) + QStringLiteral("abc")},
+        {"escaped bytes", LocalPath::fromBytes(QByteArray(255, char(0xff)))},
+    };
+    for (const auto& c : cases) {
+        ASSERT_LE(LocalPath::toBytes(c.name).size(), 255) << c.what;
+        const auto hidden = TransferHiddenName::make(c.name, QStringLiteral("0A1B2C3D"));
+        const auto bytes = LocalPath::toBytes(hidden);
+        EXPECT_LE(bytes.size(), 255) << c.what;
+        EXPECT_GE(bytes.size(), 252) << c.what; // shortened by whole characters only
+        EXPECT_TRUE(hidden.endsWith(QStringLiteral(".pallesk-0A1B2C3D"))) << c.what;
+        EXPECT_EQ(LocalPath::fromBytes(bytes), hidden) << c.what; // no character was cut in half
+        EXPECT_TRUE(c.name.startsWith(hidden.mid(1, hidden.size() - 18))) << c.what;
+    }
+}
