@@ -204,6 +204,7 @@ TerminalEmulator::TerminalEmulator(int rows, int columns, int scrollbackLimit)
     vterm_state_reset(m_state, 1);
     setDefaultColors(m_defaultForeground, m_defaultBackground);
     readPalette();
+    m_changed = false; // a blank screen: the first change of its own is the first one reported
 }
 
 TerminalEmulator::~TerminalEmulator() = default;

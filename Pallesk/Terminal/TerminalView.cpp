@@ -73,6 +73,8 @@ TerminalView::TerminalView(TerminalSession* session, QWidget* parent)
     setTerminalFont(font);
     m_caret = palette().color(QPalette::Highlight);
     applyColors();
+    // Whatever changed before this view existed is drawn by its first paint; later changes are reported.
+    m_session->emulator().takeChanges();
 }
 
 void TerminalView::setTerminalFont(const QFont& font)

@@ -1,5 +1,6 @@
 #include "TerminalViewController.h"
 
+#include "SymbolIcons.h"
 #include "TerminalShell.h"
 #include "TerminalView.h"
 
@@ -8,7 +9,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
-#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -39,11 +39,6 @@ QFont smallFont(const QWidget* widget, bool bold)
     font.setPointSizeF(std::max(7.0, font.pointSizeF() - 1.5));
     font.setBold(bold);
     return font;
-}
-
-QIcon themeIcon(const char* name, QStyle::StandardPixmap fallback, const QStyle* style)
-{
-    return QIcon::fromTheme(QString::fromLatin1(name), style->standardIcon(fallback));
 }
 
 void useSecondaryColor(QWidget* widget)
@@ -111,20 +106,20 @@ QWidget* TerminalViewController::makeHeader()
     m_followButton->setChecked(m_shell->followsTab());
     m_followButton->setText(tr("Follow Tab"));
     m_followButton->setFont(smallFont(this, false));
-    m_followButton->setIcon(QIcon::fromTheme(QStringLiteral("insert-link")));
+    m_followButton->setIcon(SymbolIcons::icon(QStringLiteral("link")));
     m_followButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_followButton->setToolTip(
         tr("Go to each folder this tab opens, whenever the shell is waiting at its prompt"));
     connect(m_followButton, &QToolButton::toggled, this, &TerminalViewController::toggleFollowing);
 
     m_hideButton = makeHeaderButton(header);
-    m_hideButton->setIcon(themeIcon("go-down", QStyle::SP_ArrowDown, style()));
+    m_hideButton->setIcon(SymbolIcons::icon(QStringLiteral("chevron.down")));
     m_hideButton->setAccessibleName(tr("Hide Terminal"));
     m_hideButton->setToolTip(tr("Hide Terminal (keeps running)"));
     connect(m_hideButton, &QToolButton::clicked, this, &TerminalViewController::hideClicked);
 
     m_closeButton = makeHeaderButton(header);
-    m_closeButton->setIcon(themeIcon("window-close", QStyle::SP_TitleBarCloseButton, style()));
+    m_closeButton->setIcon(SymbolIcons::icon(QStringLiteral("xmark")));
     m_closeButton->setAccessibleName(tr("Close Terminal"));
     m_closeButton->setToolTip(tr("Close Terminal (ends the shell)"));
     connect(m_closeButton, &QToolButton::clicked, this, &TerminalViewController::closeClicked);

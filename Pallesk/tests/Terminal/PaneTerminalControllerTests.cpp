@@ -1,0 +1,225 @@
+#include "PaneTerminalController.h"
+
+#include "FileViewMode.h"
+#include "LocalFileSystemProvider.h"
+#include "PaneTerminal.h"
+#include "PaneTerminalSplitView.h"
+#include "PaneViewController.h"
+#include "TerminalShell.h"
+#include "TerminalViewController.h"
+
+#include "TemporaryFolder.h"
+#include "TerminalTestSupport.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using namespace Pallesk;
+
+namespace {
+
+constexpr int timeoutMilliseconds = 15000;
+
+// A pane with its terminal split on screen. The pane's own views are not needed here: the split view holds
+// an empty widget in their place.
+class PaneTerminalTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        savedHome = qgetenv("HOME");
+        qputenv("HOME", QFile::encodeName(folder.makeFolder(QStringLiteral("home"))));
+        pane = std::make_unique<PaneViewController>(LocalFileSystemProvider::create(), paneFolder,
+                                                    FileViewMode::list);
+        pane->onBecameActive = [this] { ++activations; };
+        pane->onTerminalChange = [this] { ++terminalChanges; };
+        split = std::make_unique<PaneTerminalSplitView>(new QWidget);
+        split->resize(800, 600);
+        split->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(split.get()));
+        terminal().splitView = [this] { return split.get(); };
+        PaneTerminalController::installHooks();
+    }
+
+    void TearDown() override
+    {
+        PaneTerminal::install({});
+        pane.reset();
+        split.reset();
+        qputenv("HOME", savedHome);
+    }
+
+    PaneTerminalController& terminal() { return PaneTerminalController::of(*pane); }
+    TerminalShell& shell() { return terminal().terminalViewController()->shell(); }
+
+    bool waitUntilIdle()
+    {
+        shell().session().send("echo \"rea\"\"dy\"\r");
+        return QTest::qWaitFor(
+            [&] {
+                return shell().session().emulator().screenText().contains(QStringLiteral("ready")) &&
+                       shell().isShellIdle();
+            },
+            timeoutMilliseconds);
+    }
+
+    bool waitUntilRunningCommand()
+    {
+        shell().session().send("sleep 30\r");
+        return QTest::qWaitFor([&] { return terminal().isTerminalRunningCommand(); }, timeoutMilliseconds);
+    }
+
+    // The question the pane's window shows, once it is there.
+    QMessageBox* question()
+    {
+        QMessageBox* box = nullptr;
+        (void)QTest::qWaitFor(
+            [&] {
+                const auto boxes = split->findChildren<QMessageBox*>();
+                box = boxes.isEmpty() ? nullptr : boxes.last();
+                return box && box->isVisible();
+            },
+            timeoutMilliseconds);
+        return box;
+    }
+
+    static void press(QMessageBox* box, const QString& title)
+    {
+        for (QAbstractButton* button : box->buttons()) {
+            if (button->text() == title) {
+                button->click();
+                return;
+            }
+        }
+        FAIL() << "no button " << title.toStdString();
+    }
+
+    Testing::TemporaryFolder folder;
+    QString paneFolder = folder.makeFolder(QStringLiteral("pane folder"));
+    QByteArray savedHome;
+    std::unique_ptr<PaneViewController> pane;
+    std::unique_ptr<PaneTerminalSplitView> split;
+    int activations = 0;
+    int terminalChanges = 0;
+};
+
+} // namespace
+
+TEST_F(PaneTerminalTest, TogglingAPaneWithoutATerminalMakesShowsAndFocusesIt)
+{
+    EXPECT_FALSE(terminal().isHiddenTerminalButtonVisible());
+    terminal().toggleTerminal();
+    ASSERT_TRUE(terminal().terminalViewController());
+    EXPECT_TRUE(terminal().isTerminalShown());
+    EXPECT_TRUE(PaneTerminal::isShown(*pane));
+    EXPECT_EQ(split->sizes().value(1), int(PaneTerminalSplitView::defaultTerminalHeight));
+    EXPECT_TRUE(shell().isShellRunning());
+    EXPECT_EQ(shell().shellFolderPath(), paneFolder);
+    EXPECT_EQ(activations, 1);
+    EXPECT_GE(terminalChanges, 1);
+    EXPECT_FALSE(terminal().isHiddenTerminalButtonVisible());
+}
+
+TEST_F(PaneTerminalTest, HidingKeepsTheShellAndTheStatusButtonBringsItBack)
+{
+    terminal().toggleTerminal();
+    ASSERT_TRUE(waitUntilIdle());
+    const pid_t shellProcess = shell().session().process().processId();
+    terminal().toggleTerminal();
+    EXPECT_FALSE(terminal().isTerminalShown());
+    EXPECT_FALSE(PaneTerminal::isShown(*pane));
+    EXPECT_TRUE(shell().isShellRunning());
+
+    QToolButton button;
+    terminal().updateHiddenTerminalButton(button);
+    EXPECT_TRUE(terminal().isHiddenTerminalButtonVisible());
+    EXPECT_FALSE(button.isHidden());
+    EXPECT_EQ(button.text(), QStringLiteral("Terminal"));
+    EXPECT_FALSE(button.icon().isNull());
+
+    terminal().showHiddenTerminal();
+    EXPECT_TRUE(terminal().isTerminalShown());
+    EXPECT_EQ(shell().session().process().processId(), shellProcess);
+    terminal().updateHiddenTerminalButton(button);
+    EXPECT_TRUE(button.isHidden());
+}
+
+TEST_F(PaneTerminalTest, ClosingAnIdleTerminalAsksNothing)
+{
+    terminal().toggleTerminal();
+    ASSERT_TRUE(waitUntilIdle());
+    terminal().requestCloseTerminal();
+    EXPECT_TRUE(split->findChildren<QMessageBox*>().isEmpty());
+    EXPECT_FALSE(terminal().terminalViewController());
+    EXPECT_FALSE(terminal().isHiddenTerminalButtonVisible());
+    EXPECT_FALSE(PaneTerminal::isShown(*pane));
+}
+
+TEST_F(PaneTerminalTest, ClosingWhileACommandRunsAsksFirst)
+{
+    terminal().toggleTerminal();
+    ASSERT_TRUE(waitUntilIdle());
+    ASSERT_TRUE(waitUntilRunningCommand());
+    EXPECT_TRUE(PaneTerminal::isRunningCommand(*pane));
+
+    terminal().requestCloseTerminal();
+    QMessageBox* box = question();
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->text(), QStringLiteral("Close the Terminal while it’s running a command?"));
+    EXPECT_EQ(box->informativeText(), QStringLiteral("What’s running in it will stop."));
+    press(box, QStringLiteral("Cancel"));
+    EXPECT_TRUE(terminal().terminalViewController());
+    EXPECT_TRUE(terminal().isTerminalRunningCommand());
+
+    const pid_t shellProcess = shell().session().process().processId();
+    terminal().requestCloseTerminal();
+    box = question();
+    ASSERT_TRUE(box);
+    press(box, QStringLiteral("Close"));
+    EXPECT_FALSE(terminal().terminalViewController());
+    EXPECT_FALSE(PaneTerminal::isRunningCommand(*pane));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            QFile status(QStringLiteral("/proc/%1/stat").arg(shellProcess));
+            return !status.open(QIODevice::ReadOnly) || status.readAll().contains(") Z ");
+        },
+        timeoutMilliseconds));
+}
+
+TEST_F(PaneTerminalTest, ASavedTabsTerminalIsRestoredOnceAtItsHeight)
+{
+    pane->terminalHeightToRestore = 300;
+    PaneTerminal::restoreIfNeeded(*pane);
+    EXPECT_FALSE(pane->terminalHeightToRestore.has_value());
+    EXPECT_FALSE(terminal().isTerminalShown()); // in a later turn
+    ASSERT_TRUE(QTest::qWaitFor([&] { return terminal().isTerminalShown(); }, timeoutMilliseconds));
+    EXPECT_EQ(split->sizes().value(1), 300);
+    EXPECT_EQ(shell().shellFolderPath(), paneFolder);
+
+    // Closed by the user, it stays closed when the tab comes back on screen.
+    terminal().closeTerminal();
+    PaneTerminal::restoreIfNeeded(*pane);
+    QTest::qWait(50);
+    EXPECT_FALSE(terminal().terminalViewController());
+
+    // A height the window cannot give is clamped, so the pane keeps its minimum.
+    pane->terminalHeightToRestore = 5000;
+    PaneTerminal::restoreIfNeeded(*pane);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return terminal().isTerminalShown(); }, timeoutMilliseconds));
+    EXPECT_EQ(split->sizes().value(0), int(PaneTerminalSplitView::minimumPaneHeight));
+}
+
+TEST_F(PaneTerminalTest, APaneWithoutATerminalRunsNothingAndShowsNothing)
+{
+    EXPECT_FALSE(PaneTerminal::isRunningCommand(*pane));
+    EXPECT_FALSE(PaneTerminal::isShown(*pane));
+    EXPECT_FALSE(PaneTerminalController::find(*pane) == nullptr); // made by the fixture
+    PaneViewController other(LocalFileSystemProvider::create(), paneFolder, FileViewMode::list);
+    EXPECT_FALSE(PaneTerminal::isRunningCommand(other));
+    EXPECT_EQ(PaneTerminalController::find(other), nullptr);
+}
