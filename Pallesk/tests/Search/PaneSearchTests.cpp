@@ -30,8 +30,7 @@ class TestPane final : public PaneSearch::Host {
 public:
     TestPane(FileSystemProviderPtr provider, QString path)
         : path(std::move(path)), m_provider(std::move(provider))
-    {
-    }
+    {}
 
     FileSystemProviderPtr provider() const override { return m_provider; }
     QString currentPath() const override { return path; }
