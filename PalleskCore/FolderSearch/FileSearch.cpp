@@ -9,6 +9,8 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 
+#include <mutex>
+
 namespace Pallesk {
 
 namespace {
@@ -61,10 +63,42 @@ QList<FileItem> relistItems(FileSystemProvider& provider, const QStringList& pat
 
 } // namespace
 
+namespace Detail {
+
+// Hands work from the search's threads to the search on its own thread; nothing once the search stopped.
+// Posting and stopping take the same lock, so nothing is ever posted to a search that is gone (and what was
+// posted before goes with the search's own pending events).
+class FileSearchDelivery {
+public:
+    explicit FileSearchDelivery(FileSearch* search) : m_search(search) {}
+
+    void post(std::function<void(FileSearch&)> work)
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_search)
+            return;
+        FileSearch* search = m_search;
+        QMetaObject::invokeMethod(
+            search, [search, work = std::move(work)] { work(*search); }, Qt::QueuedConnection);
+    }
+
+    void detach()
+    {
+        std::lock_guard lock(m_mutex);
+        m_search = nullptr;
+    }
+
+private:
+    std::mutex m_mutex;
+    FileSearch* m_search;
+};
+
+} // namespace Detail
+
 FileSearch::FileSearch(FileSearchQuery query, QString folderPath, FileSystemProviderPtr provider,
                        QObject* parent)
     : QObject(parent), m_query(std::move(query)), m_folderPath(std::move(folderPath)),
-      m_provider(std::move(provider))
+      m_provider(std::move(provider)), m_delivery(std::make_shared<Detail::FileSearchDelivery>(this))
 {}
 
 FileSearch::~FileSearch()
@@ -90,6 +124,7 @@ void FileSearch::start()
 void FileSearch::stop()
 {
     m_isStopped = true;
+    m_delivery->detach();
     m_job.cancel();
     m_job = {};
     onUpdate = nullptr;
@@ -130,21 +165,20 @@ void FileSearch::runScan()
 {
     const bool wholeComputer = m_query.scope == FileSearchQuery::Scope::thisMac;
     const QString root = wholeComputer ? ProviderPath::root() : m_folderPath;
-    FileSearch* self = this;
-    m_job = Jobs::runOnThread(
-        this,
-        [self, provider = m_provider, query = m_query, root, wholeComputer] {
-            const SearchedFileSystems::Rules rules(SearchedFileSystems::currentMounts(), wholeComputer);
-            FolderScan::run(root, query, rules, *provider, resultLimit, [self](QList<FileItem> batch) {
-                Jobs::deliver(self,
-                              [self, batch = std::move(batch)]() mutable { self->scanDidDeliver(batch); });
-                return !isCurrentJobCancelled();
-            });
-        },
-        [this](JobResult<void>&) {
-            if (!m_isStopped && !m_scanConsumed)
-                finishScan();
+    const CancellationToken token;
+    m_job = JobHandle(token);
+    Jobs::startThread(token, [delivery = m_delivery, provider = m_provider, query = m_query, root,
+                              wholeComputer] {
+        const SearchedFileSystems::Rules rules(SearchedFileSystems::currentMounts(), wholeComputer);
+        FolderScan::run(root, query, rules, *provider, resultLimit, [&delivery](QList<FileItem> batch) {
+            delivery->post([batch = std::move(batch)](FileSearch& search) { search.scanDidDeliver(batch); });
+            return !isCurrentJobCancelled();
         });
+        delivery->post([](FileSearch& search) {
+            if (!search.m_isStopped && !search.m_scanConsumed)
+                search.finishScan();
+        });
+    });
 }
 
 void FileSearch::scanDidDeliver(QList<FileItem> batch)
@@ -175,10 +209,10 @@ void FileSearch::finishScan()
 
 void FileSearch::runListing()
 {
-    FileSearch* self = this;
-    m_job = Jobs::runOnThread(
-        this,
-        [self, provider = m_provider, query = m_query, folder = m_folderPath] {
+    const CancellationToken token;
+    m_job = JobHandle(token);
+    Jobs::startThread(
+        token, [delivery = m_delivery, provider = m_provider, query = m_query, folder = m_folderPath] {
             ListingOutcome outcome;
             const QDateTime now = QDateTime::currentDateTimeUtc();
             QElapsedTimer sincePublication;
@@ -194,35 +228,35 @@ void FileSearch::runListing()
                         break;
                     if (!sincePublication.isValid() ||
                         sincePublication.elapsed() >= publicationIntervalMilliseconds) {
-                        Jobs::deliver(self,
-                                      [self, items = outcome.matches, examined = outcome.examinedCount] {
-                                          Results results = self->makeResults(items, false, false);
-                                          results.examinedCount = examined;
-                                          self->publish(std::move(results));
-                                      });
+                        delivery->post(
+                            [items = outcome.matches, examined = outcome.examinedCount](FileSearch& search) {
+                                Results results = search.makeResults(items, false, false);
+                                results.examinedCount = examined;
+                                search.publish(std::move(results));
+                            });
                         sincePublication.start();
                     }
                 }
             } catch (const CancellationError&) {
-                throw;
+                return;
             } catch (const std::exception& error) {
                 if (isCurrentJobCancelled())
-                    throw CancellationError();
+                    return;
                 outcome.failureMessage = errorDescription(error);
             }
-            return outcome;
-        },
-        [this](JobResult<ListingOutcome>& result) {
-            if (m_isStopped || !result.hasValue())
+            if (isCurrentJobCancelled())
                 return;
-            ListingOutcome& outcome = result.get();
-            const bool isTruncated = outcome.matches.size() > resultLimit;
-            QList<FileItem> items = outcome.matches.first(std::min(outcome.matches.size(), resultLimit));
-            indexItems(items);
-            Results results = makeResults(std::move(items), true, isTruncated);
-            results.examinedCount = outcome.examinedCount;
-            results.failureMessage = outcome.failureMessage;
-            publish(std::move(results));
+            delivery->post([outcome = std::move(outcome)](FileSearch& search) mutable {
+                if (search.m_isStopped)
+                    return;
+                const bool isTruncated = outcome.matches.size() > resultLimit;
+                QList<FileItem> items = outcome.matches.first(std::min(outcome.matches.size(), resultLimit));
+                search.indexItems(items);
+                Results results = search.makeResults(std::move(items), true, isTruncated);
+                results.examinedCount = outcome.examinedCount;
+                results.failureMessage = outcome.failureMessage;
+                search.publish(std::move(results));
+            });
         });
 }
 
@@ -234,18 +268,20 @@ void FileSearch::refreshResults()
     paths.reserve(m_results->items.size());
     for (const FileItem& item : m_results->items)
         paths.append(item.path);
-    Jobs::run(
-        this,
-        [provider = m_provider, paths] {
-            return provider->isLocal() ? loadItems(*provider, paths) : relistItems(*provider, paths);
-        },
-        [this, snapshot = *m_results](JobResult<QList<FileItem>>& result) mutable {
-            if (m_isStopped || !result.hasValue())
-                return;
-            indexItems(result.get());
-            snapshot.items = std::move(result.get());
-            publish(std::move(snapshot));
-        });
+    // Not cancelled by stop(): its answer is simply not taken then.
+    Jobs::startOnPool(CancellationToken(),
+                      [delivery = m_delivery, provider = m_provider, paths, snapshot = *m_results]() mutable {
+                          QList<FileItem> items = provider->isLocal() ? loadItems(*provider, paths)
+                                                                      : relistItems(*provider, paths);
+                          delivery->post([snapshot = std::move(snapshot),
+                                          items = std::move(items)](FileSearch& search) mutable {
+                              if (search.m_isStopped)
+                                  return;
+                              search.indexItems(items);
+                              snapshot.items = std::move(items);
+                              search.publish(std::move(snapshot));
+                          });
+                      });
 }
 
 } // namespace Pallesk

@@ -11,9 +11,14 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace Pallesk {
+
+namespace Detail {
+class FileSearchDelivery;
+} // namespace Detail
 
 // One search of a pane: the items below the pane's folder (or anywhere on this computer's local disks) that
 // satisfy a query, handed over as a growing list capped at 5000 items, at most about every 0.3 seconds.
@@ -81,6 +86,7 @@ private:
     std::optional<Results> m_results;
     QHash<QString, FileItem> m_itemsByPath;
     JobHandle m_job;
+    std::shared_ptr<Detail::FileSearchDelivery> m_delivery;
     bool m_hasStarted = false;
     bool m_isStopped = false;
     bool m_scanConsumed = false;
