@@ -16,7 +16,15 @@ bool ContentTypeLoader::request(const FileSystemProviderPtr& provider, const QSt
     if (!m_isRunning) {
         m_isRunning = true;
         m_provider = provider;
-        startBatch();
+        // The loader starts on the next pass of the event loop, so the rows shown together share batches.
+        const quint64 generation = m_generation;
+        QMetaObject::invokeMethod(
+            this,
+            [this, generation] {
+                if (generation == m_generation)
+                    startBatch();
+            },
+            Qt::QueuedConnection);
     }
     return true;
 }

@@ -162,6 +162,12 @@ public:
 private:
     void loadView();
     void wireController();
+    void showStatus();
+    void showOverlay();
+    void showPathControl();
+    void showColumns();
+    void syncSortIndicator();
+    void focusFilterField();
 
     std::unique_ptr<PaneController> m_controller;
     QPointer<PaneView> m_view;

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QTableView>
+
+#include <functional>
+
+namespace Pallesk {
+
+// The pane's list view. It shows the pane's model through the pane's selection model (the selection of every
+// view mode), routes each key press through the file views' key table before its own handling, becomes the
+// focus on any mouse press (so a click activates the pane before the click is handled), and tells the pane
+// when it takes the focus. Type-select matches the shown names.
+class FileTableView : public QTableView {
+    Q_OBJECT
+public:
+    explicit FileTableView(QWidget* parent = nullptr);
+
+    // Called after the view took the keyboard focus.
+    std::function<void()> onBecomeFirstResponder;
+    // A double click; belowRows when it hit no row.
+    std::function<void(bool belowRows)> onDoubleClick;
+
+    void keyboardSearch(const QString& search) override;
+
+protected:
+    bool event(QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+};
+
+} // namespace Pallesk

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+class QToolButton;
+
+namespace Pallesk {
+
+class ActivePaneIndicatorView;
+class FileTableView;
+class PaneProgressView;
+class PathControl;
+class StatusLabel;
+
+// The pane's own view, top to bottom: the active-pane strip, the path control, a separator, the file views
+// with the no-results message and the progress overlay over them, and the status bar (status line, Git
+// branch badge, the button that brings back a hidden terminal).
+class PaneView : public QWidget {
+    Q_OBJECT
+public:
+    explicit PaneView(ActivePaneIndicatorView* activeIndicator, QWidget* parent = nullptr);
+
+    [[nodiscard]] ActivePaneIndicatorView* activeIndicator() const { return m_activeIndicator; }
+    [[nodiscard]] PathControl* pathControl() const { return m_pathControl; }
+    [[nodiscard]] FileTableView* tableView() const { return m_tableView; }
+    [[nodiscard]] QLabel* noResultsLabel() const { return m_noResultsLabel; }
+    [[nodiscard]] PaneProgressView* progressView() const { return m_progressView; }
+    [[nodiscard]] StatusLabel* statusLabel() const { return m_statusLabel; }
+    [[nodiscard]] QToolButton* gitBranchButton() const { return m_gitBranchButton; }
+    [[nodiscard]] QToolButton* hiddenTerminalButton() const { return m_hiddenTerminalButton; }
+
+private:
+    ActivePaneIndicatorView* m_activeIndicator;
+    PathControl* m_pathControl;
+    FileTableView* m_tableView;
+    QLabel* m_noResultsLabel;
+    PaneProgressView* m_progressView;
+    StatusLabel* m_statusLabel;
+    QToolButton* m_gitBranchButton;
+    QToolButton* m_hiddenTerminalButton;
+};
+
+} // namespace Pallesk

@@ -1,0 +1,255 @@
+#include "PaneFixture.h"
+
+#include "ContentTypeLoader.h"
+#include "FileListModel.h"
+#include "FileSystemChange.h"
+#include "NotificationCenter.h"
+
+#include <QItemSelectionModel>
+
+using namespace Pallesk;
+using namespace Pallesk::Testing;
+
+namespace {
+
+class PaneRowsTest : public PaneFixture {};
+
+QList<FileItem> numberedFiles(const QString& folder, int count, const QString& prefix = QStringLiteral("file"))
+{
+    QList<FileItem> items;
+    for (int index = 0; index < count; ++index)
+        items.append(fileItem(QStringLiteral("%1/%2%3").arg(folder, prefix).arg(index, 3, 10, QChar(u'0'))));
+    return items;
+}
+
+} // namespace
+
+TEST_F(PaneRowsTest, StatusCountsItemsSelectionAndFreeSpace)
+{
+    provider->setCapacity(2'500'000'000);
+    startAt("/one", {fileItem("/one/only")});
+    ASSERT_TRUE(waitUntil([this] { return pane->availableSpaceInBytes().has_value(); }));
+    EXPECT_EQ(pane->status().text, QStringLiteral("1 item, 2.5 GB available"));
+
+    pane->navigate("/many", NavigationIntent::visit());
+    answer("/many", numberedFiles("/many", 250));
+    ASSERT_TRUE(waitUntil([this] { return pane->availableSpaceInBytes().has_value(); }));
+    pane->selectRows({3, 4, 5});
+    EXPECT_EQ(pane->status().text, QStringLiteral("3 of 250 items selected, 2.5 GB available"));
+}
+
+TEST_F(PaneRowsTest, FilterNarrowsRowsAndTheStatusCountsMatches)
+{
+    QList<FileItem> items = numberedFiles("/f", 116);
+    items += {fileItem("/f/Résumé one"), fileItem("/f/resume two"), fileItem("/f/RESUME three"), fileItem("/f/my resume")};
+    items += {fileItem("/f/.hidden resume"), fileItem("/f/.other")};
+    startAt("/f", items);
+    EXPECT_EQ(pane->items().size(), 120);
+
+    pane->setFilterQuery(QStringLiteral("  resume "));
+    pane->updateFilter();
+    EXPECT_EQ(pane->filterText(), QStringLiteral("resume"));
+    EXPECT_EQ(pane->items().size(), 4);
+    EXPECT_EQ(pane->status().text, QStringLiteral("4 of 120 items match"));
+    pane->selectRows({0, 1});
+    EXPECT_EQ(pane->status().text, QStringLiteral("2 selected, 4 of 120 items match"));
+
+    // Escape in the filter field empties it and tells the toolbar.
+    int filterNotices = 0;
+    const auto observer = NotificationCenter::shared().observe(Notifications::paneFilterDidChange, pane.get(),
+                                                               [&](const Notification&) { ++filterNotices; });
+    EXPECT_TRUE(pane->handleFilterFieldCommand(FilterFieldCommand::cancelOperation));
+    EXPECT_EQ(filterNotices, 1);
+    EXPECT_TRUE(pane->filterQuery().isEmpty());
+    EXPECT_EQ(pane->items().size(), 120);
+    EXPECT_EQ(pane->selectedPaths().size(), 2);
+    EXPECT_FALSE(pane->handleFilterFieldCommand(FilterFieldCommand::other));
+    QObject::disconnect(observer);
+}
+
+TEST_F(PaneRowsTest, ToggleHiddenFilesKeepsTheSelectionAndStoresTheSetting)
+{
+    startAt("/h", {fileItem("/h/.dot"), fileItem("/h/b"), fileItem("/h/c")});
+    EXPECT_EQ(rowPaths(), (QStringList{"/h/b", "/h/c"}));
+    pane->selectItem("/h/c");
+    int changes = 0;
+    QObject::connect(pane.get(), &PaneController::hiddenFilesChanged, [&] { ++changes; });
+
+    pane->performCommand(Command{QStringLiteral("toggleHiddenFiles")});
+    EXPECT_EQ(rowPaths(), (QStringList{"/h/.dot", "/h/b", "/h/c"}));
+    EXPECT_EQ(pane->selectedPaths(), QSet<QString>{"/h/c"});
+    EXPECT_EQ(defaults.boolean("ShowsHiddenFiles"), true);
+    EXPECT_EQ(changes, 1);
+
+    // Panes made later start with the stored setting.
+    PaneController later(provider, "/h", FileViewMode::list, PaneServices{&defaults, &viewOptions, &recentFolders});
+    EXPECT_TRUE(later.showsHiddenFiles());
+}
+
+TEST_F(PaneRowsTest, HeaderClicksSortAndAreRememberedPerFolder)
+{
+    QList<FileItem> items{fileItem("/s/b", 10), fileItem("/s/a", 30), folderItem("/s/z"), fileItem("/s/c", 20)};
+    startAt("/s", items);
+    EXPECT_EQ(rowPaths(), (QStringList{"/s/z", "/s/a", "/s/b", "/s/c"}));
+    pane->selectItem("/s/b");
+    QList<int> scrolled;
+    QObject::connect(pane.get(), &PaneController::scrollToRowRequested, [&](int row) { scrolled.append(row); });
+
+    pane->headerClicked(ListColumn::size);
+    EXPECT_EQ(rowPaths(), (QStringList{"/s/z", "/s/b", "/s/c", "/s/a"}));
+    EXPECT_EQ(pane->selectedPaths(), QSet<QString>{"/s/b"});
+    EXPECT_EQ(scrolled, QList<int>{1});
+    pane->headerClicked(ListColumn::size);
+    EXPECT_EQ(rowPaths(), (QStringList{"/s/z", "/s/a", "/s/c", "/s/b"}));
+    EXPECT_EQ(viewOptions.sortOrder("/s", provider->id()), (FileSortOrder{FileSortField::size, false}));
+
+    // Headers that do not sort change nothing.
+    pane->headerClicked(ListColumn::kind);
+    pane->headerClicked(ListColumn::location);
+    EXPECT_EQ(pane->sortOrder(), (FileSortOrder{FileSortField::size, false}));
+
+    // Back to name ascending removes the folder's entry.
+    pane->headerClicked(ListColumn::name);
+    EXPECT_EQ(pane->sortOrder(), FileSortOrder::standard());
+    EXPECT_FALSE(viewOptions.entry("/s", provider->id()));
+}
+
+TEST_F(PaneRowsTest, ArrangeByKeepsTheDirectionAndUnknownKeysChangeNothing)
+{
+    startAt("/s", {fileItem("/s/a", 1), fileItem("/s/b", 2)});
+    pane->performCommand(Command{QStringLiteral("sortDescending")});
+    pane->performCommand(Command{QStringLiteral("arrangeBy"), QStringLiteral("size")});
+    EXPECT_EQ(pane->sortOrder(), (FileSortOrder{FileSortField::size, false}));
+    pane->performCommand(Command{QStringLiteral("arrangeBy"), QStringLiteral("Size")});
+    pane->performCommand(Command{QStringLiteral("arrangeBy"), 3});
+    pane->setSortDescriptor(PaneController::SortDescriptor{QStringLiteral("kind"), true});
+    EXPECT_EQ(pane->sortOrder(), (FileSortOrder{FileSortField::size, false}));
+}
+
+TEST_F(PaneRowsTest, RestoringAStoredOrderNeitherStoresNorRebuilds)
+{
+    startAt("/s", {fileItem("/s/a", 1)});
+    int resets = 0;
+    QObject::connect(&pane->model(), &QAbstractItemModel::modelReset, [&] { ++resets; });
+    viewOptions.setSortOrder("/t", provider->id(), FileSortOrder{FileSortField::modifiedAt, true});
+    const auto stored = viewOptions.entries();
+    pane->restoreSortOrder("/t");
+    EXPECT_EQ(pane->sortOrder(), (FileSortOrder{FileSortField::modifiedAt, true}));
+    EXPECT_EQ(viewOptions.entries(), stored);
+    EXPECT_EQ(resets, 0);
+}
+
+TEST_F(PaneRowsTest, MeasuredFolderSizesResortOnlyWhenSortedBySize)
+{
+    startAt("/m", {folderItem("/m/small"), folderItem("/m/large")});
+    int resets = 0;
+    QObject::connect(&pane->model(), &QAbstractItemModel::modelReset, [&] { ++resets; });
+    pane->setMeasuredFolderSizes({{"/m/small", 5}, {"/m/large", 500}});
+    EXPECT_EQ(resets, 0);
+    EXPECT_EQ(pane->model().sizeText(pane->items().at(0)), QStringLiteral("500 bytes"));
+
+    pane->applySortOrder(FileSortOrder{FileSortField::size, false});
+    EXPECT_EQ(rowPaths(), (QStringList{"/m/large", "/m/small"}));
+    pane->setMeasuredFolderSizes({{"/m/small", 5000}, {"/m/large", 500}});
+    EXPECT_EQ(rowPaths(), (QStringList{"/m/small", "/m/large"}));
+}
+
+TEST_F(PaneRowsTest, AStatusColumnThatGoesAwayFallsBackToNameOrder)
+{
+    provider->statusColumnTitle = QStringLiteral("State");
+    startAt("/x", {fileItem("/x/a")});
+    EXPECT_FALSE(pane->isColumnHidden(ListColumn::status));
+    EXPECT_EQ(pane->model().headerData(int(ListColumn::status), Qt::Horizontal).toString(), QStringLiteral("State"));
+    pane->applySortOrder(FileSortOrder{FileSortField::status, true});
+    provider->statusColumnTitle.reset();
+    pane->navigate("/x", NavigationIntent::reload());
+    answer("/x", {fileItem("/x/a")});
+    EXPECT_TRUE(pane->isColumnHidden(ListColumn::status));
+    EXPECT_TRUE(pane->isColumnHidden(ListColumn::location));
+    EXPECT_EQ(pane->sortOrder(), FileSortOrder::standard());
+}
+
+TEST_F(PaneRowsTest, ContentTypesAreAskedFourAtATimeOncePerListing)
+{
+    QList<FileItem> items = numberedFiles("/r", 10, QStringLiteral("README"));
+    items += {fileItem("/r/notes.txt"), folderItem("/r/folder")};
+    startAt("/r", items);
+    for (int row = 0; row < pane->items().size(); ++row) {
+        pane->rowWillBeShown(row);
+        pane->rowWillBeShown(row);
+    }
+    QStringList answeredPaths;
+    for (const int batch : {4, 4, 2}) {
+        ASSERT_TRUE(waitForContentTypeRequests(batch)) << batch << " after " << answeredPaths.size() << " " << provider->pendingContentTypes().join(',').toStdString();
+        QTest::qWait(20);
+        const QStringList pending = provider->pendingContentTypes();
+        ASSERT_EQ(pending.size(), batch);
+        for (const auto& path : pending) {
+            provider->answerContentType(path, path.endsWith(u'1') ? std::nullopt
+                                                                  : std::optional<QString>("text/markdown"));
+            answeredPaths.append(path);
+        }
+    }
+    ASSERT_TRUE(waitUntil([this] { return !pane->contentTypeLoader().isRunning(); }));
+    EXPECT_EQ(provider->contentTypeRequests().size(), 10);
+    const auto row = [this](const QString& path) { return *pane->model().rowOfPath(path); };
+    EXPECT_EQ(pane->items().at(row("/r/README000")).contentType, QStringLiteral("text/markdown"));
+    EXPECT_FALSE(pane->items().at(row("/r/README001")).contentType);
+    EXPECT_EQ(pane->loadedItems().at(0).contentType, QStringLiteral("text/markdown"));
+
+    // Asked once per listing, whatever the server answered.
+    pane->rowWillBeShown(row("/r/README001"));
+    QTest::qWait(20);
+    EXPECT_EQ(provider->contentTypeRequests().size(), 10);
+}
+
+TEST_F(PaneRowsTest, ANewListingDropsTheAnswersOfTheRunningBatch)
+{
+    startAt("/r", numberedFiles("/r", 2, QStringLiteral("README")));
+    pane->rowWillBeShown(0);
+    ASSERT_TRUE(waitForContentTypeRequests(1));
+    pane->navigate("/r", NavigationIntent::reload());
+    answer("/r", numberedFiles("/r", 2, QStringLiteral("README")));
+    QTest::qWait(20);
+    EXPECT_FALSE(pane->contentTypeLoader().isRunning());
+    EXPECT_FALSE(pane->items().at(0).contentType);
+}
+
+TEST_F(PaneRowsTest, LocalFilesNeverStartTheLoader)
+{
+    provider = std::make_shared<DeferredProvider>(QStringLiteral("disk"), true);
+    startAt("/l", numberedFiles("/l", 3, QStringLiteral("README")));
+    for (int row = 0; row < 3; ++row)
+        pane->rowWillBeShown(row);
+    EXPECT_FALSE(pane->contentTypeLoader().isRunning());
+    EXPECT_TRUE(provider->contentTypeRequests().isEmpty());
+}
+
+TEST_F(PaneRowsTest, FilterFieldMovesTheFocusIntoTheListSelectingTheFirstRow)
+{
+    startAt("/f", numberedFiles("/f", 3));
+    int focusRequests = 0;
+    QObject::connect(pane.get(), &PaneController::focusFileViewRequested, [&] { ++focusRequests; });
+    EXPECT_TRUE(pane->handleFilterFieldCommand(FilterFieldCommand::moveDown));
+    EXPECT_EQ(pane->selectedRows(), QList<int>{0});
+    pane->selectRows({2});
+    EXPECT_TRUE(pane->handleFilterFieldCommand(FilterFieldCommand::insertNewline));
+    EXPECT_EQ(pane->selectedRows(), QList<int>{2});
+    EXPECT_EQ(focusRequests, 2);
+}
+
+TEST_F(PaneRowsTest, EscapeClearsTheFilterOnlyWhenThereIsOne)
+{
+    startAt("/f", numberedFiles("/f", 3));
+    int notices = 0;
+    const auto observer = NotificationCenter::shared().observe(Notifications::paneFilterDidChange, pane.get(),
+                                                               [&](const Notification&) { ++notices; });
+    pane->performCommand(Command{QStringLiteral("dismissQuickLookOrFilter")});
+    EXPECT_EQ(notices, 0);
+    pane->performCommand(Command{QStringLiteral("filterFromToolbar"), {}, 0, std::nullopt, QStringLiteral("file001")});
+    EXPECT_EQ(pane->items().size(), 1);
+    pane->performCommand(Command{QStringLiteral("dismissQuickLookOrFilter")});
+    EXPECT_EQ(notices, 1);
+    EXPECT_EQ(pane->items().size(), 3);
+    QObject::disconnect(observer);
+}

@@ -1,0 +1,195 @@
+#include "PaneFixture.h"
+
+#include "PaneCommands.h"
+
+using namespace Pallesk;
+using namespace Pallesk::Testing;
+namespace C = Pallesk::PaneCommands;
+
+namespace {
+
+class PaneValidationTest : public PaneFixture {
+protected:
+    static CommandItem menuItem(const QString& id, const QVariant& representedObject = {})
+    {
+        return CommandItem{CommandItem::Kind::menuItem, id, representedObject};
+    }
+
+    bool enabled(const QString& id) const { return pane->validateAction(id); }
+
+    // Enabled state of each id, in order.
+    QList<bool> states(const QStringList& ids) const
+    {
+        QList<bool> result;
+        for (const auto& id : ids)
+            result.append(enabled(id));
+        return result;
+    }
+
+    void waitForReadOnlyState()
+    {
+        ASSERT_TRUE(waitUntil([this] { return pane->isReadOnly() == provider->readOnly; }));
+    }
+};
+
+const QList<FileItem> mixedItems{Testing::folderItem("/w/folder"), Testing::fileItem("/w/file.txt")};
+
+} // namespace
+
+TEST_F(PaneValidationTest, ItemsWithoutOrWithUnknownActionsAreEnabled)
+{
+    startAt("/w", mixedItems);
+    EXPECT_TRUE(enabled(QString()));
+    EXPECT_TRUE(enabled(QStringLiteral("somethingElse")));
+    EXPECT_TRUE(pane->respondsToCommand(C::goBack));
+    EXPECT_FALSE(pane->respondsToCommand(C::newFolder));
+}
+
+TEST_F(PaneValidationTest, NavigationRulesFollowHistoryLoadingAndRoot)
+{
+    startAt("/", {Testing::folderItem("/w")});
+    EXPECT_EQ(states({C::goBack, C::goForward, C::goToEnclosingFolder}), (QList<bool>{false, false, false}));
+    pane->navigate("/w", NavigationIntent::visit());
+    EXPECT_TRUE(enabled(C::goBack)); // while loading
+    answer("/w", mixedItems);
+    EXPECT_EQ(states({C::goBack, C::goForward, C::goToEnclosingFolder}), (QList<bool>{true, false, true}));
+    pane->performCommand(Command{C::goBack});
+    answer("/", {Testing::folderItem("/w")});
+    EXPECT_EQ(states({C::goBack, C::goForward, C::goToEnclosingFolder}), (QList<bool>{false, true, false}));
+}
+
+TEST_F(PaneValidationTest, SelectionRules)
+{
+    provider = std::make_shared<DeferredProvider>(QStringLiteral("disk"), true);
+    startAt("/w", mixedItems);
+    const QStringList ids{C::openSelection, C::openInNewTab, C::deselectAllItems, C::invertSelection,
+                          C::copy,          C::moveToTrash,  C::renameSelection, C::compress};
+    EXPECT_EQ(states(ids), (QList<bool>{false, false, false, true, false, false, false, false}));
+    pane->selectItem("/w/folder");
+    EXPECT_EQ(states(ids), (QList<bool>{true, true, true, true, true, true, true, true}));
+    pane->selectRows({0, 1});
+    EXPECT_EQ(states(ids), (QList<bool>{true, false, true, true, true, true, true, true}));
+}
+
+TEST_F(PaneValidationTest, ManagedObjectsAllowFewerCommands)
+{
+    provider->managed = true;
+    startAt("/w", mixedItems);
+    auto copyPath = menuItem(C::copyPath);
+    pane->validateCommand(copyPath);
+    EXPECT_EQ(copyPath.title, QStringLiteral("Copy Name"));
+    EXPECT_FALSE(enabled(C::copyPath));
+
+    pane->selectRows({0, 1});
+    EXPECT_EQ(states({C::moveToTrash, C::openSelection, C::newFolder, C::duplicate, C::copyPath}),
+              (QList<bool>{false, false, false, false, true}));
+    pane->selectItem("/w/file.txt");
+    EXPECT_EQ(states({C::moveToTrash, C::openSelection}), (QList<bool>{true, false}));
+    pane->selectItem("/w/folder");
+    EXPECT_EQ(states({C::moveToTrash, C::openSelection}), (QList<bool>{false, true}));
+}
+
+TEST_F(PaneValidationTest, AFolderThatHoldsNoFilesOffersNewBucket)
+{
+    provider->forbiddenFolders = {"/"};
+    startAt("/", {Testing::folderItem("/bucket")});
+    pane->selectItem("/bucket");
+    auto newFolder = menuItem(C::newFolder);
+    EXPECT_TRUE(pane->validateCommand(newFolder));
+    EXPECT_EQ(newFolder.title, QStringLiteral("New Bucket…"));
+    pane->pasteboardHasFileURLs = [] { return true; };
+    EXPECT_EQ(states({C::newFile, C::duplicate, C::renameSelection, C::paste, C::moveToOtherPane}),
+              (QList<bool>{false, false, false, false, false}));
+}
+
+TEST_F(PaneValidationTest, ReadOnlyFoldersRefuseChanges)
+{
+    provider->readOnly = true;
+    startAt("/w", mixedItems);
+    waitForReadOnlyState();
+    pane->selectItem("/w/file.txt");
+    pane->pasteboardHasFileURLs = [] { return true; };
+    EXPECT_EQ(states({C::moveToTrash, C::duplicate, C::newFolder, C::newFile, C::paste, C::renameSelection}),
+              QList<bool>(6, false));
+    EXPECT_EQ(pane->status().text, QStringLiteral("1 of 2 items selected, read-only"));
+    EXPECT_EQ(pane->status().toolTip,
+              QStringLiteral("This disk is read-only, so its files can be opened and copied but not changed."));
+}
+
+TEST_F(PaneValidationTest, TransfersNeedAWritableOtherPane)
+{
+    startAt("/w", mixedItems);
+    pane->selectItem("/w/file.txt");
+    EXPECT_EQ(states({C::copyToOtherPane, C::moveToOtherPane}), (QList<bool>{false, false}));
+
+    struct Case {
+        const char* name;
+        bool managed;
+        bool readOnly;
+        bool enabled;
+    };
+    const Case cases[] = {{"writable", false, false, true}, {"read-only", false, true, false},
+                          {"managed", true, false, false}};
+    for (const auto& c : cases) {
+        auto otherProvider = std::make_shared<DeferredProvider>(QStringLiteral("other"));
+        otherProvider->managed = c.managed;
+        otherProvider->readOnly = c.readOnly;
+        PaneController other(otherProvider, "/o", FileViewMode::list, PaneServices{&defaults, &viewOptions, &recentFolders});
+        other.start();
+        ASSERT_TRUE(waitForListing("/o", otherProvider.get()));
+        otherProvider->completeListing("/o", {});
+        ASSERT_TRUE(waitUntil([&] { return !other.isLoading() && other.isReadOnly() == c.readOnly; }));
+        pane->findOtherPane = [&other] { return &other; };
+        EXPECT_EQ(states({C::copyToOtherPane, C::moveToOtherPane}), (QList<bool>{c.enabled, c.enabled})) << c.name;
+        pane->findOtherPane = {};
+        other.tearDown();
+    }
+}
+
+TEST_F(PaneValidationTest, CommandsOfLaterFeaturesAreDisabled)
+{
+    startAt("/w", mixedItems);
+    pane->selectRows({0, 1});
+    for (const auto& id : {C::commitGitChanges, C::pullGitChanges, C::pushGitCommits, C::resolveGitConflicts,
+                           C::showGitRepository, C::extractHere, C::extractToOtherPane, C::importAudioCD,
+                           C::upload, C::downloadSelection, C::copyWebURL, C::startContainers,
+                           C::downloadCloudItems, C::copyChecksum, C::ejectVolume, C::addToSidebar})
+        EXPECT_FALSE(enabled(id)) << id.toStdString();
+}
+
+TEST_F(PaneValidationTest, MenuCheckMarksFollowTheState)
+{
+    startAt("/w", mixedItems);
+    pane->headerClicked(ListColumn::modified);
+    pane->headerClicked(ListColumn::modified);
+
+    auto byDate = menuItem(C::arrangeBy, QStringLiteral("modifiedAt"));
+    auto byName = menuItem(C::arrangeBy, QStringLiteral("name"));
+    auto ascending = menuItem(C::sortAscending);
+    auto descending = menuItem(C::sortDescending);
+    auto hidden = menuItem(C::toggleHiddenFiles);
+    auto list = menuItem(C::showAsList);
+    auto icons = menuItem(C::showAsIcons);
+    for (auto* item : {&byDate, &byName, &ascending, &descending, &hidden, &list, &icons})
+        pane->validateCommand(*item);
+    EXPECT_EQ(byDate.checked, true);
+    EXPECT_EQ(byName.checked, false);
+    EXPECT_EQ(ascending.checked, false);
+    EXPECT_EQ(descending.checked, true);
+    EXPECT_EQ(hidden.checked, false);
+    EXPECT_EQ(list.checked, true);
+    EXPECT_EQ(icons.checked, false);
+}
+
+TEST_F(PaneValidationTest, HiddenFilesToolbarItemShowsWhatItWillDo)
+{
+    startAt("/w", mixedItems);
+    CommandItem item{CommandItem::Kind::toolbarItem, C::toggleHiddenFiles};
+    pane->validateCommand(item);
+    EXPECT_EQ(item.symbolName, QStringLiteral("eye.slash"));
+    EXPECT_EQ(item.toolTip, QStringLiteral("Show Hidden Files"));
+    pane->performCommand(Command{C::toggleHiddenFiles});
+    pane->validateCommand(item);
+    EXPECT_EQ(item.symbolName, QStringLiteral("eye"));
+    EXPECT_EQ(item.toolTip, QStringLiteral("Hide Hidden Files"));
+}
