@@ -1,7 +1,10 @@
 #include "PaneTerminalController.h"
 
+#include "CommandRouter.h"
+#include "PaneController.h"
 #include "PaneTerminal.h"
 #include "PaneTerminalSplitView.h"
+#include "PaneView.h"
 #include "PaneViewController.h"
 #include "Sheets.h"
 #include "SymbolIcons.h"
@@ -11,6 +14,7 @@
 
 #include <QAbstractButton>
 #include <QTimer>
+#include <QToolButton>
 
 namespace Pallesk {
 
@@ -38,18 +42,67 @@ void PaneTerminalController::installHooks()
         return terminal && terminal->isTerminalShown();
     };
     hooks.restoreIfNeeded = [](PaneViewController& pane) {
-        if (pane.terminalHeightToRestore)
-            of(pane).restoreTerminalIfNeeded();
+        // The tab set puts the pane on screen: its terminal joins the tab content.
+        PaneTerminalController& terminal = of(pane);
+        terminal.attach();
+        terminal.restoreTerminalIfNeeded();
     };
     PaneTerminal::install(std::move(hooks));
 }
 
-PaneTerminalController::PaneTerminalController(PaneViewController& pane) : QObject(&pane), m_pane(pane) {}
+PaneTerminalController::PaneTerminalController(PaneViewController& pane) : QObject(&pane), m_pane(pane)
+{
+    // Every listing the pane applies for another folder, and every change of its status bar.
+    connect(&pane.controller(), &PaneController::locationChanged, this,
+            &PaneTerminalController::updateTerminalFolder);
+    connect(&pane.controller(), &PaneController::statusChanged, this,
+            &PaneTerminalController::updateStatusBarButton);
+}
 
 PaneTerminalController::~PaneTerminalController()
 {
+    if (m_attachedSplitView)
+        CommandRouter::shared().unregisterResponder(m_attachedSplitView);
     // Deleting the terminal ends its shell.
     delete m_terminal.data();
+}
+
+void PaneTerminalController::attach()
+{
+    PaneTerminalSplitView* split = currentSplitView();
+    if (!split || split == m_attachedSplitView)
+        return;
+    m_attachedSplitView = split;
+    CommandRouter::shared().registerResponder(split, this);
+    if (QAbstractButton* button = statusBarButton())
+        connect(button, &QAbstractButton::clicked, this, &PaneTerminalController::showHiddenTerminal);
+    updateStatusBarButton();
+}
+
+QAbstractButton* PaneTerminalController::statusBarButton() const
+{
+    const PaneTerminalSplitView* split = m_attachedSplitView;
+    const auto* paneView = split ? qobject_cast<const PaneView*>(split->contentView()) : nullptr;
+    return paneView ? paneView->hiddenTerminalButton() : nullptr;
+}
+
+void PaneTerminalController::updateStatusBarButton()
+{
+    if (QAbstractButton* button = statusBarButton())
+        updateHiddenTerminalButton(*button);
+}
+
+bool PaneTerminalController::respondsToCommand(const QString& id) const
+{
+    return id == QStringLiteral("toggleTerminal") || id == QStringLiteral("showHiddenTerminal");
+}
+
+void PaneTerminalController::performCommand(const Command& command)
+{
+    if (command.id == QStringLiteral("toggleTerminal"))
+        toggleTerminal();
+    else if (command.id == QStringLiteral("showHiddenTerminal"))
+        showHiddenTerminal();
 }
 
 PaneTerminalSplitView* PaneTerminalController::currentSplitView() const
@@ -96,8 +149,7 @@ TerminalViewController* PaneTerminalController::makeTerminalViewController()
 
 void PaneTerminalController::terminalDidChange()
 {
-    if (updateStatusBar)
-        updateStatusBar();
+    updateStatusBarButton();
     if (m_pane.onTerminalChange)
         m_pane.onTerminalChange();
 }
@@ -107,6 +159,7 @@ void PaneTerminalController::showTerminal(std::optional<double> height)
     auto* split = currentSplitView();
     if (!split)
         return;
+    attach();
     TerminalViewController* terminal = m_terminal ? m_terminal.data() : makeTerminalViewController();
     QPointer<PaneViewController> pane(&m_pane);
     split->onTerminalHeightChange = [pane] {

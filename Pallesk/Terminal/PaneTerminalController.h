@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Responder.h"
 #include "TerminalViewController.h"
 
 #include <QObject>
@@ -19,8 +20,10 @@ class PaneViewController;
 // The terminal of one pane: made on first use and placed below the pane's file views in its tab content,
 // hidden and shown again (its shell keeps running while hidden), restored once for a saved tab, told of
 // every folder the pane lists while it is shown, and closed with a question while it runs a command. It
-// lives as a child of its pane, so it goes with the pane, and its shell with it.
-class PaneTerminalController : public QObject {
+// lives as a child of its pane, so it goes with the pane, and its shell with it. In the command chain it is
+// the link of the pane's tab content (the Toggle Terminal command), and it drives the pane's status bar
+// button that brings a hidden terminal back.
+class PaneTerminalController : public QObject, public Responder {
     Q_OBJECT
 public:
     // The pane's terminal controller, made on first use.
@@ -37,8 +40,10 @@ public:
 
     // Where the terminal is placed: the pane's tab content unless set.
     std::function<PaneTerminalSplitView*()> splitView;
-    // The pane's status bar update (it asks updateHiddenTerminalButton).
-    std::function<void()> updateStatusBar;
+
+    // Joins the pane's tab content: the command chain and the status bar button. Done when the pane is put
+    // on screen (and before the terminal is first shown).
+    void attach();
 
     [[nodiscard]] TerminalViewController* terminalViewController() const { return m_terminal; }
     // The terminal's view is placed in the pane's tab content.
@@ -63,15 +68,23 @@ public:
     void requestCloseTerminal();
     void closeTerminal();
 
+    // The command chain: "toggleTerminal" and "showHiddenTerminal".
+    [[nodiscard]] bool respondsToCommand(const QString& id) const override;
+    void performCommand(const Command& command) override;
+
 private:
     [[nodiscard]] TerminalViewController* makeTerminalViewController();
     [[nodiscard]] PaneTerminalSplitView* currentSplitView() const;
     [[nodiscard]] bool isInWindow() const;
     void removeFromSplitView();
     void terminalDidChange();
+    // The status bar button of the pane's own view, when the tab content holds one.
+    [[nodiscard]] QAbstractButton* statusBarButton() const;
+    void updateStatusBarButton();
 
     PaneViewController& m_pane;
     QPointer<TerminalViewController> m_terminal;
+    QPointer<PaneTerminalSplitView> m_attachedSplitView;
 };
 
 } // namespace Pallesk

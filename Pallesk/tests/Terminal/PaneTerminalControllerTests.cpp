@@ -1,11 +1,15 @@
 #include "PaneTerminalController.h"
 
+#include "CommandRouter.h"
+#include "FileTableView.h"
 #include "FileViewMode.h"
 #include "LocalFileSystemProvider.h"
 #include "PaneTerminal.h"
 #include "PaneTerminalSplitView.h"
+#include "PaneView.h"
 #include "PaneViewController.h"
 #include "TerminalShell.h"
+#include "TerminalView.h"
 #include "TerminalViewController.h"
 
 #include "TemporaryFolder.h"
@@ -26,8 +30,7 @@ namespace {
 
 constexpr int timeoutMilliseconds = 15000;
 
-// A pane with its terminal split on screen. The pane's own views are not needed here: the split view holds
-// an empty widget in their place.
+// A pane on screen in its tab content, the split view that its terminal goes into.
 class PaneTerminalTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -38,19 +41,18 @@ protected:
                                                     FileViewMode::list);
         pane->onBecameActive = [this] { ++activations; };
         pane->onTerminalChange = [this] { ++terminalChanges; };
-        split = std::make_unique<PaneTerminalSplitView>(new QWidget);
+        split = pane->tabContentView();
         split->resize(800, 600);
         split->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(split.get()));
-        terminal().splitView = [this] { return split.get(); };
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(split));
         PaneTerminalController::installHooks();
+        PaneTerminal::restoreIfNeeded(*pane); // as the tab set does when it shows the pane
     }
 
     void TearDown() override
     {
         PaneTerminal::install({});
         pane.reset();
-        split.reset();
         qputenv("HOME", savedHome);
     }
 
@@ -103,7 +105,7 @@ protected:
     QString paneFolder = folder.makeFolder(QStringLiteral("pane folder"));
     QByteArray savedHome;
     std::unique_ptr<PaneViewController> pane;
-    std::unique_ptr<PaneTerminalSplitView> split;
+    PaneTerminalSplitView* split = nullptr;
     int activations = 0;
     int terminalChanges = 0;
 };
@@ -113,6 +115,7 @@ protected:
 TEST_F(PaneTerminalTest, TogglingAPaneWithoutATerminalMakesShowsAndFocusesIt)
 {
     EXPECT_FALSE(terminal().isHiddenTerminalButtonVisible());
+    const int activationsBefore = activations;
     terminal().toggleTerminal();
     ASSERT_TRUE(terminal().terminalViewController());
     EXPECT_TRUE(terminal().isTerminalShown());
@@ -120,7 +123,7 @@ TEST_F(PaneTerminalTest, TogglingAPaneWithoutATerminalMakesShowsAndFocusesIt)
     EXPECT_EQ(split->sizes().value(1), int(PaneTerminalSplitView::defaultTerminalHeight));
     EXPECT_TRUE(shell().isShellRunning());
     EXPECT_EQ(shell().shellFolderPath(), paneFolder);
-    EXPECT_EQ(activations, 1);
+    EXPECT_EQ(activations, activationsBefore + 1);
     EXPECT_GE(terminalChanges, 1);
     EXPECT_FALSE(terminal().isHiddenTerminalButtonVisible());
 }
@@ -135,18 +138,17 @@ TEST_F(PaneTerminalTest, HidingKeepsTheShellAndTheStatusButtonBringsItBack)
     EXPECT_FALSE(PaneTerminal::isShown(*pane));
     EXPECT_TRUE(shell().isShellRunning());
 
-    QToolButton button;
-    terminal().updateHiddenTerminalButton(button);
+    // The pane's status bar offers it back.
+    QToolButton* button = qobject_cast<PaneView*>(split->contentView())->hiddenTerminalButton();
     EXPECT_TRUE(terminal().isHiddenTerminalButtonVisible());
-    EXPECT_FALSE(button.isHidden());
-    EXPECT_EQ(button.text(), QStringLiteral("Terminal"));
-    EXPECT_FALSE(button.icon().isNull());
+    EXPECT_FALSE(button->isHidden());
+    EXPECT_EQ(button->text(), QStringLiteral("Terminal"));
+    EXPECT_FALSE(button->icon().isNull());
 
-    terminal().showHiddenTerminal();
+    button->click();
     EXPECT_TRUE(terminal().isTerminalShown());
     EXPECT_EQ(shell().session().process().processId(), shellProcess);
-    terminal().updateHiddenTerminalButton(button);
-    EXPECT_TRUE(button.isHidden());
+    EXPECT_TRUE(button->isHidden());
 }
 
 TEST_F(PaneTerminalTest, ClosingAnIdleTerminalAsksNothing)
@@ -218,8 +220,24 @@ TEST_F(PaneTerminalTest, APaneWithoutATerminalRunsNothingAndShowsNothing)
 {
     EXPECT_FALSE(PaneTerminal::isRunningCommand(*pane));
     EXPECT_FALSE(PaneTerminal::isShown(*pane));
-    EXPECT_FALSE(PaneTerminalController::find(*pane) == nullptr); // made by the fixture
+    EXPECT_FALSE(terminal().terminalViewController());
     PaneViewController other(LocalFileSystemProvider::create(), paneFolder, FileViewMode::list);
     EXPECT_FALSE(PaneTerminal::isRunningCommand(other));
     EXPECT_EQ(PaneTerminalController::find(other), nullptr);
+}
+
+TEST_F(PaneTerminalTest, TheToggleCommandReachesThePanesTerminalAndItFollowsTheListedFolder)
+{
+    const QString inner = folder.makeFolder(QStringLiteral("pane folder/inner"));
+    CommandRouter::shared().perform(Command{QStringLiteral("toggleTerminal")}, pane->tableView());
+    ASSERT_TRUE(terminal().isTerminalShown());
+    ASSERT_TRUE(waitUntilIdle());
+
+    pane->navigate(inner, NavigationIntent::visit());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shell().shellFolderPath() == inner; }, timeoutMilliseconds));
+
+    CommandRouter::shared().perform(Command{QStringLiteral("toggleTerminal")},
+                                    terminal().terminalViewController()->terminalView());
+    EXPECT_FALSE(terminal().isTerminalShown());
+    EXPECT_TRUE(shell().isShellRunning());
 }

@@ -14,7 +14,6 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QListWidget>
 #include <QMainWindow>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -51,18 +50,6 @@ void makeFolder(const QString& root)
     QFile::link(root + QStringLiteral("/Documents"), root + QStringLiteral("/docs"));
 }
 
-// What the pane lists above its terminal, while the pane builds no views of its own.
-QWidget* makeListing(PaneViewController& pane, const QString& root)
-{
-    if (QWidget* view = pane.view())
-        return view;
-    auto* listing = new QListWidget;
-    for (const QFileInfo& entry :
-         QDir(root).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::DirsFirst))
-        listing->addItem(entry.fileName());
-    return listing;
-}
-
 // Pixels of the window that have the colour, give or take a little for antialiasing.
 int pixelsNear(const QImage& image, QRgb color)
 {
@@ -92,17 +79,18 @@ int main(int argc, char** argv)
     const QString root = home.filePath(QStringLiteral("Projects"));
     makeFolder(root);
 
+    PaneTerminalController::installHooks();
     PaneViewController pane(LocalFileSystemProvider::create(), root, FileViewMode::list);
     QMainWindow window;
-    auto* split = new PaneTerminalSplitView(makeListing(pane, root));
-    window.setCentralWidget(split);
+    window.setCentralWidget(pane.tabContentView());
     window.resize(900, 640);
     window.show();
     if (!QTest::qWaitForWindowExposed(&window))
         return fail("the window was never shown");
+    if (!QTest::qWaitFor([&] { return pane.items().size() == 9; }, timeoutMilliseconds))
+        return fail("the pane never listed its folder");
 
     PaneTerminalController& terminal = PaneTerminalController::of(pane);
-    terminal.splitView = [split] { return split; };
     terminal.toggleTerminal();
     TerminalViewController* controller = terminal.terminalViewController();
     if (!controller || !controller->isShellRunning())
