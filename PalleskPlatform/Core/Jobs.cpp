@@ -19,6 +19,12 @@ QThreadPool& pool()
     return *shared;
 }
 
+QObject* Detail::threadAnchor()
+{
+    thread_local QObject anchor;
+    return &anchor;
+}
+
 void deliver(QObject* receiver, std::function<void()> fn)
 {
     if (!receiver)

@@ -6,6 +6,7 @@
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
+#include <QThread>
 #include <QThreadPool>
 
 #include <functional>
@@ -64,15 +65,22 @@ JobResult<WorkResult<Work>> runCapturing(Work& work)
 }
 
 namespace Detail {
+// An object of the calling thread that lives as long as the thread does. Results are posted to it rather than
+// to their receiver, which its own thread may destroy while the result is on its way; the receiver is then
+// checked on its own thread, where that check is safe.
+QObject* threadAnchor();
+
 template <class Work, class Done>
 std::function<void()> wrap(QObject* receiver, Work work, Done done)
 {
     QPointer<QObject> guard(receiver);
-    return [guard, work = std::move(work), done = std::move(done)]() mutable {
+    QObject* anchor = receiver && receiver->thread() == QThread::currentThread() ? threadAnchor() : receiver;
+    return [guard, anchor, work = std::move(work), done = std::move(done)]() mutable {
         auto result = runCapturing(work);
-        if (!guard)
-            return;
-        deliver(guard.data(), [result = std::move(result), done = std::move(done)]() mutable { done(result); });
+        deliver(anchor, [guard, result = std::move(result), done = std::move(done)]() mutable {
+            if (guard)
+                done(result);
+        });
     };
 }
 } // namespace Detail

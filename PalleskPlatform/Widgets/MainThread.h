@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QtGlobal>
+
 namespace Pallesk {
 
 // User-interface entry points run on the main thread only. check() logs a programmer error (with the

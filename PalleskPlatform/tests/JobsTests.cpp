@@ -95,3 +95,27 @@ TEST(Jobs, NothingIsDeliveredToAReceiverThatIsGone)
         QCoreApplication::processEvents();
     EXPECT_FALSE(delivered);
 }
+
+TEST(Jobs, ResultsForReceiversDestroyedOnTheWayAreDropped)
+{
+    // Receivers go away while their results are being posted: nothing may reach them (or a freed object).
+    std::atomic<int> finished = 0;
+    int delivered = 0;
+    constexpr int rounds = 300;
+    for (int round = 0; round < rounds; ++round) {
+        auto receiver = std::make_unique<QObject>();
+        Jobs::run(
+            receiver.get(),
+            [&finished, round] {
+                std::this_thread::sleep_for(std::chrono::microseconds(round % 7 * 50));
+                ++finished;
+            },
+            [&](JobResult<void>&) { ++delivered; });
+        std::this_thread::sleep_for(std::chrono::microseconds(round % 5 * 60));
+        receiver.reset();
+    }
+    waitFor([&] { return finished == rounds; });
+    QCoreApplication::processEvents();
+    EXPECT_EQ(finished, rounds);
+    EXPECT_EQ(delivered, 0);
+}

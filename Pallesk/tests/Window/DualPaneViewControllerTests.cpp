@@ -124,6 +124,8 @@ TEST_F(DualPaneTest, ActivationPostsTheActivePaneOncePerChangeAfterAppearing)
     dualPane.onInspectionChange = [&](PaneViewController* pane) { inspected.push_back(pane); };
     Testing::settle();
     posted.clear();
+    // The first listings change the panes' selections, which the inspector follows too.
+    inspected.clear();
     // Before the first appearance even the same pane is announced.
     dualPane.activateTabs(dualPane.leftTabs());
     Testing::settle();
@@ -316,6 +318,8 @@ TEST_F(DualPaneTest, OpenRequestsPlaceTheirTabs)
 TEST_F(DualPaneTest, AServerUrlWithoutASavedServerIsNamedAndTheRestStillOpens)
 {
     store(PaneSide::left, PaneTabsState{{local(folders[0])}, 0});
+    // A folder that exists: a pane shows a missing one's listing error as a sheet of its own.
+    store(PaneSide::right, PaneTabsState{{local(folders[2])}, 0});
     auto shown = showDualPane();
     shown->dualPane->open(
         OpenRequest{{QUrl(QStringLiteral("sftp://me@host:2222/srv")), QUrl::fromLocalFile(folders[1])},

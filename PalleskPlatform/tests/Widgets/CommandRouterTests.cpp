@@ -1,0 +1,178 @@
+#include "CommandRouter.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTest>
+#include <QToolBar>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+using namespace Pallesk;
+
+namespace {
+
+// A responder that takes some commands, records what it performs and answers validation from a table.
+class RecordingResponder : public Responder {
+public:
+    explicit RecordingResponder(QStringList ids) : m_ids(std::move(ids)) {}
+
+    bool respondsToCommand(const QString& id) const override { return m_ids.contains(id); }
+    void performCommand(const Command& command) override { performed.append(command.id); }
+    bool validateCommand(CommandItem& item) override
+    {
+        if (item.id == u"toggle") {
+            item.checked = isOn;
+            item.title = isOn ? QStringLiteral("Hide") : QStringLiteral("Show");
+        }
+        return enabled;
+    }
+
+    QStringList performed;
+    bool enabled = true;
+    bool isOn = false;
+
+private:
+    QStringList m_ids;
+};
+
+class CommandRouterTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        auto* layout = new QVBoxLayout(&window);
+        pane = new QWidget(&window);
+        auto* paneLayout = new QVBoxLayout(pane);
+        field = new QLineEdit(pane);
+        paneLayout->addWidget(field);
+        other = new QLineEdit(&window);
+        layout->addWidget(pane);
+        layout->addWidget(other);
+        router.registerResponder(pane, &paneResponder);
+        router.registerResponder(&window, &windowResponder);
+        router.setApplicationResponder(&applicationResponder);
+        window.show();
+        field->setFocus();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    }
+
+    CommandRouter router;
+    QWidget window;
+    QWidget* pane = nullptr;
+    QLineEdit* field = nullptr;
+    QLineEdit* other = nullptr;
+    RecordingResponder paneResponder{{"open", "toggle", "shared"}};
+    RecordingResponder windowResponder{{"shared", "closeWindow"}};
+    RecordingResponder applicationResponder{{"quit", "closeWindow"}};
+};
+
+} // namespace
+
+TEST_F(CommandRouterTest, CommandsGoToTheFirstResponderOfTheFocusedChain)
+{
+    EXPECT_EQ(router.chain(field), (QList<Responder*>{&paneResponder, &windowResponder, &applicationResponder}));
+    EXPECT_EQ(router.target("shared"), &paneResponder);
+    EXPECT_EQ(router.target("closeWindow"), &windowResponder);
+    EXPECT_EQ(router.target("quit"), &applicationResponder);
+    EXPECT_EQ(router.target("nothing"), nullptr);
+
+    // With the focus outside the pane, the pane is not asked.
+    EXPECT_EQ(router.chain(other), (QList<Responder*>{&windowResponder, &applicationResponder}));
+    EXPECT_EQ(router.target("shared", other), &windowResponder);
+    EXPECT_FALSE(router.perform(Command{"open"}, other));
+    EXPECT_TRUE(router.perform(Command{"open"}, field));
+    EXPECT_EQ(paneResponder.performed, QStringList{"open"});
+
+    // A disabled command is not performed.
+    paneResponder.enabled = false;
+    EXPECT_FALSE(router.perform(Command{"open"}, field));
+    EXPECT_EQ(paneResponder.performed, QStringList{"open"});
+}
+
+TEST_F(CommandRouterTest, MenusValidateTitlesAndChecksWhenTheyOpen)
+{
+    QMenu menu;
+    auto* toggle = router.bind(menu.addAction("Toggle"), "toggle");
+    auto* orphan = router.bind(menu.addAction("Orphan"), "nobodyDoesThis");
+    router.attachMenu(&menu);
+
+    paneResponder.isOn = true;
+    Q_EMIT menu.aboutToShow();
+    EXPECT_EQ(toggle->text(), QStringLiteral("Hide"));
+    EXPECT_TRUE(toggle->isChecked());
+    EXPECT_TRUE(toggle->isEnabled());
+    EXPECT_FALSE(orphan->isEnabled());
+
+    paneResponder.isOn = false;
+    paneResponder.enabled = false;
+    Q_EMIT menu.aboutToShow();
+    EXPECT_EQ(toggle->text(), QStringLiteral("Show"));
+    EXPECT_FALSE(toggle->isChecked());
+    EXPECT_FALSE(toggle->isEnabled());
+}
+
+TEST_F(CommandRouterTest, ShortcutsAreValidatedRightBeforeTheyFire)
+{
+    auto* action = new QAction("Open", &window);
+    action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    window.addAction(action);
+    router.bind(action, "open");
+
+    // Disabled by an earlier validation, enabled again when the key is pressed.
+    action->setEnabled(false);
+    QTest::keyClick(field, Qt::Key_O, Qt::ControlModifier);
+    EXPECT_EQ(paneResponder.performed, QStringList{"open"});
+
+    paneResponder.enabled = false;
+    QTest::keyClick(field, Qt::Key_O, Qt::ControlModifier);
+    EXPECT_EQ(paneResponder.performed, QStringList{"open"});
+    EXPECT_FALSE(action->isEnabled());
+}
+
+TEST_F(CommandRouterTest, ToolbarsFollowFocusAndState)
+{
+    QToolBar toolBar;
+    auto* open = router.bind(toolBar.addAction("Open"), "open");
+    router.attachToolBar(&toolBar);
+    QTest::qWait(10);
+    EXPECT_TRUE(open->isEnabled());
+
+    other->setFocus();
+    QTest::qWait(10);
+    EXPECT_FALSE(open->isEnabled());
+
+    field->setFocus();
+    paneResponder.enabled = false;
+    router.setNeedsValidation();
+    QTest::qWait(10);
+    EXPECT_FALSE(open->isEnabled());
+}
+
+TEST_F(CommandRouterTest, TriggeredActionsCarryTheirRepresentedObject)
+{
+    struct Capturing : Responder {
+        bool respondsToCommand(const QString& id) const override { return id == u"arrange"; }
+        void performCommand(const Command& command) override { received = command; }
+        Command received;
+    } capturing;
+    router.registerResponder(field, &capturing);
+    QAction action("By Size");
+    router.bind(&action, "arrange", QStringLiteral("size"), 7);
+    action.trigger();
+    EXPECT_EQ(capturing.received.id, QStringLiteral("arrange"));
+    EXPECT_EQ(capturing.received.representedObject.toString(), QStringLiteral("size"));
+    EXPECT_EQ(capturing.received.tag, 7);
+    EXPECT_EQ(capturing.received.sender, &action);
+}
+
+TEST_F(CommandRouterTest, DestroyedWidgetsLeaveTheChain)
+{
+    auto* inner = new QWidget(pane);
+    RecordingResponder innerResponder({"open"});
+    router.registerResponder(inner, &innerResponder);
+    EXPECT_EQ(router.target("open", inner), &innerResponder);
+    delete inner;
+    EXPECT_EQ(router.target("open", field), &paneResponder);
+}

@@ -1,0 +1,79 @@
+#include "Sheets.h"
+
+#include "Error.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace Pallesk;
+
+namespace {
+
+QMessageBox* openBox(QWidget& window)
+{
+    const auto boxes = window.findChildren<QMessageBox*>();
+    for (auto* box : boxes) {
+        if (box->isVisible())
+            return box;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+TEST(Sheets, AlertsAreWindowModalAndAnswerWithTheChosenButton)
+{
+    QWidget window;
+    window.show();
+    int chosen = -1;
+    Sheets::showAlert(&window, {"Delete “a”?", "It cannot be undone.", {"Delete", "Cancel"}},
+                      [&](int button) { chosen = button; });
+    auto* box = openBox(window);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(box->text(), QStringLiteral("Delete “a”?"));
+    EXPECT_EQ(box->informativeText(), QStringLiteral("It cannot be undone."));
+    QTest::keyClick(box, Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return chosen != -1; }));
+    EXPECT_EQ(chosen, 1);
+
+    chosen = -1;
+    Sheets::showAlert(&window, {"Done."});
+    box = openBox(window);
+    ASSERT_NE(box, nullptr);
+    ASSERT_EQ(box->buttons().size(), 1);
+    EXPECT_EQ(box->buttons().first()->text(), QStringLiteral("OK"));
+    box->buttons().first()->click();
+}
+
+TEST(Sheets, ErrorsShowTheirSentencesAndCancellationsNothing)
+{
+    QWidget window;
+    window.show();
+    EXPECT_EQ(Sheets::presentError(&window, std::make_exception_ptr(CancellationError())), nullptr);
+    auto* box = Sheets::presentError(
+        &window, std::make_exception_ptr(GenericError("The folder can’t be read.", "Check its permissions.")));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text(), QStringLiteral("The folder can’t be read."));
+    EXPECT_EQ(box->informativeText(), QStringLiteral("Check its permissions."));
+    EXPECT_EQ(box->windowModality(), Qt::WindowModal);
+    box->buttons().first()->click();
+}
+
+TEST(Sheets, SheetsReportTheDialogResult)
+{
+    QWidget window;
+    window.show();
+    auto* dialog = new QDialog;
+    int result = -1;
+    Sheets::beginSheet(&window, dialog, [&](int code) { result = code; });
+    EXPECT_EQ(dialog->parentWidget(), &window);
+    EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
+    dialog->accept();
+    EXPECT_EQ(result, QDialog::Accepted);
+}

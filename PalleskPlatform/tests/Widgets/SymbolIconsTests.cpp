@@ -1,0 +1,43 @@
+#include "SymbolIcons.h"
+
+#include <QDir>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+using namespace Pallesk;
+
+TEST(SymbolIcons, EveryKnownSymbolHasAnImageEvenWithoutATheme)
+{
+    const QStringList names = QDir(QStringLiteral(":/pallesk/symbols")).entryList({"*.svg"});
+    ASSERT_FALSE(names.isEmpty());
+    for (QString name : names) {
+        name.chop(4);
+        EXPECT_TRUE(SymbolIcons::hasSymbol(name)) << name.toStdString();
+        EXPECT_FALSE(SymbolIcons::bundledIcon(name).pixmap(16).isNull()) << name.toStdString();
+        EXPECT_FALSE(SymbolIcons::icon(name).isNull()) << name.toStdString();
+    }
+    for (const char* name : {"eye", "eye.slash", "folder", "arrow.triangle.branch", "checkmark", "circle.fill"})
+        EXPECT_TRUE(SymbolIcons::hasSymbol(QString::fromLatin1(name))) << name;
+}
+
+TEST(SymbolIcons, UnknownNamesHaveNoImage)
+{
+    EXPECT_FALSE(SymbolIcons::hasSymbol(QStringLiteral("no.such.symbol")));
+    EXPECT_TRUE(SymbolIcons::icon(QStringLiteral("no.such.symbol")).isNull());
+    EXPECT_FALSE(SymbolIcons::themeName(QStringLiteral("circle")));
+    EXPECT_EQ(SymbolIcons::themeName(QStringLiteral("eye")), QStringLiteral("view-visible"));
+}
+
+TEST(SymbolIcons, TintedSymbolsTakeTheColour)
+{
+    const QImage image = SymbolIcons::tintedIcon(QStringLiteral("circle.fill"), QColor(255, 0, 0), 16)
+                             .pixmap(16)
+                             .toImage()
+                             .convertToFormat(QImage::Format_ARGB32);
+    const QColor centre = image.pixelColor(image.width() / 2, image.height() / 2);
+    EXPECT_EQ(centre.red(), 255);
+    EXPECT_EQ(centre.green(), 0);
+    EXPECT_GT(centre.alpha(), 200);
+    EXPECT_EQ(image.pixelColor(0, 0).alpha(), 0);
+}
