@@ -1,5 +1,7 @@
 #include "AppDelegate.h"
 
+#include "AppUpdater.h"
+#include "ApplicationCommands.h"
 #include "BrowserSplitViewController.h"
 #include "CommandRouter.h"
 #include "DualPaneViewController.h"
@@ -54,7 +56,8 @@ void AppDelegate::finishLaunching()
     m_requestsWaitingForLaunch.reset();
     for (const auto& request : waiting)
         deliver(request);
-    // The usage reporter and the update checker start here once they exist.
+    // The usage reporter starts here once it exists; creating the update checker starts it.
+    AppUpdater::shared().controller();
 }
 
 QList<OpenRequest> AppDelegate::openRequests(const QStringList& urls)
@@ -192,7 +195,7 @@ bool AppDelegate::eventFilter(QObject* watched, QEvent* event)
 
 bool AppDelegate::respondsToCommand(const QString& id) const
 {
-    return id == Ids::newWindow || id == Ids::openWebsite || id == Ids::terminate;
+    return id == Ids::newWindow || id == Ids::openWebsite || id == Ids::terminate || ApplicationCommands::respondsTo(id);
 }
 
 void AppDelegate::performCommand(const Command& command)
@@ -204,11 +207,13 @@ void AppDelegate::performCommand(const Command& command)
         QDesktopServices::openUrl(QUrl(websiteAddress));
     else if (command.id == Ids::terminate)
         requestQuit();
+    else if (ApplicationCommands::respondsTo(command.id))
+        ApplicationCommands::perform(command);
 }
 
-bool AppDelegate::validateCommand(CommandItem&)
+bool AppDelegate::validateCommand(CommandItem& item)
 {
-    return true;
+    return !ApplicationCommands::respondsTo(item.id) || ApplicationCommands::validate(item);
 }
 
 } // namespace Pallesk

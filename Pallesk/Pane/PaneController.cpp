@@ -131,9 +131,12 @@ QObject* PaneController::paneObject()
 void PaneController::setViewMode(FileViewMode mode)
 {
     PALLESK_REQUIRE_MAIN_THREAD();
-    m_viewMode = mode;
+    // Storing comes first: choosing the mode already shown still remembers it for the folder.
     if (mode != FileViewMode::columns)
         viewOptions().setViewMode(currentPath(), m_provider->id(), mode);
+    if (mode == m_viewMode)
+        return;
+    m_viewMode = mode;
     NotificationCenter::shared().post(Notifications::paneViewModeDidChange, paneObject());
     Q_EMIT viewModeChanged();
 }
@@ -690,6 +693,8 @@ void PaneController::moveFocusToFileView()
 
 void PaneController::dismissQuickLookOrFilter()
 {
+    if (dismissQuickLook && dismissQuickLook())
+        return;
     if (m_filterQuery.isEmpty() && !isSearchBarVisible())
         return;
     emptyFilter();

@@ -80,6 +80,15 @@ public:
     std::function<PaneController*()> findOtherPane;
     // The general clipboard holds file URLs.
     std::function<bool()> pasteboardHasFileURLs;
+    // The pane's file commands, which live beside the controller (copies, new items, trash, rename...).
+    std::function<bool(const QString& id)> respondsToFileCommand;
+    std::function<void(const Command& command)> performFileCommand;
+    // Open in Terminal can reach the shown folder (this computer's, or a server's over ssh).
+    std::function<bool()> canOpenInTerminal;
+    // The preview window: Space opens or closes it; Escape first stops a preview download or closes the
+    // window (answering whether it did either).
+    std::function<void()> toggleQuickLook;
+    std::function<bool()> dismissQuickLook;
 
     // State.
     [[nodiscard]] const FileSystemProviderPtr& provider() const { return m_provider; }
@@ -112,6 +121,8 @@ public:
     [[nodiscard]] bool isTornDown() const { return m_isTornDown; }
     [[nodiscard]] bool hasStarted() const { return m_hasStarted; }
     [[nodiscard]] const QHash<QString, QList<FileItem>>& columnListings() const { return m_columnListings; }
+    // The column view adds the listings it loads for the folders around the shown one.
+    [[nodiscard]] QHash<QString, QList<FileItem>>& columnListings() { return m_columnListings; }
     [[nodiscard]] FolderWatcher* folderWatcher() const { return m_folderWatcher.get(); }
 
     // Rows and selection.
@@ -196,6 +207,8 @@ public:
     // Status line, overlay, path control and columns.
     [[nodiscard]] const PaneStatus& status() const { return m_status; }
     void updateStatusBar();
+    // A status text of the pane's own work ("Receiving 3 items…"); the next status update replaces it.
+    void showStatusText(const QString& text);
     [[nodiscard]] QString selectionStatusText() const;
     [[nodiscard]] QString readOnlyExplanation() const;
     [[nodiscard]] const PaneOverlay& overlay() const { return m_overlay; }

@@ -28,7 +28,7 @@ const QSet<QString>& performedCommands()
         C::goBack,      C::goForward,      C::goToEnclosingFolder, C::goToLocation,     C::openSelection,
         C::openInNewTab, C::duplicateInOtherPane, C::toggleHiddenFiles, C::reload,     C::arrangeBy,
         C::sortAscending, C::sortDescending, C::filterFromToolbar, C::showFilter,      C::dismissQuickLookOrFilter,
-        C::showAsList,
+        C::showAsIcons, C::showAsList, C::showAsColumns, C::switchViewMode, C::toggleQuickLook,
     };
     return commands;
 }
@@ -39,7 +39,7 @@ using Rule = std::function<bool(const PaneController&)>;
 
 bool PaneController::respondsToCommand(const QString& id) const
 {
-    return performedCommands().contains(id);
+    return performedCommands().contains(id) || (respondsToFileCommand && respondsToFileCommand(id));
 }
 
 void PaneController::performCommand(const Command& command)
@@ -76,8 +76,20 @@ void PaneController::performCommand(const Command& command)
         Q_EMIT filterFieldFocusRequested();
     else if (id == C::dismissQuickLookOrFilter)
         dismissQuickLookOrFilter();
+    else if (id == C::showAsIcons)
+        setViewMode(FileViewMode::icons);
     else if (id == C::showAsList)
         setViewMode(FileViewMode::list);
+    else if (id == C::showAsColumns)
+        setViewMode(FileViewMode::columns);
+    else if (id == C::switchViewMode) {
+        if (const auto mode = command.selectedIndex ? FileViewModes::fromIndex(*command.selectedIndex) : std::nullopt)
+            setViewMode(*mode);
+    } else if (id == C::toggleQuickLook) {
+        if (toggleQuickLook)
+            toggleQuickLook();
+    } else if (performFileCommand && respondsToFileCommand && respondsToFileCommand(id))
+        performFileCommand(command);
 }
 
 void PaneController::goBack()
@@ -310,8 +322,11 @@ bool PaneController::validateAction(const QString& id) const
                      [=](const PaneController& p) { return results(p) || managed(p) ? selection(p) : true; });
         table.insert(C::copyName, [=](const PaneController& p) { return managed(p) ? selection(p) : true; });
         table.insert(C::copyURL, [=](const PaneController& p) { return !local(p) && hasSelectionURLs(p); });
-        // Terminals of server folders come with the ssh connections.
-        table.insert(C::openInTerminal, [=](const PaneController& p) { return local(p) && (!results(p) || selection(p)); });
+        const auto terminal = [=](const PaneController& p) {
+            return p.canOpenInTerminal ? p.canOpenInTerminal() : local(p);
+        };
+        table.insert(C::openInTerminal,
+                     [=](const PaneController& p) { return terminal(p) && (!results(p) || selection(p)); });
         table.insert(C::addToSidebar, never);
         table.insert(C::shareSelection, [=](const PaneController& p) { return local(p) && !managed(p) && selection(p); });
         table.insert(C::copyChecksum, never);

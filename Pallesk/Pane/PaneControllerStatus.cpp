@@ -137,6 +137,12 @@ void PaneController::overlayDidHide()
     clearProgressMessage();
 }
 
+void PaneController::showStatusText(const QString& text)
+{
+    m_status = PaneStatus{text, false, std::nullopt};
+    Q_EMIT statusChanged();
+}
+
 void PaneController::clearProgressMessage()
 {
     m_progressStatusMessage.reset();

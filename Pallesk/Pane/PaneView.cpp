@@ -57,6 +57,8 @@ PaneView::PaneView(ActivePaneIndicatorView* activeIndicator, QWidget* parent)
     // The file views, the no-results message and the overlay share one frame; later ones lie above.
     auto* files = new QWidget(this);
     auto* stack = new QGridLayout(files);
+    m_fileArea = files;
+    m_fileStack = stack;
     stack->setContentsMargins(0, 0, 0, 0);
     m_tableView->setParent(files);
     stack->addWidget(m_tableView, 0, 0);
@@ -81,6 +83,14 @@ PaneView::PaneView(ActivePaneIndicatorView* activeIndicator, QWidget* parent)
     m_hiddenTerminalButton->setAccessibleName(QStringLiteral("Show Terminal"));
     m_gitBranchButton->setAccessibleDescription(QStringLiteral("Shows the repository’s details"));
     layout->addLayout(statusRow);
+}
+
+void PaneView::addFileView(QWidget* view)
+{
+    view->setParent(m_fileArea);
+    m_fileStack->addWidget(view, 0, 0);
+    m_noResultsLabel->raise();
+    m_progressView->raise();
 }
 
 } // namespace Pallesk

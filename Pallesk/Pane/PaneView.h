@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class QGridLayout;
 class QLabel;
 class QToolButton;
 
@@ -29,6 +30,9 @@ public:
     [[nodiscard]] StatusLabel* statusLabel() const { return m_statusLabel; }
     [[nodiscard]] QToolButton* gitBranchButton() const { return m_gitBranchButton; }
     [[nodiscard]] QToolButton* hiddenTerminalButton() const { return m_hiddenTerminalButton; }
+    // The frame of the file views, and another file view in it (under the message and the overlay).
+    [[nodiscard]] QWidget* fileArea() const { return m_fileArea; }
+    void addFileView(QWidget* view);
 
 private:
     ActivePaneIndicatorView* m_activeIndicator;
@@ -39,6 +43,8 @@ private:
     StatusLabel* m_statusLabel;
     QToolButton* m_gitBranchButton;
     QToolButton* m_hiddenTerminalButton;
+    QWidget* m_fileArea = nullptr;
+    QGridLayout* m_fileStack = nullptr;
 };
 
 } // namespace Pallesk

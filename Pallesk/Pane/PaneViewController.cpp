@@ -4,10 +4,14 @@
 #include "CommandRouter.h"
 #include "FileListDelegate.h"
 #include "FileListModel.h"
+#include "FileColumnsView.h"
 #include "FileTableView.h"
+#include "FileViewKeys.h"
 #include "ListColumn.h"
 #include "MainThread.h"
+#include "PaneCommandBridge.h"
 #include "PaneController.h"
+#include "PaneFileViews.h"
 #include "PaneProgressView.h"
 #include "PaneTerminalSplitView.h"
 #include "PaneView.h"
@@ -17,6 +21,7 @@
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLineEdit>
 
 namespace Pallesk {
@@ -28,6 +33,16 @@ PaneViewController::PaneViewController(FileSystemProviderPtr provider, const QSt
 {
     m_controller->notificationObject = this;
     wireController();
+    // The file commands live beside the controller (a child of it); only the views' parts wait for the view.
+    PaneCommandBridge::ViewAccess access;
+    access.window = [this]() -> QWidget* {
+        return m_view && m_controller->hasWindow && m_controller->hasWindow() ? m_view->window() : nullptr;
+    };
+    access.currentFileView = [this]() -> QAbstractItemView* { return m_view ? m_view->tableView() : nullptr; };
+    access.nameIndex = [this](int row) {
+        return m_controller->model().index(row, ListColumns::index(ListColumn::name));
+    };
+    new PaneCommandBridge(*m_controller, std::move(access), {});
 }
 
 PaneViewController::~PaneViewController()
@@ -156,8 +171,9 @@ FileTableView* PaneViewController::tableView()
 
 QWidget* PaneViewController::currentFileView()
 {
-    // The list serves every view mode until the icon and column views exist.
-    return tableView();
+    (void)view();
+    QWidget* fileView = m_fileViews ? m_fileViews->currentFileView() : nullptr;
+    return fileView ? fileView : tableView();
 }
 
 void PaneViewController::focusCurrentFileView()
@@ -176,9 +192,6 @@ void PaneViewController::loadView()
 
     auto* table = m_view->tableView();
     auto& model = pane->model();
-    model.decoration = [this](const FileItem& item) {
-        return QVariant::fromValue(m_controller->fileTypeResolver().icon(item, m_controller->provider()->isLocal()));
-    };
     table->setModel(&model);
     auto* defaultSelection = table->selectionModel();
     table->setSelectionModel(&pane->selectionModel());
@@ -197,11 +210,23 @@ void PaneViewController::loadView()
             pane->headerClicked(*column);
         syncSortIndicator();
     });
-    table->onBecomeFirstResponder = [this] {
+    // The icon and column views share the model and the selection; they show with their view mode.
+    m_fileViews = std::make_unique<PaneFileViews>(*pane, m_view->fileArea());
+    m_view->addFileView(m_fileViews->iconView());
+    m_view->addFileView(m_fileViews->columnsView());
+    m_fileViews->setListView(table);
+    m_fileViews->keyHandler = [](QKeyEvent* event, QWidget* fileView, const std::function<void(bool)>& moveFocus) {
+        return handleFileViewKeyDown(*event, fileView, moveFocus);
+    };
+    m_fileViews->onBecameActive = [this] {
         if (onBecameActive)
             onBecameActive();
     };
+    model.decoration = [this](const FileItem& item) { return QVariant::fromValue(m_fileViews->decoration(item)); };
+    table->onBecomeFirstResponder = [this] { m_fileViews->fileViewDidBecomeFirstResponder(); };
     table->onDoubleClick = [pane](bool belowRows) { pane->openSelectedItems(belowRows); };
+    if (auto* bridge = PaneCommandBridge::of(pane))
+        bridge->installOn(table);
 
     m_view->progressView()->onHide = [pane] { pane->overlayDidHide(); };
     m_view->pathControl()->onItemClicked = [pane](int index) { pane->pathControlClicked(index); };

@@ -31,6 +31,7 @@ class FileTableView;
 class PaneController;
 class PaneProgressView;
 class PaneTerminalSplitView;
+class PaneFileViews;
 class PaneView;
 
 // The pane of one tab: one folder of one provider, shown in the list view (later also as icons or columns),
@@ -170,6 +171,7 @@ private:
     void focusFilterField();
 
     std::unique_ptr<PaneController> m_controller;
+    std::unique_ptr<PaneFileViews> m_fileViews;
     QPointer<PaneView> m_view;
     QPointer<PaneTerminalSplitView> m_tabContentView;
     QPointer<ActivePaneIndicatorView> m_activeIndicator;

@@ -319,10 +319,10 @@ void BrowserSplitViewController::performCommand(const Command& command)
         if (!command.representedObject.canConvert<SidebarFavorite>())
             return;
         const auto favorite = command.representedObject.value<SidebarFavorite>();
-        if (favorite.kind != SidebarFavorite::Kind::serverFolder)
+        if (favorite.kind() != SidebarFavorite::Kind::serverFolder)
             return;
-        if (const auto server = SavedServerStore::shared().server(favorite.serverID))
-            openSavedServer(*server, favorite.path);
+        if (const auto server = SavedServerStore::shared().server(favorite.serverID()))
+            openSavedServer(*server, favorite.path());
     }
 }
 

@@ -821,22 +821,24 @@ void DualPaneViewController::replaceTabs(PaneTabsViewController* tabs, const Pan
 
 bool DualPaneViewController::respondsToCommand(const QString& id) const
 {
-    return id == saveWorkspaceCommand || id == openWorkspaceCommand;
+    return id == saveWorkspaceCommand || id == openWorkspaceCommand || respondsToWindowCommand(id);
 }
 
 void DualPaneViewController::performCommand(const Command& command)
 {
     PALLESK_REQUIRE_MAIN_THREAD();
-    if (command.id == saveWorkspaceCommand)
+    if (respondsToWindowCommand(command.id))
+        performWindowCommand(command);
+    else if (command.id == saveWorkspaceCommand)
         saveWorkspace();
     else if (command.id == openWorkspaceCommand && command.representedObject.metaType() == QMetaType::fromType<QUuid>())
         openWorkspace(command.representedObject.toUuid());
 }
 
-bool DualPaneViewController::validateCommand(CommandItem&)
+bool DualPaneViewController::validateCommand(CommandItem& item)
 {
     PALLESK_REQUIRE_MAIN_THREAD(false);
-    return true;
+    return !respondsToWindowCommand(item.id) || validateWindowCommand(item);
 }
 
 } // namespace Pallesk

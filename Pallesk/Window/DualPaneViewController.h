@@ -8,6 +8,7 @@
 #include "PaneTabsViewController.h"
 #include "Responder.h"
 #include "SavedServer.h"
+#include "SynchronizedBrowsing.h"
 #include "Workspace.h"
 
 #include <QHash>
@@ -53,11 +54,7 @@ public:
     [[nodiscard]] bool hasAppeared() const { return m_hasAppeared; }
 
     // Synchronised browsing (switched by the window commands).
-    bool isSyncingBrowsing = false;
-    QPointer<PaneViewController> firstSyncedPane;
-    QPointer<PaneViewController> secondSyncedPane;
-    qint64 levelsAhead = 0;
-    QPointer<PaneViewController> paneAhead;
+    SynchronizedBrowsing synchronizedBrowsing;
 
     void activateTabs(PaneTabsViewController* tabs);
     void updateWindowTitle();
@@ -105,11 +102,25 @@ public:
     void confirmDisconnect(const FileSystemProviderPtr& provider);
     void duplicateInOtherPane(PaneViewController* pane, PaneTabsViewController* tabs);
 
+    // The window commands themselves (DualPaneCommands.cpp): swap the sides, move the active tab to the end
+    // of the other side, switch synchronised browsing, hide or show the inactive side, disconnect a server.
+    [[nodiscard]] static bool respondsToWindowCommand(const QString& id);
+    void performWindowCommand(const Command& command);
+    bool validateWindowCommand(CommandItem& item);
+    void swapPanes();
+    void moveTabToOtherPane();
+    void toggleSyncBrowsing();
+    void toggleSinglePane();
+    void disconnect(const FileSystemProviderPtr& provider);
+
 protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void followDidFail(const std::exception_ptr& error, PaneViewController* pane, PaneViewController* follower,
+                       const QString& mirroredPath);
+
     // A restored tab whose saved place could not be shown: it stands at its side's fallback folder of this
     // computer and keeps saving the place it was restored from until the user takes it elsewhere.
     struct KeptPlace {

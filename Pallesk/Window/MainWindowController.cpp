@@ -3,6 +3,7 @@
 #include "BrowserSplitViewController.h"
 #include "Defaults.h"
 #include "DualPaneViewController.h"
+#include "MainWindowCommands.h"
 #include "PaneTabsViewController.h"
 #include "PaneTerminal.h"
 #include "PaneViewController.h"
@@ -37,7 +38,7 @@ MainWindowController::MainWindowController(QWidget* parent)
     m_toolbar->setMovable(false);
     m_toolbar->setFloatable(false);
     addToolBar(Qt::TopToolBarArea, m_toolbar);
-    m_toolbar->hide();
+    m_toolbarController = installMenuBarAndToolbar(this, m_toolbar, m_browserViewController);
 
     m_frameSaving.setSingleShot(true);
     m_frameSaving.setInterval(frameSavingDelayMilliseconds);

@@ -10,6 +10,7 @@ class QToolBar;
 namespace Pallesk {
 
 class BrowserSplitViewController;
+class MainToolbarController;
 
 // One browser window: the browser split view as its content, the toolbar's place, the frame saved under
 // "MainWindow", and the question before closing while its terminals run commands. Deleted once closed.
@@ -28,8 +29,9 @@ public:
     std::function<void()> onClose;
 
     [[nodiscard]] BrowserSplitViewController* browserViewController() const { return m_browserViewController; }
-    // The main toolbar ("BrowserToolbar.v4"), icons only; empty and hidden until its items are installed.
+    // The main toolbar ("BrowserToolbar.v4"), icons only, and the controller of its items.
     [[nodiscard]] QToolBar* toolbar() const { return m_toolbar; }
+    [[nodiscard]] MainToolbarController* toolbarController() const { return m_toolbarController; }
     [[nodiscard]] bool isCloseConfirmed() const { return m_isCloseConfirmed; }
 
     // The terminals of this window's panes that run a command (left side first).
@@ -46,6 +48,7 @@ private:
 
     BrowserSplitViewController* m_browserViewController;
     QToolBar* m_toolbar;
+    MainToolbarController* m_toolbarController = nullptr;
     bool m_isCloseConfirmed = false;
     bool m_isRestoringFrame = false;
     QTimer m_frameSaving;

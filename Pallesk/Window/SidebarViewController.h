@@ -2,6 +2,7 @@
 
 #include "FileTag.h"
 #include "SavedServer.h"
+#include "SidebarFavorite.h"
 
 #include <QMetaType>
 #include <QSet>
@@ -14,14 +15,6 @@
 class QTreeWidget;
 
 namespace Pallesk {
-
-// A favourite of the sidebar; a server folder carries the saved server's id and the folder's path.
-struct SidebarFavorite {
-    enum class Kind { folder, serverFolder };
-    Kind kind = Kind::folder;
-    QString path;
-    QUuid serverID;
-};
 
 // The window's sidebar: favourites, saved servers, locations, Docker and tags, each choosing a place for
 // the active pane. The sections and their rows come with the sidebar's own work; until then the outline is
@@ -52,4 +45,3 @@ private:
 
 } // namespace Pallesk
 
-Q_DECLARE_METATYPE(Pallesk::SidebarFavorite)

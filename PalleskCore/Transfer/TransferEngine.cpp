@@ -40,8 +40,13 @@ void TransferEngine::run()
 {
     m_token = CurrentCancellation::token();
     QList<FileItem> items;
-    for (const auto& path : m_request.sourcePaths)
-        items.append(m_request.sourceProvider->item(path));
+    for (const auto& path : m_request.sourcePaths) {
+        auto item = m_request.sourceProvider->item(path);
+        // The item's name is only used for its destination, so a requested name simply replaces it.
+        if (const auto name = m_request.destinationNames.constFind(path); name != m_request.destinationNames.cend())
+            item.name = *name;
+        items.append(std::move(item));
+    }
     m_progress.totalItems = items.size();
 
     if (shouldPreCount(items)) {

@@ -48,6 +48,11 @@ QString trash()
     return QStringLiteral("Trash");
 }
 
+QString searchEverythingTooltip()
+{
+    return QStringLiteral("Search every file on this computer’s disks");
+}
+
 QString ntfsReadOnlyExplanation()
 {
     return QStringLiteral("This NTFS disk is mounted read-only, so its files can be opened and copied but not "

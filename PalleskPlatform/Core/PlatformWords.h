@@ -17,6 +17,8 @@ namespace PlatformWords {
 [[nodiscard]] QString terminal();           // the desktop's terminal application
 [[nodiscard]] QString systemSettings();     // the desktop's settings
 [[nodiscard]] QString trash();              // the Trash
+// Tooltip of the search scope that covers the whole computer.
+[[nodiscard]] QString searchEverythingTooltip();
 // Why a read-only NTFS disk cannot be changed, and what helps.
 [[nodiscard]] QString ntfsReadOnlyExplanation();
 // Where a search of the whole computer looked, in a sentence: "Nothing on this computer matches …".

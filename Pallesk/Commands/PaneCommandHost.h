@@ -1,0 +1,71 @@
+#pragma once
+
+#include "FileItem.h"
+#include "FileSystemProvider.h"
+
+#include <QList>
+#include <QSet>
+#include <QString>
+
+#include <exception>
+#include <optional>
+
+class QMimeData;
+class QObject;
+class QWidget;
+
+namespace Pallesk {
+
+// What the pane's file commands read and change of their pane. The pane implements it (directly or through
+// a small adapter); the commands keep no state of their own. Main thread only.
+class PaneCommandHost {
+public:
+    virtual ~PaneCommandHost() = default;
+
+    [[nodiscard]] virtual FileSystemProviderPtr provider() const = 0;
+    // The shown folder.
+    [[nodiscard]] virtual QString currentPath() const = 0;
+    // The displayed rows, in display order, and the selected ones (ascending row numbers).
+    [[nodiscard]] virtual QList<FileItem> items() const = 0;
+    [[nodiscard]] virtual QList<int> selectedRows() const = 0;
+    [[nodiscard]] virtual bool isReadOnly() const = 0;
+    // A folder search shows its results instead of the folder.
+    [[nodiscard]] virtual bool hasFileSearch() const = 0;
+    // The pane shows the root of the tagged-items list.
+    [[nodiscard]] virtual bool isTaggedItemsRoot() const = 0;
+    // The other side's selected pane; null in single-pane mode.
+    [[nodiscard]] virtual PaneCommandHost* otherPane() const = 0;
+    // The window showing the pane; null while the pane's view is in no window.
+    [[nodiscard]] virtual QWidget* window() const = 0;
+    // The file view that holds the pane's selection (the sender of Get Info).
+    [[nodiscard]] virtual QWidget* fileView() const = 0;
+
+    // Consumed by the next applied listing.
+    virtual void setPathsToSelectAfterReload(std::optional<QSet<QString>> paths) = 0;
+    virtual void setPathToRenameAfterReload(std::optional<QString> path) = 0;
+    // A sheet on the window; without one, the description in the status line.
+    virtual void presentError(const std::exception_ptr& error) = 0;
+    // Starts editing the name of the row in the current view.
+    virtual void beginInlineRename(int row) = 0;
+    // Selects exactly these rows of the master selection (every view mirrors it).
+    virtual void selectRows(const QList<int>& rows) = 0;
+
+    // Services of later features; each does nothing until its feature provides it.
+    // Opens the batch-rename sheet for the selection.
+    virtual void showBatchRename() {}
+    // Opens the new-bucket dialog of an object store's bucket list.
+    virtual void createBucket() {}
+    // Takes a drop of files that another application promises to write; false when it cannot.
+    virtual bool receivePromisedFiles(const QMimeData* data, const QString& folderPath)
+    {
+        (void)data;
+        (void)folderPath;
+        return false;
+    }
+
+    // Shared derivations.
+    [[nodiscard]] QList<FileItem> selectedItems() const;
+    [[nodiscard]] QStringList selectedItemPaths() const;
+};
+
+} // namespace Pallesk

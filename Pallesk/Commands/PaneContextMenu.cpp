@@ -1,0 +1,323 @@
+#include "PaneContextMenu.h"
+
+#include "CommandRouter.h"
+#include "PaneCommandHost.h"
+#include "PaneCommands.h"
+#include "PaneFileCommands.h"
+#include "PlatformWords.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QFileInfo>
+#include <QMenu>
+#include <QWidget>
+
+namespace Pallesk {
+
+namespace C = PaneCommands;
+
+namespace {
+
+const QString cleanUpDocker = QStringLiteral("cleanUpDocker");
+
+QString quoted(const QString& name)
+{
+    return QStringLiteral("“") + name + QStringLiteral("”");
+}
+
+} // namespace
+
+ContextMenuEntry ContextMenuEntry::command(const QString& title, const QString& id, QVariant represented)
+{
+    return {Kind::command, title, id, std::move(represented), {}};
+}
+
+ContextMenuEntry ContextMenuEntry::submenu(const QString& title, std::function<QMenu*()> make)
+{
+    return {Kind::submenu, title, {}, {}, std::move(make)};
+}
+
+ContextMenuEntry ContextMenuEntry::separator()
+{
+    return {Kind::separator, {}, {}, {}, {}};
+}
+
+PaneContextMenu::PaneContextMenu(PaneCommandHost& host, Services services, QObject* parent)
+    : QObject(parent), m_host(host), m_services(std::move(services)), m_menu(new QMenu)
+{
+    CommandRouter::shared().attachMenu(m_menu);
+}
+
+PaneContextMenu::~PaneContextMenu()
+{
+    delete m_menu;
+}
+
+bool PaneContextMenu::ask(const std::function<bool()>& service)
+{
+    return service && service();
+}
+
+void PaneContextMenu::install(QAbstractItemView* view)
+{
+    view->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(view, &QWidget::customContextMenuRequested, this, [this, view](const QPoint& position) {
+        const auto index = view->indexAt(position);
+        popup(view, index.isValid() ? index.row() : -1, view->viewport()->mapToGlobal(position));
+    });
+}
+
+void PaneContextMenu::selectClickedRow(int row)
+{
+    if (row < 0)
+        m_host.selectRows({});
+    else if (!m_host.selectedRows().contains(row))
+        m_host.selectRows({row});
+}
+
+QList<ContextMenuEntry> PaneContextMenu::entries() const
+{
+    return m_host.selectedRows().isEmpty() ? folderMenuEntries() : itemMenuEntries();
+}
+
+QList<ContextMenuEntry> PaneContextMenu::folderMenuEntries() const
+{
+    using E = ContextMenuEntry;
+    QList<E> entries;
+    if (ask(m_services.isDockerPane)) {
+        entries << E::command(QStringLiteral("Clean Up Docker…"), cleanUpDocker) << E::separator()
+                << E::command(QStringLiteral("Get Info"), C::getInfo)
+                << E::command(QStringLiteral("Refresh"), C::reload);
+        if (ask(m_services.isDockerDesktopInstalled))
+            entries << E::separator()
+                    << E::command(QStringLiteral("Open Docker Desktop"), C::openDockerDesktop);
+        return entries;
+    }
+    if (ask(m_services.isOnAudioCD))
+        return audioCDMenuEntries();
+
+    entries << E::command(QStringLiteral("New Folder"), C::newFolder)
+            << E::command(QStringLiteral("New File"), C::newFile)
+            << E::submenu(QStringLiteral("New from Template"), [this] { return makeNewFromTemplateMenu(); })
+            << E::separator() << E::command(QStringLiteral("Paste"), C::paste)
+            << E::command(QStringLiteral("Move Items Here"), C::moveItemsHere);
+    if (ask(m_services.isServerPane))
+        entries << E::command(QStringLiteral("Upload…"), C::upload);
+    if (ask(m_services.canRequestFiles))
+        entries << E::command(QStringLiteral("Request Files…"), C::requestFiles);
+    if (ask(m_services.canRestoreDeletedFiles))
+        entries << E::command(QStringLiteral("Restore Deleted Files…"), C::restoreDeletedFiles);
+    if (ask(m_services.hasGitStatus) && m_services.makeGitMenu)
+        entries << E::separator() << E::submenu(QStringLiteral("Git"), m_services.makeGitMenu);
+    entries << E::separator() << E::command(QStringLiteral("Get Info"), C::getInfo) << copyMenuEntries()
+            << E::separator()
+            << E::command(QStringLiteral("Duplicate Tab in Other Pane"), C::duplicateInOtherPane)
+            << E::command(QStringLiteral("Show Hidden Files"), C::toggleHiddenFiles)
+            << E::command(QStringLiteral("Refresh"), C::reload);
+    return entries;
+}
+
+QList<ContextMenuEntry> PaneContextMenu::audioCDMenuEntries() const
+{
+    using E = ContextMenuEntry;
+    return QList<E>{E::command(QStringLiteral("Import CD…"), C::importAudioCD), E::separator(),
+                    E::command(QStringLiteral("Get Info"), C::getInfo)} +
+           copyMenuEntries() + QList<E>{E::separator(), E::command(QStringLiteral("Eject"), C::ejectVolume)};
+}
+
+QList<ContextMenuEntry> PaneContextMenu::itemMenuEntries() const
+{
+    using E = ContextMenuEntry;
+    const auto selection = m_host.selectedItems();
+    const bool hasPlainFolder =
+        std::any_of(selection.begin(), selection.end(), [](const FileItem& item) { return item.isFolder(); });
+    if (ask(m_services.isDockerPane) && !hasPlainFolder)
+        return dockerObjectMenuEntries();
+
+    const auto provider = m_host.provider();
+    const bool local = provider->isLocal();
+    const auto count = selection.size();
+    QList<E> entries;
+    entries << E::command(QStringLiteral("Open"), C::openSelection);
+    if (count == 1 && selection.first().isFolder())
+        entries << E::command(QStringLiteral("Open in New Tab"), C::openInNewTab);
+    if (m_services.makeOpenWithMenu) {
+        if (auto* probe = m_services.makeOpenWithMenu(selection)) {
+            delete probe;
+            entries << E::submenu(QStringLiteral("Open With"),
+                                  [this, selection] { return m_services.makeOpenWithMenu(selection); });
+        }
+    }
+    if (m_services.importAudioCDMenuTitle) {
+        if (const auto title = m_services.importAudioCDMenuTitle(); !title.isEmpty())
+            entries << E::command(title, C::importAudioCD);
+    }
+    entries << E::separator() << E::command(QStringLiteral("Get Info"), C::getInfo);
+    if (count == 1)
+        entries << E::command(QStringLiteral("Rename"), C::renameSelection);
+    else
+        entries << E::command(QStringLiteral("Rename %1 Items…").arg(count), C::batchRename);
+    if (!m_host.hasFileSearch() && !m_host.isTaggedItemsRoot())
+        entries << E::submenu(QStringLiteral("Change Case"), m_services.makeChangeCaseMenu);
+    entries << E::command(QStringLiteral("Duplicate"), C::duplicate);
+    if (local) {
+        entries << E::command(QStringLiteral("Make Alias"), C::makeAlias)
+                << E::command(QStringLiteral("Make Symbolic Link"), C::makeSymbolicLink)
+                << E::command(count == 1 ? QStringLiteral("Compress ") + quoted(selection.first().name)
+                                         : QStringLiteral("Compress %1 Items").arg(count),
+                              C::compress)
+                << E::submenu(QStringLiteral("Compress As"), m_services.makeCompressMenu);
+    }
+    if (m_services.extractMenuTitle) {
+        if (const auto title = m_services.extractMenuTitle(); !title.isEmpty())
+            entries << E::command(title, C::extractHere)
+                    << E::command(QStringLiteral("Extract to Other Pane"), C::extractToOtherPane);
+    }
+    entries << E::command(QStringLiteral("Copy to Other Pane"), C::copyToOtherPane)
+            << E::command(QStringLiteral("Move to Other Pane"), C::moveToOtherPane);
+    if (ask(m_services.canDownloadSelection))
+        entries << E::command(QStringLiteral("Download To…"), C::downloadSelection);
+    entries << E::separator() << E::command(QStringLiteral("Copy"), C::copy);
+    if (local && !provider->listsManagedObjects())
+        entries << E::command(QStringLiteral("Share…"), C::shareSelection);
+    entries << copyMenuEntries();
+    if (ask(m_services.hasCloudItems))
+        entries << E::separator() << E::command(QStringLiteral("Download Now"), C::downloadCloudItems)
+                << E::command(QStringLiteral("Remove Download"), C::removeCloudDownloads);
+    if (ask(m_services.hasGitStatus) && m_services.makeGitMenu)
+        entries << E::separator() << E::submenu(QStringLiteral("Git"), m_services.makeGitMenu);
+    entries << E::separator()
+            << E::command(provider->supportsTrash() ? QStringLiteral("Move to Trash")
+                                                    : QStringLiteral("Delete…"),
+                          C::moveToTrash);
+    return entries;
+}
+
+QList<ContextMenuEntry> PaneContextMenu::dockerObjectMenuEntries() const
+{
+    using E = ContextMenuEntry;
+    QList<E> entries;
+    if (ask(m_services.isEveryItemAContainer)) {
+        entries << E::command(QStringLiteral("Start"), C::startContainers)
+                << E::command(QStringLiteral("Stop"), C::stopContainers)
+                << E::command(QStringLiteral("Restart"), C::restartContainers) << E::separator()
+                << E::command(QStringLiteral("Show Logs"), C::showContainerLogs)
+                << E::command(QStringLiteral("Open Shell in Container"), C::openShellInContainer)
+                << E::separator();
+    }
+    entries << E::command(QStringLiteral("Get Info"), C::getInfo)
+            << E::command(QStringLiteral("Copy Name"), C::copyPath);
+    if (ask(m_services.isDockerDesktopInstalled))
+        entries << E::separator() << E::command(QStringLiteral("Open Docker Desktop"), C::openDockerDesktop);
+    entries << E::separator() << E::command(QStringLiteral("Delete…"), C::moveToTrash);
+    return entries;
+}
+
+QList<ContextMenuEntry> PaneContextMenu::copyMenuEntries() const
+{
+    using E = ContextMenuEntry;
+    const auto provider = m_host.provider();
+    const bool local = provider->isLocal();
+    const auto selection = m_host.selectedItems();
+    QList<E> entries;
+    entries << E::command(provider->listsManagedObjects() ? QStringLiteral("Copy Name")
+                                                          : QStringLiteral("Copy Path"),
+                          C::copyPath);
+    if (!local) {
+        auto paths = m_host.selectedItemPaths();
+        if (paths.isEmpty())
+            paths.append(m_host.currentPath());
+        const bool hasURL = std::any_of(paths.begin(), paths.end(),
+                                        [&](const QString& path) { return provider->url(path).has_value(); });
+        if (hasURL)
+            entries << E::command(QStringLiteral("Copy URL"), C::copyURL);
+    }
+    const bool webURL = ask(m_services.canOpenWebURL);
+    if (webURL)
+        entries << E::command(QStringLiteral("Copy Web URL"), C::copyWebURL);
+    if (m_services.makeDownloadLinkMenu) {
+        if (auto* probe = m_services.makeDownloadLinkMenu(selection)) {
+            delete probe;
+            entries << E::submenu(QStringLiteral("Copy Download Link"),
+                                  [this, selection] { return m_services.makeDownloadLinkMenu(selection); });
+        }
+    }
+    if (webURL)
+        entries << E::command(QStringLiteral("Open in Browser"), C::openInBrowser);
+    if (m_services.makeChecksumMenu) {
+        if (auto* probe = m_services.makeChecksumMenu(selection)) {
+            delete probe;
+            entries << E::submenu(QStringLiteral("Copy Checksum"),
+                                  [this, selection] { return m_services.makeChecksumMenu(selection); });
+        }
+    }
+    if (local)
+        entries << E::command(PlatformWords::showInFileManager(), C::showInFinder);
+    const bool onePlainFolder = selection.size() == 1 && selection.first().isFolder();
+    if (PaneFileCommands::canOpenInTerminal(*provider) && (selection.isEmpty() || onePlainFolder))
+        entries << E::command(QStringLiteral("Open in Terminal"), C::openInTerminal);
+    return entries;
+}
+
+QMenu* PaneContextMenu::makeNewFromTemplateMenu() const
+{
+    auto* menu = new QMenu(QStringLiteral("New from Template"));
+    auto& router = CommandRouter::shared();
+    const auto templates = m_services.templates ? m_services.templates() : QList<QUrl>{};
+    if (templates.isEmpty()) {
+        menu->addAction(QStringLiteral("No Templates"))->setEnabled(false);
+    } else {
+        for (const auto& url : templates)
+            router.bind(menu->addAction(QFileInfo(url.toLocalFile()).fileName()), C::newFromTemplate, url);
+    }
+    menu->addSeparator();
+    router.bind(menu->addAction(QStringLiteral("Save as Template")), C::saveAsTemplate);
+    router.bind(menu->addAction(QStringLiteral("Show Templates Folder")), C::showTemplatesFolder);
+    return menu;
+}
+
+void PaneContextMenu::fill(QMenu* menu, const QList<ContextMenuEntry>& entries) const
+{
+    auto& router = CommandRouter::shared();
+    for (const auto& entry : entries) {
+        switch (entry.kind) {
+        case ContextMenuEntry::Kind::separator:
+            menu->addSeparator();
+            break;
+        case ContextMenuEntry::Kind::command:
+            router.bind(menu->addAction(entry.title), entry.commandID, entry.representedObject);
+            break;
+        case ContextMenuEntry::Kind::submenu: {
+            QMenu* submenu = entry.makeSubmenu ? entry.makeSubmenu() : nullptr;
+            if (!submenu)
+                submenu = new QMenu;
+            submenu->setTitle(entry.title);
+            submenu->setParent(menu, submenu->windowFlags());
+            router.attachMenu(submenu);
+            menu->addMenu(submenu);
+            break;
+        }
+        }
+    }
+}
+
+void PaneContextMenu::rebuild(QAbstractItemView* view, int row)
+{
+    if (view && view->window()->isVisible())
+        view->setFocus(Qt::PopupFocusReason);
+    selectClickedRow(row);
+    for (auto* action : m_menu->actions()) {
+        if (auto* submenu = action->menu())
+            submenu->deleteLater();
+    }
+    m_menu->clear();
+    fill(m_menu, entries());
+}
+
+void PaneContextMenu::popup(QAbstractItemView* view, int row, const QPoint& globalPosition)
+{
+    rebuild(view, row);
+    m_menu->popup(globalPosition);
+}
+
+} // namespace Pallesk

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "FileItem.h"
+
+#include <QList>
+#include <QMenu>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <QVariant>
+
+#include <functional>
+#include <optional>
+
+class QAbstractItemView;
+
+class QPoint;
+
+namespace Pallesk {
+
+class PaneCommandHost;
+
+// One entry of a context menu: a command (its title, id and represented object), a submenu, or a separator.
+struct ContextMenuEntry {
+    enum class Kind { command, submenu, separator };
+
+    Kind kind = Kind::command;
+    QString title;
+    QString commandID;
+    QVariant representedObject;
+    // Builds the submenu (owned by the caller); may be empty.
+    std::function<QMenu*()> makeSubmenu;
+
+    [[nodiscard]] static ContextMenuEntry command(const QString& title, const QString& id,
+                                                  QVariant represented = {});
+    [[nodiscard]] static ContextMenuEntry submenu(const QString& title, std::function<QMenu*()> make);
+    [[nodiscard]] static ContextMenuEntry separator();
+};
+
+// The one context menu of a pane, shared by its file views and rebuilt each time it opens: on items it acts
+// on them, on the empty area on the shown folder; a Docker pane and a folder on an audio CD have menus of
+// their own. Every entry sends its command through the command chain, so the pane's validation enables,
+// titles and checks it as in the main menu. Main thread only.
+class PaneContextMenu : public QObject {
+    Q_OBJECT
+public:
+    // What the menu asks of other features; an absent function means the feature is not there (its entries
+    // are left out, as when it has nothing to offer).
+    struct Services {
+        std::function<QMenu*()> makeChangeCaseMenu;
+        std::function<QMenu*()> makeCompressMenu;
+        std::function<QMenu*()> makeGitMenu;
+        std::function<QMenu*(const QList<FileItem>&)> makeOpenWithMenu;
+        std::function<QMenu*(const QList<FileItem>&)> makeChecksumMenu;
+        std::function<QMenu*(const QList<FileItem>&)> makeDownloadLinkMenu;
+        // The templates offered by New from Template (their file URLs).
+        std::function<QList<QUrl>()> templates;
+        std::function<bool()> isDockerPane;
+        std::function<bool()> isDockerDesktopInstalled;
+        std::function<bool()> isOnAudioCD;
+        std::function<bool()> isServerPane;
+        std::function<bool()> hasGitStatus;
+        std::function<bool()> canRequestFiles;
+        std::function<bool()> canRestoreDeletedFiles;
+        std::function<bool()> canDownloadSelection;
+        std::function<bool()> canOpenWebURL;
+        std::function<bool()> hasCloudItems;
+        std::function<bool()> isEveryItemAContainer;
+        std::function<QString()> extractMenuTitle;
+        std::function<QString()> importAudioCDMenuTitle;
+    };
+
+    explicit PaneContextMenu(PaneCommandHost& host, Services services = {}, QObject* parent = nullptr);
+    ~PaneContextMenu() override;
+
+    [[nodiscard]] QMenu* menu() const { return m_menu; }
+    // Makes the menu the view's context menu.
+    void install(QAbstractItemView* view);
+
+    // The right-click rule: a click beside the rows selects nothing, a click on a selected row keeps the
+    // selection, a click on another row selects that row alone.
+    void selectClickedRow(int row);
+    // The entries for the present selection (empty: the folder menu).
+    [[nodiscard]] QList<ContextMenuEntry> entries() const;
+    [[nodiscard]] QList<ContextMenuEntry> folderMenuEntries() const;
+    [[nodiscard]] QList<ContextMenuEntry> itemMenuEntries() const;
+    [[nodiscard]] QList<ContextMenuEntry> dockerObjectMenuEntries() const;
+    [[nodiscard]] QList<ContextMenuEntry> audioCDMenuEntries() const;
+    [[nodiscard]] QList<ContextMenuEntry> copyMenuEntries() const;
+    // Rebuilds the menu for a right-click on row (negative: beside the rows) of view.
+    void rebuild(QAbstractItemView* view, int row);
+    // Rebuilds and opens the menu at the global position.
+    void popup(QAbstractItemView* view, int row, const QPoint& globalPosition);
+
+private:
+    [[nodiscard]] static bool ask(const std::function<bool()>& service);
+    [[nodiscard]] QMenu* makeNewFromTemplateMenu() const;
+    void fill(QMenu* menu, const QList<ContextMenuEntry>& entries) const;
+
+    PaneCommandHost& m_host;
+    Services m_services;
+    QPointer<QMenu> m_menu;
+};
+
+} // namespace Pallesk

@@ -1,0 +1,129 @@
+#include "PaneFileCommands.h"
+
+#include "Defaults.h"
+#include "FilePasteboard.h"
+#include "FileUndo.h"
+#include "LocalFileSystemProvider.h"
+#include "MainThread.h"
+#include "PaneCommandHost.h"
+#include "PaneCommands.h"
+#include "TransferJob.h"
+#include "TransferQueue.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+
+namespace Pallesk {
+
+PaneFileCommands::PaneFileCommands(PaneCommandHost& host, Services services, QObject* parent)
+    : QObject(parent), m_host(host), m_services(services)
+{}
+
+const QStringList& PaneFileCommands::commandIDs()
+{
+    namespace C = PaneCommands;
+    static const QStringList ids{C::copyToOtherPane, C::moveToOtherPane, C::duplicate,
+                                 C::paste,           C::moveItemsHere,   C::copy,
+                                 C::newFolder,       C::newFile,         C::moveToTrash,
+                                 C::renameSelection, C::getInfo,         C::copyURL,
+                                 C::openInTerminal};
+    return ids;
+}
+
+bool PaneFileCommands::handles(const QString& id)
+{
+    return commandIDs().contains(id);
+}
+
+void PaneFileCommands::perform(const Command& command)
+{
+    PALLESK_REQUIRE_MAIN_THREAD();
+    namespace C = PaneCommands;
+    const auto& id = command.id;
+    if (id == C::copyToOtherPane)
+        transferSelectionToOtherPane(TransferKind::copy);
+    else if (id == C::moveToOtherPane)
+        transferSelectionToOtherPane(TransferKind::move);
+    else if (id == C::duplicate)
+        duplicate();
+    else if (id == C::paste)
+        transferPasteboardItemsHere(TransferKind::copy);
+    else if (id == C::moveItemsHere)
+        transferPasteboardItemsHere(TransferKind::move);
+    else if (id == C::copy)
+        copy();
+    else if (id == C::newFolder)
+        createNewFolder();
+    else if (id == C::newFile)
+        createNewFile();
+    else if (id == C::moveToTrash)
+        moveToTrash();
+    else if (id == C::renameSelection)
+        renameSelection();
+    else if (id == C::getInfo)
+        getInfo();
+    else if (id == C::copyURL)
+        copyURL();
+    else if (id == C::openInTerminal)
+        openInTerminal();
+}
+
+TransferQueue& PaneFileCommands::queue() const
+{
+    return m_services.queue ? *m_services.queue : TransferQueue::shared();
+}
+
+QClipboard& PaneFileCommands::clipboard() const
+{
+    return m_services.clipboard ? *m_services.clipboard : *QGuiApplication::clipboard();
+}
+
+Defaults& PaneFileCommands::defaults() const
+{
+    return m_services.defaults ? *m_services.defaults : Defaults::standard();
+}
+
+void PaneFileCommands::enqueueTransferJob(TransferKind kind, const QStringList& sourcePaths,
+                                          const FileSystemProviderPtr& sourceProvider,
+                                          const QString& destinationFolder,
+                                          const FileSystemProviderPtr& destinationProvider, QWidget* window,
+                                          TransferQueue& queue)
+{
+    if (sourcePaths.isEmpty())
+        return;
+    FileUndo::shared().attach(queue);
+    TransferRequest request{kind, sourcePaths, sourceProvider, destinationFolder, destinationProvider, {}};
+    queue.add(std::make_shared<TransferJob>(std::move(request), FileUndo::undoStack(window)));
+}
+
+void PaneFileCommands::transferSelectionToOtherPane(TransferKind kind)
+{
+    auto* other = m_host.otherPane();
+    if (!other)
+        return;
+    enqueueTransferJob(kind, m_host.selectedItemPaths(), m_host.provider(), other->currentPath(),
+                       other->provider(), m_host.window(), queue());
+}
+
+void PaneFileCommands::duplicate()
+{
+    enqueueTransferJob(TransferKind::copy, m_host.selectedItemPaths(), m_host.provider(),
+                       m_host.currentPath(), m_host.provider(), m_host.window(), queue());
+}
+
+void PaneFileCommands::transferPasteboardItemsHere(TransferKind kind)
+{
+    const auto paths = FilePasteboard::filePaths(clipboard().mimeData());
+    enqueueTransferJob(kind, paths, LocalFileSystemProvider::create(QStringLiteral("local")),
+                       m_host.currentPath(), m_host.provider(), m_host.window(), queue());
+}
+
+void PaneFileCommands::copy()
+{
+    if (!m_host.provider()->isLocal())
+        return;
+    clipboard().setMimeData(FilePasteboard::makeData(m_host.selectedItemPaths()));
+}
+
+} // namespace Pallesk

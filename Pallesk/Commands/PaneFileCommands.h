@@ -1,0 +1,124 @@
+#pragma once
+
+#include "Command.h"
+#include "CommandItem.h"
+#include "FileItem.h"
+#include "FileSystemProvider.h"
+#include "InlineRenameEditor.h"
+#include "Sheets.h"
+#include "TransferRequest.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <functional>
+#include <optional>
+
+class QAbstractItemView;
+class QClipboard;
+class QWidget;
+
+namespace Pallesk {
+
+class Defaults;
+class PaneCommandHost;
+class TransferQueue;
+
+// What the file commands work with; null members mean the shared ones.
+struct PaneFileCommandServices {
+    TransferQueue* queue = nullptr;
+    QClipboard* clipboard = nullptr;
+    // The settings that hold the preferred terminal.
+    Defaults* defaults = nullptr;
+};
+
+// The pane's everyday file commands: copy and move to the other pane, duplicate, copy and paste of file
+// URLs, new folder and new file, Move to Trash and permanent deletion, rename, Get Info, Copy URL and Open in
+// Terminal. The pane forwards these commands here; whether each is enabled is the pane's validation.
+//
+// Commands run on the main thread and return at once: copies and moves become jobs of the transfer queue;
+// the other provider work runs off the main thread and comes back to finish (select, announce, show errors).
+// Work already started finishes and announces its change even when the pane has gone meanwhile.
+class PaneFileCommands : public QObject {
+    Q_OBJECT
+public:
+    using Services = PaneFileCommandServices;
+
+    explicit PaneFileCommands(PaneCommandHost& host, Services services = {}, QObject* parent = nullptr);
+
+    // The command ids handled here.
+    [[nodiscard]] static const QStringList& commandIDs();
+    [[nodiscard]] static bool handles(const QString& id);
+    void perform(const Command& command);
+
+    // Copies and moves.
+    void transferSelectionToOtherPane(TransferKind kind);
+    void duplicate();
+    void transferPasteboardItemsHere(TransferKind kind);
+    void copy();
+    // Queues a copy or move job for a pane (nothing for an empty list), with the undo stack of view's window.
+    static void enqueueTransferJob(TransferKind kind, const QStringList& sourcePaths,
+                                   const FileSystemProviderPtr& sourceProvider,
+                                   const QString& destinationFolder,
+                                   const FileSystemProviderPtr& destinationProvider, QWidget* window,
+                                   TransferQueue& queue);
+
+    // New items.
+    void createNewFolder();
+    void createNewFile();
+
+    // Removal.
+    void moveToTrash();
+    void confirmPermanentDeletion(const QList<FileItem>& items);
+    void removeItems(const QList<FileItem>& items, bool permanently);
+    [[nodiscard]] static Sheets::Alert makePermanentDeletionAlert(const QList<FileItem>& items);
+    [[nodiscard]] static Sheets::Alert makeDeleteBucketsAlert(const QList<FileItem>& items);
+    // The row to select once the removed items are gone: the first remaining row after the selection, else
+    // the last remaining one before it; absent when none remains or nothing is selected.
+    [[nodiscard]] static std::optional<QString> pathToSelectAfterRemoving(const QList<FileItem>& rows,
+                                                                          const QList<int>& selectedRows,
+                                                                          const QList<FileItem>& removed);
+
+    // Rename.
+    void renameSelection();
+    // Renames the item within its folder; an existing other item of that name is never replaced.
+    void renameItem(const FileItem& item, const QString& newName);
+    // Starts editing the name of the item shown at index of view (row is its row in the pane's items).
+    // Answers false when editing cannot start (no visible window).
+    bool beginInlineRename(QAbstractItemView* view, const QModelIndex& index, int row);
+    [[nodiscard]] bool isRenamingInline() const { return m_renameEditor.isEditing(); }
+    [[nodiscard]] InlineRenameEditor& renameEditor() { return m_renameEditor; }
+    // After every end of an inline rename (the pane runs a live refresh it deferred).
+    std::function<void()> onInlineRenameEnded;
+
+    // Get Info, Copy URL and Open in Terminal.
+    void getInfo();
+    void copyURL();
+    [[nodiscard]] QList<QUrl> selectionURLs() const;
+    [[nodiscard]] static bool canOpenInTerminal(const FileSystemProvider& provider);
+    void openInTerminal();
+    void openPathInTerminal(const QString& folderPath);
+    // The script that opens an ssh session in the folder of the server (the seam of SSHTerminalAccess).
+    // Blocking file work; throws the file system's error.
+    [[nodiscard]] static QString writeSSHTerminalScript(const class SSHTerminalAccess& access,
+                                                        const QString& host, const QString& folderPath);
+    // Runs a written script in the preferred terminal; a failure is shown in the pane.
+    void runScriptInPreferredTerminal(const QString& scriptPath);
+
+private:
+    [[nodiscard]] TransferQueue& queue() const;
+    [[nodiscard]] QClipboard& clipboard() const;
+    [[nodiscard]] Defaults& defaults() const;
+    void createNewItem(const QString& placeholder, bool keepsExtension, bool isFolder);
+    void finishInlineRename(const InlineRenameEditor::Ending& ending, int row);
+
+    PaneCommandHost& m_host;
+    Services m_services;
+    InlineRenameEditor m_renameEditor;
+};
+
+} // namespace Pallesk

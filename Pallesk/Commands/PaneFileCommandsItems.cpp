@@ -1,0 +1,275 @@
+// New items, removal and rename.
+#include "PaneFileCommands.h"
+
+#include "FileNaming.h"
+#include "FileSystemChange.h"
+#include "FileSystemProviderError.h"
+#include "FileUndo.h"
+#include "InlineRename.h"
+#include "Jobs.h"
+#include "PaneCommandHost.h"
+#include "ProviderPath.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QSet>
+#include <QUndoStack>
+
+#include <algorithm>
+
+namespace Pallesk {
+
+namespace {
+
+QString quoted(const QString& name)
+{
+    return QStringLiteral("“") + name + QStringLiteral("”");
+}
+
+} // namespace
+
+void PaneFileCommands::createNewFolder()
+{
+    if (m_host.provider()->forbidsFiles(m_host.currentPath())) {
+        m_host.createBucket();
+        return;
+    }
+    createNewItem(QStringLiteral("untitled folder"), false, true);
+}
+
+void PaneFileCommands::createNewFile()
+{
+    createNewItem(QStringLiteral("untitled.txt"), true, false);
+}
+
+void PaneFileCommands::createNewItem(const QString& placeholder, bool keepsExtension, bool isFolder)
+{
+    auto provider = m_host.provider();
+    const auto folder = m_host.currentPath();
+    QPointer<PaneFileCommands> self(this);
+    auto work = [provider, folder, placeholder, keepsExtension, isFolder] {
+        if (isFolder) {
+            // Created exclusively: a name taken after the probe moves on to the next number.
+            return FileNaming::createWithAvailableName(
+                placeholder, folder, keepsExtension,
+                [&](const QString& path) { provider->createFolder(path); });
+        }
+        const auto path = FileNaming::availableName(placeholder, folder, keepsExtension, *provider);
+        auto writer = provider->makeWriter(path);
+        writer->finish();
+        return path;
+    };
+    Jobs::run(QCoreApplication::instance(), std::move(work),
+              [self, provider, folder](JobResult<QString>& result) {
+                  if (!result.hasValue()) {
+                      if (self)
+                          self->m_host.presentError(result.error());
+                      return;
+                  }
+                  const auto path = result.get();
+                  if (self) {
+                      self->m_host.setPathsToSelectAfterReload(QSet<QString>{path});
+                      self->m_host.setPathToRenameAfterReload(path);
+                  }
+                  FileSystemChange{provider->id(), {folder}}.post();
+              });
+}
+
+void PaneFileCommands::moveToTrash()
+{
+    const auto items = m_host.selectedItems();
+    if (items.isEmpty())
+        return;
+    if (m_host.provider()->supportsTrash())
+        removeItems(items, false);
+    else
+        confirmPermanentDeletion(items);
+}
+
+Sheets::Alert PaneFileCommands::makePermanentDeletionAlert(const QList<FileItem>& items)
+{
+    Sheets::Alert alert;
+    alert.style = Sheets::Alert::Style::warning;
+    alert.messageText = items.size() == 1 ? QStringLiteral("Delete ") + quoted(items.first().name) +
+                                                QStringLiteral(" permanently?")
+                                          : QStringLiteral("Delete %1 items permanently?").arg(items.size());
+    alert.informativeText = QStringLiteral("This location has no Trash. You can’t undo this action.");
+    alert.buttons = {QStringLiteral("Delete"), QStringLiteral("Cancel")};
+    return alert;
+}
+
+Sheets::Alert PaneFileCommands::makeDeleteBucketsAlert(const QList<FileItem>& items)
+{
+    Sheets::Alert alert;
+    alert.style = Sheets::Alert::Style::warning;
+    if (items.size() == 1) {
+        alert.messageText = QStringLiteral("Delete the bucket ") + quoted(items.first().name) +
+                            QStringLiteral(" and everything in it?");
+        alert.buttons = {QStringLiteral("Delete Bucket"), QStringLiteral("Cancel")};
+    } else {
+        alert.messageText = QStringLiteral("Delete %1 buckets and everything in them?").arg(items.size());
+        alert.buttons = {QStringLiteral("Delete Buckets"), QStringLiteral("Cancel")};
+    }
+    alert.informativeText =
+        QStringLiteral("Every file is deleted permanently, including older versions kept by "
+                       "versioning. You can’t undo this action.");
+    return alert;
+}
+
+void PaneFileCommands::confirmPermanentDeletion(const QList<FileItem>& items)
+{
+    auto* window = m_host.window();
+    if (!window)
+        return;
+    const auto alert = m_host.provider()->forbidsFiles(m_host.currentPath())
+                           ? makeDeleteBucketsAlert(items)
+                           : makePermanentDeletionAlert(items);
+    QPointer<PaneFileCommands> self(this);
+    Sheets::showAlert(window, alert, [self, items](int button) {
+        if (self && button == 0)
+            self->removeItems(items, true);
+    });
+}
+
+std::optional<QString> PaneFileCommands::pathToSelectAfterRemoving(const QList<FileItem>& rows,
+                                                                   const QList<int>& selectedRows,
+                                                                   const QList<FileItem>& removed)
+{
+    if (selectedRows.isEmpty())
+        return std::nullopt;
+    QSet<QString> removedPaths;
+    for (const auto& item : removed)
+        removedPaths.insert(item.path);
+    const auto [first, last] = std::minmax_element(selectedRows.begin(), selectedRows.end());
+    for (qsizetype row = *last + 1; row < rows.size(); ++row) {
+        if (!removedPaths.contains(rows.at(row).path))
+            return rows.at(row).path;
+    }
+    for (qsizetype row = std::min<qsizetype>(*first, rows.size()) - 1; row >= 0; --row) {
+        if (!removedPaths.contains(rows.at(row).path))
+            return rows.at(row).path;
+    }
+    return std::nullopt;
+}
+
+void PaneFileCommands::removeItems(const QList<FileItem>& items, bool permanently)
+{
+    const auto select = pathToSelectAfterRemoving(m_host.items(), m_host.selectedRows(), items);
+    QPointer<QUndoStack> undoStack = FileUndo::undoStack(m_host.window());
+    auto provider = m_host.provider();
+    const auto folder = m_host.currentPath();
+    QPointer<PaneFileCommands> self(this);
+
+    struct Outcome {
+        QList<FileMove> trashMoves;
+        std::exception_ptr error;
+    };
+    auto work = [provider, items, permanently] {
+        Outcome outcome;
+        for (const auto& item : items) {
+            try {
+                if (permanently)
+                    provider->deleteItem(item.path);
+                else
+                    outcome.trashMoves.append({item.path, provider->moveToTrash(item.path)});
+            } catch (...) {
+                outcome.error = std::current_exception();
+                break;
+            }
+        }
+        return outcome;
+    };
+    Jobs::run(QCoreApplication::instance(), std::move(work),
+              [self, provider, folder, select, undoStack](JobResult<Outcome>& result) {
+                  const auto outcome = result.hasValue() ? result.get() : Outcome{{}, result.error()};
+                  if (outcome.error && self)
+                      self->m_host.presentError(outcome.error);
+                  if (undoStack && !outcome.trashMoves.isEmpty())
+                      FileUndo::registerTrashUndo(outcome.trashMoves, provider, undoStack);
+                  if (self)
+                      self->m_host.setPathsToSelectAfterReload(select ? QSet<QString>{*select}
+                                                                      : QSet<QString>{});
+                  FileSystemChange{provider->id(), {folder}}.post();
+              });
+}
+
+void PaneFileCommands::renameSelection()
+{
+    const auto rows = m_host.selectedRows();
+    if (rows.size() == 1)
+        m_host.beginInlineRename(rows.first());
+    else
+        m_host.showBatchRename();
+}
+
+bool PaneFileCommands::beginInlineRename(QAbstractItemView* view, const QModelIndex& index, int row)
+{
+    const auto items = m_host.items();
+    if (row < 0 || row >= items.size())
+        return false;
+    const auto& item = items.at(row);
+    const auto itemPath = item.path;
+    QPointer<PaneFileCommands> self(this);
+    return m_renameEditor.begin(view, index, item.name, InlineRename::selectionLength(item),
+                                [self, itemPath](const InlineRenameEditor::Ending& ending) {
+                                    if (!self)
+                                        return;
+                                    // The row may have moved meanwhile: the item is found again by path.
+                                    const auto rows = self->m_host.items();
+                                    int found = -1;
+                                    for (int index = 0; index < rows.size(); ++index) {
+                                        if (rows.at(index).path == itemPath) {
+                                            found = index;
+                                            break;
+                                        }
+                                    }
+                                    self->finishInlineRename(ending, found);
+                                });
+}
+
+void PaneFileCommands::finishInlineRename(const InlineRenameEditor::Ending& ending, int row)
+{
+    const auto items = m_host.items();
+    if (row >= 0 && row < items.size() && ending.movement != InlineRenameEditor::Movement::cancel) {
+        const auto& item = items.at(row);
+        const auto decision = InlineRename::decide(item.name, ending.text);
+        if (decision.outcome == InlineRename::Outcome::rename)
+            renameItem(item, decision.newName);
+        else if (decision.outcome == InlineRename::Outcome::refused)
+            QApplication::beep();
+    }
+    if (onInlineRenameEnded)
+        onInlineRenameEnded();
+}
+
+void PaneFileCommands::renameItem(const FileItem& item, const QString& newName)
+{
+    const auto parent = ProviderPath::parent(item.path);
+    if (!parent)
+        return;
+    const auto newPath = ProviderPath::join(*parent, newName);
+    QPointer<QUndoStack> undoStack = FileUndo::undoStack(m_host.window());
+    auto provider = m_host.provider();
+    QPointer<PaneFileCommands> self(this);
+    auto work = [provider, item, newName, newPath] {
+        // A change of letter case alone is the provider's to make; onto any other existing item, no provider
+        // may rename (some would replace it).
+        if (newName.compare(item.name, Qt::CaseInsensitive) != 0 && provider->existingItem(newPath))
+            throw FileSystemProviderError::alreadyExists(newPath);
+        provider->moveItem(item.path, newPath);
+    };
+    Jobs::run(QCoreApplication::instance(), std::move(work),
+              [self, provider, item, newPath, undoStack, folder = *parent](JobResult<void>& result) {
+                  if (result.hasValue()) {
+                      FileUndo::registerMoveUndo({{item.path, newPath}}, provider, QStringLiteral("Rename"),
+                                                 undoStack);
+                      if (self)
+                          self->m_host.setPathsToSelectAfterReload(QSet<QString>{newPath});
+                  } else if (self) {
+                      self->m_host.presentError(result.error());
+                  }
+                  FileSystemChange{provider->id(), {folder}}.post();
+              });
+}
+
+} // namespace Pallesk

@@ -1,0 +1,116 @@
+#include "SidebarFavoriteStore.h"
+
+#include "Defaults.h"
+#include "NotificationCenter.h"
+#include "StoredRecords.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace Pallesk {
+
+namespace {
+
+const QString favoritesKey = QStringLiteral("SidebarFavorites");
+
+} // namespace
+
+SidebarFavoriteStore& SidebarFavoriteStore::shared()
+{
+    static SidebarFavoriteStore store(Defaults::standard());
+    return store;
+}
+
+SidebarFavoriteStore::SidebarFavoriteStore(Defaults& defaults, DefaultList defaultList, QObject* parent)
+    : QObject(parent), m_defaults(defaults), m_defaultList(std::move(defaultList))
+{
+    load();
+}
+
+void SidebarFavoriteStore::load()
+{
+    // A stored list is read record by record: an unreadable record is skipped, the rest stays.
+    if (!m_defaults.array(favoritesKey)) {
+        m_custom.reset();
+        return;
+    }
+    m_custom = StoredRecords::load<SidebarFavorite>(m_defaults, favoritesKey, &SidebarFavorite::fromJson);
+}
+
+QList<SidebarFavorite> SidebarFavoriteStore::defaultFavorites() const
+{
+    return m_defaultList ? m_defaultList() : standardFolders();
+}
+
+QList<SidebarFavorite> SidebarFavoriteStore::favorites() const
+{
+    return m_custom ? *m_custom : defaultFavorites();
+}
+
+void SidebarFavoriteStore::setFavorites(const QList<SidebarFavorite>& favorites)
+{
+    m_custom = favorites;
+    StoredRecords::save<SidebarFavorite>(m_defaults, favoritesKey, favorites, &SidebarFavorite::toJson,
+                                         Notifications::sidebarFavoritesDidChange, this);
+}
+
+void SidebarFavoriteStore::insertFavorites(const QList<SidebarFavorite>& inserted, std::optional<qsizetype> index)
+{
+    QList<SidebarFavorite> list = favorites();
+    qsizetype target = index && *index >= 0 && *index <= list.size() ? *index : list.size();
+    for (const auto& favorite : inserted) {
+        if (const auto existing = SidebarFavoriteStore::index(favorite, list)) {
+            list.removeAt(*existing);
+            if (*existing < target)
+                --target;
+        }
+    }
+    for (qsizetype offset = 0; offset < inserted.size(); ++offset)
+        list.insert(target + offset, inserted[offset]);
+    setFavorites(list);
+}
+
+void SidebarFavoriteStore::removeFavorite(const SidebarFavorite& favorite)
+{
+    QList<SidebarFavorite> list = favorites();
+    list.removeAll(favorite);
+    setFavorites(list);
+}
+
+void SidebarFavoriteStore::restoreDefaults()
+{
+    m_custom.reset();
+    m_defaults.remove(favoritesKey);
+    NotificationCenter::shared().post(Notifications::sidebarFavoritesDidChange, this);
+}
+
+std::optional<qsizetype> SidebarFavoriteStore::index(const SidebarFavorite& favorite,
+                                                     const QList<SidebarFavorite>& list)
+{
+    const auto position = list.indexOf(favorite);
+    if (position < 0)
+        return std::nullopt;
+    return position;
+}
+
+QList<SidebarFavorite> SidebarFavoriteStore::standardFolders()
+{
+    QList<SidebarFavorite> folders;
+    const QString home = QDir::homePath();
+    folders.append(SidebarFavorite::folder(home));
+    for (const auto location : {QStandardPaths::DesktopLocation, QStandardPaths::DocumentsLocation,
+                                QStandardPaths::DownloadLocation, QStandardPaths::PicturesLocation,
+                                QStandardPaths::MusicLocation, QStandardPaths::MoviesLocation}) {
+        const QString path = QStandardPaths::writableLocation(location);
+        // Unset XDG folders fall back to the home folder itself; list each place once.
+        if (path.isEmpty() || path == home || !QFileInfo(path).isDir())
+            continue;
+        const auto favorite = SidebarFavorite::folder(path);
+        if (!folders.contains(favorite))
+            folders.append(favorite);
+    }
+    return folders;
+}
+
+} // namespace Pallesk

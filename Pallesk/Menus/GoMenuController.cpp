@@ -1,0 +1,186 @@
+#include "GoMenuController.h"
+
+#include "CommandRouter.h"
+#include "Jobs.h"
+#include "LocalPath.h"
+#include "MenuCommand.h"
+#include "PlatformWords.h"
+#include "ProviderPath.h"
+#include "RecentFolderStore.h"
+#include "SavedServerStore.h"
+#include "SymbolIcons.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileIconProvider>
+#include <QMenu>
+
+#include <sys/stat.h>
+
+namespace Pallesk {
+
+namespace {
+
+bool isExistingFolder(const QString& path)
+{
+    struct stat info {};
+    return ::stat(LocalPath::toBytes(path).constData(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+QIcon folderIcon()
+{
+    static const QIcon icon = QFileIconProvider().icon(QFileIconProvider::Folder);
+    return icon;
+}
+
+QAction* disabledItem(QMenu* menu, const QString& title)
+{
+    auto* item = menu->addAction(title);
+    item->setEnabled(false);
+    return item;
+}
+
+} // namespace
+
+GoMenuController& GoMenuController::shared()
+{
+    static auto* controller = [] {
+        auto* shared = new GoMenuController(qApp);
+        shared->recentFolderPaths = [] {
+            QStringList paths;
+            for (const auto& visit : RecentFolderStore::shared().visits())
+                paths.append(visit.path);
+            return paths;
+        };
+        shared->clearRecentFolderVisits = [] {
+            auto& store = RecentFolderStore::shared();
+            store.setVisits({});
+            store.save();
+        };
+        shared->savedServers = [] {
+            QList<Server> servers;
+            for (const auto& server : SavedServerStore::shared().servers())
+                servers.append(
+                    {server.id, server.displayName(), SymbolIcons::icon(QStringLiteral("network"))});
+            return servers;
+        };
+        return shared;
+    }();
+    return *controller;
+}
+
+GoMenuController::GoMenuController(QObject* parent)
+    : QObject(parent), m_recentFoldersMenu(std::make_unique<QMenu>(QStringLiteral("Recent Folders"))),
+      m_serversMenu(std::make_unique<QMenu>(QStringLiteral("Servers")))
+{
+    m_recentFoldersMenu->setToolTipsVisible(true);
+    connect(m_recentFoldersMenu.get(), &QMenu::aboutToShow, this, &GoMenuController::refillRecentFolders);
+    connect(m_serversMenu.get(), &QMenu::aboutToShow, this, &GoMenuController::refillServers);
+    // Validated after each refill, so the new items are validated too.
+    CommandRouter::shared().attachMenu(m_recentFoldersMenu.get());
+    CommandRouter::shared().attachMenu(m_serversMenu.get());
+}
+
+QString GoMenuController::displayName(const QString& path)
+{
+    const auto normalized = ProviderPath::normalize(path);
+    if (normalized == QLatin1String("/"))
+        return PlatformWords::thisComputer();
+    return LocalPath::displayText(ProviderPath::lastComponent(normalized));
+}
+
+QString GoMenuController::abbreviatedPath(const QString& path)
+{
+    const auto home = QDir::homePath();
+    if (path == home)
+        return QStringLiteral("~");
+    if (home != QLatin1String("/") && path.startsWith(home + QLatin1Char('/')))
+        return QLatin1Char('~') + LocalPath::displayText(path.mid(home.size()));
+    return LocalPath::displayText(path);
+}
+
+void GoMenuController::refillRecentFolders()
+{
+    const auto paths = recentFolderPaths ? recentFolderPaths() : QStringList();
+    fillRecentFolders(paths);
+    checkRecentFolders(paths);
+}
+
+void GoMenuController::fillRecentFolders(const QStringList& paths)
+{
+    auto* menu = m_recentFoldersMenu.get();
+    menu->clear();
+    int shown = 0;
+    for (const auto& path : paths) {
+        if (shown == recentFolderLimit)
+            break;
+        if (!m_isFolder.value(path, true))
+            continue;
+        auto* item = MenuCommand::add(menu, displayName(path), QStringLiteral("goToLocation"), path);
+        item->setToolTip(abbreviatedPath(path));
+        item->setIcon(folderIcon());
+        ++shown;
+    }
+    if (shown == 0) {
+        disabledItem(menu, QStringLiteral("No Recent Folders"));
+        return;
+    }
+    menu->addSeparator();
+    menu->addAction(QStringLiteral("Clear Menu"), this, &GoMenuController::clearRecentFolders);
+}
+
+void GoMenuController::checkRecentFolders(const QStringList& paths)
+{
+    const auto generation = ++m_checkGeneration;
+    Jobs::run(
+        this,
+        [paths] {
+            QHash<QString, bool> found;
+            int folders = 0;
+            for (const auto& path : paths) {
+                if (folders == recentFolderLimit)
+                    break;
+                const bool folder = isExistingFolder(path);
+                found.insert(path, folder);
+                folders += folder ? 1 : 0;
+            }
+            return found;
+        },
+        [this, paths, generation](JobResult<QHash<QString, bool>>& result) {
+            if (generation != m_checkGeneration || !result.hasValue())
+                return;
+            const auto before = m_isFolder;
+            m_isFolder = result.get();
+            if (m_isFolder != before)
+                fillRecentFolders(paths);
+            Q_EMIT recentFoldersChecked();
+        });
+}
+
+void GoMenuController::clearRecentFolders()
+{
+    if (clearRecentFolderVisits)
+        clearRecentFolderVisits();
+    m_isFolder.clear();
+    ++m_checkGeneration;
+    fillRecentFolders({});
+}
+
+void GoMenuController::refillServers()
+{
+    auto* menu = m_serversMenu.get();
+    menu->clear();
+    const auto servers = savedServers ? savedServers() : QList<Server>();
+    if (servers.isEmpty()) {
+        disabledItem(menu, QStringLiteral("No Saved Servers"));
+        return;
+    }
+    for (const auto& server : servers) {
+        auto* item = MenuCommand::add(menu, server.displayName, QStringLiteral("connectToSavedServer"),
+                                      QVariant::fromValue(server.id));
+        item->setIcon(server.icon);
+    }
+}
+
+} // namespace Pallesk

@@ -1,0 +1,100 @@
+#include "MainWindowCommands.h"
+
+#include "BrowserSplitViewController.h"
+#include "CommandRouter.h"
+#include "MainMenu.h"
+#include "MainThread.h"
+#include "MainToolbarController.h"
+
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QToolBar>
+
+namespace Pallesk {
+
+namespace Ids {
+namespace {
+const QString performMiniaturize = QStringLiteral("performMiniaturize");
+const QString performZoom = QStringLiteral("performZoom");
+const QString performClose = QStringLiteral("performClose");
+const QString toggleFullScreen = QStringLiteral("toggleFullScreen");
+const QString runToolbarCustomizationPalette = QStringLiteral("runToolbarCustomizationPalette");
+const QString showTransfers = QStringLiteral("showTransfers");
+} // namespace
+} // namespace Ids
+
+MainWindowCommands::MainWindowCommands(QMainWindow* window, MainToolbarController* toolbar,
+                                       BrowserSplitViewController* browser)
+    : QObject(window), m_window(window), m_toolbar(toolbar), m_browser(browser)
+{
+    CommandRouter::shared().registerResponder(window, this);
+}
+
+bool MainWindowCommands::isWindowCommand(const QString& id)
+{
+    return id == Ids::performMiniaturize || id == Ids::performZoom || id == Ids::performClose ||
+           id == Ids::toggleFullScreen || id == Ids::runToolbarCustomizationPalette ||
+           id == Ids::showTransfers;
+}
+
+bool MainWindowCommands::respondsToCommand(const QString& id) const
+{
+    return isWindowCommand(id) || (m_browser && m_browser->respondsToCommand(id));
+}
+
+void MainWindowCommands::performCommand(const Command& command)
+{
+    PALLESK_REQUIRE_MAIN_THREAD();
+    const auto& id = command.id;
+    if (!isWindowCommand(id)) {
+        if (m_browser)
+            m_browser->performCommand(command);
+        return;
+    }
+    if (!m_window)
+        return;
+    if (id == Ids::performMiniaturize)
+        m_window->showMinimized();
+    else if (id == Ids::performZoom)
+        m_window->isMaximized() ? m_window->showNormal() : m_window->showMaximized();
+    else if (id == Ids::performClose)
+        m_window->close();
+    else if (id == Ids::toggleFullScreen)
+        m_window->isFullScreen() ? m_window->showNormal() : m_window->showFullScreen();
+    else if (id == Ids::runToolbarCustomizationPalette && m_toolbar)
+        m_toolbar->runCustomizationPalette();
+    else if (id == Ids::showTransfers && m_toolbar)
+        m_toolbar->toggleTransfersPopover();
+}
+
+bool MainWindowCommands::validateCommand(CommandItem& item)
+{
+    PALLESK_REQUIRE_MAIN_THREAD(false);
+    const auto& id = item.id;
+    if (!isWindowCommand(id))
+        return m_browser && m_browser->validateCommand(item);
+    if (!m_window)
+        return false;
+    if (id == Ids::toggleFullScreen && item.kind == CommandItem::Kind::menuItem)
+        item.title = m_window->isFullScreen() ? QStringLiteral("Exit Full Screen")
+                                              : QStringLiteral("Enter Full Screen");
+    if (id == Ids::runToolbarCustomizationPalette)
+        return m_toolbar && m_toolbar->toolBar();
+    if (id == Ids::showTransfers)
+        return m_toolbar && m_toolbar->hasTransfersView();
+    return true;
+}
+
+MainToolbarController* installMenuBarAndToolbar(QMainWindow* window, QToolBar* toolBar,
+                                                BrowserSplitViewController* browser)
+{
+    window->setMenuBar(buildMainMenu({}, window));
+    auto* toolbar = new MainToolbarController(window);
+    toolbar->window = window;
+    toolbar->install(toolBar);
+    toolBar->show();
+    new MainWindowCommands(window, toolbar, browser);
+    return toolbar;
+}
+
+} // namespace Pallesk

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "FileCellContent.h"
+#include "FileItem.h"
+
+#include <QIcon>
+
+namespace Pallesk {
+
+// How the file views turn a listed item into what a cell shows: the cached thumbnail when there is one, else
+// the type icon the pane's resolver gives; the shown name; half opacity for hidden and arriving items.
+namespace FileCellContents {
+
+struct Facts {
+    // The type icon (the resolver's, or the file's own for local items).
+    QIcon typeIcon;
+    bool isArriving = false;
+    QPixmap tagDots;
+    QIcon gitBadge;
+    QString gitLabel;
+    bool gitBadgeRaised = false;
+    QIcon cloudBadge;
+    QString cloudLabel;
+};
+
+[[nodiscard]] FileCellContent make(const FileItem& item, const Facts& facts);
+
+// The thumbnail as an icon, when the shared cache holds one for the item.
+[[nodiscard]] QIcon cachedThumbnail(const FileItem& item);
+
+} // namespace FileCellContents
+
+} // namespace Pallesk

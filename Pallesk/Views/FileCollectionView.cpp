@@ -1,0 +1,188 @@
+#include "FileCollectionView.h"
+
+#include "FileIconItem.h"
+
+#include <QContextMenuEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+namespace Pallesk {
+
+FileCollectionView::FileCollectionView(QWidget* parent) : QListView(parent)
+{
+    setViewMode(QListView::IconMode);
+    setMovement(QListView::Static);
+    setResizeMode(QListView::Adjust);
+    setFlow(QListView::LeftToRight);
+    setWrapping(true);
+    setUniformItemSizes(true);
+    setWordWrap(true);
+    setSpacing(0);
+    setGridSize(QSize(FileIconItem::itemWidth + interitemSpacing, FileIconItem::itemHeight + lineSpacing));
+    setViewportMargins(sectionInset, sectionInset, sectionInset, sectionInset);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setSelectionRectVisible(true);
+    // The pane's model has a column per list column: a selection takes whole rows, as the list does.
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setFrameShape(QFrame::NoFrame);
+    setFocusPolicy(Qt::StrongFocus);
+    // The insets around the grid show the grid's own background.
+    QPalette colours = palette();
+    colours.setColor(QPalette::Window, colours.color(QPalette::Base));
+    setPalette(colours);
+    setAutoFillBackground(true);
+}
+
+void FileCollectionView::setIconDelegate(FileIconItem* delegate)
+{
+    setItemDelegate(delegate);
+}
+
+void FileCollectionView::scrollToRow(int row)
+{
+    if (!model() || row < 0 || row >= model()->rowCount(rootIndex()))
+        return;
+    scrollTo(model()->index(row, modelColumn(), rootIndex()), QAbstractItemView::EnsureVisible);
+}
+
+QRect FileCollectionView::titleRect(int row)
+{
+    if (!model() || row < 0 || row >= model()->rowCount(rootIndex()))
+        return {};
+    scrollToRow(row);
+    executeDelayedItemsLayout();
+    const QRect item = visualRect(model()->index(row, modelColumn(), rootIndex()));
+    const QRect cell(item.left() + (item.width() - FileIconItem::itemWidth) / 2, item.top(),
+                     FileIconItem::itemWidth, FileIconItem::itemHeight);
+    return FileIconItem::titleArea(cell);
+}
+
+int FileCollectionView::rowAt(const QPoint& viewportPoint) const
+{
+    const QModelIndex index = indexAt(viewportPoint);
+    return index.isValid() ? index.row() : -1;
+}
+
+void FileCollectionView::focusInEvent(QFocusEvent* event)
+{
+    QListView::focusInEvent(event);
+    if (onBecomeFirstResponder)
+        onBecomeFirstResponder();
+}
+
+bool FileCollectionView::event(QEvent* event)
+{
+    // The pane's key table comes before everything else, Tab included.
+    if (event->type() == QEvent::KeyPress && keyHandler && keyHandler(static_cast<QKeyEvent*>(event))) {
+        event->accept();
+        return true;
+    }
+    return QListView::event(event);
+}
+
+void FileCollectionView::mousePressEvent(QMouseEvent* event)
+{
+    if (!hasFocus())
+        setFocus(Qt::MouseFocusReason);
+    QListView::mousePressEvent(event);
+}
+
+void FileCollectionView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && rowAt(event->position().toPoint()) >= 0) {
+        if (onOpenSelection)
+            onOpenSelection();
+        event->accept();
+        return;
+    }
+    // A double click on the background does nothing (and starts no editing).
+    event->accept();
+}
+
+void FileCollectionView::contextMenuEvent(QContextMenuEvent* event)
+{
+    m_clickedIndex = rowAt(event->pos());
+    if (onContextMenu)
+        onContextMenu(event->pos());
+    event->accept();
+}
+
+} // namespace Pallesk
+
+namespace Pallesk {
+
+void FileCollectionView::setDragHooks(FileViewDragHooks hooks)
+{
+    m_dragHooks = std::move(hooks);
+    setDragEnabled(bool(m_dragHooks.startDrag));
+    setAcceptDrops(m_dragHooks.takesDrops());
+    setDropIndicatorShown(true);
+    setDragDropMode(QAbstractItemView::DragDrop);
+    setDefaultDropAction(Qt::CopyAction);
+}
+
+void FileCollectionView::startDrag(Qt::DropActions supportedActions)
+{
+    if (!m_dragHooks.startDrag || !selectionModel()) {
+        // Without hooks the view behaves as Qt's own (a pane may install its drag handling on it).
+        QListView::startDrag(supportedActions);
+        return;
+    }
+    QList<int> rows;
+    for (const QModelIndex& index : selectionModel()->selectedIndexes())
+        if (index.column() == modelColumn() && !rows.contains(index.row()))
+            rows << index.row();
+    std::sort(rows.begin(), rows.end());
+    if (!rows.isEmpty())
+        m_dragHooks.startDrag(rows, Qt::CopyAction | Qt::MoveAction);
+}
+
+QString FileCollectionView::dropTarget(const QPoint& position) const
+{
+    const int row = rowAt(position);
+    return m_dragHooks.dropTargetFolderPath(row, row >= 0);
+}
+
+void FileCollectionView::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!m_dragHooks.takesDrops()) {
+        QListView::dragEnterEvent(event);
+        return;
+    }
+    dragMoveEvent(event);
+}
+
+void FileCollectionView::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (!m_dragHooks.takesDrops()) {
+        QListView::dragMoveEvent(event);
+        return;
+    }
+    const Qt::DropAction action = m_dragHooks.validateDrop(event, dropTarget(event->position().toPoint()));
+    if (action == Qt::IgnoreAction) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(action);
+    event->accept();
+}
+
+void FileCollectionView::dropEvent(QDropEvent* event)
+{
+    if (!m_dragHooks.takesDrops()) {
+        QListView::dropEvent(event);
+        return;
+    }
+    if (m_dragHooks.acceptDrop(event, dropTarget(event->position().toPoint())))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+} // namespace Pallesk

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "FileCellContent.h"
+
+#include <QStyledItemDelegate>
+
+#include <functional>
+
+namespace Pallesk {
+
+// A row of a column: a 16-point icon 4 from the left, the name (shortened in the middle), then tag dots, the
+// Git badge, the cloud badge and, for folders, a chevron 6 from the right edge. Hidden and arriving items
+// are drawn at half opacity.
+class FileColumnCellView : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    static constexpr int iconLeading = 4;
+    static constexpr int iconSize = 16;
+    static constexpr int nameLeading = 6;
+    static constexpr int badgeSpacing = 4;
+    static constexpr int chevronTrailing = 6;
+    static constexpr int badgeSize = 12;
+
+    using ContentSource = std::function<FileCellContent(const QModelIndex& index)>;
+
+    explicit FileColumnCellView(ContentSource contentForRow, QObject* parent = nullptr);
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+    // The width the badges and chevron take at the right of the name (including their spacing).
+    [[nodiscard]] static int trailingWidth(const FileCellContent& content);
+
+private:
+    ContentSource m_contentForRow;
+};
+
+} // namespace Pallesk

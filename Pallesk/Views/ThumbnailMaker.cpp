@@ -1,0 +1,91 @@
+#include "ThumbnailMaker.h"
+
+#include "CancellationToken.h"
+#include "LocalFileDevice.h"
+#include "PdfRenderer.h"
+#include "VideoFrameReader.h"
+
+#include <QImageReader>
+#include <QMimeDatabase>
+#include <QPainter>
+
+namespace Pallesk::ThumbnailMaker {
+
+namespace {
+
+std::optional<QImage> imageThumbnail(const QString& path, int pixelSize)
+{
+    auto file = LocalFileDevice::openForReading(path);
+    if (!file)
+        return std::nullopt;
+    QImageReader reader(file.get());
+    reader.setAutoTransform(true);
+    const QSize size = reader.size();
+    // Readers that know their size decode straight into the small image (JPEG does so cheaply).
+    if (size.isValid() && (size.width() > pixelSize || size.height() > pixelSize))
+        reader.setScaledSize(size.scaled(pixelSize, pixelSize, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
+    QImage image = reader.read();
+    if (image.isNull())
+        return std::nullopt;
+    if (image.width() > pixelSize || image.height() > pixelSize)
+        image = image.scaled(pixelSize, pixelSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return image;
+}
+
+std::optional<QImage> pdfThumbnail(const QString& path, int pixelSize)
+{
+    auto page = PdfRenderer::renderPage(path, 0, QSize(pixelSize, pixelSize));
+    if (!page)
+        return std::nullopt;
+    // A page is drawn on white, as paper, so transparent pages do not vanish on dark backgrounds.
+    QImage paper(page->size(), QImage::Format_RGB32);
+    paper.fill(Qt::white);
+    paper.setDevicePixelRatio(page->devicePixelRatio());
+    QPainter painter(&paper);
+    painter.drawImage(0, 0, *page);
+    painter.end();
+    return paper;
+}
+
+} // namespace
+
+Kind kindOf(const QString& path)
+{
+    const QMimeDatabase database;
+    const QString name = path.section(QLatin1Char('/'), -1);
+    auto file = LocalFileDevice::openForReading(path);
+    if (!file)
+        return Kind::none;
+    const QMimeType type = database.mimeTypeForFileNameAndData(name, file.get());
+    if (type.inherits(QStringLiteral("application/pdf")))
+        return Kind::pdf;
+    const QString typeName = type.name();
+    if (typeName.startsWith(QLatin1String("image/")))
+        return Kind::image;
+    if (typeName.startsWith(QLatin1String("video/")) || typeName.startsWith(QLatin1String("audio/")))
+        return Kind::media;
+    return Kind::none;
+}
+
+std::optional<QImage> make(const QString& path, int pixelSize)
+{
+    checkCancelled();
+    std::optional<QImage> result;
+    switch (kindOf(path)) {
+    case Kind::image:
+        result = imageThumbnail(path, pixelSize);
+        break;
+    case Kind::pdf:
+        result = pdfThumbnail(path, pixelSize);
+        break;
+    case Kind::media:
+        result = VideoFrameReader::picture(path, pixelSize);
+        break;
+    case Kind::none:
+        break;
+    }
+    checkCancelled();
+    return result;
+}
+
+} // namespace Pallesk::ThumbnailMaker

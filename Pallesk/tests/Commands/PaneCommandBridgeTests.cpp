@@ -1,0 +1,134 @@
+// The file commands on a real pane controller: the controller forwards them, validates them by its rules,
+// reloads after their changes and starts the rename they ask for.
+#include "BridgedPane.h"
+#include "CommandRouter.h"
+#include "CommandsTestSupport.h"
+#include "Defaults.h"
+#include "FileListModel.h"
+#include "FilePasteboard.h"
+#include "FileTableView.h"
+#include "FolderViewOptionsStore.h"
+#include "LocalFileSystemProvider.h"
+#include "PaneCommandBridge.h"
+#include "PaneCommands.h"
+#include "PaneController.h"
+#include "PaneFileCommands.h"
+#include "PaneViewController.h"
+#include "RecentFolderStore.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QTableView>
+
+#include <gtest/gtest.h>
+
+using namespace Pallesk;
+using namespace Pallesk::Testing;
+namespace C = Pallesk::PaneCommands;
+
+namespace {
+
+class PaneCommandBridgeTest : public ::testing::Test {
+protected:
+    void SetUp() override { QApplication::clipboard()->clear(); }
+
+    PrivateTrash trash;
+    TemporaryFolder folder;
+    TemporaryFolder settingsFolder;
+    Defaults defaults{QStringLiteral("bridge-test"), settingsFolder.path()};
+    FolderViewOptionsStore viewOptions{defaults};
+    RecentFolderStore recentFolders{defaults};
+    TestTransferQueue transfers;
+    FileSystemProviderPtr local = LocalFileSystemProvider::create();
+};
+
+} // namespace
+
+TEST_F(PaneCommandBridgeTest, CopyToTheOtherPaneReachesItsFolder)
+{
+    folder.write("left/a.txt", "a");
+    folder.makeFolder("right");
+    BridgedPane left(local, folder.filePath("left"), defaults, viewOptions, recentFolders, transfers.queue());
+    BridgedPane right(local, folder.filePath("right"), defaults, viewOptions, recentFolders,
+                      transfers.queue());
+    left.controller.findOtherPane = [&] { return &right.controller; };
+    ASSERT_TRUE(left.waitForRows(1));
+    ASSERT_TRUE(right.waitForRows(0));
+
+    EXPECT_FALSE(left.controller.validateAction(C::copyToOtherPane)) << "nothing selected";
+    left.select("a.txt");
+    EXPECT_TRUE(left.controller.validateAction(C::copyToOtherPane));
+    left.send(C::copyToOtherPane);
+    ASSERT_TRUE(transfers.waitUntilIdle());
+    EXPECT_TRUE(right.waitForRows(1)) << "the other pane reloads the changed folder";
+}
+
+TEST_F(PaneCommandBridgeTest, PasteFollowsTheClipboardAndNewFolderStartsItsRename)
+{
+    folder.write("a.txt", "a");
+    BridgedPane pane(local, folder.path(), defaults, viewOptions, recentFolders, transfers.queue());
+    ASSERT_TRUE(pane.waitForRows(1));
+
+    EXPECT_FALSE(pane.controller.validateAction(C::paste));
+    QApplication::clipboard()->setMimeData(FilePasteboard::makeData({folder.filePath("a.txt")}));
+    EXPECT_TRUE(pane.controller.validateAction(C::paste));
+    pane.send(C::paste);
+    ASSERT_TRUE(transfers.waitUntilIdle());
+    ASSERT_TRUE(pane.waitForRows(2));
+    EXPECT_TRUE(exists(folder.filePath("a 2.txt")));
+
+    pane.send(C::newFolder);
+    ASSERT_TRUE(pane.waitForRows(3));
+    ASSERT_TRUE(waitUntil([&] { return pane.bridge->fileCommands().isRenamingInline(); }));
+    EXPECT_EQ(pane.controller.selectedPaths(), QSet<QString>{folder.filePath("untitled folder")});
+    auto* field = pane.bridge->fileCommands().renameEditor().field();
+    ASSERT_TRUE(field);
+    EXPECT_EQ(field->selectedText(), "untitled folder");
+    field->setText("Photos");
+    field->editingFinished();
+    ASSERT_TRUE(waitUntil([&] { return exists(folder.filePath("Photos")); }));
+    EXPECT_FALSE(pane.bridge->fileCommands().isRenamingInline());
+}
+
+TEST_F(PaneCommandBridgeTest, TrashRemovesTheRowAndSelectsItsNeighbour)
+{
+    folder.write("a.txt");
+    folder.write("b.txt");
+    folder.write("c.txt");
+    BridgedPane pane(local, folder.path(), defaults, viewOptions, recentFolders, transfers.queue());
+    ASSERT_TRUE(pane.waitForRows(3));
+    pane.select("b.txt");
+    pane.send(C::moveToTrash);
+    ASSERT_TRUE(pane.waitForRows(2));
+    EXPECT_EQ(pane.controller.selectedPaths(), QSet<QString>{folder.filePath("c.txt")});
+    EXPECT_EQ(trash.listedBelow(folder.path()), QStringList{folder.filePath("b.txt")});
+    EXPECT_TRUE(pane.controller.validateAction(C::openInTerminal));
+}
+
+// The pane itself: its list view carries the commands, the drops and the context menu.
+TEST_F(PaneCommandBridgeTest, ThePaneListViewCarriesTheCommands)
+{
+    folder.write("a.txt");
+    QWidget window;
+    PaneViewController pane(local, folder.path(), FileViewMode::list);
+    auto* view = pane.view();
+    view->setParent(&window);
+    window.resize(600, 400);
+    window.show();
+    ASSERT_TRUE(waitUntil([&] { return !pane.controller().isLoading() && pane.items().size() == 1; }));
+    auto* table = pane.tableView();
+    EXPECT_EQ(table->contextMenuPolicy(), Qt::CustomContextMenu);
+    EXPECT_TRUE(table->viewport()->acceptDrops());
+
+    Command command;
+    command.id = C::newFolder;
+    ASSERT_TRUE(CommandRouter::shared().perform(command, table));
+    ASSERT_TRUE(waitUntil([&] { return pane.items().size() == 2; }));
+    auto* bridge = PaneCommandBridge::of(&pane.controller());
+    ASSERT_TRUE(bridge);
+    ASSERT_TRUE(waitUntil([&] { return bridge->fileCommands().isRenamingInline(); }));
+    auto* field = bridge->fileCommands().renameEditor().field();
+    EXPECT_EQ(field->parentWidget(), table->viewport()) << "over the name cell of the list";
+    EXPECT_EQ(field->text(), "untitled folder");
+}

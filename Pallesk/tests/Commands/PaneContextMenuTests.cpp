@@ -1,0 +1,206 @@
+#include "CommandRouter.h"
+#include "CommandsTestSupport.h"
+#include "LocalFileSystemProvider.h"
+#include "PaneCommands.h"
+#include "PaneContextMenu.h"
+#include "PlatformWords.h"
+#include "TestPaneHost.h"
+
+#include <QAction>
+#include <QMenu>
+
+#include <gtest/gtest.h>
+
+using namespace Pallesk;
+using namespace Pallesk::Testing;
+
+namespace {
+
+// The entries as text: titles, "-" for separators, a submenu's title followed by ">".
+QStringList titles(const QList<ContextMenuEntry>& entries)
+{
+    QStringList result;
+    for (const auto& entry : entries) {
+        switch (entry.kind) {
+        case ContextMenuEntry::Kind::separator:
+            result << "-";
+            break;
+        case ContextMenuEntry::Kind::command:
+            result << entry.title;
+            break;
+        case ContextMenuEntry::Kind::submenu:
+            result << entry.title + ">";
+            break;
+        }
+    }
+    return result;
+}
+
+FileItem item(const QString& name, bool isDirectory = false, bool isPackage = false)
+{
+    FileItem made;
+    made.name = name;
+    made.path = "/shown/" + name;
+    made.isDirectory = isDirectory;
+    made.isPackage = isPackage;
+    return made;
+}
+
+class PaneContextMenuTest : public ::testing::Test {
+protected:
+    TemporaryFolder folder;
+    FileSystemProviderPtr local = LocalFileSystemProvider::create();
+    std::shared_ptr<ServerLikeProvider> server = makeServerLikeProvider();
+};
+
+} // namespace
+
+TEST_F(PaneContextMenuTest, ARightClickChoosesTheRowsTheMenuActsOn)
+{
+    TestPaneHost host(local, folder.path());
+    host.setItems({item("a.txt"), item("b.txt"), item("c.txt"), item("d.txt")});
+    PaneContextMenu menu(host);
+
+    host.setSelectedRows({0, 1});
+    menu.rebuild(nullptr, 3);
+    EXPECT_EQ(host.selectedRows(), QList<int>{3}) << "an unselected row becomes the only selection";
+    EXPECT_TRUE(titles(menu.entries()).contains("Rename"));
+
+    host.setSelectedRows({0, 1, 2});
+    menu.rebuild(nullptr, 1);
+    EXPECT_EQ(host.selectedRows(), (QList<int>{0, 1, 2})) << "a selected row keeps the selection";
+    const auto three = titles(menu.entries());
+    EXPECT_TRUE(three.contains("Rename 3 Items…"));
+    EXPECT_TRUE(three.contains("Compress 3 Items"));
+    EXPECT_FALSE(three.contains("Rename"));
+
+    menu.rebuild(nullptr, -1);
+    EXPECT_TRUE(host.selectedRows().isEmpty()) << "beside the rows nothing stays selected";
+    EXPECT_EQ(
+        titles(menu.entries()),
+        (QStringList{"New Folder", "New File", "New from Template>", "-", "Paste", "Move Items Here", "-",
+                     "Get Info", "Copy Path", PlatformWords::showInFileManager(), "Open in Terminal", "-",
+                     "Duplicate Tab in Other Pane", "Show Hidden Files", "Refresh"}));
+}
+
+TEST_F(PaneContextMenuTest, TheItemMenuOfALocalFile)
+{
+    TestPaneHost host(local, folder.path());
+    host.setItems({item("report.pdf")});
+    host.setSelectedRows({0});
+    PaneContextMenu menu(host);
+    EXPECT_EQ(titles(menu.entries()),
+              (QStringList{"Open", "-", "Get Info", "Rename", "Change Case>", "Duplicate", "Make Alias",
+                           "Make Symbolic Link", "Compress “report.pdf”", "Compress As>",
+                           "Copy to Other Pane", "Move to Other Pane", "-", "Copy", "Share…", "Copy Path",
+                           PlatformWords::showInFileManager(), "-", "Move to Trash"}));
+}
+
+TEST_F(PaneContextMenuTest, FoldersPackagesAndSearchesChangeWhatIsOffered)
+{
+    TestPaneHost host(local, folder.path());
+    host.setItems({item("folder", true), item("Tool.app", true, true)});
+    PaneContextMenu menu(host);
+
+    host.setSelectedRows({0});
+    auto entries = titles(menu.entries());
+    EXPECT_TRUE(entries.contains("Open in New Tab"));
+    EXPECT_TRUE(entries.contains("Open in Terminal"));
+
+    host.setSelectedRows({1});
+    entries = titles(menu.entries());
+    EXPECT_FALSE(entries.contains("Open in New Tab")) << "a package is no folder";
+    EXPECT_FALSE(entries.contains("Open in Terminal"));
+
+    host.fileSearch = true;
+    EXPECT_FALSE(titles(menu.entries()).contains("Change Case>"));
+    host.fileSearch = false;
+    host.taggedItemsRoot = true;
+    EXPECT_FALSE(titles(menu.entries()).contains("Change Case>"));
+}
+
+TEST_F(PaneContextMenuTest, AServerPaneOffersItsURLsAndDeletes)
+{
+    folder.write("a.txt");
+    TestPaneHost host(server, folder.path());
+    PaneContextMenu::Services services;
+    services.isServerPane = [] { return true; };
+    PaneContextMenu menu(host, services);
+    EXPECT_TRUE(titles(menu.entries()).contains("Upload…"));
+    EXPECT_TRUE(titles(menu.entries()).contains("Copy URL")) << "the shown folder's URL";
+
+    host.select({"a.txt"});
+    const auto entries = titles(menu.entries());
+    EXPECT_TRUE(entries.contains("Copy URL"));
+    for (const auto* absent : {"Make Alias", "Compress “a.txt”", "Compress As>", "Open With>", "Share…"})
+        EXPECT_FALSE(entries.contains(absent)) << absent;
+    EXPECT_FALSE(entries.contains(PlatformWords::showInFileManager()));
+    EXPECT_FALSE(entries.contains("Open in Terminal")) << "no ssh destination";
+    EXPECT_EQ(entries.last(), "Delete…");
+
+    server->hasURLs = false;
+    EXPECT_FALSE(titles(menu.entries()).contains("Copy URL"));
+}
+
+TEST_F(PaneContextMenuTest, DockerPanesAndAudioCDsHaveMenusOfTheirOwn)
+{
+    TestPaneHost host(server, folder.path());
+    host.setItems({item("containers", true), item("web"), item("postgres")});
+    bool containersOnly = false;
+    PaneContextMenu::Services services;
+    services.isDockerPane = [] { return true; };
+    services.isEveryItemAContainer = [&] { return containersOnly; };
+    PaneContextMenu docker(host, services);
+
+    host.setSelectedRows({0});
+    EXPECT_TRUE(titles(docker.entries()).contains("Open")) << "a category folder gets the item menu";
+    host.setSelectedRows({1, 2});
+    EXPECT_EQ(titles(docker.entries()), (QStringList{"Get Info", "Copy Name", "-", "Delete…"}));
+    containersOnly = true;
+    EXPECT_EQ(titles(docker.entries()).mid(0, 7),
+              (QStringList{"Start", "Stop", "Restart", "-", "Show Logs", "Open Shell in Container", "-"}));
+    host.setSelectedRows({});
+    EXPECT_EQ(titles(docker.entries()), (QStringList{"Clean Up Docker…", "-", "Get Info", "Refresh"}));
+
+    TestPaneHost cd(local, folder.path());
+    PaneContextMenu::Services onDisc;
+    onDisc.isOnAudioCD = [] { return true; };
+    PaneContextMenu audio(cd, onDisc);
+    const auto entries = titles(audio.entries());
+    EXPECT_EQ(entries.first(), "Import CD…");
+    EXPECT_EQ(entries.last(), "Eject");
+}
+
+TEST_F(PaneContextMenuTest, TheMenuSendsCommandsThroughTheChain)
+{
+    folder.write("a.txt");
+    TestPaneHost host(local, folder.path());
+    host.select({"a.txt"});
+    PaneContextMenu menu(host);
+    menu.rebuild(nullptr, 0);
+    QStringList ids;
+    QMenu* templates = nullptr;
+    for (auto* action : menu.menu()->actions()) {
+        if (action->menu() && action->text() == "Change Case") {
+            EXPECT_TRUE(action->menu()->actions().isEmpty())
+                << "filled by the main menu's builder once there";
+        }
+        if (!action->isSeparator() && !action->menu())
+            ids << CommandRouter::commandID(action);
+    }
+    EXPECT_EQ(ids.first(), PaneCommands::openSelection);
+    EXPECT_EQ(ids.last(), PaneCommands::moveToTrash);
+    EXPECT_FALSE(ids.contains(QString())) << "every command item carries its command";
+
+    menu.rebuild(nullptr, -1);
+    for (auto* action : menu.menu()->actions()) {
+        if (action->menu() && action->text() == "New from Template")
+            templates = action->menu();
+    }
+    ASSERT_TRUE(templates);
+    QStringList templateTitles;
+    for (auto* action : templates->actions())
+        templateTitles << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    EXPECT_EQ(templateTitles,
+              (QStringList{"No Templates", "-", "Save as Template", "Show Templates Folder"}));
+}

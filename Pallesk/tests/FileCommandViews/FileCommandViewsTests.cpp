@@ -1,0 +1,178 @@
+#include "ChecksumsSectionView.h"
+#include "LocalFileSystemProvider.h"
+#include "TagMenuItemView.h"
+#include "TemplateMenuController.h"
+#include "TemplateStore.h"
+#include "TemporaryFolder.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QMenu>
+#include <QProgressBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWidgetAction>
+
+#include <gtest/gtest.h>
+
+using namespace Pallesk;
+using Pallesk::Testing::TemporaryFolder;
+
+namespace {
+
+QList<FileTag> tags(int count)
+{
+    QList<FileTag> result;
+    for (int index = 0; index < count; ++index)
+        result.append({QStringLiteral("Tag %1").arg(index), FileTagColor(index % 8)});
+    return result;
+}
+
+TEST(TagMenuItemViewTest, LaysOutOneCirclePerTag)
+{
+    for (const auto& [count, width, lastX] : {std::tuple{0, 22, -1}, {1, 44, 14}, {7, 176, 146}}) {
+        TagMenuItemView view(tags(count), {}, {});
+        EXPECT_EQ(view.size(), QSize(width, 26));
+        ASSERT_EQ(view.circleButtons().size(), count);
+        if (count > 0)
+            EXPECT_EQ(view.circleButtons().last()->geometry(), QRect(lastX, 5, 16, 16));
+    }
+}
+
+TEST(TagMenuItemViewTest, AppliedTagsOfferRemovalAndAClickClosesTheMenuOnce)
+{
+    QList<FileTag> clicked;
+    QMenu menu;
+    auto* view = new TagMenuItemView({{"Red", FileTagColor::red}, {"Blue", FileTagColor::blue}}, {"Red"},
+                                     [&](const FileTag& tag) { clicked.append(tag); });
+    auto* action = new QWidgetAction(&menu);
+    action->setDefaultWidget(view);
+    menu.addAction(action);
+    menu.popup(QPoint(0, 0));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
+    EXPECT_EQ(view->circleButtons()[0]->toolTip(), "Remove “Red”");
+    EXPECT_EQ(view->circleButtons()[1]->toolTip(), "Tag “Blue”");
+    EXPECT_EQ(view->circleButtons()[0]->accessibleName(), "Remove “Red”");
+    view->circleButtons()[0]->click();
+    EXPECT_FALSE(menu.isVisible());
+    ASSERT_EQ(clicked.size(), 1);
+    EXPECT_EQ(clicked.first(), (FileTag{"Red", FileTagColor::red}));
+}
+
+TEST(TagMenuItemViewTest, CirclesAreFilledWithTheTagColour)
+{
+    const QImage red = TagMenuItemView::circleImage(FileTagColor::red, false).toImage();
+    EXPECT_EQ(red.pixelColor(8, 3), TagMenuItemView::tagColor(FileTagColor::red));
+    EXPECT_EQ(red.pixelColor(0, 0).alpha(), 0);
+    const QImage applied = TagMenuItemView::circleImage(FileTagColor::blue, true).toImage();
+    // The checkmark adds light pixels inside the circle.
+    auto lightPixels = [](const QImage& image) {
+        int count = 0;
+        for (int y = 4; y < 12; ++y)
+            for (int x = 4; x < 12; ++x)
+                count += image.pixelColor(x, y).lightness() > 200 ? 1 : 0;
+        return count;
+    };
+    EXPECT_GT(lightPixels(applied), 0);
+    EXPECT_EQ(lightPixels(TagMenuItemView::circleImage(FileTagColor::blue, false).toImage()), 0);
+}
+
+TEST(TemplateMenuControllerTest, ListsTemplatesThenTheTwoCommands)
+{
+    TemporaryFolder data;
+    TemplateStore::setFolderPathForTesting(data.filePath("Templates"));
+    QMenu menu;
+    TemplateMenuController::fillMenu(&menu);
+    QStringList titles;
+    for (const auto* action : menu.actions())
+        titles.append(action->isSeparator() ? "-" : action->text());
+    EXPECT_EQ(titles, (QStringList{"Markdown.md", "Shell Script.sh", "Web Page.html", "-", "Save as Template",
+                                   "Show Templates Folder"}));
+
+    for (const auto& path : TemplateStore::templates())
+        QFile::remove(path);
+    TemplateMenuController::fillMenu(&menu);
+    ASSERT_EQ(menu.actions().size(), 4);
+    EXPECT_EQ(menu.actions().first()->text(), "No Templates");
+    EXPECT_FALSE(menu.actions().first()->isEnabled());
+    TemplateStore::setFolderPathForTesting({});
+}
+
+class ChecksumsSectionViewTest : public ::testing::Test {
+protected:
+    FileItem fileItem(const QString& path)
+    {
+        return provider->item(path);
+    }
+    void waitForState(ChecksumsSectionView& view, ChecksumsSectionView::State state)
+    {
+        for (int round = 0; round < 500 && view.state() != state; ++round)
+            QTest::qWait(10);
+    }
+
+    TemporaryFolder folder;
+    std::shared_ptr<LocalFileSystemProvider> provider = std::make_shared<LocalFileSystemProvider>();
+};
+
+TEST_F(ChecksumsSectionViewTest, SmallLocalFilesAreHashedAtOnceAndComparedWithTheClipboard)
+{
+    const QString path = folder.write("hello.txt", "hello\n");
+    // SHA-1 of "hello\n", upper case with blanks around it.
+    QGuiApplication::clipboard()->setText("  F572D396FAE9206628714FB2CE00F72E94F2258F \n");
+    ChecksumsSectionView view(fileItem(path), provider);
+    EXPECT_EQ(view.state(), ChecksumsSectionView::State::computing);
+    waitForState(view, ChecksumsSectionView::State::results);
+    ASSERT_EQ(view.state(), ChecksumsSectionView::State::results);
+    EXPECT_EQ(view.messageText(), "SHA-1 matches the clipboard");
+
+    QGuiApplication::clipboard()->setText(QString(32, 'a'));
+    ChecksumsSectionView again(fileItem(path), provider);
+    EXPECT_EQ(again.state(), ChecksumsSectionView::State::results);
+    EXPECT_EQ(again.messageText(), "MD5 doesn’t match the clipboard");
+    QGuiApplication::clipboard()->clear();
+}
+
+TEST_F(ChecksumsSectionViewTest, LargeUnsizedAndPlaceholderFilesWaitForCalculate)
+{
+    const QString path = folder.write("data.bin", "x");
+    FileItem big = fileItem(path);
+    big.sizeInBytes = ChecksumsSectionView::automaticLimit + 1;
+    FileItem unsized = fileItem(path);
+    unsized.sizeInBytes.reset();
+    FileItem placeholder = fileItem(path);
+    placeholder.cloudStatus = FileCloudStatus::notDownloaded;
+    for (const auto& item : {big, unsized, placeholder}) {
+        ChecksumsSectionView view(item, provider);
+        EXPECT_EQ(view.state(), ChecksumsSectionView::State::calculate);
+        EXPECT_EQ(view.messageText(), "Reads the whole file.");
+    }
+}
+
+TEST_F(ChecksumsSectionViewTest, StopReturnsToCalculateAndFilesWithoutSizeOrDateAreNotCached)
+{
+    const QString path = folder.write("plain.txt", "abc");
+    FileItem item = fileItem(path);
+    item.sizeInBytes.reset();
+    item.modifiedAt.reset();
+    ChecksumsSectionView view(item, provider);
+    view.calculate();
+    EXPECT_EQ(view.state(), ChecksumsSectionView::State::computing);
+    EXPECT_EQ(view.progressBar()->maximum(), 0);
+    view.stop();
+    EXPECT_EQ(view.state(), ChecksumsSectionView::State::calculate);
+    view.calculate();
+    waitForState(view, ChecksumsSectionView::State::results);
+    EXPECT_EQ(view.state(), ChecksumsSectionView::State::results);
+    EXPECT_FALSE(ChecksumsSectionView::isCached(item, *provider));
+
+    FileItem missing = fileItem(path);
+    missing.path = folder.filePath("gone.txt");
+    ChecksumsSectionView failing(missing, provider);
+    waitForState(failing, ChecksumsSectionView::State::error);
+    EXPECT_EQ(failing.state(), ChecksumsSectionView::State::error);
+    EXPECT_TRUE(failing.messageText().startsWith("Couldn’t read the file: "));
+}
+
+} // namespace

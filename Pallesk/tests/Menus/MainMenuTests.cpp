@@ -1,0 +1,370 @@
+#include "AppDelegate.h"
+#include "BrowserSplitViewController.h"
+#include "CommandRouter.h"
+#include "Defaults.h"
+#include "DualPaneViewController.h"
+#include "MainMenu.h"
+#include "MainWindowController.h"
+#include "MenuCommand.h"
+#include "MenuDump.h"
+#include "PaneController.h"
+#include "PaneTabsStorage.h"
+#include "PaneTabsViewController.h"
+#include "PaneViewController.h"
+#include "RecentFolderStore.h"
+#include "WindowTestSupport.h"
+
+#include "QtPrinters.h"
+#include "TemporaryFolder.h"
+
+#include <QAction>
+#include <QDir>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+using namespace Pallesk;
+
+namespace {
+
+void forEachItem(const QMenu* menu, const QString& path,
+                 const std::function<void(QAction*, const QString&)>& visit)
+{
+    for (auto* item : menu->actions()) {
+        if (item->isSeparator())
+            continue;
+        const auto itemPath = path + QStringLiteral(" › ") + item->text();
+        visit(item, itemPath);
+        if (item->menu())
+            forEachItem(item->menu(), itemPath, visit);
+    }
+}
+
+void forEachItem(const QMenuBar* bar, const std::function<void(QAction*, const QString&)>& visit)
+{
+    for (auto* top : bar->actions())
+        forEachItem(top->menu(), top->text(), visit);
+}
+
+void clearRecentFolders()
+{
+    RecentFolderStore::shared().setVisits({});
+    RecentFolderStore::shared().save();
+}
+
+StandardLocation::Folders folders(const QString& home)
+{
+    return {home, home + "/Desktop", home + "/Documents", home + "/Downloads"};
+}
+
+} // namespace
+
+TEST(MainMenuTest, NoTwoCommandsShareAShortcut)
+{
+    std::unique_ptr<QMenuBar> bar(buildMainMenu());
+    QHash<QString, QString> owners;
+    int shortcuts = 0;
+    forEachItem(bar.get(), [&](QAction* item, const QString& path) {
+        const auto keys = item->shortcut().toString(QKeySequence::PortableText);
+        if (keys.isEmpty())
+            return;
+        ++shortcuts;
+        EXPECT_FALSE(owners.contains(keys))
+            << keys.toStdString() << " is both " << owners.value(keys).toStdString() << " and "
+            << path.toStdString();
+        owners.insert(keys, path);
+    });
+    EXPECT_GT(shortcuts, 0);
+}
+
+TEST(MainMenuTest, EveryCommandItemSendsACommand)
+{
+    std::unique_ptr<QMenuBar> bar(buildMainMenu());
+    forEachItem(bar.get(), [](QAction* item, const QString& path) {
+        if (item->menu() || path.endsWith(QStringLiteral("Check for Updates…")))
+            return;
+        EXPECT_FALSE(MenuCommand::action(item).isEmpty()) << path.toStdString();
+    });
+}
+
+TEST(MainMenuTest, FactoriesGiveSeparateMenus)
+{
+    std::unique_ptr<QMenu> first(ArrangeByMenu());
+    std::unique_ptr<QMenu> second(ArrangeByMenu());
+    EXPECT_NE(first.get(), second.get());
+    EXPECT_EQ(dumpMenu(first.get()), dumpMenu(second.get()));
+    EXPECT_EQ(first->actions().size(), 6);
+    EXPECT_EQ(first->title(), "Arrange By");
+    for (auto* factory : {&makeChangeCaseMenu, &makeCompressMenu, &makeGitMenu}) {
+        std::unique_ptr<QMenu> a(factory(nullptr));
+        std::unique_ptr<QMenu> b(factory(nullptr));
+        EXPECT_EQ(dumpMenu(a.get()), dumpMenu(b.get()));
+        EXPECT_FALSE(a->actions().isEmpty());
+    }
+}
+
+TEST(MainMenuTest, GoMenuListsOnlyExistingStandardFolders)
+{
+    Testing::TemporaryFolder home;
+    home.makeFolder("Desktop");
+    home.makeFolder("Documents");
+    clearRecentFolders();
+    std::unique_ptr<QMenuBar> bar(buildMainMenu(MainMenuSubmenus{nullptr, nullptr, folders(home.path())}));
+
+    QMenu* go = nullptr;
+    for (auto* top : bar->actions())
+        if (top->text() == "Go")
+            go = top->menu();
+    ASSERT_TRUE(go);
+    const QStringList lines = dumpMenu(go).split('\n', Qt::SkipEmptyParts);
+    const QStringList expected = {
+        "Quick Open… | Ctrl+Shift+P |  | off",
+        "-",
+        "Back | Ctrl+[ |  | off",
+        "Forward | Ctrl+] |  | off",
+        "Enclosing Folder | Ctrl+Up |  | off",
+        "-",
+        "Home | Ctrl+Shift+H | " + home.path() + " | off",
+        "Desktop | Ctrl+Shift+D | " + home.filePath("Desktop") + " | off",
+        "Documents | Ctrl+Shift+O | " + home.filePath("Documents") + " | off",
+        "-",
+        "Recent Folders |  |  | on",
+        "  No Recent Folders |  |  | off",
+        "Servers |  |  | on",
+        "  No Saved Servers |  |  | off",
+        "-",
+        "Go to Folder… | Ctrl+Shift+G |  | off",
+        "Connect to Server… | Ctrl+K |  | off",
+    };
+    EXPECT_EQ(lines, expected);
+}
+
+// The menu bar of a main window whose panes show local folders, as the command chain validates it: titles,
+// shortcuts, what the commands read (a path, a raw value, a tag) and whether each is enabled. Commands whose
+// part of the program is not there yet are present and disabled.
+const char* const expectedMenuBar = R"tree(
+Pallesk
+  About Pallesk |  |  | on
+  Check for Updates… |  |  | on
+  -
+  Settings… | Ctrl+, |  | off
+  Install Command Line Tool… |  |  | on
+  -
+  Show All |  |  | on
+  -
+  Quit Pallesk | Ctrl+Q |  | on
+File
+  New Window | Ctrl+N |  | on
+  New Tab | Ctrl+T |  | on
+  New Folder | Ctrl+Shift+N |  | off
+  New File | Ctrl+Alt+N |  | off
+  New from Template |  |  | off
+  -
+  Open | Ctrl+Down |  | off
+  Open in New Tab |  |  | off
+  Open With |  |  | on
+    Select Files on This Computer |  |  | off
+  -
+  Get Info | Ctrl+I |  | off
+  Preview | Ctrl+Y |  | off
+  Add to Sidebar | Meta+Ctrl+T |  | off
+  Share… |  |  | off
+  Show in Files |  |  | off
+  Open in Terminal |  |  | off
+  Open in Browser |  |  | off
+  -
+  Upload… |  |  | off
+  Request Files… |  |  | off
+  Restore Deleted Files… |  |  | off
+  Download To… |  |  | off
+  -
+  Move to Trash | Ctrl+Backspace |  | off
+  Eject | Ctrl+E |  | off
+  -
+  Close Window | Ctrl+W |  | on
+  Close Other Tabs | Ctrl+Alt+W |  | off
+  Close Tabs to the Right |  |  | off
+  Close Window | Ctrl+Shift+W |  | on
+Edit
+  Undo | Ctrl+Z |  | off
+  Redo | Ctrl+Shift+Z |  | off
+  -
+  Cut | Ctrl+X |  | off
+  Copy | Ctrl+C |  | off
+  Paste | Ctrl+V |  | off
+  Move Items Here | Ctrl+Alt+V |  | off
+  Copy Path |  |  | on
+    Path | Ctrl+Alt+C |  | off
+    Name |  |  | off
+    URL |  |  | off
+    Web URL |  |  | off
+    Download Link |  |  | on
+      For 1 Hour |  | 3600 | off
+      For 1 Day |  | 86400 | off
+      For 7 Days |  | 604800 | off
+  Copy Checksum |  |  | on
+    MD5 |  |  | off
+    SHA-1 |  | 1 | off
+    SHA-256 |  | 2 | off
+  -
+  Select All | Ctrl+A |  | off
+  Deselect All | Ctrl+Alt+A |  | off
+  Invert Selection |  |  | off
+  Quick Select… | Ctrl+= |  | off
+  -
+  Find… | Ctrl+Alt+F |  | off
+  Filter… | Ctrl+F |  | on
+View
+  as Icons | Ctrl+1 |  | off
+  as List | Ctrl+2 |  | on | checked
+  as Columns | Ctrl+3 |  | off
+  -
+  Show Hidden Files | Ctrl+Shift+. |  | on
+  Refresh | Ctrl+R |  | on
+  -
+  Arrange By |  |  | on
+    Name |  | name | on | checked
+    Date Modified |  | modifiedAt | on
+    Size |  | size | on
+    -
+    Ascending |  |  | on | checked
+    Descending |  |  | on
+  Show Single Pane | Ctrl+Alt+1 |  | on
+  Swap Panes |  |  | on
+  Sync Browsing |  |  | on
+  -
+  Toggle Sidebar | Meta+Ctrl+S |  | off
+  Toggle Inspector | Ctrl+Alt+I |  | off
+  Show Space Map | Ctrl+Shift+M |  | off
+  Show Transfer Details |  |  | off
+  Show Terminal | Meta+` |  | off
+  Customize Toolbar… |  |  | on
+  -
+  Enter Full Screen | Meta+Ctrl+F |  | on
+Go
+  Quick Open… | Ctrl+Shift+P |  | off
+  -
+  Back | Ctrl+[ |  | off
+  Forward | Ctrl+] |  | off
+  Enclosing Folder | Ctrl+Up |  | on
+  -
+  Home | Ctrl+Shift+H | $HOME | on
+  -
+  Recent Folders |  |  | on
+    No Recent Folders |  |  | off
+  Servers |  |  | on
+    No Saved Servers |  |  | off
+  -
+  Go to Folder… | Ctrl+Shift+G |  | off
+  Connect to Server… | Ctrl+K |  | off
+Commands
+  Rename | F2 |  | off
+  Batch Rename… | Shift+F2 |  | off
+  Change Case |  |  | on
+    lowercase |  | lowercase | off
+    UPPERCASE |  | uppercase | off
+    Title Case |  | titleCase | off
+    Sentence case |  | sentenceCase | off
+    camelCase |  | camelCase | off
+    PascalCase |  | pascalCase | off
+    snake_case |  | snakeCase | off
+    kebab-case |  | kebabCase | off
+  Duplicate | Ctrl+D |  | off
+  Make Alias | Meta+Ctrl+A |  | off
+  Make Symbolic Link |  |  | off
+  Compress |  |  | off
+  Compress As |  |  | on
+    Zip Archive |  | zip | off
+    Gzip Tarball (.tar.gz) |  | tarGzip | off
+    XZ Tarball (.tar.xz) |  | tarXz | off
+    Zstandard Tarball (.tar.zst) |  | tarZstd | off
+    7-Zip Archive (.7z) |  | sevenZip | off
+  Extract Here | Ctrl+Alt+X |  | off
+  Extract to Other Pane |  |  | off
+  -
+  Copy to Other Pane | F5 |  | off
+  Move to Other Pane | F6 |  | off
+  -
+  Import CD… |  |  | off
+  Docker |  |  | on
+    Start |  |  | off
+    Stop |  |  | off
+    Restart |  |  | off
+    -
+    Show Logs |  |  | off
+    Open Shell in Container |  |  | off
+    -
+    Clean Up Docker… |  |  | off
+    Open Docker Desktop |  |  | off
+  Git |  |  | on
+    Commit… |  |  | off
+    Pull |  |  | off
+    Push |  |  | off
+    -
+    Resolve Conflicts… |  |  | off
+    Show Repository Details |  |  | off
+Window
+  Minimize | Ctrl+M |  | on
+  Zoom |  |  | on
+  -
+  Show Previous Tab | Ctrl+Shift+[ |  | off
+  Show Next Tab | Ctrl+Shift+] |  | off
+  -
+  Select First Tab | Meta+1 |  | on
+  Select Second Tab | Meta+2 | 1 | off
+  Select Third Tab | Meta+3 | 2 | off
+  Select Fourth Tab | Meta+4 | 3 | off
+  Select Fifth Tab | Meta+5 | 4 | off
+  -
+  Move Tab to Other Pane | Ctrl+Alt+Shift+T |  | off
+  Duplicate Tab in Other Pane | Ctrl+Alt+T |  | on
+  -
+  Workspaces |  |  | off
+  -
+  Show Transfers | Ctrl+Alt+P |  | off
+  Transfer History |  |  | off
+  -
+  Bring All to Front |  |  | on
+Help
+  Send Feedback… |  |  | off
+  Pallesk Website |  |  | on
+)tree";
+
+TEST(MainMenuWindowTest, MenuTreeOfAWindowWithLocalPanes)
+{
+    // Both sides show one folder of this computer, and the home folder has none of the standard folders.
+    Testing::TemporaryFolder home;
+    const auto shown = home.makeFolder("shown");
+    PaneLocation location;
+    location.path = shown;
+    saveTabsState(PaneTabsState{{location}, 0}, PaneSide::left);
+    saveTabsState(PaneTabsState{{location}, 0}, PaneSide::right);
+    clearRecentFolders();
+    AppDelegate application;
+    auto* window = new MainWindowController;
+    window->setMenuBar(buildMainMenu(MainMenuSubmenus{nullptr, nullptr, folders(home.path())}, window));
+    window->show();
+    window->activateWindow();
+    Testing::settle();
+    auto* dualPane = window->browserViewController()->dualPaneViewController();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return !dualPane->leftTabs()->selectedPane()->controller().isLoading() &&
+                   !dualPane->rightTabs()->selectedPane()->controller().isLoading();
+        },
+        10'000));
+    Testing::settle();
+
+    const auto actual = dumpMenuBar(window->menuBar()).replace(home.path(), QStringLiteral("$HOME"));
+    clearRecentFolders();
+    EXPECT_EQ(actual.split(u'\n', Qt::SkipEmptyParts),
+              QString::fromUtf8(expectedMenuBar).split(u'\n', Qt::SkipEmptyParts));
+
+    window->close();
+    Testing::settle();
+}
