@@ -1,6 +1,7 @@
 #include "AppDelegate.h"
 #include "CommandLine.h"
 #include "LegacyDefaults.h"
+#include "PaneTerminalController.h"
 #include "SSHAskpassClient.h"
 #include "SingleInstance.h"
 #include "TerminationSignals.h"
@@ -61,6 +62,7 @@ int main(int argc, char** argv)
     QApplication::setQuitOnLastWindowClosed(false);
 
     migrateLegacyDefaults();
+    PaneTerminalController::installHooks();
 
     AppDelegate delegate;
     QObject::connect(&instance, &SingleInstance::urlsReceived, &delegate,

@@ -60,6 +60,17 @@ QString ntfsReadOnlyExplanation()
                           "ntfs3 or ntfs-3g.");
 }
 
+QString onThisComputer()
+{
+    return QStringLiteral("on this computer");
+}
+
+QString searchedByNameOnlyNote()
+{
+    // No index of file contents exists here: searches read names and attributes only.
+    return QStringLiteral(", by name only: file contents aren’t indexed on this computer");
+}
+
 QString permissionDeniedSuggestion()
 {
     return QStringLiteral("If this is a protected folder, check that your user account has access to it, or ask "

@@ -21,6 +21,10 @@ namespace PlatformWords {
 [[nodiscard]] QString searchEverythingTooltip();
 // Why a read-only NTFS disk cannot be changed, and what helps.
 [[nodiscard]] QString ntfsReadOnlyExplanation();
+// Where a search of the whole computer looked, in a sentence: "Nothing on this computer matches …".
+[[nodiscard]] QString onThisComputer();
+// Appended to a search summary when contents were asked for but only names could be searched.
+[[nodiscard]] QString searchedByNameOnlyNote();
 // Recovery suggestion for a refused permission.
 [[nodiscard]] QString permissionDeniedSuggestion();
 
