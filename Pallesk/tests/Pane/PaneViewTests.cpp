@@ -212,7 +212,8 @@ TEST_F(PaneViewTest, KeysFollowTheFileViewTable)
     QTest::keyClick(table, Qt::Key_Tab, Qt::MetaModifier);
     QTest::keyClick(table, Qt::Key_Backtab, Qt::MetaModifier | Qt::ShiftModifier);
     QTest::keyClick(table, Qt::Key_Space, Qt::ControlModifier);
-    EXPECT_EQ(application.performed, (QStringList{"toggleQuickLook", "selectNextTab", "selectPreviousTab"}));
+    // Space reaches the pane, which shows the preview itself; the tab keys go on to the window.
+    EXPECT_EQ(application.performed, (QStringList{"selectNextTab", "selectPreviousTab"}));
 
     // Arrows keep their meaning; Return opens the selected folder.
     pane->selectItem("/k/x");
