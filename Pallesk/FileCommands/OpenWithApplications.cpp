@@ -104,17 +104,7 @@ OpenWithApplications::OpenWithApplications(QStringList configDirectories, QStrin
 
 QStringList OpenWithApplications::mimeAppsFiles() const
 {
-    QStringList files;
-    auto addFrom = [&](const QString& directory) {
-        for (const auto& desktop : m_desktopNames)
-            files.append(directory + u'/' + desktop + QStringLiteral("-mimeapps.list"));
-        files.append(directory + QStringLiteral("/mimeapps.list"));
-    };
-    for (const auto& directory : m_configDirectories)
-        addFrom(directory);
-    for (const auto& directory : m_dataDirectories)
-        addFrom(directory + QStringLiteral("/applications"));
-    return files;
+    return m_applications.mimeAppsFiles();
 }
 
 QStringList OpenWithApplications::declaringEntries(const QString& mimeType) const

@@ -49,8 +49,10 @@ public:
     // application or that could not be opened.
     void openFiles(const QStringList& paths) const;
 
-private:
+    // The mimeapps.list files that apply, most important first (desktop-specific before general ones).
     [[nodiscard]] QStringList mimeAppsFiles() const;
+
+private:
     [[nodiscard]] QStringList associationsFor(const QString& mimeType) const;
     [[nodiscard]] bool isUsable(const Entry& entry) const;
 
