@@ -7,9 +7,9 @@
 #include "FileColumnsView.h"
 #include "FileListModel.h"
 #include "FilePasteboard.h"
+#include "PaneColumnView.h"
 #include "PaneController.h"
 #include "PaneDragAndDrop.h"
-#include "PaneColumnView.h"
 #include "PaneFileCommands.h"
 #include "PaneFileViews.h"
 

@@ -169,8 +169,9 @@ Qt::DropAction PaneDragAndDrop::validateDrop(const DropInfo& drop, const QString
     const auto source = dragSource(drop);
     // Files that another program only promises to write are received by copying them.
     if (!source)
-        return m_host.offersPromisedFiles(drop.data) && drop.offered.testFlag(Qt::CopyAction) ? Qt::CopyAction
-                                                                                            : Qt::IgnoreAction;
+        return m_host.offersPromisedFiles(drop.data) && drop.offered.testFlag(Qt::CopyAction)
+                   ? Qt::CopyAction
+                   : Qt::IgnoreAction;
     const auto operation = dropOperation(drop, *source, folderPath);
     if (source->provider->id() != provider->id())
         return operation;
@@ -253,7 +254,8 @@ void PaneDragAndDrop::startDrag(QAbstractItemView* view)
 
 bool PaneDragAndDrop::dragOver(QAbstractItemView* view, QDragMoveEvent* drag)
 {
-    const DropInfo info{drag->source(), drag->mimeData(), narrowed(drag->possibleActions(), drag->modifiers())};
+    const DropInfo info{drag->source(), drag->mimeData(),
+                        narrowed(drag->possibleActions(), drag->modifiers())};
     const auto place = placeAt(view, drag->position().toPoint());
     const auto operation = validateDrop(info, place.folderPath);
     if (operation == Qt::IgnoreAction) {
@@ -275,7 +277,8 @@ bool PaneDragAndDrop::dragOver(QAbstractItemView* view, QDragMoveEvent* drag)
 bool PaneDragAndDrop::drop(QAbstractItemView* view, QDropEvent* drop)
 {
     highlight(view, {});
-    const DropInfo info{drop->source(), drop->mimeData(), narrowed(drop->possibleActions(), drop->modifiers())};
+    const DropInfo info{drop->source(), drop->mimeData(),
+                        narrowed(drop->possibleActions(), drop->modifiers())};
     const auto folder = placeAt(view, drop->position().toPoint()).folderPath;
     if (validateDrop(info, folder) == Qt::IgnoreAction) {
         drop->ignore();

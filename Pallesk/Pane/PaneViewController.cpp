@@ -49,10 +49,13 @@ PaneViewController::PaneViewController(FileSystemProviderPtr provider, const QSt
         const bool icons = m_fileViews && m_controller->viewMode() == FileViewMode::icons;
         return icons ? m_fileViews->iconView()->titleRect(row) : QRect();
     };
-    access.offersPromisedFiles = [](const QMimeData* data) { return PromisedFilesReceiver::offersPromises(data); };
+    access.offersPromisedFiles = [](const QMimeData* data) {
+        return PromisedFilesReceiver::offersPromises(data);
+    };
     access.receivePromisedFiles = [this](const QMimeData* data, const QString& folderPath) {
         QWidget* window = m_controller->hasWindow && m_controller->hasWindow() ? m_view->window() : nullptr;
-        return m_fileViews && m_fileViews->receivePromisedFiles(data, folderPath, FileUndo::undoStack(window));
+        return m_fileViews &&
+               m_fileViews->receivePromisedFiles(data, folderPath, FileUndo::undoStack(window));
     };
     new PaneCommandBridge(*m_controller, std::move(access), {});
 }

@@ -62,12 +62,16 @@ struct ViewsPane {
         controller.hasWindow = [] { return true; };
         PaneCommandBridge::ViewAccess access;
         access.window = [this] { return &window; };
-        access.currentFileView = [this] { return qobject_cast<QAbstractItemView*>(views->currentFileView()); };
+        access.currentFileView = [this] {
+            return qobject_cast<QAbstractItemView*>(views->currentFileView());
+        };
         access.nameIndex = [this](int row) { return controller.model().index(row, 0); };
         access.nameRect = [this](int row) {
             return controller.viewMode() == FileViewMode::icons ? views->iconView()->titleRect(row) : QRect();
         };
-        access.offersPromisedFiles = [](const QMimeData* data) { return PromisedFilesReceiver::offersPromises(data); };
+        access.offersPromisedFiles = [](const QMimeData* data) {
+            return PromisedFilesReceiver::offersPromises(data);
+        };
         access.receivePromisedFiles = [this](const QMimeData* data, const QString& folderPath) {
             return views->receivePromisedFiles(data, folderPath, nullptr);
         };
@@ -96,7 +100,10 @@ struct ViewsPane {
         controller.setViewMode(mode);
         QApplication::processEvents();
     }
-    QAbstractItemView* shownView() const { return qobject_cast<QAbstractItemView*>(views->currentFileView()); }
+    QAbstractItemView* shownView() const
+    {
+        return qobject_cast<QAbstractItemView*>(views->currentFileView());
+    }
     QPoint centreOf(const QString& name)
     {
         QAbstractItemView* view = shownView();
@@ -196,8 +203,8 @@ TEST_F(PaneViewsCommandsTest, EveryViewDropsIntoAFolderItemOrTheShownFolderAndHi
         data.setUrls({QUrl::fromLocalFile(source)});
 
         ASSERT_TRUE(dragOver(view, point, data, Qt::CopyAction)) << name;
-        const FileDropHighlight expected = c.target == shown ? FileDropHighlight::wholeView()
-                                                             : FileDropHighlight::onRow(pane->row(c.item));
+        const FileDropHighlight expected =
+            c.target == shown ? FileDropHighlight::wholeView() : FileDropHighlight::onRow(pane->row(c.item));
         EXPECT_EQ(highlightOf(view), expected) << name;
         const int jobs = int(transfers.queue().jobs().size());
         EXPECT_TRUE(dropAt(view, point, data, Qt::CopyAction)) << name;
@@ -212,8 +219,10 @@ TEST_F(PaneViewsCommandsTest, EveryViewDropsIntoAFolderItemOrTheShownFolderAndHi
 
     // The current column keeps taking drops after the strip rebuilt its columns for another folder.
     pane->controller.navigate(folder.filePath("shown/sub"), NavigationIntent::visit());
-    ASSERT_TRUE(waitUntil([&] { return pane->controller.currentPath() == folder.filePath("shown/sub") &&
-                                       !pane->controller.isLoading(); }));
+    ASSERT_TRUE(waitUntil([&] {
+        return pane->controller.currentPath() == folder.filePath("shown/sub") &&
+               !pane->controller.isLoading();
+    }));
     QApplication::processEvents();
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(folder.write("outside/last.txt", "x"))});
@@ -284,7 +293,9 @@ TEST_F(PaneViewsCommandsTest, ArrivingItemsAreDimmedInEveryViewAndTheListShowsTh
     const auto sizeCell = model.index(notes, ListColumns::index(ListColumn::size));
     const auto nameCell = model.index(notes, ListColumns::index(ListColumn::name));
     const QString normalSize = sizeCell.data().toString();
-    auto isDimmed = [&](int row) { return pane->views->cellContent(pane->controller.items().at(row), row).isDimmed; };
+    auto isDimmed = [&](int row) {
+        return pane->views->cellContent(pane->controller.items().at(row), row).isDimmed;
+    };
 
     auto copying = std::make_shared<TransferJob>(TransferRequest{
         TransferKind::copy, {"/elsewhere/notes.txt"}, local, folder.filePath("shown"), local, {}});
