@@ -250,16 +250,18 @@ TEST_F(PaneViewsCommandsTest, ARefusedDropHighlightsNothingAndTheHighlightIsDraw
     ASSERT_EQ(highlightOf(grid), FileDropHighlight::onRow(pane->row("alpha")));
     const QColor accent = grid->palette().color(QPalette::Active, QPalette::Highlight);
     const QRect item = grid->visualRect(pane->controller.model().index(pane->row("alpha"), 0));
-    const QImage drawn = grid->viewport()->grab().toImage();
-    const QColor edge = drawn.pixelColor(item.center().x(), item.top());
-    EXPECT_LE(std::abs(edge.red() - accent.red()) + std::abs(edge.green() - accent.green()) +
-                  std::abs(edge.blue() - accent.blue()),
-              60)
-        << "the folder's item is framed in the accent colour";
+    auto edgeIsAccent = [&] {
+        const QColor edge = grid->viewport()->grab().toImage().pixelColor(item.center().x(), item.top());
+        return std::abs(edge.red() - accent.red()) + std::abs(edge.green() - accent.green()) +
+                   std::abs(edge.blue() - accent.blue()) <=
+               60;
+    };
+    EXPECT_TRUE(edgeIsAccent()) << "the folder's item is framed in the accent colour";
 
     QDragLeaveEvent leave;
     QApplication::sendEvent(grid->viewport(), &leave);
     EXPECT_EQ(highlightOf(grid), FileDropHighlight()) << "leaving the view ends the highlight";
+    EXPECT_FALSE(edgeIsAccent());
     EXPECT_TRUE(transfers.queue().jobs().isEmpty());
 }
 
