@@ -16,7 +16,7 @@ namespace StatusBadge {
 // What a badge measures, in device-independent pixels.
 struct Metrics {
     // The symbol's size; empty when the symbol is unknown.
-    QSizeF symbolSize;
+    QSizeF symbolSize{0, 0};
     // The label's width and height in the label font.
     qreal textWidth = 0;
     qreal textHeight = 0;

@@ -65,7 +65,7 @@ TEST(StatusBadge, SizeFollowsTheLabelAndTheSymbol)
     for (const auto& badge : cases) {
         const QIcon image = StatusBadge::makeImage(badge.label, badge.symbol, Qt::gray, referenceFont());
         ASSERT_FALSE(image.isNull()) << badge.symbol.toStdString();
-        EXPECT_EQ(image.actualSize(QSize(1000, 1000)), QSize(badge.width, height)) << badge.label.toStdString();
+        EXPECT_EQ(image.actualSize(QSize(1000, 1000)), QSize(badge.width, height)) << badge.label.toStdString() << " " << badge.symbol.toStdString();
     }
 }
 
