@@ -161,10 +161,12 @@ Metrics measure(const QString& label, const QString& symbolName, const QFont& re
     return metrics;
 }
 
-QIcon makeImage(const QString& label, const QString& symbolName, const QColor& tint, const QFont& referenceFont)
+QIcon makeImage(const QString& label, const QString& symbolName, const QColor& tint,
+                const QFont& referenceFont)
 {
     const Metrics metrics = measure(label, symbolName, referenceFont);
-    return QIcon(new BadgeEngine(label, labelFont(referenceFont), tint, SymbolIcons::icon(symbolName), metrics));
+    return QIcon(
+        new BadgeEngine(label, labelFont(referenceFont), tint, SymbolIcons::icon(symbolName), metrics));
 }
 
 } // namespace Pallesk::StatusBadge

@@ -1,5 +1,6 @@
 #include "AppDelegate.h"
 #include "BrowserSplitViewController.h"
+#include "Command.h"
 #include "Defaults.h"
 #include "DualPaneViewController.h"
 #include "FileListModel.h"
@@ -44,6 +45,11 @@ QSet<QString> rowNames(PaneViewController& pane)
     return names;
 }
 
+std::string rowList(PaneViewController& pane)
+{
+    return QStringList(rowNames(pane).values()).join(", ").toStdString();
+}
+
 // A window whose two panes show a small tree on the build disk; the search field and the bars are driven
 // with real key and mouse events.
 class PaneSearchInWindowTest : public ::testing::Test {
@@ -71,7 +77,7 @@ protected:
         Testing::settle();
         pane = window->toolbarController()->activePane();
         ASSERT_TRUE(pane);
-        QTRY_VERIFY_WITH_TIMEOUT(rowNames(*pane).contains("docs"), timeoutMilliseconds);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return rowNames(*pane).contains("docs"); }, timeoutMilliseconds));
         field = window->toolbarController()->filterItem();
         ASSERT_TRUE(field);
     }
@@ -97,10 +103,13 @@ protected:
     void searchSubfolders()
     {
         QTest::mouseClick(bar().scopeSegment(PaneSearchScope::subfolders), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(pane->controller().search().fileSearch() &&
-                                     pane->controller().search().fileSearch()->results() &&
-                                     pane->controller().search().fileSearch()->results()->isFinished,
-                                 timeoutMilliseconds);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return pane->controller().search().fileSearch() &&
+                       pane->controller().search().fileSearch()->results() &&
+                       pane->controller().search().fileSearch()->results()->isFinished;
+            },
+            timeoutMilliseconds));
     }
 
     QString folderName() const { return ProviderPath::lastComponent(folder.path()); }
@@ -121,12 +130,13 @@ TEST_F(PaneSearchInWindowTest, TypingFiltersTheActivePaneAndClearingClosesTheBar
     EXPECT_EQ(bar().scope(), PaneSearchScope::thisFolder);
     EXPECT_FALSE(pane->controller().isFileSearchRunning());
     EXPECT_EQ(rowNames(*pane), QSet<QString>{"report.txt"});
-    EXPECT_TRUE(pane->statusLabel()->text().startsWith("1 of 3 items match")) << pane->statusLabel()->text().toStdString();
+    EXPECT_TRUE(pane->statusLabel()->text().startsWith("1 of 3 items match"))
+        << pane->statusLabel()->text().toStdString();
 
     // The other pane is not filtered, and taking it over moves its own (empty) query into the field.
     auto* dual = window->browserViewController()->dualPaneViewController();
     PaneViewController* other = dual->rightTabs()->selectedPane();
-    QTRY_VERIFY_WITH_TIMEOUT(rowNames(*other).contains("deep"), timeoutMilliseconds);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rowNames(*other).contains("deep"); }, timeoutMilliseconds));
     dual->activateTabs(dual->rightTabs());
     Testing::settle();
     EXPECT_TRUE(field->text().isEmpty());
@@ -157,13 +167,39 @@ TEST_F(PaneSearchInWindowTest, KindNarrowsThisFolderAndClearingTheFieldStillClos
     EXPECT_EQ(rowNames(*pane), (QSet<QString>{"report.txt", "notes.txt", "docs"}));
 }
 
+TEST_F(PaneSearchInWindowTest, FindOpensTheBarOnSubfoldersAndBackOnlyClosesIt)
+{
+    // A folder with one behind it, so that Back could go somewhere.
+    pane->navigate(folder.path() + "/docs", NavigationIntent::visit());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return rowNames(*pane) == (QSet<QString>{"deep", "report-2024.txt"});
+        },
+        timeoutMilliseconds))
+        << rowList(*pane);
+    Command find;
+    find.id = QStringLiteral("showSearch");
+    pane->performCommand(find);
+    EXPECT_TRUE(bar().isVisible());
+    EXPECT_EQ(bar().scope(), PaneSearchScope::subfolders);
+    EXPECT_TRUE(field->hasFocus());
+
+    const QString folderShown = pane->history().currentPath;
+    Command back;
+    back.id = QStringLiteral("goBack");
+    pane->performCommand(back);
+    EXPECT_FALSE(bar().isVisible());
+    EXPECT_EQ(pane->history().currentPath, folderShown);
+}
+
 TEST_F(PaneSearchInWindowTest, SubfolderSearchShowsResultsAndNavigatingStopsIt)
 {
     type("report");
     searchSubfolders();
     // Hidden folders are not searched; the folder itself is not a result.
     EXPECT_EQ(rowNames(*pane), (QSet<QString>{"report.txt", "report-2024.txt", "report-old.md"}));
-    EXPECT_TRUE(pane->statusLabel()->text().startsWith("3 found")) << pane->statusLabel()->text().toStdString();
+    EXPECT_TRUE(pane->statusLabel()->text().startsWith("3 found"))
+        << pane->statusLabel()->text().toStdString();
     EXPECT_FALSE(pane->tableView()->isColumnHidden(ListColumns::index(ListColumn::location)));
     auto& model = pane->controller().model();
     const auto row = model.rowOfPath(folder.path() + "/docs/deep/report-old.md");
@@ -174,15 +210,21 @@ TEST_F(PaneSearchInWindowTest, SubfolderSearchShowsResultsAndNavigatingStopsIt)
     // A reload of the same folder reads the results again instead of listing the folder.
     ASSERT_TRUE(QFile::remove(folder.path() + "/docs/report-2024.txt"));
     pane->navigate(pane->history().currentPath, NavigationIntent::reload());
-    QTRY_COMPARE_WITH_TIMEOUT(rowNames(*pane), (QSet<QString>{"report.txt", "report-old.md"}),
-                              timeoutMilliseconds);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return rowNames(*pane) == (QSet<QString>{"report.txt", "report-old.md"});
+        },
+        timeoutMilliseconds))
+        << rowList(*pane);
     EXPECT_TRUE(pane->controller().isFileSearchRunning());
 
     // Going into another folder stops the search, closes the bar and empties the field.
     pane->navigate(folder.path() + "/docs", NavigationIntent::visit());
     EXPECT_FALSE(pane->controller().isFileSearchRunning());
     EXPECT_FALSE(bar().isVisible());
-    QTRY_COMPARE_WITH_TIMEOUT(rowNames(*pane), QSet<QString>{"deep"}, timeoutMilliseconds);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return rowNames(*pane) == QSet<QString>{"deep"}; }, timeoutMilliseconds))
+        << rowList(*pane);
     EXPECT_TRUE(field->text().isEmpty());
     EXPECT_TRUE(pane->tableView()->isColumnHidden(ListColumns::index(ListColumn::location)));
 }
@@ -202,6 +244,10 @@ TEST_F(PaneSearchInWindowTest, ASearchThatFindsNothingSaysSo)
     QTest::keyClick(field, Qt::Key_Escape);
     EXPECT_FALSE(message->isVisible());
     EXPECT_FALSE(bar().isVisible());
-    QTRY_COMPARE_WITH_TIMEOUT(rowNames(*pane), (QSet<QString>{"report.txt", "notes.txt", "docs"}),
-                              timeoutMilliseconds);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return rowNames(*pane) == (QSet<QString>{"report.txt", "notes.txt", "docs"});
+        },
+        timeoutMilliseconds))
+        << rowList(*pane);
 }

@@ -3,8 +3,8 @@
 #include <QApplication>
 #include <QFontMetricsF>
 #include <QImage>
-#include <QPalette>
 #include <QPainter>
+#include <QPalette>
 
 #include <gtest/gtest.h>
 
@@ -46,7 +46,8 @@ QImage draw(const QIcon& icon)
 
 TEST(StatusBadge, SizeFollowsTheLabelAndTheSymbol)
 {
-    const qreal symbolWidth = StatusBadge::measure(QString(), "apple.terminal", referenceFont()).symbolSize.width();
+    const qreal symbolWidth =
+        StatusBadge::measure(QString(), "apple.terminal", referenceFont()).symbolSize.width();
     ASSERT_GT(symbolWidth, 0);
     const int height = int(std::ceil(labelSize("Terminal").height())) + 2;
 
@@ -65,7 +66,8 @@ TEST(StatusBadge, SizeFollowsTheLabelAndTheSymbol)
     for (const auto& badge : cases) {
         const QIcon image = StatusBadge::makeImage(badge.label, badge.symbol, Qt::gray, referenceFont());
         ASSERT_FALSE(image.isNull()) << badge.symbol.toStdString();
-        EXPECT_EQ(image.actualSize(QSize(1000, 1000)), QSize(badge.width, height)) << badge.label.toStdString() << " " << badge.symbol.toStdString();
+        EXPECT_EQ(image.actualSize(QSize(1000, 1000)), QSize(badge.width, height))
+            << badge.label.toStdString() << " " << badge.symbol.toStdString();
     }
 }
 
