@@ -314,6 +314,8 @@ QWidget* MainToolbarController::makeFilterField(QToolBar* toolBar)
                           .arg(PlatformWords::thisComputer().toLower()));
     field->setAccessibleName(QStringLiteral("Search"));
     field->setClearButtonEnabled(true);
+    // The pane's Find and Filter commands look for the window's field by this mark.
+    field->setProperty("palleskFilterField", true);
     field->setFixedWidth(filterFieldWidth);
     connect(field, &QLineEdit::textEdited, this, &MainToolbarController::filterFieldChanged);
     field->installEventFilter(this);

@@ -11,10 +11,13 @@
 #include "LocalPath.h"
 #include "MainThread.h"
 #include "NotificationCenter.h"
+#include "PaneSearch.h"
+#include "PaneSearchHost.h"
 #include "ProviderPath.h"
 #include "RecentFolderStore.h"
 #include "TextMatching.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QItemSelectionModel>
 
@@ -104,6 +107,10 @@ PaneController::PaneController(FileSystemProviderPtr provider, const QString& pa
     m_contentTypeLoader = std::make_unique<ContentTypeLoader>(
         [this] { return m_provider->id(); },
         [this](const QHash<QString, QString>& resolved) { applyContentTypes(resolved); });
+    m_searchHost = std::make_unique<PaneSearchHost>(*this);
+    m_search = std::make_unique<PaneSearch>(*m_searchHost, defaults());
+    m_searchHost->onUserChange = [this] { m_search->searchCriteriaDidChange(); };
+    m_model->locationText = [this](const FileItem& item) { return m_search->searchResultLocation(item); };
     updateStatusBar();
 }
 
@@ -216,7 +223,22 @@ QList<FileItem> PaneController::unhiddenItems() const
 
 QList<FileItem> PaneController::visibleItems() const
 {
-    return filterVisible(m_loadedItems, m_showsHiddenFiles, m_filterText);
+    QList<FileItem> visible = filterVisible(m_loadedItems, m_showsHiddenFiles, m_filterText);
+    if (const auto criteria = criteriaFilter()) {
+        const QDateTime now = QDateTime::currentDateTime();
+        visible.removeIf([&](const FileItem& item) { return !criteria->matches(item, now); });
+    }
+    return visible;
+}
+
+std::optional<FileSearchQuery> PaneController::criteriaFilter() const
+{
+    if (!m_searchHost->isBarShown() || m_searchHost->barScope() != PaneSearch::Scope::thisFolder ||
+        !m_searchHost->barHasFilters())
+        return std::nullopt;
+    FileSearchQuery criteria = m_searchHost->barCriteria();
+    criteria.text.clear();
+    return criteria;
 }
 
 void PaneController::reloadItems(const QSet<QString>& pathsToSelect, bool scrollToFirst)
@@ -230,9 +252,15 @@ void PaneController::reloadRows(const QSet<QString>& pathsToSelect, bool scrollT
     PALLESK_REQUIRE_MAIN_THREAD();
     const bool presortedHolds = presorted && presorted->showsHiddenFiles == m_showsHiddenFiles &&
                                 presorted->filterText == m_filterText && presorted->order == m_sortOrder &&
-                                presorted->measuredFolderSizes == m_measuredFolderSizes;
-    QList<FileItem> rows =
-        presortedHolds ? presorted->rows : m_sortOrder.sort(visibleItems(), m_measuredFolderSizes);
+                                presorted->measuredFolderSizes == m_measuredFolderSizes && !criteriaFilter();
+    QList<FileItem> rows;
+    if (isFileSearchRunning()) {
+        // Search results grow batch by batch: only the new ones are sorted into the rows.
+        rows = m_searchResultsOrder.update(visibleItems(), m_sortOrder, m_measuredFolderSizes);
+    } else {
+        m_searchResultsOrder.clear();
+        rows = presortedHolds ? presorted->rows : m_sortOrder.sort(visibleItems(), m_measuredFolderSizes);
+    }
     m_unhiddenCount =
         int(std::count_if(m_loadedItems.cbegin(), m_loadedItems.cend(),
                           [this](const FileItem& item) { return m_showsHiddenFiles || !item.isHidden; }));
@@ -330,6 +358,7 @@ void PaneController::start()
 void PaneController::tearDown()
 {
     PALLESK_REQUIRE_MAIN_THREAD();
+    m_search->stopFileSearch();
     if (m_folderWatcher)
         m_folderWatcher->stop();
     if (m_loadTask)
@@ -373,6 +402,21 @@ void PaneController::navigate(const QString& path, const NavigationIntent& inten
         intent.kind() == NavigationIntent::Kind::open ? intent.provider() : m_provider;
     if (!target)
         return;
+
+    // While a search shows its results, a reload or live refresh only reads them again.
+    if (intent.isRefresh() && isFileSearchRunning()) {
+        m_search->refreshResults();
+        return;
+    }
+    // Going anywhere else closes the search.
+    if (!intent.isRefresh() && isSearchBarVisible()) {
+        emptyFilter();
+        if (isSearchBarVisible()) {
+            m_search->stopFileSearch();
+            m_filterText.clear();
+            m_searchHost->setBarShown(false);
+        }
+    }
 
     if (m_loadTask)
         m_loadTask->cancel();
@@ -681,9 +725,26 @@ void PaneController::emptyFilter()
 
 void PaneController::updateFilter()
 {
-    // Without a search bar every query filters this folder's names.
-    m_filterText = m_filterQuery.trimmed();
-    reloadItems(selectedPaths(), false);
+    m_search->updateFilter();
+}
+
+void PaneController::showFilter()
+{
+    if (isSearchBarVisible() && m_searchHost->barScope() != PaneSearch::Scope::thisFolder) {
+        m_searchHost->setBarScope(PaneSearch::Scope::thisFolder);
+        updateFilter();
+    }
+    Q_EMIT filterFieldFocusRequested();
+}
+
+bool PaneController::isSearchBarVisible() const
+{
+    return m_searchHost->isBarShown();
+}
+
+bool PaneController::isFileSearchRunning() const
+{
+    return m_search->fileSearch() != nullptr;
 }
 
 bool PaneController::handleFilterFieldCommand(FilterFieldCommand command)
@@ -691,6 +752,7 @@ bool PaneController::handleFilterFieldCommand(FilterFieldCommand command)
     switch (command) {
     case FilterFieldCommand::cancelOperation:
         emptyFilter();
+        m_search->closeSearch();
         reloadItems(selectedPaths(), true);
         Q_EMIT focusFileViewRequested();
         return true;
@@ -720,6 +782,7 @@ void PaneController::dismissQuickLookOrFilter()
     if (m_filterQuery.isEmpty() && !isSearchBarVisible())
         return;
     emptyFilter();
+    m_search->closeSearch();
     reloadItems(selectedPaths(), true);
 }
 

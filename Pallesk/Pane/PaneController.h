@@ -3,6 +3,7 @@
 #include "Command.h"
 #include "CommandItem.h"
 #include "FileItem.h"
+#include "FileSearchQuery.h"
 #include "FileSortOrder.h"
 #include "FileSystemProvider.h"
 #include "FileTypeResolver.h"
@@ -13,6 +14,7 @@
 #include "NavigationHistory.h"
 #include "NavigationIntent.h"
 #include "PaneDisplayState.h"
+#include "SearchResultsOrder.h"
 
 #include <QHash>
 #include <QObject>
@@ -33,6 +35,8 @@ class Defaults;
 class FileListModel;
 class FolderViewOptionsStore;
 class FolderWatcher;
+class PaneSearch;
+class PaneSearchHost;
 class RecentFolderStore;
 struct Notification;
 
@@ -198,11 +202,17 @@ public:
     void headerClicked(ListColumn column);
     void restoreSortOrder(const QString& path);
 
-    // Filter.
+    // Filter and search. The window's search field filters the folder by name, or searches its subfolders
+    // or the whole computer, as the pane's search bar says.
     void updateFilter();
     bool handleFilterFieldCommand(FilterFieldCommand command);
-    [[nodiscard]] bool isSearchBarVisible() const { return false; }
+    [[nodiscard]] bool isSearchBarVisible() const;
     [[nodiscard]] bool isShowingSearchResults() const;
+    [[nodiscard]] PaneSearch& search() { return *m_search; }
+    [[nodiscard]] const PaneSearch& search() const { return *m_search; }
+    [[nodiscard]] PaneSearchHost& searchHost() { return *m_searchHost; }
+    // The centred message over the list when a search found nothing; absent hides it.
+    [[nodiscard]] const std::optional<QString>& noResultsMessage() const { return m_noResultsMessage; }
 
     // Content types of remote files without an extension.
     void requestContentTypeIfNeeded(const FileItem& item);
@@ -266,7 +276,8 @@ public:
     [[nodiscard]] bool isArchiveProvider() const;
     [[nodiscard]] bool canGoToFolder() const;
     [[nodiscard]] bool canSearchSubfolders() const;
-    [[nodiscard]] bool isFileSearchRunning() const { return false; }
+    // A folder search exists (running or finished) and its results are the listing.
+    [[nodiscard]] bool isFileSearchRunning() const;
 
 Q_SIGNALS:
     // Callbacks of the owner.
@@ -293,8 +304,10 @@ Q_SIGNALS:
     void renameRequested(const QString& path);
     // Focus the window's filter field.
     void filterFieldFocusRequested();
+    void noResultsMessageChanged();
 
 private:
+    friend class PaneSearchHost;
     struct Presorted;
     struct Listing;
 
@@ -314,6 +327,9 @@ private:
     void updateFolderWatching();
     void startAvailableSpaceTimer();
     void emptyFilter();
+    void showFilter();
+    // The search bar's kind, date and size criteria while they narrow this folder's rows.
+    [[nodiscard]] std::optional<FileSearchQuery> criteriaFilter() const;
     void moveFocusToFileView();
     void dismissQuickLookOrFilter();
     void goBack();
@@ -379,6 +395,12 @@ private:
     quint64 m_availableSpaceGeneration = 0;
     QTimer m_availableSpaceTimer;
     QList<QMetaObject::Connection> m_observers;
+
+    // The host goes after the search that holds it.
+    std::unique_ptr<PaneSearchHost> m_searchHost;
+    std::unique_ptr<PaneSearch> m_search;
+    std::optional<QString> m_noResultsMessage;
+    SearchResultsOrder m_searchResultsOrder;
 };
 
 } // namespace Pallesk

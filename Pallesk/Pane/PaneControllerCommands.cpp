@@ -7,6 +7,8 @@
 #include "FileListModel.h"
 #include "LocalFileSystemProvider.h"
 #include "PaneCommands.h"
+#include "PaneSearch.h"
+#include "PaneSearchHost.h"
 
 #include <QItemSelectionModel>
 
@@ -27,7 +29,7 @@ const QSet<QString>& performedCommands()
     static const QSet<QString> commands{
         C::goBack,      C::goForward,      C::goToEnclosingFolder, C::goToLocation,     C::openSelection,
         C::openInNewTab, C::duplicateInOtherPane, C::toggleHiddenFiles, C::reload,     C::arrangeBy,
-        C::sortAscending, C::sortDescending, C::filterFromToolbar, C::showFilter,      C::dismissQuickLookOrFilter,
+        C::sortAscending, C::sortDescending, C::filterFromToolbar, C::showFilter,      C::showSearch, C::dismissQuickLookOrFilter,
         C::showAsIcons, C::showAsList, C::showAsColumns, C::switchViewMode, C::toggleQuickLook,
     };
     return commands;
@@ -73,7 +75,9 @@ void PaneController::performCommand(const Command& command)
         m_filterQuery = command.stringValue;
         updateFilter();
     } else if (id == C::showFilter)
-        Q_EMIT filterFieldFocusRequested();
+        showFilter();
+    else if (id == C::showSearch)
+        m_search->showSearch();
     else if (id == C::dismissQuickLookOrFilter)
         dismissQuickLookOrFilter();
     else if (id == C::showAsIcons)
@@ -94,6 +98,11 @@ void PaneController::performCommand(const Command& command)
 
 void PaneController::goBack()
 {
+    // Back first closes an open search.
+    if (isSearchBarVisible()) {
+        m_search->closeSearch();
+        return;
+    }
     if (m_loadingFolderPath) {
         cancelLoading();
         return;

@@ -6,6 +6,7 @@
 #include "Error.h"
 #include "FileListModel.h"
 #include "LocalPath.h"
+#include "PaneSearch.h"
 #include "PlatformWords.h"
 #include "ProviderPath.h"
 
@@ -48,7 +49,9 @@ QString PaneController::selectionStatusText() const
 {
     const qsizetype selected = m_selectionModel->selectedRows(0).size();
     const qsizetype rows = m_model->rowCount();
-    if (m_filterText.isEmpty()) {
+    if (const auto search = m_search->searchStatusText())
+        return selected == 0 ? *search : QString::number(selected) + QStringLiteral(" selected, ") + *search;
+    if (m_filterText.isEmpty() && !criteriaFilter()) {
         const QString text = itemsText(rows);
         return selected == 0
                    ? text

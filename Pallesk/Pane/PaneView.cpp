@@ -3,6 +3,7 @@
 #include "ActivePaneIndicatorView.h"
 #include "FileTableView.h"
 #include "PaneProgressView.h"
+#include "PaneSearchBar.h"
 #include "PathControl.h"
 #include "StatusLabel.h"
 
@@ -31,6 +32,7 @@ QToolButton* makeStatusButton(QWidget* parent)
 
 PaneView::PaneView(ActivePaneIndicatorView* activeIndicator, QWidget* parent)
     : QWidget(parent), m_activeIndicator(activeIndicator), m_pathControl(new PathControl(this)),
+      m_searchBar(new PaneSearchBar(this)),
       m_tableView(new FileTableView(this)), m_noResultsLabel(new QLabel(this)),
       m_progressView(new PaneProgressView(this)), m_statusLabel(new StatusLabel(this)),
       m_gitBranchButton(makeStatusButton(this)), m_hiddenTerminalButton(makeStatusButton(this))
@@ -54,6 +56,9 @@ PaneView::PaneView(ActivePaneIndicatorView* activeIndicator, QWidget* parent)
     separator->setFixedHeight(1);
     layout->addWidget(separator);
 
+    m_searchBar->hide();
+    layout->addWidget(m_searchBar);
+
     // The file views, the no-results message and the overlay share one frame; later ones lie above.
     auto* files = new QWidget(this);
     auto* stack = new QGridLayout(files);
@@ -66,6 +71,8 @@ PaneView::PaneView(ActivePaneIndicatorView* activeIndicator, QWidget* parent)
     m_noResultsLabel->setWordWrap(true);
     m_noResultsLabel->setAlignment(Qt::AlignCenter);
     m_noResultsLabel->setContentsMargins(24, 0, 24, 0);
+    m_noResultsLabel->setForegroundRole(QPalette::PlaceholderText);
+    m_noResultsLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_noResultsLabel->hide();
     stack->addWidget(m_noResultsLabel, 0, 0);
     m_progressView->setParent(files);

@@ -11,10 +11,12 @@ namespace Pallesk {
 class ActivePaneIndicatorView;
 class FileTableView;
 class PaneProgressView;
+class PaneSearchBar;
 class PathControl;
 class StatusLabel;
 
-// The pane's own view, top to bottom: the active-pane strip, the path control, a separator, the file views
+// The pane's own view, top to bottom: the active-pane strip, the path control, a separator, the search bar
+// (hidden while no search is open), the file views
 // with the no-results message and the progress overlay over them, and the status bar (status line, Git
 // branch badge, the button that brings back a hidden terminal).
 class PaneView : public QWidget {
@@ -24,6 +26,7 @@ public:
 
     [[nodiscard]] ActivePaneIndicatorView* activeIndicator() const { return m_activeIndicator; }
     [[nodiscard]] PathControl* pathControl() const { return m_pathControl; }
+    [[nodiscard]] PaneSearchBar* searchBar() const { return m_searchBar; }
     [[nodiscard]] FileTableView* tableView() const { return m_tableView; }
     [[nodiscard]] QLabel* noResultsLabel() const { return m_noResultsLabel; }
     [[nodiscard]] PaneProgressView* progressView() const { return m_progressView; }
@@ -37,6 +40,7 @@ public:
 private:
     ActivePaneIndicatorView* m_activeIndicator;
     PathControl* m_pathControl;
+    PaneSearchBar* m_searchBar;
     FileTableView* m_tableView;
     QLabel* m_noResultsLabel;
     PaneProgressView* m_progressView;

@@ -14,6 +14,7 @@
 #include "PaneController.h"
 #include "PaneFileViews.h"
 #include "PaneProgressView.h"
+#include "PaneSearchHost.h"
 #include "PaneTerminalSplitView.h"
 #include "PaneView.h"
 #include "PathControl.h"
@@ -24,6 +25,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 
 namespace Pallesk {
@@ -285,6 +287,8 @@ void PaneViewController::loadView()
     installFileCommands();
 
     m_view->progressView()->onHide = [pane] { pane->overlayDidHide(); };
+    pane->searchHost().attachBar(m_view->searchBar());
+    connect(pane, &PaneController::noResultsMessageChanged, this, &PaneViewController::showNoResultsMessage);
     m_view->pathControl()->onItemClicked = [pane](int index) { pane->pathControlClicked(index); };
 
     connect(pane, &PaneController::statusChanged, this, &PaneViewController::showStatus);
@@ -329,6 +333,14 @@ void PaneViewController::showStatus()
     const PaneStatus& status = m_controller->status();
     m_view->statusLabel()->setStatus(status.text, status.isError);
     m_view->statusLabel()->setToolTip(status.toolTip.value_or(QString()));
+}
+
+void PaneViewController::showNoResultsMessage()
+{
+    QLabel* label = m_view->noResultsLabel();
+    const auto& message = m_controller->noResultsMessage();
+    label->setText(message.value_or(QString()));
+    label->setVisible(message.has_value());
 }
 
 void PaneViewController::showOverlay()

@@ -169,6 +169,7 @@ private:
     void wireController();
     void showStatus();
     void showOverlay();
+    void showNoResultsMessage();
     void showPathControl();
     void showColumns();
     void syncSortIndicator();

@@ -7,12 +7,13 @@
 #include "PaneView.h"
 #include "PaneViewController.h"
 #include "Sheets.h"
-#include "SymbolIcons.h"
+#include "StatusBadge.h"
 #include "TerminalShell.h"
 #include "TerminalView.h"
 #include "TerminalViewController.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QTimer>
 #include <QToolButton>
 
@@ -232,9 +233,14 @@ void PaneTerminalController::updateHiddenTerminalButton(QAbstractButton& button)
     button.setVisible(visible);
     if (!visible)
         return;
-    button.setText(tr("Terminal"));
-    button.setIcon(SymbolIcons::tintedIcon(QStringLiteral("apple.terminal"),
-                                           button.palette().color(QPalette::PlaceholderText), 14));
+    // The system gray, on the small system font.
+    static const QColor systemGray(142, 142, 147);
+    QFont small = QApplication::font();
+    small.setPointSizeF(small.pointSizeF() * 0.9);
+    const QIcon badge =
+        StatusBadge::makeImage(QStringLiteral("Terminal"), QStringLiteral("apple.terminal"), systemGray, small);
+    button.setIcon(badge);
+    button.setIconSize(badge.actualSize(QSize(1000, 1000)));
 }
 
 void PaneTerminalController::requestCloseTerminal()

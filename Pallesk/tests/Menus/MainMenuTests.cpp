@@ -217,7 +217,7 @@ Edit
   Invert Selection |  |  | off
   Quick Select… | Ctrl+= |  | off
   -
-  Find… | Ctrl+Alt+F |  | off
+  Find… | Ctrl+Alt+F |  | on
   Filter… | Ctrl+F |  | on
 View
   as Icons | Ctrl+1 |  | on

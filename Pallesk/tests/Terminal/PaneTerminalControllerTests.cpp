@@ -142,8 +142,11 @@ TEST_F(PaneTerminalTest, HidingKeepsTheShellAndTheStatusButtonBringsItBack)
     QToolButton* button = qobject_cast<PaneView*>(split->contentView())->hiddenTerminalButton();
     EXPECT_TRUE(terminal().isHiddenTerminalButtonVisible());
     EXPECT_FALSE(button->isHidden());
-    EXPECT_EQ(button->text(), QStringLiteral("Terminal"));
+    // Its image is the "Terminal" badge, shown at the badge's own size.
     EXPECT_FALSE(button->icon().isNull());
+    const QSize badge = button->icon().actualSize(QSize(1000, 1000));
+    EXPECT_EQ(button->iconSize(), badge);
+    EXPECT_GT(badge.width(), 2 * badge.height());
 
     button->click();
     EXPECT_TRUE(terminal().isTerminalShown());
