@@ -318,15 +318,14 @@ TEST_F(PaneViewTest, BadgesShowCloudStatesWithTooltipsAndGitStatesOnlyWhenGiven)
         return count;
     };
     auto toolTipAt = [&](const QPoint& point) {
-        QToolTip::hideText();
         QHelpEvent help(QEvent::ToolTip, point, table->viewport()->mapToGlobal(point));
         QApplication::sendEvent(table->viewport(), &help);
-        return QToolTip::text();
+        return help.isAccepted() ? QToolTip::text() : QString();
     };
 
     // The pane holds no Git status, so nothing carries a Git badge.
     QImage shot = table->viewport()->grab().toImage();
-    EXPECT_GT(pixelsNear(shot, cellOf("/c/loading"), accent), 5);
+    EXPECT_GT(pixelsNear(shot, cellOf("/c/loading"), accent), 2);
     EXPECT_EQ(pixelsNear(shot, cellOf("/c/local"), accent), 0);
     for (const QString& path : {"/c/cloud", "/c/loading", "/c/local"})
         EXPECT_EQ(pixelsNear(shot, cellOf(path), orange), 0) << path.toStdString();

@@ -210,10 +210,9 @@ TEST(FileColumnCellViewTest, CellsShowTagDotsAndBadgesWithTheirTooltips)
         return box;
     };
     auto toolTipAt = [&](const QPoint& point) {
-        QToolTip::hideText();
         QHelpEvent help(QEvent::ToolTip, point, view.viewport()->mapToGlobal(point));
         QApplication::sendEvent(view.viewport(), &help);
-        return QToolTip::text();
+        return help.isAccepted() ? QToolTip::text() : QString();
     };
     const QColor accent = view.palette().color(QPalette::Active, QPalette::Highlight);
     const QColor orange(0xff, 0x95, 0x00);
