@@ -1,5 +1,6 @@
 #include "FileListDelegate.h"
 
+#include "FileBadges.h"
 #include "FileListModel.h"
 #include "FinderTagColors.h"
 #include "ListColumn.h"
@@ -17,7 +18,6 @@ namespace {
 
 constexpr int padding = 4;
 constexpr int iconGap = 6;
-constexpr int cloudBadgeSide = 11;
 
 QColor secondaryColor(const QPalette& palette)
 {
@@ -53,15 +53,9 @@ FileListDelegate::FileListDelegate(const FileListModel& model, QObject* parent)
     : QStyledItemDelegate(parent), m_model(model)
 {}
 
-std::optional<FileListDelegate::CloudBadge>
-FileListDelegate::cloudBadge(const std::optional<FileCloudStatus>& status)
+std::optional<GitFileState> FileListDelegate::gitStateOf(const FileItem& item) const
 {
-    if (status == FileCloudStatus::notDownloaded)
-        return CloudBadge{QStringLiteral("icloud.and.arrow.down"), QStringLiteral("In the cloud only"),
-                          false};
-    if (status == FileCloudStatus::downloading)
-        return CloudBadge{QStringLiteral("arrow.down.circle"), QStringLiteral("Downloading"), true};
-    return std::nullopt;
+    return gitState ? gitState(item) : std::nullopt;
 }
 
 std::optional<FileListDelegate::StatusSymbol>
@@ -80,15 +74,22 @@ FileListDelegate::statusSymbol(const std::optional<FileItemStatus>& status)
     return std::nullopt;
 }
 
-FileListDelegate::NameLayout FileListDelegate::nameLayout(const QRect& rect, const FileItem& item)
+FileListDelegate::NameLayout FileListDelegate::nameLayout(const QRect& rect, const FileItem& item,
+                                                          std::optional<GitFileState> gitState)
 {
     NameLayout layout;
     layout.icon = QRect(rect.left() + padding, rect.center().y() - iconSide / 2 + 1, iconSide, iconSide);
     int right = rect.right() - padding;
-    if (cloudBadge(item.cloudStatus)) {
-        layout.cloudBadge = QRect(right - cloudBadgeSide + 1, rect.center().y() - cloudBadgeSide / 2,
-                                  cloudBadgeSide, cloudBadgeSide);
+    if (FileBadges::cloudStatusBadge(item.cloudStatus)) {
+        const int side = FileBadges::cloudBadgeSide;
+        layout.cloudBadge = QRect(right - side + 1, rect.center().y() - side / 2, side, side);
         right = layout.cloudBadge->left() - padding - 1;
+    }
+    if (gitState) {
+        const QSize size = FileBadges::gitStateImageSize(*gitState);
+        layout.gitBadge =
+            QRect(QPoint(right - size.width() + 1, rect.center().y() - size.height() / 2), size);
+        right = layout.gitBadge->left() - padding - 1;
     }
     if (!item.tags.isEmpty()) {
         const QSizeF size = FinderTagColors::tagDotsSize(item.tags.size(), tagDotDiameter);
@@ -151,7 +152,8 @@ void FileListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
 void FileListDelegate::paintName(QPainter* painter, const QStyleOptionViewItem& option, const FileItem& item,
                                  const QIcon& icon) const
 {
-    const NameLayout layout = nameLayout(option.rect, item);
+    const std::optional<GitFileState> git = gitStateOf(item);
+    const NameLayout layout = nameLayout(option.rect, item, git);
     if (!icon.isNull())
         icon.paint(painter, layout.icon);
     painter->setPen(option.palette.color(isSelected(option) ? QPalette::HighlightedText : QPalette::Text));
@@ -162,11 +164,15 @@ void FileListDelegate::paintName(QPainter* painter, const QStyleOptionViewItem& 
     if (layout.tagDots)
         FinderTagColors::drawTagDots(*painter, item.tags, layout.tagDots->topLeft(), tagDotDiameter,
                                      rowBackground(option), secondaryColor(option.palette));
+    if (layout.gitBadge) {
+        FileBadges::BadgeView badge;
+        FileBadges::applyGitStateBadge(git, badge, option.palette);
+        badge.image.paint(painter, *layout.gitBadge);
+    }
     if (layout.cloudBadge) {
-        const auto badge = cloudBadge(item.cloudStatus);
-        const QColor tint =
-            badge->usesAccent ? option.palette.color(QPalette::Highlight) : secondaryColor(option.palette);
-        SymbolIcons::tintedIcon(badge->symbolName, tint, cloudBadgeSide).paint(painter, *layout.cloudBadge);
+        FileBadges::BadgeView badge;
+        FileBadges::applyCloudStatusBadge(item.cloudStatus, badge, option.palette);
+        badge.image.paint(painter, *layout.cloudBadge);
     }
 }
 
@@ -216,9 +222,15 @@ bool FileListDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
     if (event->type() == QEvent::ToolTip && index.isValid() && index.column() == int(ListColumn::name) &&
         index.row() < m_model.rowCount()) {
         const FileItem& item = m_model.item(index.row());
-        const NameLayout layout = nameLayout(option.rect, item);
-        if (layout.cloudBadge && layout.cloudBadge->contains(event->pos())) {
-            QToolTip::showText(event->globalPos(), cloudBadge(item.cloudStatus)->description, view);
+        const std::optional<GitFileState> git = gitStateOf(item);
+        const NameLayout layout = nameLayout(option.rect, item, git);
+        FileBadges::BadgeView badge;
+        if (layout.cloudBadge && layout.cloudBadge->contains(event->pos()))
+            FileBadges::applyCloudStatusBadge(item.cloudStatus, badge, option.palette);
+        else if (layout.gitBadge && layout.gitBadge->contains(event->pos()))
+            FileBadges::applyGitStateBadge(git, badge, option.palette);
+        if (!badge.isHidden) {
+            QToolTip::showText(event->globalPos(), badge.toolTip, view);
             return true;
         }
     }

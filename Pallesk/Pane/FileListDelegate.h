@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FileItem.h"
+#include "GitFileState.h"
 
 #include <QIcon>
 #include <QRect>
@@ -14,8 +15,8 @@ namespace Pallesk {
 class FileListModel;
 
 // Draws the list's cells: half opacity for hidden and arriving items, secondary text outside the name column,
-// the type icon, the tag dots and the cloud badge at the right edge of the name cell (the name truncated in
-// the middle), and the status column's symbol. Every property is set for every cell it draws.
+// the type icon, the tag dots, the Git badge and the cloud badge at the right edge of the name cell (the name
+// truncated in the middle), and the status column's symbol. Every property is set for every cell it draws.
 class FileListDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
@@ -26,6 +27,8 @@ public:
 
     // Called for each name cell about to be drawn (content types are looked up lazily).
     std::function<void(int row)> onRowShown;
+    // The Git state of an item (from the pane's Git status); no badge when unset or none.
+    std::function<std::optional<GitFileState>(const FileItem& item)> gitState;
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
@@ -38,18 +41,12 @@ public:
         QRect icon;
         QRect text;
         std::optional<QRectF> tagDots;
+        std::optional<QRect> gitBadge;
         std::optional<QRect> cloudBadge;
     };
-    [[nodiscard]] static NameLayout nameLayout(const QRect& rect, const FileItem& item);
-
-    // The cloud badge: symbol, description and whether it takes the accent colour; absent for downloaded
-    // items and items with no cloud state.
-    struct CloudBadge {
-        QString symbolName;
-        QString description;
-        bool usesAccent = false;
-    };
-    [[nodiscard]] static std::optional<CloudBadge> cloudBadge(const std::optional<FileCloudStatus>& status);
+    // The badges sit at the right edge, 4 apart: tag dots, Git state, cloud state.
+    [[nodiscard]] static NameLayout nameLayout(const QRect& rect, const FileItem& item,
+                                               std::optional<GitFileState> gitState = std::nullopt);
     // The status column's symbol: name, point size and colour role.
     struct StatusSymbol {
         QString symbolName;
@@ -61,6 +58,7 @@ public:
     statusSymbol(const std::optional<FileItemStatus>& status);
 
 private:
+    [[nodiscard]] std::optional<GitFileState> gitStateOf(const FileItem& item) const;
     void paintName(QPainter* painter, const QStyleOptionViewItem& option, const FileItem& item,
                    const QIcon& icon) const;
     void paintStatus(QPainter* painter, const QStyleOptionViewItem& option, const FileItem& item) const;

@@ -185,6 +185,10 @@ QVariant FileListModel::data(const QModelIndex& index, int role) const
         if (*column == ListColumn::name && decoration)
             return decoration(item);
         return {};
+    case Qt::AccessibleTextRole:
+        if (*column == ListColumn::name && accessibleText)
+            return accessibleText(item);
+        return {};
     case OpacityRole:
         return opacity(item, *column);
     case ArrivingRole:

@@ -52,6 +52,8 @@ public:
     std::function<QString(const FileItem&)> locationText;
     // The icon of the name column (set by the views).
     std::function<QVariant(const FileItem&)> decoration;
+    // The accessible text of the name column (the name and the words of its badges; set by the views).
+    std::function<QString(const FileItem&)> accessibleText;
 
     [[nodiscard]] QString text(const FileItem& item, ListColumn column) const;
     [[nodiscard]] QString sizeText(const FileItem& item) const;

@@ -889,6 +889,9 @@ void PaneController::volumeWillUnmount(const QString& volumePath)
         return;
     if (m_folderWatcher)
         m_folderWatcher->stop();
+    // A preview would hold files of the volume open.
+    if (closeQuickLook)
+        closeQuickLook();
     navigate(homePath(), NavigationIntent::visit());
 }
 

@@ -9,6 +9,7 @@
 #include "FileTypeResolver.h"
 #include "FileViewMode.h"
 #include "FilterFieldCommand.h"
+#include "GitFileState.h"
 #include "Jobs.h"
 #include "ListColumn.h"
 #include "NavigationHistory.h"
@@ -93,6 +94,8 @@ public:
     // window (answering whether it did either).
     std::function<void()> toggleQuickLook;
     std::function<bool()> dismissQuickLook;
+    // Closes the preview window when it is visible (the pane's volume is about to go away).
+    std::function<void()> closeQuickLook;
 
     // State.
     [[nodiscard]] const FileSystemProviderPtr& provider() const { return m_provider; }
@@ -278,6 +281,9 @@ public:
     [[nodiscard]] bool canSearchSubfolders() const;
     // A folder search exists (running or finished) and its results are the listing.
     [[nodiscard]] bool isFileSearchRunning() const;
+    // The Git state of a listed item, from the pane's Git status; none without one (the pane holds a status
+    // once Git status reading exists; until then no item has a state and no view shows a Git badge).
+    [[nodiscard]] std::optional<GitFileState> gitFileState(const FileItem& item) const;
 
 Q_SIGNALS:
     // Callbacks of the owner.

@@ -168,6 +168,12 @@ bool PaneController::isTaggedItemsRoot() const
     return false;
 }
 
+std::optional<GitFileState> PaneController::gitFileState(const FileItem&) const
+{
+    // The pane reads no Git status yet, so nothing is marked.
+    return std::nullopt;
+}
+
 bool PaneController::isArchiveProvider() const
 {
     // Archives are browsed once archive browsing exists.

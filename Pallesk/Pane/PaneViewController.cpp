@@ -258,6 +258,7 @@ void PaneViewController::loadView()
         defaultSelection->deleteLater();
     auto* delegate = new FileListDelegate(model, table);
     delegate->onRowShown = [pane](int row) { pane->rowWillBeShown(row); };
+    delegate->gitState = [pane](const FileItem& item) { return pane->gitFileState(item); };
     table->setItemDelegate(delegate);
     auto* header = table->horizontalHeader();
     for (const auto& column : ListColumns::all()) {

@@ -1,41 +1,34 @@
 #pragma once
 
+#include "FileItemStatus.h"
+#include "FileTag.h"
+#include "GitFileState.h"
+
 #include <QIcon>
-#include <QPixmap>
+#include <QList>
 #include <QString>
-#include <QStringList>
+
+#include <optional>
 
 namespace Pallesk {
 
 // What an icon item or a column cell shows for one file, as the pane prepares it: the name, the thumbnail or
-// type icon, and the badges after the name (tag dots, Git state, cloud state).
+// type icon, and the states behind the badges after the name (tag dots, Git state, cloud state). The views
+// draw the badges themselves, since their colours follow the selection.
 struct FileCellContent {
     QString name;
     QIcon icon;
-    // Tag dots, drawn before the name; null without tags.
-    QPixmap tagDots;
-    // Git state badge and its label; the badge of a folder with changes sits higher on the line.
-    QIcon gitBadge;
-    QString gitLabel;
-    bool gitBadgeRaised = false;
-    // Cloud state badge and its label ("In the cloud only", "Downloading").
-    QIcon cloudBadge;
-    QString cloudLabel;
+    QList<FileTag> tags;
+    std::optional<GitFileState> gitState;
+    std::optional<FileCloudStatus> cloudStatus;
     // Hidden items and items still arriving from a transfer are drawn at half opacity.
     bool isDimmed = false;
     // A folder that the column view can open (its cells show a chevron).
     bool isOpenableFolder = false;
 
-    // The name, the Git label and the cloud label that are present, joined with ", ".
-    [[nodiscard]] QString accessibilityLabel() const
-    {
-        QStringList parts{name};
-        if (!gitLabel.isEmpty())
-            parts << gitLabel;
-        if (!cloudLabel.isEmpty())
-            parts << cloudLabel;
-        return parts.join(QStringLiteral(", "));
-    }
+    // The name, the Git state's label and the cloud state's text ("In the cloud only", "Downloading") that
+    // are present, joined with ", ".
+    [[nodiscard]] QString accessibilityLabel() const;
 };
 
 } // namespace Pallesk

@@ -1,10 +1,24 @@
 #include "FileCellContents.h"
 
+#include "FileBadges.h"
 #include "ThumbnailCache.h"
 
 #include <QPixmap>
+#include <QStringList>
 
-namespace Pallesk::FileCellContents {
+namespace Pallesk {
+
+QString FileCellContent::accessibilityLabel() const
+{
+    QStringList parts{name};
+    if (const auto git = FileBadges::gitStateBadge(gitState))
+        parts << git->label;
+    if (const auto cloud = FileBadges::cloudStatusBadge(cloudStatus))
+        parts << cloud->description;
+    return parts.join(QStringLiteral(", "));
+}
+
+namespace FileCellContents {
 
 QIcon cachedThumbnail(const FileItem& item)
 {
@@ -18,15 +32,14 @@ FileCellContent make(const FileItem& item, const Facts& facts)
     content.name = item.shownName();
     const QIcon thumbnail = cachedThumbnail(item);
     content.icon = thumbnail.isNull() ? facts.typeIcon : thumbnail;
-    content.tagDots = facts.tagDots;
-    content.gitBadge = facts.gitBadge;
-    content.gitLabel = facts.gitLabel;
-    content.gitBadgeRaised = facts.gitBadgeRaised;
-    content.cloudBadge = facts.cloudBadge;
-    content.cloudLabel = facts.cloudLabel;
+    content.tags = item.tags;
+    content.gitState = facts.gitState;
+    content.cloudStatus = item.cloudStatus;
     content.isDimmed = item.isHidden || facts.isArriving;
     content.isOpenableFolder = item.isFolder();
     return content;
 }
 
-} // namespace Pallesk::FileCellContents
+} // namespace FileCellContents
+
+} // namespace Pallesk

@@ -8,19 +8,16 @@
 namespace Pallesk {
 
 // How the file views turn a listed item into what a cell shows: the cached thumbnail when there is one, else
-// the type icon the pane's resolver gives; the shown name; half opacity for hidden and arriving items.
+// the type icon the pane's resolver gives; the shown name; the badge states; half opacity for hidden and
+// arriving items.
 namespace FileCellContents {
 
 struct Facts {
     // The type icon (the resolver's, or the file's own for local items).
     QIcon typeIcon;
     bool isArriving = false;
-    QPixmap tagDots;
-    QIcon gitBadge;
-    QString gitLabel;
-    bool gitBadgeRaised = false;
-    QIcon cloudBadge;
-    QString cloudLabel;
+    // The item's Git state, from the pane's Git status.
+    std::optional<GitFileState> gitState;
 };
 
 [[nodiscard]] FileCellContent make(const FileItem& item, const Facts& facts);

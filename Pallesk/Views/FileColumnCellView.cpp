@@ -1,20 +1,23 @@
 #include "FileColumnCellView.h"
 
+#include "FileBadgePainter.h"
 #include "FileColumnTableView.h"
+#include "SymbolIcons.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QHelpEvent>
 #include <QPainter>
 #include <QStyle>
+#include <QToolTip>
 
 namespace Pallesk {
 
 namespace {
 
-QIcon chevronIcon()
+QIcon chevronIcon(const QColor& color)
 {
-    static const QIcon chevron = QIcon::fromTheme(QStringLiteral("go-next"),
-                                                  QApplication::style()->standardIcon(QStyle::SP_ArrowRight));
-    return chevron;
+    return SymbolIcons::tintedIcon(QStringLiteral("chevron.right"), color, FileColumnCellView::chevronSize);
 }
 
 } // namespace
@@ -28,18 +31,52 @@ QSize FileColumnCellView::sizeHint(const QStyleOptionViewItem& option, const QMo
     return QSize(option.rect.width(), FileColumnTableView::rowHeight);
 }
 
-int FileColumnCellView::trailingWidth(const FileCellContent& content)
+FileColumnCellView::Layout FileColumnCellView::layout(const QRect& row, const FileCellContent& content,
+                                                      int badgesLeft)
 {
-    int width = chevronTrailing;
-    if (!content.tagDots.isNull())
-        width += badgeSpacing + int(content.tagDots.deviceIndependentSize().width());
-    if (!content.gitBadge.isNull())
-        width += badgeSpacing + badgeSize;
-    if (!content.cloudBadge.isNull())
-        width += badgeSpacing + badgeSize;
+    Layout layout;
+    const int middle = row.top() + row.height() / 2;
+    layout.icon = QRect(row.left() + iconLeading, middle - iconSize / 2, iconSize, iconSize);
     if (content.isOpenableFolder)
-        width += badgeSpacing + badgeSize;
-    return width;
+        layout.chevron = QRect(row.right() + 1 - chevronTrailing - chevronSize, middle - chevronSize / 2,
+                               chevronSize, chevronSize);
+    const int nameLeft = layout.icon.right() + 1 + nameLeading;
+    layout.name = QRect(nameLeft, row.top(), std::max(0, badgesLeft - badgeSpacing - nameLeft), row.height());
+    return layout;
+}
+
+namespace {
+
+int badgesRight(const QRect& row, const FileCellContent& content)
+{
+    int right = row.right() + 1 - FileColumnCellView::chevronTrailing;
+    if (content.isOpenableFolder)
+        right -= FileColumnCellView::chevronSize + FileColumnCellView::badgeSpacing;
+    return right;
+}
+
+FileBadgePainter::CellBadges badgesOf(const QRect& row, const FileCellContent& content,
+                                      const QPalette& palette)
+{
+    return FileBadgePainter::cellBadges(content, badgesRight(row, content), row.top() + row.height() / 2,
+                                        FileColumnCellView::badgeSpacing, palette);
+}
+
+} // namespace
+
+bool FileColumnCellView::helpEvent(QHelpEvent* event, QAbstractItemView* view,
+                                   const QStyleOptionViewItem& option, const QModelIndex& index)
+{
+    if (event->type() == QEvent::ToolTip && m_contentForRow && index.isValid()) {
+        const FileCellContent content = m_contentForRow(index);
+        const QString tip =
+            FileBadgePainter::cellBadgeToolTip(badgesOf(option.rect, content, option.palette), event->pos());
+        if (!tip.isEmpty()) {
+            QToolTip::showText(event->globalPos(), tip, view);
+            return true;
+        }
+    }
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
 }
 
 void FileColumnCellView::paint(QPainter* painter, const QStyleOptionViewItem& option,
@@ -57,36 +94,19 @@ void FileColumnCellView::paint(QPainter* painter, const QStyleOptionViewItem& op
     painter->save();
     if (content.isDimmed)
         painter->setOpacity(0.5);
-    const QRect row = option.rect;
-    const int middle = row.top() + row.height() / 2;
-    content.icon.paint(painter, QRect(row.left() + iconLeading, middle - iconSize / 2, iconSize, iconSize));
-
     const bool selected = option.state.testFlag(QStyle::State_Selected);
-    const int nameLeft = row.left() + iconLeading + iconSize + nameLeading;
-    int x = row.right() + 1 - chevronTrailing;
-    const QIcon::Mode mode = selected ? QIcon::Selected : QIcon::Normal;
-    auto placeRight = [&](int width) {
-        x -= width;
-        const QRect place(x, middle - badgeSize / 2, width, badgeSize);
-        x -= badgeSpacing;
-        return place;
-    };
-    if (content.isOpenableFolder)
-        chevronIcon().paint(painter, placeRight(badgeSize), Qt::AlignCenter, mode);
-    if (!content.cloudBadge.isNull())
-        content.cloudBadge.paint(painter, placeRight(badgeSize), Qt::AlignCenter, mode);
-    if (!content.gitBadge.isNull())
-        content.gitBadge.paint(painter, placeRight(badgeSize), Qt::AlignCenter, mode);
-    if (!content.tagDots.isNull()) {
-        const QSizeF dots = content.tagDots.deviceIndependentSize();
-        const QRect place = placeRight(int(dots.width()));
-        painter->drawPixmap(QPointF(place.left(), middle - dots.height() / 2), content.tagDots);
-    }
-    const QRect nameRect(nameLeft, row.top(), std::max(0, x + badgeSpacing - nameLeft), row.height());
+    const FileBadgePainter::CellBadges badges = badgesOf(option.rect, content, option.palette);
+    const Layout parts = layout(option.rect, content, badges.left);
+    content.icon.paint(painter, parts.icon);
+    if (!parts.chevron.isEmpty())
+        chevronIcon(option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text))
+            .paint(painter, parts.chevron);
+    const QColor rowBackground = option.palette.color(selected ? QPalette::Highlight : QPalette::Base);
+    FileBadgePainter::drawCellBadges(*painter, badges, content, rowBackground, option.palette);
     painter->setFont(option.font);
     painter->setPen(option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
-    painter->drawText(nameRect, Qt::AlignVCenter | Qt::AlignLeft,
-                      option.fontMetrics.elidedText(content.name, Qt::ElideMiddle, nameRect.width()));
+    painter->drawText(parts.name, Qt::AlignVCenter | Qt::AlignLeft,
+                      option.fontMetrics.elidedText(content.name, Qt::ElideMiddle, parts.name.width()));
     painter->restore();
 }
 

@@ -19,7 +19,7 @@ public:
     static constexpr int nameLeading = 6;
     static constexpr int badgeSpacing = 4;
     static constexpr int chevronTrailing = 6;
-    static constexpr int badgeSize = 12;
+    static constexpr int chevronSize = 10;
 
     using ContentSource = std::function<FileCellContent(const QModelIndex& index)>;
 
@@ -28,9 +28,17 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    // Tooltips of the Git and cloud badges.
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override;
 
-    // The width the badges and chevron take at the right of the name (including their spacing).
-    [[nodiscard]] static int trailingWidth(const FileCellContent& content);
+    // Where the parts of a row lie: the icon, the name, the badges and the chevron.
+    struct Layout {
+        QRect icon;
+        QRect name;
+        QRect chevron; // empty unless the row is a folder that opens
+    };
+    [[nodiscard]] static Layout layout(const QRect& row, const FileCellContent& content, int badgesLeft);
 
 private:
     ContentSource m_contentForRow;

@@ -1,5 +1,7 @@
 #include "FileIconItem.h"
 
+#include "FileBadgePainter.h"
+
 #include <QApplication>
 #include <QFontMetricsF>
 #include <QPainter>
@@ -10,12 +12,10 @@ namespace Pallesk {
 
 namespace {
 
-constexpr qreal badgeSize = 12;
-
 struct TitleLayout {
     QStringList lines;
     qreal prefixWidth = 0; // tag dots and a space
-    qreal suffixWidth = 0; // a space and each badge
+    qreal suffixWidth = 0; // a space before each badge, and the badge
 };
 
 qreal lineWidth(const TitleLayout& layout, int line, const QFontMetricsF& metrics)
@@ -113,12 +113,10 @@ void FileIconItem::paint(QPainter* painter, const QStyleOptionViewItem& option,
     const QFontMetricsF metrics(font);
     const QRect area = titleArea(item);
     const qreal space = metrics.horizontalAdvance(QLatin1Char(' '));
+    const FileBadgePainter::TitleImages images = FileBadgePainter::titleImages(content, selected, palette);
     TitleLayout layout;
-    if (!content.tagDots.isNull())
-        layout.prefixWidth = content.tagDots.width() / content.tagDots.devicePixelRatio() + space;
-    for (const QIcon* badge : {&content.gitBadge, &content.cloudBadge})
-        if (!badge->isNull())
-            layout.suffixWidth += space + badgeSize;
+    layout.prefixWidth = FileBadgePainter::titlePrefixWidth(images, space);
+    layout.suffixWidth = FileBadgePainter::titleSuffixWidth(images, space);
     layout.lines =
         titleLines(content.name, font, area.width() - layout.prefixWidth, area.width() - layout.suffixWidth);
 
@@ -128,42 +126,28 @@ void FileIconItem::paint(QPainter* painter, const QStyleOptionViewItem& option,
         widest = std::max(widest, lineWidth(layout, line, metrics));
     const QRectF plateRect((area.left() + (area.width() - widest) / 2) - 2, area.top(), widest + 4,
                            lineHeight * layout.lines.size() + 1);
+    const QColor titleBackground =
+        selected ? palette.color(QPalette::Active, QPalette::Highlight) : palette.color(QPalette::Base);
     if (selected) {
         QPainterPath path;
         path.addRoundedRect(plateRect, titleRadius, titleRadius);
-        painter->fillPath(path, palette.color(QPalette::Active, QPalette::Highlight));
+        painter->fillPath(path, titleBackground);
     }
     painter->setFont(font);
-    painter->setPen(selected ? palette.color(QPalette::Active, QPalette::HighlightedText)
-                             : palette.color(QPalette::Text));
-    const QIcon::Mode badgeMode = selected ? QIcon::Selected : QIcon::Normal;
+    const QPen textPen(selected ? palette.color(QPalette::Active, QPalette::HighlightedText)
+                                : palette.color(QPalette::Text));
     for (int line = 0; line < layout.lines.size(); ++line) {
         qreal x = area.left() + (area.width() - lineWidth(layout, line, metrics)) / 2;
         const qreal top = area.top() + line * lineHeight;
         const qreal baseline = top + metrics.ascent();
-        if (line == 0 && !content.tagDots.isNull()) {
-            const QSizeF dots = content.tagDots.deviceIndependentSize();
-            painter->drawPixmap(QPointF(x, baseline - dots.height() + 1), content.tagDots);
-            x += layout.prefixWidth;
-        }
+        if (line == 0)
+            x = FileBadgePainter::drawTitlePrefix(*painter, images, content, x, baseline, space,
+                                                  titleBackground, palette);
+        painter->setPen(textPen);
         painter->drawText(QPointF(x, baseline), layout.lines.at(line));
         x += metrics.horizontalAdvance(layout.lines.at(line));
-        if (line != layout.lines.size() - 1)
-            continue;
-        if (!content.gitBadge.isNull()) {
-            x += space;
-            const qreal shift = content.gitBadgeRaised ? -1 : 2;
-            content.gitBadge.paint(painter,
-                                   QRectF(x, baseline - badgeSize + shift, badgeSize, badgeSize).toRect(),
-                                   Qt::AlignCenter, badgeMode);
-            x += badgeSize;
-        }
-        if (!content.cloudBadge.isNull()) {
-            x += space;
-            content.cloudBadge.paint(painter,
-                                     QRectF(x, baseline - badgeSize + 2, badgeSize, badgeSize).toRect(),
-                                     Qt::AlignCenter, badgeMode);
-        }
+        if (line == layout.lines.size() - 1)
+            FileBadgePainter::drawTitleSuffix(*painter, images, x, baseline, space);
     }
     painter->restore();
 }

@@ -76,6 +76,8 @@ PaneFileViews::PaneFileViews(PaneController& controller, QWidget* container, QOb
         m_columns->scrollColumnRowToVisible(row);
     });
     connect(&controller, &PaneController::viewModeChanged, this, &PaneFileViews::applyViewMode);
+    // Screen readers hear an item's name with the words of its Git and cloud badges, in every view.
+    model.accessibleText = [this](const FileItem& item) { return accessibilityLabel(item); };
     connect(&ThumbnailService::shared(), &ThumbnailService::thumbnailReady, this,
             [this](const QString& path, const QImage&) { applyThumbnail(path); });
 
@@ -87,6 +89,7 @@ PaneFileViews::PaneFileViews(PaneController& controller, QWidget* container, QOb
     PreviewWindow::setControllerForArea(container, static_cast<PreviewController*>(this));
     controller.toggleQuickLook = [this] { m_preview->toggle(); };
     controller.dismissQuickLook = [this] { return dismissPreview(); };
+    controller.closeQuickLook = [this] { m_preview->close(); };
     connect(&controller, &PaneController::selectionChanged, this, [this] { m_preview->refresh(); });
     applyViewMode();
 }
@@ -98,6 +101,8 @@ PaneFileViews::~PaneFileViews()
         m_preview->close();
     m_controller.toggleQuickLook = nullptr;
     m_controller.dismissQuickLook = nullptr;
+    m_controller.closeQuickLook = nullptr;
+    m_controller.model().accessibleText = nullptr;
     PreviewWindow::setControllerForArea(m_container, nullptr);
 }
 
@@ -304,11 +309,21 @@ FileCellContent PaneFileViews::cellContent(const FileItem& item, int paneRow)
     facts.typeIcon = m_controller.fileTypeResolver().icon(item, provider && provider->isLocal());
     if (paneRow >= 0)
         facts.isArriving = m_controller.model().arrivingProgress(item.path).has_value();
+    facts.gitState = m_controller.gitFileState(item);
     FileCellContent content = FileCellContents::make(item, facts);
     requestThumbnail(item);
     if (paneRow >= 0)
         m_controller.rowWillBeShown(paneRow);
     return content;
+}
+
+QString PaneFileViews::accessibilityLabel(const FileItem& item) const
+{
+    FileCellContent content;
+    content.name = item.shownName();
+    content.gitState = m_controller.gitFileState(item);
+    content.cloudStatus = item.cloudStatus;
+    return content.accessibilityLabel();
 }
 
 QIcon PaneFileViews::decoration(const FileItem& item)

@@ -84,6 +84,8 @@ public:
     // for local items); half opacity for hidden and arriving items. Asks for the thumbnail and, for pane
     // rows, for a missing content type.
     [[nodiscard]] FileCellContent cellContent(const FileItem& item, int paneRow);
+    // What screen readers hear for an item: its name, its Git state's label and its cloud state's text.
+    [[nodiscard]] QString accessibilityLabel(const FileItem& item) const;
     // The list view's name-cell icon (the same thumbnail or type icon).
     [[nodiscard]] QIcon decoration(const FileItem& item);
 

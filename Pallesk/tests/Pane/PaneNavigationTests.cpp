@@ -291,12 +291,16 @@ TEST_F(PaneNavigationTest, VolumeUnmountLeavesFoldersOnTheVolumeOnly)
 
     for (const auto& [shown, leaves] : {std::pair{inside, true}, std::pair{sibling, false}}) {
         makePane(shown, local);
+        int previewsClosed = 0;
+        pane->closeQuickLook = [&previewsClosed] { ++previewsClosed; };
         pane->start();
         ASSERT_TRUE(waitUntil([this] { return !pane->isLoading(); }));
         NotificationCenter::shared().post(Notifications::volumeWillUnmount, nullptr, {{"path", volume}});
         QTest::qWait(20);
         ASSERT_TRUE(waitUntil([this] { return !pane->isLoading(); }));
         EXPECT_EQ(pane->currentPath(), leaves ? disk.path() : sibling) << shown.toStdString();
+        // The preview closes with a folder that leaves its volume, and only then.
+        EXPECT_EQ(previewsClosed, leaves ? 1 : 0) << shown.toStdString();
         pane->tearDown();
     }
     qputenv("HOME", home);

@@ -3,6 +3,8 @@
 #include "CommandRouter.h"
 #include "Defaults.h"
 #include "DeferredProvider.h"
+#include "FileCollectionView.h"
+#include "FileListDelegate.h"
 #include "FileListModel.h"
 #include "FileSystemProviderError.h"
 #include "FileTableView.h"
@@ -16,13 +18,16 @@
 #include "StatusLabel.h"
 #include "TemporaryFolder.h"
 
+#include <QAccessible>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <QToolTip>
 #include <QUuid>
 
 #include <gtest/gtest.h>
@@ -280,6 +285,89 @@ TEST_F(PaneViewTest, TagDotsAreDrawnAtTheRightOfTheName)
     };
     EXPECT_GT(redPixels(taggedRow), 10);
     EXPECT_EQ(redPixels(plainRow), 0);
+}
+
+TEST_F(PaneViewTest, BadgesShowCloudStatesWithTooltipsAndGitStatesOnlyWhenGiven)
+{
+    auto source = makeProvider();
+    FileItem cloud = fileItem("/c/cloud");
+    cloud.cloudStatus = FileCloudStatus::notDownloaded;
+    FileItem loading = fileItem("/c/loading");
+    loading.cloudStatus = FileCloudStatus::downloading;
+    FileItem local = fileItem("/c/local");
+    local.cloudStatus = FileCloudStatus::downloaded;
+    auto* pane = addPane(source, "/c", {cloud, loading, local});
+    auto* table = pane->tableView();
+    pane->controller().selectRows({});
+    const auto& model = pane->controller().model();
+    const QColor accent = table->palette().color(QPalette::Active, QPalette::Highlight);
+    const QColor orange(0xff, 0x95, 0x00);
+    auto cellOf = [&](const QString& path) {
+        return table->visualRect(model.index(*model.rowOfPath(path), ListColumns::index(ListColumn::name)));
+    };
+    auto pixelsNear = [&](const QImage& shot, const QRect& cell, const QColor& color) {
+        int count = 0;
+        for (int x = cell.right() - 40; x <= cell.right(); ++x)
+            for (int y = cell.top(); y <= cell.bottom(); ++y) {
+                const QColor pixel =
+                    shot.pixelColor(x * shot.devicePixelRatio(), y * shot.devicePixelRatio());
+                count += std::abs(pixel.red() - color.red()) < 30 &&
+                         std::abs(pixel.green() - color.green()) < 30 &&
+                         std::abs(pixel.blue() - color.blue()) < 30;
+            }
+        return count;
+    };
+    auto toolTipAt = [&](const QPoint& point) {
+        QHelpEvent help(QEvent::ToolTip, point, table->viewport()->mapToGlobal(point));
+        QApplication::sendEvent(table->viewport(), &help);
+        return help.isAccepted() ? QToolTip::text() : QString();
+    };
+
+    // The pane holds no Git status, so nothing carries a Git badge.
+    QImage shot = table->viewport()->grab().toImage();
+    EXPECT_GT(pixelsNear(shot, cellOf("/c/loading"), accent), 2);
+    EXPECT_EQ(pixelsNear(shot, cellOf("/c/local"), accent), 0);
+    for (const QString& path : {"/c/cloud", "/c/loading", "/c/local"})
+        EXPECT_EQ(pixelsNear(shot, cellOf(path), orange), 0) << path.toStdString();
+    const auto cloudBadge = FileListDelegate::nameLayout(cellOf("/c/cloud"), cloud).cloudBadge;
+    ASSERT_TRUE(cloudBadge.has_value());
+    EXPECT_EQ(toolTipAt(cloudBadge->center()), "In the cloud only");
+    EXPECT_FALSE(FileListDelegate::nameLayout(cellOf("/c/local"), local).cloudBadge.has_value());
+
+    // Screen readers hear the name with the cloud state's words, in the list and in the icon view.
+    auto spoken = [&](const QString& path) {
+        return model
+            .data(model.index(*model.rowOfPath(path), ListColumns::index(ListColumn::name)),
+                  Qt::AccessibleTextRole)
+            .toString();
+    };
+    EXPECT_EQ(spoken("/c/cloud"), "cloud, In the cloud only");
+    EXPECT_EQ(spoken("/c/loading"), "loading, Downloading");
+    EXPECT_EQ(spoken("/c/local"), "local");
+    pane->setViewMode(FileViewMode::icons);
+    auto* grid = pane->view()->findChild<FileCollectionView*>();
+    ASSERT_NE(grid, nullptr);
+    QAccessibleInterface* gridAccess = QAccessible::queryAccessibleInterface(grid);
+    ASSERT_NE(gridAccess, nullptr);
+    QStringList names;
+    for (int child = 0; child < gridAccess->childCount(); ++child)
+        names << gridAccess->child(child)->text(QAccessible::Name);
+    EXPECT_TRUE(names.contains("cloud, In the cloud only")) << names.join(" | ").toStdString();
+    pane->setViewMode(FileViewMode::list);
+
+    // A state given to the list (as the Git status will) shows its badge and label.
+    auto* delegate = static_cast<FileListDelegate*>(table->itemDelegate());
+    delegate->gitState = [](const FileItem& item) {
+        return item.name == "local" ? std::optional(GitFileState::modified) : std::nullopt;
+    };
+    table->viewport()->repaint();
+    shot = table->viewport()->grab().toImage();
+    EXPECT_GT(pixelsNear(shot, cellOf("/c/local"), orange), 10);
+    EXPECT_EQ(pixelsNear(shot, cellOf("/c/cloud"), orange), 0);
+    const auto gitBadge =
+        FileListDelegate::nameLayout(cellOf("/c/local"), local, GitFileState::modified).gitBadge;
+    ASSERT_TRUE(gitBadge.has_value());
+    EXPECT_EQ(toolTipAt(gitBadge->center()), "Modified");
 }
 
 TEST_F(PaneViewTest, AClickBelowTheRowsActivatesThePane)

@@ -1,9 +1,12 @@
 #include "ColumnViewHost.h"
 #include "ColumnsContainerView.h"
+#include "FileBadges.h"
 #include "FileColumn.h"
+#include "FileColumnCellView.h"
 #include "FileColumnItemsModel.h"
 #include "FileColumnTableView.h"
 #include "FileColumnsView.h"
+#include "FinderTagColors.h"
 #include "PaneColumnView.h"
 
 #include "LocalFileSystemProvider.h"
@@ -14,11 +17,14 @@
 #include <QApplication>
 #include <QDragMoveEvent>
 #include <QDropEvent>
+#include <QHelpEvent>
 #include <QItemSelectionModel>
+#include <QListView>
 #include <QMimeData>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -164,6 +170,71 @@ void waitForListings(PaneColumnView& view)
 }
 
 } // namespace
+
+TEST(FileColumnCellViewTest, CellsShowTagDotsAndBadgesWithTheirTooltips)
+{
+    FileColumnItemsModel model;
+    model.setItems({Testing::fileItem("/f/a", false), Testing::fileItem("/f/b", false),
+                    Testing::fileItem("/f/c", true)});
+    QHash<QString, FileCellContent> contents;
+    contents["a"].tags = {FileTag{"Red", FileTagColor::red}};
+    contents["a"].cloudStatus = FileCloudStatus::downloading;
+    contents["b"].gitState = GitFileState::modified;
+    contents["b"].cloudStatus = FileCloudStatus::notDownloaded;
+    contents["c"].isOpenableFolder = true;
+    QListView view;
+    view.setModel(&model);
+    view.setItemDelegate(new FileColumnCellView(
+        [&](const QModelIndex& index) {
+            const QString name = model.items().at(index.row()).name;
+            FileCellContent content = contents.value(name);
+            content.name = name;
+            return content;
+        },
+        &view));
+    view.resize(229, 100);
+    view.show();
+    QApplication::processEvents();
+    const QImage shot = view.viewport()->grab().toImage();
+    auto boxOf = [&](int row, const QColor& color) {
+        QRect box;
+        const QRect cell = view.visualRect(model.index(row, 0));
+        for (int y = cell.top(); y <= cell.bottom(); ++y)
+            for (int x = cell.left(); x <= cell.right(); ++x) {
+                const QColor pixel = shot.pixelColor(x, y);
+                if (std::abs(pixel.red() - color.red()) < 30 &&
+                    std::abs(pixel.green() - color.green()) < 30 &&
+                    std::abs(pixel.blue() - color.blue()) < 30)
+                    box |= QRect(x, y, 1, 1);
+            }
+        return box;
+    };
+    auto toolTipAt = [&](const QPoint& point) {
+        QHelpEvent help(QEvent::ToolTip, point, view.viewport()->mapToGlobal(point));
+        QApplication::sendEvent(view.viewport(), &help);
+        return help.isAccepted() ? QToolTip::text() : QString();
+    };
+    const QColor accent = view.palette().color(QPalette::Active, QPalette::Highlight);
+    const QColor orange(0xff, 0x95, 0x00);
+
+    // Row a: tag dots, then the downloading badge in the accent colour; no Git badge.
+    const QRect dots = boxOf(0, *FinderTagColors::tagColor(FileTagColor::red));
+    const QRect downloading = boxOf(0, accent);
+    ASSERT_FALSE(dots.isEmpty());
+    ASSERT_FALSE(downloading.isEmpty());
+    EXPECT_LT(dots.right(), downloading.left());
+    EXPECT_TRUE(boxOf(0, orange).isEmpty());
+    EXPECT_EQ(toolTipAt(downloading.center()), "Downloading");
+    // Row b: the Git badge before the cloud badge, each with its own tooltip.
+    const QRect modified = boxOf(1, orange);
+    ASSERT_FALSE(modified.isEmpty());
+    EXPECT_EQ(toolTipAt(modified.center()), "Modified");
+    const QPoint cloud(modified.right() + 4 + FileBadges::cloudBadgeSide / 2, modified.center().y());
+    EXPECT_EQ(toolTipAt(cloud), "In the cloud only");
+    // Row c: a folder has only its chevron, which names nothing.
+    const QRect folder = view.visualRect(model.index(2, 0));
+    EXPECT_TRUE(toolTipAt(QPoint(folder.right() - 10, folder.center().y())).isEmpty());
+}
 
 TEST(FileColumnsViewTest, StripWidthFollowsTheColumnsAndNeverScrollsWhenTheyFit)
 {

@@ -3,6 +3,7 @@
 #include "FileCollectionView.h"
 #include "FileColumnItemsModel.h"
 #include "FileIconItem.h"
+#include "FinderTagColors.h"
 #include "ThumbnailCache.h"
 
 #include "ViewsTestFixtures.h"
@@ -11,6 +12,7 @@
 #include <QContextMenuEvent>
 #include <QFontMetricsF>
 #include <QItemSelectionModel>
+#include <QPainter>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -42,22 +44,115 @@ TEST(FileIconItemTest, LongNamesKeepTheirStartAndEndOnTwoLines)
 TEST(FileIconItemTest, AccessibilityLabelsNameTheBadgesThatArePresent)
 {
     struct Case {
-        const char* git;
-        const char* cloud;
+        std::optional<GitFileState> git;
+        std::optional<FileCloudStatus> cloud;
         const char* expected;
     };
     const Case cases[] = {
-        {"", "", "a.txt"},
-        {"", "In the cloud only", "a.txt, In the cloud only"},
-        {"Modified", "Downloading", "a.txt, Modified, Downloading"},
+        {std::nullopt, std::nullopt, "a.txt"},
+        {std::nullopt, FileCloudStatus::downloaded, "a.txt"},
+        {std::nullopt, FileCloudStatus::notDownloaded, "a.txt, In the cloud only"},
+        {GitFileState::modified, FileCloudStatus::downloading, "a.txt, Modified, Downloading"},
+        {GitFileState::containsChanges, std::nullopt, "a.txt, Has changes inside"},
     };
     for (const Case& c : cases) {
         FileCellContent content;
         content.name = "a.txt";
-        content.gitLabel = c.git;
-        content.cloudLabel = c.cloud;
+        content.gitState = c.git;
+        content.cloudStatus = c.cloud;
         EXPECT_EQ(content.accessibilityLabel(), c.expected);
     }
+}
+
+namespace {
+
+QImage paintIconItem(const FileCellContent& content, bool selected)
+{
+    FileIconItem item([content](const QModelIndex&) { return content; });
+    QImage image(FileIconItem::itemWidth, FileIconItem::itemHeight, QImage::Format_ARGB32);
+    image.fill(QApplication::palette().color(QPalette::Base));
+    QPainter painter(&image);
+    QStyleOptionViewItem option;
+    option.rect = image.rect();
+    option.font = QApplication::font();
+    option.palette = QApplication::palette();
+    option.state = QStyle::State_Enabled;
+    if (selected)
+        option.state |= QStyle::State_Selected;
+    item.paint(&painter, option, QModelIndex());
+    return image;
+}
+
+bool near(const QColor& a, const QColor& b)
+{
+    return std::abs(a.red() - b.red()) < 40 && std::abs(a.green() - b.green()) < 40 &&
+           std::abs(a.blue() - b.blue()) < 40;
+}
+
+// The box of the pixels of a colour below the icon (in the title); empty when there are none.
+QRect inkOf(const QImage& image, const std::function<bool(const QColor&)>& matches)
+{
+    QRect box;
+    const QRect title = FileIconItem::titleArea(image.rect());
+    for (int y = title.top(); y <= title.bottom(); ++y)
+        for (int x = title.left(); x <= title.right(); ++x)
+            if (matches(image.pixelColor(x, y)))
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+const QColor gitOrange(0xff, 0x95, 0x00);
+
+} // namespace
+
+TEST(FileIconItemTest, TitlesCarryTagDotsBeforeTheNameAndBadgesAfterIt)
+{
+    FileCellContent content;
+    content.name = "a";
+    content.tags = {FileTag{"Red", FileTagColor::red}};
+    const QColor tagRed = *FinderTagColors::tagColor(FileTagColor::red);
+    const QColor text = QApplication::palette().color(QPalette::Text);
+    auto isRed = [&](const QColor& pixel) { return near(pixel, tagRed); };
+    auto isOrange = [&](const QColor& pixel) { return near(pixel, gitOrange); };
+    auto isText = [&](const QColor& pixel) { return near(pixel, text); };
+
+    // No Git state: no Git badge.
+    const QImage tagged = paintIconItem(content, false);
+    const QRect dots = inkOf(tagged, isRed);
+    ASSERT_FALSE(dots.isEmpty());
+    EXPECT_TRUE(inkOf(tagged, isOrange).isEmpty());
+    const QRect name = inkOf(tagged, isText);
+    EXPECT_LT(dots.right(), name.left());
+
+    content.gitState = GitFileState::modified;
+    const QImage modified = paintIconItem(content, false);
+    const QRect badge = inkOf(modified, isOrange);
+    ASSERT_FALSE(badge.isEmpty());
+    EXPECT_LT(inkOf(modified, isRed).right(), badge.left());
+    EXPECT_GE(badge.width(), 10);
+
+    // A folder holding changes has a small dot whose bottom sits 3 points higher than a file's badge.
+    content.gitState = GitFileState::containsChanges;
+    const QRect dot = inkOf(paintIconItem(content, false), isOrange);
+    ASSERT_FALSE(dot.isEmpty());
+    EXPECT_LE(dot.width(), 7);
+    EXPECT_NEAR(badge.bottom() - dot.bottom(), 3, 1);
+
+    // Selected, the Git badge turns white: nothing orange is left, and the dots stay.
+    content.gitState = GitFileState::modified;
+    const QImage selected = paintIconItem(content, true);
+    EXPECT_TRUE(inkOf(selected, isOrange).isEmpty());
+    EXPECT_FALSE(inkOf(selected, isRed).isEmpty());
+
+    // A cloud badge follows the name in the text colour.
+    FileCellContent plain;
+    plain.name = "a";
+    const QRect plainInk = inkOf(paintIconItem(plain, false), isText);
+    plain.cloudStatus = FileCloudStatus::downloading;
+    const QRect cloudInk = inkOf(paintIconItem(plain, false), isText);
+    EXPECT_GT(cloudInk.width(), plainInk.width() + 8);
+    plain.cloudStatus = FileCloudStatus::downloaded;
+    EXPECT_EQ(inkOf(paintIconItem(plain, false), isText), plainInk);
 }
 
 TEST(FileIconItemTest, CellsShowThumbnailsOnceCachedAndDimHiddenOrArrivingItems)
