@@ -32,7 +32,9 @@ PaneCommandBridge::PaneCommandBridge(PaneController& controller, ViewAccess acce
     m_templateCommands = std::make_unique<PaneTemplateCommands>(*this);
     m_dragAndDrop = std::make_unique<PaneDragAndDrop>(*this, services.queue);
     if (!services.contextMenu.makeTagMenuItem)
-        services.contextMenu.makeTagMenuItem = [this]() -> QWidget* { return m_tagCommands->makeTagMenuItem(); };
+        services.contextMenu.makeTagMenuItem = [this]() -> QWidget* {
+            return m_tagCommands->makeTagMenuItem();
+        };
     if (!services.contextMenu.templates) {
         services.contextMenu.templates = [] {
             QList<QUrl> urls;
@@ -82,7 +84,8 @@ void PaneCommandBridge::wireController()
 
 bool PaneCommandBridge::respondsToFileCommand(const QString& id) const
 {
-    return PaneFileCommands::handles(id) || PaneLinkCommands::handles(id) || PaneTemplateCommands::handles(id);
+    return PaneFileCommands::handles(id) || PaneLinkCommands::handles(id) ||
+           PaneTemplateCommands::handles(id);
 }
 
 void PaneCommandBridge::performFileCommand(const Command& command)

@@ -10,8 +10,8 @@
 #include <QAction>
 #include <QFileInfo>
 #include <QMenu>
-#include <QWidgetAction>
 #include <QWidget>
+#include <QWidgetAction>
 
 namespace Pallesk {
 

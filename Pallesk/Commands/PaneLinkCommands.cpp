@@ -47,7 +47,8 @@ void PaneLinkCommands::makeLinks(FileLinks::Kind kind)
     QPointer<QUndoStack> undoStack = FileUndo::undoStack(m_host.window());
     QPointer<PaneLinkCommands> self(this);
     Jobs::run(
-        QCoreApplication::instance(), [paths, kind, provider] { return FileLinks::makeLinks(paths, kind, *provider); },
+        QCoreApplication::instance(),
+        [paths, kind, provider] { return FileLinks::makeLinks(paths, kind, *provider); },
         [self, provider, kind, undoStack](JobResult<FileLinks::Outcome>& result) {
             if (!result.hasValue()) {
                 if (self)
@@ -67,8 +68,9 @@ void PaneLinkCommands::makeLinks(FileLinks::Kind kind)
                     folders.insert(*parent);
             }
             if (undoStack) {
-                FileUndo::registerCreationUndo(linkPaths, provider, FileLinks::actionName(kind), undoStack,
-                                               [links = outcome.links, kind] { FileLinks::recreateLinks(links, kind); });
+                FileUndo::registerCreationUndo(
+                    linkPaths, provider, FileLinks::actionName(kind), undoStack,
+                    [links = outcome.links, kind] { FileLinks::recreateLinks(links, kind); });
             }
             if (self)
                 self->m_host.setPathsToSelectAfterReload(QSet<QString>(linkPaths.begin(), linkPaths.end()));
@@ -76,7 +78,8 @@ void PaneLinkCommands::makeLinks(FileLinks::Kind kind)
         });
 }
 
-std::optional<QString> PaneLinkCommands::resolveAlias(const FileItem& item, const FileSystemProvider& provider)
+std::optional<QString> PaneLinkCommands::resolveAlias(const FileItem& item,
+                                                      const FileSystemProvider& provider)
 {
     if (!provider.isLocal() || item.isFolder())
         return std::nullopt;

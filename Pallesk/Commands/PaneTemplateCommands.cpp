@@ -92,10 +92,9 @@ void PaneTemplateCommands::newFromTemplate(const QString& templatePath)
             }
             const QString path = result.get();
             if (provider->isLocal() && undoStack) {
-                FileUndo::registerCreationUndo({path}, provider, undoActionName, undoStack,
-                                               [templatePath, path, provider] {
-                                                   copyTemplate(templatePath, path, *provider);
-                                               });
+                FileUndo::registerCreationUndo(
+                    {path}, provider, undoActionName, undoStack,
+                    [templatePath, path, provider] { copyTemplate(templatePath, path, *provider); });
             }
             if (self) {
                 self->m_host.setPathsToSelectAfterReload(QSet<QString>{path});
@@ -111,9 +110,8 @@ QString PaneTemplateCommands::copyTemplateIntoFolder(const QString& templatePath
     const QString name = ProviderPath::lastComponent(templatePath);
     if (provider.isLocal()) {
         // The copy creates its top item exclusively, so a name taken meanwhile moves on to the next number.
-        return FileNaming::createWithAvailableName(name, folderPath, true, [&](const QString& path) {
-            copyTemplate(templatePath, path, provider);
-        });
+        return FileNaming::createWithAvailableName(
+            name, folderPath, true, [&](const QString& path) { copyTemplate(templatePath, path, provider); });
     }
     const QString path = FileNaming::availableName(name, folderPath, true, provider);
     copyTemplate(templatePath, path, provider);

@@ -48,7 +48,8 @@ public:
                              FileSystemProvider& provider);
     // Copies the template into folderPath under the first free name and answers its path. On this computer
     // the name is claimed by the copy itself. Blocking.
-    [[nodiscard]] static QString copyTemplateIntoFolder(const QString& templatePath, const QString& folderPath,
+    [[nodiscard]] static QString copyTemplateIntoFolder(const QString& templatePath,
+                                                        const QString& folderPath,
                                                         FileSystemProvider& provider);
 
 private:

@@ -85,7 +85,8 @@ public:
     std::function<void(const Command& command)> performFileCommand;
     // The folder an alias file leads to, or nothing; the open command enters it instead of opening the
     // file. Blocking: called off the main thread, so it must keep no state of its own.
-    std::function<std::optional<QString>(const FileItem& item, const FileSystemProvider& provider)> resolveAlias;
+    std::function<std::optional<QString>(const FileItem& item, const FileSystemProvider& provider)>
+        resolveAlias;
     // Open in Terminal can reach the shown folder (this computer's, or a server's over ssh).
     std::function<bool()> canOpenInTerminal;
     // The preview window: Space opens or closes it; Escape first stops a preview download or closes the

@@ -31,7 +31,8 @@ class PaneLinkCommandsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        FileUndo::shared().setErrorPresenter([this](const std::exception_ptr& error) { undoErrors.append(error); });
+        FileUndo::shared().setErrorPresenter(
+            [this](const std::exception_ptr& error) { undoErrors.append(error); });
     }
     void TearDown() override { FileUndo::shared().setErrorPresenter({}); }
 
@@ -116,6 +117,7 @@ TEST_F(PaneLinkCommandsTest, MakeSymbolicLinkPointsAtTheBareNameAndUndoesUnderIt
     stack->undo();
     ASSERT_TRUE(waitForUndo());
     EXPECT_FALSE(exists(folder.filePath("Docs/notes.txt symlink")));
+    EXPECT_TRUE(exists(folder.filePath("Docs/notes.txt"))) << "the link went to the Trash, not its item";
     stack->redo();
     ASSERT_TRUE(waitForUndo());
     EXPECT_EQ(linkTarget(folder.filePath("Docs/photo.jpg symlink 2")), "photo.jpg");
@@ -156,11 +158,13 @@ TEST_F(PaneLinkCommandsTest, OpeningAnAliasToAFolderEntersTheFolder)
     const QString target = folder.makeFolder("Projects/2024");
     folder.makeFolder("Links");
     AliasFile::create(folder.filePath("Links/2024 alias"), target);
-    BridgedPane pane(local, folder.filePath("Links"), defaults, viewOptions, recentFolders, transfers.queue());
+    BridgedPane pane(local, folder.filePath("Links"), defaults, viewOptions, recentFolders,
+                     transfers.queue());
     ASSERT_TRUE(pane.waitForRows(1));
     pane.select("2024 alias");
     pane.send(C::openSelection);
-    ASSERT_TRUE(waitUntil([&] { return pane.controller.currentPath() == target && !pane.controller.isLoading(); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return pane.controller.currentPath() == target && !pane.controller.isLoading(); }));
 }
 
 TEST_F(PaneLinkCommandsTest, OnlyAnAliasToAnExistingFolderResolves)
@@ -177,7 +181,8 @@ TEST_F(PaneLinkCommandsTest, OnlyAnAliasToAnExistingFolderResolves)
     for (const char* name : {"to file", "to missing", "plain.desktop", "file.txt", "Target"})
         EXPECT_EQ(PaneLinkCommands::resolveAlias(item(name), *local), std::nullopt) << name;
     const auto server = makeServerLikeProvider();
-    EXPECT_EQ(PaneLinkCommands::resolveAlias(item("to folder"), *server), std::nullopt) << "servers have none";
+    EXPECT_EQ(PaneLinkCommands::resolveAlias(item("to folder"), *server), std::nullopt)
+        << "servers have none";
 }
 
 TEST_F(PaneLinkCommandsTest, ServersAndEmptySelectionsMakeNoLinks)

@@ -156,10 +156,12 @@ TEST_F(PaneTemplateCommandsTest, TemplatesAreOfferedOnlyWhereAnItemCanBeMade)
         {"a plain folder", [](TestPaneHost&, ServerLikeProvider&) {}, true},
         {"read-only", [](TestPaneHost& host, ServerLikeProvider&) { host.readOnly = true; }, false},
         {"a search runs", [](TestPaneHost& host, ServerLikeProvider&) { host.fileSearch = true; }, false},
-        {"the tagged-items root", [](TestPaneHost& host, ServerLikeProvider&) { host.taggedItemsRoot = true; },
+        {"the tagged-items root",
+         [](TestPaneHost& host, ServerLikeProvider&) { host.taggedItemsRoot = true; }, false},
+        {"managed objects", [](TestPaneHost&, ServerLikeProvider& server) { server.managedObjects = true; },
          false},
-        {"managed objects", [](TestPaneHost&, ServerLikeProvider& server) { server.managedObjects = true; }, false},
-        {"a bucket list", [this](TestPaneHost&, ServerLikeProvider& server) { server.folderWithoutFiles = folder.path(); },
+        {"a bucket list",
+         [this](TestPaneHost&, ServerLikeProvider& server) { server.folderWithoutFiles = folder.path(); },
          false},
     };
     for (const auto& testCase : cases) {
@@ -187,7 +189,8 @@ TEST_F(PaneTemplateCommandsTest, SaveAsTemplateReportsInTheStatusLine)
     pane.select("Invoice.numbers");
     ASSERT_TRUE(pane.controller.validateAction(C::saveAsTemplate));
     pane.send(C::saveAsTemplate);
-    ASSERT_TRUE(waitUntil([&] { return pane.controller.status().text == "Saved “Invoice.numbers” as a template"; }));
+    ASSERT_TRUE(
+        waitUntil([&] { return pane.controller.status().text == "Saved “Invoice.numbers” as a template"; }));
 
     pane.controller.selectRows({0, 1, 2});
     pane.send(C::saveAsTemplate);
@@ -204,8 +207,8 @@ TEST_F(PaneTemplateCommandsTest, ShowTemplatesFolderSwitchesAServerPaneToThisCom
     ASSERT_TRUE(pane.controller.validateAction(C::showTemplatesFolder));
     pane.send(C::showTemplatesFolder);
     ASSERT_TRUE(waitUntil([&] {
-        return pane.controller.currentPath() == TemplateStore::folderPath() && pane.controller.provider()->isLocal() &&
-               !pane.controller.isLoading();
+        return pane.controller.currentPath() == TemplateStore::folderPath() &&
+               pane.controller.provider()->isLocal() && !pane.controller.isLoading();
     }));
     EXPECT_EQ(pane.controller.items().size(), 3) << "made and seeded when missing";
 }
