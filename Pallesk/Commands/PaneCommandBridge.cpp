@@ -35,14 +35,8 @@ PaneCommandBridge::PaneCommandBridge(PaneController& controller, ViewAccess acce
         services.contextMenu.makeTagMenuItem = [this]() -> QWidget* {
             return m_tagCommands->makeTagMenuItem();
         };
-    if (!services.contextMenu.templates) {
-        services.contextMenu.templates = [] {
-            QList<QUrl> urls;
-            for (const auto& path : TemplateStore::templates())
-                urls.append(QUrl::fromLocalFile(path));
-            return urls;
-        };
-    }
+    if (!services.contextMenu.templates)
+        services.contextMenu.templates = [] { return TemplateStore::templates(); };
     m_contextMenu = std::make_unique<PaneContextMenu>(*this, std::move(services.contextMenu));
     m_arrivingItems = std::make_unique<ArrivingItems>(*this, services.queue);
     auto* clipboard = services.clipboard ? services.clipboard : QGuiApplication::clipboard();

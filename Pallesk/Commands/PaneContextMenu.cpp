@@ -271,12 +271,13 @@ QMenu* PaneContextMenu::makeNewFromTemplateMenu() const
 {
     auto* menu = new QMenu(QStringLiteral("New from Template"));
     auto& router = CommandRouter::shared();
-    const auto templates = m_services.templates ? m_services.templates() : QList<QUrl>{};
+    const auto templates = m_services.templates ? m_services.templates() : QStringList{};
     if (templates.isEmpty()) {
         menu->addAction(QStringLiteral("No Templates"))->setEnabled(false);
     } else {
-        for (const auto& url : templates)
-            router.bind(menu->addAction(QFileInfo(url.toLocalFile()).fileName()), C::newFromTemplate, url);
+        // The path itself travels with the item, so names that are not UTF-8 survive.
+        for (const auto& path : templates)
+            router.bind(menu->addAction(QFileInfo(path).fileName()), C::newFromTemplate, path);
     }
     menu->addSeparator();
     router.bind(menu->addAction(QStringLiteral("Save as Template")), C::saveAsTemplate);

@@ -59,8 +59,8 @@ public:
         std::function<QMenu*(const QList<FileItem>&)> makeOpenWithMenu;
         std::function<QMenu*(const QList<FileItem>&)> makeChecksumMenu;
         std::function<QMenu*(const QList<FileItem>&)> makeDownloadLinkMenu;
-        // The templates offered by New from Template (their file URLs).
-        std::function<QList<QUrl>()> templates;
+        // The templates offered by New from Template (their paths).
+        std::function<QStringList()> templates;
         // The tag row for the selection; null when tags cannot be set there.
         std::function<QWidget*()> makeTagMenuItem;
         std::function<bool()> isDockerPane;

@@ -5,6 +5,7 @@
 #include "CommandsTestSupport.h"
 #include "FileUndo.h"
 #include "LocalFileSystemProvider.h"
+#include "LocalPath.h"
 #include "PaneCommands.h"
 #include "PaneContextMenu.h"
 #include "PaneFileCommands.h"
@@ -21,6 +22,9 @@
 #include <QUrl>
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace Pallesk;
 using namespace Pallesk::Testing;
@@ -108,6 +112,35 @@ TEST_F(PaneTemplateCommandsTest, NewFromTemplateTakesAFreeNameStartsItsRenameAnd
     stack->redo();
     ASSERT_TRUE(waitUntil([&] { return FileUndo::shared().isIdle() && exists(made); }));
     EXPECT_EQ(contentsOf(made), "# Title\n\n") << "copied again under the same name";
+}
+
+TEST_F(PaneTemplateCommandsTest, ATemplateWhoseNameIsNotUTF8IsCopiedUnderItsOwnBytes)
+{
+    TemplateStore::prepareFolder();
+    const QString name = LocalPath::fromBytes("Caf\xe9.txt");
+    const QString source = TemplateStore::folderPath() + QLatin1Char('/') + name;
+    const int fd = ::open(LocalPath::toBytes(source).constData(), O_CREAT | O_WRONLY | O_EXCL, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, "menu", 4), 4);
+    ::close(fd);
+    BridgedPane pane(local, folder.path(), defaults, viewOptions, recentFolders, transfers.queue());
+    ASSERT_TRUE(pane.waitForRows(0));
+
+    pane.bridge->contextMenu().rebuild(pane.view, -1);
+    QAction* item = nullptr;
+    for (auto* action : pane.bridge->contextMenu().menu()->actions()) {
+        if (action->menu() && action->text() == "New from Template") {
+            for (auto* entry : action->menu()->actions()) {
+                if (entry->data() == QVariant(source))
+                    item = entry;
+            }
+        }
+    }
+    ASSERT_TRUE(item) << "offered with its path";
+    sendTemplate(pane, item->data());
+    ASSERT_TRUE(pane.waitForRows(1));
+    EXPECT_EQ(LocalPath::toBytes(pane.controller.items().first().path),
+              LocalPath::toBytes(folder.path()) + "/Caf\xe9.txt");
 }
 
 TEST_F(PaneTemplateCommandsTest, AFolderTemplateReachesAServerWholeWithoutUndo)
