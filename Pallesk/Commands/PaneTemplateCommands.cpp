@@ -7,6 +7,7 @@
 #include "FileUndo.h"
 #include "Jobs.h"
 #include "LocalFileSystemProvider.h"
+#include "LocalPath.h"
 #include "MainThread.h"
 #include "PaneCommandHost.h"
 #include "PaneCommands.h"
@@ -19,9 +20,27 @@
 #include <QUndoStack>
 #include <QUrl>
 
+#include <cstdlib>
+
 namespace Pallesk {
 
 namespace C = PaneCommands;
+
+namespace {
+
+// The path with every link resolved, as bytes; the path itself when it cannot be resolved.
+QByteArray resolvedPath(const QString& path)
+{
+    const QByteArray bytes = LocalPath::toBytes(path);
+    char* resolved = ::realpath(bytes.constData(), nullptr);
+    if (!resolved)
+        return bytes;
+    QByteArray result(resolved);
+    std::free(resolved);
+    return result;
+}
+
+} // namespace
 
 PaneTemplateCommands::PaneTemplateCommands(PaneCommandHost& host, QObject* parent)
     : QObject(parent), m_host(host)
@@ -121,12 +140,20 @@ QString PaneTemplateCommands::copyTemplateIntoFolder(const QString& templatePath
 void PaneTemplateCommands::copyTemplate(const QString& templatePath, const QString& destinationPath,
                                         FileSystemProvider& provider)
 {
-    LocalFileSystemProvider templates;
     if (provider.isLocal()) {
-        templates.copyItem(templatePath, destinationPath);
+        LocalFileSystemProvider().copyItem(templatePath, destinationPath);
         return;
     }
+    QSet<QByteArray> foldersBeingCopied;
+    copyTemplateToServer(templatePath, destinationPath, provider, foldersBeingCopied);
+}
+
+void PaneTemplateCommands::copyTemplateToServer(const QString& templatePath, const QString& destinationPath,
+                                                FileSystemProvider& provider,
+                                                QSet<QByteArray>& foldersBeingCopied)
+{
     checkCancelled();
+    LocalFileSystemProvider templates;
     bool isFolder = false;
     try {
         isFolder = templates.item(templatePath).isDirectory;
@@ -136,9 +163,17 @@ void PaneTemplateCommands::copyTemplate(const QString& templatePath, const QStri
         // Unreadable: copied as a file, whose reading then reports the failure.
     }
     if (isFolder) {
+        // A linked folder that leads back into a folder being copied would be copied without end: it is
+        // left out.
+        const QByteArray realPath = resolvedPath(templatePath);
+        if (foldersBeingCopied.contains(realPath))
+            return;
+        foldersBeingCopied.insert(realPath);
         provider.createFolder(destinationPath);
         for (const auto& entry : templates.contentsOfFolder(templatePath))
-            copyTemplate(entry.path, ProviderPath::join(destinationPath, entry.name), provider);
+            copyTemplateToServer(entry.path, ProviderPath::join(destinationPath, entry.name), provider,
+                                 foldersBeingCopied);
+        foldersBeingCopied.remove(realPath);
         return;
     }
     QByteArray contents;

@@ -3,7 +3,9 @@
 #include "Command.h"
 #include "FileSystemProvider.h"
 
+#include <QByteArray>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -53,6 +55,9 @@ public:
                                                         FileSystemProvider& provider);
 
 private:
+    static void copyTemplateToServer(const QString& templatePath, const QString& destinationPath,
+                                     FileSystemProvider& provider, QSet<QByteArray>& foldersBeingCopied);
+
     PaneCommandHost& m_host;
 };
 

@@ -148,6 +148,8 @@ TEST_F(PaneTemplateCommandsTest, AFolderTemplateReachesAServerWholeWithoutUndo)
     const QString project = templates.makeFolder("Pallesk/Templates/Project");
     templates.write("Pallesk/Templates/Project/.env", "KEY=1\n");
     templates.write("Pallesk/Templates/Project/src/main.c", "int main(void) { return 0; }\n");
+    // A link back to the template's own folder is not followed without end.
+    ASSERT_EQ(::symlink("..", LocalPath::toBytes(project + "/src/up").constData()), 0);
     BridgedPane pane(makeServerLikeProvider(), folder.path(), defaults, viewOptions, recentFolders,
                      transfers.queue());
     ASSERT_TRUE(pane.waitForRows(0));
@@ -157,6 +159,7 @@ TEST_F(PaneTemplateCommandsTest, AFolderTemplateReachesAServerWholeWithoutUndo)
     ASSERT_TRUE(pane.waitForRows(1));
     EXPECT_EQ(contentsOf(folder.filePath("Project/.env")), "KEY=1\n") << "hidden entries too";
     EXPECT_EQ(contentsOf(folder.filePath("Project/src/main.c")), "int main(void) { return 0; }\n");
+    EXPECT_FALSE(exists(folder.filePath("Project/src/up")));
     EXPECT_EQ(FileUndo::undoStack(&pane.window)->count(), 0);
 }
 
