@@ -1,5 +1,7 @@
 #include "SSHAskpassClient.h"
 
+#include "UniqueFd.h"
+
 #include <QByteArray>
 
 #include <cerrno>
@@ -14,23 +16,6 @@ extern char** environ;
 namespace Pallesk::SSHAskpassClient {
 
 namespace {
-
-// Closes the descriptor when the scope ends.
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : m_fd(fd) {}
-    ~Descriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    [[nodiscard]] int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
 
 bool sendAll(int fd, const QByteArray& bytes)
 {
@@ -88,7 +73,7 @@ std::optional<QByteArray> exchange(const QByteArray& socketPath, const QByteArra
         return std::nullopt;
     std::memcpy(address.sun_path, socketPath.constData(), size_t(socketPath.size()));
 
-    const Descriptor socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    const UniqueFd socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
     if (socket.get() < 0)
         return std::nullopt;
     int connected;

@@ -1,5 +1,7 @@
 #include "SingleInstance.h"
 
+#include "UniqueFd.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -40,22 +42,6 @@ bool peerIsThisUser(int fd)
         return false;
     return credentials.uid == ::getuid();
 }
-
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : m_fd(fd) {}
-    ~Descriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    [[nodiscard]] int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
 
 using Clock = std::chrono::steady_clock;
 
@@ -215,7 +201,7 @@ void SingleInstance::acceptConnection()
 bool SingleInstance::handOver(const QStringList& urls, int timeoutMilliseconds)
 {
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMilliseconds);
-    const Descriptor socket(connectBefore(QFile::encodeName(socketPath()), deadline));
+    const UniqueFd socket(connectBefore(QFile::encodeName(socketPath()), deadline));
     if (socket.get() < 0) {
         m_error = QStringLiteral("The running Pallesk doesn’t answer.");
         return false;

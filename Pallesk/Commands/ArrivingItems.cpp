@@ -68,6 +68,7 @@ void ArrivingItems::update()
     const auto oldKeys = QSet<QString>(m_progressByPath.keyBegin(), m_progressByPath.keyEnd());
     const auto newKeys = QSet<QString>(current.keyBegin(), current.keyEnd());
     m_progressByPath = std::move(current);
+    Q_EMIT progressChanged();
 
     QList<int> rows;
     const auto items = m_host.items();

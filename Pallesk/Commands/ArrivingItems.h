@@ -41,6 +41,8 @@ public:
     void update();
 
 Q_SIGNALS:
+    // The stored progress changed (also for items the pane has not listed yet); comes before rowsNeedRefresh.
+    void progressChanged();
     // Rows of the pane's items to draw again, ascending; arrivingSetChanged when items came or went (not only
     // their fractions).
     void rowsNeedRefresh(const QList<int>& rows, bool arrivingSetChanged);

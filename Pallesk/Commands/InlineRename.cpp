@@ -1,17 +1,9 @@
 #include "InlineRename.h"
 
 #include "FileNaming.h"
+#include "TextTrimming.h"
 
 namespace Pallesk::InlineRename {
-
-namespace {
-
-bool isTrimmed(QChar character)
-{
-    return character == QLatin1Char('\t') || character.category() == QChar::Separator_Space;
-}
-
-} // namespace
 
 qsizetype selectionLength(const FileItem& item)
 {
@@ -23,13 +15,7 @@ qsizetype selectionLength(const FileItem& item)
 
 QString trimmed(const QString& text)
 {
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && isTrimmed(text.at(start)))
-        ++start;
-    while (end > start && isTrimmed(text.at(end - 1)))
-        --end;
-    return text.mid(start, end - start);
+    return trimmingWhitespaces(text);
 }
 
 Decision decide(const QString& oldName, const QString& typedText)

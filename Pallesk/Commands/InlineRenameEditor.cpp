@@ -15,7 +15,7 @@ InlineRenameEditor::~InlineRenameEditor()
 }
 
 bool InlineRenameEditor::begin(QAbstractItemView* view, const QModelIndex& index, const QString& name,
-                               qsizetype selectionLength, Completion completion)
+                               qsizetype selectionLength, const QRect& area, Completion completion)
 {
     if (isEditing() || !view || !index.isValid() || !view->window()->isVisible())
         return false;
@@ -28,7 +28,7 @@ bool InlineRenameEditor::begin(QAbstractItemView* view, const QModelIndex& index
     auto* field = new QLineEdit(view->viewport());
     field->setFrame(true);
     field->setText(name);
-    field->setGeometry(view->visualRect(index));
+    field->setGeometry(area.isEmpty() ? view->visualRect(index) : area);
     field->installEventFilter(this);
     m_field = field;
     connect(field, &QLineEdit::editingFinished, this, [this] { end(Movement::other); });

@@ -30,9 +30,10 @@ public:
     explicit InlineRenameEditor(QObject* parent = nullptr);
     ~InlineRenameEditor() override;
 
-    // Starts editing over the cell; false (and nothing shown) when the view is not in a visible window.
+    // Starts editing over area of the viewport (the cell when area is empty); false (and nothing shown) when
+    // the view is not in a visible window.
     bool begin(QAbstractItemView* view, const QModelIndex& index, const QString& name,
-               qsizetype selectionLength, Completion completion);
+               qsizetype selectionLength, const QRect& area, Completion completion);
     [[nodiscard]] bool isEditing() const { return m_field != nullptr; }
     [[nodiscard]] QLineEdit* field() const { return m_field; }
 

@@ -1,10 +1,17 @@
 #include "PaneCommandBridge.h"
 
 #include "ArrivingItems.h"
+#include "FileCollectionView.h"
+#include "FileColumn.h"
+#include "FileColumnTableView.h"
+#include "FileColumnsView.h"
+#include "FileListModel.h"
 #include "FilePasteboard.h"
+#include "PaneColumnView.h"
 #include "PaneController.h"
 #include "PaneDragAndDrop.h"
 #include "PaneFileCommands.h"
+#include "PaneFileViews.h"
 #include "PaneLinkCommands.h"
 #include "PaneTagCommands.h"
 #include "PaneTemplateCommands.h"
@@ -38,12 +45,15 @@ PaneCommandBridge::PaneCommandBridge(PaneController& controller, ViewAccess acce
     if (!services.contextMenu.templates)
         services.contextMenu.templates = [] { return TemplateStore::templates(); };
     m_contextMenu = std::make_unique<PaneContextMenu>(*this, std::move(services.contextMenu));
-    m_arrivingItems = std::make_unique<ArrivingItems>(*this, services.queue);
+    m_arrivingItems = services.arrivingJobs
+                          ? std::make_unique<ArrivingItems>(*this, std::move(services.arrivingJobs))
+                          : std::make_unique<ArrivingItems>(*this, services.queue);
     auto* clipboard = services.clipboard ? services.clipboard : QGuiApplication::clipboard();
     m_controller.pasteboardHasFileURLs = [clipboard] {
         return clipboard && !FilePasteboard::fileURLs(clipboard->mimeData()).isEmpty();
     };
     wireController();
+    wireArrivingItems();
 }
 
 PaneCommandBridge::~PaneCommandBridge()
@@ -92,10 +102,36 @@ void PaneCommandBridge::performFileCommand(const Command& command)
         m_fileCommands->perform(command);
 }
 
+void PaneCommandBridge::wireArrivingItems()
+{
+    // The cells read the progress when drawn, so an item listed later shows it too; only the rows concerned
+    // are drawn again.
+    auto& model = m_controller.model();
+    connect(m_arrivingItems.get(), &ArrivingItems::progressChanged, this,
+            [this, &model] { model.setArrivingProgress(m_arrivingItems->progressByPath()); });
+    connect(m_arrivingItems.get(), &ArrivingItems::rowsNeedRefresh, this,
+            [&model](const QList<int>& rows, bool arrivingSetChanged) {
+                model.refreshArrivingRows(rows, arrivingSetChanged);
+            });
+}
+
 void PaneCommandBridge::installOn(QAbstractItemView* view)
 {
     m_dragAndDrop->install(view);
     m_contextMenu->install(view);
+}
+
+void PaneCommandBridge::installOn(PaneFileViews& views)
+{
+    m_dragAndDrop->install(views.iconView());
+    if (FileColumn* current = views.columnView().currentColumn())
+        m_dragAndDrop->install(current->tableView());
+    QPointer<PaneFileViews> guarded(&views);
+    views.onContextMenu = [this, guarded](int clickedRow, const QPoint& globalPosition) {
+        if (guarded)
+            m_contextMenu->popup(qobject_cast<QAbstractItemView*>(guarded->currentFileView()), clickedRow,
+                                 globalPosition);
+    };
 }
 
 void PaneCommandBridge::renamePendingItem(const QString& path)
@@ -179,7 +215,8 @@ void PaneCommandBridge::beginInlineRename(int row)
     auto* view = m_access.currentFileView ? m_access.currentFileView() : nullptr;
     if (!view || !m_access.nameIndex)
         return;
-    m_fileCommands->beginInlineRename(view, m_access.nameIndex(row), row);
+    m_fileCommands->beginInlineRename(view, m_access.nameIndex(row), row,
+                                      m_access.nameRect ? m_access.nameRect(row) : QRect());
 }
 
 void PaneCommandBridge::selectRows(const QList<int>& rows)
@@ -195,6 +232,16 @@ void PaneCommandBridge::showStatusText(const QString& text)
 void PaneCommandBridge::openLocalFolder(const QString& path)
 {
     m_controller.openLocalFolder(path);
+}
+
+bool PaneCommandBridge::offersPromisedFiles(const QMimeData* data) const
+{
+    return m_access.offersPromisedFiles && m_access.offersPromisedFiles(data);
+}
+
+bool PaneCommandBridge::receivePromisedFiles(const QMimeData* data, const QString& folderPath)
+{
+    return m_access.receivePromisedFiles && m_access.receivePromisedFiles(data, folderPath);
 }
 
 void PaneCommandBridge::showBatchRename()

@@ -3,8 +3,10 @@
 #include "Command.h"
 #include "PaneCommandHost.h"
 #include "PaneContextMenu.h"
+#include "TransferJob.h"
 
 #include <QObject>
+#include <QRect>
 
 #include <functional>
 #include <memory>
@@ -18,6 +20,7 @@ class ArrivingItems;
 class PaneController;
 class PaneDragAndDrop;
 class PaneFileCommands;
+class PaneFileViews;
 class PaneLinkCommands;
 class PaneTagCommands;
 class PaneTemplateCommands;
@@ -38,6 +41,13 @@ public:
         std::function<QAbstractItemView*()> currentFileView;
         // The cell holding the row's name in the current file view.
         std::function<QModelIndex(int row)> nameIndex;
+        // Where the name field of an inline rename goes in the current file view's viewport; the name
+        // cell's rectangle when unset or empty.
+        std::function<QRect(int row)> nameRect;
+        // Whether a drop offers files that another application promises, and taking such a drop into the
+        // folder.
+        std::function<bool(const QMimeData* data)> offersPromisedFiles;
+        std::function<bool(const QMimeData* data, const QString& folderPath)> receivePromisedFiles;
         // Opens the batch-rename sheet; a seam of the batch-rename feature.
         std::function<void()> showBatchRename;
     };
@@ -46,6 +56,8 @@ public:
         TransferQueue* queue = nullptr;
         QClipboard* clipboard = nullptr;
         PaneContextMenu::Services contextMenu;
+        // Where the arriving items are read from: the queue's jobs when unset.
+        std::function<QList<TransferJobPtr>()> arrivingJobs;
     };
 
     PaneCommandBridge(PaneController& controller, ViewAccess access, Services services);
@@ -64,6 +76,9 @@ public:
 
     // Makes the view a drag source, a drop target and the owner of the pane's context menu.
     void installOn(QAbstractItemView* view);
+    // The same for the pane's icon view and the current column of its column strip (the same list whatever
+    // columns the strip shows around it); their context menus come through the views' own hook.
+    void installOn(PaneFileViews& views);
     // Starts the inline rename of the first row with this path, when it is shown.
     void renamePendingItem(const QString& path);
 
@@ -86,11 +101,14 @@ public:
     void showStatusText(const QString& text) override;
     void openLocalFolder(const QString& path) override;
     void showBatchRename() override;
+    bool offersPromisedFiles(const QMimeData* data) const override;
+    bool receivePromisedFiles(const QMimeData* data, const QString& folderPath) override;
 
 private:
     void wireController();
     [[nodiscard]] bool respondsToFileCommand(const QString& id) const;
     void performFileCommand(const Command& command);
+    void wireArrivingItems();
 
     PaneController& m_controller;
     ViewAccess m_access;

@@ -59,6 +59,12 @@ public:
     virtual void showBatchRename() {}
     // Opens the new-bucket dialog of an object store's bucket list.
     virtual void createBucket() {}
+    // Whether a drop offers files that another application promises to write.
+    [[nodiscard]] virtual bool offersPromisedFiles(const QMimeData* data) const
+    {
+        (void)data;
+        return false;
+    }
     // Takes a drop of files that another application promises to write; false when it cannot.
     virtual bool receivePromisedFiles(const QMimeData* data, const QString& folderPath)
     {

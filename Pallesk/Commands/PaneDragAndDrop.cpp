@@ -167,9 +167,11 @@ Qt::DropAction PaneDragAndDrop::validateDrop(const DropInfo& drop, const QString
     if (m_host.hasFileSearch() && folderPath == m_host.currentPath())
         return Qt::IgnoreAction;
     const auto source = dragSource(drop);
-    // Files that another program only promises to write have no form on this desktop yet.
+    // Files that another program only promises to write are received by copying them.
     if (!source)
-        return Qt::IgnoreAction;
+        return m_host.offersPromisedFiles(drop.data) && drop.offered.testFlag(Qt::CopyAction)
+                   ? Qt::CopyAction
+                   : Qt::IgnoreAction;
     const auto operation = dropOperation(drop, *source, folderPath);
     if (source->provider->id() != provider->id())
         return operation;
@@ -216,14 +218,22 @@ QAbstractItemView* PaneDragAndDrop::viewOfViewport(QObject* viewport) const
     return nullptr;
 }
 
-QString PaneDragAndDrop::folderAt(QAbstractItemView* view, const QPoint& position) const
+PaneDragAndDrop::DropPlace PaneDragAndDrop::placeAt(QAbstractItemView* view, const QPoint& position) const
 {
     const auto index = view->indexAt(position);
-    if (!index.isValid())
-        return dropTargetFolderPath(-1, false);
     // Near a row's edge the drop goes between rows, as in the list's own drop indicator.
-    const bool isOnRow = view->visualRect(index).adjusted(0, 2, 0, -2).contains(position);
-    return dropTargetFolderPath(index.row(), isOnRow);
+    const bool isOnRow = index.isValid() && view->visualRect(index).adjusted(0, 2, 0, -2).contains(position);
+    const int row = index.isValid() ? index.row() : -1;
+    const auto folder = dropTargetFolderPath(row, isOnRow);
+    // A drop into the shown folder highlights the view as a whole.
+    const bool intoRow = isOnRow && folder != m_host.currentPath();
+    return {folder, intoRow ? FileDropHighlight::onRow(row) : FileDropHighlight::wholeView()};
+}
+
+void PaneDragAndDrop::highlight(QAbstractItemView* view, const FileDropHighlight& highlight)
+{
+    if (auto* highlighting = dynamic_cast<FileDropHighlighting*>(view))
+        highlighting->setDropHighlight(highlight);
 }
 
 void PaneDragAndDrop::startDrag(QAbstractItemView* view)
@@ -240,6 +250,49 @@ void PaneDragAndDrop::startDrag(QAbstractItemView* view)
     drag->deleteLater();
     if (self)
         self->draggingSessionEnded(action);
+}
+
+bool PaneDragAndDrop::dragOver(QAbstractItemView* view, QDragMoveEvent* drag)
+{
+    const DropInfo info{drag->source(), drag->mimeData(),
+                        narrowed(drag->possibleActions(), drag->modifiers())};
+    const auto place = placeAt(view, drag->position().toPoint());
+    const auto operation = validateDrop(info, place.folderPath);
+    if (operation == Qt::IgnoreAction) {
+        highlight(view, {});
+        // Entering is taken anyway, so that moving on to a folder row can still be accepted.
+        if (drag->type() == QEvent::DragEnter)
+            drag->accept();
+        else
+            drag->ignore();
+        drag->setDropAction(Qt::IgnoreAction);
+        return true;
+    }
+    highlight(view, place.highlight);
+    drag->setDropAction(operation);
+    drag->accept();
+    return true;
+}
+
+bool PaneDragAndDrop::drop(QAbstractItemView* view, QDropEvent* drop)
+{
+    highlight(view, {});
+    const DropInfo info{drop->source(), drop->mimeData(),
+                        narrowed(drop->possibleActions(), drop->modifiers())};
+    const auto folder = placeAt(view, drop->position().toPoint()).folderPath;
+    if (validateDrop(info, folder) == Qt::IgnoreAction) {
+        drop->ignore();
+        return true;
+    }
+    const auto source = dragSource(info);
+    const auto operation = source ? dropOperation(info, *source, folder) : Qt::CopyAction;
+    if (acceptDrop(info, folder)) {
+        drop->setDropAction(operation == Qt::MoveAction ? Qt::MoveAction : Qt::CopyAction);
+        drop->accept();
+    } else {
+        drop->ignore();
+    }
+    return true;
 }
 
 bool PaneDragAndDrop::eventFilter(QObject* watched, QEvent* event)
@@ -272,43 +325,13 @@ bool PaneDragAndDrop::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     case QEvent::DragEnter:
-    case QEvent::DragMove: {
-        auto* drag = static_cast<QDragMoveEvent*>(event);
-        const DropInfo drop{drag->source(), drag->mimeData(),
-                            narrowed(drag->possibleActions(), drag->modifiers())};
-        const auto operation = validateDrop(drop, folderAt(view, drag->position().toPoint()));
-        if (operation == Qt::IgnoreAction) {
-            // Entering is taken anyway, so that moving on to a folder row can still be accepted.
-            if (event->type() == QEvent::DragEnter)
-                drag->accept();
-            else
-                drag->ignore();
-            drag->setDropAction(Qt::IgnoreAction);
-        } else {
-            drag->setDropAction(operation);
-            drag->accept();
-        }
-        return true;
-    }
-    case QEvent::Drop: {
-        auto* drop = static_cast<QDropEvent*>(event);
-        const DropInfo info{drop->source(), drop->mimeData(),
-                            narrowed(drop->possibleActions(), drop->modifiers())};
-        const auto folder = folderAt(view, drop->position().toPoint());
-        if (validateDrop(info, folder) == Qt::IgnoreAction) {
-            drop->ignore();
-            return true;
-        }
-        const auto source = dragSource(info);
-        const auto operation = source ? dropOperation(info, *source, folder) : Qt::CopyAction;
-        if (acceptDrop(info, folder)) {
-            drop->setDropAction(operation == Qt::MoveAction ? Qt::MoveAction : Qt::CopyAction);
-            drop->accept();
-        } else {
-            drop->ignore();
-        }
-        return true;
-    }
+    case QEvent::DragMove:
+        return dragOver(view, static_cast<QDragMoveEvent*>(event));
+    case QEvent::DragLeave:
+        highlight(view, {});
+        break;
+    case QEvent::Drop:
+        return drop(view, static_cast<QDropEvent*>(event));
     default:
         break;
     }

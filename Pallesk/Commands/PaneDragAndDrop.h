@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FileDropHighlight.h"
 #include "FileSystemProvider.h"
 
 #include <QObject>
@@ -12,6 +13,8 @@
 #include <optional>
 
 class QAbstractItemView;
+class QDragMoveEvent;
+class QDropEvent;
 class QMimeData;
 
 namespace Pallesk {
@@ -66,7 +69,9 @@ public:
     // The operations a drag offers once the held modifier keys have narrowed them.
     [[nodiscard]] static Qt::DropActions narrowed(Qt::DropActions offered, Qt::KeyboardModifiers modifiers);
 
-    // Makes the view a drag source and a drop target of this pane.
+    // Makes the view a drag source and a drop target of this pane. While a drag hovers over it, a view that
+    // draws drop highlights shows the folder row it would drop into, or itself as a whole for the shown
+    // folder.
     void install(QAbstractItemView* view);
 
 protected:
@@ -77,11 +82,19 @@ private:
         QPointer<QAbstractItemView> view;
         QPoint position;
     };
+    // Where a drop at a point of a view goes, and what the view highlights for it.
+    struct DropPlace {
+        QString folderPath;
+        FileDropHighlight highlight;
+    };
 
     [[nodiscard]] static PaneDragAndDrop* paneOf(QObject* view);
     [[nodiscard]] QAbstractItemView* viewOfViewport(QObject* viewport) const;
     void startDrag(QAbstractItemView* view);
-    [[nodiscard]] QString folderAt(QAbstractItemView* view, const QPoint& position) const;
+    [[nodiscard]] DropPlace placeAt(QAbstractItemView* view, const QPoint& position) const;
+    bool dragOver(QAbstractItemView* view, QDragMoveEvent* drag);
+    bool drop(QAbstractItemView* view, QDropEvent* drop);
+    static void highlight(QAbstractItemView* view, const FileDropHighlight& highlight);
     [[nodiscard]] TransferQueue& queue() const;
 
     PaneCommandHost& m_host;

@@ -11,6 +11,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -89,7 +90,9 @@ public:
     void renameItem(const FileItem& item, const QString& newName);
     // Starts editing the name of the item shown at index of view (row is its row in the pane's items).
     // Answers false when editing cannot start (no visible window).
-    bool beginInlineRename(QAbstractItemView* view, const QModelIndex& index, int row);
+    // The name field lies over area of the view's viewport, or over the cell when area is empty.
+    bool beginInlineRename(QAbstractItemView* view, const QModelIndex& index, int row,
+                           const QRect& area = {});
     [[nodiscard]] bool isRenamingInline() const { return m_renameEditor.isEditing(); }
     [[nodiscard]] InlineRenameEditor& renameEditor() { return m_renameEditor; }
     // After every end of an inline rename (the pane runs a live refresh it deferred).

@@ -202,7 +202,8 @@ void PaneFileCommands::renameSelection()
         m_host.showBatchRename();
 }
 
-bool PaneFileCommands::beginInlineRename(QAbstractItemView* view, const QModelIndex& index, int row)
+bool PaneFileCommands::beginInlineRename(QAbstractItemView* view, const QModelIndex& index, int row,
+                                         const QRect& area)
 {
     const auto items = m_host.items();
     if (row < 0 || row >= items.size())
@@ -210,7 +211,7 @@ bool PaneFileCommands::beginInlineRename(QAbstractItemView* view, const QModelIn
     const auto& item = items.at(row);
     const auto itemPath = item.path;
     QPointer<PaneFileCommands> self(this);
-    return m_renameEditor.begin(view, index, item.name, InlineRename::selectionLength(item),
+    return m_renameEditor.begin(view, index, item.name, InlineRename::selectionLength(item), area,
                                 [self, itemPath](const InlineRenameEditor::Ending& ending) {
                                     if (!self)
                                         return;

@@ -66,8 +66,29 @@ void FileListModel::setMeasuredFolderSizes(const QHash<QString, qint64>& sizes)
 void FileListModel::setArrivingProgress(const QHash<QString, double>& progressByPath)
 {
     m_arrivingProgress = progressByPath;
-    if (!m_items.isEmpty())
-        Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+}
+
+std::optional<double> FileListModel::arrivingProgress(const QString& path) const
+{
+    const auto found = m_arrivingProgress.constFind(path);
+    if (found == m_arrivingProgress.constEnd())
+        return std::nullopt;
+    return *found;
+}
+
+void FileListModel::refreshArrivingRows(const QList<int>& rows, bool arrivingSetChanged)
+{
+    const int size = ListColumns::index(ListColumn::size);
+    for (const int row : rows) {
+        if (row < 0 || row >= rowCount())
+            continue;
+        // Only the list's size cell shows the fraction: the icon and column views (the name column) are
+        // left alone while only fractions change.
+        if (arrivingSetChanged)
+            Q_EMIT dataChanged(index(row, 0), index(row, columnCount() - 1));
+        else
+            Q_EMIT dataChanged(index(row, size), index(row, size));
+    }
 }
 
 void FileListModel::setColumnTitles(const QString& dateTitle, const QString& statusTitle)

@@ -39,7 +39,13 @@ public:
     void replaceRows(const QHash<int, FileItem>& rows);
 
     void setMeasuredFolderSizes(const QHash<QString, qint64>& sizes);
+    // Items still being copied or moved into the folder (path to the fraction written). Cells read it when
+    // they are drawn; refreshArrivingRows redraws the rows that changed.
     void setArrivingProgress(const QHash<QString, double>& progressByPath);
+    [[nodiscard]] std::optional<double> arrivingProgress(const QString& path) const;
+    // Redraws the size cells of the rows, and the whole rows when items came or went (their opacity
+    // changed, in every view).
+    void refreshArrivingRows(const QList<int>& rows, bool arrivingSetChanged);
     // The titles of the date and status columns for the provider and folder.
     void setColumnTitles(const QString& dateTitle, const QString& statusTitle);
     // Text of the location column (search results); empty when unset.

@@ -8,7 +8,8 @@
 
 namespace Pallesk {
 
-FileTableView::FileTableView(QWidget* parent) : QTableView(parent)
+FileTableView::FileTableView(QWidget* parent)
+    : QTableView(parent), FileDropHighlighting(static_cast<QAbstractItemView&>(*this))
 {
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -63,6 +64,12 @@ void FileTableView::mouseDoubleClickEvent(QMouseEvent* event)
     QTableView::mouseDoubleClickEvent(event);
     if (event->button() == Qt::LeftButton && onDoubleClick)
         onDoubleClick(!indexAt(event->position().toPoint()).isValid());
+}
+
+void FileTableView::paintEvent(QPaintEvent* event)
+{
+    QTableView::paintEvent(event);
+    paintDropHighlight();
 }
 
 void FileTableView::keyboardSearch(const QString& search)

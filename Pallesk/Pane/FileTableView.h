@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FileDropHighlight.h"
+
 #include <QTableView>
 
 #include <functional>
@@ -9,8 +11,8 @@ namespace Pallesk {
 // The pane's list view. It shows the pane's model through the pane's selection model (the selection of every
 // view mode), routes each key press through the file views' key table before its own handling, becomes the
 // focus on any mouse press (so a click activates the pane before the click is handled), and tells the pane
-// when it takes the focus. Type-select matches the shown names.
-class FileTableView : public QTableView {
+// when it takes the focus. Type-select matches the shown names. A drag over it highlights its drop target.
+class FileTableView : public QTableView, public FileDropHighlighting {
     Q_OBJECT
 public:
     explicit FileTableView(QWidget* parent = nullptr);
@@ -27,6 +29,7 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 };
 
 } // namespace Pallesk

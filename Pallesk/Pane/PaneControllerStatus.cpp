@@ -21,17 +21,6 @@ QString itemsText(qsizetype count)
     return count == 1 ? QStringLiteral("1 item") : QString::number(count) + QStringLiteral(" items");
 }
 
-QString describe(const std::exception_ptr& error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& failure) {
-        return errorDescription(failure);
-    } catch (...) {
-        return QStringLiteral("An unknown error occurred.");
-    }
-}
-
 // The nearest ancestor whose path is plain text (mount points are), for the volume queries.
 QString volumeQueryPath(const QString& path)
 {
@@ -111,7 +100,7 @@ void PaneController::presentError(const std::exception_ptr& error)
         Q_EMIT errorPresented(error);
         return;
     }
-    m_status = PaneStatus{describe(error), true, std::nullopt};
+    m_status = PaneStatus{errorDescription(error), true, std::nullopt};
     Q_EMIT statusChanged();
 }
 
@@ -172,7 +161,7 @@ void PaneController::showConnectionFailure(const QString& serverName, const std:
     const QString message = QStringLiteral("Couldn’t connect to ") + serverName;
     std::optional<QString> detail;
     if (error)
-        detail = describe(error);
+        detail = errorDescription(error);
     showOverlay(PaneOverlay{PaneOverlay::Face::failure, message, detail, std::move(retry)});
     m_progressStatusMessage = message;
     if (m_connectingServerName) {

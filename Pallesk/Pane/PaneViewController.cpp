@@ -5,6 +5,7 @@
 #include "FileListDelegate.h"
 #include "FileListModel.h"
 #include "FileColumnsView.h"
+#include "FileUndo.h"
 #include "FileTableView.h"
 #include "FileViewKeys.h"
 #include "ListColumn.h"
@@ -16,6 +17,7 @@
 #include "PaneTerminalSplitView.h"
 #include "PaneView.h"
 #include "PathControl.h"
+#include "PromisedFilesReceiver.h"
 #include "Sheets.h"
 #include "StatusLabel.h"
 
@@ -38,9 +40,22 @@ PaneViewController::PaneViewController(FileSystemProviderPtr provider, const QSt
     access.window = [this]() -> QWidget* {
         return m_view && m_controller->hasWindow && m_controller->hasWindow() ? m_view->window() : nullptr;
     };
-    access.currentFileView = [this]() -> QAbstractItemView* { return m_view ? m_view->tableView() : nullptr; };
+    access.currentFileView = [this]() -> QAbstractItemView* { return shownFileView(); };
     access.nameIndex = [this](int row) {
         return m_controller->model().index(row, ListColumns::index(ListColumn::name));
+    };
+    access.nameRect = [this](int row) {
+        // The grid's name field goes over the item's title; the list and the columns edit the name cell.
+        const bool icons = m_fileViews && m_controller->viewMode() == FileViewMode::icons;
+        return icons ? m_fileViews->iconView()->titleRect(row) : QRect();
+    };
+    access.offersPromisedFiles = [](const QMimeData* data) {
+        return PromisedFilesReceiver::offersPromises(data);
+    };
+    access.receivePromisedFiles = [this](const QMimeData* data, const QString& folderPath) {
+        QWidget* window = m_controller->hasWindow && m_controller->hasWindow() ? m_view->window() : nullptr;
+        return m_fileViews &&
+               m_fileViews->receivePromisedFiles(data, folderPath, FileUndo::undoStack(window));
     };
     new PaneCommandBridge(*m_controller, std::move(access), {});
 }
@@ -267,8 +282,7 @@ void PaneViewController::loadView()
     model.decoration = [this](const FileItem& item) { return QVariant::fromValue(m_fileViews->decoration(item)); };
     table->onBecomeFirstResponder = [this] { m_fileViews->fileViewDidBecomeFirstResponder(); };
     table->onDoubleClick = [pane](bool belowRows) { pane->openSelectedItems(belowRows); };
-    if (auto* bridge = PaneCommandBridge::of(pane))
-        bridge->installOn(table);
+    installFileCommands();
 
     m_view->progressView()->onHide = [pane] { pane->overlayDidHide(); };
     m_view->pathControl()->onItemClicked = [pane](int index) { pane->pathControlClicked(index); };
@@ -290,6 +304,24 @@ void PaneViewController::loadView()
     showPathControl();
     syncSortIndicator();
     pane->start();
+}
+
+void PaneViewController::installFileCommands()
+{
+    auto* bridge = PaneCommandBridge::of(m_controller.get());
+    if (!bridge)
+        return;
+    // Every file view drags, takes drops and opens the pane's one context menu by the same rules.
+    bridge->installOn(m_view->tableView());
+    bridge->installOn(*m_fileViews);
+}
+
+QAbstractItemView* PaneViewController::shownFileView() const
+{
+    if (!m_view)
+        return nullptr;
+    QWidget* fileView = m_fileViews ? m_fileViews->currentFileView() : nullptr;
+    return qobject_cast<QAbstractItemView*>(fileView ? fileView : m_view->tableView());
 }
 
 void PaneViewController::showStatus()

@@ -21,6 +21,7 @@
 #include <memory>
 #include <optional>
 
+class QAbstractItemView;
 class QLabel;
 class QWidget;
 
@@ -162,6 +163,9 @@ public:
 
 private:
     void loadView();
+    void installFileCommands();
+    // The file view of the shown mode; null before the view is loaded.
+    [[nodiscard]] QAbstractItemView* shownFileView() const;
     void wireController();
     void showStatus();
     void showOverlay();

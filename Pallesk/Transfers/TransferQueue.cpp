@@ -63,17 +63,6 @@ std::optional<QString> suggestionOf(const std::exception_ptr& error)
     }
 }
 
-QString descriptionOf(const std::exception_ptr& error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& failure) {
-        return errorDescription(failure);
-    } catch (...) {
-        return QStringLiteral("An unknown error occurred.");
-    }
-}
-
 } // namespace
 
 using Kind = TransferJob::State::Kind;
@@ -340,7 +329,7 @@ void TransferQueue::finish(const TransferJobPtr& job, std::exception_ptr error, 
     } else if (isCancellation(error) || remembered.kind() == Kind::cancelling) {
         job->state = Kind::cancelled;
     } else {
-        const auto text = descriptionOf(error);
+        const auto text = errorDescription(error);
         job->state = TransferJob::State::failed(text);
         if (auto alerts = m_services.alerts) {
             const auto suggestion = suggestionOf(error);

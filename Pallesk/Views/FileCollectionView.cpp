@@ -11,7 +11,8 @@
 
 namespace Pallesk {
 
-FileCollectionView::FileCollectionView(QWidget* parent) : QListView(parent)
+FileCollectionView::FileCollectionView(QWidget* parent)
+    : QListView(parent), FileDropHighlighting(static_cast<QAbstractItemView&>(*this))
 {
     setViewMode(QListView::IconMode);
     setMovement(QListView::Static);
@@ -51,16 +52,35 @@ void FileCollectionView::scrollToRow(int row)
     scrollTo(model()->index(row, modelColumn(), rootIndex()), QAbstractItemView::EnsureVisible);
 }
 
+QRect FileCollectionView::itemCell(int row) const
+{
+    if (!model() || row < 0 || row >= model()->rowCount(rootIndex()))
+        return {};
+    const QRect item = visualRect(model()->index(row, modelColumn(), rootIndex()));
+    if (item.isEmpty())
+        return {};
+    return QRect(item.left() + (item.width() - FileIconItem::itemWidth) / 2, item.top(),
+                 FileIconItem::itemWidth, FileIconItem::itemHeight);
+}
+
 QRect FileCollectionView::titleRect(int row)
 {
     if (!model() || row < 0 || row >= model()->rowCount(rootIndex()))
         return {};
     scrollToRow(row);
     executeDelayedItemsLayout();
-    const QRect item = visualRect(model()->index(row, modelColumn(), rootIndex()));
-    const QRect cell(item.left() + (item.width() - FileIconItem::itemWidth) / 2, item.top(),
-                     FileIconItem::itemWidth, FileIconItem::itemHeight);
-    return FileIconItem::titleArea(cell);
+    return FileIconItem::titleArea(itemCell(row));
+}
+
+QRect FileCollectionView::dropHighlightRect(int row) const
+{
+    return itemCell(row);
+}
+
+void FileCollectionView::paintEvent(QPaintEvent* event)
+{
+    QListView::paintEvent(event);
+    paintDropHighlight();
 }
 
 int FileCollectionView::rowAt(const QPoint& viewportPoint) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FileDropHighlight.h"
 #include "FileViewDragHooks.h"
 
 #include <QListView>
@@ -13,8 +14,9 @@ class FileIconItem;
 // The icon view of a pane: a grid of FileIconItem cells over the pane's one item model, sharing the pane's
 // selection model with the list and column views, so a selection made here is the pane's selection. Keys go
 // through the pane's shared key handling first; a click makes the view the focus (and its pane active)
-// before it selects; a double click on an icon opens the selection, on the background it does nothing.
-class FileCollectionView : public QListView {
+// before it selects; a double click on an icon opens the selection, on the background it does nothing. A
+// drag over it highlights its drop target (a folder's item, or the whole grid).
+class FileCollectionView : public QListView, public FileDropHighlighting {
     Q_OBJECT
 public:
     // Grid metrics: items 104 x 112, at least 4 apart in a row and 8 between rows, 10 from the edges.
@@ -61,8 +63,12 @@ protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    [[nodiscard]] QRect dropHighlightRect(int row) const override;
 
 private:
+    // The item's cell of the row, centred in its grid cell (empty for a row outside the model).
+    [[nodiscard]] QRect itemCell(int row) const;
     [[nodiscard]] QString dropTarget(const QPoint& position) const;
 
     int m_clickedIndex = -1;

@@ -6,11 +6,11 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QPainter>
 
 namespace Pallesk {
 
-FileColumnTableView::FileColumnTableView(QWidget* parent) : QListView(parent)
+FileColumnTableView::FileColumnTableView(QWidget* parent)
+    : QListView(parent), FileDropHighlighting(static_cast<QAbstractItemView&>(*this))
 {
     setUniformItemSizes(true);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -161,11 +161,11 @@ void FileColumnTableView::dragMoveEvent(QDragMoveEvent* event)
     bool onRow = false;
     const Qt::DropAction action =
         m_dragHooks.validateDrop(event, dropTarget(event->position().toPoint(), &onRow));
-    const bool whole = action != Qt::IgnoreAction && !onRow;
-    if (whole != m_wholeColumnTarget) {
-        m_wholeColumnTarget = whole;
-        viewport()->update();
-    }
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (action == Qt::IgnoreAction)
+        setDropHighlight({});
+    else
+        setDropHighlight(onRow ? FileDropHighlight::onRow(index.row()) : FileDropHighlight::wholeView());
     if (action == Qt::IgnoreAction) {
         event->ignore();
         return;
@@ -176,15 +176,13 @@ void FileColumnTableView::dragMoveEvent(QDragMoveEvent* event)
 
 void FileColumnTableView::dragLeaveEvent(QDragLeaveEvent* event)
 {
-    m_wholeColumnTarget = false;
-    viewport()->update();
+    setDropHighlight({});
     QListView::dragLeaveEvent(event);
 }
 
 void FileColumnTableView::dropEvent(QDropEvent* event)
 {
-    m_wholeColumnTarget = false;
-    viewport()->update();
+    setDropHighlight({});
     if (!m_dragHooks.takesDrops()) {
         QListView::dropEvent(event);
         return;
@@ -199,12 +197,7 @@ void FileColumnTableView::dropEvent(QDropEvent* event)
 void FileColumnTableView::paintEvent(QPaintEvent* event)
 {
     QListView::paintEvent(event);
-    if (!m_wholeColumnTarget)
-        return;
-    QPainter painter(viewport());
-    QPen pen(palette().color(QPalette::Highlight), 2);
-    painter.setPen(pen);
-    painter.drawRect(viewport()->rect().adjusted(1, 1, -1, -1));
+    paintDropHighlight();
 }
 
 } // namespace Pallesk

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FileDropHighlight.h"
 #include "FileViewDragHooks.h"
 
 #include <QListView>
@@ -10,8 +11,9 @@ namespace Pallesk {
 
 // The list of one column of the column view. Only the current column is focusable; a click on it makes it
 // the focus before it selects. Keys go through the pane's shared key handling first; then Right arrow
-// without modifiers moves into the selected folder and Left arrow out of the shown one.
-class FileColumnTableView : public QListView {
+// without modifiers moves into the selected folder and Left arrow out of the shown one. A drag over the
+// current column highlights its drop target (a folder row, or the whole column).
+class FileColumnTableView : public QListView, public FileDropHighlighting {
     Q_OBJECT
 public:
     static constexpr int rowHeight = 22;
@@ -37,7 +39,10 @@ public:
     // Drags and drops of the current column (set by the pane); other columns have none.
     void setDragHooks(FileViewDragHooks hooks);
     // The column is highlighted as a whole while a drop would go into the shown folder.
-    [[nodiscard]] bool isWholeColumnDropTarget() const { return m_wholeColumnTarget; }
+    [[nodiscard]] bool isWholeColumnDropTarget() const
+    {
+        return dropHighlight().kind() == FileDropHighlight::Kind::wholeView;
+    }
 
 protected:
     bool event(QEvent* event) override;
@@ -58,7 +63,6 @@ private:
     [[nodiscard]] QString dropTarget(const QPoint& position, bool* onRow) const;
 
     FileViewDragHooks m_dragHooks;
-    bool m_wholeColumnTarget = false;
     bool m_isFocusable = true;
     bool m_pressed = false;
 };

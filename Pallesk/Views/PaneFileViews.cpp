@@ -303,7 +303,7 @@ FileCellContent PaneFileViews::cellContent(const FileItem& item, int paneRow)
     FileCellContents::Facts facts;
     facts.typeIcon = m_controller.fileTypeResolver().icon(item, provider && provider->isLocal());
     if (paneRow >= 0)
-        facts.isArriving = m_controller.model().opacity(item, ListColumn::size) < 1.0 && !item.isHidden;
+        facts.isArriving = m_controller.model().arrivingProgress(item.path).has_value();
     FileCellContent content = FileCellContents::make(item, facts);
     requestThumbnail(item);
     if (paneRow >= 0)

@@ -62,6 +62,11 @@ PromisedFilesReceiver::Promises PromisedFilesReceiver::promisesOf(const QMimeDat
     return promises;
 }
 
+bool PromisedFilesReceiver::offersPromises(const QMimeData* data)
+{
+    return data && data->formats().contains(QLatin1String(XdsFilePromise::format));
+}
+
 bool PromisedFilesReceiver::announcesUnreceivablePromises(const QMimeData* data)
 {
     return data && data->formats().contains(QLatin1String(XdsFilePromise::format)) &&

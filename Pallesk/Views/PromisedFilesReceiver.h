@@ -53,6 +53,8 @@ public:
 
     // The promises a drop carries that this session can receive.
     [[nodiscard]] static Promises promisesOf(const QMimeData* data);
+    // Whether the drop offers promised files at all (whether or not this session can receive them).
+    [[nodiscard]] static bool offersPromises(const QMimeData* data);
     // Whether the drop announces promised files of a kind this session cannot receive.
     [[nodiscard]] static bool announcesUnreceivablePromises(const QMimeData* data);
     // "Receiving 1 item…", "Receiving 3 items…".

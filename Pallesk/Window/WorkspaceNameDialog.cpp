@@ -1,5 +1,7 @@
 #include "WorkspaceNameDialog.h"
 
+#include "TextTrimming.h"
+
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -11,12 +13,6 @@ namespace Pallesk {
 namespace {
 constexpr int fieldWidth = 260;
 constexpr int fieldHeight = 22;
-
-bool isTrimmed(QChar character)
-{
-    return character.isSpace() && character != u'\n' && character != u'\r' &&
-           character != QChar::LineSeparator && character != QChar::ParagraphSeparator;
-}
 } // namespace
 
 WorkspaceNameDialog::WorkspaceNameDialog(const QString& suggestedName, QWidget* parent)
@@ -51,14 +47,7 @@ WorkspaceNameDialog::WorkspaceNameDialog(const QString& suggestedName, QWidget* 
 
 QString WorkspaceNameDialog::trimmedName() const
 {
-    const QString text = m_nameField->text();
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && isTrimmed(text.at(start)))
-        ++start;
-    while (end > start && isTrimmed(text.at(end - 1)))
-        --end;
-    return text.mid(start, end - start);
+    return trimmingWhitespaces(m_nameField->text());
 }
 
 } // namespace Pallesk

@@ -2,6 +2,7 @@
 
 #include "CancellationToken.h"
 #include "Error.h"
+#include "UniqueFd.h"
 
 #include <cerrno>
 #include <cmath>
@@ -24,24 +25,6 @@ BootTimeClock::time_point BootTimeClock::now() noexcept
 }
 
 namespace {
-
-// An fd closed when the object goes.
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : m_fd(fd) {}
-    ~FileDescriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-
-    [[nodiscard]] int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
 
 [[noreturn]] void throwTimerError()
 {
@@ -67,9 +50,9 @@ public:
         token.throwIfCancelled();
         if (deadline <= now())
             return;
-        FileDescriptor timer(timerfd_create(CLOCK_BOOTTIME, TFD_CLOEXEC));
+        UniqueFd timer(timerfd_create(CLOCK_BOOTTIME, TFD_CLOEXEC));
         // Shared with the cancel callback, which may still run after this sleep has ended.
-        const auto wake = std::make_shared<FileDescriptor>(eventfd(0, EFD_CLOEXEC));
+        const auto wake = std::make_shared<UniqueFd>(eventfd(0, EFD_CLOEXEC));
         if (timer.get() < 0 || wake->get() < 0)
             throwTimerError();
         itimerspec setting{};

@@ -29,6 +29,17 @@ QString errorDescription(const std::exception& error)
     return QString::fromUtf8(error.what());
 }
 
+QString errorDescription(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& failure) {
+        return errorDescription(failure);
+    } catch (...) {
+        return QStringLiteral("An unknown error occurred.");
+    }
+}
+
 bool isCancellation(const std::exception_ptr& error)
 {
     if (!error)

@@ -44,6 +44,8 @@ private:
 
 // The user-facing text of any exception: an Error's description, else the exception's what().
 [[nodiscard]] QString errorDescription(const std::exception& error);
+// The same for a held exception; anything that is not a std::exception is "An unknown error occurred.".
+[[nodiscard]] QString errorDescription(const std::exception_ptr& error);
 // True when the exception pointer holds a CancellationError.
 [[nodiscard]] bool isCancellation(const std::exception_ptr& error);
 

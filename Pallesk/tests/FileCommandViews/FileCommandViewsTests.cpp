@@ -36,8 +36,9 @@ TEST(TagMenuItemViewTest, LaysOutOneCirclePerTag)
         TagMenuItemView view(tags(count), {}, {});
         EXPECT_EQ(view.size(), QSize(width, 26));
         ASSERT_EQ(view.circleButtons().size(), count);
-        if (count > 0)
+        if (count > 0) {
             EXPECT_EQ(view.circleButtons().last()->geometry(), QRect(lastX, 5, 16, 16));
+        }
     }
 }
 

@@ -1,0 +1,384 @@
+// The file commands on every view of a real pane: the list, the icon grid and the current column take
+// drops by the same rules and highlight where a drop would go; arriving items are dimmed in every view and
+// the list shows how far each one is; the grid's context menu and inline rename act on its items.
+#include "CommandsTestSupport.h"
+#include "Defaults.h"
+#include "FileCollectionView.h"
+#include "FileColumn.h"
+#include "FileColumnTableView.h"
+#include "FileColumnsView.h"
+#include "FileDropHighlight.h"
+#include "FileListModel.h"
+#include "FileTableView.h"
+#include "FolderViewOptionsStore.h"
+#include "ListColumn.h"
+#include "LocalFileSystemProvider.h"
+#include "NavigationIntent.h"
+#include "NotificationCenter.h"
+#include "PaneColumnView.h"
+#include "PaneCommandBridge.h"
+#include "PaneCommands.h"
+#include "PaneController.h"
+#include "PaneFileCommands.h"
+#include "PaneFileViews.h"
+#include "PromisedFilesReceiver.h"
+#include "RecentFolderStore.h"
+#include "TransferJob.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDropEvent>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMimeData>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+using namespace Pallesk;
+using namespace Pallesk::Testing;
+using Kind = TransferJob::State::Kind;
+
+namespace {
+
+// A started pane with its three file views and its file commands, wired as the pane's view wires them.
+struct ViewsPane {
+    ViewsPane(FileSystemProviderPtr provider, const QString& path, Defaults& defaults,
+              FolderViewOptionsStore& viewOptions, RecentFolderStore& recentFolders, TransferQueue& queue,
+              std::function<QList<TransferJobPtr>()> arrivingJobs = {})
+        : controller(std::move(provider), path, FileViewMode::list,
+                     PaneServices{&defaults, &viewOptions, &recentFolders})
+    {
+        list = new FileTableView(&window);
+        list->setModel(&controller.model());
+        list->setSelectionModel(&controller.selectionModel());
+        views = std::make_unique<PaneFileViews>(controller, &window);
+        views->setListView(list);
+        for (QWidget* view : {static_cast<QWidget*>(list), static_cast<QWidget*>(views->iconView()),
+                              static_cast<QWidget*>(views->columnsView())})
+            view->setGeometry(0, 0, 700, 400);
+        window.resize(700, 400);
+        window.show();
+        controller.hasWindow = [] { return true; };
+        PaneCommandBridge::ViewAccess access;
+        access.window = [this] { return &window; };
+        access.currentFileView = [this] {
+            return qobject_cast<QAbstractItemView*>(views->currentFileView());
+        };
+        access.nameIndex = [this](int row) { return controller.model().index(row, 0); };
+        access.nameRect = [this](int row) {
+            return controller.viewMode() == FileViewMode::icons ? views->iconView()->titleRect(row) : QRect();
+        };
+        access.offersPromisedFiles = [](const QMimeData* data) {
+            return PromisedFilesReceiver::offersPromises(data);
+        };
+        access.receivePromisedFiles = [this](const QMimeData* data, const QString& folderPath) {
+            return views->receivePromisedFiles(data, folderPath, nullptr);
+        };
+        PaneCommandBridge::Services services{&queue, nullptr, {}};
+        services.arrivingJobs = std::move(arrivingJobs);
+        bridge = new PaneCommandBridge(controller, access, std::move(services));
+        bridge->installOn(list);
+        bridge->installOn(*views);
+        controller.start();
+    }
+    ~ViewsPane() { controller.tearDown(); }
+
+    bool waitForRows(int count)
+    {
+        return waitUntil([&] { return !controller.isLoading() && controller.items().size() == count; });
+    }
+    int row(const QString& name) const
+    {
+        for (int index = 0; index < controller.items().size(); ++index)
+            if (controller.items().at(index).name == name)
+                return index;
+        return -1;
+    }
+    void show(FileViewMode mode)
+    {
+        controller.setViewMode(mode);
+        QApplication::processEvents();
+    }
+    QAbstractItemView* shownView() const
+    {
+        return qobject_cast<QAbstractItemView*>(views->currentFileView());
+    }
+    QPoint centreOf(const QString& name)
+    {
+        QAbstractItemView* view = shownView();
+        return view->visualRect(controller.model().index(row(name), 0)).center();
+    }
+
+    PaneController controller;
+    QWidget window;
+    FileTableView* list = nullptr;
+    std::unique_ptr<PaneFileViews> views;
+    PaneCommandBridge* bridge = nullptr;
+};
+
+FileDropHighlight highlightOf(QAbstractItemView* view)
+{
+    auto* highlighting = dynamic_cast<FileDropHighlighting*>(view);
+    return highlighting ? highlighting->dropHighlight() : FileDropHighlight();
+}
+
+// A drag of data hovering at point of the view, then (when drop is set) dropped there; answers whether the
+// hovering drag was accepted.
+bool dragOver(QAbstractItemView* view, const QPoint& point, QMimeData& data, Qt::DropActions offered)
+{
+    QDragEnterEvent enter(point, offered, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view->viewport(), &enter);
+    QDragMoveEvent move(point, offered, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view->viewport(), &move);
+    return move.isAccepted();
+}
+
+bool dropAt(QAbstractItemView* view, const QPoint& point, QMimeData& data, Qt::DropActions offered)
+{
+    QDropEvent drop(point, offered, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view->viewport(), &drop);
+    return drop.isAccepted();
+}
+
+class PaneViewsCommandsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder.makeFolder("shown/alpha");
+        folder.write("shown/notes.txt", "n");
+        folder.write("shown/sub/inner.txt", "i");
+    }
+
+    std::unique_ptr<ViewsPane> makePane(std::function<QList<TransferJobPtr>()> arrivingJobs = {})
+    {
+        return std::make_unique<ViewsPane>(local, folder.filePath("shown"), defaults, viewOptions,
+                                           recentFolders, transfers.queue(), std::move(arrivingJobs));
+    }
+
+    TemporaryFolder folder;
+    TemporaryFolder settingsFolder;
+    Defaults defaults{QStringLiteral("views-commands-test"), settingsFolder.path()};
+    FolderViewOptionsStore viewOptions{defaults};
+    RecentFolderStore recentFolders{defaults};
+    TestTransferQueue transfers;
+    FileSystemProviderPtr local = LocalFileSystemProvider::create();
+};
+
+} // namespace
+
+TEST_F(PaneViewsCommandsTest, EveryViewDropsIntoAFolderItemOrTheShownFolderAndHighlightsIt)
+{
+    auto pane = makePane();
+    ASSERT_TRUE(pane->waitForRows(3));
+    const QString shown = folder.filePath("shown");
+    struct Case {
+        FileViewMode mode;
+        const char* place;
+        const char* item; // null: empty space
+        QString target;
+    };
+    const QList<Case> cases = {
+        {FileViewMode::list, "folder row", "alpha", shown + "/alpha"},
+        {FileViewMode::list, "file row", "notes.txt", shown},
+        {FileViewMode::icons, "folder item", "alpha", shown + "/alpha"},
+        {FileViewMode::icons, "file item", "notes.txt", shown},
+        {FileViewMode::icons, "empty space", nullptr, shown},
+        {FileViewMode::columns, "folder row", "sub", shown + "/sub"},
+        {FileViewMode::columns, "empty space", nullptr, shown},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        const std::string name = std::string(c.mode == FileViewMode::list    ? "list "
+                                             : c.mode == FileViewMode::icons ? "icons "
+                                                                             : "columns ") +
+                                 c.place;
+        pane->show(c.mode);
+        QAbstractItemView* view = pane->shownView();
+        ASSERT_TRUE(view) << name;
+        const QPoint point = c.item ? pane->centreOf(c.item) : QPoint(600, 380);
+        // Each case brings a file of its own from outside the pane, so the queued copies never meet.
+        const QString source = folder.write(QStringLiteral("outside/%1.txt").arg(index++), "x");
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(source)});
+
+        ASSERT_TRUE(dragOver(view, point, data, Qt::CopyAction)) << name;
+        const FileDropHighlight expected =
+            c.target == shown ? FileDropHighlight::wholeView() : FileDropHighlight::onRow(pane->row(c.item));
+        EXPECT_EQ(highlightOf(view), expected) << name;
+        const int jobs = int(transfers.queue().jobs().size());
+        EXPECT_TRUE(dropAt(view, point, data, Qt::CopyAction)) << name;
+        EXPECT_EQ(highlightOf(view), FileDropHighlight()) << name << ": the highlight goes with the drop";
+        ASSERT_EQ(transfers.queue().jobs().size(), jobs + 1) << name;
+        const auto* request = transfers.queue().jobs().last()->transferRequest();
+        ASSERT_TRUE(request) << name;
+        EXPECT_EQ(request->destinationFolder, c.target) << name;
+        EXPECT_EQ(request->sourcePaths, QStringList{source}) << name;
+    }
+    ASSERT_TRUE(transfers.waitUntilIdle());
+
+    // The current column keeps taking drops after the strip rebuilt its columns for another folder.
+    pane->controller.navigate(folder.filePath("shown/sub"), NavigationIntent::visit());
+    ASSERT_TRUE(waitUntil([&] {
+        return pane->controller.currentPath() == folder.filePath("shown/sub") &&
+               !pane->controller.isLoading();
+    }));
+    QApplication::processEvents();
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(folder.write("outside/last.txt", "x"))});
+    ASSERT_TRUE(dragOver(pane->shownView(), QPoint(100, 380), data, Qt::CopyAction));
+    EXPECT_TRUE(dropAt(pane->shownView(), QPoint(100, 380), data, Qt::CopyAction));
+    EXPECT_EQ(transfers.queue().jobs().last()->transferRequest()->destinationFolder,
+              folder.filePath("shown/sub"));
+    ASSERT_TRUE(transfers.waitUntilIdle());
+}
+
+TEST_F(PaneViewsCommandsTest, ARefusedDropHighlightsNothingAndTheHighlightIsDrawn)
+{
+    auto pane = makePane();
+    ASSERT_TRUE(pane->waitForRows(3));
+    pane->show(FileViewMode::icons);
+    FileCollectionView* grid = pane->views->iconView();
+    // Moving an item of the shown folder into the shown folder is refused; into a folder it is not.
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(folder.filePath("shown/notes.txt"))});
+    EXPECT_FALSE(dragOver(grid, QPoint(600, 380), data, Qt::MoveAction));
+    EXPECT_EQ(highlightOf(grid), FileDropHighlight());
+
+    const QPoint alpha = pane->centreOf("alpha");
+    ASSERT_TRUE(dragOver(grid, alpha, data, Qt::MoveAction));
+    ASSERT_EQ(highlightOf(grid), FileDropHighlight::onRow(pane->row("alpha")));
+    const QColor accent = grid->palette().color(QPalette::Active, QPalette::Highlight);
+    const QRect item = grid->visualRect(pane->controller.model().index(pane->row("alpha"), 0));
+    auto edgeIsAccent = [&] {
+        const QColor edge = grid->viewport()->grab().toImage().pixelColor(item.center().x(), item.top());
+        return std::abs(edge.red() - accent.red()) + std::abs(edge.green() - accent.green()) +
+                   std::abs(edge.blue() - accent.blue()) <=
+               60;
+    };
+    EXPECT_TRUE(edgeIsAccent()) << "the folder's item is framed in the accent colour";
+
+    QDragLeaveEvent leave;
+    QApplication::sendEvent(grid->viewport(), &leave);
+    EXPECT_EQ(highlightOf(grid), FileDropHighlight()) << "leaving the view ends the highlight";
+    EXPECT_FALSE(edgeIsAccent());
+    EXPECT_TRUE(transfers.queue().jobs().isEmpty());
+}
+
+TEST_F(PaneViewsCommandsTest, PromisedFilesAreOfferedACopyAndHandedToTheReceiver)
+{
+    auto pane = makePane();
+    ASSERT_TRUE(pane->waitForRows(3));
+    pane->show(FileViewMode::columns);
+    QAbstractItemView* column = pane->shownView();
+    QMimeData data;
+    data.setData("XdndDirectSave0", "photo.jpg");
+    EXPECT_FALSE(dragOver(column, pane->centreOf("sub"), data, Qt::MoveAction)) << "promises are only copied";
+    ASSERT_TRUE(dragOver(column, pane->centreOf("sub"), data, Qt::CopyAction | Qt::MoveAction));
+    EXPECT_EQ(highlightOf(column), FileDropHighlight::onRow(pane->row("sub")));
+
+    // This session has no X server to ask for the files: the receiver says so.
+    QSignalSpy errors(&pane->controller, &PaneController::errorPresented);
+    EXPECT_FALSE(dropAt(column, pane->centreOf("sub"), data, Qt::CopyAction | Qt::MoveAction));
+    EXPECT_EQ(errors.size(), 1);
+    EXPECT_TRUE(transfers.queue().jobs().isEmpty());
+}
+
+TEST_F(PaneViewsCommandsTest, ArrivingItemsAreDimmedInEveryViewAndTheListShowsTheirShare)
+{
+    QList<TransferJobPtr> jobs;
+    auto pane = makePane([&jobs] { return jobs; });
+    ASSERT_TRUE(pane->waitForRows(3));
+    auto& model = pane->controller.model();
+    const int notes = pane->row("notes.txt");
+    const QString notesPath = folder.filePath("shown/notes.txt");
+    const auto sizeCell = model.index(notes, ListColumns::index(ListColumn::size));
+    const auto nameCell = model.index(notes, ListColumns::index(ListColumn::name));
+    const QString normalSize = sizeCell.data().toString();
+    auto isDimmed = [&](int row) {
+        return pane->views->cellContent(pane->controller.items().at(row), row).isDimmed;
+    };
+
+    auto copying = std::make_shared<TransferJob>(TransferRequest{
+        TransferKind::copy, {"/elsewhere/notes.txt"}, local, folder.filePath("shown"), local, {}});
+    copying->state = Kind::running;
+    copying->progress.arrivingItemPath = notesPath;
+    copying->progress.arrivingItemCompletedBytes = 42;
+    copying->progress.arrivingItemTotalBytes = 100;
+    jobs.append(copying);
+    QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
+    NotificationCenter::shared().post(Notifications::transferQueueDidChange, nullptr);
+
+    EXPECT_EQ(sizeCell.data().toString(), QLocale().toString(42) + QLocale().percent());
+    EXPECT_EQ(sizeCell.data(Qt::ToolTipRole).toString(), "Still being copied or moved here");
+    EXPECT_EQ(sizeCell.data(FileListModel::OpacityRole).toDouble(), 1.0);
+    EXPECT_EQ(nameCell.data(FileListModel::OpacityRole).toDouble(), 0.5);
+    EXPECT_TRUE(isDimmed(notes)) << "the grid and the columns draw it at half opacity";
+    EXPECT_FALSE(isDimmed(pane->row("alpha")));
+    ASSERT_EQ(changes.size(), 1);
+    EXPECT_EQ(changes.at(0).at(0).toModelIndex(), model.index(notes, 0)) << "a new arriving item: its row";
+
+    changes.clear();
+    copying->progress.arrivingItemCompletedBytes = 60;
+    NotificationCenter::shared().post(Notifications::transferQueueDidChange, nullptr);
+    EXPECT_EQ(sizeCell.data().toString(), QLocale().toString(60) + QLocale().percent());
+    ASSERT_EQ(changes.size(), 1);
+    EXPECT_EQ(changes.at(0).at(0).toModelIndex(), sizeCell) << "a later step redraws the size cell only";
+    EXPECT_EQ(changes.at(0).at(1).toModelIndex(), sizeCell);
+
+    changes.clear();
+    copying->state = Kind::finished;
+    NotificationCenter::shared().post(Notifications::transferQueueDidChange, nullptr);
+    EXPECT_EQ(sizeCell.data().toString(), normalSize);
+    EXPECT_EQ(nameCell.data(FileListModel::OpacityRole).toDouble(), 1.0);
+    EXPECT_FALSE(isDimmed(notes));
+    EXPECT_EQ(changes.size(), 1);
+
+    // An item that arrives before the pane lists it reads the progress once listed.
+    auto later = std::make_shared<TransferJob>(*copying->transferRequest());
+    later->state = Kind::paused;
+    later->progress.arrivingItemPath = folder.filePath("shown/zeta.bin");
+    later->progress.arrivingItemTotalBytes = 0;
+    jobs = {later};
+    NotificationCenter::shared().post(Notifications::transferQueueDidChange, nullptr);
+    folder.write("shown/zeta.bin", "z");
+    pane->controller.navigate(folder.filePath("shown"), NavigationIntent::reload());
+    ASSERT_TRUE(pane->waitForRows(4));
+    const int zeta = pane->row("zeta.bin");
+    EXPECT_EQ(model.index(zeta, ListColumns::index(ListColumn::size)).data().toString(),
+              QLocale().toString(0) + QLocale().percent());
+    EXPECT_TRUE(isDimmed(zeta));
+}
+
+TEST_F(PaneViewsCommandsTest, TheGridsContextMenuAndRenameActOnItsItems)
+{
+    auto pane = makePane();
+    ASSERT_TRUE(pane->waitForRows(3));
+    pane->show(FileViewMode::icons);
+    FileCollectionView* grid = pane->views->iconView();
+    pane->controller.selectRows({pane->row("alpha")});
+    const QPoint notes = pane->centreOf("notes.txt");
+    QContextMenuEvent click(QContextMenuEvent::Mouse, notes, grid->viewport()->mapToGlobal(notes));
+    QApplication::sendEvent(grid->viewport(), &click);
+    QMenu* menu = pane->bridge->contextMenu().menu();
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(pane->controller.selectedRows(), QList<int>{pane->row("notes.txt")})
+        << "a right-click on another item selects it alone";
+    QStringList titles;
+    for (QAction* action : menu->actions())
+        titles << action->text();
+    EXPECT_TRUE(titles.contains("Rename"));
+    menu->close();
+
+    Command rename;
+    rename.id = PaneCommands::renameSelection;
+    pane->controller.performCommand(rename);
+    ASSERT_TRUE(waitUntil([&] { return pane->bridge->fileCommands().isRenamingInline(); }));
+    QLineEdit* field = pane->bridge->fileCommands().renameEditor().field();
+    ASSERT_TRUE(field);
+    EXPECT_EQ(field->parentWidget(), grid->viewport());
+    EXPECT_EQ(field->geometry(), grid->titleRect(pane->row("notes.txt")));
+    field->setText("renamed.txt");
+    field->editingFinished();
+    ASSERT_TRUE(waitUntil([&] { return exists(folder.filePath("shown/renamed.txt")); }));
+}
