@@ -8,6 +8,7 @@
 
 #include <QAbstractItemView>
 #include <QAction>
+#include <QFileIconProvider>
 #include <QFileInfo>
 #include <QMenu>
 #include <QWidget>
@@ -276,8 +277,11 @@ QMenu* PaneContextMenu::makeNewFromTemplateMenu() const
         menu->addAction(QStringLiteral("No Templates"))->setEnabled(false);
     } else {
         // The path itself travels with the item, so names that are not UTF-8 survive.
-        for (const auto& path : templates)
-            router.bind(menu->addAction(QFileInfo(path).fileName()), C::newFromTemplate, path);
+        static const QFileIconProvider icons;
+        for (const auto& path : templates) {
+            auto* action = router.bind(menu->addAction(QFileInfo(path).fileName()), C::newFromTemplate, path);
+            action->setIcon(icons.icon(QFileInfo(path)));
+        }
     }
     menu->addSeparator();
     router.bind(menu->addAction(QStringLiteral("Save as Template")), C::saveAsTemplate);
