@@ -12,6 +12,11 @@
 #include "PaneDragAndDrop.h"
 #include "PaneFileCommands.h"
 #include "PaneFileViews.h"
+#include "PaneLinkCommands.h"
+#include "PaneTagCommands.h"
+#include "PaneTemplateCommands.h"
+#include "TagMenuItemView.h"
+#include "TemplateStore.h"
 
 #include <QAbstractItemView>
 #include <QClipboard>
@@ -29,7 +34,16 @@ PaneCommandBridge::PaneCommandBridge(PaneController& controller, ViewAccess acce
     setObjectName(bridgeName);
     m_fileCommands = std::make_unique<PaneFileCommands>(
         *this, PaneFileCommandServices{services.queue, services.clipboard, nullptr});
+    m_linkCommands = std::make_unique<PaneLinkCommands>(*this);
+    m_tagCommands = std::make_unique<PaneTagCommands>(*this);
+    m_templateCommands = std::make_unique<PaneTemplateCommands>(*this);
     m_dragAndDrop = std::make_unique<PaneDragAndDrop>(*this, services.queue);
+    if (!services.contextMenu.makeTagMenuItem)
+        services.contextMenu.makeTagMenuItem = [this]() -> QWidget* {
+            return m_tagCommands->makeTagMenuItem();
+        };
+    if (!services.contextMenu.templates)
+        services.contextMenu.templates = [] { return TemplateStore::templates(); };
     m_contextMenu = std::make_unique<PaneContextMenu>(*this, std::move(services.contextMenu));
     m_arrivingItems = services.arrivingJobs
                           ? std::make_unique<ArrivingItems>(*this, std::move(services.arrivingJobs))
@@ -48,6 +62,7 @@ PaneCommandBridge::~PaneCommandBridge()
     m_controller.performFileCommand = {};
     m_controller.canOpenInTerminal = {};
     m_controller.isRenamingInline = {};
+    m_controller.resolveAlias = {};
 }
 
 PaneCommandBridge* PaneCommandBridge::of(const PaneController* controller)
@@ -58,14 +73,33 @@ PaneCommandBridge* PaneCommandBridge::of(const PaneController* controller)
 
 void PaneCommandBridge::wireController()
 {
-    m_controller.respondsToFileCommand = [](const QString& id) { return PaneFileCommands::handles(id); };
-    m_controller.performFileCommand = [this](const Command& command) { m_fileCommands->perform(command); };
+    m_controller.respondsToFileCommand = [this](const QString& id) { return respondsToFileCommand(id); };
+    m_controller.performFileCommand = [this](const Command& command) { performFileCommand(command); };
+    m_controller.resolveAlias = [](const FileItem& item, const FileSystemProvider& provider) {
+        return PaneLinkCommands::resolveAlias(item, provider);
+    };
     m_controller.canOpenInTerminal = [this] {
         return PaneFileCommands::canOpenInTerminal(*m_controller.provider());
     };
     m_controller.isRenamingInline = [this] { return m_fileCommands->isRenamingInline(); };
     m_fileCommands->onInlineRenameEnded = [this] { m_controller.inlineRenameDidEnd(); };
     connect(&m_controller, &PaneController::renameRequested, this, &PaneCommandBridge::renamePendingItem);
+}
+
+bool PaneCommandBridge::respondsToFileCommand(const QString& id) const
+{
+    return PaneFileCommands::handles(id) || PaneLinkCommands::handles(id) ||
+           PaneTemplateCommands::handles(id);
+}
+
+void PaneCommandBridge::performFileCommand(const Command& command)
+{
+    if (PaneLinkCommands::handles(command.id))
+        m_linkCommands->perform(command);
+    else if (PaneTemplateCommands::handles(command.id))
+        m_templateCommands->perform(command);
+    else
+        m_fileCommands->perform(command);
 }
 
 void PaneCommandBridge::wireArrivingItems()
@@ -188,6 +222,16 @@ void PaneCommandBridge::beginInlineRename(int row)
 void PaneCommandBridge::selectRows(const QList<int>& rows)
 {
     m_controller.selectRows(rows);
+}
+
+void PaneCommandBridge::showStatusText(const QString& text)
+{
+    m_controller.showStatusText(text);
+}
+
+void PaneCommandBridge::openLocalFolder(const QString& path)
+{
+    m_controller.openLocalFolder(path);
 }
 
 bool PaneCommandBridge::offersPromisedFiles(const QMimeData* data) const

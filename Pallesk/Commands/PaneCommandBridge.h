@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Command.h"
 #include "PaneCommandHost.h"
 #include "PaneContextMenu.h"
 #include "TransferJob.h"
@@ -20,6 +21,9 @@ class PaneController;
 class PaneDragAndDrop;
 class PaneFileCommands;
 class PaneFileViews;
+class PaneLinkCommands;
+class PaneTagCommands;
+class PaneTemplateCommands;
 class TransferQueue;
 
 // Everything of the file commands that one pane carries, wired to its controller: the commands themselves,
@@ -63,6 +67,9 @@ public:
     [[nodiscard]] static PaneCommandBridge* of(const PaneController* controller);
 
     [[nodiscard]] PaneFileCommands& fileCommands() { return *m_fileCommands; }
+    [[nodiscard]] PaneLinkCommands& linkCommands() { return *m_linkCommands; }
+    [[nodiscard]] PaneTagCommands& tagCommands() { return *m_tagCommands; }
+    [[nodiscard]] PaneTemplateCommands& templateCommands() { return *m_templateCommands; }
     [[nodiscard]] PaneDragAndDrop& dragAndDrop() { return *m_dragAndDrop; }
     [[nodiscard]] PaneContextMenu& contextMenu() { return *m_contextMenu; }
     [[nodiscard]] ArrivingItems& arrivingItems() { return *m_arrivingItems; }
@@ -91,17 +98,24 @@ public:
     void presentError(const std::exception_ptr& error) override;
     void beginInlineRename(int row) override;
     void selectRows(const QList<int>& rows) override;
+    void showStatusText(const QString& text) override;
+    void openLocalFolder(const QString& path) override;
     void showBatchRename() override;
     bool offersPromisedFiles(const QMimeData* data) const override;
     bool receivePromisedFiles(const QMimeData* data, const QString& folderPath) override;
 
 private:
     void wireController();
+    [[nodiscard]] bool respondsToFileCommand(const QString& id) const;
+    void performFileCommand(const Command& command);
     void wireArrivingItems();
 
     PaneController& m_controller;
     ViewAccess m_access;
     std::unique_ptr<PaneFileCommands> m_fileCommands;
+    std::unique_ptr<PaneLinkCommands> m_linkCommands;
+    std::unique_ptr<PaneTagCommands> m_tagCommands;
+    std::unique_ptr<PaneTemplateCommands> m_templateCommands;
     std::unique_ptr<PaneDragAndDrop> m_dragAndDrop;
     std::unique_ptr<PaneContextMenu> m_contextMenu;
     std::unique_ptr<ArrivingItems> m_arrivingItems;

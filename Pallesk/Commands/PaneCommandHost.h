@@ -49,6 +49,10 @@ public:
     virtual void beginInlineRename(int row) = 0;
     // Selects exactly these rows of the master selection (every view mirrors it).
     virtual void selectRows(const QList<int>& rows) = 0;
+    // A status text of the pane's own work ("Saved 3 templates"); the next status update replaces it.
+    virtual void showStatusText(const QString& text) { (void)text; }
+    // Shows a folder of this computer, switching the pane to this computer's provider when it shows another.
+    virtual void openLocalFolder(const QString& path) { (void)path; }
 
     // Services of later features; each does nothing until its feature provides it.
     // Opens the batch-rename sheet for the selection.

@@ -8,9 +8,11 @@
 
 #include <QAbstractItemView>
 #include <QAction>
+#include <QFileIconProvider>
 #include <QFileInfo>
 #include <QMenu>
 #include <QWidget>
+#include <QWidgetAction>
 
 namespace Pallesk {
 
@@ -29,17 +31,22 @@ QString quoted(const QString& name)
 
 ContextMenuEntry ContextMenuEntry::command(const QString& title, const QString& id, QVariant represented)
 {
-    return {Kind::command, title, id, std::move(represented), {}};
+    return {Kind::command, title, id, std::move(represented), {}, {}};
 }
 
 ContextMenuEntry ContextMenuEntry::submenu(const QString& title, std::function<QMenu*()> make)
 {
-    return {Kind::submenu, title, {}, {}, std::move(make)};
+    return {Kind::submenu, title, {}, {}, std::move(make), {}};
 }
 
 ContextMenuEntry ContextMenuEntry::separator()
 {
-    return {Kind::separator, {}, {}, {}, {}};
+    return {Kind::separator, {}, {}, {}, {}, {}};
+}
+
+ContextMenuEntry ContextMenuEntry::widget(std::function<QWidget*()> make)
+{
+    return {Kind::widget, {}, {}, {}, {}, std::move(make)};
 }
 
 PaneContextMenu::PaneContextMenu(PaneCommandHost& host, Services services, QObject* parent)
@@ -186,6 +193,8 @@ QList<ContextMenuEntry> PaneContextMenu::itemMenuEntries() const
                 << E::command(QStringLiteral("Remove Download"), C::removeCloudDownloads);
     if (ask(m_services.hasGitStatus) && m_services.makeGitMenu)
         entries << E::separator() << E::submenu(QStringLiteral("Git"), m_services.makeGitMenu);
+    if (m_services.makeTagMenuItem)
+        entries << E::widget(m_services.makeTagMenuItem);
     entries << E::separator()
             << E::command(provider->supportsTrash() ? QStringLiteral("Move to Trash")
                                                     : QStringLiteral("Delete…"),
@@ -263,12 +272,16 @@ QMenu* PaneContextMenu::makeNewFromTemplateMenu() const
 {
     auto* menu = new QMenu(QStringLiteral("New from Template"));
     auto& router = CommandRouter::shared();
-    const auto templates = m_services.templates ? m_services.templates() : QList<QUrl>{};
+    const auto templates = m_services.templates ? m_services.templates() : QStringList{};
     if (templates.isEmpty()) {
         menu->addAction(QStringLiteral("No Templates"))->setEnabled(false);
     } else {
-        for (const auto& url : templates)
-            router.bind(menu->addAction(QFileInfo(url.toLocalFile()).fileName()), C::newFromTemplate, url);
+        // The path itself travels with the item, so names that are not UTF-8 survive.
+        static const QFileIconProvider icons;
+        for (const auto& path : templates) {
+            auto* action = router.bind(menu->addAction(QFileInfo(path).fileName()), C::newFromTemplate, path);
+            action->setIcon(icons.icon(QFileInfo(path)));
+        }
     }
     menu->addSeparator();
     router.bind(menu->addAction(QStringLiteral("Save as Template")), C::saveAsTemplate);
@@ -295,6 +308,17 @@ void PaneContextMenu::fill(QMenu* menu, const QList<ContextMenuEntry>& entries) 
             submenu->setParent(menu, submenu->windowFlags());
             router.attachMenu(submenu);
             menu->addMenu(submenu);
+            break;
+        }
+        case ContextMenuEntry::Kind::widget: {
+            // A separator and the row, or nothing where the row has nothing to offer.
+            QWidget* row = entry.makeWidget ? entry.makeWidget() : nullptr;
+            if (!row)
+                break;
+            menu->addSeparator();
+            auto* action = new QWidgetAction(menu);
+            action->setDefaultWidget(row);
+            menu->addAction(action);
             break;
         }
         }

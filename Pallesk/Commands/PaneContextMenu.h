@@ -22,9 +22,10 @@ namespace Pallesk {
 
 class PaneCommandHost;
 
-// One entry of a context menu: a command (its title, id and represented object), a submenu, or a separator.
+// One entry of a context menu: a command (its title, id and represented object), a submenu, a separator, or
+// a row of controls (the tag row).
 struct ContextMenuEntry {
-    enum class Kind { command, submenu, separator };
+    enum class Kind { command, submenu, separator, widget };
 
     Kind kind = Kind::command;
     QString title;
@@ -32,11 +33,14 @@ struct ContextMenuEntry {
     QVariant representedObject;
     // Builds the submenu (owned by the caller); may be empty.
     std::function<QMenu*()> makeSubmenu;
+    // Builds the row of a widget entry, shown after a separator and owned by the menu; null shows neither.
+    std::function<QWidget*()> makeWidget;
 
     [[nodiscard]] static ContextMenuEntry command(const QString& title, const QString& id,
                                                   QVariant represented = {});
     [[nodiscard]] static ContextMenuEntry submenu(const QString& title, std::function<QMenu*()> make);
     [[nodiscard]] static ContextMenuEntry separator();
+    [[nodiscard]] static ContextMenuEntry widget(std::function<QWidget*()> make);
 };
 
 // The one context menu of a pane, shared by its file views and rebuilt each time it opens: on items it acts
@@ -55,8 +59,10 @@ public:
         std::function<QMenu*(const QList<FileItem>&)> makeOpenWithMenu;
         std::function<QMenu*(const QList<FileItem>&)> makeChecksumMenu;
         std::function<QMenu*(const QList<FileItem>&)> makeDownloadLinkMenu;
-        // The templates offered by New from Template (their file URLs).
-        std::function<QList<QUrl>()> templates;
+        // The templates offered by New from Template (their paths).
+        std::function<QStringList()> templates;
+        // The tag row for the selection; null when tags cannot be set there.
+        std::function<QWidget*()> makeTagMenuItem;
         std::function<bool()> isDockerPane;
         std::function<bool()> isDockerDesktopInstalled;
         std::function<bool()> isOnAudioCD;

@@ -13,6 +13,7 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <dirent.h>
 #include <sys/stat.h>
 
 namespace Pallesk::TemplateStore {
@@ -90,9 +91,16 @@ void prepareFolder()
 QStringList templates()
 {
     prepareFolder();
-    const QDir folder(folderPath());
-    // QDir::Hidden left out: entries starting with "." are not listed.
-    QStringList names = folder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System, QDir::NoSort);
+    // Listed by their bytes, so names that are not UTF-8 stay usable paths; entries starting with "." are
+    // hidden.
+    QStringList names;
+    if (DIR* folder = ::opendir(LocalPath::toBytes(folderPath()).constData())) {
+        while (const dirent* entry = ::readdir(folder)) {
+            if (entry->d_name[0] != '.')
+                names.append(LocalPath::fromBytes(QByteArray(entry->d_name)));
+        }
+        ::closedir(folder);
+    }
     std::sort(names.begin(), names.end(),
               [](const QString& a, const QString& b) { return compareNames(a, b) < 0; });
     QStringList paths;

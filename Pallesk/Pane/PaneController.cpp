@@ -631,15 +631,43 @@ void PaneController::openSelectedItems(bool fromClickBelowRows)
     if (fromClickBelowRows)
         return;
     const QList<FileItem> selected = selectedItems();
-    if (selected.size() == 1 && selected.first().isFolder()) {
-        const QString target = folderPathOfItem(selected.first());
-        if (isTaggedItemsRoot())
-            navigate(target,
-                     NavigationIntent::open(LocalFileSystemProvider::create(QStringLiteral("local"))));
-        else
-            navigate(target, NavigationIntent::visit());
+    const quint64 generation = ++m_openGeneration;
+    if (selected.size() == 1 && !selected.first().isFolder() && resolveAlias && m_provider->isLocal()) {
+        // An alias file that leads to a folder is entered; reading it is file work, done off the main thread.
+        const FileItem item = selected.first();
+        auto provider = m_provider;
+        const QString folder = currentPath();
+        Jobs::run(
+            this, [resolve = resolveAlias, item, provider] { return resolve(item, *provider); },
+            [this, generation, provider, folder, selected](JobResult<std::optional<QString>>& result) {
+                // Dropped when another open, a navigation or a change of source came meanwhile.
+                if (generation != m_openGeneration || m_isTornDown || provider != m_provider ||
+                    folder != currentPath())
+                    return;
+                if (result.hasValue() && result.get())
+                    enterFolder(*result.get());
+                else
+                    openSelectedFiles(selected);
+            });
         return;
     }
+    if (selected.size() == 1 && selected.first().isFolder()) {
+        enterFolder(folderPathOfItem(selected.first()));
+        return;
+    }
+    openSelectedFiles(selected);
+}
+
+void PaneController::enterFolder(const QString& path)
+{
+    if (isTaggedItemsRoot())
+        navigate(path, NavigationIntent::open(LocalFileSystemProvider::create(QStringLiteral("local"))));
+    else
+        navigate(path, NavigationIntent::visit());
+}
+
+void PaneController::openSelectedFiles(const QList<FileItem>& selected)
+{
     if (isManaged())
         return;
     QList<FileItem> files;

@@ -88,6 +88,10 @@ public:
     // The pane's file commands, which live beside the controller (copies, new items, trash, rename...).
     std::function<bool(const QString& id)> respondsToFileCommand;
     std::function<void(const Command& command)> performFileCommand;
+    // The folder an alias file leads to, or nothing; the open command enters it instead of opening the
+    // file. Blocking: called off the main thread, so it must keep no state of its own.
+    std::function<std::optional<QString>(const FileItem& item, const FileSystemProvider& provider)>
+        resolveAlias;
     // Open in Terminal can reach the shown folder (this computer's, or a server's over ssh).
     std::function<bool()> canOpenInTerminal;
     // The preview window: Space opens or closes it; Escape first stops a preview download or closes the
@@ -345,6 +349,8 @@ private:
     void toggleHiddenFiles();
     void arrangeBy(const Command& command);
     void openFiles(const QList<FileItem>& files);
+    void openSelectedFiles(const QList<FileItem>& selected);
+    void enterFolder(const QString& path);
     void tableSelectionDidChange();
     [[nodiscard]] FileSortOrder predictedSortOrder(const QString& path, const FileSystemProviderPtr& provider,
                                                    const NavigationIntent& intent) const;
@@ -379,6 +385,7 @@ private:
     std::optional<QString> m_pathToRenameAfterReload;
 
     std::optional<JobHandle> m_loadTask;
+    quint64 m_openGeneration = 0;
     quint64 m_loadGeneration = 0;
     QTimer m_loadingIndicatorTimer;
     std::function<void()> m_loadingIndicatorFire;
