@@ -2,9 +2,12 @@
 
 #include "ArrivingItems.h"
 #include "FilePasteboard.h"
+#include "PaneChecksumCommands.h"
+#include "PaneCommands.h"
 #include "PaneController.h"
 #include "PaneDragAndDrop.h"
 #include "PaneFileCommands.h"
+#include "PaneOpenWithCommands.h"
 
 #include <QAbstractItemView>
 #include <QClipboard>
@@ -23,6 +26,22 @@ PaneCommandBridge::PaneCommandBridge(PaneController& controller, ViewAccess acce
     m_fileCommands = std::make_unique<PaneFileCommands>(
         *this, PaneFileCommandServices{services.queue, services.clipboard, nullptr});
     m_dragAndDrop = std::make_unique<PaneDragAndDrop>(*this, services.queue);
+    if (!services.menuCommands.clipboard)
+        services.menuCommands.clipboard = services.clipboard;
+    m_menuCommands = std::make_unique<PaneMenuCommands>(*this, std::move(services.menuCommands));
+    m_openWithCommands = std::make_unique<PaneOpenWithCommands>(*this, std::move(services.applications));
+    m_checksumCommands = std::make_unique<PaneChecksumCommands>(*this, services.clipboard);
+    auto& menuServices = services.contextMenu;
+    if (!menuServices.makeOpenWithMenu)
+        menuServices.makeOpenWithMenu = [this](const QList<FileItem>&) {
+            return m_openWithCommands->makeOpenWithMenu().release();
+        };
+    if (!menuServices.makeChecksumMenu)
+        menuServices.makeChecksumMenu = [this](const QList<FileItem>&) {
+            return m_checksumCommands->makeChecksumMenu().release();
+        };
+    if (!menuServices.hasCloudItems)
+        menuServices.hasCloudItems = [this] { return !m_menuCommands->cloudItems().isEmpty(); };
     m_contextMenu = std::make_unique<PaneContextMenu>(*this, std::move(services.contextMenu));
     m_arrivingItems = std::make_unique<ArrivingItems>(*this, services.queue);
     auto* clipboard = services.clipboard ? services.clipboard : QGuiApplication::clipboard();
@@ -38,6 +57,7 @@ PaneCommandBridge::~PaneCommandBridge()
     m_controller.performFileCommand = {};
     m_controller.canOpenInTerminal = {};
     m_controller.isRenamingInline = {};
+    m_controller.cancelPaneTask = {};
 }
 
 PaneCommandBridge* PaneCommandBridge::of(const PaneController* controller)
@@ -48,14 +68,37 @@ PaneCommandBridge* PaneCommandBridge::of(const PaneController* controller)
 
 void PaneCommandBridge::wireController()
 {
-    m_controller.respondsToFileCommand = [](const QString& id) { return PaneFileCommands::handles(id); };
-    m_controller.performFileCommand = [this](const Command& command) { m_fileCommands->perform(command); };
+    m_controller.respondsToFileCommand = [this](const QString& id) { return handlesCommand(id); };
+    m_controller.performFileCommand = [this](const Command& command) { performCommand(command); };
+    m_controller.cancelPaneTask = [this] { return m_checksumCommands->cancel(); };
     m_controller.canOpenInTerminal = [this] {
         return PaneFileCommands::canOpenInTerminal(*m_controller.provider());
     };
     m_controller.isRenamingInline = [this] { return m_fileCommands->isRenamingInline(); };
     m_fileCommands->onInlineRenameEnded = [this] { m_controller.inlineRenameDidEnd(); };
     connect(&m_controller, &PaneController::renameRequested, this, &PaneCommandBridge::renamePendingItem);
+}
+
+bool PaneCommandBridge::handlesCommand(const QString& id) const
+{
+    namespace C = PaneCommands;
+    return PaneFileCommands::handles(id) || m_menuCommands->handles(id) || id == C::copyChecksum ||
+           id == C::openWithApplication || id == C::openWithOtherApplication;
+}
+
+void PaneCommandBridge::performCommand(const Command& command)
+{
+    namespace C = PaneCommands;
+    if (PaneFileCommands::handles(command.id))
+        m_fileCommands->perform(command);
+    else if (m_menuCommands->handles(command.id))
+        m_menuCommands->perform(command);
+    else if (command.id == C::copyChecksum)
+        m_checksumCommands->copyChecksum(command.tag);
+    else if (command.id == C::openWithOtherApplication)
+        m_openWithCommands->openWithOtherApplication();
+    else if (command.id == C::openWithApplication && command.representedObject.typeId() == QMetaType::QString)
+        m_openWithCommands->openItemsWithApplication(selectedItems(), command.representedObject.toString());
 }
 
 void PaneCommandBridge::installOn(QAbstractItemView* view)
@@ -157,6 +200,27 @@ void PaneCommandBridge::showBatchRename()
 {
     if (m_access.showBatchRename)
         m_access.showBatchRename();
+}
+
+void PaneCommandBridge::showStatusText(const QString& text)
+{
+    m_controller.showStatusText(text);
+}
+
+void PaneCommandBridge::updateStatusBar()
+{
+    m_controller.updateStatusBar();
+}
+
+void PaneCommandBridge::reloadFolder()
+{
+    m_controller.navigate(m_controller.currentPath(), NavigationIntent::reload());
+}
+
+void PaneCommandBridge::disconnectServer()
+{
+    if (m_access.disconnect)
+        m_access.disconnect();
 }
 
 } // namespace Pallesk

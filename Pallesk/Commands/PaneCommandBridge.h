@@ -1,12 +1,15 @@
 #pragma once
 
+#include "OpenWithApplications.h"
 #include "PaneCommandHost.h"
 #include "PaneContextMenu.h"
+#include "PaneMenuCommands.h"
 
 #include <QObject>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAbstractItemView;
 class QClipboard;
@@ -14,9 +17,11 @@ class QClipboard;
 namespace Pallesk {
 
 class ArrivingItems;
+class PaneChecksumCommands;
 class PaneController;
 class PaneDragAndDrop;
 class PaneFileCommands;
+class PaneOpenWithCommands;
 class TransferQueue;
 
 // Everything of the file commands that one pane carries, wired to its controller: the commands themselves,
@@ -36,12 +41,17 @@ public:
         std::function<QModelIndex(int row)> nameIndex;
         // Opens the batch-rename sheet; a seam of the batch-rename feature.
         std::function<void()> showBatchRename;
+        // The window's disconnect of the pane's server (Eject on a server pane).
+        std::function<void()> disconnect;
     };
 
     struct Services {
         TransferQueue* queue = nullptr;
         QClipboard* clipboard = nullptr;
         PaneContextMenu::Services contextMenu;
+        PaneMenuCommands::Services menuCommands;
+        // The desktop's applications for Open With; the environment's when absent.
+        std::optional<OpenWithApplications> applications;
     };
 
     PaneCommandBridge(PaneController& controller, ViewAccess access, Services services);
@@ -54,6 +64,9 @@ public:
     [[nodiscard]] PaneDragAndDrop& dragAndDrop() { return *m_dragAndDrop; }
     [[nodiscard]] PaneContextMenu& contextMenu() { return *m_contextMenu; }
     [[nodiscard]] ArrivingItems& arrivingItems() { return *m_arrivingItems; }
+    [[nodiscard]] PaneMenuCommands& menuCommands() { return *m_menuCommands; }
+    [[nodiscard]] PaneOpenWithCommands& openWithCommands() { return *m_openWithCommands; }
+    [[nodiscard]] PaneChecksumCommands& checksumCommands() { return *m_checksumCommands; }
 
     // Makes the view a drag source, a drop target and the owner of the pane's context menu.
     void installOn(QAbstractItemView* view);
@@ -77,13 +90,22 @@ public:
     void beginInlineRename(int row) override;
     void selectRows(const QList<int>& rows) override;
     void showBatchRename() override;
+    void showStatusText(const QString& text) override;
+    void updateStatusBar() override;
+    void reloadFolder() override;
+    void disconnectServer() override;
 
 private:
     void wireController();
+    [[nodiscard]] bool handlesCommand(const QString& id) const;
+    void performCommand(const Command& command);
 
     PaneController& m_controller;
     ViewAccess m_access;
     std::unique_ptr<PaneFileCommands> m_fileCommands;
+    std::unique_ptr<PaneMenuCommands> m_menuCommands;
+    std::unique_ptr<PaneOpenWithCommands> m_openWithCommands;
+    std::unique_ptr<PaneChecksumCommands> m_checksumCommands;
     std::unique_ptr<PaneDragAndDrop> m_dragAndDrop;
     std::unique_ptr<PaneContextMenu> m_contextMenu;
     std::unique_ptr<ArrivingItems> m_arrivingItems;

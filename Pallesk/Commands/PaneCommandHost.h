@@ -63,6 +63,15 @@ public:
         return false;
     }
 
+    // The status line: a transient text of the pane's own work (replaced by the next status update), and
+    // the normal status again.
+    virtual void showStatusText(const QString& text) { (void)text; }
+    virtual void updateStatusBar() {}
+    // Lists the shown folder again, keeping the filter.
+    virtual void reloadFolder() {}
+    // Hands the pane's server to the window to disconnect; nothing where the window offers none.
+    virtual void disconnectServer() {}
+
     // Shared derivations.
     [[nodiscard]] QList<FileItem> selectedItems() const;
     [[nodiscard]] QStringList selectedItemPaths() const;

@@ -89,6 +89,8 @@ public:
     // window (answering whether it did either).
     std::function<void()> toggleQuickLook;
     std::function<bool()> dismissQuickLook;
+    // Escape and tear-down first cancel a running checksum command (answering whether one ran).
+    std::function<bool()> cancelPaneTask;
 
     // State.
     [[nodiscard]] const FileSystemProviderPtr& provider() const { return m_provider; }

@@ -12,6 +12,7 @@
 #include "PaneCommandBridge.h"
 #include "PaneController.h"
 #include "PaneFileViews.h"
+#include "PaneOpenWithCommands.h"
 #include "PaneProgressView.h"
 #include "PaneTerminalSplitView.h"
 #include "PaneView.h"
@@ -23,6 +24,7 @@
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 
 namespace Pallesk {
 
@@ -41,6 +43,10 @@ PaneViewController::PaneViewController(FileSystemProviderPtr provider, const QSt
     access.currentFileView = [this]() -> QAbstractItemView* { return m_view ? m_view->tableView() : nullptr; };
     access.nameIndex = [this](int row) {
         return m_controller->model().index(row, ListColumns::index(ListColumn::name));
+    };
+    access.disconnect = [this] {
+        if (onDisconnect)
+            onDisconnect();
     };
     new PaneCommandBridge(*m_controller, std::move(access), {});
 }
@@ -481,6 +487,12 @@ void PaneViewController::performCommand(const Command& command)
 bool PaneViewController::validateCommand(CommandItem& item)
 {
     return m_controller->validateCommand(item);
+}
+
+std::unique_ptr<QMenu> PaneViewController::makeOpenWithMenu()
+{
+    auto* bridge = PaneCommandBridge::of(m_controller.get());
+    return bridge ? bridge->openWithCommands().makeOpenWithMenu() : nullptr;
 }
 
 } // namespace Pallesk
