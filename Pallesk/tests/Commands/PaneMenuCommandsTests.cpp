@@ -187,7 +187,8 @@ TEST_F(PaneMenuCommandsTest, EscapeStopsARunningChecksumQuietly)
     auto pane = makePane(folder.path());
     ASSERT_TRUE(pane->waitForRows(2));
     pane->select("big");
-    const QString normal = pane->controller.status().text;
+    // The normal status: the selection, then the free space when it has arrived.
+    const auto isNormal = [&] { return pane->controller.status().text.startsWith("1 of 2 items selected"); };
     QApplication::clipboard()->setText("kept");
 
     sendChecksum(*pane, 1);
@@ -196,12 +197,12 @@ TEST_F(PaneMenuCommandsTest, EscapeStopsARunningChecksumQuietly)
         << pane->controller.status().text.toStdString();
     pane->send(C::dismissQuickLookOrFilter);
     EXPECT_FALSE(pane->bridge->checksumCommands().isRunning());
-    EXPECT_EQ(pane->controller.status().text, normal);
+    EXPECT_TRUE(isNormal()) << pane->controller.status().text.toStdString();
 
     // Nothing arrives from the stopped run.
     QTest::qWait(500);
     EXPECT_EQ(QApplication::clipboard()->text(), "kept");
-    EXPECT_EQ(pane->controller.status().text, normal);
+    EXPECT_TRUE(isNormal()) << pane->controller.status().text.toStdString();
 }
 
 TEST_F(PaneMenuCommandsTest, CopyPathAndTheSelectionCommands)
@@ -359,11 +360,13 @@ TEST_F(PaneOpenWithTest, TheSubmenuListsTheCommonApplicationsWithTheDefaultFirst
         << "in row order";
     EXPECT_FALSE(QFile::exists(folder.filePath("files/pwned")));
 
-    // The context menu offers the same submenu.
-    bool offered = false;
+    // The context menu offers the same submenu, and the checksums of the files; no cloud items here.
+    QStringList offered;
     for (const auto& entry : pane->bridge->contextMenu().itemMenuEntries())
-        offered = offered || entry.title == "Open With";
-    EXPECT_TRUE(offered);
+        offered << entry.title;
+    EXPECT_TRUE(offered.contains("Open With"));
+    EXPECT_TRUE(offered.contains("Copy Checksum"));
+    EXPECT_FALSE(offered.contains("Download Now"));
 }
 
 TEST_F(PaneOpenWithTest, OtherChoosesAnyShownApplication)
