@@ -1,3 +1,5 @@
+#include "PrivateHome.h"
+
 #include <QCoreApplication>
 #include <QStandardPaths>
 
@@ -7,6 +9,7 @@
 // user's own.
 int main(int argc, char** argv)
 {
+    const Pallesk::Testing::PrivateHome home;
     QStandardPaths::setTestModeEnabled(true);
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);

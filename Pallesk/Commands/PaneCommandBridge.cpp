@@ -7,12 +7,15 @@
 #include "FileColumnsView.h"
 #include "FileListModel.h"
 #include "FilePasteboard.h"
+#include "PaneChecksumCommands.h"
 #include "PaneColumnView.h"
+#include "PaneCommands.h"
 #include "PaneController.h"
 #include "PaneDragAndDrop.h"
 #include "PaneFileCommands.h"
 #include "PaneFileViews.h"
 #include "PaneLinkCommands.h"
+#include "PaneOpenWithCommands.h"
 #include "PaneTagCommands.h"
 #include "PaneTemplateCommands.h"
 #include "TagMenuItemView.h"
@@ -44,6 +47,22 @@ PaneCommandBridge::PaneCommandBridge(PaneController& controller, ViewAccess acce
         };
     if (!services.contextMenu.templates)
         services.contextMenu.templates = [] { return TemplateStore::templates(); };
+    if (!services.menuCommands.clipboard)
+        services.menuCommands.clipboard = services.clipboard;
+    m_menuCommands = std::make_unique<PaneMenuCommands>(*this, std::move(services.menuCommands));
+    m_openWithCommands = std::make_unique<PaneOpenWithCommands>(*this, std::move(services.applications));
+    m_checksumCommands = std::make_unique<PaneChecksumCommands>(*this, services.clipboard);
+    auto& menuServices = services.contextMenu;
+    if (!menuServices.makeOpenWithMenu)
+        menuServices.makeOpenWithMenu = [this](const QList<FileItem>&) {
+            return m_openWithCommands->makeOpenWithMenu().release();
+        };
+    if (!menuServices.makeChecksumMenu)
+        menuServices.makeChecksumMenu = [this](const QList<FileItem>&) {
+            return m_checksumCommands->makeChecksumMenu().release();
+        };
+    if (!menuServices.hasCloudItems)
+        menuServices.hasCloudItems = [this] { return !m_menuCommands->cloudItems().isEmpty(); };
     m_contextMenu = std::make_unique<PaneContextMenu>(*this, std::move(services.contextMenu));
     m_arrivingItems = services.arrivingJobs
                           ? std::make_unique<ArrivingItems>(*this, std::move(services.arrivingJobs))
@@ -63,6 +82,7 @@ PaneCommandBridge::~PaneCommandBridge()
     m_controller.canOpenInTerminal = {};
     m_controller.isRenamingInline = {};
     m_controller.resolveAlias = {};
+    m_controller.cancelPaneTask = {};
 }
 
 PaneCommandBridge* PaneCommandBridge::of(const PaneController* controller)
@@ -78,6 +98,7 @@ void PaneCommandBridge::wireController()
     m_controller.resolveAlias = [](const FileItem& item, const FileSystemProvider& provider) {
         return PaneLinkCommands::resolveAlias(item, provider);
     };
+    m_controller.cancelPaneTask = [this] { return m_checksumCommands->cancel(); };
     m_controller.canOpenInTerminal = [this] {
         return PaneFileCommands::canOpenInTerminal(*m_controller.provider());
     };
@@ -88,18 +109,29 @@ void PaneCommandBridge::wireController()
 
 bool PaneCommandBridge::respondsToFileCommand(const QString& id) const
 {
+    namespace C = PaneCommands;
     return PaneFileCommands::handles(id) || PaneLinkCommands::handles(id) ||
-           PaneTemplateCommands::handles(id);
+           PaneTemplateCommands::handles(id) || m_menuCommands->handles(id) || id == C::copyChecksum ||
+           id == C::openWithApplication || id == C::openWithOtherApplication;
 }
 
 void PaneCommandBridge::performFileCommand(const Command& command)
 {
+    namespace C = PaneCommands;
     if (PaneLinkCommands::handles(command.id))
         m_linkCommands->perform(command);
     else if (PaneTemplateCommands::handles(command.id))
         m_templateCommands->perform(command);
-    else
+    else if (PaneFileCommands::handles(command.id))
         m_fileCommands->perform(command);
+    else if (m_menuCommands->handles(command.id))
+        m_menuCommands->perform(command);
+    else if (command.id == C::copyChecksum)
+        m_checksumCommands->copyChecksum(command.tag);
+    else if (command.id == C::openWithOtherApplication)
+        m_openWithCommands->openWithOtherApplication();
+    else if (command.id == C::openWithApplication && command.representedObject.typeId() == QMetaType::QString)
+        m_openWithCommands->openItemsWithApplication(selectedItems(), command.representedObject.toString());
 }
 
 void PaneCommandBridge::wireArrivingItems()
@@ -248,6 +280,22 @@ void PaneCommandBridge::showBatchRename()
 {
     if (m_access.showBatchRename)
         m_access.showBatchRename();
+}
+
+void PaneCommandBridge::updateStatusBar()
+{
+    m_controller.updateStatusBar();
+}
+
+void PaneCommandBridge::reloadFolder()
+{
+    m_controller.navigate(m_controller.currentPath(), NavigationIntent::reload());
+}
+
+void PaneCommandBridge::disconnectServer()
+{
+    if (m_access.disconnect)
+        m_access.disconnect();
 }
 
 } // namespace Pallesk

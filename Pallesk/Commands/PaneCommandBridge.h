@@ -1,8 +1,10 @@
 #pragma once
 
 #include "Command.h"
+#include "OpenWithApplications.h"
 #include "PaneCommandHost.h"
 #include "PaneContextMenu.h"
+#include "PaneMenuCommands.h"
 #include "TransferJob.h"
 
 #include <QObject>
@@ -10,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAbstractItemView;
 class QClipboard;
@@ -17,11 +20,13 @@ class QClipboard;
 namespace Pallesk {
 
 class ArrivingItems;
+class PaneChecksumCommands;
 class PaneController;
 class PaneDragAndDrop;
 class PaneFileCommands;
 class PaneFileViews;
 class PaneLinkCommands;
+class PaneOpenWithCommands;
 class PaneTagCommands;
 class PaneTemplateCommands;
 class TransferQueue;
@@ -50,6 +55,8 @@ public:
         std::function<bool(const QMimeData* data, const QString& folderPath)> receivePromisedFiles;
         // Opens the batch-rename sheet; a seam of the batch-rename feature.
         std::function<void()> showBatchRename;
+        // The window's disconnect of the pane's server (Eject on a server pane).
+        std::function<void()> disconnect;
     };
 
     struct Services {
@@ -58,6 +65,9 @@ public:
         PaneContextMenu::Services contextMenu;
         // Where the arriving items are read from: the queue's jobs when unset.
         std::function<QList<TransferJobPtr>()> arrivingJobs;
+        PaneMenuCommands::Services menuCommands;
+        // The desktop's applications for Open With; the environment's when absent.
+        std::optional<OpenWithApplications> applications;
     };
 
     PaneCommandBridge(PaneController& controller, ViewAccess access, Services services);
@@ -73,6 +83,9 @@ public:
     [[nodiscard]] PaneDragAndDrop& dragAndDrop() { return *m_dragAndDrop; }
     [[nodiscard]] PaneContextMenu& contextMenu() { return *m_contextMenu; }
     [[nodiscard]] ArrivingItems& arrivingItems() { return *m_arrivingItems; }
+    [[nodiscard]] PaneMenuCommands& menuCommands() { return *m_menuCommands; }
+    [[nodiscard]] PaneOpenWithCommands& openWithCommands() { return *m_openWithCommands; }
+    [[nodiscard]] PaneChecksumCommands& checksumCommands() { return *m_checksumCommands; }
 
     // Makes the view a drag source, a drop target and the owner of the pane's context menu.
     void installOn(QAbstractItemView* view);
@@ -99,6 +112,9 @@ public:
     void beginInlineRename(int row) override;
     void selectRows(const QList<int>& rows) override;
     void showStatusText(const QString& text) override;
+    void updateStatusBar() override;
+    void reloadFolder() override;
+    void disconnectServer() override;
     void openLocalFolder(const QString& path) override;
     void showBatchRename() override;
     bool offersPromisedFiles(const QMimeData* data) const override;
@@ -116,6 +132,9 @@ private:
     std::unique_ptr<PaneLinkCommands> m_linkCommands;
     std::unique_ptr<PaneTagCommands> m_tagCommands;
     std::unique_ptr<PaneTemplateCommands> m_templateCommands;
+    std::unique_ptr<PaneMenuCommands> m_menuCommands;
+    std::unique_ptr<PaneOpenWithCommands> m_openWithCommands;
+    std::unique_ptr<PaneChecksumCommands> m_checksumCommands;
     std::unique_ptr<PaneDragAndDrop> m_dragAndDrop;
     std::unique_ptr<PaneContextMenu> m_contextMenu;
     std::unique_ptr<ArrivingItems> m_arrivingItems;

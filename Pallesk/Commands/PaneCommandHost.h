@@ -73,6 +73,13 @@ public:
         return false;
     }
 
+    // The normal status line again, after a text of showStatusText.
+    virtual void updateStatusBar() {}
+    // Lists the shown folder again, keeping the filter.
+    virtual void reloadFolder() {}
+    // Hands the pane's server to the window to disconnect; nothing where the window offers none.
+    virtual void disconnectServer() {}
+
     // Shared derivations.
     [[nodiscard]] QList<FileItem> selectedItems() const;
     [[nodiscard]] QStringList selectedItemPaths() const;

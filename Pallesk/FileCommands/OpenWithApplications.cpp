@@ -10,7 +10,10 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QMimeDatabase>
+#include <QSet>
 #include <QStandardPaths>
+
+#include <algorithm>
 
 namespace Pallesk {
 
@@ -242,6 +245,34 @@ QString OpenWithApplications::title(const QString& desktopID, bool isDefault) co
     if (isDefault)
         name += QStringLiteral(" (default)");
     return name;
+}
+
+QList<OpenWithApplications::Item> OpenWithApplications::allApplications() const
+{
+    QList<Item> items;
+    QSet<QString> seen;
+    for (const auto& directory : m_dataDirectories) {
+        const QString root = directory + QStringLiteral("/applications");
+        QDirIterator iterator(root, {QStringLiteral("*.desktop")}, QDir::Files, QDirIterator::Subdirectories);
+        while (iterator.hasNext()) {
+            const QString path = iterator.next();
+            QString id = QDir(root).relativeFilePath(path);
+            id.replace(u'/', u'-');
+            if (seen.contains(id))
+                continue;
+            seen.insert(id);
+            const auto values = readGroup(path, QStringLiteral("Desktop Entry"));
+            const bool shown = values.value(QStringLiteral("Type")) == u"Application" &&
+                               values.value(QStringLiteral("NoDisplay")) != u"true" &&
+                               values.value(QStringLiteral("Hidden")) != u"true";
+            if (shown && isUsable(id))
+                items.append({id, title(id, false), false});
+        }
+    }
+    std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+        return QString::compare(a.title, b.title, Qt::CaseInsensitive) < 0;
+    });
+    return items;
 }
 
 std::optional<DesktopApplications::Entry> OpenWithApplications::entry(const QString& desktopID) const

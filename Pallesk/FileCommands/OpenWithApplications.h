@@ -50,6 +50,10 @@ public:
     // The entry's Name, with " (default)" when marked.
     [[nodiscard]] QString title(const QString& desktopID, bool isDefault) const;
 
+    // Every application the desktop shows that can run here (for choosing another application), sorted by
+    // name regardless of case.
+    [[nodiscard]] QList<Item> allApplications() const;
+
     [[nodiscard]] std::optional<DesktopApplications::Entry> entry(const QString& desktopID) const;
     // Starts the application with the files, from its Exec line as an argument vector (never through a
     // shell). Throws GenericError when the entry is missing, its Exec line unreadable, or the start fails.

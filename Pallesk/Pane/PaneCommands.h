@@ -64,6 +64,8 @@ inline const QString shareSelection = QStringLiteral("shareSelection");
 inline const QString copyChecksum = QStringLiteral("copyChecksum");
 inline const QString ejectVolume = QStringLiteral("ejectVolume");
 inline const QString getInfo = QStringLiteral("getInfo");
+inline const QString openWithApplication = QStringLiteral("openWithApplication");
+inline const QString openWithOtherApplication = QStringLiteral("openWithOtherApplication");
 
 // Transfers between the panes
 inline const QString copyToOtherPane = QStringLiteral("copyToOtherPane");

@@ -369,6 +369,8 @@ void PaneController::tearDown()
     m_loadingIndicatorFire = {};
     m_loadingFolderPath.reset();
     hideOverlay();
+    if (cancelPaneTask)
+        cancelPaneTask();
     m_contentTypeLoader->reset();
     if (m_availableSpaceTask)
         m_availableSpaceTask->cancel();
@@ -805,6 +807,8 @@ void PaneController::moveFocusToFileView()
 
 void PaneController::dismissQuickLookOrFilter()
 {
+    if (cancelPaneTask && cancelPaneTask())
+        return;
     if (dismissQuickLook && dismissQuickLook())
         return;
     if (m_filterQuery.isEmpty() && !isSearchBarVisible())

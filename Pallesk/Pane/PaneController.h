@@ -100,6 +100,8 @@ public:
     std::function<bool()> dismissQuickLook;
     // Closes the preview window when it is visible (the pane's volume is about to go away).
     std::function<void()> closeQuickLook;
+    // Escape and tear-down first cancel a running checksum command (answering whether one ran).
+    std::function<bool()> cancelPaneTask;
 
     // State.
     [[nodiscard]] const FileSystemProviderPtr& provider() const { return m_provider; }

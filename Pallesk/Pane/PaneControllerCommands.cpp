@@ -3,12 +3,16 @@
 
 #include "PaneController.h"
 
+#include "CloudFiles.h"
 #include "Defaults.h"
+#include "EmailShare.h"
 #include "FileListModel.h"
 #include "LocalFileSystemProvider.h"
 #include "PaneCommands.h"
+#include "PaneMenuQueries.h"
 #include "PaneSearch.h"
 #include "PaneSearchHost.h"
+#include "SavedServerStore.h"
 
 #include <QItemSelectionModel>
 
@@ -232,7 +236,8 @@ bool PaneController::validateCommand(CommandItem& item) const
         else if (id == C::importAudioCD)
             item.title = QStringLiteral("Import CD…");
         else if (id == C::ejectVolume)
-            item.title = QStringLiteral("Eject");
+            item.title = PaneMenuQueries::ejectMenuTitle(
+                *m_provider, PaneMenuQueries::currentVolume(*m_provider, selectedItems(), currentPath()));
         else if (id == C::arrangeBy)
             item.checked = item.representedObject.typeId() == QMetaType::QString &&
                            item.representedObject.toString() == FileSortFields::rawValue(m_sortOrder.field);
@@ -350,11 +355,30 @@ bool PaneController::validateAction(const QString& id) const
         };
         table.insert(C::openInTerminal,
                      [=](const PaneController& p) { return terminal(p) && (!results(p) || selection(p)); });
-        table.insert(C::addToSidebar, never);
-        table.insert(C::shareSelection,
-                     [=](const PaneController& p) { return local(p) && !managed(p) && selection(p); });
-        table.insert(C::copyChecksum, never);
-        table.insert(C::ejectVolume, never);
+        table.insert(C::addToSidebar, [](const PaneController& p) {
+            return !PaneMenuQueries::sidebarFavoritesForSelection(*p.m_provider, p.selectedItems(),
+                                                                  p.currentPath(), SavedServerStore::shared())
+                        .isEmpty();
+        });
+        // Sharing hands the files to the mail composer: without xdg-email there is nothing to share with.
+        table.insert(C::shareSelection, [=](const PaneController& p) {
+            return local(p) && !managed(p) && selection(p) && EmailShare::program().has_value();
+        });
+        table.insert(C::copyChecksum, [](const PaneController& p) {
+            return !PaneMenuQueries::filesForChecksum(*p.m_provider, p.selectedItems()).isEmpty();
+        });
+        table.insert(C::ejectVolume, [](const PaneController& p) {
+            return PaneMenuQueries::isServer(*p.m_provider) ||
+                   PaneMenuQueries::currentVolume(*p.m_provider, p.selectedItems(), p.currentPath());
+        });
+        const auto cloudItems = [](const PaneController& p) {
+            static const auto backend = CloudFileBackend::system();
+            return CloudFiles::cloudItems(*backend, p.m_provider->isLocal(), p.selectedItems());
+        };
+        table.insert(C::downloadCloudItems,
+                     [=](const PaneController& p) { return CloudFiles::canDownload(cloudItems(p)); });
+        table.insert(C::removeCloudDownloads,
+                     [=](const PaneController& p) { return CloudFiles::canRemoveDownloads(cloudItems(p)); });
 
         // Transfers between the panes.
         table.insert(C::copyToOtherPane, [=](const PaneController& p) {
@@ -374,14 +398,14 @@ bool PaneController::validateAction(const QString& id) const
              {C::extractHere, C::extractToOtherPane, C::importAudioCD, C::importAudioCDTrack})
             table.insert(id, never);
 
-        // Server files, Git, cloud files and containers: none of their conditions can hold yet (no server
-        // provider, Git status, cloud state or container is known to a pane).
+        // Server files, Git and containers: none of their conditions can hold yet (no server provider, Git
+        // status or container is known to a pane).
         for (const auto& id :
              {C::copyWebURL,         C::openInBrowser,        C::copyDownloadLink,     C::upload,
               C::requestFiles,       C::restoreDeletedFiles,  C::downloadSelection,    C::commitGitChanges,
               C::pullGitChanges,     C::pushGitCommits,       C::resolveGitConflicts,  C::showGitRepository,
-              C::downloadCloudItems, C::removeCloudDownloads, C::startContainers,      C::stopContainers,
-              C::restartContainers,  C::showContainerLogs,    C::openShellInContainer, C::openDockerDesktop})
+              C::startContainers,    C::stopContainers,       C::restartContainers,    C::showContainerLogs,
+              C::openShellInContainer, C::openDockerDesktop})
             table.insert(id, never);
         return table;
     }();

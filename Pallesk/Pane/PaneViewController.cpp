@@ -13,6 +13,7 @@
 #include "PaneCommandBridge.h"
 #include "PaneController.h"
 #include "PaneFileViews.h"
+#include "PaneOpenWithCommands.h"
 #include "PaneProgressView.h"
 #include "PaneSearchHost.h"
 #include "PaneTerminalSplitView.h"
@@ -27,6 +28,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 
 namespace Pallesk {
 
@@ -58,6 +60,10 @@ PaneViewController::PaneViewController(FileSystemProviderPtr provider, const QSt
         QWidget* window = m_controller->hasWindow && m_controller->hasWindow() ? m_view->window() : nullptr;
         return m_fileViews &&
                m_fileViews->receivePromisedFiles(data, folderPath, FileUndo::undoStack(window));
+    };
+    access.disconnect = [this] {
+        if (onDisconnect)
+            onDisconnect();
     };
     new PaneCommandBridge(*m_controller, std::move(access), {});
 }
@@ -526,6 +532,12 @@ void PaneViewController::performCommand(const Command& command)
 bool PaneViewController::validateCommand(CommandItem& item)
 {
     return m_controller->validateCommand(item);
+}
+
+std::unique_ptr<QMenu> PaneViewController::makeOpenWithMenu()
+{
+    auto* bridge = PaneCommandBridge::of(m_controller.get());
+    return bridge ? bridge->openWithCommands().makeOpenWithMenu() : nullptr;
 }
 
 } // namespace Pallesk

@@ -7,6 +7,7 @@
 #include "FilterFieldCommand.h"
 #include "NavigationHistory.h"
 #include "NavigationIntent.h"
+#include "OpenWithMenuSource.h"
 #include "Responder.h"
 
 #include <QHash>
@@ -23,6 +24,7 @@
 
 class QAbstractItemView;
 class QLabel;
+class QMenu;
 class QWidget;
 
 namespace Pallesk {
@@ -42,7 +44,7 @@ class PaneView;
 // validation) lives in PaneController, which runs without widgets; this class owns the controller and the
 // views, and is what the window, the dual pane and the tab sets talk to. It is the pane's link in the command
 // chain: menus, toolbar items and the file views send their commands to it through the CommandRouter.
-class PaneViewController : public QObject, public Responder {
+class PaneViewController : public QObject, public Responder, public OpenWithMenuSource {
     Q_OBJECT
 public:
     using NavigationIntent = Pallesk::NavigationIntent;
@@ -160,6 +162,8 @@ public:
     [[nodiscard]] bool respondsToCommand(const QString& id) const override;
     void performCommand(const Command& command) override;
     bool validateCommand(CommandItem& item) override;
+    // The Open With submenu for the selection (the menu bar borrows its items).
+    [[nodiscard]] std::unique_ptr<QMenu> makeOpenWithMenu() override;
 
 private:
     void loadView();

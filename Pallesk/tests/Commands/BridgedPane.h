@@ -17,8 +17,10 @@ namespace Pallesk::Testing {
 
 // A started pane with its file commands, shown in a table of its rows (as the list view shows them).
 struct BridgedPane {
+    // services: what the bridge gets besides the queue (the queue member is set here).
     BridgedPane(FileSystemProviderPtr provider, const QString& path, Defaults& defaults,
-                FolderViewOptionsStore& viewOptions, RecentFolderStore& recentFolders, TransferQueue& queue)
+                FolderViewOptionsStore& viewOptions, RecentFolderStore& recentFolders, TransferQueue& queue,
+                PaneCommandBridge::Services services = {})
         : controller(std::move(provider), path, FileViewMode::list,
                      PaneServices{&defaults, &viewOptions, &recentFolders})
     {
@@ -34,7 +36,8 @@ struct BridgedPane {
         access.window = [this] { return &window; };
         access.currentFileView = [this] { return view; };
         access.nameIndex = [this](int row) { return controller.model().index(row, 0); };
-        bridge = new PaneCommandBridge(controller, access, {&queue, nullptr, {}});
+        services.queue = &queue;
+        bridge = new PaneCommandBridge(controller, access, std::move(services));
         bridge->installOn(view);
         controller.start();
     }

@@ -31,6 +31,8 @@ QStringList titles(const QList<ContextMenuEntry>& entries)
         case ContextMenuEntry::Kind::submenu:
             result << entry.title + ">";
             break;
+        case ContextMenuEntry::Kind::widget: // a row of controls, no title
+            break;
         }
     }
     return result;

@@ -172,9 +172,9 @@ File
   -
   Get Info | Ctrl+I |  | on
   Preview | Ctrl+Y |  | off
-  Add to Sidebar | Meta+Ctrl+T |  | off
+  Add to Sidebar | Meta+Ctrl+T |  | on
   Share… |  |  | off
-  Show in Files |  |  | off
+  Show in Files |  |  | on
   Open in Terminal |  |  | on
   Open in Browser |  |  | off
   -
@@ -199,8 +199,8 @@ Edit
   Paste | Ctrl+V |  | off
   Move Items Here | Ctrl+Alt+V |  | off
   Copy Path |  |  | on
-    Path | Ctrl+Alt+C |  | off
-    Name |  |  | off
+    Copy Path | Ctrl+Alt+C |  | on
+    Name |  |  | on
     URL |  |  | off
     Web URL |  |  | off
     Download Link |  |  | on

@@ -156,7 +156,7 @@ TEST_F(PaneValidationTest, CommandsOfLaterFeaturesAreDisabled)
     for (const auto& id : {C::commitGitChanges, C::pullGitChanges, C::pushGitCommits, C::resolveGitConflicts,
                            C::showGitRepository, C::extractHere, C::extractToOtherPane, C::importAudioCD,
                            C::upload, C::downloadSelection, C::copyWebURL, C::startContainers,
-                           C::downloadCloudItems, C::copyChecksum, C::ejectVolume, C::addToSidebar})
+                           C::downloadCloudItems, C::ejectVolume, C::addToSidebar})
         EXPECT_FALSE(enabled(id)) << id.toStdString();
 }
 

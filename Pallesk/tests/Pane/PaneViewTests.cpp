@@ -327,8 +327,8 @@ TEST_F(PaneViewTest, BadgesShowCloudStatesWithTooltipsAndGitStatesOnlyWhenGiven)
     QImage shot = table->viewport()->grab().toImage();
     EXPECT_GT(pixelsNear(shot, cellOf("/c/loading"), accent), 2);
     EXPECT_EQ(pixelsNear(shot, cellOf("/c/local"), accent), 0);
-    for (const QString& path : {"/c/cloud", "/c/loading", "/c/local"})
-        EXPECT_EQ(pixelsNear(shot, cellOf(path), orange), 0) << path.toStdString();
+    for (const char* path : {"/c/cloud", "/c/loading", "/c/local"})
+        EXPECT_EQ(pixelsNear(shot, cellOf(path), orange), 0) << path;
     const auto cloudBadge = FileListDelegate::nameLayout(cellOf("/c/cloud"), cloud).cloudBadge;
     ASSERT_TRUE(cloudBadge.has_value());
     EXPECT_EQ(toolTipAt(cloudBadge->center()), "In the cloud only");

@@ -1,0 +1,105 @@
+#include "PaneOpenWithCommands.h"
+
+#include "ApplicationChooserDialog.h"
+#include "Jobs.h"
+#include "MainThread.h"
+#include "PaneCommandHost.h"
+#include "Sheets.h"
+
+#include <QAction>
+#include <QIcon>
+#include <QMenu>
+#include <QPointer>
+
+namespace Pallesk {
+
+PaneOpenWithCommands::PaneOpenWithCommands(PaneCommandHost& host,
+                                           std::optional<OpenWithApplications> applications, QObject* parent)
+    : QObject(parent), m_host(host),
+      m_applications(applications ? std::move(*applications) : OpenWithApplications())
+{}
+
+std::unique_ptr<QMenu> PaneOpenWithCommands::makeOpenWithMenu()
+{
+    PALLESK_REQUIRE_MAIN_THREAD(nullptr);
+    const auto selection = m_host.selectedItems();
+    if (!m_host.provider()->isLocal() || selection.isEmpty())
+        return nullptr;
+    QStringList paths;
+    for (const auto& item : selection) {
+        if (item.isFolder())
+            return nullptr;
+        paths.append(item.path);
+    }
+    const auto offered = m_applications.menu(paths);
+    auto menu = std::make_unique<QMenu>();
+    if (offered.suggestions.isEmpty()) {
+        menu->addAction(QStringLiteral("No Suggested Apps"))->setEnabled(false);
+    } else {
+        for (const auto& item : offered.suggestions)
+            addApplicationItem(*menu, item);
+    }
+    if (offered.plainTextEditor) {
+        menu->addSeparator();
+        addApplicationItem(*menu, *offered.plainTextEditor);
+    }
+    menu->addSeparator();
+    auto* other = menu->addAction(QStringLiteral("Other…"));
+    connect(other, &QAction::triggered, this, &PaneOpenWithCommands::openWithOtherApplication);
+    return menu;
+}
+
+QAction* PaneOpenWithCommands::addApplicationItem(QMenu& menu, const OpenWithApplications::Item& item)
+{
+    auto* action = menu.addAction(item.title);
+    action->setData(item.desktopID);
+    if (const auto entry = m_applications.entry(item.desktopID); entry && !entry->icon.isEmpty())
+        action->setIcon(QIcon::fromTheme(entry->icon));
+    // The item may move to the menu bar's submenu: it keeps its own action, guarded by this object.
+    connect(action, &QAction::triggered, this, [this, action] {
+        const QVariant represented = action->data();
+        if (represented.typeId() != QMetaType::QString)
+            return;
+        openItemsWithApplication(m_host.selectedItems(), represented.toString());
+    });
+    return action;
+}
+
+void PaneOpenWithCommands::openItemsWithApplication(const QList<FileItem>& items, const QString& desktopID)
+{
+    PALLESK_REQUIRE_MAIN_THREAD();
+    QStringList paths;
+    for (const auto& item : items)
+        paths.append(item.path);
+    if (paths.isEmpty())
+        return;
+    Jobs::run(
+        this, [applications = m_applications, desktopID, paths] { applications.open(desktopID, paths); },
+        [this](JobResult<void>& result) {
+            if (!result.hasValue())
+                m_host.presentError(result.error());
+        });
+}
+
+void PaneOpenWithCommands::openWithOtherApplication()
+{
+    PALLESK_REQUIRE_MAIN_THREAD();
+    const auto items = m_host.selectedItems();
+    if (items.isEmpty())
+        return;
+    QStringList names;
+    for (const auto& item : items)
+        names.append(item.name);
+    auto* dialog = new ApplicationChooserDialog(ApplicationChooserDialog::message(names),
+                                                m_applications.allApplications());
+    QPointer<PaneOpenWithCommands> guard(this);
+    QPointer<ApplicationChooserDialog> chooser(dialog);
+    Sheets::beginSheet(m_host.window(), dialog, [guard, chooser, items](int result) {
+        if (!guard || !chooser || result != QDialog::Accepted)
+            return;
+        if (const auto chosen = chooser->chosenApplication())
+            guard->openItemsWithApplication(items, *chosen);
+    });
+}
+
+} // namespace Pallesk

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "FileItem.h"
+#include "OpenWithApplications.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class QAction;
+class QMenu;
+
+namespace Pallesk {
+
+class PaneCommandHost;
+
+// Open With for the pane's selection: the submenu of the applications that open every selected file (the
+// first file's default first), the plain-text editor, and "Other…" to choose any application. Applications
+// start from their desktop entries as argument vectors, never through a shell. Main thread only.
+class PaneOpenWithCommands : public QObject {
+    Q_OBJECT
+public:
+    // applications: the desktop's lookup (tests give one over their own folders); the environment's when
+    // absent.
+    explicit PaneOpenWithCommands(PaneCommandHost& host,
+                                  std::optional<OpenWithApplications> applications = std::nullopt,
+                                  QObject* parent = nullptr);
+
+    // The submenu for the selection, or none: a provider that is not local, no selection, or a plain folder
+    // among the selected items. Its items carry their own actions (they act on the selection of the moment).
+    [[nodiscard]] std::unique_ptr<QMenu> makeOpenWithMenu();
+    // Opens the items with the application (a desktop file id); a refusal is presented by the pane.
+    void openItemsWithApplication(const QList<FileItem>& items, const QString& desktopID);
+    // Asks for another application for the selected items, then opens them with it.
+    void openWithOtherApplication();
+
+    [[nodiscard]] const OpenWithApplications& applications() const { return m_applications; }
+
+private:
+    QAction* addApplicationItem(QMenu& menu, const OpenWithApplications::Item& item);
+
+    PaneCommandHost& m_host;
+    OpenWithApplications m_applications;
+};
+
+} // namespace Pallesk

@@ -1,0 +1,264 @@
+#include "VolumeEject.h"
+
+#include "CancellationToken.h"
+#include "Error.h"
+#include "Jobs.h"
+#include "LocalPath.h"
+#include "NotificationCenter.h"
+#include "ProviderPath.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QProcess>
+#include <QSet>
+#include <QStandardPaths>
+#include <QWidget>
+
+namespace Pallesk::VolumeEject {
+
+namespace {
+
+// The userInfo key of "Pallesk.VolumeWillUnmount" that holds the volume's root path.
+const QString volumePathKey = QStringLiteral("path");
+
+// File systems reached over the network: their volumes are not local.
+const QSet<QString>& networkFileSystems()
+{
+    static const QSet<QString> types{
+        QStringLiteral("nfs"),       QStringLiteral("nfs4"),       QStringLiteral("cifs"),
+        QStringLiteral("smb3"),      QStringLiteral("smbfs"),      QStringLiteral("ncpfs"),
+        QStringLiteral("afs"),       QStringLiteral("ceph"),       QStringLiteral("9p"),
+        QStringLiteral("davfs"),     QStringLiteral("fuse.sshfs"), QStringLiteral("fuse.davfs2"),
+        QStringLiteral("fuse.rclone"), QStringLiteral("glusterfs")};
+    return types;
+}
+
+// mountinfo writes space, tab, newline and backslash of its fields as three octal digits after "\".
+QString decodeMountField(const QByteArray& field)
+{
+    QByteArray decoded;
+    decoded.reserve(field.size());
+    for (qsizetype index = 0; index < field.size(); ++index) {
+        const char c = field.at(index);
+        if (c == '\\' && index + 3 < field.size()) {
+            const QByteArray digits = field.mid(index + 1, 3);
+            bool ok = false;
+            const int value = digits.toInt(&ok, 8);
+            if (ok && digits.size() == 3) {
+                decoded.append(char(value));
+                index += 3;
+                continue;
+            }
+        }
+        decoded.append(c);
+    }
+    return LocalPath::fromBytes(decoded);
+}
+
+QByteArray readSmallFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.read(1 << 20);
+}
+
+// The sysfs folder of a block device, with its links resolved ("/sys/devices/.../block/sdb/sdb1").
+QString sysfsFolder(const QString& device)
+{
+    const QString name = QFileInfo(QFileInfo(device).canonicalFilePath()).fileName();
+    if (name.isEmpty())
+        return {};
+    return QFileInfo(QStringLiteral("/sys/class/block/") + name).canonicalFilePath();
+}
+
+// The whole disk of a partition's sysfs folder (the folder itself for a disk).
+QString diskFolder(const QString& folder)
+{
+    if (QFileInfo::exists(folder + QStringLiteral("/partition")))
+        return QFileInfo(folder).absolutePath();
+    return folder;
+}
+
+// The label under which /dev/disk/by-label links to the device ("\x20" escapes decoded).
+std::optional<QString> labelOf(const QString& device)
+{
+    const QString target = QFileInfo(device).canonicalFilePath();
+    const QDir labels(QStringLiteral("/dev/disk/by-label"));
+    for (const auto& entry : labels.entryInfoList(QDir::System | QDir::Files | QDir::NoDotAndDotDot)) {
+        if (entry.canonicalFilePath() != target)
+            continue;
+        QByteArray name = LocalPath::toBytes(entry.fileName());
+        QByteArray decoded;
+        for (qsizetype index = 0; index < name.size(); ++index) {
+            if (name.at(index) == '\\' && index + 3 < name.size() && name.at(index + 1) == 'x') {
+                bool ok = false;
+                const int value = name.mid(index + 2, 2).toInt(&ok, 16);
+                if (ok) {
+                    decoded.append(char(value));
+                    index += 3;
+                    continue;
+                }
+            }
+            decoded.append(name.at(index));
+        }
+        return LocalPath::fromBytes(decoded);
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+QList<MountEntry> parseMountInfo(const QByteArray& text)
+{
+    QList<MountEntry> entries;
+    for (const auto& line : text.split('\n')) {
+        const auto fields = line.split(' ');
+        // id, parent, major:minor, root, mount point, options, optional fields..., "-", type, source, ...
+        const auto separator = fields.indexOf(QByteArrayLiteral("-"), 6);
+        if (fields.size() < 7 || separator < 0 || separator + 2 >= fields.size())
+            continue;
+        entries.append(MountEntry{decodeMountField(fields.at(4)), decodeMountField(fields.at(separator + 1)),
+                                  decodeMountField(fields.at(separator + 2))});
+    }
+    return entries;
+}
+
+std::optional<MountEntry> mountHolding(const QList<MountEntry>& entries, const QString& path)
+{
+    const QString normalized = ProviderPath::normalize(path);
+    std::optional<MountEntry> best;
+    for (const auto& entry : entries) {
+        const QString& point = entry.mountPoint;
+        const bool holds = point == u'/' || normalized == point || normalized.startsWith(point + u'/');
+        if (holds && (!best || point.size() >= best->mountPoint.size()))
+            best = entry;
+    }
+    return best;
+}
+
+bool isEjectableVolume(std::optional<bool> isLocal, std::optional<bool> isInternal, std::optional<bool> isRemovable,
+                       std::optional<bool> isEjectable)
+{
+    if (isLocal && !*isLocal)
+        return true;
+    if (isInternal && !*isInternal)
+        return true;
+    if (isRemovable && *isRemovable)
+        return true;
+    return isEjectable.value_or(false);
+}
+
+std::optional<EjectableVolume> ejectableVolume(const QString& path)
+{
+    // The path is matched as it stands: resolving it would touch the volume, which on a server that stopped
+    // answering blocks the caller.
+    const auto mount = mountHolding(parseMountInfo(readSmallFile(QStringLiteral("/proc/self/mountinfo"))), path);
+    if (!mount || mount->mountPoint == u'/')
+        return std::nullopt;
+
+    EjectableVolume volume;
+    volume.rootPath = mount->mountPoint;
+    volume.name = ProviderPath::lastComponent(mount->mountPoint);
+    std::optional<bool> isLocal = !networkFileSystems().contains(mount->fileSystemType);
+    std::optional<bool> isInternal;
+    std::optional<bool> isRemovable;
+    if (mount->source.startsWith(QStringLiteral("/dev/"))) {
+        const QString folder = sysfsFolder(mount->source);
+        if (folder.isEmpty())
+            return std::nullopt;
+        const QString disk = diskFolder(folder);
+        volume.device = mount->source;
+        volume.isLoopDevice = folder.contains(QStringLiteral("/virtual/block/loop"));
+        // Disk images (loop devices) and disks on USB are external.
+        isInternal = !volume.isLoopDevice && !folder.contains(QStringLiteral("/usb"));
+        isRemovable = readSmallFile(disk + QStringLiteral("/removable")).trimmed() == "1";
+        if (!volume.isLoopDevice && (!*isInternal || *isRemovable))
+            volume.driveDevice = QStringLiteral("/dev/") + QFileInfo(disk).fileName();
+        if (const auto label = labelOf(mount->source); label && !label->isEmpty())
+            volume.name = *label;
+    }
+    if (!isEjectableVolume(isLocal, isInternal, isRemovable, std::nullopt))
+        return std::nullopt;
+    return volume;
+}
+
+QList<QList<QByteArray>> commandLines(const EjectableVolume& volume, const std::optional<QString>& udisksctl,
+                                      const QString& umount)
+{
+    if (!udisksctl || volume.device.isEmpty())
+        return {{umount.toLocal8Bit(), LocalPath::toBytes(volume.rootPath)}};
+    const QByteArray program = udisksctl->toLocal8Bit();
+    const QByteArray device = LocalPath::toBytes(volume.device);
+    QList<QList<QByteArray>> lines{{program, QByteArrayLiteral("unmount"), QByteArrayLiteral("-b"), device}};
+    if (volume.isLoopDevice)
+        lines.append({program, QByteArrayLiteral("loop-delete"), QByteArrayLiteral("-b"), device});
+    else if (!volume.driveDevice.isEmpty())
+        lines.append({program, QByteArrayLiteral("power-off"), QByteArrayLiteral("-b"),
+                      LocalPath::toBytes(volume.driveDevice)});
+    return lines;
+}
+
+void runCommandLines(const QList<QList<QByteArray>>& commandLines)
+{
+    for (const auto& line : commandLines) {
+        checkCancelled();
+        QProcess process;
+        QStringList arguments;
+        for (qsizetype index = 1; index < line.size(); ++index)
+            arguments.append(QString::fromLocal8Bit(line.at(index)));
+        const QString program = QString::fromLocal8Bit(line.first());
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(program, arguments, QIODevice::ReadOnly);
+        if (!process.waitForStarted(10000))
+            throw GenericError(QStringLiteral("“%1” could not be started.").arg(program));
+        // udisksctl may wait for an authorisation prompt: wait in short steps so a cancellation stops it.
+        while (!process.waitForFinished(100)) {
+            if (isCurrentJobCancelled()) {
+                process.kill();
+                process.waitForFinished(1000);
+                checkCancelled();
+            }
+        }
+        if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+            throw GenericError(QString::fromLocal8Bit(process.readAll()).trimmed());
+    }
+}
+
+Sheets::Alert failureAlert(const QString& name)
+{
+    Sheets::Alert alert;
+    alert.messageText = QStringLiteral("“") + name + QStringLiteral("” couldn’t be ejected.");
+    alert.informativeText = QStringLiteral("It may be in use by another app, or Pallesk may still be copying to "
+                                           "it. Close any files on it and try again.");
+    alert.style = Sheets::Alert::Style::warning;
+    return alert;
+}
+
+void eject(const EjectableVolume& volume, const QString& name, QWidget* window)
+{
+    NotificationCenter::shared().post(Notifications::volumeWillUnmount, nullptr,
+                                      {{volumePathKey, ProviderPath::normalize(volume.rootPath)}});
+    const auto udisksctl = [] {
+        const QString found = QStandardPaths::findExecutable(QStringLiteral("udisksctl"));
+        return found.isEmpty() ? std::nullopt : std::optional<QString>(found);
+    }();
+    QString umount = QStandardPaths::findExecutable(QStringLiteral("umount"));
+    if (umount.isEmpty())
+        umount = QStringLiteral("umount");
+    const auto lines = commandLines(volume, udisksctl, umount);
+    QPointer<QWidget> guardedWindow(window);
+    Jobs::run(
+        QCoreApplication::instance(), [lines] { runCommandLines(lines); },
+        [name, guardedWindow, hadWindow = window != nullptr](JobResult<void>& result) {
+            if (result.hasValue() || result.isCancelled())
+                return;
+            // The system's own text is not shown: the alert says what to do.
+            Sheets::showAlert(hadWindow ? guardedWindow.data() : nullptr, failureAlert(name));
+        });
+}
+
+} // namespace Pallesk::VolumeEject

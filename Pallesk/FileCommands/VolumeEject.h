@@ -1,0 +1,73 @@
+#pragma once
+
+#include "Sheets.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+class QWidget;
+
+namespace Pallesk {
+
+// A mounted file system as /proc/self/mountinfo lists it.
+struct MountEntry {
+    QString mountPoint;
+    QString fileSystemType;
+    // The mount source: a block device ("/dev/sdb1"), a server share ("//host/share"), or a word ("tmpfs").
+    QString source;
+};
+
+// A volume the user can eject: a network share, a disk that is not internal (USB, disk image) or a
+// removable medium. The name is the file system's label, else the mount folder's name.
+struct EjectableVolume {
+    QString rootPath;
+    QString name;
+    QString device;
+    // The drive to power off after unmounting (a removable or USB disk); empty otherwise.
+    QString driveDevice;
+    bool isLoopDevice = false;
+
+    friend bool operator==(const EjectableVolume&, const EjectableVolume&) = default;
+};
+
+// Finding the ejectable volume that holds a path, ejecting it through udisksctl (or umount), and telling the
+// program beforehand that it goes away ("Pallesk.VolumeWillUnmount").
+namespace VolumeEject {
+
+// The entries of a mountinfo text, in order (octal escapes such as "\040" decoded).
+[[nodiscard]] QList<MountEntry> parseMountInfo(const QByteArray& text);
+// The entry with the longest mount point that holds path (the last one mounted there when stacked).
+[[nodiscard]] std::optional<MountEntry> mountHolding(const QList<MountEntry>& entries, const QString& path);
+
+// The first rule that applies: not local, not internal, removable; else the is-ejectable value. Absent
+// values do not apply (an absent is-ejectable value counts as false).
+[[nodiscard]] bool isEjectableVolume(std::optional<bool> isLocal, std::optional<bool> isInternal,
+                                     std::optional<bool> isRemovable, std::optional<bool> isEjectable);
+
+// The ejectable volume holding the local path, from this system's mounts and block devices; absent for the
+// system's own disks and pseudo file systems. Reads only system files (never the volume itself), so a server
+// that stopped answering cannot block it.
+[[nodiscard]] std::optional<EjectableVolume> ejectableVolume(const QString& path);
+
+// The argument vectors that eject the volume, run in order: with udisksctl, unmount the device, then delete
+// a loop device or power off the drive; without it (or for a share), umount the mount folder.
+[[nodiscard]] QList<QList<QByteArray>> commandLines(const EjectableVolume& volume,
+                                                    const std::optional<QString>& udisksctl,
+                                                    const QString& umount);
+// Runs the command lines with the programs found on PATH. Blocking: runs off the main thread. Throws
+// GenericError when a program cannot start or ends in failure; cancellation stops the running child.
+void runCommandLines(const QList<QList<QByteArray>>& commandLines);
+
+// "“name” couldn’t be ejected." with the advice to close its files.
+[[nodiscard]] Sheets::Alert failureAlert(const QString& name);
+
+// Announces "Pallesk.VolumeWillUnmount" with the volume's root path at once, then ejects it off the main
+// thread; a failure shows the alert on window (a modal alert without one). Main thread.
+void eject(const EjectableVolume& volume, const QString& name, QWidget* window);
+
+} // namespace VolumeEject
+
+} // namespace Pallesk

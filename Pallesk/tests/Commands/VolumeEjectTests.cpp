@@ -1,0 +1,187 @@
+// Finding ejectable volumes, the eject command lines, and a failing eject shown to the user.
+#include "CommandsTestSupport.h"
+#include "LocalFileSystemProvider.h"
+#include "NotificationCenter.h"
+#include "PaneMenuQueries.h"
+#include "VolumeEject.h"
+
+#include <QFile>
+#include <QMessageBox>
+#include <QTest>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+using namespace Pallesk;
+using namespace Pallesk::Testing;
+
+namespace {
+
+using Lines = QList<QList<QByteArray>>;
+
+TEST(VolumeEjectTest, MountInfoNamesTheVolumeHoldingAPath)
+{
+    const QByteArray text =
+        "22 1 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw\n"
+        "40 22 8:17 / /media/u/My\\040Backup rw,nosuid shared:9 - vfat /dev/sdb1 rw\n"
+        "41 22 0:50 / /mnt/share rw - cifs //nas/share rw\n"
+        "bad line\n";
+    const auto entries = VolumeEject::parseMountInfo(text);
+    ASSERT_EQ(entries.size(), 3);
+    EXPECT_EQ(entries[1].mountPoint, "/media/u/My Backup");
+    EXPECT_EQ(entries[1].fileSystemType, "vfat");
+    EXPECT_EQ(entries[1].source, "/dev/sdb1");
+
+    const struct {
+        const char* path;
+        const char* mountPoint;
+    } cases[] = {
+        {"/media/u/My Backup/photos/a.jpg", "/media/u/My Backup"},
+        {"/media/u/My Backup", "/media/u/My Backup"},
+        {"/media/u/My Backupper", "/"},
+        {"/mnt/share/", "/mnt/share"},
+        {"/home/u", "/"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(VolumeEject::mountHolding(entries, c.path)->mountPoint, c.mountPoint) << c.path;
+}
+
+TEST(VolumeEjectTest, TheFirstApplyingRuleDecidesEjectability)
+{
+    using B = std::optional<bool>;
+    const struct {
+        B isLocal, isInternal, isRemovable, isEjectable;
+        bool expected;
+    } cases[] = {
+        {false, true, false, false, true},         // a server share
+        {true, false, false, false, true},         // an external disk
+        {true, true, true, false, true},           // a removable medium
+        {true, true, false, std::nullopt, false},  // the system's disk
+        {std::nullopt, std::nullopt, std::nullopt, true, true},
+        {std::nullopt, std::nullopt, std::nullopt, std::nullopt, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(VolumeEject::isEjectableVolume(c.isLocal, c.isInternal, c.isRemovable, c.isEjectable), c.expected);
+    EXPECT_FALSE(VolumeEject::ejectableVolume("/")) << "the system's root";
+    EXPECT_FALSE(VolumeEject::ejectableVolume("/proc/self"));
+}
+
+TEST(VolumeEjectTest, CommandLinesUnmountThenPowerOffOrDetach)
+{
+    const EjectableVolume usb{"/media/u/Backup", "Backup", "/dev/sdb1", "/dev/sdb", false};
+    const EjectableVolume image{"/media/u/Image", "Image", "/dev/loop3", {}, true};
+    const EjectableVolume share{"/mnt/share", "share", {}, {}, false};
+    const QString udisks = "/usr/bin/udisksctl";
+    EXPECT_EQ(VolumeEject::commandLines(usb, udisks, "/bin/umount"),
+              (Lines{{"/usr/bin/udisksctl", "unmount", "-b", "/dev/sdb1"},
+                     {"/usr/bin/udisksctl", "power-off", "-b", "/dev/sdb"}}));
+    EXPECT_EQ(VolumeEject::commandLines(image, udisks, "/bin/umount"),
+              (Lines{{"/usr/bin/udisksctl", "unmount", "-b", "/dev/loop3"},
+                     {"/usr/bin/udisksctl", "loop-delete", "-b", "/dev/loop3"}}));
+    EXPECT_EQ(VolumeEject::commandLines(share, udisks, "/bin/umount"), (Lines{{"/bin/umount", "/mnt/share"}}));
+    EXPECT_EQ(VolumeEject::commandLines(usb, std::nullopt, "/bin/umount"),
+              (Lines{{"/bin/umount", "/media/u/Backup"}}));
+}
+
+class EjectProgramsTest : public ::testing::Test {
+protected:
+    void SetUp() override { m_oldPath = qgetenv("PATH"); }
+    void TearDown() override { qputenv("PATH", m_oldPath); }
+
+    // Fake udisksctl and umount that record their arguments and end with exitCode; PATH holds only them
+    // and the shell's tools.
+    void installPrograms(int exitCode)
+    {
+        for (const auto* name : {"udisksctl", "umount"}) {
+            const QString path = programs.write(
+                name, QStringLiteral("#!/bin/sh\necho %1 \"$@\" >> '%2'\necho 'target is busy' >&2\nexit %3\n")
+                          .arg(name, log())
+                          .arg(exitCode)
+                          .toUtf8());
+            QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+        qputenv("PATH", programs.path().toLocal8Bit() + ":/bin:/usr/bin");
+    }
+    QString log() const { return programs.filePath("log"); }
+    QByteArray logged() const
+    {
+        QFile file(log());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    QMessageBox* alert() const
+    {
+        for (auto* box : window.findChildren<QMessageBox*>()) {
+            if (box->isVisible())
+                return box;
+        }
+        return nullptr;
+    }
+
+    TemporaryFolder programs;
+    QWidget window;
+    QByteArray m_oldPath;
+};
+
+TEST_F(EjectProgramsTest, AFailingEjectShowsTheAlertNeverSuccess)
+{
+    installPrograms(1);
+    window.show();
+    QStringList announced;
+    QObject receiver;
+    NotificationCenter::shared().observe(Notifications::volumeWillUnmount, &receiver,
+                                         [&](const Notification& n) { announced << n.userInfo.value("path").toString(); });
+
+    VolumeEject::eject({"/media/u/Backup/", "Backup", "/dev/sdb1", "/dev/sdb", false}, "Backup", &window);
+    EXPECT_EQ(announced, QStringList{"/media/u/Backup"}) << "announced at once, without the final slash";
+    ASSERT_TRUE(waitUntil([&] { return alert() != nullptr; }));
+    EXPECT_EQ(alert()->text(), "“Backup” couldn’t be ejected.");
+    EXPECT_EQ(alert()->informativeText(), "It may be in use by another app, or Pallesk may still be copying to it. "
+                                          "Close any files on it and try again.");
+    EXPECT_EQ(logged(), "udisksctl unmount -b /dev/sdb1\n") << "a failed unmount powers nothing off";
+    alert()->close();
+
+    // A share goes through umount.
+    VolumeEject::eject({"/mnt/share", "share", {}, {}, false}, "share", &window);
+    ASSERT_TRUE(waitUntil([&] { return alert() != nullptr; }));
+    EXPECT_EQ(alert()->text(), "“share” couldn’t be ejected.");
+    EXPECT_TRUE(logged().endsWith("umount /mnt/share\n"));
+}
+
+TEST_F(EjectProgramsTest, ASuccessfulEjectRunsEveryStepQuietly)
+{
+    installPrograms(0);
+    VolumeEject::eject({"/media/u/Backup", "Backup", "/dev/sdb1", "/dev/sdb", false}, "Backup", &window);
+    ASSERT_TRUE(waitUntil([&] { return logged().count('\n') == 2; }));
+    EXPECT_EQ(logged(), "udisksctl unmount -b /dev/sdb1\nudisksctl power-off -b /dev/sdb\n");
+    QTest::qWait(100);
+    EXPECT_EQ(alert(), nullptr);
+}
+
+TEST(EjectValidationTest, ALocalPaneOffTheSystemDiskIsTitledEjectAndDisabled)
+{
+    TemporaryFolder folder;
+    LocalFileSystemProvider provider;
+    const auto volume = PaneMenuQueries::currentVolume(provider, {}, folder.path());
+    EXPECT_EQ(PaneMenuQueries::ejectMenuTitle(provider, volume),
+              volume ? "Eject “" + volume->name + "”" : QStringLiteral("Eject"));
+    FileItem one, two;
+    one.path = folder.path() + "/a";
+    two.path = folder.path() + "/b";
+    EXPECT_FALSE(PaneMenuQueries::currentVolume(provider, {one, two}, folder.path())) << "two selected";
+    EXPECT_EQ(PaneMenuQueries::ejectMenuTitle(provider, std::nullopt), "Eject");
+    const EjectableVolume backup{"/media/u/Backup", "Backup", "/dev/sdb1", "/dev/sdb", false};
+    EXPECT_EQ(PaneMenuQueries::ejectMenuTitle(provider, backup), "Eject “Backup”");
+}
+
+TEST(PaneMenuQueriesTest, GoToFolderStartsFromTheShownFolder)
+{
+    LocalFileSystemProvider local;
+    auto server = makeServerLikeProvider();
+    EXPECT_EQ(PaneMenuQueries::goToFolderText(local, "/home/u/Documents", "/home/u"), "~/Documents/");
+    EXPECT_EQ(PaneMenuQueries::goToFolderText(local, "/home/u", "/home/u"), "~/");
+    EXPECT_EQ(PaneMenuQueries::goToFolderText(local, "/home/user2", "/home/u"), "/home/user2/");
+    EXPECT_EQ(PaneMenuQueries::goToFolderText(*server, "/", "/home/u"), "/");
+    EXPECT_EQ(PaneMenuQueries::goToFolderText(*server, "/home/u/x", "/home/u"), "/home/u/x/");
+}
+
+} // namespace
