@@ -60,14 +60,10 @@ public:
     void open(const QString& desktopID, const QStringList& paths) const;
 
 private:
-    [[nodiscard]] QStringList mimeAppsFiles() const;
     [[nodiscard]] QStringList associationsFor(const QString& mimeType) const;
     [[nodiscard]] QStringList declaringEntries(const QString& mimeType) const;
     [[nodiscard]] bool isUsable(const QString& desktopID) const;
 
-    QStringList m_configDirectories;
-    QStringList m_dataDirectories;
-    QStringList m_desktopNames;
     DesktopApplications m_applications;
 };
 

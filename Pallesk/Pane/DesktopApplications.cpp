@@ -5,10 +5,12 @@
 #include "ProviderPath.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QMimeDatabase>
+#include <QSet>
 #include <QStandardPaths>
 
 #include <cerrno>
@@ -272,31 +274,67 @@ QStringList DesktopApplications::associationsFor(const QString& mimeType) const
 {
     QStringList ids;
     QStringList removed;
+    auto appendNew = [&ids](const QStringList& values, const QStringList& excluded) {
+        for (const auto& id : values) {
+            if (!ids.contains(id) && !excluded.contains(id))
+                ids.append(id);
+        }
+    };
     const QStringList lists = mimeAppsFiles();
+    for (const auto& list : lists)
+        appendNew(desktopIDs(readGroup(list, QStringLiteral("Default Applications")).value(mimeType)), {});
+    // A removal in a more important list hides what the less important ones add.
     for (const auto& list : lists) {
-        for (const auto& id :
-             desktopIDs(readGroup(list, QStringLiteral("Default Applications")).value(mimeType))) {
-            if (!ids.contains(id))
-                ids.append(id);
-        }
-    }
-    for (const auto& list : lists) {
-        for (const auto& id :
-             desktopIDs(readGroup(list, QStringLiteral("Added Associations")).value(mimeType))) {
-            if (!ids.contains(id))
-                ids.append(id);
-        }
+        appendNew(desktopIDs(readGroup(list, QStringLiteral("Added Associations")).value(mimeType)), removed);
         removed += desktopIDs(readGroup(list, QStringLiteral("Removed Associations")).value(mimeType));
     }
     for (const auto& directory : m_dataDirectories) {
         const auto cache = readGroup(directory + QStringLiteral("/applications/mimeinfo.cache"),
                                      QStringLiteral("MIME Cache"));
-        for (const auto& id : desktopIDs(cache.value(mimeType))) {
-            if (!ids.contains(id) && !removed.contains(id))
-                ids.append(id);
-        }
+        appendNew(desktopIDs(cache.value(mimeType)), removed);
     }
     return ids;
+}
+
+QStringList DesktopApplications::removedAssociations(const QString& mimeType) const
+{
+    QStringList removed;
+    for (const auto& list : mimeAppsFiles())
+        removed += desktopIDs(readGroup(list, QStringLiteral("Removed Associations")).value(mimeType));
+    return removed;
+}
+
+QStringList DesktopApplications::typeAndAncestors(const QString& mimeType)
+{
+    static const QMimeDatabase database;
+    QStringList types{mimeType};
+    const QMimeType type = database.mimeTypeForName(mimeType);
+    if (type.isValid()) {
+        if (type.name() != mimeType)
+            types.append(type.name());
+        types += type.allAncestors();
+    }
+    return types;
+}
+
+void DesktopApplications::forEachInstalledEntry(
+    const std::function<void(const QString& id, const QHash<QString, QString>& keys)>& visit) const
+{
+    QSet<QString> seen;
+    for (const auto& directory : m_dataDirectories) {
+        const QString root = directory + QStringLiteral("/applications");
+        QDirIterator iterator(root, {QStringLiteral("*.desktop")}, QDir::Files, QDirIterator::Subdirectories);
+        while (iterator.hasNext()) {
+            const QString path = iterator.next();
+            // applications/vendor/app.desktop has the id "vendor-app.desktop".
+            QString id = QDir(root).relativeFilePath(path);
+            id.replace(u'/', u'-');
+            if (seen.contains(id))
+                continue;
+            seen.insert(id);
+            visit(id, readGroup(path, QStringLiteral("Desktop Entry")));
+        }
+    }
 }
 
 bool DesktopApplications::isUsable(const Entry& entry) const
@@ -315,15 +353,7 @@ bool DesktopApplications::isUsable(const Entry& entry) const
 std::optional<DesktopApplications::Entry>
 DesktopApplications::defaultApplication(const QString& mimeType) const
 {
-    static const QMimeDatabase database;
-    QStringList types{mimeType};
-    const QMimeType type = database.mimeTypeForName(mimeType);
-    if (type.isValid()) {
-        if (type.name() != mimeType)
-            types.append(type.name());
-        types += type.allAncestors();
-    }
-    for (const auto& candidate : std::as_const(types)) {
+    for (const auto& candidate : typeAndAncestors(mimeType)) {
         for (const auto& id : associationsFor(candidate)) {
             const auto found = entry(id);
             if (found && isUsable(*found))

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 namespace Pallesk {
@@ -51,11 +53,22 @@ public:
 
     // The mimeapps.list files that apply, most important first (desktop-specific before general ones).
     [[nodiscard]] QStringList mimeAppsFiles() const;
+    // The applications associated with the type itself (not its parents), most preferred first: the
+    // defaults of mimeapps.list, the added associations, then the MIME caches; removed associations are
+    // left out of the last two.
+    [[nodiscard]] QStringList associationsFor(const QString& mimeType) const;
+    // The associations that mimeapps.list removes for the type.
+    [[nodiscard]] QStringList removedAssociations(const QString& mimeType) const;
+    // The type followed by its canonical name (for an alias) and its parent types, nearest first.
+    [[nodiscard]] static QStringList typeAndAncestors(const QString& mimeType);
+    // Whether the entry can be started here: no terminal needed and its program installed.
+    [[nodiscard]] bool isUsable(const Entry& entry) const;
+    // Calls visit with the id and the "Desktop Entry" keys of every installed entry; an id in an earlier
+    // data directory hides the same id further down.
+    void forEachInstalledEntry(
+        const std::function<void(const QString& id, const QHash<QString, QString>& keys)>& visit) const;
 
 private:
-    [[nodiscard]] QStringList associationsFor(const QString& mimeType) const;
-    [[nodiscard]] bool isUsable(const Entry& entry) const;
-
     QStringList m_configDirectories;
     QStringList m_dataDirectories;
     QStringList m_desktopNames;
