@@ -90,8 +90,22 @@ void PaneOpenWithCommands::openWithOtherApplication()
     QStringList names;
     for (const auto& item : items)
         names.append(item.name);
-    auto* dialog = new ApplicationChooserDialog(ApplicationChooserDialog::message(names),
-                                                m_applications.allApplications());
+    // Reading every installed application entry is file work: it runs off the main thread.
+    Jobs::run(
+        this, [applications = m_applications] { return applications.allApplications(); },
+        [this, items, names](JobResult<QList<OpenWithApplications::Item>>& result) {
+            if (!result.hasValue()) {
+                m_host.presentError(result.error());
+                return;
+            }
+            showApplicationChooser(items, names, result.get());
+        });
+}
+
+void PaneOpenWithCommands::showApplicationChooser(const QList<FileItem>& items, const QStringList& names,
+                                                  const QList<OpenWithApplications::Item>& applications)
+{
+    auto* dialog = new ApplicationChooserDialog(ApplicationChooserDialog::message(names), applications);
     QPointer<PaneOpenWithCommands> guard(this);
     QPointer<ApplicationChooserDialog> chooser(dialog);
     Sheets::beginSheet(m_host.window(), dialog, [guard, chooser, items](int result) {

@@ -41,6 +41,8 @@ public:
 
 private:
     QAction* addApplicationItem(QMenu& menu, const OpenWithApplications::Item& item);
+    void showApplicationChooser(const QList<FileItem>& items, const QStringList& names,
+                                const QList<OpenWithApplications::Item>& applications);
 
     PaneCommandHost& m_host;
     OpenWithApplications m_applications;

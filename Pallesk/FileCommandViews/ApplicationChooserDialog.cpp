@@ -38,8 +38,10 @@ ApplicationChooserDialog::ApplicationChooserDialog(const QString& message,
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(m_list, &QListWidget::currentItemChanged, this,
-            [this](QListWidgetItem* current) { m_open->setEnabled(current != nullptr); });
+    // Only a chosen (selected) row counts: the list makes its first row current when it takes the focus,
+    // and that is no choice of the user's.
+    connect(m_list, &QListWidget::itemSelectionChanged, this,
+            [this] { m_open->setEnabled(!m_list->selectedItems().isEmpty()); });
     connect(m_list, &QListWidget::itemActivated, this, [this] { accept(); });
     resize(420, 480);
 }
@@ -58,10 +60,10 @@ QString ApplicationChooserDialog::messageText() const
 
 std::optional<QString> ApplicationChooserDialog::chosenApplication() const
 {
-    const auto* current = m_list->currentItem();
-    if (!current)
+    const auto selected = m_list->selectedItems();
+    if (selected.isEmpty())
         return std::nullopt;
-    return current->data(desktopIDRole).toString();
+    return selected.first()->data(desktopIDRole).toString();
 }
 
 } // namespace Pallesk

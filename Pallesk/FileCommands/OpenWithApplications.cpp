@@ -39,23 +39,26 @@ OpenWithApplications::OpenWithApplications(QStringList configDirectories, QStrin
     : m_applications(std::move(configDirectories), std::move(dataDirectories), std::move(desktopNames))
 {}
 
-QStringList OpenWithApplications::declaringEntries(const QString& mimeType) const
+OpenWithApplications::DeclaredTypes OpenWithApplications::declaredTypes() const
 {
-    QStringList ids;
+    DeclaredTypes declared;
     m_applications.forEachInstalledEntry([&](const QString& id, const QHash<QString, QString>& keys) {
-        const auto types = keys.value(QStringLiteral("MimeType")).split(u';', Qt::SkipEmptyParts);
-        if (std::any_of(types.begin(), types.end(),
-                        [&](const QString& type) { return type.trimmed() == mimeType; }))
-            ids.append(id);
+        for (const auto& type : keys.value(QStringLiteral("MimeType")).split(u';', Qt::SkipEmptyParts)) {
+            auto& ids = declared[type.trimmed()];
+            if (!ids.contains(id))
+                ids.append(id);
+        }
     });
-    ids.sort();
-    return ids;
+    for (auto& ids : declared)
+        ids.sort();
+    return declared;
 }
 
-QStringList OpenWithApplications::associationsFor(const QString& mimeType) const
+QStringList OpenWithApplications::associationsFor(const QString& mimeType,
+                                                  const DeclaredTypes& declared) const
 {
     QStringList ids = m_applications.associationsFor(mimeType);
-    appendNew(ids, declaringEntries(mimeType), m_applications.removedAssociations(mimeType));
+    appendNew(ids, declared.value(mimeType), m_applications.removedAssociations(mimeType));
     return ids;
 }
 
@@ -67,9 +70,15 @@ bool OpenWithApplications::isUsable(const QString& desktopID) const
 
 QStringList OpenWithApplications::applicationsForType(const QString& mimeType) const
 {
+    return applicationsForType(mimeType, declaredTypes());
+}
+
+QStringList OpenWithApplications::applicationsForType(const QString& mimeType,
+                                                      const DeclaredTypes& declared) const
+{
     QStringList ids;
     for (const auto& candidate : DesktopApplications::typeAndAncestors(mimeType))
-        appendNew(ids, associationsFor(candidate));
+        appendNew(ids, associationsFor(candidate, declared));
     QStringList usable;
     for (const auto& id : std::as_const(ids)) {
         if (isUsable(id))
@@ -97,9 +106,19 @@ OpenWithApplications::suggestedApplications(const QStringList& paths,
 {
     if (paths.isEmpty())
         return {};
-    QStringList result = applicationsForType(mimeTypeOf(paths.first()));
-    for (qsizetype index = 1; index < paths.size(); ++index) {
-        const QStringList others = applicationsForType(mimeTypeOf(paths[index]));
+    // The installed entries are read once, and each type is looked up once however many files have it.
+    const DeclaredTypes declared = declaredTypes();
+    QHash<QString, QStringList> byType;
+    auto applicationsFor = [&](const QString& path) -> const QStringList& {
+        const QString type = mimeTypeOf(path);
+        auto found = byType.find(type);
+        if (found == byType.end())
+            found = byType.insert(type, applicationsForType(type, declared));
+        return *found;
+    };
+    QStringList result = applicationsFor(paths.first());
+    for (qsizetype index = 1; index < paths.size() && !result.isEmpty(); ++index) {
+        const QStringList& others = applicationsFor(paths[index]);
         result.removeIf([&](const QString& id) { return !others.contains(id); });
     }
     if (defaultApplication && result.contains(*defaultApplication)) {

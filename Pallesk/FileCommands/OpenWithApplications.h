@@ -2,6 +2,7 @@
 
 #include "DesktopApplications.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -32,7 +33,8 @@ public:
 
     // The directories of the XDG base directory specification, from the environment.
     OpenWithApplications();
-    OpenWithApplications(QStringList configDirectories, QStringList dataDirectories, QStringList desktopNames);
+    OpenWithApplications(QStringList configDirectories, QStringList dataDirectories,
+                         QStringList desktopNames);
 
     // Every application for the type (then its parent types), in the desktop's order: the defaults of
     // mimeapps.list, added associations, the MIME cache, then the entries that declare the type (by id).
@@ -60,8 +62,12 @@ public:
     void open(const QString& desktopID, const QStringList& paths) const;
 
 private:
-    [[nodiscard]] QStringList associationsFor(const QString& mimeType) const;
-    [[nodiscard]] QStringList declaringEntries(const QString& mimeType) const;
+    // The installed entries that declare each type in their MimeType key, by id.
+    using DeclaredTypes = QHash<QString, QStringList>;
+    [[nodiscard]] DeclaredTypes declaredTypes() const;
+    [[nodiscard]] QStringList associationsFor(const QString& mimeType, const DeclaredTypes& declared) const;
+    [[nodiscard]] QStringList applicationsForType(const QString& mimeType,
+                                                  const DeclaredTypes& declared) const;
     [[nodiscard]] bool isUsable(const QString& desktopID) const;
 
     DesktopApplications m_applications;

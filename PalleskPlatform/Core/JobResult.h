@@ -38,13 +38,7 @@ public:
     {
         if (hasValue() || isCancelled())
             return {};
-        try {
-            std::rethrow_exception(error());
-        } catch (const std::exception& e) {
-            return errorDescription(e);
-        } catch (...) {
-            return QStringLiteral("An unknown error occurred.");
-        }
+        return errorDescription(error());
     }
 
 private:
