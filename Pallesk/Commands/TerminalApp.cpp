@@ -1,10 +1,12 @@
 #include "TerminalApp.h"
 
+#include "DesktopApplications.h"
+#include "Error.h"
+#include "LocalPath.h"
 #include "PlatformWords.h"
 #include "TerminalAppError.h"
 
 #include <QFileInfo>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QUrl>
 #include <QUrlQuery>
@@ -216,14 +218,15 @@ void TerminalApp::runScript(const QString& scriptPath) const
 
 void TerminalApp::start(const Launch& launch, const QString& applicationName)
 {
-    QProcess process;
-    process.setProgram(launch.program);
-    process.setArguments(launch.arguments);
-    if (!launch.workingDirectory.isEmpty())
-        process.setWorkingDirectory(launch.workingDirectory);
-    process.setStandardInputFile(QProcess::nullDevice());
-    if (!process.startDetached())
-        throw TerminalAppError::launchFailed(applicationName, process.errorString());
+    // Folders travel as bytes: a name that is not UTF-8 reaches the terminal as it is on disk.
+    QList<QByteArray> arguments{LocalPath::toBytes(launch.program)};
+    for (const auto& argument : launch.arguments)
+        arguments.append(LocalPath::toBytes(argument));
+    try {
+        DesktopApplications::launch(arguments, LocalPath::toBytes(launch.workingDirectory));
+    } catch (const Error& failure) {
+        throw TerminalAppError::launchFailed(applicationName, failure.description());
+    }
 }
 
 } // namespace Pallesk

@@ -3,6 +3,7 @@
 #include "Error.h"
 #include "LocalPath.h"
 #include "ProviderPath.h"
+#include "UniqueFd.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -426,7 +427,7 @@ std::optional<QList<QList<QByteArray>>> DesktopApplications::commandLines(const 
     return commands;
 }
 
-void DesktopApplications::launch(const QList<QByteArray>& arguments)
+void DesktopApplications::launch(const QList<QByteArray>& arguments, const QByteArray& workingDirectory)
 {
     if (arguments.isEmpty())
         throw GenericError(QStringLiteral("The application couldn’t be started."));
@@ -443,15 +444,18 @@ void DesktopApplications::launch(const QList<QByteArray>& arguments)
     for (auto& argument : storage)
         argv.push_back(argument.data());
     argv.push_back(nullptr);
+    const char* folder = workingDirectory.isEmpty() ? nullptr : workingDirectory.constData();
+    const UniqueFd nothing(::open("/dev/null", O_RDONLY | O_CLOEXEC));
     int report[2];
-    if (::pipe2(report, O_CLOEXEC) != 0)
+    if (!nothing || ::pipe2(report, O_CLOEXEC) != 0)
         throw GenericError(QStringLiteral("The application “%1” couldn’t be started.").arg(programName));
 
     const pid_t child = ::fork();
     if (child == 0) {
         ::setsid();
         if (::fork() == 0) {
-            ::execv(program.constData(), argv.data());
+            if (::dup2(nothing.get(), STDIN_FILENO) >= 0 && (!folder || ::chdir(folder) == 0))
+                ::execv(program.constData(), argv.data());
             const int error = errno;
             (void)!::write(report[1], &error, sizeof error);
             ::_exit(127);

@@ -42,9 +42,10 @@ public:
     commandLines(const Entry& entry, const QList<QByteArray>& filePaths);
     // The Exec line split into arguments (quoting and escapes resolved, field codes left in place).
     [[nodiscard]] static std::optional<QStringList> splitExec(const QString& exec);
-    // Starts the command detached from this process (its own session; never waited for). Throws
-    // GenericError when it cannot start.
-    static void launch(const QList<QByteArray>& arguments);
+    // Starts the command detached from this process (its own session, standard input from /dev/null; never
+    // waited for), in workingDirectory when one is given. Arguments and folder are bytes, so names that are
+    // not UTF-8 reach the program as they are. Throws GenericError when it cannot start.
+    static void launch(const QList<QByteArray>& arguments, const QByteArray& workingDirectory = {});
 
     // Opens local files with their default applications (the type read from each file), grouped by
     // application. Blocking: runs off the main thread. Throws GenericError naming the first file without an

@@ -1,5 +1,7 @@
 #include "FakeTerminals.h"
 
+#include "LocalPath.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -55,12 +57,12 @@ std::optional<FakeTerminals::Record> FakeTerminals::waitForRecord(int timeoutMil
     QFile::remove(m_recordPath);
     const auto newline = contents.indexOf('\n');
     Record record;
-    record.workingDirectory = QString::fromUtf8(contents.left(newline));
+    record.workingDirectory = LocalPath::fromBytes(contents.left(newline));
     const auto rest = contents.mid(newline + 1);
     auto parts = rest.split('\0');
     parts.removeLast();
     for (const auto& part : parts)
-        record.arguments.append(QString::fromUtf8(part));
+        record.arguments.append(LocalPath::fromBytes(part));
     return record;
 }
 

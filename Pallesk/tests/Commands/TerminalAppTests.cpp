@@ -1,4 +1,5 @@
 #include "FakeTerminals.h"
+#include "LocalPath.h"
 #include "TemporaryFolder.h"
 #include "TerminalApp.h"
 #include "TerminalAppError.h"
@@ -9,6 +10,8 @@
 #include <QUrlQuery>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using namespace Pallesk;
 using namespace Pallesk::Testing;
@@ -114,6 +117,20 @@ TEST_F(TerminalAppTest, OpeningAFolderPassesItAsAnArgument)
         EXPECT_EQ(record->arguments, c.arguments);
         EXPECT_EQ(record->workingDirectory, canonical(target));
     }
+}
+
+TEST_F(TerminalAppTest, AFolderNameThatIsNotUtf8ReachesTheTerminalAsItIs)
+{
+    const QByteArray bytes = QFile::encodeName(canonical(folder.path())) + "/caf\xe9";
+    ASSERT_EQ(::mkdir(bytes.constData(), 0700), 0);
+    const QString target = LocalPath::fromBytes(bytes);
+    FakeTerminals own;
+    own.install("konsole");
+    TerminalApp(Kind::terminal).openFolder(target);
+    const auto record = own.waitForRecord();
+    ASSERT_TRUE(record);
+    EXPECT_EQ(LocalPath::toBytes(record->workingDirectory), bytes);
+    EXPECT_EQ(record->arguments, (QStringList{"--workdir", target}));
 }
 
 TEST_F(TerminalAppTest, WarpGetsTheFolderInItsUrl)
