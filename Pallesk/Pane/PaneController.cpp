@@ -372,6 +372,9 @@ void PaneController::tearDown()
     if (cancelPaneTask)
         cancelPaneTask();
     m_contentTypeLoader->reset();
+    // The preview window is shared by every pane: a tab that closes closes it when it is open.
+    if (closeQuickLook)
+        closeQuickLook();
     if (m_availableSpaceTask)
         m_availableSpaceTask->cancel();
     m_availableSpaceTask.reset();

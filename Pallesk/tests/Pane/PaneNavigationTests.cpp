@@ -302,6 +302,7 @@ TEST_F(PaneNavigationTest, VolumeUnmountLeavesFoldersOnTheVolumeOnly)
         // The preview closes with a folder that leaves its volume, and only then.
         EXPECT_EQ(previewsClosed, leaves ? 1 : 0) << shown.toStdString();
         pane->tearDown();
+        EXPECT_EQ(previewsClosed, leaves ? 2 : 1) << "closing the tab closes the preview";
     }
     qputenv("HOME", home);
 }
