@@ -1,7 +1,6 @@
 #pragma once
 
 #include "FileDropHighlight.h"
-#include "FileViewDragHooks.h"
 
 #include <QListView>
 
@@ -14,8 +13,8 @@ class FileIconItem;
 // The icon view of a pane: a grid of FileIconItem cells over the pane's one item model, sharing the pane's
 // selection model with the list and column views, so a selection made here is the pane's selection. Keys go
 // through the pane's shared key handling first; a click makes the view the focus (and its pane active)
-// before it selects; a double click on an icon opens the selection, on the background it does nothing. A
-// drag over it highlights its drop target (a folder's item, or the whole grid).
+// before it selects; a double click on an icon opens the selection, on the background it does nothing. The
+// pane's drag and drop highlights a drop target on it (a folder's item, or the whole grid).
 class FileCollectionView : public QListView, public FileDropHighlighting {
     Q_OBJECT
 public:
@@ -34,9 +33,6 @@ public:
     std::function<void()> onOpenSelection;
     // A context-menu request at a point of the viewport (after clickedIndex is set).
     std::function<void(const QPoint& position)> onContextMenu;
-
-    // Drags out of the grid and drops onto it (set by the pane).
-    void setDragHooks(FileViewDragHooks hooks);
 
     // The row under the pointer at the last context-menu request, -1 over empty space.
     [[nodiscard]] int clickedIndex() const { return m_clickedIndex; }
@@ -59,20 +55,14 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
-    void startDrag(Qt::DropActions supportedActions) override;
-    void dragEnterEvent(QDragEnterEvent* event) override;
-    void dragMoveEvent(QDragMoveEvent* event) override;
-    void dropEvent(QDropEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     [[nodiscard]] QRect dropHighlightRect(int row) const override;
 
 private:
     // The item's cell of the row, centred in its grid cell (empty for a row outside the model).
     [[nodiscard]] QRect itemCell(int row) const;
-    [[nodiscard]] QString dropTarget(const QPoint& position) const;
 
     int m_clickedIndex = -1;
-    FileViewDragHooks m_dragHooks;
 };
 
 } // namespace Pallesk

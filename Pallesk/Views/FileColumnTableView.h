@@ -1,7 +1,6 @@
 #pragma once
 
 #include "FileDropHighlight.h"
-#include "FileViewDragHooks.h"
 
 #include <QListView>
 
@@ -11,8 +10,8 @@ namespace Pallesk {
 
 // The list of one column of the column view. Only the current column is focusable; a click on it makes it
 // the focus before it selects. Keys go through the pane's shared key handling first; then Right arrow
-// without modifiers moves into the selected folder and Left arrow out of the shown one. A drag over the
-// current column highlights its drop target (a folder row, or the whole column).
+// without modifiers moves into the selected folder and Left arrow out of the shown one. The pane's drag and
+// drop highlights a drop target on the current column (a folder row, or the whole column).
 class FileColumnTableView : public QListView, public FileDropHighlighting {
     Q_OBJECT
 public:
@@ -36,13 +35,6 @@ public:
     // A context-menu request over a row (-1 for empty space), at a global position.
     std::function<void(int row, const QPoint& globalPosition)> onContextMenu;
 
-    // Drags and drops of the current column (set by the pane); other columns have none.
-    void setDragHooks(FileViewDragHooks hooks);
-    // The column is highlighted as a whole while a drop would go into the shown folder.
-    [[nodiscard]] bool isWholeColumnDropTarget() const
-    {
-        return dropHighlight().kind() == FileDropHighlight::Kind::wholeView;
-    }
 
 protected:
     bool event(QEvent* event) override;
@@ -52,17 +44,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
-    void startDrag(Qt::DropActions supportedActions) override;
-    void dragEnterEvent(QDragEnterEvent* event) override;
-    void dragMoveEvent(QDragMoveEvent* event) override;
-    void dragLeaveEvent(QDragLeaveEvent* event) override;
-    void dropEvent(QDropEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    [[nodiscard]] QString dropTarget(const QPoint& position, bool* onRow) const;
-
-    FileViewDragHooks m_dragHooks;
     bool m_isFocusable = true;
     bool m_pressed = false;
 };
