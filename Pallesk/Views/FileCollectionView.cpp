@@ -3,14 +3,12 @@
 #include "FileIconItem.h"
 
 #include <QContextMenuEvent>
-#include <QFocusEvent>
-#include <QKeyEvent>
 #include <QMouseEvent>
 
 namespace Pallesk {
 
 FileCollectionView::FileCollectionView(QWidget* parent)
-    : QListView(parent), FileDropHighlighting(static_cast<QAbstractItemView&>(*this))
+    : PaneItemListView(parent)
 {
     setViewMode(QListView::IconMode);
     setMovement(QListView::Static);
@@ -75,40 +73,10 @@ QRect FileCollectionView::dropHighlightRect(int row) const
     return itemCell(row);
 }
 
-void FileCollectionView::paintEvent(QPaintEvent* event)
-{
-    QListView::paintEvent(event);
-    paintDropHighlight();
-}
-
 int FileCollectionView::rowAt(const QPoint& viewportPoint) const
 {
     const QModelIndex index = indexAt(viewportPoint);
     return index.isValid() ? index.row() : -1;
-}
-
-void FileCollectionView::focusInEvent(QFocusEvent* event)
-{
-    QListView::focusInEvent(event);
-    if (onBecomeFirstResponder)
-        onBecomeFirstResponder();
-}
-
-bool FileCollectionView::event(QEvent* event)
-{
-    // The pane's key table comes before everything else, Tab included.
-    if (event->type() == QEvent::KeyPress && keyHandler && keyHandler(static_cast<QKeyEvent*>(event))) {
-        event->accept();
-        return true;
-    }
-    return QListView::event(event);
-}
-
-void FileCollectionView::mousePressEvent(QMouseEvent* event)
-{
-    if (!hasFocus())
-        setFocus(Qt::MouseFocusReason);
-    QListView::mousePressEvent(event);
 }
 
 void FileCollectionView::mouseDoubleClickEvent(QMouseEvent* event)

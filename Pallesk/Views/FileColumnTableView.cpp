@@ -1,14 +1,13 @@
 #include "FileColumnTableView.h"
 
 #include <QContextMenuEvent>
-#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
 namespace Pallesk {
 
 FileColumnTableView::FileColumnTableView(QWidget* parent)
-    : QListView(parent), FileDropHighlighting(static_cast<QAbstractItemView&>(*this))
+    : PaneItemListView(parent)
 {
     setUniformItemSizes(true);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -25,23 +24,6 @@ void FileColumnTableView::setFocusable(bool focusable)
     m_isFocusable = focusable;
     setFocusPolicy(focusable ? Qt::StrongFocus : Qt::NoFocus);
     setSelectionMode(focusable ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
-}
-
-void FileColumnTableView::focusInEvent(QFocusEvent* event)
-{
-    QListView::focusInEvent(event);
-    if (m_isFocusable && onBecomeFirstResponder)
-        onBecomeFirstResponder();
-}
-
-bool FileColumnTableView::event(QEvent* event)
-{
-    // The pane's key table comes before everything else, Tab included.
-    if (event->type() == QEvent::KeyPress && keyHandler && keyHandler(static_cast<QKeyEvent*>(event))) {
-        event->accept();
-        return true;
-    }
-    return QListView::event(event);
 }
 
 void FileColumnTableView::keyPressEvent(QKeyEvent* event)
@@ -65,10 +47,8 @@ void FileColumnTableView::keyPressEvent(QKeyEvent* event)
 
 void FileColumnTableView::mousePressEvent(QMouseEvent* event)
 {
-    if (m_isFocusable && !hasFocus())
-        setFocus(Qt::MouseFocusReason);
     m_pressed = event->button() == Qt::LeftButton;
-    QListView::mousePressEvent(event);
+    PaneItemListView::mousePressEvent(event);
 }
 
 void FileColumnTableView::mouseReleaseEvent(QMouseEvent* event)
@@ -100,12 +80,6 @@ void FileColumnTableView::contextMenuEvent(QContextMenuEvent* event)
     const QModelIndex index = indexAt(event->pos());
     onContextMenu(index.isValid() ? index.row() : -1, event->globalPos());
     event->accept();
-}
-
-void FileColumnTableView::paintEvent(QPaintEvent* event)
-{
-    QListView::paintEvent(event);
-    paintDropHighlight();
 }
 
 } // namespace Pallesk
