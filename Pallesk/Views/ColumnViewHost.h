@@ -13,7 +13,6 @@
 
 class QAbstractItemModel;
 class QItemSelectionModel;
-class QDropEvent;
 class QKeyEvent;
 
 namespace Pallesk {
@@ -59,27 +58,6 @@ public:
     virtual bool handleFileViewKey(QKeyEvent* event) = 0;
     // The paths the next applied listing selects.
     virtual void setPathsToSelectAfterReload(const QSet<QString>& paths) = 0;
-
-    // Drag and drop of the current column, through the pane's shared bodies; a pane without them starts no
-    // drags and takes no drops.
-    [[nodiscard]] virtual bool supportsColumnDragAndDrop() const { return false; }
-    virtual void startColumnDrag(const QList<int>& rows, Qt::DropActions actions)
-    {
-        Q_UNUSED(rows)
-        Q_UNUSED(actions)
-    }
-    [[nodiscard]] virtual Qt::DropAction validateColumnDrop(const QDropEvent* event, const QString& folder)
-    {
-        Q_UNUSED(event)
-        Q_UNUSED(folder)
-        return Qt::IgnoreAction;
-    }
-    virtual bool acceptColumnDrop(QDropEvent* event, const QString& folder)
-    {
-        Q_UNUSED(event)
-        Q_UNUSED(folder)
-        return false;
-    }
 };
 
 } // namespace Pallesk

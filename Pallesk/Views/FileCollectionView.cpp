@@ -3,16 +3,12 @@
 #include "FileIconItem.h"
 
 #include <QContextMenuEvent>
-#include <QDragEnterEvent>
-#include <QDropEvent>
-#include <QFocusEvent>
-#include <QKeyEvent>
 #include <QMouseEvent>
 
 namespace Pallesk {
 
 FileCollectionView::FileCollectionView(QWidget* parent)
-    : QListView(parent), FileDropHighlighting(static_cast<QAbstractItemView&>(*this))
+    : PaneItemListView(parent)
 {
     setViewMode(QListView::IconMode);
     setMovement(QListView::Static);
@@ -77,40 +73,10 @@ QRect FileCollectionView::dropHighlightRect(int row) const
     return itemCell(row);
 }
 
-void FileCollectionView::paintEvent(QPaintEvent* event)
-{
-    QListView::paintEvent(event);
-    paintDropHighlight();
-}
-
 int FileCollectionView::rowAt(const QPoint& viewportPoint) const
 {
     const QModelIndex index = indexAt(viewportPoint);
     return index.isValid() ? index.row() : -1;
-}
-
-void FileCollectionView::focusInEvent(QFocusEvent* event)
-{
-    QListView::focusInEvent(event);
-    if (onBecomeFirstResponder)
-        onBecomeFirstResponder();
-}
-
-bool FileCollectionView::event(QEvent* event)
-{
-    // The pane's key table comes before everything else, Tab included.
-    if (event->type() == QEvent::KeyPress && keyHandler && keyHandler(static_cast<QKeyEvent*>(event))) {
-        event->accept();
-        return true;
-    }
-    return QListView::event(event);
-}
-
-void FileCollectionView::mousePressEvent(QMouseEvent* event)
-{
-    if (!hasFocus())
-        setFocus(Qt::MouseFocusReason);
-    QListView::mousePressEvent(event);
 }
 
 void FileCollectionView::mouseDoubleClickEvent(QMouseEvent* event)
@@ -131,78 +97,6 @@ void FileCollectionView::contextMenuEvent(QContextMenuEvent* event)
     if (onContextMenu)
         onContextMenu(event->pos());
     event->accept();
-}
-
-} // namespace Pallesk
-
-namespace Pallesk {
-
-void FileCollectionView::setDragHooks(FileViewDragHooks hooks)
-{
-    m_dragHooks = std::move(hooks);
-    setDragEnabled(bool(m_dragHooks.startDrag));
-    setAcceptDrops(m_dragHooks.takesDrops());
-    setDropIndicatorShown(true);
-    setDragDropMode(QAbstractItemView::DragDrop);
-    setDefaultDropAction(Qt::CopyAction);
-}
-
-void FileCollectionView::startDrag(Qt::DropActions supportedActions)
-{
-    if (!m_dragHooks.startDrag || !selectionModel()) {
-        // Without hooks the view behaves as Qt's own (a pane may install its drag handling on it).
-        QListView::startDrag(supportedActions);
-        return;
-    }
-    QList<int> rows;
-    for (const QModelIndex& index : selectionModel()->selectedIndexes())
-        if (index.column() == modelColumn() && !rows.contains(index.row()))
-            rows << index.row();
-    std::sort(rows.begin(), rows.end());
-    if (!rows.isEmpty())
-        m_dragHooks.startDrag(rows, Qt::CopyAction | Qt::MoveAction);
-}
-
-QString FileCollectionView::dropTarget(const QPoint& position) const
-{
-    const int row = rowAt(position);
-    return m_dragHooks.dropTargetFolderPath(row, row >= 0);
-}
-
-void FileCollectionView::dragEnterEvent(QDragEnterEvent* event)
-{
-    if (!m_dragHooks.takesDrops()) {
-        QListView::dragEnterEvent(event);
-        return;
-    }
-    dragMoveEvent(event);
-}
-
-void FileCollectionView::dragMoveEvent(QDragMoveEvent* event)
-{
-    if (!m_dragHooks.takesDrops()) {
-        QListView::dragMoveEvent(event);
-        return;
-    }
-    const Qt::DropAction action = m_dragHooks.validateDrop(event, dropTarget(event->position().toPoint()));
-    if (action == Qt::IgnoreAction) {
-        event->ignore();
-        return;
-    }
-    event->setDropAction(action);
-    event->accept();
-}
-
-void FileCollectionView::dropEvent(QDropEvent* event)
-{
-    if (!m_dragHooks.takesDrops()) {
-        QListView::dropEvent(event);
-        return;
-    }
-    if (m_dragHooks.acceptDrop(event, dropTarget(event->position().toPoint())))
-        event->acceptProposedAction();
-    else
-        event->ignore();
 }
 
 } // namespace Pallesk

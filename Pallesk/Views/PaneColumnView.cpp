@@ -18,7 +18,6 @@ PaneColumnView::PaneColumnView(ColumnViewHost& host, QWidget* parentForView)
     m_current = new FileColumn(host.currentFolderPath(), host.paneItemModel(), host.paneSelectionModel(),
                                m_view->columnsContainer());
     wireColumn(m_current);
-    wireDragAndDrop();
     if (QItemSelectionModel* selection = m_current->tableView()->selectionModel())
         connect(selection, &QItemSelectionModel::selectionChanged, this, [this] { syncColumnSelection(); });
 }
@@ -59,32 +58,6 @@ void PaneColumnView::wireColumn(FileColumn* column)
     table->onMoveIntoSelection = [this] { moveIntoColumnSelection(); };
     table->onMoveOut = [this] { moveOutOfColumn(); };
     table->keyHandler = [this](QKeyEvent* event) { return m_host.handleFileViewKey(event); };
-}
-
-void PaneColumnView::wireDragAndDrop()
-{
-    if (!m_current || !m_host.supportsColumnDragAndDrop())
-        return;
-    FileViewDragHooks hooks;
-    hooks.startDrag = [this](const QList<int>& rows, Qt::DropActions actions) {
-        m_host.startColumnDrag(rows, actions);
-    };
-    hooks.dropTargetFolderPath = [this](int row, bool onItem) { return columnDropTarget(row, onItem); };
-    hooks.validateDrop = [this](const QDropEvent* event, const QString& folder) {
-        return m_host.validateColumnDrop(event, folder);
-    };
-    hooks.acceptDrop = [this](QDropEvent* event, const QString& folder) {
-        return m_host.acceptColumnDrop(event, folder);
-    };
-    m_current->tableView()->setDragHooks(std::move(hooks));
-}
-
-QString PaneColumnView::columnDropTarget(int row, bool onItem) const
-{
-    const QList<FileItem> items = m_host.paneItems();
-    if (onItem && row >= 0 && row < items.size() && items.at(row).isFolder())
-        return items.at(row).path;
-    return m_host.currentFolderPath();
 }
 
 FileColumn* PaneColumnView::makeColumn(FileColumn::Role role, const QString& folder)

@@ -33,14 +33,6 @@ public:
     // pane.
     [[nodiscard]] QList<FileItem> visibleColumnItems(const QList<FileItem>& listing) const;
 
-    // The folder a drop on the current column goes into: the folder of the row when the drop is on a folder
-    // row, else the shown folder.
-    [[nodiscard]] QString columnDropTarget(int row, bool onItem) const;
-
-    // Hands the current column's drags and drops to the host (when it supports them); called again when
-    // the host's support changes.
-    void wireDragAndDrop();
-
     // Actions of the current column (also reached through its keys and clicks).
     void moveIntoColumnSelection();
     void moveOutOfColumn();

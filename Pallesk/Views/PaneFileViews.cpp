@@ -138,35 +138,6 @@ QRect PaneFileViews::listCellFrameOnScreen(int n, const QAbstractItemView* table
     return QRect(table->viewport()->mapToGlobal(square.topLeft()), square.size());
 }
 
-void PaneFileViews::setDragHooks(FileViewDragHooks hooks)
-{
-    m_dragHooks = std::move(hooks);
-    if (m_iconView)
-        m_iconView->setDragHooks(m_dragHooks);
-    m_columns->wireDragAndDrop();
-}
-
-bool PaneFileViews::supportsColumnDragAndDrop() const
-{
-    return m_dragHooks.takesDrops() || bool(m_dragHooks.startDrag);
-}
-
-void PaneFileViews::startColumnDrag(const QList<int>& rows, Qt::DropActions actions)
-{
-    if (m_dragHooks.startDrag)
-        m_dragHooks.startDrag(rows, actions);
-}
-
-Qt::DropAction PaneFileViews::validateColumnDrop(const QDropEvent* event, const QString& folder)
-{
-    return m_dragHooks.validateDrop ? m_dragHooks.validateDrop(event, folder) : Qt::IgnoreAction;
-}
-
-bool PaneFileViews::acceptColumnDrop(QDropEvent* event, const QString& folder)
-{
-    return m_dragHooks.acceptDrop && m_dragHooks.acceptDrop(event, folder);
-}
-
 bool PaneFileViews::receivePromisedFiles(const QMimeData* data, const QString& targetFolder,
                                          QUndoStack* undoStack)
 {

@@ -2,7 +2,6 @@
 
 #include "ColumnViewHost.h"
 #include "FileCollectionView.h"
-#include "FileViewDragHooks.h"
 #include "FileViewMode.h"
 #include "PreviewController.h"
 
@@ -43,9 +42,6 @@ public:
 
     // The pane's list view (the list mode's file view), shown and hidden with the mode.
     void setListView(QWidget* listView);
-    // Drag and drop of the icon view and the current column, through the pane's shared bodies. The current
-    // column finds its drop folder itself (a folder row, else the shown folder as a whole).
-    void setDragHooks(FileViewDragHooks hooks);
     // A context-menu request in the icon view or the current column: the row under the pointer (-1 for
     // empty space, which means the shown folder) and where the menu opens.
     std::function<void(int clickedRow, const QPoint& globalPosition)> onContextMenu;
@@ -120,10 +116,6 @@ private:
     void fileViewBecameFirstResponder() override;
     bool handleFileViewKey(QKeyEvent* event) override;
     void setPathsToSelectAfterReload(const QSet<QString>& paths) override;
-    bool supportsColumnDragAndDrop() const override;
-    void startColumnDrag(const QList<int>& rows, Qt::DropActions actions) override;
-    Qt::DropAction validateColumnDrop(const QDropEvent* event, const QString& folder) override;
-    bool acceptColumnDrop(QDropEvent* event, const QString& folder) override;
 
     PaneController& m_controller;
     QPointer<QWidget> m_container;
@@ -132,7 +124,6 @@ private:
     std::unique_ptr<PaneColumnView> m_columns;
     std::unique_ptr<PanePreview> m_preview;
     std::optional<FileViewMode> m_shownMode;
-    FileViewDragHooks m_dragHooks;
 };
 
 } // namespace Pallesk

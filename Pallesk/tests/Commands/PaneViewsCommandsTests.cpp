@@ -1,6 +1,7 @@
-// The file commands on every view of a real pane: the list, the icon grid and the current column take
-// drops by the same rules and highlight where a drop would go; arriving items are dimmed in every view and
-// the list shows how far each one is; the grid's context menu and inline rename act on its items.
+// The file commands on every view of a real pane: the icon grid and the current column start drags of the
+// selection; the list, the grid and the current column take drops by the same rules and highlight where a
+// drop would go; arriving items are dimmed in every view and the list shows how far each one is; the grid's
+// context menu and inline rename act on its items.
 #include "CommandsTestSupport.h"
 #include "Defaults.h"
 #include "FileCollectionView.h"
@@ -19,6 +20,7 @@
 #include "PaneCommandBridge.h"
 #include "PaneCommands.h"
 #include "PaneController.h"
+#include "PaneDragAndDrop.h"
 #include "PaneFileCommands.h"
 #include "PaneFileViews.h"
 #include "PromisedFilesReceiver.h"
@@ -27,6 +29,7 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDrag>
 #include <QDropEvent>
 #include <QLineEdit>
 #include <QLocale>
@@ -185,6 +188,7 @@ TEST_F(PaneViewsCommandsTest, EveryViewDropsIntoAFolderItemOrTheShownFolderAndHi
         {FileViewMode::icons, "file item", "notes.txt", shown},
         {FileViewMode::icons, "empty space", nullptr, shown},
         {FileViewMode::columns, "folder row", "sub", shown + "/sub"},
+        {FileViewMode::columns, "file row", "notes.txt", shown},
         {FileViewMode::columns, "empty space", nullptr, shown},
     };
     int index = 0;
@@ -216,6 +220,11 @@ TEST_F(PaneViewsCommandsTest, EveryViewDropsIntoAFolderItemOrTheShownFolderAndHi
         EXPECT_EQ(request->sourcePaths, QStringList{source}) << name;
     }
     ASSERT_TRUE(transfers.waitUntilIdle());
+    // Only the current column of the strip takes drops.
+    const QList<FileColumn*> columns = pane->views->columnsView()->columns();
+    ASSERT_GT(columns.size(), 1);
+    EXPECT_EQ(columns.first()->role(), FileColumn::Role::ancestor);
+    EXPECT_FALSE(columns.first()->tableView()->acceptDrops());
 
     // The current column keeps taking drops after the strip rebuilt its columns for another folder.
     pane->controller.navigate(folder.filePath("shown/sub"), NavigationIntent::visit());
@@ -231,6 +240,45 @@ TEST_F(PaneViewsCommandsTest, EveryViewDropsIntoAFolderItemOrTheShownFolderAndHi
     EXPECT_EQ(transfers.queue().jobs().last()->transferRequest()->destinationFolder,
               folder.filePath("shown/sub"));
     ASSERT_TRUE(transfers.waitUntilIdle());
+}
+
+TEST_F(PaneViewsCommandsTest, PressingASelectedItemAndMovingDragsTheSelectionFromTheGridAndTheColumn)
+{
+    auto pane = makePane();
+    ASSERT_TRUE(pane->waitForRows(3));
+    const QStringList selected = {folder.filePath("shown/alpha"), folder.filePath("shown/notes.txt")};
+    for (const FileViewMode mode : {FileViewMode::icons, FileViewMode::columns}) {
+        const char* name = mode == FileViewMode::icons ? "icons" : "columns";
+        pane->show(mode);
+        pane->controller.selectRows({pane->row("alpha"), pane->row("notes.txt")});
+        QAbstractItemView* view = pane->shownView();
+        ASSERT_TRUE(view) << name;
+        QWidget* viewport = view->viewport();
+        const QPoint from = pane->centreOf("notes.txt");
+        const QPoint to = from + QPoint(QApplication::startDragDistance() + 5, 0);
+
+        QMouseEvent press(QEvent::MouseButtonPress, from, viewport->mapToGlobal(from), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &press);
+        QMouseEvent move(QEvent::MouseMove, to, viewport->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(viewport, &move);
+
+        // Without a desktop the drag ends at once; its object lingers until the event loop deletes it.
+        auto* drag = view->findChild<QDrag*>();
+        ASSERT_TRUE(drag && drag->mimeData()) << name << ": a drag started";
+        EXPECT_EQ(drag->source(), view) << name;
+        EXPECT_EQ(drag->mimeData()->urls(),
+                  (QList<QUrl>{QUrl::fromLocalFile(selected.at(0)), QUrl::fromLocalFile(selected.at(1))}))
+            << name << ": the pressed item drags the whole selection";
+        EXPECT_TRUE(pane->bridge->dragAndDrop().draggedPaths().isEmpty()) << name << ": the drag has ended";
+        EXPECT_EQ(pane->controller.selectedRows().size(), 2) << name;
+        EXPECT_TRUE(transfers.queue().jobs().isEmpty()) << name;
+        QMouseEvent release(QEvent::MouseButtonRelease, to, viewport->mapToGlobal(to), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &release);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 TEST_F(PaneViewsCommandsTest, ARefusedDropHighlightsNothingAndTheHighlightIsDrawn)

@@ -15,12 +15,9 @@
 #include "ViewsTestFixtures.h"
 
 #include <QApplication>
-#include <QDragMoveEvent>
-#include <QDropEvent>
 #include <QHelpEvent>
 #include <QItemSelectionModel>
 #include <QListView>
-#include <QMimeData>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -118,20 +115,6 @@ public:
     void fileViewBecameFirstResponder() override { log << "became active"; }
     bool handleFileViewKey(QKeyEvent*) override { return false; }
     void setPathsToSelectAfterReload(const QSet<QString>& paths) override { selectAfterReload = paths; }
-
-    bool supportsColumnDragAndDrop() const override { return true; }
-    Qt::DropAction validateColumnDrop(const QDropEvent*, const QString& folder) override
-    {
-        validated << folder;
-        return Qt::CopyAction;
-    }
-    bool acceptColumnDrop(QDropEvent*, const QString& folder) override
-    {
-        dropped << folder;
-        return true;
-    }
-    QStringList validated;
-    QStringList dropped;
 };
 
 QStringList columnFolders(const PaneColumnView& view, const QString& root)
@@ -415,46 +398,4 @@ TEST_F(ColumnViewTest, ClicksInOtherColumnsGoToTheirFolderWithoutTakingTheFocus)
     pane->log.clear();
     QTest::mouseDClick(current->viewport(), Qt::LeftButton, {}, first.center());
     EXPECT_TRUE(pane->log.contains("open selection"));
-}
-
-TEST_F(ColumnViewTest, DropsOnAFolderRowGoIntoItOthersIntoTheShownFolderAsAWhole)
-{
-    pane->show(at("/top"));
-    view->updateColumnView();
-    FileColumnTableView* table = view->currentColumn()->tableView();
-    QMimeData data;
-    data.setUrls({QUrl::fromLocalFile("/etc/hostname")});
-    auto rowCentre = [&](const QString& name) {
-        return table->visualRect(table->model()->index(pane->rowOf(name), 0)).center();
-    };
-    struct Case {
-        const char* name;
-        QPoint point;
-        QString folder;
-        bool wholeColumn;
-    };
-    const QList<Case> cases = {
-        {"folder row", rowCentre("alpha"), at("/top/alpha"), false},
-        {"file row", rowCentre("gamma.txt"), at("/top"), true},
-        {"empty space", QPoint(20, 400), at("/top"), true},
-    };
-    for (const Case& c : cases) {
-        pane->validated.clear();
-        pane->dropped.clear();
-        QDragEnterEvent enter(c.point, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton,
-                              Qt::NoModifier);
-        QApplication::sendEvent(table->viewport(), &enter);
-        pane->validated.clear();
-        QDragMoveEvent move(c.point, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(table->viewport(), &move);
-        EXPECT_TRUE(move.isAccepted()) << c.name;
-        EXPECT_EQ(pane->validated.value(0), c.folder) << c.name;
-        EXPECT_EQ(table->isWholeColumnDropTarget(), c.wholeColumn) << c.name;
-        QDropEvent drop(c.point, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(table->viewport(), &drop);
-        EXPECT_EQ(pane->dropped, QStringList{c.folder}) << c.name;
-        EXPECT_FALSE(table->isWholeColumnDropTarget()) << c.name;
-    }
-    // Ancestor columns take no drops.
-    EXPECT_FALSE(view->columnsView()->columns().first()->tableView()->acceptDrops());
 }

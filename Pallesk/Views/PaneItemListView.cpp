@@ -1,0 +1,43 @@
+#include "PaneItemListView.h"
+
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+namespace Pallesk {
+
+PaneItemListView::PaneItemListView(QWidget* parent)
+    : QListView(parent), FileDropHighlighting(static_cast<QAbstractItemView&>(*this))
+{}
+
+bool PaneItemListView::event(QEvent* event)
+{
+    // The pane's key table comes before everything else, Tab included.
+    if (event->type() == QEvent::KeyPress && keyHandler && keyHandler(static_cast<QKeyEvent*>(event))) {
+        event->accept();
+        return true;
+    }
+    return QListView::event(event);
+}
+
+void PaneItemListView::focusInEvent(QFocusEvent* event)
+{
+    QListView::focusInEvent(event);
+    if (takesPaneFocus() && onBecomeFirstResponder)
+        onBecomeFirstResponder();
+}
+
+void PaneItemListView::mousePressEvent(QMouseEvent* event)
+{
+    if (takesPaneFocus() && !hasFocus())
+        setFocus(Qt::MouseFocusReason);
+    QListView::mousePressEvent(event);
+}
+
+void PaneItemListView::paintEvent(QPaintEvent* event)
+{
+    QListView::paintEvent(event);
+    paintDropHighlight();
+}
+
+} // namespace Pallesk
