@@ -242,13 +242,15 @@ TEST_F(PaneViewsCommandsTest, EveryViewDropsIntoAFolderItemOrTheShownFolderAndHi
     ASSERT_TRUE(transfers.waitUntilIdle());
 }
 
-TEST_F(PaneViewsCommandsTest, PressingASelectedItemAndMovingDragsTheSelectionFromTheGridAndTheColumn)
+TEST_F(PaneViewsCommandsTest, PressingASelectedItemAndMovingDragsTheSelectionFromEveryView)
 {
     auto pane = makePane();
     ASSERT_TRUE(pane->waitForRows(3));
     const QStringList selected = {folder.filePath("shown/alpha"), folder.filePath("shown/notes.txt")};
-    for (const FileViewMode mode : {FileViewMode::icons, FileViewMode::columns}) {
-        const char* name = mode == FileViewMode::icons ? "icons" : "columns";
+    for (const FileViewMode mode : {FileViewMode::list, FileViewMode::icons, FileViewMode::columns}) {
+        const char* name = mode == FileViewMode::list    ? "list"
+                           : mode == FileViewMode::icons ? "icons"
+                                                         : "columns";
         pane->show(mode);
         pane->controller.selectRows({pane->row("alpha"), pane->row("notes.txt")});
         QAbstractItemView* view = pane->shownView();
