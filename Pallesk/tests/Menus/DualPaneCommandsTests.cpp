@@ -27,33 +27,9 @@ using namespace Pallesk;
 namespace {
 
 // A server of the tests: nothing to list, and it counts its disconnections.
-class ServerProvider : public FileSystemProvider {
+class ServerProvider : public Testing::EmptyRemoteProvider {
 public:
-    explicit ServerProvider(QString id) : m_id(std::move(id)) {}
-    QString id() const override { return m_id; }
-    QString displayName() const override { return QStringLiteral("Build Box"); }
-    QString rootPath() const override { return QStringLiteral("/"); }
-    bool isLocal() const override { return false; }
-    bool supportsTrash() const override { return false; }
-    QList<FileItem> contentsOfFolder(const QString&) override { return {}; }
-    FileItem item(const QString& path) override
-    {
-        return FileItem(path, path, true, false, false, false, {}, {}, {}, {}, {}, {}, {}, {});
-    }
-    FileDetails details(const QString&) override { return {}; }
-    void createFolder(const QString&) override {}
-    void copyItem(const QString&, const QString&, const CopyProgressCallback&) override {}
-    void moveItem(const QString&, const QString&, const CopyProgressCallback&) override {}
-    QString moveToTrash(const QString& path) override { return path; }
-    void deleteItem(const QString&) override {}
-    FileChunkStream readContents(const QString&) override { return nullptr; }
-    FileWriterPtr makeWriter(const QString&) override { return nullptr; }
-    void disconnect() override { ++disconnections; }
-
-    std::atomic<int> disconnections = 0;
-
-private:
-    QString m_id;
+    explicit ServerProvider(QString id) : EmptyRemoteProvider(std::move(id), QStringLiteral("Build Box")) {}
 };
 
 PaneLocation local(const QString& path)

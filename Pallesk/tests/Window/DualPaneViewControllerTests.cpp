@@ -24,26 +24,9 @@ using namespace Pallesk;
 namespace {
 
 // A provider of somewhere that is neither this computer nor a saved server: its tabs are not saved.
-class ElsewhereProvider : public FileSystemProvider {
+class ElsewhereProvider : public Testing::EmptyRemoteProvider {
 public:
-    QString id() const override { return QStringLiteral("elsewhere"); }
-    QString displayName() const override { return QStringLiteral("Elsewhere"); }
-    QString rootPath() const override { return QStringLiteral("/"); }
-    bool isLocal() const override { return false; }
-    bool supportsTrash() const override { return false; }
-    QList<FileItem> contentsOfFolder(const QString&) override { return {}; }
-    FileItem item(const QString& path) override
-    {
-        return FileItem(path, path, true, false, false, false, {}, {}, {}, {}, {}, {}, {}, {});
-    }
-    FileDetails details(const QString&) override { return {}; }
-    void createFolder(const QString&) override {}
-    void copyItem(const QString&, const QString&, const CopyProgressCallback&) override {}
-    void moveItem(const QString&, const QString&, const CopyProgressCallback&) override {}
-    QString moveToTrash(const QString& path) override { return path; }
-    void deleteItem(const QString&) override {}
-    FileChunkStream readContents(const QString&) override { return nullptr; }
-    FileWriterPtr makeWriter(const QString&) override { return nullptr; }
+    ElsewhereProvider() : EmptyRemoteProvider(QStringLiteral("elsewhere"), QStringLiteral("Elsewhere")) {}
 };
 
 PaneLocation local(const QString& path, std::optional<FileViewMode> mode = std::nullopt)
