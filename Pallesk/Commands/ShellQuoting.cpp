@@ -2,11 +2,25 @@
 
 namespace Pallesk {
 
+namespace {
+
+template <typename Text>
+Text singleQuoted(Text value)
+{
+    value.replace(Text("'"), Text("'\\''"));
+    return Text("'") + value + Text("'");
+}
+
+} // namespace
+
 QString shellQuoted(const QString& value)
 {
-    QString quoted = value;
-    quoted.replace(QLatin1Char('\''), QStringLiteral("'\\''"));
-    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
+    return singleQuoted(value);
+}
+
+QByteArray shellQuotedBytes(const QByteArray& value)
+{
+    return singleQuoted(value);
 }
 
 QString shellCommandLine(const QStringList& words)

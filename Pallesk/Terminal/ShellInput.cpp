@@ -1,23 +1,9 @@
 #include "ShellInput.h"
 
 #include "LocalPath.h"
+#include "ShellQuoting.h"
 
 namespace Pallesk::ShellInput {
-
-QByteArray shellQuoted(const QByteArray& value)
-{
-    QByteArray quoted;
-    quoted.reserve(value.size() + 2);
-    quoted.append('\'');
-    for (const char byte : value) {
-        if (byte == '\'')
-            quoted.append("'\\''");
-        else
-            quoted.append(byte);
-    }
-    quoted.append('\'');
-    return quoted;
-}
 
 bool holdsControlCharacter(const QString& path)
 {
@@ -39,7 +25,7 @@ std::optional<QByteArray> directoryChange(const QString& path)
     if (holdsControlCharacter(path))
         return std::nullopt;
     QByteArray input("\x05\x15 cd -- ");
-    input.append(shellQuoted(LocalPath::toBytes(path)));
+    input.append(shellQuotedBytes(LocalPath::toBytes(path)));
     input.append('\r');
     return input;
 }

@@ -10,9 +10,6 @@ namespace Pallesk {
 // What the terminal types into an interactive shell on the user's behalf.
 namespace ShellInput {
 
-// One value as a single-quoted sh word; each single quote inside becomes quote, backslash, quote, quote.
-[[nodiscard]] QByteArray shellQuoted(const QByteArray& value);
-
 // True when the path holds a C0 control character, DEL or a C1 control, as a character or as an undecodable
 // byte of a local name. Such a path is never typed: the terminal's line editing and the tty driver would act
 // on those bytes before the shell sees the quotes.

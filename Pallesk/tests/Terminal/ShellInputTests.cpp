@@ -1,6 +1,7 @@
 #include "ShellInput.h"
 
 #include "LocalPath.h"
+#include "ShellQuoting.h"
 
 #include "TerminalTestSupport.h"
 
@@ -21,7 +22,7 @@ TEST(ShellInput, QuotesEveryValueAsOneSingleQuotedWord)
         {"$HOME `x` \"y\" \\z *", "'$HOME `x` \"y\" \\z *'"},
     };
     for (const auto& testCase : cases)
-        EXPECT_EQ(ShellInput::shellQuoted(testCase.value), testCase.quoted) << testCase.value.constData();
+        EXPECT_EQ(shellQuotedBytes(testCase.value), testCase.quoted) << testCase.value.constData();
 }
 
 TEST(ShellInput, DirectoryChangeClearsTheLineAndQuotesThePath)
