@@ -58,6 +58,16 @@ QClipboard& PaneChecksumCommands::clipboard() const
     return m_clipboard ? *m_clipboard : *QGuiApplication::clipboard();
 }
 
+bool PaneChecksumCommands::handles(const QString& id)
+{
+    return id == PaneCommands::copyChecksum;
+}
+
+void PaneChecksumCommands::perform(const Command& command)
+{
+    copyChecksum(command.tag);
+}
+
 std::unique_ptr<QMenu> PaneChecksumCommands::makeChecksumMenu() const
 {
     if (PaneMenuQueries::filesForChecksum(*m_host.provider(), m_host.selectedItems()).isEmpty())
@@ -135,18 +145,21 @@ void PaneChecksumCommands::start(const QList<FileItem>& files, FileChecksum::Alg
             }
             const Outcome& outcome = result.get();
             if (outcome.failure) {
-                showChecksumStatus(ChecksumCommand::failureText(outcome.failedName, describe(outcome.failure)));
+                showChecksumStatus(
+                    ChecksumCommand::failureText(outcome.failedName, describe(outcome.failure)));
                 return;
             }
             finish(outcome.results, algorithm);
         });
 }
 
-void PaneChecksumCommands::finish(const QList<ChecksumCommand::Result>& results, FileChecksum::Algorithm algorithm)
+void PaneChecksumCommands::finish(const QList<ChecksumCommand::Result>& results,
+                                  FileChecksum::Algorithm algorithm)
 {
     const QString onClipboard = clipboard().text();
     const auto clipboardChecksum = ChecksumCommand::comparisonChecksum(
-        onClipboard.isEmpty() ? std::nullopt : std::optional<QString>(onClipboard), results.size(), algorithm);
+        onClipboard.isEmpty() ? std::nullopt : std::optional<QString>(onClipboard), results.size(),
+        algorithm);
     if (clipboardChecksum) {
         m_task.reset();
         compare(results.first().first, algorithm, results.first().second, *clipboardChecksum);

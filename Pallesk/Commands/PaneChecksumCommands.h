@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ChecksumCommand.h"
+#include "Command.h"
 #include "FileChecksums.h"
 #include "FileItem.h"
 #include "Jobs.h"
@@ -32,7 +33,12 @@ public:
                                   QObject* parent = nullptr);
     ~PaneChecksumCommands() override;
 
-    // "Copy Checksum" with one item per algorithm (tags 0, 1, 2) sent to the pane; none without files to hash.
+    // The pane command handled here: Copy Checksum, its tag the algorithm's index.
+    [[nodiscard]] static bool handles(const QString& id);
+    void perform(const Command& command);
+
+    // "Copy Checksum" with one item per algorithm (tags 0, 1, 2) sent to the pane; none without files to
+    // hash.
     [[nodiscard]] std::unique_ptr<QMenu> makeChecksumMenu() const;
     // Starts with the algorithm at index (of FileChecksum::allCases); nothing for a bad index or no files.
     void copyChecksum(int algorithmIndex);

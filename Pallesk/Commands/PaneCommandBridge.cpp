@@ -109,29 +109,25 @@ void PaneCommandBridge::wireController()
 
 bool PaneCommandBridge::respondsToFileCommand(const QString& id) const
 {
-    namespace C = PaneCommands;
     return PaneFileCommands::handles(id) || PaneLinkCommands::handles(id) ||
-           PaneTemplateCommands::handles(id) || m_menuCommands->handles(id) || id == C::copyChecksum ||
-           id == C::openWithApplication || id == C::openWithOtherApplication;
+           PaneTemplateCommands::handles(id) || PaneChecksumCommands::handles(id) ||
+           PaneOpenWithCommands::handles(id) || m_menuCommands->handles(id);
 }
 
 void PaneCommandBridge::performFileCommand(const Command& command)
 {
-    namespace C = PaneCommands;
     if (PaneLinkCommands::handles(command.id))
         m_linkCommands->perform(command);
     else if (PaneTemplateCommands::handles(command.id))
         m_templateCommands->perform(command);
     else if (PaneFileCommands::handles(command.id))
         m_fileCommands->perform(command);
+    else if (PaneChecksumCommands::handles(command.id))
+        m_checksumCommands->perform(command);
+    else if (PaneOpenWithCommands::handles(command.id))
+        m_openWithCommands->perform(command);
     else if (m_menuCommands->handles(command.id))
         m_menuCommands->perform(command);
-    else if (command.id == C::copyChecksum)
-        m_checksumCommands->copyChecksum(command.tag);
-    else if (command.id == C::openWithOtherApplication)
-        m_openWithCommands->openWithOtherApplication();
-    else if (command.id == C::openWithApplication && command.representedObject.typeId() == QMetaType::QString)
-        m_openWithCommands->openItemsWithApplication(selectedItems(), command.representedObject.toString());
 }
 
 void PaneCommandBridge::wireArrivingItems()

@@ -4,6 +4,7 @@
 #include "Jobs.h"
 #include "MainThread.h"
 #include "PaneCommandHost.h"
+#include "PaneCommands.h"
 #include "Sheets.h"
 
 #include <QAction>
@@ -18,6 +19,19 @@ PaneOpenWithCommands::PaneOpenWithCommands(PaneCommandHost& host,
     : QObject(parent), m_host(host),
       m_applications(applications ? std::move(*applications) : OpenWithApplications())
 {}
+
+bool PaneOpenWithCommands::handles(const QString& id)
+{
+    return id == PaneCommands::openWithApplication || id == PaneCommands::openWithOtherApplication;
+}
+
+void PaneOpenWithCommands::perform(const Command& command)
+{
+    if (command.id == PaneCommands::openWithOtherApplication)
+        openWithOtherApplication();
+    else if (command.representedObject.typeId() == QMetaType::QString)
+        openItemsWithApplication(m_host.selectedItems(), command.representedObject.toString());
+}
 
 std::unique_ptr<QMenu> PaneOpenWithCommands::makeOpenWithMenu()
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Command.h"
 #include "FileItem.h"
 #include "OpenWithApplications.h"
 
@@ -28,6 +29,11 @@ public:
     explicit PaneOpenWithCommands(PaneCommandHost& host,
                                   std::optional<OpenWithApplications> applications = std::nullopt,
                                   QObject* parent = nullptr);
+
+    // The pane commands handled here: opening the selection with an application (its desktop file id as the
+    // represented object) and with another one, chosen in a dialog.
+    [[nodiscard]] static bool handles(const QString& id);
+    void perform(const Command& command);
 
     // The submenu for the selection, or none: a provider that is not local, no selection, or a plain folder
     // among the selected items. Its items carry their own actions (they act on the selection of the moment).

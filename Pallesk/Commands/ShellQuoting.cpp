@@ -4,8 +4,7 @@ namespace Pallesk {
 
 namespace {
 
-template <typename Text>
-Text singleQuoted(Text value)
+template <typename Text> Text singleQuoted(Text value)
 {
     value.replace(Text("'"), Text("'\\''"));
     return Text("'") + value + Text("'");
