@@ -100,7 +100,7 @@ TransferEngine::Counts TransferEngine::measure(const FileItem& item)
 
 void TransferEngine::checkName(const QString& name)
 {
-    if (!FileNaming::isValidName(name) || name.contains(QChar(0)))
+    if (!FileNaming::isUsableListedName(name))
         throw TransferError::invalidName(name);
 }
 

@@ -23,6 +23,21 @@ QString keyring()
     return QStringLiteral("keyring");
 }
 
+QString keyringTitle()
+{
+    return QStringLiteral("Keyring");
+}
+
+QString byThisComputer()
+{
+    return QStringLiteral("by this computer");
+}
+
+QString desktopAsksForPassword()
+{
+    return QStringLiteral("The desktop asks for the password, and can remember it in your keyring.");
+}
+
 QString search()
 {
     return QStringLiteral("search");

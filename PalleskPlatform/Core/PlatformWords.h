@@ -12,6 +12,11 @@ namespace PlatformWords {
 [[nodiscard]] QString fileManager();        // the desktop's file manager
 [[nodiscard]] QString showInFileManager();  // "Show in Files"
 [[nodiscard]] QString keyring();            // where passwords are kept
+[[nodiscard]] QString keyringTitle();       // the same, capitalised for titles: "Remember in Keyring"
+// Who trusts a certificate here, as in "It isn’t trusted by this computer".
+[[nodiscard]] QString byThisComputer();
+// Hint under a server whose password the desktop asks for itself (SMB shares): who asks, and where it is kept.
+[[nodiscard]] QString desktopAsksForPassword();
 [[nodiscard]] QString search();             // the desktop's file search
 [[nodiscard]] QString preview();            // the quick preview window
 [[nodiscard]] QString terminal();           // the desktop's terminal application
