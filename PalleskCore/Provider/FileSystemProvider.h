@@ -2,10 +2,10 @@
 
 #include "ChannelStream.h"
 #include "CopyProgress.h"
-#include "FolderSizes.h"
 #include "FileDetails.h"
 #include "FileItem.h"
 #include "FileWriter.h"
+#include "FolderSizes.h"
 #include "ListColumnTitles.h"
 #include "PullStream.h"
 

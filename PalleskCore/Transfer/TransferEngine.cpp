@@ -43,7 +43,8 @@ void TransferEngine::run()
     for (const auto& path : m_request.sourcePaths) {
         auto item = m_request.sourceProvider->item(path);
         // The item's name is only used for its destination, so a requested name simply replaces it.
-        if (const auto name = m_request.destinationNames.constFind(path); name != m_request.destinationNames.cend())
+        if (const auto name = m_request.destinationNames.constFind(path);
+            name != m_request.destinationNames.cend())
             item.name = *name;
         items.append(std::move(item));
     }

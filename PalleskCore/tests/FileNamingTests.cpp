@@ -28,7 +28,8 @@ TEST(FileNamingTests, ListedNamesThatCannotBePathComponents)
 {
     EXPECT_TRUE(FileNaming::isUsableListedName(s("a b.txt")));
     EXPECT_TRUE(FileNaming::isUsableListedName(s("..x")));
-    for (const QString& name : {s(""), s("."), s(".."), s("a/b"), s("/"), QString(QChar(0)), s("a") + QChar(0)})
+    for (const QString& name :
+         {s(""), s("."), s(".."), s("a/b"), s("/"), QString(QChar(0)), s("a") + QChar(0)})
         EXPECT_FALSE(FileNaming::isUsableListedName(name)) << name.toStdString();
 }
 

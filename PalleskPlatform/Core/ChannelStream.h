@@ -15,8 +15,7 @@
 namespace Pallesk {
 
 namespace Detail {
-template <class T>
-struct Channel {
+template <class T> struct Channel {
     std::mutex mutex;
     std::condition_variable changed;
     std::deque<T> items;
@@ -29,8 +28,7 @@ struct Channel {
 } // namespace Detail
 
 // The producer's end of a channel stream.
-template <class T>
-class ChannelSink {
+template <class T> class ChannelSink {
 public:
     explicit ChannelSink(std::shared_ptr<Detail::Channel<T>> channel) : m_channel(std::move(channel)) {}
 
@@ -39,9 +37,8 @@ public:
     bool yield(T item)
     {
         std::unique_lock lock(m_channel->mutex);
-        m_channel->changed.wait(lock, [&] {
-            return m_channel->terminated || m_channel->items.size() < m_channel->capacity;
-        });
+        m_channel->changed.wait(
+            lock, [&] { return m_channel->terminated || m_channel->items.size() < m_channel->capacity; });
         if (m_channel->terminated)
             return false;
         m_channel->items.push_back(std::move(item));
@@ -59,8 +56,7 @@ private:
 // that runs ahead of its consumer waits once the channel holds that many elements, so a reader never reads
 // far ahead of what is taken. Destroying the stream cancels the producer (and releases it from waiting); a
 // consumer whose own job is cancelled while it waits gets CancellationError from next().
-template <class T>
-class ChannelStream final : public PullStream<T> {
+template <class T> class ChannelStream final : public PullStream<T> {
 public:
     using Producer = std::function<void(ChannelSink<T>&)>;
 
@@ -105,9 +101,8 @@ public:
             channel->changed.notify_all();
         });
         std::unique_lock lock(m_channel->mutex);
-        m_channel->changed.wait(lock, [&] {
-            return !m_channel->items.empty() || m_channel->finished || consumer.isCancelled();
-        });
+        m_channel->changed.wait(
+            lock, [&] { return !m_channel->items.empty() || m_channel->finished || consumer.isCancelled(); });
         if (!m_channel->items.empty()) {
             T item = std::move(m_channel->items.front());
             m_channel->items.pop_front();

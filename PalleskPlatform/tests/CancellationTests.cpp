@@ -26,7 +26,7 @@ TEST(CancellationToken, CallbacksRunOnceAndRegistrationsUnregister)
     EXPECT_EQ(second, 0);
     int late = 0;
     auto immediate = token.onCancel([&] { ++late; });
-    EXPECT_EQ(late, 1);  // already cancelled: runs at once
+    EXPECT_EQ(late, 1); // already cancelled: runs at once
     EXPECT_THROW(token.throwIfCancelled(), CancellationError);
 }
 

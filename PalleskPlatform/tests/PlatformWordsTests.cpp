@@ -6,11 +6,16 @@ using namespace Pallesk;
 
 TEST(PlatformWords, NameLinuxPlacesNotMacOnes)
 {
-    const QString words[] = {PlatformWords::thisComputer(), PlatformWords::fileManager(),
-                             PlatformWords::keyring(),      PlatformWords::search(),
-                             PlatformWords::preview(),      PlatformWords::systemSettings(),
-                             PlatformWords::permissionDeniedSuggestion(), PlatformWords::keyringTitle(),
-                             PlatformWords::byThisComputer(), PlatformWords::desktopAsksForPassword()};
+    const QString words[] = {PlatformWords::thisComputer(),
+                             PlatformWords::fileManager(),
+                             PlatformWords::keyring(),
+                             PlatformWords::search(),
+                             PlatformWords::preview(),
+                             PlatformWords::systemSettings(),
+                             PlatformWords::permissionDeniedSuggestion(),
+                             PlatformWords::keyringTitle(),
+                             PlatformWords::byThisComputer(),
+                             PlatformWords::desktopAsksForPassword()};
     for (const auto& word : words) {
         EXPECT_FALSE(word.isEmpty());
         for (const char* macWord :
@@ -18,5 +23,6 @@ TEST(PlatformWords, NameLinuxPlacesNotMacOnes)
             EXPECT_FALSE(word.contains(QString::fromUtf8(macWord))) << word.toStdString();
     }
     EXPECT_EQ(PlatformWords::thisComputer(), QStringLiteral("This Computer"));
-    EXPECT_EQ(QStringLiteral("Remember in ") + PlatformWords::keyringTitle(), QStringLiteral("Remember in Keyring"));
+    EXPECT_EQ(QStringLiteral("Remember in ") + PlatformWords::keyringTitle(),
+              QStringLiteral("Remember in Keyring"));
 }
