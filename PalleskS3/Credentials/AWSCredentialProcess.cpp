@@ -1,5 +1,6 @@
 #include "AWSCredentialProcess.h"
 
+#include "ProcessRunner.h"
 #include "S3Dates.h"
 #include "S3Error.h"
 
@@ -39,6 +40,24 @@ std::optional<QString> optionalText(const QJsonObject& object, const QString& ke
 }
 
 } // namespace
+
+CommandResult runShellCommand(const QString& commandLine, std::chrono::milliseconds limit)
+{
+    ProcessRunner::Options options;
+    auto environment = ProcessRunner::currentEnvironment();
+    const QByteArray path = environment.value("PATH", "/usr/bin:/bin:/usr/sbin:/sbin");
+    environment.insert("PATH", path + ":/opt/homebrew/bin:/usr/local/bin");
+    options.environment = environment;
+    options.timeLimit = limit;
+    const ProcessRunner::Result result = ProcessRunner::run("/bin/sh", {"-c", commandLine.toUtf8()}, options);
+    if (result.timedOut) {
+        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(limit).count();
+        throw S3Error::credentialProcessFailed(QStringLiteral("It didn’t finish within ") + QString::number(seconds) +
+                                               (seconds == 1 ? QStringLiteral(" second.") : QStringLiteral(" seconds.")));
+    }
+    // A command ended by a signal reports it the way the shell does, as 128 plus the signal's number.
+    return {result.endedBySignal ? 128 + result.exitStatus : result.exitStatus, result.output, result.errorOutput};
+}
 
 AWSCredentials credentialsFromOutput(int exitStatus, const QByteArray& standardOutput,
                                      const QByteArray& standardError)

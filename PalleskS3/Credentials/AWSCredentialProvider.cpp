@@ -1,7 +1,6 @@
 #include "AWSCredentialProvider.h"
 
 #include "AWSAssumeRole.h"
-#include "AWSCredentialProcess.h"
 #include "CancellationToken.h"
 #include "Error.h"
 #include "Jobs.h"
@@ -43,9 +42,9 @@ struct AWSCredentialProvider::State {
 
 AWSCredentials runProcessWith(const AWSCredentialProvider::State& state, const QString& command)
 {
-    if (!state.services.runShellCommand)
-        throw GenericError(QStringLiteral("Credential processes can’t run here."));
-    const AWSCredentialProvider::CommandResult result = state.services.runShellCommand(command);
+    const auto& run = state.services.runShellCommand;
+    const AWSCredentialProcess::CommandResult result =
+        run ? run(command) : AWSCredentialProcess::runShellCommand(command);
     return AWSCredentialProcess::credentialsFromOutput(result.exitStatus, result.standardOutput, result.standardError);
 }
 

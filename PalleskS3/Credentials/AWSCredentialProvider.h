@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AWSCredentialProcess.h"
 #include "AWSCredentialSource.h"
 #include "AWSHTTPSession.h"
 #include "AWSSSOTokenStore.h"
@@ -17,15 +18,8 @@ namespace Pallesk {
 // blocks and never runs on the main thread.
 class AWSCredentialProvider {
 public:
-    // What a finished shell command left: its status, standard output and standard error.
-    struct CommandResult {
-        int exitStatus = 0;
-        QByteArray standardOutput;
-        QByteArray standardError;
-    };
-    // Runs one command line through /bin/sh within a time limit; throws the start error, or S3Error
-    // credentialProcessFailed when the limit kills it.
-    using ShellRunner = std::function<CommandResult(const QString& commandLine)>;
+    // Runs one command line through /bin/sh.
+    using ShellRunner = std::function<AWSCredentialProcess::CommandResult(const QString& commandLine)>;
 
     struct Services {
         std::shared_ptr<AWSHTTPSession> session;
@@ -33,6 +27,7 @@ public:
         std::shared_ptr<MonotonicClock> clock = MonotonicClock::system();
         // The single sign-on token store; by default the user's cache through the same session and clock.
         std::optional<AWSSSOTokenStore> ssoTokenStore;
+        // Runs credential commands; AWSCredentialProcess::runShellCommand when empty.
         ShellRunner runShellCommand;
     };
 
