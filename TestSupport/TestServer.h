@@ -24,6 +24,8 @@ inline constexpr TestAccount passwordAccount{"palleskpw", "pallesk-test-password
 inline constexpr TestAccount keyAccount{"palleskkey", ""};
 // The passphrase of the sshd script's second client key.
 inline constexpr const char* testKeyPassphrase = "pallesk-key-passphrase";
+// The SFTP server program, for protocol tests that talk to it over pipes without sshd.
+inline constexpr const char* sftpServerProgram = "/usr/lib/openssh/sftp-server";
 
 struct TestServerOptions {
     // How many listening ports the script is given (TestSupport/servers/KIND.sh says what each one is for).

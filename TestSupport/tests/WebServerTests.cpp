@@ -44,7 +44,6 @@ TEST(WebServer, ServesDavWithBasicDigestTlsRangesAndARedirect)
     auto server = TestServer::start(QStringLiteral("apache2"), {.ports = 3});
     const TemporaryFolder local;
     const auto upload = local.write(QStringLiteral("upload.txt"), "0123456789");
-    SCOPED_TRACE(server->log().toStdString());
 
     EXPECT_TRUE(curl({QStringLiteral("-T"), upload, url(*server, QStringLiteral("/plain.txt"))}).endsWith("status=201"));
     EXPECT_EQ(curl({url(*server, QStringLiteral("/plain.txt"))}), QByteArray("0123456789\nstatus=200"));
@@ -85,6 +84,8 @@ TEST(WebServer, ServesDavWithBasicDigestTlsRangesAndARedirect)
     EXPECT_TRUE(fileContents(server->filePath(QStringLiteral("second-access.log"))).isEmpty());
     curl({QStringLiteral("-L"), url(*server, QStringLiteral("/redirect/x"))});
     EXPECT_TRUE(fileContents(server->filePath(QStringLiteral("second-access.log"))).contains("GET /target/x"));
+    if (HasFailure())
+        ADD_FAILURE() << server->log().toStdString();
 }
 
 // Two test processes each start their own server: different ports, different folders, no interference.
