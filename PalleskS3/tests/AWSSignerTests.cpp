@@ -12,6 +12,7 @@
 
 using namespace Pallesk;
 using Pallesk::Testing::independentlySigned;
+using Pallesk::Testing::smithySigned;
 using Pallesk::Testing::testDataObject;
 
 namespace {
@@ -186,7 +187,7 @@ TEST(AWSSigner, PresignedAndPolicyFieldsWithTemporaryKeys)
     EXPECT_EQ(unserialisable.at(3).value, "");
 }
 
-TEST(AWSSigner, AgreesWithTheIndependentSigner)
+TEST(AWSSigner, AgreesWithTheIndependentSigners)
 {
     const QString host = "https://examplebucket.s3.amazonaws.com/";
     const QStringList keys{"photos/a b+c.jpg", "tilde~and+plus", QString::fromUtf8("caf\xc3\xa9/\xe6\x97\xa5.txt"),
@@ -229,10 +230,20 @@ TEST(AWSSigner, AgreesWithTheIndependentSigner)
     for (const Row& row : rows)
         input.append(row.json);
     const QJsonArray answers = independentlySigned(input);
+    const QJsonArray smithyAnswers = smithySigned(input);
     ASSERT_EQ(answers.size(), rows.size());
+    ASSERT_EQ(smithyAnswers.size(), rows.size());
     for (qsizetype i = 0; i < rows.size(); ++i) {
+        const std::string url = rows[i].json.value("url").toString().toStdString();
         EXPECT_EQ(rows[i].ours.toStdString(), answers[i].toObject().value(rows[i].answerKey).toString().toStdString())
-            << rows[i].json.value("url").toString().toStdString();
+            << "botocore: " << url;
+        const QJsonObject smithy = smithyAnswers[i].toObject();
+        if (smithy.contains("authorization"))
+            EXPECT_EQ(rows[i].ours.toStdString(), smithy.value("authorization").toString().toStdString()) << url;
+        else
+            EXPECT_EQ(QUrlQuery(QUrl(rows[i].ours)).queryItemValue("X-Amz-Signature").toStdString(),
+                      smithy.value("signature").toString().toStdString())
+                << "smithy: " << url;
     }
 
     // Policies: the script decodes ours and signs them with its own HMAC chain.

@@ -8,11 +8,12 @@
 
 namespace Pallesk::Testing {
 
-QJsonArray independentlySigned(const QJsonArray& rows)
+namespace {
+
+QJsonArray signedBy(const QString& program, const QStringList& arguments, const QJsonArray& rows)
 {
     QProcess process;
-    process.start(QStringLiteral("/usr/bin/python3"),
-                  {QStringLiteral(PALLESK_S3_TEST_TOOLS "/independent-signer.py")});
+    process.start(program, arguments);
     if (!process.waitForStarted()) {
         ADD_FAILURE() << "the independent signer did not start";
         return {};
@@ -23,6 +24,21 @@ QJsonArray independentlySigned(const QJsonArray& rows)
     const QByteArray output = process.readAllStandardOutput();
     EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
     return QJsonDocument::fromJson(output).object().value(QStringLiteral("answers")).toArray();
+}
+
+} // namespace
+
+QJsonArray independentlySigned(const QJsonArray& rows)
+{
+    return signedBy(QStringLiteral("/usr/bin/python3"), {QStringLiteral(PALLESK_S3_TEST_TOOLS "/independent-signer.py")},
+                    rows);
+}
+
+QJsonArray smithySigned(const QJsonArray& rows)
+{
+    return signedBy(QStringLiteral("node"),
+                    {QStringLiteral(PALLESK_S3_TEST_TOOLS "/smithy-signer.cjs"), QStringLiteral(PALLESK_NODE_MODULES)},
+                    rows);
 }
 
 QJsonObject testDataObject(const QString& name)
