@@ -1,6 +1,7 @@
 #include "AWSCredentialProvider.h"
 
 #include "AWSAssumeRole.h"
+#include "AWSServiceRequest.h"
 #include "CancellationToken.h"
 #include "Error.h"
 #include "Jobs.h"
@@ -54,8 +55,8 @@ AWSCredentials assumeRoleWith(const AWSCredentialProvider::State& state, const A
     const AWSCredentialProvider::Services& services = state.services;
     const auto exchange =
         AWSAssumeRole::request(settings, baseKeys, services.endpoints, services.clock->currentDate());
-    const AWSHTTPResponse response = services.session->send(exchange.request, exchange.body, 60);
-    return AWSAssumeRole::credentialsFromAnswer(settings.roleARN, response.status, response.body);
+    const HttpResponse response = sendAWSServiceRequest(*services.session, exchange.request, exchange.body);
+    return AWSAssumeRole::credentialsFromAnswer(settings.roleARN, response.statusCode, response.body);
 }
 
 AWSCredentials fetchWith(const AWSCredentialProvider::State& state, const AWSCredentialSource& source)
@@ -88,7 +89,7 @@ AWSCredentials AWSCredentialProvider::credentials()
     const auto state = m_state;
     std::unique_lock lock(state->mutex);
     if (const auto& current = state->currentCredentials) {
-        if (!current->expiresAt || state->services.clock->currentDate().secsTo(*current->expiresAt) >= reuseMarginSeconds)
+        if (!current->expiresAt || state->services.clock->currentDate().msecsTo(*current->expiresAt) >= reuseMarginSeconds * 1000)
             return *current;
     }
     std::shared_ptr<Fetch> fetch = state->fetch;

@@ -2,7 +2,7 @@
 
 #include "AWSCredentialProcess.h"
 #include "AWSCredentialSource.h"
-#include "AWSHTTPSession.h"
+#include "HttpSession.h"
 #include "AWSSSOTokenStore.h"
 #include "AWSServiceEndpoints.h"
 #include "MonotonicClock.h"
@@ -22,7 +22,7 @@ public:
     using ShellRunner = std::function<AWSCredentialProcess::CommandResult(const QString& commandLine)>;
 
     struct Services {
-        std::shared_ptr<AWSHTTPSession> session;
+        std::shared_ptr<HttpSession> session;
         AWSServiceEndpoints endpoints = AWSServiceEndpoints::standard();
         std::shared_ptr<MonotonicClock> clock = MonotonicClock::system();
         // The single sign-on token store; by default the user's cache through the same session and clock.

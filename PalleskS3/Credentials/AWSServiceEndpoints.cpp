@@ -21,12 +21,9 @@ std::optional<QUrl> AWSServiceEndpoints::url(const QString& hostPrefix, const QS
     static const QRegularExpression label(QStringLiteral("^[A-Za-z0-9]([A-Za-z0-9-]{0,61}[A-Za-z0-9])?$"));
     if (!label.match(region).hasMatch())
         return std::nullopt;
-    const bool loopback = domain == u"localhost";
     QUrl url;
-    url.setScheme(scheme == u"http" && loopback ? QStringLiteral("http") : QStringLiteral("https"));
+    url.setScheme(QStringLiteral("https"));
     url.setHost(hostPrefix + region.toLower() + u'.' + domain);
-    if (port)
-        url.setPort(*port);
     url.setPath(path);
     if (!url.isValid())
         return std::nullopt;

@@ -8,19 +8,16 @@
 namespace Pallesk {
 
 // How the addresses of the AWS services that the program forms itself are made: the regional STS host and
-// the single sign-on OIDC and portal hosts, "<service>.<region>.<domain>". The domain is the setting
-// "AWSServiceDomain" (default "amazonaws.com"). Tests reach loopback stand-ins with the domain "localhost",
-// plain http and a port; plain http is only ever used for that domain, so keys and tokens never travel in the
-// clear to anything but this computer.
+// the single sign-on OIDC and portal hosts, "https://<service>.<region>.<domain>". The domain is the setting
+// "AWSServiceDomain" (default "amazonaws.com"). Tests send these addresses to loopback stand-ins with the HTTP
+// client's address overrides.
 struct AWSServiceEndpoints {
     QString domain = QStringLiteral("amazonaws.com");
-    QString scheme = QStringLiteral("https");
-    std::optional<int> port;
 
     // The endpoints of the standard settings.
     [[nodiscard]] static AWSServiceEndpoints standard();
 
-    // "<prefix><region>.<domain>" with the path, or none when the region cannot stand in a host name.
+    // "https://<prefix><region>.<domain>" with the path, or none when the region cannot stand in a host name.
     [[nodiscard]] std::optional<QUrl> url(const QString& hostPrefix, const QString& region,
                                           const QString& path) const;
 };

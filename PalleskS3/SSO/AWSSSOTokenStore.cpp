@@ -1,5 +1,6 @@
 #include "AWSSSOTokenStore.h"
 
+#include "AWSServiceRequest.h"
 #include "S3Dates.h"
 #include "S3Error.h"
 
@@ -12,8 +13,6 @@
 namespace Pallesk {
 
 namespace {
-
-constexpr int requestTimeoutSeconds = 60;
 
 QString regionMessage(const QString& region)
 {
@@ -46,7 +45,7 @@ std::optional<QDateTime> parseSSOCacheDate(const QString& text)
     return parseISO8601Date(normalised);
 }
 
-AWSSSOTokenStore::AWSSSOTokenStore(AWSSSOTokenCache cache, std::shared_ptr<AWSHTTPSession> session,
+AWSSSOTokenStore::AWSSSOTokenStore(AWSSSOTokenCache cache, std::shared_ptr<HttpSession> session,
                                    AWSServiceEndpoints endpoints, std::shared_ptr<MonotonicClock> clock)
     : m_cache(std::move(cache)), m_session(std::move(session)), m_endpoints(std::move(endpoints)),
       m_clock(std::move(clock))
@@ -66,22 +65,22 @@ QJsonObject AWSSSOTokenStore::oidcRequest(const QString& path, const QJsonObject
     request.method = "POST";
     request.url = *url;
     request.setHeader("Content-Type", "application/json");
-    const AWSHTTPResponse response =
-        m_session->send(request, QJsonDocument(body).toJson(QJsonDocument::Compact), requestTimeoutSeconds);
+    const HttpResponse response =
+        sendAWSServiceRequest(*m_session, request, QJsonDocument(body).toJson(QJsonDocument::Compact));
     const QJsonDocument answer = QJsonDocument::fromJson(response.body);
     const auto hasShape = [&] {
         return std::all_of(shape.begin(), shape.end(), [&](const auto& member) {
             return answer.object().value(member.first).type() == member.second;
         });
     };
-    if (response.status >= 200 && response.status <= 299 && answer.isObject() && hasShape())
+    if (response.statusCode >= 200 && response.statusCode <= 299 && answer.isObject() && hasShape())
         return answer.object();
     std::optional<QString> code;
     if (answer.isObject())
         code = textMember(answer.object(), "error");
     throw AWSSSOOIDCError(code, ssoErrorText(response.body)
                                     .value_or(QStringLiteral("AWS sign-in failed (HTTP ") +
-                                              QString::number(response.status) + QStringLiteral(").")));
+                                              QString::number(response.statusCode) + QStringLiteral(").")));
 }
 
 AWSSSOCachedToken AWSSSOTokenStore::refresh(const AWSSSOCachedToken& token, const AWSSSOSettings& settings) const
@@ -114,7 +113,7 @@ QString AWSSSOTokenStore::accessToken(const AWSSSOSettings& settings) const
     if (!token)
         throw S3Error::ssoSignInRequired(settings);
     const auto expiresAt = parseSSOCacheDate(token->expiresAt);
-    if (expiresAt && m_clock->currentDate().secsTo(*expiresAt) > 60)
+    if (expiresAt && m_clock->currentDate().msecsTo(*expiresAt) > 60 * 1000)
         return token->accessToken;
     try {
         return refresh(*token, settings).accessToken;
@@ -139,11 +138,11 @@ AWSCredentials AWSSSOTokenStore::roleCredentials(const AWSSSOSettings& settings)
     request.method = "GET";
     request.url = *url;
     request.setHeader("x-amz-sso_bearer_token", token.toUtf8());
-    const AWSHTTPResponse response = m_session->send(request, {}, requestTimeoutSeconds);
-    if (response.status == 401)
+    const HttpResponse response = sendAWSServiceRequest(*m_session, request, {});
+    if (response.statusCode == 401)
         throw S3Error::ssoSignInRequired(settings);
 
-    if (response.status >= 200 && response.status <= 299) {
+    if (response.statusCode >= 200 && response.statusCode <= 299) {
         const QJsonObject keys =
             QJsonDocument::fromJson(response.body).object().value(QStringLiteral("roleCredentials")).toObject();
         const auto id = textMember(keys, "accessKeyId");
@@ -158,7 +157,7 @@ AWSCredentials AWSSSOTokenStore::roleCredentials(const AWSSSOSettings& settings)
     throw S3Error::ssoRequestFailed(ssoErrorText(response.body)
                                         .value_or(QStringLiteral("The SSO portal didn’t give keys for role “") +
                                                   settings.roleName + QStringLiteral("” (HTTP ") +
-                                                  QString::number(response.status) + QStringLiteral(").")));
+                                                  QString::number(response.statusCode) + QStringLiteral(").")));
 }
 
 } // namespace Pallesk

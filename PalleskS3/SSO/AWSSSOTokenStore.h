@@ -1,7 +1,7 @@
 #pragma once
 
 #include "AWSCredentials.h"
-#include "AWSHTTPSession.h"
+#include "HttpSession.h"
 #include "AWSSSOTokenCache.h"
 #include "AWSServiceEndpoints.h"
 #include "Error.h"
@@ -34,7 +34,7 @@ private:
 // the state. Dates come from the clock's wall-clock side.
 class AWSSSOTokenStore {
 public:
-    AWSSSOTokenStore(AWSSSOTokenCache cache, std::shared_ptr<AWSHTTPSession> session,
+    AWSSSOTokenStore(AWSSSOTokenCache cache, std::shared_ptr<HttpSession> session,
                      AWSServiceEndpoints endpoints = AWSServiceEndpoints::standard(),
                      std::shared_ptr<MonotonicClock> clock = MonotonicClock::system());
 
@@ -61,7 +61,7 @@ public:
 
 private:
     AWSSSOTokenCache m_cache;
-    std::shared_ptr<AWSHTTPSession> m_session;
+    std::shared_ptr<HttpSession> m_session;
     AWSServiceEndpoints m_endpoints;
     std::shared_ptr<MonotonicClock> m_clock;
 };

@@ -48,6 +48,11 @@ TEST(AWSAssumeRole, FormBodyAndAddress)
     EXPECT_EQ(request.request.method, "POST");
     EXPECT_TRUE(request.request.header("Authorization")->contains("/eu-west-1/sts/aws4_request"));
 
+    EXPECT_EQ(AWSServiceEndpoints{"example.com"}.url("oidc.", "eu-west-1", "/token")->toString(),
+              "https://oidc.eu-west-1.example.com/token");
+    EXPECT_FALSE(AWSServiceEndpoints().url("sts.", "eu-west-1.evil", "/"));
+    EXPECT_FALSE(AWSServiceEndpoints().url("sts.", "", "/"));
+
     settings.region = "eu-west-1/../x";
     try {
         (void)AWSAssumeRole::request(settings, {"AKID", "S", {}, {}}, {}, QDateTime::currentDateTimeUtc());

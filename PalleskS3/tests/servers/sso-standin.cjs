@@ -8,7 +8,8 @@ const { readBody, refuse } = require("./standin-common.cjs");
 const [portText, folder] = process.argv.slice(2);
 const accessTokens = new Set((process.env.PALLESK_SSO_TOKENS || "").split(" ").filter(Boolean));
 const refreshTokens = new Set((process.env.PALLESK_SSO_REFRESH_TOKENS || "").split(" ").filter(Boolean));
-const clients = new Map(); // clientId -> secret
+const clients = new Map( // clientId -> secret
+    (process.env.PALLESK_SSO_CLIENTS || "").split(" ").filter(Boolean).map((pair) => pair.split(":")));
 const devices = new Map(); // deviceCode -> { clientId, script: [...] }
 let counter = 0;
 const fresh = (prefix) => `${prefix}-${++counter}-${crypto.randomBytes(6).toString("hex")}`;
@@ -117,9 +118,9 @@ http.createServer(async (request, response) => {
         const raw = await readBody(request);
         fs.appendFileSync(path.join(folder, "requests.log"), `${request.method} ${request.url.split("?")[0]}\n`);
         const host = (request.headers.host || "").split(":")[0];
-        if (/^portal\.sso\.[a-z0-9-]+\.localhost$/.test(host))
+        if (/^portal\.sso\.[a-z0-9-]+\.amazonaws\.com$/.test(host))
             return portal(request, response);
-        if (!/^oidc\.[a-z0-9-]+\.localhost$/.test(host))
+        if (!/^oidc\.[a-z0-9-]+\.amazonaws\.com$/.test(host))
             return refuse(response, folder, `host ${host}`);
         if (request.method !== "POST" || request.headers["content-type"] !== "application/json")
             return refuse(response, folder, `OIDC ${request.method} ${request.headers["content-type"]}`);

@@ -65,7 +65,7 @@ http.createServer(async (request, response) => {
             return refuse(response, folder, "payload hash does not match the body");
         if ((await expectedAuthorization(request, body, auth, keys)) !== request.headers.authorization)
             return refuse(response, folder, "signature does not match");
-        if (!request.headers.host.startsWith(`sts.${auth.region}.localhost:`))
+        if (request.headers.host !== `sts.${auth.region}.amazonaws.com`)
             return refuse(response, folder, `host ${request.headers.host} for region ${auth.region}`);
 
         const form = new URLSearchParams(body.toString("utf8"));
