@@ -3,9 +3,11 @@
 #include "AWSSSOTokenStore.h"
 #include "ManualClock.h"
 #include "Defaults.h"
+#include "HttpError.h"
 #include "HttpSession.h"
 #include "S3Dates.h"
 #include "S3Error.h"
+#include "SecretsInLogs.h"
 #include "TemporaryFolder.h"
 #include "TestServer.h"
 
@@ -62,6 +64,8 @@ QString failure(const std::function<void()>& work)
         work();
     } catch (const S3Error& error) {
         return error.description();
+    } catch (const HttpError& error) {
+        return "transport: " + error.description();
     } catch (const Error& error) {
         return "other: " + error.description();
     }
@@ -95,7 +99,13 @@ protected:
     void TearDown() override
     {
         EXPECT_TRUE(standInLog("unexpected.log").isEmpty()) << standInLog("unexpected.log").join('\n').toStdString();
+        m_logs.expectNoneOf({"seeded-access", "seeded-refresh", "seeded-secret", "access-", "refresh-", "secret-",
+                             "sso-secret", "sso-session-token"},
+                            sso->server().folder());
     }
+
+private:
+    SecretsInLogs m_logs;
 };
 
 } // namespace
@@ -229,7 +239,7 @@ TEST_F(SSOStandIn, AStandInKilledMidRequestLeavesTheCacheWhole)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     sso->server().stop();
     const QString message = fetch.get();
-    EXPECT_TRUE(message.startsWith("other: ")) << message.toStdString();
+    EXPECT_TRUE(message.startsWith("transport: ")) << message.toStdString();
     QFile after(fixture.store.cache().filePath(profile));
     ASSERT_TRUE(after.open(QIODevice::ReadOnly));
     EXPECT_EQ(after.readAll(), contents);

@@ -3,6 +3,7 @@
 #include "Defaults.h"
 #include "HttpSession.h"
 #include "S3Error.h"
+#include "SecretsInLogs.h"
 #include "TestServer.h"
 
 #include <QFile>
@@ -60,7 +61,13 @@ protected:
     void TearDown() override
     {
         EXPECT_TRUE(logLines("unexpected.log").isEmpty()) << logLines("unexpected.log").join('\n').toStdString();
+        m_logs.expectNoneOf({"standin-base-secret", "wJalrXUtnFEMI/K7MDENG/bPxRfiCYzEXAMPLEKEY",
+                             "AQoDYXdzEPT", "Signature="},
+                            sts->server().folder());
     }
+
+private:
+    SecretsInLogs m_logs;
 };
 
 } // namespace
