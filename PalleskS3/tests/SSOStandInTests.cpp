@@ -150,6 +150,29 @@ TEST_F(SSOStandIn, DeviceSignInRunsToASavedToken)
     EXPECT_TRUE(reader.readAllStandardOutput().startsWith("access-")) << reader.readAllStandardError().toStdString();
 }
 
+TEST_F(SSOStandIn, StartReadsTheServiceAnswer)
+{
+    Fixture fixture;
+    const auto started = [&](const QString& query, std::optional<QString> session = QString("corp")) {
+        return AWSSSOSignIn::start(settings("https://corp.example/start?" + query, "Admin", std::move(session)),
+                                   fixture.store);
+    };
+    EXPECT_EQ(started("interval=none").pollingIntervalInSeconds(), 5);
+    EXPECT_EQ(started("interval=0").pollingIntervalInSeconds(), 1);
+    EXPECT_EQ(started("interval=10&complete=no").verificationURL().toString(), "https://device.sso.example/");
+    EXPECT_EQ(started("x=1").expiresAt(), fixture.clock->currentDate().addSecs(600));
+    (void)started("older=1", std::nullopt);
+    const QJsonObject older = QJsonDocument::fromJson(standInLog("registrations.log").last().toUtf8()).object();
+    EXPECT_FALSE(older.contains("scopes") || older.contains("grantTypes"));
+
+    // A code that expires at once fails before any poll.
+    const auto expired = started("script=ok&expiresIn=0");
+    const qsizetype polls = standInLog("polls.log").size();
+    EXPECT_EQ(failure([&] { expired.waitForApproval(); }),
+              "AWS sign-in failed: The sign-in code expired before it was approved.");
+    EXPECT_EQ(standInLog("polls.log").size(), polls);
+}
+
 TEST_F(SSOStandIn, SignInFailures)
 {
     Fixture fixture;
