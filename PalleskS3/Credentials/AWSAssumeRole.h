@@ -7,7 +7,8 @@
 
 namespace Pallesk {
 
-// The STS AssumeRole exchange: the signed form POST to the region's STS endpoint, and its answer read into keys.
+// The STS AssumeRole exchange: the signed form POST to the region's STS endpoint, and its answer read into
+// keys.
 namespace AWSAssumeRole {
 
 struct SignedRequest {
@@ -21,7 +22,8 @@ struct SignedRequest {
 // The form body: the fields percent-encoded with the unreserved set, in their order.
 [[nodiscard]] QByteArray formBody(const AWSRoleSettings& settings);
 // The keys of an answer (status 0 when it was not HTTP), or S3Error assumeRoleFailed with STS's message.
-[[nodiscard]] AWSCredentials credentialsFromAnswer(const QString& roleARN, int status, const QByteArray& body);
+[[nodiscard]] AWSCredentials credentialsFromAnswer(const QString& roleARN, int status,
+                                                   const QByteArray& body);
 
 } // namespace AWSAssumeRole
 

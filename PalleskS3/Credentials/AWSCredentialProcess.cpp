@@ -13,7 +13,8 @@ namespace {
 
 S3Error formatError()
 {
-    return S3Error::credentialProcessFailed(QStringLiteral("It didn’t print keys in the format the AWS CLI expects."));
+    return S3Error::credentialProcessFailed(
+        QStringLiteral("It didn’t print keys in the format the AWS CLI expects."));
 }
 
 QString trimmedErrorOutput(const QByteArray& standardError)
@@ -52,11 +53,13 @@ CommandResult runShellCommand(const QString& commandLine, std::chrono::milliseco
     const ProcessRunner::Result result = ProcessRunner::run("/bin/sh", {"-c", commandLine.toUtf8()}, options);
     if (result.timedOut) {
         const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(limit).count();
-        throw S3Error::credentialProcessFailed(QStringLiteral("It didn’t finish within ") + QString::number(seconds) +
-                                               (seconds == 1 ? QStringLiteral(" second.") : QStringLiteral(" seconds.")));
+        throw S3Error::credentialProcessFailed(
+            QStringLiteral("It didn’t finish within ") + QString::number(seconds) +
+            (seconds == 1 ? QStringLiteral(" second.") : QStringLiteral(" seconds.")));
     }
     // A command ended by a signal reports it the way the shell does, as 128 plus the signal's number.
-    return {result.endedBySignal ? 128 + result.exitStatus : result.exitStatus, result.output, result.errorOutput};
+    return {result.endedBySignal ? 128 + result.exitStatus : result.exitStatus, result.output,
+            result.errorOutput};
 }
 
 AWSCredentials credentialsFromOutput(int exitStatus, const QByteArray& standardOutput,
@@ -78,8 +81,8 @@ AWSCredentials credentialsFromOutput(int exitStatus, const QByteArray& standardO
     if (!version.isDouble() || version.toDouble() != 1.0 || !id.isString() || !secret.isString())
         throw formatError();
     bool readable = true;
-    AWSCredentials keys{id.toString(), secret.toString(), optionalText(object, QStringLiteral("SessionToken"), readable),
-                        std::nullopt};
+    AWSCredentials keys{id.toString(), secret.toString(),
+                        optionalText(object, QStringLiteral("SessionToken"), readable), std::nullopt};
     if (const auto expiration = optionalText(object, QStringLiteral("Expiration"), readable)) {
         // An expiry we cannot read must not become keys that never expire.
         keys.expiresAt = parseInternetDateTime(*expiration);

@@ -27,10 +27,10 @@ struct CommandResult {
 // error, S3Error credentialProcessFailed when the time limit kills it, CancellationError when the current
 // job is cancelled. Its output is never logged.
 [[nodiscard]] CommandResult runShellCommand(const QString& commandLine,
-                                           std::chrono::milliseconds limit = timeLimit);
+                                            std::chrono::milliseconds limit = timeLimit);
 
-// The keys of a finished command, or S3Error credentialProcessFailed: its error output (or its status) when it
-// failed, the format sentence when its output is not the contract's JSON or its expiry is unreadable.
+// The keys of a finished command, or S3Error credentialProcessFailed: its error output (or its status) when
+// it failed, the format sentence when its output is not the contract's JSON or its expiry is unreadable.
 [[nodiscard]] AWSCredentials credentialsFromOutput(int exitStatus, const QByteArray& standardOutput,
                                                    const QByteArray& standardError);
 

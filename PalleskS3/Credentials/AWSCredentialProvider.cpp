@@ -37,8 +37,7 @@ struct AWSCredentialProvider::State {
         : source(std::move(source)), services(std::move(services)),
           ssoTokenStore(this->services.ssoTokenStore.value_or(AWSSSOTokenStore(
               AWSSSOTokenCache(), this->services.session, this->services.endpoints, this->services.clock)))
-    {
-    }
+    {}
 };
 
 AWSCredentials runProcessWith(const AWSCredentialProvider::State& state, const QString& command)
@@ -46,7 +45,8 @@ AWSCredentials runProcessWith(const AWSCredentialProvider::State& state, const Q
     const auto& run = state.services.runShellCommand;
     const AWSCredentialProcess::CommandResult result =
         run ? run(command) : AWSCredentialProcess::runShellCommand(command);
-    return AWSCredentialProcess::credentialsFromOutput(result.exitStatus, result.standardOutput, result.standardError);
+    return AWSCredentialProcess::credentialsFromOutput(result.exitStatus, result.standardOutput,
+                                                       result.standardError);
 }
 
 AWSCredentials assumeRoleWith(const AWSCredentialProvider::State& state, const AWSRoleSettings& settings,
@@ -74,22 +74,24 @@ AWSCredentials fetchWith(const AWSCredentialProvider::State& state, const AWSCre
     throw GenericError(QStringLiteral("Unknown credential source."));
 }
 
-
 AWSCredentialProvider::AWSCredentialProvider(AWSCredentialSource source, Services services)
     : m_state(std::make_shared<State>(std::move(source), std::move(services)))
-{
-}
+{}
 
 AWSCredentialProvider::~AWSCredentialProvider() = default;
 
-const AWSCredentialSource& AWSCredentialProvider::source() const { return m_state->source; }
+const AWSCredentialSource& AWSCredentialProvider::source() const
+{
+    return m_state->source;
+}
 
 AWSCredentials AWSCredentialProvider::credentials()
 {
     const auto state = m_state;
     std::unique_lock lock(state->mutex);
     if (const auto& current = state->currentCredentials) {
-        if (!current->expiresAt || state->services.clock->currentDate().msecsTo(*current->expiresAt) >= reuseMarginSeconds * 1000)
+        if (!current->expiresAt ||
+            state->services.clock->currentDate().msecsTo(*current->expiresAt) >= reuseMarginSeconds * 1000)
             return *current;
     }
     std::shared_ptr<Fetch> fetch = state->fetch;
@@ -138,7 +140,8 @@ AWSCredentials AWSCredentialProvider::runCredentialProcess(const QString& comman
     return runProcessWith(*m_state, command);
 }
 
-AWSCredentials AWSCredentialProvider::assumeRole(const AWSRoleSettings& settings, const AWSCredentials& baseKeys) const
+AWSCredentials AWSCredentialProvider::assumeRole(const AWSRoleSettings& settings,
+                                                 const AWSCredentials& baseKeys) const
 {
     return assumeRoleWith(*m_state, settings, baseKeys);
 }

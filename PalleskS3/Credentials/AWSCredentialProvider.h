@@ -2,9 +2,9 @@
 
 #include "AWSCredentialProcess.h"
 #include "AWSCredentialSource.h"
-#include "HttpSession.h"
 #include "AWSSSOTokenStore.h"
 #include "AWSServiceEndpoints.h"
+#include "HttpSession.h"
 #include "MonotonicClock.h"
 
 #include <functional>
@@ -42,7 +42,8 @@ public:
     // just obtained.
     [[nodiscard]] AWSCredentials fetchCredentials(const AWSCredentialSource& source) const;
     [[nodiscard]] AWSCredentials runCredentialProcess(const QString& command) const;
-    [[nodiscard]] AWSCredentials assumeRole(const AWSRoleSettings& settings, const AWSCredentials& baseKeys) const;
+    [[nodiscard]] AWSCredentials assumeRole(const AWSRoleSettings& settings,
+                                            const AWSCredentials& baseKeys) const;
 
     struct State;
 

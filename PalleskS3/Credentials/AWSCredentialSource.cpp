@@ -20,7 +20,9 @@ struct AWSCredentialSource::Payload {
     std::variant<AWSCredentials, Process, AssumedRole, AWSSSOSettings> value;
 };
 
-AWSCredentialSource::AWSCredentialSource(std::shared_ptr<const Payload> payload) : m_payload(std::move(payload)) {}
+AWSCredentialSource::AWSCredentialSource(std::shared_ptr<const Payload> payload)
+    : m_payload(std::move(payload))
+{}
 
 AWSCredentialSource AWSCredentialSource::fromKeys(AWSCredentials credentials)
 {
@@ -29,7 +31,8 @@ AWSCredentialSource AWSCredentialSource::fromKeys(AWSCredentials credentials)
 
 AWSCredentialSource AWSCredentialSource::fromProcess(QString command)
 {
-    return AWSCredentialSource(std::make_shared<const Payload>(Payload{Payload::Process{std::move(command)}}));
+    return AWSCredentialSource(
+        std::make_shared<const Payload>(Payload{Payload::Process{std::move(command)}}));
 }
 
 AWSCredentialSource AWSCredentialSource::fromAssumedRole(AWSRoleSettings settings, AWSCredentialSource base)
@@ -43,9 +46,15 @@ AWSCredentialSource AWSCredentialSource::fromSSO(AWSSSOSettings settings)
     return AWSCredentialSource(std::make_shared<const Payload>(Payload{std::move(settings)}));
 }
 
-AWSCredentialSource::Kind AWSCredentialSource::kind() const { return Kind(m_payload->value.index()); }
+AWSCredentialSource::Kind AWSCredentialSource::kind() const
+{
+    return Kind(m_payload->value.index());
+}
 
-const AWSCredentials* AWSCredentialSource::keys() const { return std::get_if<AWSCredentials>(&m_payload->value); }
+const AWSCredentials* AWSCredentialSource::keys() const
+{
+    return std::get_if<AWSCredentials>(&m_payload->value);
+}
 
 const QString* AWSCredentialSource::command() const
 {

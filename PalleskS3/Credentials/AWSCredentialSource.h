@@ -17,7 +17,8 @@ public:
 
     [[nodiscard]] static AWSCredentialSource fromKeys(AWSCredentials credentials);
     [[nodiscard]] static AWSCredentialSource fromProcess(QString command);
-    [[nodiscard]] static AWSCredentialSource fromAssumedRole(AWSRoleSettings settings, AWSCredentialSource base);
+    [[nodiscard]] static AWSCredentialSource fromAssumedRole(AWSRoleSettings settings,
+                                                             AWSCredentialSource base);
     [[nodiscard]] static AWSCredentialSource fromSSO(AWSSSOSettings settings);
 
     [[nodiscard]] Kind kind() const;

@@ -15,7 +15,10 @@ namespace {
 const QString profilePrefix = QStringLiteral("profile ");
 const QString ssoSessionPrefix = QStringLiteral("sso-session ");
 
-bool isHorizontalSpace(QChar c) { return c == u'\t' || c.category() == QChar::Separator_Space; }
+bool isHorizontalSpace(QChar c)
+{
+    return c == u'\t' || c.category() == QChar::Separator_Space;
+}
 
 QString trimmedLine(const QString& text)
 {
@@ -87,9 +90,15 @@ const QString ssoIncompletePhrase = QStringLiteral("AWS SSO without an account I
 
 } // namespace
 
-QString configFilePath() { return QDir::homePath() + QStringLiteral("/.aws/config"); }
+QString configFilePath()
+{
+    return QDir::homePath() + QStringLiteral("/.aws/config");
+}
 
-QString credentialsFilePath() { return QDir::homePath() + QStringLiteral("/.aws/credentials"); }
+QString credentialsFilePath()
+{
+    return QDir::homePath() + QStringLiteral("/.aws/credentials");
+}
 
 QString readFile(const QString& path)
 {
@@ -121,7 +130,8 @@ ParsedFile parseSections(const QString& text)
         const qsizetype equals = line.indexOf(u'=');
         if (!current || equals < 0)
             continue;
-        file.sections[*current].insert(trimmedLine(line.left(equals)).toLower(), trimmedLine(line.mid(equals + 1)));
+        file.sections[*current].insert(trimmedLine(line.left(equals)).toLower(),
+                                       trimmedLine(line.mid(equals + 1)));
     }
     return file;
 }
@@ -136,9 +146,15 @@ QStringList sectionNames(const QString& text)
     return names;
 }
 
-QMap<QString, Settings> configProfiles(const QString& text) { return prefixedSections(text, profilePrefix, true); }
+QMap<QString, Settings> configProfiles(const QString& text)
+{
+    return prefixedSections(text, profilePrefix, true);
+}
 
-QMap<QString, Settings> ssoSessions(const QString& text) { return prefixedSections(text, ssoSessionPrefix, false); }
+QMap<QString, Settings> ssoSessions(const QString& text)
+{
+    return prefixedSections(text, ssoSessionPrefix, false);
+}
 
 std::optional<Settings> mergedSettings(const QString& name, const ParsedFile& credentials,
                                        const QMap<QString, Settings>& configProfiles)
@@ -166,7 +182,8 @@ std::optional<AWSCredentials> staticKeys(const Settings& settings)
     return keys;
 }
 
-std::optional<AWSSSOSettings> ssoSettings(const Settings& settings, const QMap<QString, Settings>& ssoSessions)
+std::optional<AWSSSOSettings> ssoSettings(const Settings& settings,
+                                          const QMap<QString, Settings>& ssoSessions)
 {
     const QString accountKey = QStringLiteral("sso_account_id");
     const QString roleKey = QStringLiteral("sso_role_name");
@@ -204,13 +221,15 @@ std::optional<AWSSSOSettings> ssoSettings(const Settings& settings, const QMap<Q
 }
 
 Resolution resolveRole(const QString& roleARN, const QString& profileName, const Settings& settings,
-                       const Lookup& lookup, const QMap<QString, Settings>& ssoSessions, const QSet<QString>& visited)
+                       const Lookup& lookup, const QMap<QString, Settings>& ssoSessions,
+                       const QSet<QString>& visited)
 {
     if (settings.contains(QStringLiteral("mfa_serial")))
         return QStringLiteral("assuming a role with MFA");
     const auto sourceProfile = settings.constFind(QStringLiteral("source_profile"));
     if (sourceProfile == settings.cend()) {
-        if (const auto source = settings.constFind(QStringLiteral("credential_source")); source != settings.cend())
+        if (const auto source = settings.constFind(QStringLiteral("credential_source"));
+            source != settings.cend())
             return QStringLiteral("assuming a role with keys from ") + *source;
         return QStringLiteral("assuming a role without a source profile");
     }
@@ -233,7 +252,8 @@ Resolution resolveRole(const QString& roleARN, const QString& profileName, const
         baseSettings = *found;
         QSet<QString> onChain = visited;
         onChain.insert(profileName);
-        if (const auto role = baseSettings.constFind(QStringLiteral("role_arn")); role != baseSettings.cend()) {
+        if (const auto role = baseSettings.constFind(QStringLiteral("role_arn"));
+            role != baseSettings.cend()) {
             Resolution inner = resolveRole(*role, baseName, baseSettings, lookup, ssoSessions, onChain);
             if (std::holds_alternative<QString>(inner))
                 return inner;
@@ -256,12 +276,13 @@ Resolution resolveRole(const QString& roleARN, const QString& profileName, const
 
     AWSRoleSettings role;
     role.roleARN = roleARN;
-    role.sessionName = settings.value(QStringLiteral("role_session_name"),
-                                      QStringLiteral("pallesk-") +
-                                          QString::number(QDateTime::currentSecsSinceEpoch()));
+    role.sessionName =
+        settings.value(QStringLiteral("role_session_name"),
+                       QStringLiteral("pallesk-") + QString::number(QDateTime::currentSecsSinceEpoch()));
     if (const auto external = settings.constFind(QStringLiteral("external_id")); external != settings.cend())
         role.externalID = *external;
-    if (const auto duration = settings.constFind(QStringLiteral("duration_seconds")); duration != settings.cend())
+    if (const auto duration = settings.constFind(QStringLiteral("duration_seconds"));
+        duration != settings.cend())
         role.durationInSeconds = decimalInteger(*duration);
     const QString regionKey = QStringLiteral("region");
     role.region = settings.contains(regionKey)       ? settings.value(regionKey)
@@ -290,7 +311,8 @@ QStringList profileNames(const QString& configPath, const QString& credentialsPa
     return unique;
 }
 
-std::optional<AWSProfile> profile(const QString& name, const QString& configPath, const QString& credentialsPath)
+std::optional<AWSProfile> profile(const QString& name, const QString& configPath,
+                                  const QString& credentialsPath)
 {
     const ParsedFile credentials = parseSections(readFile(credentialsPath));
     const QString configText = readFile(configPath);
@@ -304,11 +326,14 @@ std::optional<AWSProfile> profile(const QString& name, const QString& configPath
     result.name = name;
     if (const auto region = settings->constFind(QStringLiteral("region")); region != settings->cend())
         result.region = *region;
-    if (const auto endpoint = settings->constFind(QStringLiteral("endpoint_url")); endpoint != settings->cend())
+    if (const auto endpoint = settings->constFind(QStringLiteral("endpoint_url"));
+        endpoint != settings->cend())
         result.endpoint = *endpoint;
 
     if (const auto role = settings->constFind(QStringLiteral("role_arn")); role != settings->cend()) {
-        const Lookup lookup = [&](const QString& other) { return mergedSettings(other, credentials, profiles); };
+        const Lookup lookup = [&](const QString& other) {
+            return mergedSettings(other, credentials, profiles);
+        };
         Resolution resolution = resolveRole(*role, name, *settings, lookup, sessions, {});
         if (auto* phrase = std::get_if<QString>(&resolution))
             result.unsupportedCredentialSource = *phrase;

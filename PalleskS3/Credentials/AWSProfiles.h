@@ -44,8 +44,9 @@ struct ParsedFile {
 using Lookup = std::function<std::optional<Settings>(const QString& profileName)>;
 // A source, or the phrase of a way of signing in that is not offered.
 using Resolution = std::variant<AWSCredentialSource, QString>;
-[[nodiscard]] Resolution resolveRole(const QString& roleARN, const QString& profileName, const Settings& settings,
-                                     const Lookup& lookup, const QMap<QString, Settings>& ssoSessions,
+[[nodiscard]] Resolution resolveRole(const QString& roleARN, const QString& profileName,
+                                     const Settings& settings, const Lookup& lookup,
+                                     const QMap<QString, Settings>& ssoSessions,
                                      const QSet<QString>& visited);
 
 } // namespace AWSProfiles

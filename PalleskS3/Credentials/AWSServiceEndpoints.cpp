@@ -9,7 +9,8 @@ namespace Pallesk {
 AWSServiceEndpoints AWSServiceEndpoints::standard()
 {
     AWSServiceEndpoints endpoints;
-    if (const auto domain = Defaults::standard().string(QStringLiteral("AWSServiceDomain")); domain && !domain->isEmpty())
+    if (const auto domain = Defaults::standard().string(QStringLiteral("AWSServiceDomain"));
+        domain && !domain->isEmpty())
         endpoints.domain = *domain;
     return endpoints;
 }

@@ -9,8 +9,8 @@ namespace Pallesk {
 
 // How the addresses of the AWS services that the program forms itself are made: the regional STS host and
 // the single sign-on OIDC and portal hosts, "https://<service>.<region>.<domain>". The domain is the setting
-// "AWSServiceDomain" (default "amazonaws.com"). Tests send these addresses to loopback stand-ins with the HTTP
-// client's address overrides.
+// "AWSServiceDomain" (default "amazonaws.com"). Tests send these addresses to loopback stand-ins with the
+// HTTP client's address overrides.
 struct AWSServiceEndpoints {
     QString domain = QStringLiteral("amazonaws.com");
 

@@ -22,12 +22,14 @@ std::optional<QDateTime> parseDateTime(const QString& text, Fraction fraction, O
         return std::nullopt;
     const QString zone = match.captured(8);
     const bool colon = zone.size() == 6;
-    if (zone != u"Z" && ((offsetForm == OffsetForm::plain && colon) || (offsetForm == OffsetForm::colon && !colon)))
+    if (zone != u"Z" &&
+        ((offsetForm == OffsetForm::plain && colon) || (offsetForm == OffsetForm::colon && !colon)))
         return std::nullopt;
 
     const QDate date(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt());
     const int milliseconds = hasFraction ? match.captured(7).left(3).leftJustified(3, u'0').toInt() : 0;
-    const QTime time(match.captured(4).toInt(), match.captured(5).toInt(), match.captured(6).toInt(), milliseconds);
+    const QTime time(match.captured(4).toInt(), match.captured(5).toInt(), match.captured(6).toInt(),
+                     milliseconds);
     if (!date.isValid() || !time.isValid())
         return std::nullopt;
     int offsetSeconds = 0;
@@ -66,7 +68,8 @@ std::optional<QDateTime> parseHTTPDate(const QString& text)
     const auto match = pattern.match(text);
     if (!match.hasMatch())
         return std::nullopt;
-    const QDate date(match.captured(4).toInt(), int(months.indexOf(match.captured(3))) + 1, match.captured(2).toInt());
+    const QDate date(match.captured(4).toInt(), int(months.indexOf(match.captured(3))) + 1,
+                     match.captured(2).toInt());
     const QTime time(match.captured(5).toInt(), match.captured(6).toInt(), match.captured(7).toInt());
     if (!date.isValid() || !time.isValid())
         return std::nullopt;

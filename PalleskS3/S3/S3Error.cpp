@@ -6,9 +6,13 @@ namespace Pallesk {
 
 namespace {
 
-QString quoted(const QString& text) { return u'“' + text + u'”'; }
+QString quoted(const QString& text)
+{
+    return u'“' + text + u'”';
+}
 
-const QString bucketSuggestion = QStringLiteral("If the key may only use certain buckets, enter one in Bucket.");
+const QString bucketSuggestion =
+    QStringLiteral("If the key may only use certain buckets, enter one in Bucket.");
 
 } // namespace
 
@@ -108,9 +112,15 @@ S3Error S3Error::uploadRequestsUnsupported(QString host)
     return error;
 }
 
-S3Error S3Error::noBucketsVisible() { return S3Error(Kind::noBucketsVisible); }
+S3Error S3Error::noBucketsVisible()
+{
+    return S3Error(Kind::noBucketsVisible);
+}
 
-S3Error S3Error::uploadRequestNeedsAFolder() { return S3Error(Kind::uploadRequestNeedsAFolder); }
+S3Error S3Error::uploadRequestNeedsAFolder()
+{
+    return S3Error(Kind::uploadRequestNeedsAFolder);
+}
 
 QString S3Error::description() const
 {
@@ -123,10 +133,12 @@ QString S3Error::description() const
     case Kind::missingCredentials:
         if (!m_profileName)
             return QStringLiteral("Enter an access key ID and secret access key.");
-        return QStringLiteral("The AWS profile ") + quoted(*m_profileName) + QStringLiteral(" has no access key.");
+        return QStringLiteral("The AWS profile ") + quoted(*m_profileName) +
+               QStringLiteral(" has no access key.");
     case Kind::unsupportedCredentialSource:
         return QStringLiteral("The AWS profile ") + quoted(m_profileName.value_or(QString())) +
-               QStringLiteral(" signs in by ") + m_subject + QStringLiteral(", which Pallesk doesn’t support yet.");
+               QStringLiteral(" signs in by ") + m_subject +
+               QStringLiteral(", which Pallesk doesn’t support yet.");
     case Kind::invalidEndpoint:
         return quoted(m_subject) + QStringLiteral(" isn’t a valid endpoint URL.");
     case Kind::ssoSignInRequired:
@@ -136,17 +148,22 @@ QString S3Error::description() const
     case Kind::credentialProcessFailed:
         return QStringLiteral("The profile’s credential process failed: ") + message;
     case Kind::assumeRoleFailed:
-        return QStringLiteral("Couldn’t assume the role ") + quoted(m_subject) + QStringLiteral(": ") + message;
+        return QStringLiteral("Couldn’t assume the role ") + quoted(m_subject) + QStringLiteral(": ") +
+               message;
     case Kind::bucketNameTaken:
         return QStringLiteral("The bucket name ") + quoted(m_subject) + QStringLiteral(" is already taken.");
     case Kind::requestFailed: {
-        const QString first = m_message ? *m_message : m_code ? *m_code : QStringLiteral("The request failed.");
+        const QString first = m_message ? *m_message
+                              : m_code  ? *m_code
+                                        : QStringLiteral("The request failed.");
         return first + QStringLiteral(" (HTTP ") + QString::number(m_statusCode) + u')';
     }
     case Kind::linkNeedsAFile:
-        return quoted(m_subject) + QStringLiteral(" is a folder or bucket, and download links are only for files.");
+        return quoted(m_subject) +
+               QStringLiteral(" is a folder or bucket, and download links are only for files.");
     case Kind::uploadRequestsUnsupported:
-        return quoted(m_host) + QStringLiteral(" doesn’t take uploads from web pages, so it can’t request files.");
+        return quoted(m_host) +
+               QStringLiteral(" doesn’t take uploads from web pages, so it can’t request files.");
     case Kind::noBucketsVisible:
         return QStringLiteral("This access key doesn’t show any buckets.");
     case Kind::uploadRequestNeedsAFolder:
@@ -159,15 +176,17 @@ std::optional<QString> S3Error::recoverySuggestion() const
 {
     switch (m_kind) {
     case Kind::invalidCredentials:
-        return QStringLiteral("Check the key in ~/.aws/credentials or the one you entered. Keys for R2, B2, Wasabi "
-                              "or other S3-compatible services also need that service’s endpoint.");
+        return QStringLiteral(
+            "Check the key in ~/.aws/credentials or the one you entered. Keys for R2, B2, Wasabi "
+            "or other S3-compatible services also need that service’s endpoint.");
     case Kind::bucketListUnanswered:
     case Kind::noBucketsVisible:
         return bucketSuggestion;
     case Kind::missingCredentials:
         if (!m_profileName)
             return std::nullopt;
-        return QStringLiteral("Add aws_access_key_id and aws_secret_access_key for it to ~/.aws/credentials.");
+        return QStringLiteral(
+            "Add aws_access_key_id and aws_secret_access_key for it to ~/.aws/credentials.");
     case Kind::unsupportedCredentialSource:
         return QStringLiteral("Use a profile without MFA, or enter a key directly.");
     case Kind::ssoSignInRequired:
@@ -177,8 +196,9 @@ std::optional<QString> S3Error::recoverySuggestion() const
         return QStringLiteral("Check that the profile’s credential_process command works in ") +
                PlatformWords::terminal() + u'.';
     case Kind::bucketNameTaken:
-        return QStringLiteral("Bucket names are shared by everyone using S3. Try one with your company or project "
-                              "name in it.");
+        return QStringLiteral(
+            "Bucket names are shared by everyone using S3. Try one with your company or project "
+            "name in it.");
     default:
         return std::nullopt;
     }
@@ -186,17 +206,17 @@ std::optional<QString> S3Error::recoverySuggestion() const
 
 bool S3Error::isRejectedKeyCode(const QString& code)
 {
-    static const QSet<QString> codes{QStringLiteral("InvalidAccessKeyId"), QStringLiteral("SignatureDoesNotMatch"),
-                                     QStringLiteral("InvalidToken"), QStringLiteral("ExpiredToken"),
-                                     QStringLiteral("TokenRefreshRequired")};
+    static const QSet<QString> codes{QStringLiteral("InvalidAccessKeyId"),
+                                     QStringLiteral("SignatureDoesNotMatch"), QStringLiteral("InvalidToken"),
+                                     QStringLiteral("ExpiredToken"), QStringLiteral("TokenRefreshRequired")};
     return codes.contains(code);
 }
 
 bool operator==(const S3Error& a, const S3Error& b)
 {
-    return a.m_kind == b.m_kind && a.m_host == b.m_host && a.m_subject == b.m_subject && a.m_message == b.m_message &&
-           a.m_profileName == b.m_profileName && a.m_code == b.m_code && a.m_sso == b.m_sso &&
-           a.m_statusCode == b.m_statusCode;
+    return a.m_kind == b.m_kind && a.m_host == b.m_host && a.m_subject == b.m_subject &&
+           a.m_message == b.m_message && a.m_profileName == b.m_profileName && a.m_code == b.m_code &&
+           a.m_sso == b.m_sso && a.m_statusCode == b.m_statusCode;
 }
 
 } // namespace Pallesk

@@ -73,7 +73,8 @@ QString xmlEscaped(const QString& text)
 QString batchDeleteEntry(const QString& key, const std::optional<QString>& versionID)
 {
     const QString version =
-        versionID ? QStringLiteral("<VersionId>") + xmlEscaped(*versionID) + QStringLiteral("</VersionId>") : QString();
+        versionID ? QStringLiteral("<VersionId>") + xmlEscaped(*versionID) + QStringLiteral("</VersionId>")
+                  : QString();
     return QStringLiteral("<Object><Key>") + xmlEscaped(key) + QStringLiteral("</Key>") + version +
            QStringLiteral("</Object>");
 }

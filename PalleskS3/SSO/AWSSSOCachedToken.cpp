@@ -50,7 +50,8 @@ std::optional<AWSSSOCachedToken> AWSSSOCachedToken::fromJson(const QByteArray& j
 QByteArray AWSSSOCachedToken::toJson() const
 {
     // QJsonObject keeps its members sorted by name.
-    QJsonObject object{{QStringLiteral("accessToken"), accessToken}, {QStringLiteral("expiresAt"), expiresAt}};
+    QJsonObject object{{QStringLiteral("accessToken"), accessToken},
+                       {QStringLiteral("expiresAt"), expiresAt}};
     const auto add = [&](const char* name, const std::optional<QString>& value) {
         if (value)
             object.insert(QLatin1String(name), *value);

@@ -14,17 +14,18 @@ namespace {
 
 const QString deviceCodeGrant = QStringLiteral("urn:ietf:params:oauth:grant-type:device_code");
 
-const AWSSSOTokenStore::AnswerShape registrationShape{{QStringLiteral("clientId"), QJsonValue::String},
-                                                      {QStringLiteral("clientSecret"), QJsonValue::String},
-                                                      {QStringLiteral("clientSecretExpiresAt"), QJsonValue::Double}};
-const AWSSSOTokenStore::AnswerShape deviceAuthorizationShape{{QStringLiteral("deviceCode"), QJsonValue::String},
-                                                             {QStringLiteral("userCode"), QJsonValue::String},
-                                                             {QStringLiteral("verificationUri"), QJsonValue::String},
-                                                             {QStringLiteral("expiresIn"), QJsonValue::Double}};
+const AWSSSOTokenStore::AnswerShape registrationShape{
+    {QStringLiteral("clientId"), QJsonValue::String},
+    {QStringLiteral("clientSecret"), QJsonValue::String},
+    {QStringLiteral("clientSecretExpiresAt"), QJsonValue::Double}};
+const AWSSSOTokenStore::AnswerShape deviceAuthorizationShape{
+    {QStringLiteral("deviceCode"), QJsonValue::String},
+    {QStringLiteral("userCode"), QJsonValue::String},
+    {QStringLiteral("verificationUri"), QJsonValue::String},
+    {QStringLiteral("expiresIn"), QJsonValue::Double}};
 
 // An OIDC refusal while starting becomes ssoRequestFailed with the service's text.
-template <class Request>
-QJsonObject starting(Request request)
+template <class Request> QJsonObject starting(Request request)
 {
     try {
         return request();
@@ -37,8 +38,7 @@ QJsonObject starting(Request request)
 
 AWSSSOSignIn::AWSSSOSignIn(AWSSSOSettings settings, AWSSSOTokenStore tokenStore)
     : m_settings(std::move(settings)), m_tokenStore(std::move(tokenStore))
-{
-}
+{}
 
 AWSSSOSignIn AWSSSOSignIn::start(const AWSSSOSettings& settings, const AWSSSOTokenStore& tokenStore)
 {
@@ -46,8 +46,10 @@ AWSSSOSignIn AWSSSOSignIn::start(const AWSSSOSettings& settings, const AWSSSOTok
     QJsonObject registrationBody{{QStringLiteral("clientName"), QStringLiteral("Pallesk")},
                                  {QStringLiteral("clientType"), QStringLiteral("public")}};
     if (settings.sessionName) {
-        registrationBody.insert(QStringLiteral("scopes"), QJsonArray::fromStringList(settings.registrationScopes));
-        registrationBody.insert(QStringLiteral("grantTypes"), QJsonArray{deviceCodeGrant, QStringLiteral("refresh_token")});
+        registrationBody.insert(QStringLiteral("scopes"),
+                                QJsonArray::fromStringList(settings.registrationScopes));
+        registrationBody.insert(QStringLiteral("grantTypes"),
+                                QJsonArray{deviceCodeGrant, QStringLiteral("refresh_token")});
     }
     const QJsonObject registration = starting([&] {
         return tokenStore.oidcRequest(QStringLiteral("client/register"), registrationBody, settings.region,
@@ -65,8 +67,9 @@ AWSSSOSignIn AWSSSOSignIn::start(const AWSSSOSettings& settings, const AWSSSOTok
                                       settings.region, deviceAuthorizationShape);
     });
     const QJsonValue complete = authorization.value(QStringLiteral("verificationUriComplete"));
-    const QString page =
-        complete.isString() ? complete.toString() : authorization.value(QStringLiteral("verificationUri")).toString();
+    const QString page = complete.isString()
+                             ? complete.toString()
+                             : authorization.value(QStringLiteral("verificationUri")).toString();
     // Only a web page over https is handed to the browser.
     const QUrl url(page, QUrl::StrictMode);
     if (!url.isValid() || url.scheme() != u"https" || url.host().isEmpty())
@@ -90,7 +93,8 @@ void AWSSSOSignIn::waitForApproval() const
     int interval = m_pollingInterval;
     while (true) {
         if (clock->now() >= m_expiresAtInstant)
-            throw S3Error::ssoRequestFailed(QStringLiteral("The sign-in code expired before it was approved."));
+            throw S3Error::ssoRequestFailed(
+                QStringLiteral("The sign-in code expired before it was approved."));
         clock->sleepFor(std::chrono::seconds(interval));
         QJsonObject answer;
         try {
@@ -117,13 +121,14 @@ void AWSSSOSignIn::waitForApproval() const
         token.startUrl = m_settings.startURL;
         token.region = m_settings.region;
         token.accessToken = answer.value(QStringLiteral("accessToken")).toString();
-        token.expiresAt = internetDateTime(now.addSecs(answer.value(QStringLiteral("expiresIn")).toInteger()));
+        token.expiresAt =
+            internetDateTime(now.addSecs(answer.value(QStringLiteral("expiresIn")).toInteger()));
         if (const QJsonValue refresh = answer.value(QStringLiteral("refreshToken")); refresh.isString())
             token.refreshToken = refresh.toString();
         token.clientId = m_registration.clientId;
         token.clientSecret = m_registration.clientSecret;
-        token.registrationExpiresAt =
-            internetDateTime(QDateTime::fromSecsSinceEpoch(m_registration.clientSecretExpiresAt, QTimeZone::utc()));
+        token.registrationExpiresAt = internetDateTime(
+            QDateTime::fromSecsSinceEpoch(m_registration.clientSecretExpiresAt, QTimeZone::utc()));
         m_tokenStore.save(token, m_settings);
         return;
     }

@@ -19,7 +19,8 @@ public:
 
     // Registers the client and starts the device authorization; S3Error ssoRequestFailed when the service
     // refuses, or when the page it names is not an https address.
-    [[nodiscard]] static AWSSSOSignIn start(const AWSSSOSettings& settings, const AWSSSOTokenStore& tokenStore);
+    [[nodiscard]] static AWSSSOSignIn start(const AWSSSOSettings& settings,
+                                            const AWSSSOTokenStore& tokenStore);
 
     [[nodiscard]] const QString& userCode() const { return m_userCode; }
     [[nodiscard]] const QUrl& verificationURL() const { return m_verificationURL; }

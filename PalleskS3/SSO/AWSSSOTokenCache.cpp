@@ -47,7 +47,10 @@ void writeAll(int fd, const QByteArray& bytes, const QString& path)
 
 AWSSSOTokenCache::AWSSSOTokenCache(QString directory) : m_directory(std::move(directory)) {}
 
-QString AWSSSOTokenCache::defaultDirectory() { return QDir::homePath() + QStringLiteral("/.aws/sso/cache"); }
+QString AWSSSOTokenCache::defaultDirectory()
+{
+    return QDir::homePath() + QStringLiteral("/.aws/sso/cache");
+}
 
 QString AWSSSOTokenCache::filePath(const AWSSSOSettings& settings) const
 {

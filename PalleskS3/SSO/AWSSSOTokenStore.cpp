@@ -49,8 +49,7 @@ AWSSSOTokenStore::AWSSSOTokenStore(AWSSSOTokenCache cache, std::shared_ptr<HttpS
                                    AWSServiceEndpoints endpoints, std::shared_ptr<MonotonicClock> clock)
     : m_cache(std::move(cache)), m_session(std::move(session)), m_endpoints(std::move(endpoints)),
       m_clock(std::move(clock))
-{
-}
+{}
 
 const AWSSSOTokenStore::AnswerShape AWSSSOTokenStore::tokenResponse{
     {QStringLiteral("accessToken"), QJsonValue::String}, {QStringLiteral("expiresIn"), QJsonValue::Double}};
@@ -83,7 +82,8 @@ QJsonObject AWSSSOTokenStore::oidcRequest(const QString& path, const QJsonObject
                                               QString::number(response.statusCode) + QStringLiteral(").")));
 }
 
-AWSSSOCachedToken AWSSSOTokenStore::refresh(const AWSSSOCachedToken& token, const AWSSSOSettings& settings) const
+AWSSSOCachedToken AWSSSOTokenStore::refresh(const AWSSSOCachedToken& token,
+                                            const AWSSSOSettings& settings) const
 {
     if (!token.refreshToken || !token.clientId || !token.clientSecret || !token.registrationExpiresAt)
         throw S3Error::ssoSignInRequired(settings);
@@ -100,7 +100,8 @@ AWSSSOCachedToken AWSSSOTokenStore::refresh(const AWSSSOCachedToken& token, cons
                                            settings.region, tokenResponse);
     AWSSSOCachedToken refreshed = token;
     refreshed.accessToken = answer.value(QStringLiteral("accessToken")).toString();
-    refreshed.expiresAt = internetDateTime(now.addSecs(answer.value(QStringLiteral("expiresIn")).toInteger()));
+    refreshed.expiresAt =
+        internetDateTime(now.addSecs(answer.value(QStringLiteral("expiresIn")).toInteger()));
     if (const auto newRefreshToken = textMember(answer, "refreshToken"))
         refreshed.refreshToken = newRefreshToken;
     save(refreshed, settings);
@@ -127,7 +128,8 @@ QString AWSSSOTokenStore::accessToken(const AWSSSOSettings& settings) const
 AWSCredentials AWSSSOTokenStore::roleCredentials(const AWSSSOSettings& settings) const
 {
     const QString token = accessToken(settings);
-    auto url = m_endpoints.url(QStringLiteral("portal.sso."), settings.region, QStringLiteral("/federation/credentials"));
+    auto url = m_endpoints.url(QStringLiteral("portal.sso."), settings.region,
+                               QStringLiteral("/federation/credentials"));
     if (!url)
         throw S3Error::ssoRequestFailed(regionMessage(settings.region));
     QUrlQuery query;
@@ -143,8 +145,10 @@ AWSCredentials AWSSSOTokenStore::roleCredentials(const AWSSSOSettings& settings)
         throw S3Error::ssoSignInRequired(settings);
 
     if (response.statusCode >= 200 && response.statusCode <= 299) {
-        const QJsonObject keys =
-            QJsonDocument::fromJson(response.body).object().value(QStringLiteral("roleCredentials")).toObject();
+        const QJsonObject keys = QJsonDocument::fromJson(response.body)
+                                     .object()
+                                     .value(QStringLiteral("roleCredentials"))
+                                     .toObject();
         const auto id = textMember(keys, "accessKeyId");
         const auto secret = textMember(keys, "secretAccessKey");
         const auto session = textMember(keys, "sessionToken");
@@ -154,10 +158,11 @@ AWSCredentials AWSSSOTokenStore::roleCredentials(const AWSSSOSettings& settings)
                     QDateTime::fromMSecsSinceEpoch(expiration.toInteger(), QTimeZone::utc())};
         }
     }
-    throw S3Error::ssoRequestFailed(ssoErrorText(response.body)
-                                        .value_or(QStringLiteral("The SSO portal didn’t give keys for role “") +
-                                                  settings.roleName + QStringLiteral("” (HTTP ") +
-                                                  QString::number(response.statusCode) + QStringLiteral(").")));
+    throw S3Error::ssoRequestFailed(
+        ssoErrorText(response.body)
+            .value_or(QStringLiteral("The SSO portal didn’t give keys for role “") + settings.roleName +
+                      QStringLiteral("” (HTTP ") + QString::number(response.statusCode) +
+                      QStringLiteral(").")));
 }
 
 } // namespace Pallesk

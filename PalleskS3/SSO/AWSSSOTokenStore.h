@@ -1,10 +1,10 @@
 #pragma once
 
 #include "AWSCredentials.h"
-#include "HttpSession.h"
 #include "AWSSSOTokenCache.h"
 #include "AWSServiceEndpoints.h"
 #include "Error.h"
+#include "HttpSession.h"
 #include "MonotonicClock.h"
 
 #include <QJsonObject>
@@ -17,8 +17,7 @@ class AWSSSOOIDCError final : public Error {
 public:
     AWSSSOOIDCError(std::optional<QString> code, QString message)
         : m_code(std::move(code)), m_message(std::move(message))
-    {
-    }
+    {}
 
     [[nodiscard]] const std::optional<QString>& code() const { return m_code; }
     [[nodiscard]] const QString& message() const { return m_message; }
@@ -29,9 +28,9 @@ private:
     QString m_message;
 };
 
-// Single sign-on access tokens and the role keys fetched with them: reads the cache, refreshes a token that is
-// about to expire, and asks the portal for the profile's role keys. Keeps nothing in memory; the cache file is
-// the state. Dates come from the clock's wall-clock side.
+// Single sign-on access tokens and the role keys fetched with them: reads the cache, refreshes a token that
+// is about to expire, and asks the portal for the profile's role keys. Keeps nothing in memory; the cache
+// file is the state. Dates come from the clock's wall-clock side.
 class AWSSSOTokenStore {
 public:
     AWSSSOTokenStore(AWSSSOTokenCache cache, std::shared_ptr<HttpSession> session,
@@ -48,7 +47,10 @@ public:
     [[nodiscard]] QString accessToken(const AWSSSOSettings& settings) const;
     // The token refreshed with its refresh token and saved.
     AWSSSOCachedToken refresh(const AWSSSOCachedToken& token, const AWSSSOSettings& settings) const;
-    void save(const AWSSSOCachedToken& token, const AWSSSOSettings& settings) const { m_cache.save(token, settings); }
+    void save(const AWSSSOCachedToken& token, const AWSSSOSettings& settings) const
+    {
+        m_cache.save(token, settings);
+    }
 
     // The members an answer must hold, with their JSON types.
     using AnswerShape = QList<std::pair<QString, QJsonValue::Type>>;

@@ -18,7 +18,10 @@ const QString algorithm = QStringLiteral("AWS4-HMAC-SHA256");
 
 // Trims both ends and turns every inner run of blanks into one space, as the published test suite and the
 // services' own verifiers do.
-QByteArray canonicalHeaderValue(const QByteArray& value) { return value.simplified(); }
+QByteArray canonicalHeaderValue(const QByteArray& value)
+{
+    return value.simplified();
+}
 
 std::map<QByteArray, QByteArray> canonicalHeaders(const AWSRequest& request)
 {
@@ -58,8 +61,7 @@ QList<std::pair<QString, QString>> decodedQueryItems(const QUrl& url)
 
 AWSSigner::AWSSigner(AWSCredentials credentials, QString region, QString service)
     : m_credentials(std::move(credentials)), m_region(std::move(region)), m_service(std::move(service))
-{
-}
+{}
 
 QString AWSSigner::percentEncoded(const QString& text)
 {
@@ -133,7 +135,8 @@ QString AWSSigner::canonicalRequest(const AWSRequest& request, const QString& pa
         headerLines += name + ':' + value + '\n';
         names.append(name);
     }
-    const QString method = request.method.isEmpty() ? QStringLiteral("GET") : QString::fromLatin1(request.method);
+    const QString method =
+        request.method.isEmpty() ? QStringLiteral("GET") : QString::fromLatin1(request.method);
     return QStringList{method,
                        canonicalURI(request.url),
                        canonicalQuery(request.url),
@@ -157,10 +160,11 @@ void AWSSigner::sign(AWSRequest& request, const QString& payloadHash, const QDat
         names.append(entry.first);
     const QString scope = credentialScope(dateStamp);
     const QString sig = signature(dateStamp, stamp, scope, canonicalRequest(request, payloadHash));
-    request.setHeader("Authorization", (algorithm + QStringLiteral(" Credential=") + m_credentials.accessKeyID +
-                                        u'/' + scope + QStringLiteral(", SignedHeaders=") +
-                                        QString::fromLatin1(names.join(';')) + QStringLiteral(", Signature=") + sig)
-                                           .toUtf8());
+    request.setHeader("Authorization",
+                      (algorithm + QStringLiteral(" Credential=") + m_credentials.accessKeyID + u'/' + scope +
+                       QStringLiteral(", SignedHeaders=") + QString::fromLatin1(names.join(';')) +
+                       QStringLiteral(", Signature=") + sig)
+                          .toUtf8());
 }
 
 QUrl AWSSigner::presignedURL(const QUrl& url, const QString& method, qint64 expiresInSeconds,
@@ -199,8 +203,8 @@ QUrl AWSSigner::presignedURL(const QUrl& url, const QString& method, qint64 expi
     return signingURL;
 }
 
-QList<S3FormField> AWSSigner::postPolicyFields(const QList<QJsonValue>& conditions, const QDateTime& expiration,
-                                               const QDateTime& date) const
+QList<S3FormField> AWSSigner::postPolicyFields(const QList<QJsonValue>& conditions,
+                                               const QDateTime& expiration, const QDateTime& date) const
 {
     const QString stamp = amzDate(date);
     const QString dateStamp = stamp.left(8);

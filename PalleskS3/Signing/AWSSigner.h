@@ -26,7 +26,8 @@ public:
                                     const QDateTime& date) const;
     // The fields of a browser upload form: the algorithm, credential, date, token, policy and signature.
     [[nodiscard]] QList<S3FormField> postPolicyFields(const QList<QJsonValue>& conditions,
-                                                      const QDateTime& expiration, const QDateTime& date) const;
+                                                      const QDateTime& expiration,
+                                                      const QDateTime& date) const;
 
     // An object key percent-encoded for a URL path: each "/"-separated piece (empty ones kept) encoded.
     [[nodiscard]] static QString encodePath(const QString& key);

@@ -21,17 +21,23 @@ QByteArray digest(const EVP_MD* type, const QByteArray& data)
 
 } // namespace
 
-QByteArray sha256(const QByteArray& data) { return digest(EVP_sha256(), data); }
+QByteArray sha256(const QByteArray& data)
+{
+    return digest(EVP_sha256(), data);
+}
 
-QByteArray sha1(const QByteArray& data) { return digest(EVP_sha1(), data); }
+QByteArray sha1(const QByteArray& data)
+{
+    return digest(EVP_sha1(), data);
+}
 
 QByteArray hmacSha256(const QByteArray& key, const QByteArray& data)
 {
     unsigned char out[EVP_MAX_MD_SIZE];
     size_t length = 0;
     if (!EVP_Q_mac(nullptr, "HMAC", nullptr, "SHA256", nullptr, key.constData(), size_t(key.size()),
-                   reinterpret_cast<const unsigned char*>(data.constData()), size_t(data.size()), out, sizeof out,
-                   &length))
+                   reinterpret_cast<const unsigned char*>(data.constData()), size_t(data.size()), out,
+                   sizeof out, &length))
         throw std::runtime_error("HMAC-SHA256 failed");
     return QByteArray(reinterpret_cast<const char*>(out), int(length));
 }
@@ -40,8 +46,14 @@ QByteArray hmacSha256(const QByteArray& key, const QByteArray& data)
 
 namespace Pallesk {
 
-QString hexString(const QByteArray& digest) { return QString::fromLatin1(digest.toHex()); }
+QString hexString(const QByteArray& digest)
+{
+    return QString::fromLatin1(digest.toHex());
+}
 
-QString sha256Hex(const QByteArray& data) { return hexString(SignatureHashes::sha256(data)); }
+QString sha256Hex(const QByteArray& data)
+{
+    return hexString(SignatureHashes::sha256(data));
+}
 
 } // namespace Pallesk

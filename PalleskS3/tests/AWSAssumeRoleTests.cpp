@@ -36,8 +36,9 @@ Outcome outcome(int status, const QByteArray& body)
 TEST(AWSAssumeRole, FormBodyAndAddress)
 {
     AWSRoleSettings settings{"arn:aws:iam::123456789012:role/demo", "pallesk-1", {}, {}, "eu-west-1"};
-    EXPECT_EQ(AWSAssumeRole::formBody(settings), "Action=AssumeRole&Version=2011-06-15&RoleArn=arn%3Aaws%3Aiam%3A%3A"
-                                                 "123456789012%3Arole%2Fdemo&RoleSessionName=pallesk-1");
+    EXPECT_EQ(AWSAssumeRole::formBody(settings),
+              "Action=AssumeRole&Version=2011-06-15&RoleArn=arn%3Aaws%3Aiam%3A%3A"
+              "123456789012%3Arole%2Fdemo&RoleSessionName=pallesk-1");
     settings.externalID = "ext id";
     settings.durationInSeconds = 900;
     EXPECT_TRUE(AWSAssumeRole::formBody(settings).endsWith("&ExternalId=ext%20id&DurationSeconds=900"));
@@ -75,15 +76,15 @@ TEST(AWSAssumeRole, Answers)
     withoutToken.replace("SessionToken>", "Other>");
     QByteArray badExpiry = published;
     badExpiry.replace("2019-11-09T13:34:41Z", "soon");
-    const QString refused = "User: arn:aws:iam::123456789012:user/test is not authorized to perform: sts:AssumeRole "
-                            "on resource: arn:aws:iam::123456789012:role/demo";
+    const QString refused =
+        "User: arn:aws:iam::123456789012:user/test is not authorized to perform: sts:AssumeRole "
+        "on resource: arn:aws:iam::123456789012:role/demo";
     EXPECT_EQ(outcome(403, dataFile("sts-error-response.xml")), Outcome(refused));
     EXPECT_EQ(outcome(200, dataFile("sts-error-response.xml")), Outcome(refused));
     EXPECT_EQ(outcome(503, "<html><body>Service Unavailable</body>"),
               Outcome(QString("STS answered with HTTP 503.")));
     EXPECT_EQ(outcome(0, ""), Outcome(QString("STS answered with HTTP 0.")));
-    EXPECT_EQ(outcome(200, withoutToken),
-              Outcome(QString("STS sent keys Pallesk couldn’t read.")));
+    EXPECT_EQ(outcome(200, withoutToken), Outcome(QString("STS sent keys Pallesk couldn’t read.")));
     EXPECT_EQ(outcome(403, published), Outcome(QString("STS answered with HTTP 403.")));
     EXPECT_FALSE(std::get<AWSCredentials>(outcome(200, badExpiry)).expiresAt);
 }

@@ -91,7 +91,8 @@ TEST(AWSCredentialProvider, ConcurrentCallersShareOneFetch)
     const Testing::TemporaryFolder folder;
     const QString gate = folder.filePath("gate");
     // The command waits until every caller is waiting, so that all ten arrive during one fetch.
-    const QString command = countingCommand(folder, {}, "while [ ! -e '" + gate + "' ]; do sleep 0.02; done; ");
+    const QString command =
+        countingCommand(folder, {}, "while [ ! -e '" + gate + "' ]; do sleep 0.02; done; ");
     AWSCredentialProvider provider(AWSCredentialSource::fromProcess(command),
                                    servicesWith(std::make_shared<Testing::ManualClock>()));
     std::vector<std::future<AWSCredentials>> callers;
@@ -106,14 +107,14 @@ TEST(AWSCredentialProvider, ConcurrentCallersShareOneFetch)
     // A failing fetch fails every waiting caller alike, and the next call runs the command again.
     const Testing::TemporaryFolder failing;
     const QString failingCommand = "echo run >> '" + failing.filePath("runs") + "'; while [ ! -e '" +
-                                   failing.filePath("gate") + "' ]; do sleep 0.02; done; echo token expired >&2; exit 1";
+                                   failing.filePath("gate") +
+                                   "' ]; do sleep 0.02; done; echo token expired >&2; exit 1";
     AWSCredentialProvider failingProvider(AWSCredentialSource::fromProcess(failingCommand),
                                           servicesWith(std::make_shared<Testing::ManualClock>()));
     std::vector<std::future<QString>> failures;
     for (int i = 0; i < 10; ++i)
-        failures.push_back(std::async(std::launch::async, [&] {
-            return errorMessage([&] { (void)failingProvider.credentials(); });
-        }));
+        failures.push_back(std::async(
+            std::launch::async, [&] { return errorMessage([&] { (void)failingProvider.credentials(); }); }));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     failing.write("gate");
     for (auto& failure : failures)
@@ -128,8 +129,8 @@ TEST(AWSCredentialProvider, RunsCommandsThroughTheShellWithinATimeLimit)
     const auto status3 = AWSCredentialProcess::runShellCommand("printf '  \\n' >&2; exit 3");
     EXPECT_EQ(status3.exitStatus, 3);
     EXPECT_EQ(errorMessage([&] {
-                  (void)AWSCredentialProcess::credentialsFromOutput(status3.exitStatus, status3.standardOutput,
-                                                                    status3.standardError);
+                  (void)AWSCredentialProcess::credentialsFromOutput(
+                      status3.exitStatus, status3.standardOutput, status3.standardError);
               }),
               "The profile’s credential process failed: It exited with status 3.");
     EXPECT_TRUE(AWSCredentialProcess::runShellCommand("echo \"$PATH\"")

@@ -18,8 +18,10 @@ TEST(AWSCredentialSource, ComparesCaseAndPayloadDownTheChain)
     EXPECT_EQ(AWSCredentialSource::fromKeys(keys), base);
     EXPECT_NE(AWSCredentialSource::fromKeys(expiring), base);
     EXPECT_NE(AWSCredentialSource::fromProcess("AKID"), base);
-    EXPECT_EQ(AWSCredentialSource::fromAssumedRole(role, base), AWSCredentialSource::fromAssumedRole(role, base));
-    EXPECT_NE(AWSCredentialSource::fromAssumedRole(role, base), AWSCredentialSource::fromAssumedRole(role, otherBase));
+    EXPECT_EQ(AWSCredentialSource::fromAssumedRole(role, base),
+              AWSCredentialSource::fromAssumedRole(role, base));
+    EXPECT_NE(AWSCredentialSource::fromAssumedRole(role, base),
+              AWSCredentialSource::fromAssumedRole(role, otherBase));
     const auto nested = [&](const AWSCredentialSource& inner) {
         return AWSCredentialSource::fromAssumedRole(role, AWSCredentialSource::fromAssumedRole(role, inner));
     };

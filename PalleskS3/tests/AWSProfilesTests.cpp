@@ -59,8 +59,9 @@ TEST(AWSProfiles, FileDialect)
     EXPECT_FALSE(work.contains("foo"));
     EXPECT_FALSE(work.contains("stray"));
     EXPECT_EQ(file.sections.value("Default").value("x"), "y");
-    EXPECT_EQ(AWSProfiles::parseSections("[a]\nregion = eu-west-1 # home\n").sections.value("a").value("region"),
-              "eu-west-1 # home");
+    EXPECT_EQ(
+        AWSProfiles::parseSections("[a]\nregion = eu-west-1 # home\n").sections.value("a").value("region"),
+        "eu-west-1 # home");
 
     // A file that is not UTF-8 reads as empty.
     const Files invalid("[default]\nregion = \xff\n", QByteArray());
@@ -72,31 +73,36 @@ TEST(AWSProfiles, ProfilesAndTheirSources)
     const Files files(
         "[default]\nregion = eu-west-1\naws_access_key_id = CONFIG\naws_secret_access_key = S\n"
         "[prod]\nregion = x\n"
-        "[profile both]\n" + keys + "credential_process = run-me\n"
-        "[profile proc]\ncredential_process = run-me --json\n"
-        "[profile mfa]\nrole_arn = arn:r\nmfa_serial = arn:mfa\nsource_profile = base\n"
-        "[profile env]\nrole_arn = arn:r\ncredential_source = Environment\n"
-        "[profile nosource]\nrole_arn = arn:r\n"
-        "[profile a]\nrole_arn = arn:a\nsource_profile = b\n"
-        "[profile b]\nrole_arn = arn:b\nsource_profile = a\n"
-        "[profile self]\nrole_arn = arn:self\nsource_profile = self\n" + keys +
-        "[profile selfless]\nrole_arn = arn:self\nsource_profile = selfless\ncredential_process = x\n"
-        "[profile halfsso]\nsso_start_url = https://start\nsso_region = eu-west-1\n"
-        "[profile ssorole]\nrole_arn = arn:r\nsource_profile = halfsso\n"
-        "[profile ghost]\nrole_arn = arn:r\nsource_profile = nobody\n"
-        "[profile base]\nregion = ap-south-1\n" + keys +
-        "[profile role]\nrole_arn = arn:aws:iam::1:role/R\nsource_profile = base\nduration_seconds = 900\n"
-        "external_id = ext\nrole_session_name = me\n"
-        "[profile badduration]\nrole_arn = arn:r\nsource_profile = base\nduration_seconds = 1h\n"
-        "[profile outer]\nrole_arn = arn:outer\nsource_profile = role\nregion = us-west-2\n"
-        "[profile sso-new]\nsso_session = corp\nsso_account_id = 111\nsso_role_name = Admin\n"
-        "sso_start_url = https://ignored\n"
-        "[sso-session corp]\nsso_start_url = https://corp.example/start\nsso_region = eu-north-1\n"
-        "sso_registration_scopes = a, ,b\n"
-        "[profile sso-plain]\nsso_session = plain\nsso_account_id = 1\nsso_role_name = R\n"
-        "[sso-session plain]\nsso_start_url = https://p\nsso_region = r\n"
-        "[profile sso-old]\nsso_start_url = https://old\nsso_region = us-east-1\nsso_account_id = 2\n"
-        "sso_role_name = Dev\n",
+        "[profile both]\n" +
+            keys +
+            "credential_process = run-me\n"
+            "[profile proc]\ncredential_process = run-me --json\n"
+            "[profile mfa]\nrole_arn = arn:r\nmfa_serial = arn:mfa\nsource_profile = base\n"
+            "[profile env]\nrole_arn = arn:r\ncredential_source = Environment\n"
+            "[profile nosource]\nrole_arn = arn:r\n"
+            "[profile a]\nrole_arn = arn:a\nsource_profile = b\n"
+            "[profile b]\nrole_arn = arn:b\nsource_profile = a\n"
+            "[profile self]\nrole_arn = arn:self\nsource_profile = self\n" +
+            keys +
+            "[profile selfless]\nrole_arn = arn:self\nsource_profile = selfless\ncredential_process = x\n"
+            "[profile halfsso]\nsso_start_url = https://start\nsso_region = eu-west-1\n"
+            "[profile ssorole]\nrole_arn = arn:r\nsource_profile = halfsso\n"
+            "[profile ghost]\nrole_arn = arn:r\nsource_profile = nobody\n"
+            "[profile base]\nregion = ap-south-1\n" +
+            keys +
+            "[profile role]\nrole_arn = arn:aws:iam::1:role/R\nsource_profile = base\nduration_seconds = "
+            "900\n"
+            "external_id = ext\nrole_session_name = me\n"
+            "[profile badduration]\nrole_arn = arn:r\nsource_profile = base\nduration_seconds = 1h\n"
+            "[profile outer]\nrole_arn = arn:outer\nsource_profile = role\nregion = us-west-2\n"
+            "[profile sso-new]\nsso_session = corp\nsso_account_id = 111\nsso_role_name = Admin\n"
+            "sso_start_url = https://ignored\n"
+            "[sso-session corp]\nsso_start_url = https://corp.example/start\nsso_region = eu-north-1\n"
+            "sso_registration_scopes = a, ,b\n"
+            "[profile sso-plain]\nsso_session = plain\nsso_account_id = 1\nsso_role_name = R\n"
+            "[sso-session plain]\nsso_start_url = https://p\nsso_region = r\n"
+            "[profile sso-old]\nsso_start_url = https://old\nsso_region = us-east-1\nsso_account_id = 2\n"
+            "sso_role_name = Dev\n",
         "[default]\naws_access_key_id = CREDS\naws_secret_access_key = S\n[profile prod]\n" + keys +
             "[Default]\n" + keys);
 
@@ -135,8 +141,9 @@ TEST(AWSProfiles, ProfilesAndTheirSources)
     EXPECT_EQ(outer->baseSource()->roleSettings()->roleARN, "arn:aws:iam::1:role/R");
     EXPECT_EQ(outer->baseSource()->baseSource()->kind(), AWSCredentialSource::Kind::keys);
 
-    EXPECT_EQ(*source("sso-new")->ssoSettings(),
-              (AWSSSOSettings{"https://corp.example/start", "eu-north-1", "corp", {"a", "b"}, "111", "Admin"}));
+    EXPECT_EQ(
+        *source("sso-new")->ssoSettings(),
+        (AWSSSOSettings{"https://corp.example/start", "eu-north-1", "corp", {"a", "b"}, "111", "Admin"}));
     EXPECT_EQ(source("sso-plain")->ssoSettings()->registrationScopes, QStringList({"sso:account:access"}));
     EXPECT_EQ(*source("sso-old")->ssoSettings(),
               (AWSSSOSettings{"https://old", "us-east-1", std::nullopt, {}, "2", "Dev"}));

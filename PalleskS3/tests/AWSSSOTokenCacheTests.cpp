@@ -4,8 +4,8 @@
 
 #include <QCryptographicHash>
 #include <QDir>
-#include <QFileInfo>
 #include <QFile>
+#include <QFileInfo>
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
@@ -29,10 +29,17 @@ TEST(AWSSSOTokenCache, NamesFilesAfterTheSessionOrStartURL)
     const AWSSSOTokenCache cache("/c");
     AWSSSOSettings settings{"https://d-1234.awsapps.com/start", "us-east-1", "corp", {}, "1", "R"};
     // sha1("corp") and sha1 of the start URL, as the AWS command-line tools name them.
-    EXPECT_EQ(cache.filePath(settings), "/c/" + QString::fromLatin1(QCryptographicHash::hash("corp", QCryptographicHash::Sha1).toHex()) + ".json");
-    settings.sessionName.reset();
     EXPECT_EQ(cache.filePath(settings),
-              "/c/" + QString::fromLatin1(QCryptographicHash::hash(settings.startURL.toUtf8(), QCryptographicHash::Sha1).toHex()) + ".json");
+              "/c/" +
+                  QString::fromLatin1(QCryptographicHash::hash("corp", QCryptographicHash::Sha1).toHex()) +
+                  ".json");
+    settings.sessionName.reset();
+    EXPECT_EQ(
+        cache.filePath(settings),
+        "/c/" +
+            QString::fromLatin1(
+                QCryptographicHash::hash(settings.startURL.toUtf8(), QCryptographicHash::Sha1).toHex()) +
+            ".json");
     EXPECT_EQ(QFileInfo(cache.filePath(settings)).fileName().size(), 45);
     EXPECT_EQ(AWSSSOTokenCache().directory(), QDir::homePath() + "/.aws/sso/cache");
 }
@@ -73,6 +80,7 @@ TEST(AWSSSOTokenCache, SavesOwnerOnlyWithSortedMembers)
     folder.write("new/sso/cache/" + QFileInfo(path).fileName(), R"({"accessToken": "a"})");
     EXPECT_FALSE(cache.read(settings));
 
-    EXPECT_EQ(parseSSOCacheDate("2030-01-01T00:00:00UTC"), QDateTime(QDate(2030, 1, 1), QTime(0, 0), QTimeZone::utc()));
+    EXPECT_EQ(parseSSOCacheDate("2030-01-01T00:00:00UTC"),
+              QDateTime(QDate(2030, 1, 1), QTime(0, 0), QTimeZone::utc()));
     EXPECT_EQ(parseSSOCacheDate("2030-01-01T00:00:00Z"), parseSSOCacheDate("2030-01-01T00:00:00UTC"));
 }

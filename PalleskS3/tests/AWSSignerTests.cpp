@@ -51,9 +51,10 @@ QString signedAuthorization(const QJsonObject& row)
 
 QUrl presigned(const QJsonObject& row)
 {
-    return signerOf(row).presignedURL(QUrl::fromEncoded(row.value("url").toString().toUtf8(), QUrl::StrictMode),
-                                      row.value("method").toString(), row.value("expires").toInteger(),
-                                      amzDate(row.value("date").toString()));
+    return signerOf(row).presignedURL(
+        QUrl::fromEncoded(row.value("url").toString().toUtf8(), QUrl::StrictMode),
+        row.value("method").toString(), row.value("expires").toInteger(),
+        amzDate(row.value("date").toString()));
 }
 
 const QDateTime frozen(QDate(2026, 12, 27), QTime(4, 30, 15), QTimeZone::utc());
@@ -80,15 +81,16 @@ TEST(AWSSigner, MatchesThePublishedExamples)
     }
     for (const QJsonValue& value : examples.value("signingKeys").toArray()) {
         const QJsonObject row = value.toObject();
-        const AWSSigner signer({"", row.value("secretAccessKey").toString(), {}, {}}, row.value("region").toString(),
-                               row.value("service").toString());
-        EXPECT_EQ(hexString(signer.signingKey(row.value("dateStamp").toString())), row.value("signingKey").toString());
+        const AWSSigner signer({"", row.value("secretAccessKey").toString(), {}, {}},
+                               row.value("region").toString(), row.value("service").toString());
+        EXPECT_EQ(hexString(signer.signingKey(row.value("dateStamp").toString())),
+                  row.value("signingKey").toString());
     }
     for (const QJsonValue& value : examples.value("postPolicies").toArray()) {
         // The published policy is signed as it stands; our own policies go through the same key and HMAC.
         const QJsonObject row = value.toObject();
-        const AWSSigner signer({"", row.value("secretAccessKey").toString(), {}, {}}, row.value("region").toString(),
-                               row.value("service").toString());
+        const AWSSigner signer({"", row.value("secretAccessKey").toString(), {}, {}},
+                               row.value("region").toString(), row.value("service").toString());
         EXPECT_EQ(hexString(SignatureHashes::hmacSha256(signer.signingKey(row.value("dateStamp").toString()),
                                                         row.value("policy").toString().toUtf8())),
                   row.value("signature").toString());
@@ -144,7 +146,8 @@ TEST(AWSSigner, HeaderSigningTrimsValuesAndReplacesAuthorization)
         authorizations += field.first.toLower() == "authorization";
     EXPECT_EQ(authorizations, 1);
     const QString authorization = QString::fromUtf8(*request.header("Authorization"));
-    EXPECT_TRUE(authorization.contains("SignedHeaders=content-type;host;x-amz-content-sha256;x-amz-date;x-meta,"));
+    EXPECT_TRUE(
+        authorization.contains("SignedHeaders=content-type;host;x-amz-content-sha256;x-amz-date;x-meta,"));
     EXPECT_EQ(request.header("x-amz-date"), "20261227T043015Z");
     EXPECT_FALSE(request.header("x-amz-security-token"));
 }
@@ -161,11 +164,12 @@ TEST(AWSSigner, PresignedAndPolicyFieldsWithTemporaryKeys)
     EXPECT_EQ(items.first().first, "versionId");
     EXPECT_EQ(items.at(6), (std::pair<QString, QString>("X-Amz-Security-Token", "token%2Fwith%2Bplus")));
     EXPECT_EQ(items.last().first, "X-Amz-Signature");
-    EXPECT_EQ(QUrlQuery(signer.presignedURL(QUrl("https://b.example.com/k"), "GET", 60, frozen)).queryItems().size(),
+    EXPECT_EQ(QUrlQuery(signer.presignedURL(QUrl("https://b.example.com/k"), "GET", 60, frozen))
+                  .queryItems()
+                  .size(),
               6 + 1);
 
-    const QList<QJsonValue> conditions{QJsonObject{{"bucket", "b"}},
-                                       QJsonArray{"starts-with", "$key", "up/"},
+    const QList<QJsonValue> conditions{QJsonObject{{"bucket", "b"}}, QJsonArray{"starts-with", "$key", "up/"},
                                        QJsonArray{"content-length-range", 0, qint64(5368709120)}};
     const QDateTime expiration = frozen.addSecs(3600);
     const QList<S3FormField> fields = signer.postPolicyFields(conditions, expiration, frozen);
@@ -181,19 +185,22 @@ TEST(AWSSigner, PresignedAndPolicyFieldsWithTemporaryKeys)
                       "{\"x-amz-date\":\"20261227T043015Z\"},{\"x-amz-security-token\":\"token/with+plus\"}],"
                       "\"expiration\":\"2026-12-27T05:30:15Z\"}");
 
-    EXPECT_EQ(AWSSigner(longTerm, "eu-west-1", "s3").postPolicyFields(conditions, expiration, frozen).size(), 5);
-    const auto unserialisable = AWSSigner(longTerm, "eu-west-1", "s3")
-                                    .postPolicyFields({QJsonValue(QJsonValue::Undefined)}, expiration, frozen);
+    EXPECT_EQ(AWSSigner(longTerm, "eu-west-1", "s3").postPolicyFields(conditions, expiration, frozen).size(),
+              5);
+    const auto unserialisable =
+        AWSSigner(longTerm, "eu-west-1", "s3")
+            .postPolicyFields({QJsonValue(QJsonValue::Undefined)}, expiration, frozen);
     EXPECT_EQ(unserialisable.at(3).value, "");
 }
 
 TEST(AWSSigner, AgreesWithTheIndependentSigners)
 {
     const QString host = "https://examplebucket.s3.amazonaws.com/";
-    const QStringList keys{"photos/a b+c.jpg", "tilde~and+plus", QString::fromUtf8("caf\xc3\xa9/\xe6\x97\xa5.txt"),
-                           "a//b", "folder/", "./dot/../segments"};
-    const QStringList queries{"", "?prefix=a%2Fb&delimiter=%2F", "?uploads=", "?list-type=2&continuation-token=",
-                              "?versionId=3%2B3"};
+    const QStringList keys{
+        "photos/a b+c.jpg", "tilde~and+plus",   QString::fromUtf8("caf\xc3\xa9/\xe6\x97\xa5.txt"), "a//b",
+        "folder/",          "./dot/../segments"};
+    const QStringList queries{"", "?prefix=a%2Fb&delimiter=%2F",
+                              "?uploads=", "?list-type=2&continuation-token=", "?versionId=3%2B3"};
     struct Row {
         QJsonObject json;
         QString ours;
@@ -235,11 +242,13 @@ TEST(AWSSigner, AgreesWithTheIndependentSigners)
     ASSERT_EQ(smithyAnswers.size(), rows.size());
     for (qsizetype i = 0; i < rows.size(); ++i) {
         const std::string url = rows[i].json.value("url").toString().toStdString();
-        EXPECT_EQ(rows[i].ours.toStdString(), answers[i].toObject().value(rows[i].answerKey).toString().toStdString())
+        EXPECT_EQ(rows[i].ours.toStdString(),
+                  answers[i].toObject().value(rows[i].answerKey).toString().toStdString())
             << "botocore: " << url;
         const QJsonObject smithy = smithyAnswers[i].toObject();
         if (smithy.contains("authorization"))
-            EXPECT_EQ(rows[i].ours.toStdString(), smithy.value("authorization").toString().toStdString()) << url;
+            EXPECT_EQ(rows[i].ours.toStdString(), smithy.value("authorization").toString().toStdString())
+                << url;
         else
             EXPECT_EQ(QUrlQuery(QUrl(rows[i].ours)).queryItemValue("X-Amz-Signature").toStdString(),
                       smithy.value("signature").toString().toStdString())

@@ -30,15 +30,16 @@ QJsonArray signedBy(const QString& program, const QStringList& arguments, const 
 
 QJsonArray independentlySigned(const QJsonArray& rows)
 {
-    return signedBy(QStringLiteral("/usr/bin/python3"), {QStringLiteral(PALLESK_S3_TEST_TOOLS "/independent-signer.py")},
-                    rows);
+    return signedBy(QStringLiteral("/usr/bin/python3"),
+                    {QStringLiteral(PALLESK_S3_TEST_TOOLS "/independent-signer.py")}, rows);
 }
 
 QJsonArray smithySigned(const QJsonArray& rows)
 {
-    return signedBy(QStringLiteral("node"),
-                    {QStringLiteral(PALLESK_S3_TEST_TOOLS "/smithy-signer.cjs"), QStringLiteral(PALLESK_NODE_MODULES)},
-                    rows);
+    return signedBy(
+        QStringLiteral("node"),
+        {QStringLiteral(PALLESK_S3_TEST_TOOLS "/smithy-signer.cjs"), QStringLiteral(PALLESK_NODE_MODULES)},
+        rows);
 }
 
 QJsonObject testDataObject(const QString& name)

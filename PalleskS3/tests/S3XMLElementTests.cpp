@@ -10,7 +10,8 @@ using namespace Pallesk;
 TEST(S3XMLElement, BuildsTheTreeAsWritten)
 {
     const auto root = S3XMLElement::parse(
-        "<?xml version=\"1.0\"?>\n<!-- c --><ListBucketResult xmlns=\"http://s3.amazonaws.com/doc/2006-03-01/\">\n"
+        "<?xml version=\"1.0\"?>\n<!-- c --><ListBucketResult "
+        "xmlns=\"http://s3.amazonaws.com/doc/2006-03-01/\">\n"
         "  <Name>b</Name><Empty/><Key>a &amp; b &#x263A;<![CDATA[<hidden>]]> c</Key>\n"
         "  <s3:Owner xmlns:s3=\"urn:x\"><ID>1</ID></s3:Owner><Key>second</Key>\n</ListBucketResult>");
     ASSERT_TRUE(root);

@@ -43,8 +43,8 @@ Answer curl(QStringList arguments)
     return {status, output};
 }
 
-Answer sendSigned(const AWSCredentials& keys, const QByteArray& method, const QString& url, const QByteArray& body = {},
-                  const QList<std::pair<QByteArray, QByteArray>>& headers = {})
+Answer sendSigned(const AWSCredentials& keys, const QByteArray& method, const QString& url,
+                  const QByteArray& body = {}, const QList<std::pair<QByteArray, QByteArray>>& headers = {})
 {
     AWSRequest request;
     request.method = method;
@@ -56,23 +56,28 @@ Answer sendSigned(const AWSCredentials& keys, const QByteArray& method, const QS
     for (const auto& [name, value] : request.headers)
         arguments << "-H" << QString::fromUtf8(name + ": " + value);
     if (!body.isNull())
-        arguments << "--data-binary" << "@" + folder.write("body", body);
+        arguments << "--data-binary"
+                  << "@" + folder.write("body", body);
     return curl(arguments);
 }
 
-QString base() { return QStringLiteral("http://127.0.0.1:%1/signed/").arg(s3rver->server().port()); }
+QString base()
+{
+    return QStringLiteral("http://127.0.0.1:%1/signed/").arg(s3rver->server().port());
+}
 
 } // namespace
 
 TEST(S3rverSigning, SignedRequestsStoreAndReadObjects)
 {
-    const QStringList keys{"plain.txt", "with blanks + plus ~tilde", QString::fromUtf8("caf\xc3\xa9/\xe6\x97\xa5"),
-                           "deep/folder/"};
+    const QStringList keys{"plain.txt", "with blanks + plus ~tilde",
+                           QString::fromUtf8("caf\xc3\xa9/\xe6\x97\xa5"), "deep/folder/"};
     for (const QString& key : keys) {
         const QByteArray body = "contents of " + key.toUtf8();
         const QString url = base() + AWSSigner::encodePath(key);
-        const Answer put = sendSigned(s3rverKeys, "PUT", url, body,
-                                      {{"Content-Type", "text/plain;  charset=utf-8"}, {"x-amz-meta-note", " a  b "}});
+        const Answer put =
+            sendSigned(s3rverKeys, "PUT", url, body,
+                       {{"Content-Type", "text/plain;  charset=utf-8"}, {"x-amz-meta-note", " a  b "}});
         EXPECT_EQ(put.status, 200) << key.toStdString() << put.body.toStdString();
         const Answer get = sendSigned(s3rverKeys, "GET", url, {}, {{"Range", "bytes=0-7"}});
         EXPECT_EQ(get.status, 206) << key.toStdString();
@@ -93,25 +98,31 @@ TEST(S3rverSigning, SignedRequestsStoreAndReadObjects)
 TEST(S3rverSigning, PresignedGETAndPostedPolicyForm)
 {
     ASSERT_EQ(sendSigned(s3rverKeys, "PUT", base() + "shared%20file.txt", "shared").status, 200);
-    const QUrl link = AWSSigner(s3rverKeys, "us-east-1", "s3")
-                          .presignedURL(QUrl::fromEncoded((base() + "shared%20file.txt").toUtf8(), QUrl::StrictMode),
-                                        "GET", 300, QDateTime::currentDateTimeUtc());
+    const QUrl link =
+        AWSSigner(s3rverKeys, "us-east-1", "s3")
+            .presignedURL(QUrl::fromEncoded((base() + "shared%20file.txt").toUtf8(), QUrl::StrictMode), "GET",
+                          300, QDateTime::currentDateTimeUtc());
     const Answer fetched = curl({QString::fromUtf8(link.toEncoded())});
     EXPECT_EQ(fetched.status, 200);
     EXPECT_EQ(fetched.body, "shared");
 
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    const auto fields = AWSSigner(s3rverKeys, "us-east-1", "s3")
-                            .postPolicyFields({QJsonObject{{"bucket", "signed"}}, QJsonArray{"starts-with", "$key", "inbox/"},
-                                               QJsonArray{"starts-with", "$Content-Type", ""},
-                                               QJsonArray{"content-length-range", 0, qint64(5368709120)}},
-                                              now.addSecs(600), now);
+    const auto fields =
+        AWSSigner(s3rverKeys, "us-east-1", "s3")
+            .postPolicyFields({QJsonObject{{"bucket", "signed"}}, QJsonArray{"starts-with", "$key", "inbox/"},
+                               QJsonArray{"starts-with", "$Content-Type", ""},
+                               QJsonArray{"content-length-range", 0, qint64(5368709120)}},
+                              now.addSecs(600), now);
     const TemporaryFolder folder;
     QStringList arguments{"-X", "POST", base().chopped(1)};
     for (const S3FormField& field : fields)
         arguments << "-F" << field.name + "=" + field.value;
-    arguments << "-F" << "key=inbox/posted.txt" << "-F" << "Content-Type=text/plain"
-              << "-F" << "file=@" + folder.write("posted.txt", "posted body");
+    arguments << "-F"
+              << "key=inbox/posted.txt"
+              << "-F"
+              << "Content-Type=text/plain"
+              << "-F"
+              << "file=@" + folder.write("posted.txt", "posted body");
     const Answer posted = curl(arguments);
     EXPECT_GE(posted.status, 200) << posted.body.toStdString();
     EXPECT_LT(posted.status, 300) << posted.body.toStdString();

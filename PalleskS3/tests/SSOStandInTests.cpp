@@ -1,10 +1,10 @@
 #include "AWSCredentialProvider.h"
 #include "AWSSSOSignIn.h"
 #include "AWSSSOTokenStore.h"
-#include "ManualClock.h"
 #include "Defaults.h"
 #include "HttpError.h"
 #include "HttpSession.h"
+#include "ManualClock.h"
 #include "S3Dates.h"
 #include "S3Error.h"
 #include "SecretsInLogs.h"
@@ -28,10 +28,11 @@ using namespace Pallesk::Testing;
 
 namespace {
 
-TestServerEnvironment* const sso = addTestServerEnvironment(
-    PALLESK_S3_TEST_SERVERS "/sso-standin.sh",
-    {.environment = {"PALLESK_SSO_TOKENS=seeded-access", "PALLESK_SSO_REFRESH_TOKENS=seeded-refresh keep-refresh",
-                     "PALLESK_SSO_CLIENTS=seeded-client:seeded-secret"}});
+TestServerEnvironment* const sso =
+    addTestServerEnvironment(PALLESK_S3_TEST_SERVERS "/sso-standin.sh",
+                             {.environment = {"PALLESK_SSO_TOKENS=seeded-access",
+                                              "PALLESK_SSO_REFRESH_TOKENS=seeded-refresh keep-refresh",
+                                              "PALLESK_SSO_CLIENTS=seeded-client:seeded-secret"}});
 
 // The OIDC and portal addresses reach the stand-in through the HTTP client's address overrides.
 std::shared_ptr<HttpSession> standInSession()
@@ -46,8 +47,8 @@ std::shared_ptr<HttpSession> standInSession()
 struct Fixture {
     TemporaryFolder folder;
     // Whole seconds, as the cache writes its dates.
-    std::shared_ptr<ManualClock> clock =
-        std::make_shared<ManualClock>(QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch(), QTimeZone::utc()));
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(
+        QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch(), QTimeZone::utc()));
     AWSSSOTokenStore store{AWSSSOTokenCache(folder.path() + "/.aws/sso/cache"), standInSession(),
                            AWSServiceEndpoints(), clock};
 };
@@ -98,9 +99,10 @@ class SSOStandIn : public ::testing::Test {
 protected:
     void TearDown() override
     {
-        EXPECT_TRUE(standInLog("unexpected.log").isEmpty()) << standInLog("unexpected.log").join('\n').toStdString();
-        m_logs.expectNoneOf({"seeded-access", "seeded-refresh", "seeded-secret", "access-", "refresh-", "secret-",
-                             "sso-secret", "sso-session-token"},
+        EXPECT_TRUE(standInLog("unexpected.log").isEmpty())
+            << standInLog("unexpected.log").join('\n').toStdString();
+        m_logs.expectNoneOf({"seeded-access", "seeded-refresh", "seeded-secret", "access-", "refresh-",
+                             "secret-", "sso-secret", "sso-session-token"},
                             sso->server().folder());
     }
 
@@ -127,7 +129,8 @@ TEST_F(SSOStandIn, DeviceSignInRunsToASavedToken)
     for (const int seconds : {2, 2, 7}) {
         ASSERT_TRUE(fixture.clock->waitForSleepers(1));
         const auto deadline = *fixture.clock->lastDeadline();
-        EXPECT_EQ(std::chrono::duration_cast<std::chrono::seconds>(deadline - fixture.clock->now()).count(), seconds);
+        EXPECT_EQ(std::chrono::duration_cast<std::chrono::seconds>(deadline - fixture.clock->now()).count(),
+                  seconds);
         fixture.clock->advanceSeconds(seconds);
         while (fixture.clock->sleeperCount() > 0 && fixture.clock->lastDeadline() == deadline)
             std::this_thread::yield();
@@ -137,7 +140,8 @@ TEST_F(SSOStandIn, DeviceSignInRunsToASavedToken)
               QStringList({"pending", "slow_down", "ok"}));
 
     const QString path = fixture.store.cache().filePath(profile);
-    struct stat file {}, folder {};
+    struct stat file {
+    }, folder{};
     ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &file), 0);
     ASSERT_EQ(::stat(QFile::encodeName(fixture.store.cache().directory()).constData(), &folder), 0);
     EXPECT_EQ(file.st_mode & 0777, 0600u);
@@ -145,24 +149,27 @@ TEST_F(SSOStandIn, DeviceSignInRunsToASavedToken)
     // The token works for the profile's role keys, and the AWS tools' own reader finds it.
     EXPECT_EQ(fixture.store.roleCredentials(profile).accessKeyID, "ASIASSOEXAMPLE");
     QProcess reader;
-    reader.start("node", {PALLESK_S3_TEST_TOOLS "/read-sso-token.cjs", PALLESK_NODE_MODULES, "corp", fixture.folder.path()});
+    reader.start("node", {PALLESK_S3_TEST_TOOLS "/read-sso-token.cjs", PALLESK_NODE_MODULES, "corp",
+                          fixture.folder.path()});
     reader.waitForFinished(30000);
-    EXPECT_TRUE(reader.readAllStandardOutput().startsWith("access-")) << reader.readAllStandardError().toStdString();
+    EXPECT_TRUE(reader.readAllStandardOutput().startsWith("access-"))
+        << reader.readAllStandardError().toStdString();
 }
 
 TEST_F(SSOStandIn, StartReadsTheServiceAnswer)
 {
     Fixture fixture;
     const auto started = [&](const QString& query, std::optional<QString> session = QString("corp")) {
-        return AWSSSOSignIn::start(settings("https://corp.example/start?" + query, "Admin", std::move(session)),
-                                   fixture.store);
+        return AWSSSOSignIn::start(
+            settings("https://corp.example/start?" + query, "Admin", std::move(session)), fixture.store);
     };
     EXPECT_EQ(started("interval=none").pollingIntervalInSeconds(), 5);
     EXPECT_EQ(started("interval=0").pollingIntervalInSeconds(), 1);
     EXPECT_EQ(started("interval=10&complete=no").verificationURL().toString(), "https://device.sso.example/");
     EXPECT_EQ(started("x=1").expiresAt(), fixture.clock->currentDate().addSecs(600));
     (void)started("older=1", std::nullopt);
-    const QJsonObject older = QJsonDocument::fromJson(standInLog("registrations.log").last().toUtf8()).object();
+    const QJsonObject older =
+        QJsonDocument::fromJson(standInLog("registrations.log").last().toUtf8()).object();
     EXPECT_FALSE(older.contains("scopes") || older.contains("grantTypes"));
 
     // A code that expires at once fails before any poll.
@@ -185,10 +192,12 @@ TEST_F(SSOStandIn, SignInFailures)
             waiting.get();
         });
     };
-    EXPECT_EQ(run("https://corp.example/start?script=denied"), "AWS sign-in failed: The sign-in was denied in the browser.");
+    EXPECT_EQ(run("https://corp.example/start?script=denied"),
+              "AWS sign-in failed: The sign-in was denied in the browser.");
     EXPECT_EQ(run("https://corp.example/start?script=pending&expiresIn=3"),
               "AWS sign-in failed: The sign-in code expired before it was approved.");
-    EXPECT_EQ(run("https://corp.example/start?script=expired"), "AWS sign-in failed: The device code has expired.");
+    EXPECT_EQ(run("https://corp.example/start?script=expired"),
+              "AWS sign-in failed: The device code has expired.");
     EXPECT_EQ(run("https://corp.example/start?page=http&complete=no"),
               "AWS sign-in failed: AWS sent a sign-in page Pallesk couldn’t open.");
     EXPECT_EQ(failure([&] { (void)fixture.store.roleCredentials(settings("https://nobody.example/start")); }),
@@ -214,7 +223,8 @@ TEST_F(SSOStandIn, TokensAreRefreshedWithSixtySecondsOrLessLeft)
     EXPECT_EQ(parseSSOCacheDate(refreshed->expiresAt), fixture.clock->currentDate().addSecs(28800));
 
     seed(fixture, profile, -5, "unknown-refresh");
-    EXPECT_EQ(failure([&] { (void)fixture.store.roleCredentials(profile); }), "Sign in to AWS to use this profile.");
+    EXPECT_EQ(failure([&] { (void)fixture.store.roleCredentials(profile); }),
+              "Sign in to AWS to use this profile.");
     EXPECT_EQ(fixture.store.cache().read(profile)->refreshToken, "unknown-refresh");
 }
 
@@ -227,14 +237,16 @@ TEST_F(SSOStandIn, PortalAnswers)
         return failure([&] { (void)fixture.store.roleCredentials(profile); });
     };
     EXPECT_EQ(with("Broken"), "AWS sign-in failed: The portal is having a bad day.");
-    EXPECT_EQ(with("Garbage"), "AWS sign-in failed: The SSO portal didn’t give keys for role “Garbage” (HTTP 200).");
+    EXPECT_EQ(with("Garbage"),
+              "AWS sign-in failed: The SSO portal didn’t give keys for role “Garbage” (HTTP 200).");
 
     const auto revoked = settings("https://corp.example/start");
     seed(fixture, revoked, 3600, "seeded-refresh");
     AWSSSOCachedToken token = *fixture.store.cache().read(revoked);
     token.accessToken = "revoked-access";
     fixture.store.save(token, revoked);
-    EXPECT_EQ(failure([&] { (void)fixture.store.roleCredentials(revoked); }), "Sign in to AWS to use this profile.");
+    EXPECT_EQ(failure([&] { (void)fixture.store.roleCredentials(revoked); }),
+              "Sign in to AWS to use this profile.");
 
     // The credential provider draws its keys from the same store.
     const auto profile = settings("https://corp.example/start");
@@ -255,9 +267,8 @@ TEST_F(SSOStandIn, AStandInKilledMidRequestLeavesTheCacheWhole)
     ASSERT_TRUE(before.open(QIODevice::ReadOnly));
     const QByteArray contents = before.readAll();
 
-    auto fetch = std::async(std::launch::async, [&] {
-        return failure([&] { (void)fixture.store.roleCredentials(profile); });
-    });
+    auto fetch = std::async(std::launch::async,
+                            [&] { return failure([&] { (void)fixture.store.roleCredentials(profile); }); });
     for (int i = 0; i < 500 && !standInLog("requests.log").contains("GET /federation/credentials"); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     sso->server().stop();

@@ -1,7 +1,7 @@
 #include "AWSCredentialProvider.h"
-#include "ManualClock.h"
 #include "Defaults.h"
 #include "HttpSession.h"
+#include "ManualClock.h"
 #include "S3Error.h"
 #include "SecretsInLogs.h"
 #include "TestServer.h"
@@ -25,9 +25,9 @@ AWSCredentialProvider::Services standInServices()
     AWSCredentialProvider::Services services;
     // The STS addresses reach the stand-in through the HTTP client's address overrides.
     const QString standIn = QStringLiteral("http://127.0.0.1:%1").arg(sts->server().port());
-    Defaults::standard().setDictionary(HttpSession::addressOverridesKey,
-                                       {{"https://sts.us-east-1.amazonaws.com", standIn},
-                                        {"https://sts.eu-west-1.amazonaws.com", standIn}});
+    Defaults::standard().setDictionary(
+        HttpSession::addressOverridesKey,
+        {{"https://sts.us-east-1.amazonaws.com", standIn}, {"https://sts.eu-west-1.amazonaws.com", standIn}});
     services.session = std::make_shared<HttpSession>();
     services.clock = std::make_shared<ManualClock>(QDateTime::currentDateTimeUtc());
     return services;
@@ -60,10 +60,11 @@ class STSStandIn : public ::testing::Test {
 protected:
     void TearDown() override
     {
-        EXPECT_TRUE(logLines("unexpected.log").isEmpty()) << logLines("unexpected.log").join('\n').toStdString();
-        m_logs.expectNoneOf({"standin-base-secret", "wJalrXUtnFEMI/K7MDENG/bPxRfiCYzEXAMPLEKEY",
-                             "AQoDYXdzEPT", "Signature="},
-                            sts->server().folder());
+        EXPECT_TRUE(logLines("unexpected.log").isEmpty())
+            << logLines("unexpected.log").join('\n').toStdString();
+        m_logs.expectNoneOf(
+            {"standin-base-secret", "wJalrXUtnFEMI/K7MDENG/bPxRfiCYzEXAMPLEKEY", "AQoDYXdzEPT", "Signature="},
+            sts->server().folder());
     }
 
 private:
@@ -74,7 +75,8 @@ private:
 
 TEST_F(STSStandIn, ARoleChainAssumesTheInnerRoleFirst)
 {
-    const auto inner = AWSCredentialSource::fromAssumedRole(role("inner"), AWSCredentialSource::fromKeys(baseKeys));
+    const auto inner =
+        AWSCredentialSource::fromAssumedRole(role("inner"), AWSCredentialSource::fromKeys(baseKeys));
     AWSCredentialProvider provider(AWSCredentialSource::fromAssumedRole(role("outer", "eu-west-1"), inner),
                                    standInServices());
     const AWSCredentials keys = provider.credentials();
@@ -91,20 +93,23 @@ TEST_F(STSStandIn, RefusalsBecomeAssumeRoleFailures)
     AWSCredentialProvider denied(
         AWSCredentialSource::fromAssumedRole(role("denied"), AWSCredentialSource::fromKeys(baseKeys)),
         standInServices());
-    EXPECT_EQ(failure(denied), "Couldn’t assume the role “arn:aws:iam::123456789012:role/denied”: User: "
-                               "arn:aws:iam::123456789012:user/test is not authorized to perform: sts:AssumeRole on "
-                               "resource: arn:aws:iam::123456789012:role/demo");
+    EXPECT_EQ(failure(denied),
+              "Couldn’t assume the role “arn:aws:iam::123456789012:role/denied”: User: "
+              "arn:aws:iam::123456789012:user/test is not authorized to perform: sts:AssumeRole on "
+              "resource: arn:aws:iam::123456789012:role/demo");
     AWSCredentialProvider unavailable(
         AWSCredentialSource::fromAssumedRole(role("unavailable"), AWSCredentialSource::fromKeys(baseKeys)),
         standInServices());
-    EXPECT_EQ(failure(unavailable),
-              "Couldn’t assume the role “arn:aws:iam::123456789012:role/unavailable”: STS answered with HTTP 503.");
+    EXPECT_EQ(
+        failure(unavailable),
+        "Couldn’t assume the role “arn:aws:iam::123456789012:role/unavailable”: STS answered with HTTP 503.");
 
     AWSRoleSettings withExtras = role("extras");
     withExtras.externalID = "ext";
     withExtras.durationInSeconds = 900;
-    AWSCredentialProvider extras(AWSCredentialSource::fromAssumedRole(withExtras, AWSCredentialSource::fromKeys(baseKeys)),
-                                 standInServices());
+    AWSCredentialProvider extras(
+        AWSCredentialSource::fromAssumedRole(withExtras, AWSCredentialSource::fromKeys(baseKeys)),
+        standInServices());
     (void)extras.credentials();
     EXPECT_TRUE(logLines("calls.log").contains("arn:aws:iam::123456789012:role/extras STANDIN-BASE 6"));
 }
