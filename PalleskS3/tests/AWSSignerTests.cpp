@@ -122,6 +122,7 @@ TEST(AWSSigner, CanonicalPieces)
         EXPECT_EQ(AWSSigner::hostEntry(url), c.host) << c.url;
     }
 
+    EXPECT_EQ(AWSSigner::amzDate(frozen.toOffsetFromUtc(-5 * 3600)), "20261227T043015Z");
     EXPECT_EQ(AWSSigner::encodePath("photos/a b+c.jpg"), "photos/a%20b%2Bc.jpg");
     EXPECT_EQ(AWSSigner::encodePath("a//b/"), "a//b/");
     EXPECT_EQ(AWSSigner::encodePath(QString::fromUtf8("\xc3\xbc~")), "%C3%BC~");

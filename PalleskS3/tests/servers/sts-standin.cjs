@@ -9,6 +9,8 @@ const { SignatureV4 } = require(path.join(path.resolve(modules), "@smithy/signat
 const published = fs.readFileSync(path.join(dataFolder, "sts-assume-role-response.xml"), "utf8");
 const errorForm = fs.readFileSync(path.join(dataFolder, "sts-error-response.xml"), "utf8");
 
+const signatureMismatch = "The request signature we calculated does not match the signature you provided. Check " +
+    "your AWS Secret Access Key and signing method. Consult the service documentation for details.";
 const issued = {
     accessKeyId: /<AccessKeyId>([^<]*)</.exec(published)[1],
     secretAccessKey: /<SecretAccessKey>([^<]*)</.exec(published)[1],
@@ -63,8 +65,12 @@ http.createServer(async (request, response) => {
         const hash = require("node:crypto").createHash("sha256").update(body).digest("hex");
         if (request.headers["x-amz-content-sha256"] !== hash)
             return refuse(response, folder, "payload hash does not match the body");
-        if ((await expectedAuthorization(request, body, auth, keys)) !== request.headers.authorization)
-            return refuse(response, folder, "signature does not match");
+        if ((await expectedAuthorization(request, body, auth, keys)) !== request.headers.authorization) {
+            // As STS answers a request signed with the wrong secret.
+            response.writeHead(403, { "Content-Type": "text/xml" });
+            return response.end(errorForm.replace("<Code>AccessDenied</Code>", "<Code>SignatureDoesNotMatch</Code>")
+                                    .replace(/<Message>[^<]*<\/Message>/, `<Message>${signatureMismatch}</Message>`));
+        }
         if (request.headers.host !== `sts.${auth.region}.amazonaws.com`)
             return refuse(response, folder, `host ${request.headers.host} for region ${auth.region}`);
 
