@@ -189,10 +189,14 @@ TEST(HttpSession, ARedirectionIsAnAnswerUnlessTheRequestFollowsIt)
     EXPECT_TRUE(serverFile(QStringLiteral("second-access.log")).isEmpty())
         << "nothing reached the other server";
 
+    // Followed, it reaches the other origin without the login or the signature meant for this one.
     redirect.followsRedirects = true;
+    redirect.headers = {{"Authorization", "AWS4-HMAC-SHA256 Signature=meant-for-the-first"}};
     const auto followed = session.send(redirect);
     EXPECT_EQ(followed.url.port(), apache->server().port(2));
-    EXPECT_TRUE(serverFile(QStringLiteral("second-access.log")).contains("GET /target/x"));
+    const auto secondLog = serverFile(QStringLiteral("second-access.log")).trimmed();
+    EXPECT_TRUE(secondLog.contains("\"GET /target/x HTTP/1.1\"")) << secondLog.toStdString();
+    EXPECT_TRUE(secondLog.endsWith("\"-\"")) << "the Authorization header travelled: " << secondLog.toStdString();
 }
 
 TEST(HttpSession, AnswersBasicAndDigestChallengesOnce)
