@@ -187,6 +187,7 @@ std::unique_ptr<HttpTransfer> HttpSession::start(const HttpRequest& request)
 
 HttpResponse HttpSession::send(const HttpRequest& request, qint64 maximumBodySize)
 {
+    Q_ASSERT_X(!request.pushesBody, "HttpSession::send", "a pushed body needs start() and write()");
     auto transfer = start(request);
     HttpResponse response;
     static_cast<HttpResponseHead&>(response) = transfer->head();

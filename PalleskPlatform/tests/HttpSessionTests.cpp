@@ -55,6 +55,19 @@ QByteArray serverFile(const QString& name)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// apache2 writes its log line after the answer went out: the log of a request is waited for.
+QByteArray serverLogOnceItHolds(const QString& name, const QByteArray& expected)
+{
+    QByteArray log;
+    for (int attempt = 0; attempt < 500; ++attempt) {
+        log = serverFile(name);
+        if (log.contains(expected))
+            break;
+        std::this_thread::sleep_for(10ms);
+    }
+    return log;
+}
+
 HttpError::Kind failureKind(HttpSession& session, const HttpRequest& request)
 {
     try {
@@ -173,8 +186,9 @@ TEST(HttpSession, SendsPathsAsTheyAre)
 {
     HttpSession session;
     EXPECT_EQ(session.send(request("GET", QStringLiteral("/keys/a/../b//c/./d"))).statusCode, 404);
-    EXPECT_TRUE(serverFile(QStringLiteral("access.log")).contains("\"GET /keys/a/../b//c/./d HTTP/1.1\""))
-        << serverFile(QStringLiteral("access.log")).toStdString();
+    const QByteArray line = "\"GET /keys/a/../b//c/./d HTTP/1.1\"";
+    const auto log = serverLogOnceItHolds(QStringLiteral("access.log"), line);
+    EXPECT_TRUE(log.contains(line)) << log.toStdString();
 }
 
 TEST(HttpSession, ARedirectionIsAnAnswerUnlessTheRequestFollowsIt)
@@ -189,10 +203,16 @@ TEST(HttpSession, ARedirectionIsAnAnswerUnlessTheRequestFollowsIt)
     EXPECT_TRUE(serverFile(QStringLiteral("second-access.log")).isEmpty())
         << "nothing reached the other server";
 
+    // Followed, it reaches the other origin without the login or the signature meant for this one.
     redirect.followsRedirects = true;
+    redirect.headers = {{"Authorization", "AWS4-HMAC-SHA256 Signature=meant-for-the-first"}};
     const auto followed = session.send(redirect);
     EXPECT_EQ(followed.url.port(), apache->server().port(2));
-    EXPECT_TRUE(serverFile(QStringLiteral("second-access.log")).contains("GET /target/x"));
+    const auto secondLog =
+        serverLogOnceItHolds(QStringLiteral("second-access.log"), "\"GET /target/x HTTP/1.1\"").trimmed();
+    EXPECT_TRUE(secondLog.contains("\"GET /target/x HTTP/1.1\"")) << secondLog.toStdString();
+    EXPECT_TRUE(secondLog.endsWith("\"-\"")) << "the Authorization header travelled: " << secondLog.toStdString();
+    EXPECT_EQ(secondLog.count("GET /target/x"), 1) << "only the request that followed reached it";
 }
 
 TEST(HttpSession, AnswersBasicAndDigestChallengesOnce)
@@ -211,7 +231,35 @@ TEST(HttpSession, AnswersBasicAndDigestChallengesOnce)
 
         get.credential = HttpCredential{account.user, QStringLiteral("wrong")};
         EXPECT_EQ(session.send(get).statusCode, 401) << "a refused login is the answer, not a loop";
+
+        // A pushed body gets through the challenge too: the login is settled before the body is sent.
+        auto pushed = request("PUT", realm + QStringLiteral("pushed.txt"));
+        pushed.pushesBody = true;
+        pushed.credential = account;
+        auto transfer = session.start(pushed);
+        EXPECT_TRUE(transfer->write("pushed "));
+        EXPECT_TRUE(transfer->write("in a realm"));
+        transfer->finishBody();
+        EXPECT_EQ(transfer->head().statusCode, 201) << realm.toStdString();
+        get.url = address(realm + QStringLiteral("pushed.txt"));
+        get.credential = account;
+        EXPECT_EQ(session.send(get).body, QByteArray("pushed in a realm"));
     }
+}
+
+TEST(HttpSession, AWriterLearnsThatTheServerAnsweredBeforeTheBodyWasSent)
+{
+    HttpSession session;
+    auto refused = request("PUT", QStringLiteral("/basic/refused.bin"));
+    refused.pushesBody = true;
+    refused.bodySize = 64 * 1024 * 1024;
+    auto transfer = session.start(refused);
+    const QByteArray piece(1024 * 1024, 'x');
+    int written = 0;
+    while (written < 64 && transfer->write(piece))
+        ++written;
+    EXPECT_LT(written, 64) << "the body was sent to a server that refused it";
+    EXPECT_EQ(transfer->head().statusCode, 401);
 }
 
 TEST(HttpSession, StreamsAGibibyteWithFlatMemory)
