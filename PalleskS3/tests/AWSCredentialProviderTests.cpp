@@ -1,4 +1,5 @@
 #include "AWSCredentialProvider.h"
+#include "CancellationToken.h"
 #include "ManualClock.h"
 #include "S3Error.h"
 #include "TemporaryFolder.h"
@@ -148,4 +149,31 @@ TEST(AWSCredentialProvider, RunsCommandsThroughTheShellWithinATimeLimit)
               "The profile’s credential process failed: It didn’t finish within 0 seconds.");
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
     EXPECT_EQ(AWSCredentialProcess::timeLimit, std::chrono::seconds(60));
+}
+
+TEST(AWSCredentialProvider, ACancelledCallerStopsWaitingWhileTheFetchGoesOn)
+{
+    const Testing::TemporaryFolder folder;
+    const QString gate = folder.filePath("gate");
+    const QString command =
+        countingCommand(folder, {}, "while [ ! -e '" + gate + "' ]; do sleep 0.02; done; ");
+    AWSCredentialProvider provider(AWSCredentialSource::fromProcess(command),
+                                   servicesWith(std::make_shared<Testing::ManualClock>()));
+    const CancellationToken token;
+    auto caller = std::async(std::launch::async, [&] {
+        const CurrentCancellation::Scope scope(token);
+        try {
+            (void)provider.credentials();
+        } catch (const CancellationError&) {
+            return true;
+        }
+        return false;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    token.cancel();
+    EXPECT_TRUE(caller.get());
+
+    folder.write("gate");
+    EXPECT_EQ(provider.credentials().accessKeyID, "AKID");
+    EXPECT_EQ(runs(folder), 1);
 }

@@ -104,14 +104,18 @@ TEST_F(STSStandIn, RefusalsBecomeAssumeRoleFailures)
         failure(unavailable),
         "Couldn’t assume the role “arn:aws:iam::123456789012:role/unavailable”: STS answered with HTTP 503.");
 
-    // The stand-in computes the signature itself: one made with the wrong secret is refused as STS refuses it.
+    // The stand-in computes the signature itself: one made with the wrong secret is refused as STS refuses
+    // it.
     AWSCredentialProvider wrongSecret(
-        AWSCredentialSource::fromAssumedRole(role("inner"), AWSCredentialSource::fromKeys({"STANDIN-BASE", "wrong", {}, {}})),
+        AWSCredentialSource::fromAssumedRole(
+            role("inner"), AWSCredentialSource::fromKeys({"STANDIN-BASE", "wrong", {}, {}})),
         standInServices());
-    EXPECT_EQ(failure(wrongSecret),
-              "Couldn’t assume the role “arn:aws:iam::123456789012:role/inner”: The request signature we calculated "
-              "does not match the signature you provided. Check your AWS Secret Access Key and signing method. "
-              "Consult the service documentation for details.");
+    EXPECT_EQ(
+        failure(wrongSecret),
+        "Couldn’t assume the role “arn:aws:iam::123456789012:role/inner”: The request signature we "
+        "calculated "
+        "does not match the signature you provided. Check your AWS Secret Access Key and signing method. "
+        "Consult the service documentation for details.");
 
     AWSRoleSettings withExtras = role("extras");
     withExtras.externalID = "ext";
