@@ -116,7 +116,8 @@ TEST(AWSCredentialProvider, ConcurrentCallersShareOneFetch)
     for (int i = 0; i < 10; ++i)
         failures.push_back(std::async(
             std::launch::async, [&] { return errorMessage([&] { (void)failingProvider.credentials(); }); }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // A caller arriving after the failure would start a second run, so all of them get ample time to arrive.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
     failing.write("gate");
     for (auto& failure : failures)
         EXPECT_EQ(failure.get(), "The profile’s credential process failed: token expired");
