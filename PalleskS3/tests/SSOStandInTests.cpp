@@ -278,3 +278,21 @@ TEST_F(SSOStandIn, AStandInKilledMidRequestLeavesTheCacheWhole)
     ASSERT_TRUE(after.open(QIODevice::ReadOnly));
     EXPECT_EQ(after.readAll(), contents);
 }
+
+TEST_F(SSOStandIn, ATokenWithoutRefreshTokenIsSavedWithoutOne)
+{
+    Fixture fixture;
+    const auto profile =
+        settings("https://corp.example/start?script=ok-without-refresh", "Admin", std::nullopt);
+    const auto signIn = AWSSSOSignIn::start(profile, fixture.store);
+    auto waiting = std::async(std::launch::async, [&] { signIn.waitForApproval(); });
+    while (waiting.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready)
+        fixture.clock->advanceSeconds(1);
+    waiting.get();
+    // Named after the start URL, as the profile has no sso-session.
+    const auto token = fixture.store.cache().read(profile);
+    ASSERT_TRUE(token);
+    EXPECT_FALSE(token->refreshToken);
+    EXPECT_EQ(token->startUrl, profile.startURL);
+    EXPECT_EQ(fixture.store.roleCredentials(profile).accessKeyID, "ASIASSOEXAMPLE");
+}
