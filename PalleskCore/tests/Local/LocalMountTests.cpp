@@ -5,8 +5,11 @@
 #include "TemporaryFolder.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -137,6 +140,37 @@ TEST_F(LocalMounts, AMoveAcrossABindMountOfOneDeviceCopiesAndDeletes)
         provider.moveItem(at(QStringLiteral("file")), bound + QStringLiteral("/file"));
         EXPECT_EQ(fileContents(real + QStringLiteral("/file")), QByteArray("moved across"));
         EXPECT_FALSE(QFile::exists(at(QStringLiteral("file"))));
+    });
+}
+
+// A bind mount of the same file system has the device of its surroundings: deleting a tree that holds one,
+// the mount point itself, or the source of a move to another volume stops at it and leaves the bound folder.
+TEST_F(LocalMounts, DeletingNeverEntersABindMountOfTheSameFileSystem)
+{
+    folder.write(QStringLiteral("bound/one"), "1");
+    folder.write(QStringLiteral("bound/sub/two"), "2");
+    const auto bound = at(QStringLiteral("bound"));
+    const auto disk = folder.makeFolder(QStringLiteral("disk"));
+    runWithPrivateMounts([&] {
+        mountTmpfs(disk, 1024 * 1024);
+        const QList<std::pair<const char*, std::function<void(const QString& tree)>>> ways{
+            {"delete the tree", [&](const QString& tree) { provider.deleteItem(tree); }},
+            {"delete the mount point", [&](const QString& tree) { provider.deleteItem(tree + QStringLiteral("/mount")); }},
+            {"move to another volume",
+             [&](const QString& tree) { provider.moveItem(tree, disk + QStringLiteral("/moved")); }},
+        };
+        int round = 0;
+        for (const auto& [what, remove] : ways) {
+            const auto tree = folder.makeFolder(QStringLiteral("tree%1").arg(++round));
+            folder.write(QStringLiteral("tree%1/file").arg(round), "f");
+            const auto mount = folder.makeFolder(QStringLiteral("tree%1/mount").arg(round));
+            bindMount(bound, mount);
+            const auto error = providerErrorOf([&] { remove(tree); });
+            EXPECT_EQ(error.kind(), Kind::operationFailed) << what;
+            EXPECT_EQ(entriesOf(bound), (QStringList{QStringLiteral("one"), QStringLiteral("sub")})) << what;
+            EXPECT_EQ(fileContents(bound + QStringLiteral("/sub/two")), QByteArray("2")) << what;
+            EXPECT_TRUE(QFileInfo(mount).isDir()) << what;
+        }
     });
 }
 
