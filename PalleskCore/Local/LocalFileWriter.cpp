@@ -1,13 +1,13 @@
 #include "LocalFileWriter.h"
 
 #include "FileSystemProviderError.h"
+#include "LocalNewFile.h"
 #include "LocalPath.h"
 #include "MakeProviderError.h"
 #include "ProviderPath.h"
 
 #include <QUuid>
 
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -20,29 +20,9 @@ namespace {
 
 constexpr int writeFlags = O_WRONLY | O_CLOEXEC;
 
-// Anonymous files are given their name through /proc/self/fd, which needs no privilege.
-bool canNameAnonymousFiles()
-{
-    static const bool available = ::access("/proc/self/fd", X_OK) == 0;
-    return available;
-}
-
-// Links the anonymous file fd under target, never replacing: straight from the descriptor where the process
-// may (it needs CAP_DAC_READ_SEARCH; the first refusal is remembered), else through /proc/self/fd.
 int linkAnonymous(int fd, const QByteArray& target)
 {
-    static std::atomic<bool> emptyPathRefused{false};
-    if (!emptyPathRefused.load(std::memory_order_relaxed)) {
-        if (::linkat(fd, "", AT_FDCWD, target.constData(), AT_EMPTY_PATH) == 0)
-            return 0;
-        if (errno != ENOENT && errno != EPERM)
-            return errno;
-        emptyPathRefused.store(true, std::memory_order_relaxed);
-    }
-    const auto source = QByteArrayLiteral("/proc/self/fd/") + QByteArray::number(fd);
-    if (::linkat(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), AT_SYMLINK_FOLLOW) == 0)
-        return 0;
-    return errno;
+    return LocalNewFile::linkAnonymous(fd, AT_FDCWD, target.constData());
 }
 
 QByteArray temporaryPathIn(const QString& folder)
@@ -64,7 +44,7 @@ FileWriterPtr LocalFileWriter::create(const QString& path)
     const bool replaces = exists && S_ISREG(existing.st_mode);
     // A file that is new gets no name until it is whole: it is written anonymously in the folder and linked
     // in by finish(), which never replaces. Where that is not possible, it goes under a hidden name.
-    if (!exists && canNameAnonymousFiles()) {
+    if (!exists && LocalNewFile::canNameAnonymousFiles()) {
         UniqueFd fd(::open(LocalPath::toBytes(folder).constData(), writeFlags | O_TMPFILE, 0666));
         if (fd)
             return FileWriterPtr(new LocalFileWriter(std::move(fd), canonical, {}, false));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FileWriter.h"
+#include "LocalNewFile.h"
 #include "UniqueFd.h"
 
 #include <QByteArray>
@@ -27,7 +28,7 @@ public:
     void cancel() noexcept override;
 
     // The prefix of the temporary names.
-    static constexpr const char* temporaryPrefix = ".pallesk-write-";
+    static constexpr const char* temporaryPrefix = LocalNewFile::hiddenPrefix;
 
 private:
     LocalFileWriter(UniqueFd fd, QString path, QByteArray temporaryPath, bool replaces);
