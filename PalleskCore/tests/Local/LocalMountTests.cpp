@@ -174,6 +174,64 @@ TEST_F(LocalMounts, DeletingNeverEntersABindMountOfTheSameFileSystem)
     });
 }
 
+// Space is reserved for a sparse file's data only: a 1 GiB file with 2 MiB of data copies onto an 8 MiB
+// volume and stays sparse there; one whose data cannot fit fails at once and leaves nothing.
+TEST_F(LocalMounts, ASparseFileNeedsRoomForItsDataOnly)
+{
+    constexpr qint64 mebibyte = 1024 * 1024;
+    const auto disk = folder.makeFolder(QStringLiteral("disk"));
+    runWithPrivateMounts([&] {
+        mountTmpfs(disk, 8 * mebibyte);
+        writeSparseFile(disk + QStringLiteral("/fits"), 1024 * mebibyte,
+                        {{mebibyte, randomBytes(mebibyte, 21)}, {512 * mebibyte, randomBytes(mebibyte, 22)}});
+        writeSparseFile(at(QStringLiteral("too-much")), 1024 * mebibyte,
+                        {{0, randomBytes(3 * mebibyte, 23)}, {900 * mebibyte, randomBytes(3 * mebibyte, 24)}});
+
+        provider.copyItem(disk + QStringLiteral("/fits"), disk + QStringLiteral("/copy"));
+        EXPECT_EQ(dataSpans(disk + QStringLiteral("/copy")), dataSpans(disk + QStringLiteral("/fits")));
+        EXPECT_EQ(allocatedBytes(disk + QStringLiteral("/copy")), 2 * mebibyte);
+
+        const auto error = providerErrorOf(
+            [&] { provider.copyItem(at(QStringLiteral("too-much")), disk + QStringLiteral("/too-much")); });
+        EXPECT_EQ(error.description(),
+                  QStringLiteral("“too-much” couldn’t be accessed. No space left on device."));
+        EXPECT_EQ(entriesOf(disk), (QStringList{QStringLiteral("copy"), QStringLiteral("fits")}));
+    });
+}
+
+// A source that shrinks during the copy: the copy ends where the source now ends, gives back the blocks
+// reserved past that, reports what it wrote, and has no name until it is whole.
+TEST_F(LocalMounts, ASourceThatShrinksGivesACopyOfWhatWasRead)
+{
+    constexpr qint64 mebibyte = 1024 * 1024;
+    const auto disk = folder.makeFolder(QStringLiteral("disk"));
+    runWithPrivateMounts([&] {
+        // A tmpfs clones nothing, so the copy goes in chunks with progress between them.
+        mountTmpfs(disk, 128 * mebibyte);
+        const auto data = randomBytes(40 * mebibyte, 25);
+        writeFileContents(disk + QStringLiteral("/source"), data);
+        const auto source = LocalPath::toBytes(disk + QStringLiteral("/source"));
+        const auto copy = disk + QStringLiteral("/copy");
+        QList<CopyProgress> reports;
+        bool namedEarly = false;
+        provider.copyItem(disk + QStringLiteral("/source"), copy, [&](const CopyProgress& progress) {
+            if (reports.isEmpty()) {
+                ASSERT_EQ(::truncate(source.constData(), 20 * mebibyte), 0);
+            }
+            reports.append(progress);
+            namedEarly = namedEarly || (progress.copiedFiles == 0 && QFileInfo::exists(copy));
+        });
+        EXPECT_FALSE(namedEarly);
+        EXPECT_EQ(QFileInfo(copy).size(), 20 * mebibyte);
+        EXPECT_TRUE(fileContents(copy) == data.left(20 * mebibyte));
+        EXPECT_EQ(allocatedBytes(copy), 20 * mebibyte);
+        ASSERT_GE(reports.size(), 2);
+        EXPECT_EQ(reports.last().copiedBytes, 20 * mebibyte);
+        EXPECT_EQ(reports.last().copiedFiles, 1);
+        EXPECT_EQ(entriesOf(disk), (QStringList{QStringLiteral("copy"), QStringLiteral("source")}));
+    });
+}
+
 TEST_F(LocalMounts, AVolumeGetsItsOwnTrash)
 {
     const auto disk = folder.makeFolder(QStringLiteral("disk"));
