@@ -306,6 +306,32 @@ bool LocalFileSystemProvider::areOnDifferentVolumes(const QString& path, const Q
     return first.st_dev != second.st_dev;
 }
 
+bool LocalFileSystemProvider::isSameItem(const QString& path, const QString& otherPath)
+{
+    const auto identity = [](const QString& item, bool follow) -> std::optional<std::pair<dev_t, ino_t>> {
+        struct stat status {};
+        const auto bytes = LocalPath::toBytes(item);
+        if ((follow ? ::stat(bytes.constData(), &status) : ::lstat(bytes.constData(), &status)) != 0)
+            return std::nullopt;
+        return std::pair{status.st_dev, status.st_ino};
+    };
+    const auto first = ProviderPath::normalize(path);
+    const auto second = ProviderPath::normalize(otherPath);
+    if (first == second)
+        return true;
+    const auto one = identity(first, false);
+    if (!one || one != identity(second, false))
+        return false;
+    struct stat status {};
+    if (::lstat(LocalPath::toBytes(first).constData(), &status) == 0 && S_ISDIR(status.st_mode))
+        return true;
+    const auto folderOf = [](const QString& item) {
+        return ProviderPath::parent(item).value_or(QStringLiteral("/"));
+    };
+    return ProviderPath::lastComponent(first) == ProviderPath::lastComponent(second) &&
+           identity(folderOf(first), true) == identity(folderOf(second), true);
+}
+
 QString LocalFileSystemProvider::moveToTrash(const QString& path)
 {
     try {

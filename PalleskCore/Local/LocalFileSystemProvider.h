@@ -37,6 +37,10 @@ public:
     void moveItem(const QString& sourcePath, const QString& destinationPath,
                   const CopyProgressCallback& progress) override;
     bool areOnDifferentVolumes(const QString& path, const QString& otherPath) override;
+    // Compares identities: device and inode of the items (links in the folders above them resolved, the items
+    // themselves not followed), and for what is not a folder, which may have further hard links, those of
+    // the folders holding them and the names.
+    bool isSameItem(const QString& path, const QString& otherPath) override;
     QString moveToTrash(const QString& path) override;
     void deleteItem(const QString& path) override;
     FileChunkStream readContents(const QString& path) override;

@@ -52,6 +52,9 @@ public:
     virtual void moveItem(const QString& sourcePath, const QString& destinationPath,
                           const CopyProgressCallback& progress) = 0;
     virtual bool areOnDifferentVolumes(const QString& path, const QString& otherPath);
+    // Whether two paths name one item (the same entry of the same folder), also when they are written
+    // differently, through links to folders say. By default, whether their normalised texts are equal.
+    virtual bool isSameItem(const QString& path, const QString& otherPath);
     // Answers the item's path inside the Trash.
     virtual QString moveToTrash(const QString& path) = 0;
     virtual void deleteItem(const QString& path) = 0;

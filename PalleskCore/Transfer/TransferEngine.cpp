@@ -122,16 +122,19 @@ void TransferEngine::process(const FileItem& item)
         ProviderPath::isSameOrDescendant(destinationPath, item.path))
         throw TransferError::destinationInsideSource(item.name);
     if (same && destinationPath == item.path) {
-        if (m_request.kind == TransferKind::move)
-            countAsDone(item);
-        else
-            keepBoth(item);
+        transferOntoItself(item);
         return;
     }
 
     const auto existing = m_request.destinationProvider->existingItem(destinationPath);
     if (!existing) {
         transferPlainly(item, destinationPath);
+        return;
+    }
+    // The same item reached by another path (through a link to its folder): replacing it would remove the
+    // item itself.
+    if (same && m_request.sourceProvider->isSameItem(item.path, destinationPath)) {
+        transferOntoItself(item);
         return;
     }
     switch (m_resolveConflict(TransferConflict{item, *existing, destinationPath})) {
@@ -148,6 +151,14 @@ void TransferEngine::process(const FileItem& item)
         break;
     }
     throw CancellationError();
+}
+
+void TransferEngine::transferOntoItself(const FileItem& item)
+{
+    if (m_request.kind == TransferKind::move)
+        countAsDone(item);
+    else
+        keepBoth(item);
 }
 
 void TransferEngine::countAsDone(const FileItem& item)

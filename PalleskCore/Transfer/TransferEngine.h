@@ -59,6 +59,8 @@ private:
     [[nodiscard]] bool shouldPreCount(const QList<FileItem>& items) const;
     Counts measure(const FileItem& item);
     void process(const FileItem& item);
+    // A move onto itself is done at once; a copy onto itself takes a numbered name.
+    void transferOntoItself(const FileItem& item);
     void countAsDone(const FileItem& item);
     void transferPlainly(const FileItem& item, const QString& destinationPath);
     void keepBoth(const FileItem& item);

@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <thread>
+#include <unistd.h>
 
 using namespace Pallesk;
 using namespace Pallesk::Testing;
@@ -170,6 +171,52 @@ TEST_F(TransferEngineTest, MoveIntoItsOwnFolderDoesNothing)
     EXPECT_TRUE(run.moves.isEmpty());
     EXPECT_EQ(run.reports.last().completedItems, 1);
     EXPECT_EQ(names(QStringLiteral("src")), QStringList{QStringLiteral("a.txt")});
+}
+
+// "link" leads to "real": link/doc.txt is real/doc.txt itself. A move there with Replace must not take the
+// item away under a hidden name; it is a move onto itself, and a copy there a numbered copy. A hard link
+// under the same name in another folder is another item and is replaced.
+TEST_F(TransferEngineTest, AnItemReachedThroughALinkedFolderIsItself)
+{
+    auto provider = std::make_shared<LocalFileSystemProvider>(QStringLiteral("local"));
+    write(QStringLiteral("real/doc.txt"), "doc");
+    write(QStringLiteral("real/dir/inside"), "inside");
+    ASSERT_TRUE(QFile::link(at(QStringLiteral("real")), at(QStringLiteral("link"))));
+    EngineOptions replacing;
+    replacing.answers = {ConflictResolution::replace};
+    const QStringList items{at(QStringLiteral("real/doc.txt")), at(QStringLiteral("real/dir"))};
+
+    const auto move =
+        runEngine(makeRequest(TransferKind::move, items, provider, at(QStringLiteral("link")), provider),
+                  replacing);
+    expectNoThrow(move);
+    EXPECT_TRUE(move.conflicts.isEmpty());
+    EXPECT_TRUE(move.moves.isEmpty());
+    EXPECT_EQ(move.reports.last().completedItems, 2);
+    EXPECT_EQ(names(QStringLiteral("real")), (QStringList{QStringLiteral("dir"), QStringLiteral("doc.txt")}));
+    EXPECT_EQ(read(QStringLiteral("real/dir/inside")), "inside");
+
+    const auto copy =
+        runEngine(makeRequest(TransferKind::copy, items, provider, at(QStringLiteral("link")), provider),
+                  replacing);
+    expectNoThrow(copy);
+    EXPECT_TRUE(copy.conflicts.isEmpty());
+    EXPECT_EQ(names(QStringLiteral("real")), (QStringList{QStringLiteral("dir"), QStringLiteral("dir 2"),
+                                                          QStringLiteral("doc 2.txt"), QStringLiteral("doc.txt")}));
+    EXPECT_EQ(read(QStringLiteral("real/doc.txt")), "doc");
+
+    folder.makeFolder(QStringLiteral("other"));
+    ASSERT_EQ(::link(at(QStringLiteral("real/doc.txt")).toLocal8Bit().constData(),
+                     at(QStringLiteral("other/doc.txt")).toLocal8Bit().constData()),
+              0);
+    const auto linked = runEngine(makeRequest(TransferKind::move, {at(QStringLiteral("other/doc.txt"))},
+                                              provider, at(QStringLiteral("real")), provider),
+                                  replacing);
+    expectNoThrow(linked);
+    EXPECT_EQ(linked.conflicts.size(), 1);
+    EXPECT_EQ(names(QStringLiteral("other")), QStringList{});
+    EXPECT_EQ(read(QStringLiteral("real/doc.txt")), "doc");
+    EXPECT_EQ(names(QStringLiteral("real")).size(), 4);
 }
 
 TEST_F(TransferEngineTest, EveryConflictAnswerOnEveryRoad)
