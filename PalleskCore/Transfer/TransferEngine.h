@@ -23,7 +23,8 @@ namespace Pallesk {
 // into itself, asks when a name is taken, and copies or moves each item, with the provider's own copy and
 // move inside one provider and by streaming chunks between providers. It honours the job's pause gate,
 // cancellation and the bandwidth limiters, and reports progress (forced at item boundaries, otherwise at
-// most every 0.1 seconds).
+// most every 0.1 seconds; never past the pre-counted totals). A copy across providers that fails removes
+// the top-level folder it made; errors about an item written under its hidden name name the item itself.
 //
 // run() blocks and must run on the job's own thread, never the main thread; the job's cancellation token is
 // the thread's current one. One engine serves one run.
@@ -103,6 +104,9 @@ private:
     QHash<QString, qint64> m_fileCountsByPath;
     std::optional<MonotonicClock::Instant> m_lastReportAt;
     qint64 m_completedBytesBeforeArrivingItem = 0;
+    // The top-level path a copy across providers is making, and whether it made the folder there.
+    QString m_streamingTargetPath;
+    bool m_madeStreamingTarget = false;
     // Source paths of a move across providers that stayed behind, and their names.
     QStringList m_keptAtSourcePaths;
     QStringList m_keptAtSourceNames;

@@ -540,7 +540,8 @@ TEST_F(TransferEngineTest, CancelMidFileLeavesNoPartialFile)
                                            at(QStringLiteral("dst")), other),
                                options);
     EXPECT_TRUE(run.wasCancelled());
-    EXPECT_EQ(names(QStringLiteral("dst/t")), QStringList{QStringLiteral("a-done")});
+    // The folder the copy made goes too, with the file finished in it.
+    EXPECT_TRUE(names(QStringLiteral("dst")).isEmpty());
     EXPECT_EQ(other->cancelledWriters(), 1);
 }
 
