@@ -126,6 +126,19 @@ TEST_F(LocalMounts, CapacityAndVolumesMatchTheSystemTools)
         EXPECT_EQ(reports.last().copiedFiles, 1);
         EXPECT_FALSE(QDir(at(QStringLiteral("tree"))).exists());
         EXPECT_EQ(fileContents(disk + QStringLiteral("/tree/file")), randomBytes(200000, 14));
+
+        // Hard links inside a tree moved to another volume stay linked there.
+        folder.write(QStringLiteral("linked/one"), "linked");
+        ASSERT_EQ(::link(LocalPath::toBytes(at(QStringLiteral("linked/one"))).constData(),
+                         LocalPath::toBytes(at(QStringLiteral("linked/two"))).constData()),
+                  0);
+        provider.moveItem(at(QStringLiteral("linked")), disk + QStringLiteral("/linked"));
+        struct stat one {};
+        struct stat two {};
+        ASSERT_EQ(::lstat(LocalPath::toBytes(disk + QStringLiteral("/linked/one")).constData(), &one), 0);
+        ASSERT_EQ(::lstat(LocalPath::toBytes(disk + QStringLiteral("/linked/two")).constData(), &two), 0);
+        EXPECT_EQ(one.st_ino, two.st_ino);
+        EXPECT_EQ(one.st_nlink, 2u);
     });
 }
 
