@@ -138,7 +138,8 @@ void LocalCopyEngine::copyTop(const struct stat& status)
                 m_destinationPath, QStringLiteral("A folder can’t be copied into itself."));
     }
     m_parentHasDefaultAcl = pathHasDefaultAcl(parent);
-    UniqueFd parentFd(::open(parent.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    // O_PATH: a folder that may be written to but not listed still takes the copy.
+    UniqueFd parentFd(::open(parent.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (!parentFd)
         failDestination(errno);
     const auto source = m_sourceItem;
