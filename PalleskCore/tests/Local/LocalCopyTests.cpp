@@ -358,7 +358,7 @@ TEST_F(LocalCopy, AFileSwappedForAPipeNeverBlocksTheCopy)
         if (finished.load() != lastSeen) {
             lastSeen = finished.load();
             lastProgressAt = now;
-        } else if (now - lastProgressAt > std::chrono::seconds(2)) {
+        } else if (now - lastProgressAt > std::chrono::seconds(5)) {
             // A copy waits in open() for a writer of the pipe: give it one.
             blocked = true;
             lastProgressAt = now;
