@@ -8,6 +8,7 @@
 #include "LocalFileWriter.h"
 #include "LocalPath.h"
 #include "LocalReadStream.h"
+#include "LocalTransferMeasure.h"
 #include "LocalTreeRemover.h"
 #include "MakeProviderError.h"
 #include "PlatformWords.h"
@@ -330,6 +331,11 @@ bool LocalFileSystemProvider::isSameItem(const QString& path, const QString& oth
     };
     return ProviderPath::lastComponent(first) == ProviderPath::lastComponent(second) &&
            identity(folderOf(first), true) == identity(folderOf(second), true);
+}
+
+TransferMeasure LocalFileSystemProvider::measureForTransfer(const QString& path)
+{
+    return LocalTransferMeasure::measure(ProviderPath::normalize(path));
 }
 
 QString LocalFileSystemProvider::moveToTrash(const QString& path)

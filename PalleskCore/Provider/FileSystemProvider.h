@@ -100,6 +100,21 @@ public:
     virtual FolderSizes folderSizes(const QString& folderPath) = 0;
 };
 
+// What a transfer inside one provider will carry of an item: bytes and files (every name that is not a
+// folder counts one file).
+struct TransferMeasure {
+    qint64 bytes = 0;
+    qint64 files = 0;
+};
+
+// A provider whose own copies carry some data once where a walk of its listings would count it more often
+// (a file with several hard links inside the item) measures items for its own transfers itself.
+class TransferMeasuring {
+public:
+    virtual ~TransferMeasuring() = default;
+    virtual TransferMeasure measureForTransfer(const QString& path) = 0;
+};
+
 // A provider that writes one item out to a local file itself (the transfer engine uses it for copies into
 // local folders instead of reading chunks).
 class LocalExporting {

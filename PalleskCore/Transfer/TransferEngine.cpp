@@ -82,7 +82,7 @@ void TransferEngine::run()
 
     if (shouldPreCount(items)) {
         for (const auto& item : items) {
-            const auto counts = measure(item);
+            const auto counts = measureTopLevel(item);
             m_sizesInBytesByPath.insert(item.path, counts.bytes);
             m_fileCountsByPath.insert(item.path, counts.files);
             m_progress.totalBytes += counts.bytes;
@@ -113,6 +113,16 @@ bool TransferEngine::shouldPreCount(const QList<FileItem>& items) const
     return std::any_of(items.begin(), items.end(), [&](const FileItem& item) {
         return m_request.sourceProvider->areOnDifferentVolumes(item.path, m_request.destinationFolder);
     });
+}
+
+TransferEngine::Counts TransferEngine::measureTopLevel(const FileItem& item)
+{
+    auto* measuring = dynamic_cast<TransferMeasuring*>(m_request.sourceProvider.get());
+    if (!isSameProvider() || !measuring)
+        return measure(item);
+    checkCancelled();
+    const auto measured = measuring->measureForTransfer(item.path);
+    return {measured.bytes, measured.files};
 }
 
 TransferEngine::Counts TransferEngine::measure(const FileItem& item)

@@ -58,6 +58,8 @@ private:
 
     [[nodiscard]] bool isSameProvider() const;
     [[nodiscard]] bool shouldPreCount(const QList<FileItem>& items) const;
+    // The provider's own measure where it has one and does the transfer itself, else measure().
+    Counts measureTopLevel(const FileItem& item);
     Counts measure(const FileItem& item);
     void process(const FileItem& item);
     // A move onto itself is done at once; a copy onto itself takes a numbered name.

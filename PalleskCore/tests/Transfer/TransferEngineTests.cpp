@@ -219,6 +219,29 @@ TEST_F(TransferEngineTest, AnItemReachedThroughALinkedFolderIsItself)
     EXPECT_EQ(names(QStringLiteral("real")).size(), 4);
 }
 
+// A local copy keeps hard links linked and carries their data once; the pre-count counts it once too, so the
+// progress runs evenly to its total rather than jumping at the end.
+TEST_F(TransferEngineTest, HardLinkedDataCountsOnceInTheTotals)
+{
+    auto provider = std::make_shared<LocalFileSystemProvider>(QStringLiteral("local"));
+    write(QStringLiteral("src/t/big"), patternBytes(100000));
+    write(QStringLiteral("src/t/small"), "small");
+    folder.makeFolder(QStringLiteral("src/t/sub"));
+    for (const auto* name : {"src/t/second", "src/t/sub/third"})
+        ASSERT_EQ(::link(at(QStringLiteral("src/t/big")).toLocal8Bit().constData(),
+                         at(QLatin1String(name)).toLocal8Bit().constData()),
+                  0);
+    folder.makeFolder(QStringLiteral("dst"));
+    const auto run = runEngine(makeRequest(TransferKind::copy, {at(QStringLiteral("src/t"))}, provider,
+                                           at(QStringLiteral("dst")), provider));
+    expectNoThrow(run);
+    ASSERT_FALSE(run.reports.isEmpty());
+    EXPECT_EQ(run.reports.first().totalBytes, 100005);
+    EXPECT_EQ(run.reports.first().totalFiles, 4);
+    EXPECT_EQ(run.reports.last().completedBytes, 100005);
+    EXPECT_EQ(read(QStringLiteral("dst/t/sub/third")), patternBytes(100000));
+}
+
 TEST_F(TransferEngineTest, EveryConflictAnswerOnEveryRoad)
 {
     struct Road {
