@@ -126,6 +126,24 @@ int renameOnVolume(const QString& sourcePath, const QString& destinationPath)
     return error;
 }
 
+struct ItemIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool isFolder = false;
+
+    friend bool operator==(const ItemIdentity&, const ItemIdentity&) = default;
+};
+
+// The item at path, its last component followed or not; links in the folders above it are followed.
+std::optional<ItemIdentity> identityOf(const QString& path, bool followLast)
+{
+    struct stat status {};
+    const auto bytes = LocalPath::toBytes(path);
+    if ((followLast ? ::stat(bytes.constData(), &status) : ::lstat(bytes.constData(), &status)) != 0)
+        return std::nullopt;
+    return ItemIdentity{status.st_dev, status.st_ino, S_ISDIR(status.st_mode)};
+}
+
 // The error of a failed rename, naming the item it is about.
 FileSystemProviderError renameError(int error, const QString& sourcePath, const QString& destinationPath)
 {
@@ -309,28 +327,21 @@ bool LocalFileSystemProvider::areOnDifferentVolumes(const QString& path, const Q
 
 bool LocalFileSystemProvider::isSameItem(const QString& path, const QString& otherPath)
 {
-    const auto identity = [](const QString& item, bool follow) -> std::optional<std::pair<dev_t, ino_t>> {
-        struct stat status {};
-        const auto bytes = LocalPath::toBytes(item);
-        if ((follow ? ::stat(bytes.constData(), &status) : ::lstat(bytes.constData(), &status)) != 0)
-            return std::nullopt;
-        return std::pair{status.st_dev, status.st_ino};
-    };
     const auto first = ProviderPath::normalize(path);
     const auto second = ProviderPath::normalize(otherPath);
     if (first == second)
         return true;
-    const auto one = identity(first, false);
-    if (!one || one != identity(second, false))
+    const auto identity = identityOf(first, false);
+    if (!identity || identity != identityOf(second, false))
         return false;
-    struct stat status {};
-    if (::lstat(LocalPath::toBytes(first).constData(), &status) == 0 && S_ISDIR(status.st_mode))
+    // Folders have one name; another file of the same inode may be a further hard link.
+    if (identity->isFolder)
         return true;
     const auto folderOf = [](const QString& item) {
         return ProviderPath::parent(item).value_or(QStringLiteral("/"));
     };
     return ProviderPath::lastComponent(first) == ProviderPath::lastComponent(second) &&
-           identity(folderOf(first), true) == identity(folderOf(second), true);
+           identityOf(folderOf(first), true) == identityOf(folderOf(second), true);
 }
 
 TransferMeasure LocalFileSystemProvider::measureForTransfer(const QString& path)
