@@ -8,6 +8,7 @@
 #include "LocalFileWriter.h"
 #include "LocalPath.h"
 #include "LocalReadStream.h"
+#include "LocalTransferMeasure.h"
 #include "LocalTreeRemover.h"
 #include "MakeProviderError.h"
 #include "PlatformWords.h"
@@ -123,6 +124,24 @@ int renameOnVolume(const QString& sourcePath, const QString& destinationPath)
     if (error != 0)
         (void)renameWithoutReplacing(temporary, source);
     return error;
+}
+
+struct ItemIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool isFolder = false;
+
+    friend bool operator==(const ItemIdentity&, const ItemIdentity&) = default;
+};
+
+// The item at path, its last component followed or not; links in the folders above it are followed.
+std::optional<ItemIdentity> identityOf(const QString& path, bool followLast)
+{
+    struct stat status {};
+    const auto bytes = LocalPath::toBytes(path);
+    if ((followLast ? ::stat(bytes.constData(), &status) : ::lstat(bytes.constData(), &status)) != 0)
+        return std::nullopt;
+    return ItemIdentity{status.st_dev, status.st_ino, S_ISDIR(status.st_mode)};
 }
 
 // The error of a failed rename, naming the item it is about.
@@ -304,6 +323,30 @@ bool LocalFileSystemProvider::areOnDifferentVolumes(const QString& path, const Q
         ::stat(LocalPath::toBytes(otherPath).constData(), &second) != 0)
         return false;
     return first.st_dev != second.st_dev;
+}
+
+bool LocalFileSystemProvider::isSameItem(const QString& path, const QString& otherPath)
+{
+    const auto first = ProviderPath::normalize(path);
+    const auto second = ProviderPath::normalize(otherPath);
+    if (first == second)
+        return true;
+    const auto identity = identityOf(first, false);
+    if (!identity || identity != identityOf(second, false))
+        return false;
+    // Folders have one name; another file of the same inode may be a further hard link.
+    if (identity->isFolder)
+        return true;
+    const auto folderOf = [](const QString& item) {
+        return ProviderPath::parent(item).value_or(QStringLiteral("/"));
+    };
+    return ProviderPath::lastComponent(first) == ProviderPath::lastComponent(second) &&
+           identityOf(folderOf(first), true) == identityOf(folderOf(second), true);
+}
+
+TransferMeasure LocalFileSystemProvider::measureForTransfer(const QString& path)
+{
+    return LocalTransferMeasure::measure(ProviderPath::normalize(path));
 }
 
 QString LocalFileSystemProvider::moveToTrash(const QString& path)
