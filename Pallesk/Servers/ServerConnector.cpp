@@ -1,30 +1,50 @@
 #include "ServerConnector.h"
 
+#include "CancellationToken.h"
 #include "Error.h"
+#include "ServerConnections.h"
 
 namespace Pallesk {
 
-std::optional<ServerKind> serverKind(const FileSystemProvider&)
+std::optional<ServerKind> serverKind(const FileSystemProvider& provider)
 {
-    // The SFTP, S3, WebDAV and FTP providers arrive with their modules; no provider is a server's yet.
-    return std::nullopt;
+    return ServerModules::kindOf(provider);
 }
 
 namespace ServerConnector {
 
-JobHandle connect(const SavedServer& server, QWidget*, bool, QObject* receiver,
+JobHandle connect(const SavedServer& server, QWidget*, bool interactive, QObject* receiver,
                   std::function<void(JobResult<ServerConnection>&)> done)
 {
-    // Connecting each kind of server belongs to server connections, which have not landed: every saved
-    // server fails to connect with a plain sentence (and none can be saved yet).
-    const QString name = server.displayName();
+    if (auto connected = ServerConnections::shared().provider(server.providerID)) {
+        const QString path = connected->homePath();
+        return Jobs::run(
+            receiver,
+            [connected, path] {
+                checkCancelled();
+                return ServerConnection{connected, path};
+            },
+            std::move(done));
+    }
+    const auto module = ServerModules::module(server.url.scheme());
+    if (!module) {
+        const QString name = server.displayName();
+        return Jobs::run(
+            receiver,
+            [name]() -> ServerConnection {
+                throw GenericError(
+                    QStringLiteral("“%1” can’t be connected: this version has no server connections.").arg(name));
+            },
+            std::move(done));
+    }
+    const QUrl address = server.url;
     return Jobs::run(
-        receiver,
-        [name]() -> ServerConnection {
-            throw GenericError(
-                QStringLiteral("“%1” can’t be connected: this version has no server connections.").arg(name));
-        },
-        std::move(done));
+        receiver, [connect = module->connect, address, interactive] { return connect(address, interactive); },
+        [done = std::move(done)](JobResult<ServerConnection>& result) {
+            if (result.hasValue())
+                ServerConnections::shared().add(result.get().provider);
+            done(result);
+        });
 }
 
 } // namespace ServerConnector

@@ -4,6 +4,7 @@
 #include "JobResult.h"
 #include "Jobs.h"
 #include "SavedServer.h"
+#include "ServerModules.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -12,21 +13,14 @@
 
 namespace Pallesk {
 
-// A connected server: its provider and the folder it starts in.
-struct ServerConnection {
-    FileSystemProviderPtr provider;
-    QString path;
-};
-
-// The kinds of saved-server destination a provider can belong to.
-enum class ServerKind { sftp, s3, webdav, ftp };
-
-// The kind of saved server a provider belongs to, decided by the provider's type; none for this computer,
-// Docker, archives and tagged items.
+// The kind of saved server a provider belongs to, decided by the server module of the provider's address
+// scheme; none for this computer, Docker, archives and tagged items.
 [[nodiscard]] std::optional<ServerKind> serverKind(const FileSystemProvider& provider);
 
-// Connects saved servers. The connection runs off the main thread; done gets the connection or the error
-// (a cancellation when the user cancelled a prompt) on the main thread, unless receiver is gone first.
+// Connects saved servers through the module registered for the scheme of the server's web address. A server
+// that is already connected, in any window, gives its connection again; otherwise the connection runs off
+// the main thread. done gets the connection or the error (a cancellation when the user cancelled a prompt)
+// on the main thread, unless receiver is gone first.
 namespace ServerConnector {
 
 JobHandle connect(const SavedServer& server, QWidget* window, bool interactive, QObject* receiver,
