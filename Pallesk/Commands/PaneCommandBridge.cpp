@@ -31,8 +31,7 @@ namespace {
 const QString bridgeName = QStringLiteral("paneCommandBridge");
 
 // One of the bridge's own command classes as a command set; its rules are in the pane's table.
-template <class Commands>
-class BuiltInCommandSet final : public PaneCommandSet {
+template <class Commands> class BuiltInCommandSet final : public PaneCommandSet {
 public:
     explicit BuiltInCommandSet(Commands& commands) : m_commands(commands) {}
     bool handles(const QString& id) const override { return m_commands.handles(id); }
@@ -42,8 +41,7 @@ private:
     Commands& m_commands;
 };
 
-template <class Commands>
-std::unique_ptr<PaneCommandSet> builtIn(Commands& commands)
+template <class Commands> std::unique_ptr<PaneCommandSet> builtIn(Commands& commands)
 {
     return std::make_unique<BuiltInCommandSet<Commands>>(commands);
 }

@@ -95,9 +95,10 @@ CommandLineToolInstaller::Prompts CommandLineToolInstaller::standardPrompts()
         Sheets::showApplicationAlert(Sheets::Alert::Style::warning, message, informativeText);
     };
     prompts.confirmReplace = [](const QString& toolPath, std::function<void(bool)> answer) {
-        Sheets::showApplicationAlert(Sheets::Alert::Style::warning, replaceMessage(), replaceInformativeText(toolPath),
-                  {QStringLiteral("Replace"), QStringLiteral("Cancel")},
-                  [answer](int button) { answer(button == 0); });
+        Sheets::showApplicationAlert(Sheets::Alert::Style::warning, replaceMessage(),
+                                     replaceInformativeText(toolPath),
+                                     {QStringLiteral("Replace"), QStringLiteral("Cancel")},
+                                     [answer](int button) { answer(button == 0); });
     };
     return prompts;
 }

@@ -11,8 +11,8 @@
 #include "PlatformWords.h"
 #include "ProviderPath.h"
 
-#include <QItemSelectionModel>
 #include <QFileInfo>
+#include <QItemSelectionModel>
 #include <QStorageInfo>
 
 namespace Pallesk {

@@ -33,7 +33,8 @@ JobHandle connect(const SavedServer& server, QWidget*, bool interactive, QObject
             receiver,
             [name]() -> ServerConnection {
                 throw GenericError(
-                    QStringLiteral("“%1” can’t be connected: this version has no server connections.").arg(name));
+                    QStringLiteral("“%1” can’t be connected: this version has no server connections.")
+                        .arg(name));
             },
             std::move(done));
     }

@@ -32,7 +32,8 @@ QList<MountTableEntry> parse(const QByteArray& mountInfo)
         const auto separator = fields.indexOf(QByteArrayLiteral("-"), 6);
         if (separator < 0 || separator + 1 >= fields.size())
             continue;
-        const QByteArray source = separator + 2 < fields.size() ? unescaped(fields.at(separator + 2)) : QByteArray();
+        const QByteArray source =
+            separator + 2 < fields.size() ? unescaped(fields.at(separator + 2)) : QByteArray();
         entries.append({unescaped(fields.at(4)), unescaped(fields.at(separator + 1)), source});
     }
     return entries;
@@ -53,7 +54,8 @@ std::optional<MountTableEntry> holding(const QList<MountTableEntry>& entries, co
     std::optional<MountTableEntry> best;
     for (const auto& entry : entries) {
         const QByteArray& point = entry.mountPoint;
-        const bool holds = point == "/" ? path.startsWith('/') : path == point || path.startsWith(point + '/');
+        const bool holds =
+            point == "/" ? path.startsWith('/') : path == point || path.startsWith(point + '/');
         if (holds && (!best || point.size() >= best->mountPoint.size()))
             best = entry;
     }

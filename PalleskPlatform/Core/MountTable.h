@@ -20,7 +20,8 @@ struct MountTableEntry {
 // The kernel's mount table (mountinfo).
 namespace MountTable {
 
-// A field with mountinfo's escapes resolved: space, tab, newline and backslash are "\" and three octal digits.
+// A field with mountinfo's escapes resolved: space, tab, newline and backslash are "\" and three octal
+// digits.
 [[nodiscard]] QByteArray unescaped(const QByteArray& field);
 // The entries of a mountinfo text, in order; lines that are not entries are skipped.
 [[nodiscard]] QList<MountTableEntry> parse(const QByteArray& mountInfo);
@@ -29,7 +30,8 @@ namespace MountTable {
 [[nodiscard]] QList<MountTableEntry> current();
 // The entry with the longest mount point holding the absolute, normalised path (the last one mounted there
 // when mounts are stacked); none when no entry does.
-[[nodiscard]] std::optional<MountTableEntry> holding(const QList<MountTableEntry>& entries, const QByteArray& path);
+[[nodiscard]] std::optional<MountTableEntry> holding(const QList<MountTableEntry>& entries,
+                                                     const QByteArray& path);
 
 } // namespace MountTable
 

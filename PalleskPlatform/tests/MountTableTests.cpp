@@ -6,13 +6,14 @@ using namespace Pallesk;
 
 TEST(MountTableTest, ParsesEntriesWithTheirEscapesResolved)
 {
-    const QByteArray text = "22 1 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw\n"
-                            "40 22 8:17 / /media/u/My\\040Back\\134up rw shared:9 master:2 - vfat /dev/sdb1 rw\n"
-                            "41 22 0:50 / /mnt/share rw - cifs //nas/my\\040share rw\n"
-                            "42 22 0:51 / /mnt/share rw - fuse.sshfs me@box:/ rw\n"
-                            "bad line\n"
-                            "43 22 0:52 / /no-type rw -\n"
-                            "\n";
+    const QByteArray text =
+        "22 1 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw\n"
+        "40 22 8:17 / /media/u/My\\040Back\\134up rw shared:9 master:2 - vfat /dev/sdb1 rw\n"
+        "41 22 0:50 / /mnt/share rw - cifs //nas/my\\040share rw\n"
+        "42 22 0:51 / /mnt/share rw - fuse.sshfs me@box:/ rw\n"
+        "bad line\n"
+        "43 22 0:52 / /no-type rw -\n"
+        "\n";
     const QList<MountTableEntry> expected = {{"/", "ext4", "/dev/sda1"},
                                              {"/media/u/My Back\\up", "vfat", "/dev/sdb1"},
                                              {"/mnt/share", "cifs", "//nas/my share"},

@@ -139,11 +139,16 @@ namespace {
 // A command set of a feature: one command, enabled while allowed is set, with its own context-menu entry.
 class GreetingCommands final : public PaneCommandSet {
 public:
-    GreetingCommands(QString id, int& performed, bool& allowed) : m_id(std::move(id)), m_performed(performed), m_allowed(allowed) {}
+    GreetingCommands(QString id, int& performed, bool& allowed)
+        : m_id(std::move(id)), m_performed(performed), m_allowed(allowed)
+    {}
     bool handles(const QString& id) const override { return id == m_id; }
     std::optional<bool> isEnabled(const QString&) const override { return m_allowed; }
     void perform(const Command&) override { ++m_performed; }
-    QList<ContextMenuEntry> contextMenuEntries() const override { return {ContextMenuEntry::command("Greet", m_id)}; }
+    QList<ContextMenuEntry> contextMenuEntries() const override
+    {
+        return {ContextMenuEntry::command("Greet", m_id)};
+    }
 
 private:
     QString m_id;
@@ -157,7 +162,8 @@ TEST_F(PaneCommandBridgeTest, RegisteredCommandSetsServeThePanesOfTheirScheme)
 {
     int performed = 0;
     bool allowed = false;
-    for (const auto& [name, scheme] : {std::pair{"greet-file", "FILE"}, std::pair{"greet-elsewhere", "elsewhere"}}) {
+    for (const auto& [name, scheme] :
+         {std::pair{"greet-file", "FILE"}, std::pair{"greet-elsewhere", "elsewhere"}}) {
         const QString id = QString::fromLatin1(name);
         PaneCommandSets::add({id, QString::fromLatin1(scheme), [&, id](PaneCommandHost&) {
                                   return std::make_unique<GreetingCommands>(id, performed, allowed);

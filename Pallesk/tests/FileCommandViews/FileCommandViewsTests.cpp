@@ -65,8 +65,9 @@ TEST(TagMenuItemViewTest, AppliedTagsOfferRemovalAndAClickClosesTheMenuOnce)
 
 TEST(TagMenuItemViewTest, TheMenuRowAndTheListDotShowTheSameColour)
 {
-    for (const auto color : {FileTagColor::gray, FileTagColor::green, FileTagColor::purple, FileTagColor::blue,
-                             FileTagColor::yellow, FileTagColor::red, FileTagColor::orange}) {
+    for (const auto color :
+         {FileTagColor::gray, FileTagColor::green, FileTagColor::purple, FileTagColor::blue,
+          FileTagColor::yellow, FileTagColor::red, FileTagColor::orange}) {
         const QImage row = TagMenuItemView::circleImage(color, false).toImage();
         const auto dot = FinderTagColors::makeTagDotsImage({{"Tag", color}}, 12, Qt::white, Qt::black);
         ASSERT_TRUE(dot);
