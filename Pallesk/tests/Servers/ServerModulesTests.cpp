@@ -99,6 +99,26 @@ TEST_F(ServerModulesTest, ARegisteredSchemeConnectsAndRestoresASavedTab)
     EXPECT_EQ(connects, 1);
 }
 
+TEST_F(ServerModulesTest, AnOpenConnectionIsSharedAndACancelledReuseEndsNothing)
+{
+    auto first = connect(server);
+    ASSERT_TRUE(first.hasValue());
+    const auto provider = std::static_pointer_cast<TestServerProvider>(first.get().provider);
+    auto second = connect(server);
+    ASSERT_TRUE(second.hasValue());
+    EXPECT_EQ(second.get().provider, provider);
+    EXPECT_EQ(connects, 1);
+
+    std::optional<JobResult<ServerConnection>> answer;
+    ServerConnector::connect(server, nullptr, true, &receiver, [&](JobResult<ServerConnection>& result) {
+        answer = std::move(result);
+    }).cancel();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 5000));
+    EXPECT_TRUE(answer->isCancelled());
+    Testing::settle();
+    EXPECT_EQ(provider->disconnections, 0);
+}
+
 TEST_F(ServerModulesTest, AServerOfAnUnregisteredSchemeCantBeConnected)
 {
     SavedServer elsewhere = server;
