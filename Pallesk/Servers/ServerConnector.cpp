@@ -22,9 +22,10 @@ JobHandle connect(const SavedServer& server, QWidget*, bool interactive, QObject
         const CancellationToken token;
         const QString path = connected->homePath();
         Jobs::deliver(receiver, [token, connected, path, done = std::move(done)] {
-            auto result = token.isCancelled()
-                              ? JobResult<ServerConnection>::failure(std::make_exception_ptr(CancellationError()))
-                              : JobResult<ServerConnection>::success(ServerConnection{connected, path});
+            auto result =
+                token.isCancelled()
+                    ? JobResult<ServerConnection>::failure(std::make_exception_ptr(CancellationError()))
+                    : JobResult<ServerConnection>::success(ServerConnection{connected, path});
             done(result);
         });
         return JobHandle(token);
