@@ -74,33 +74,6 @@ QString diskFolder(const QString& folder)
     return folder;
 }
 
-// The label under which /dev/disk/by-label links to the device ("\x20" escapes decoded).
-std::optional<QString> labelOf(const QString& device)
-{
-    const QString target = QFileInfo(device).canonicalFilePath();
-    const QDir labels(QStringLiteral("/dev/disk/by-label"));
-    for (const auto& entry : labels.entryInfoList(QDir::System | QDir::Files | QDir::NoDotAndDotDot)) {
-        if (entry.canonicalFilePath() != target)
-            continue;
-        QByteArray name = LocalPath::toBytes(entry.fileName());
-        QByteArray decoded;
-        for (qsizetype index = 0; index < name.size(); ++index) {
-            if (name.at(index) == '\\' && index + 3 < name.size() && name.at(index + 1) == 'x') {
-                bool ok = false;
-                const int value = name.mid(index + 2, 2).toInt(&ok, 16);
-                if (ok) {
-                    decoded.append(char(value));
-                    index += 3;
-                    continue;
-                }
-            }
-            decoded.append(name.at(index));
-        }
-        return LocalPath::fromBytes(decoded);
-    }
-    return std::nullopt;
-}
-
 } // namespace
 
 QList<MountEntry> parseMountInfo(const QByteArray& text)
@@ -158,7 +131,7 @@ std::optional<EjectableVolume> ejectableVolume(const QString& path)
         isRemovable = readSmallFile(disk + QStringLiteral("/removable")).trimmed() == "1";
         if (!volume.isLoopDevice && (!*isInternal || *isRemovable))
             volume.driveDevice = QStringLiteral("/dev/") + QFileInfo(disk).fileName();
-        if (const auto label = labelOf(mount->source); label && !label->isEmpty())
+        if (const auto label = MountTable::label(mount->source); label && !label->isEmpty())
             volume.name = *label;
     }
     if (!isEjectableVolume(isLocal, isInternal, isRemovable, std::nullopt))

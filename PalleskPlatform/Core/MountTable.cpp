@@ -1,6 +1,10 @@
 #include "MountTable.h"
 
+#include "LocalPath.h"
+
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace Pallesk::MountTable {
 
@@ -60,6 +64,32 @@ std::optional<MountTableEntry> holding(const QList<MountTableEntry>& entries, co
             best = entry;
     }
     return best;
+}
+
+std::optional<QString> label(const QString& device)
+{
+    const QString target = QFileInfo(device).canonicalFilePath();
+    const QDir labels(QStringLiteral("/dev/disk/by-label"));
+    for (const auto& entry : labels.entryInfoList(QDir::System | QDir::Files | QDir::NoDotAndDotDot)) {
+        if (entry.canonicalFilePath() != target)
+            continue;
+        QByteArray name = LocalPath::toBytes(entry.fileName());
+        QByteArray decoded;
+        for (qsizetype index = 0; index < name.size(); ++index) {
+            if (name.at(index) == '\\' && index + 3 < name.size() && name.at(index + 1) == 'x') {
+                bool ok = false;
+                const int value = name.mid(index + 2, 2).toInt(&ok, 16);
+                if (ok) {
+                    decoded.append(char(value));
+                    index += 3;
+                    continue;
+                }
+            }
+            decoded.append(name.at(index));
+        }
+        return LocalPath::fromBytes(decoded);
+    }
+    return std::nullopt;
 }
 
 } // namespace Pallesk::MountTable

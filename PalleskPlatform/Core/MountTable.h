@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QString>
 
 #include <optional>
 
@@ -32,6 +33,10 @@ namespace MountTable {
 // when mounts are stacked); none when no entry does.
 [[nodiscard]] std::optional<MountTableEntry> holding(const QList<MountTableEntry>& entries,
                                                      const QByteArray& path);
+
+// The label of a file system's device: the name under which /dev/disk/by-label links to it ("\x20" escapes
+// decoded); none without one.
+[[nodiscard]] std::optional<QString> label(const QString& device);
 
 } // namespace MountTable
 
