@@ -4,6 +4,7 @@
 #include "PaneSearch.h"
 
 #include <functional>
+#include <optional>
 
 namespace Pallesk {
 
