@@ -113,6 +113,8 @@ Sheets::Alert PaneFileCommands::makeDeleteBucketsAlert(const QList<FileItem>& it
     alert.informativeText =
         QStringLiteral("Every file is deleted permanently, including older versions kept by "
                        "versioning. You can’t undo this action.");
+    // Return must not delete buckets: Cancel is the default.
+    alert.defaultButton = 1;
     return alert;
 }
 

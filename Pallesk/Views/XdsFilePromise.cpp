@@ -2,6 +2,7 @@
 
 #include "CancellationToken.h"
 #include "Error.h"
+#include "FileNaming.h"
 #include "LocalPath.h"
 
 #include <QDeadlineTimer>
@@ -41,13 +42,6 @@ QByteArray propertyBytes(xcb_connection_t* connection, xcb_window_t window, xcb_
         return {};
     return QByteArray(static_cast<const char*>(xcb_get_property_value(reply.get())),
                       xcb_get_property_value_length(reply.get()));
-}
-
-// A file name from another program becomes a path component only when it is one.
-bool isUsableName(const QString& name)
-{
-    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
-           !name.contains(QLatin1Char('/')) && !name.contains(QChar(0));
 }
 
 [[noreturn]] void failReceiving(const QString& name)
@@ -126,7 +120,7 @@ XdsFilePromise::~XdsFilePromise() = default;
 
 void XdsFilePromise::request(const QString& folder)
 {
-    if (!isUsableName(m_fileName))
+    if (!FileNaming::isUsableListedName(m_fileName))
         return;
     m_targetPath = folder + QLatin1Char('/') + m_fileName;
     const QByteArray address = "file://" + QUrl::toAce(QSysInfo::machineHostName()) +
@@ -143,7 +137,7 @@ void XdsFilePromise::request(const QString& folder)
 void XdsFilePromise::receive(const Reader& reader)
 {
     try {
-        if (!isUsableName(m_fileName))
+        if (!FileNaming::isUsableListedName(m_fileName))
             throw GenericError(
                 QStringLiteral("The promised file\u2019s name \u201C%1\u201D can\u2019t be used.")
                     .arg(m_fileName));

@@ -22,6 +22,8 @@ namespace Pallesk {
 namespace {
 
 constexpr size_t maximumWalks = 4;
+// Measurements are reports of progress; a consumer that falls behind holds the walk after a few.
+constexpr size_t measurementsAhead = 4;
 constexpr qint64 checkpointInterval = 2000;
 constexpr auto reportInterval = std::chrono::milliseconds(250);
 
@@ -326,9 +328,10 @@ double FolderSizeScanner::bootTimeSeconds()
 
 PullStreamPtr<FolderSizes> FolderSizeScanner::measure(const QString& folderPath)
 {
-    return ChannelStream<FolderSizes>::start([cache = m_cache, folderPath](ChannelSink<FolderSizes>& sink) {
-        scan(ProviderPath::normalize(folderPath), *cache, sink);
-    });
+    return ChannelStream<FolderSizes>::start(measurementsAhead,
+                                             [cache = m_cache, folderPath](ChannelSink<FolderSizes>& sink) {
+                                                 scan(ProviderPath::normalize(folderPath), *cache, sink);
+                                             });
 }
 
 void FolderSizeScanner::invalidate(const QString& path)

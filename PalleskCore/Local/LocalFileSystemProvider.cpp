@@ -363,16 +363,17 @@ std::optional<QUrl> LocalFileSystemProvider::url(const QString& path) const
 
 FileItemBatchStream LocalFileSystemProvider::searchItems(const QString& folderPath)
 {
-    return ChannelStream<QList<FileItem>>::start([folderPath](ChannelSink<QList<FileItem>>& sink) {
-        const auto list = [](const QString& folder) {
-            try {
-                return loadFolderContents(folder);
-            } catch (...) {
-                rethrowAsProviderError(folder);
-            }
-        };
-        walkItems(folderPath, list, [&sink](QList<FileItem> batch) { sink.yield(std::move(batch)); });
-    });
+    return ChannelStream<QList<FileItem>>::start(
+        searchBatchesAhead, [folderPath](ChannelSink<QList<FileItem>>& sink) {
+            const auto list = [](const QString& folder) {
+                try {
+                    return loadFolderContents(folder);
+                } catch (...) {
+                    rethrowAsProviderError(folder);
+                }
+            };
+            walkItems(folderPath, list, [&sink](QList<FileItem> batch) { sink.yield(std::move(batch)); });
+        });
 }
 
 } // namespace Pallesk

@@ -26,6 +26,11 @@ bool isValidName(const QString& name)
            name != QLatin1String("..");
 }
 
+bool isUsableListedName(const QString& name)
+{
+    return isValidName(name) && !name.contains(QChar(0));
+}
+
 QString numberedName(const QString& name, qint64 number, bool keepsExtension)
 {
     const auto extension = pathExtensionOf(name);

@@ -14,6 +14,9 @@ namespace FileNaming {
 
 // Not empty, no "/", neither "." nor "..".
 [[nodiscard]] bool isValidName(const QString& name);
+// Whether a name that another source listed (a server, an archive, another program) may become a path
+// component here: a valid name that holds no NUL either.
+[[nodiscard]] bool isUsableListedName(const QString& name);
 // "photo.jpg", 2, true → "photo 2.jpg"; keepsExtension false (or no extension) → "name 2".
 [[nodiscard]] QString numberedName(const QString& name, qint64 number, bool keepsExtension);
 // The first candidate path in the folder naming no existing item: the name, then numbered names from 2.

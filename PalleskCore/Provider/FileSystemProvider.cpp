@@ -90,11 +90,12 @@ FileItemBatchStream FileSystemProvider::defaultSearchItems(const QString& folder
     // The walk runs on a thread of its own and may outlive the stream for the listing under way, so it keeps
     // the provider alive itself.
     auto provider = shared_from_this();
-    return ChannelStream<QList<FileItem>>::start([provider, folderPath](ChannelSink<QList<FileItem>>& sink) {
-        walkItems(
-            folderPath, [&provider](const QString& path) { return provider->contentsOfFolder(path); },
-            [&sink](QList<FileItem> batch) { sink.yield(std::move(batch)); });
-    });
+    return ChannelStream<QList<FileItem>>::start(
+        searchBatchesAhead, [provider, folderPath](ChannelSink<QList<FileItem>>& sink) {
+            walkItems(
+                folderPath, [&provider](const QString& path) { return provider->contentsOfFolder(path); },
+                [&sink](QList<FileItem> batch) { sink.yield(std::move(batch)); });
+        });
 }
 
 namespace {

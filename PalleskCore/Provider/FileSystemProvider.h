@@ -2,10 +2,10 @@
 
 #include "ChannelStream.h"
 #include "CopyProgress.h"
-#include "FolderSizes.h"
 #include "FileDetails.h"
 #include "FileItem.h"
 #include "FileWriter.h"
+#include "FolderSizes.h"
 #include "ListColumnTitles.h"
 #include "PullStream.h"
 
@@ -89,6 +89,8 @@ using FileSystemProviderPtr = std::shared_ptr<FileSystemProvider>;
 // below the start skipped, the start's failure thrown. Checks cancellation before each listing.
 void walkItems(const QString& startFolder, const std::function<QList<FileItem>(const QString&)>& list,
                const std::function<void(QList<FileItem>)>& sink);
+// How many folders' batches a search walk lists ahead of its consumer before it waits.
+inline constexpr std::size_t searchBatchesAhead = 4;
 
 // A provider whose objects have sizes that no walk of files can measure reports them itself.
 class FolderSizeReporting {

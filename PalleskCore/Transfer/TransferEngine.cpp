@@ -43,7 +43,8 @@ void TransferEngine::run()
     for (const auto& path : m_request.sourcePaths) {
         auto item = m_request.sourceProvider->item(path);
         // The item's name is only used for its destination, so a requested name simply replaces it.
-        if (const auto name = m_request.destinationNames.constFind(path); name != m_request.destinationNames.cend())
+        if (const auto name = m_request.destinationNames.constFind(path);
+            name != m_request.destinationNames.cend())
             item.name = *name;
         items.append(std::move(item));
     }
@@ -100,7 +101,7 @@ TransferEngine::Counts TransferEngine::measure(const FileItem& item)
 
 void TransferEngine::checkName(const QString& name)
 {
-    if (!FileNaming::isValidName(name) || name.contains(QChar(0)))
+    if (!FileNaming::isUsableListedName(name))
         throw TransferError::invalidName(name);
 }
 

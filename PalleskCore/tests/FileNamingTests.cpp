@@ -24,6 +24,15 @@ TEST(FileNamingTests, ValidNames)
         EXPECT_FALSE(FileNaming::isValidName(s(name))) << name;
 }
 
+TEST(FileNamingTests, ListedNamesThatCannotBePathComponents)
+{
+    EXPECT_TRUE(FileNaming::isUsableListedName(s("a b.txt")));
+    EXPECT_TRUE(FileNaming::isUsableListedName(s("..x")));
+    for (const QString& name :
+         {s(""), s("."), s(".."), s("a/b"), s("/"), QString(QChar(0)), s("a") + QChar(0)})
+        EXPECT_FALSE(FileNaming::isUsableListedName(name)) << name.toStdString();
+}
+
 TEST(FileNamingTests, NumberedName)
 {
     const struct {

@@ -23,6 +23,21 @@ QString keyring()
     return QStringLiteral("keyring");
 }
 
+QString keyringTitle()
+{
+    return QStringLiteral("Keyring");
+}
+
+QString byThisComputer()
+{
+    return QStringLiteral("by this computer");
+}
+
+QString desktopAsksForPassword()
+{
+    return QStringLiteral("The desktop asks for the password, and can remember it in your keyring.");
+}
+
 QString search()
 {
     return QStringLiteral("search");
@@ -55,9 +70,10 @@ QString searchEverythingTooltip()
 
 QString ntfsReadOnlyExplanation()
 {
-    return QStringLiteral("This NTFS disk is mounted read-only, so its files can be opened and copied but not "
-                          "changed. To make changes here, mount it with an NTFS driver that can write, such as "
-                          "ntfs3 or ntfs-3g.");
+    return QStringLiteral(
+        "This NTFS disk is mounted read-only, so its files can be opened and copied but not "
+        "changed. To make changes here, mount it with an NTFS driver that can write, such as "
+        "ntfs3 or ntfs-3g.");
 }
 
 QString onThisComputer()
@@ -73,8 +89,9 @@ QString searchedByNameOnlyNote()
 
 QString permissionDeniedSuggestion()
 {
-    return QStringLiteral("If this is a protected folder, check that your user account has access to it, or ask "
-                          "its owner to grant you access.");
+    return QStringLiteral(
+        "If this is a protected folder, check that your user account has access to it, or ask "
+        "its owner to grant you access.");
 }
 
 } // namespace Pallesk::PlatformWords

@@ -8,15 +8,21 @@ namespace Pallesk {
 // program that names one takes it from here, in its Linux form.
 namespace PlatformWords {
 
-[[nodiscard]] QString thisComputer();       // the local provider's name
-[[nodiscard]] QString fileManager();        // the desktop's file manager
-[[nodiscard]] QString showInFileManager();  // "Show in Files"
-[[nodiscard]] QString keyring();            // where passwords are kept
-[[nodiscard]] QString search();             // the desktop's file search
-[[nodiscard]] QString preview();            // the quick preview window
-[[nodiscard]] QString terminal();           // the desktop's terminal application
-[[nodiscard]] QString systemSettings();     // the desktop's settings
-[[nodiscard]] QString trash();              // the Trash
+[[nodiscard]] QString thisComputer();      // the local provider's name
+[[nodiscard]] QString fileManager();       // the desktop's file manager
+[[nodiscard]] QString showInFileManager(); // "Show in Files"
+[[nodiscard]] QString keyring();           // where passwords are kept
+[[nodiscard]] QString keyringTitle();      // the same, capitalised for titles: "Remember in Keyring"
+// Who trusts a certificate here, as in "It isn’t trusted by this computer".
+[[nodiscard]] QString byThisComputer();
+// Hint under a server whose password the desktop asks for itself (SMB shares): who asks, and where it is
+// kept.
+[[nodiscard]] QString desktopAsksForPassword();
+[[nodiscard]] QString search();         // the desktop's file search
+[[nodiscard]] QString preview();        // the quick preview window
+[[nodiscard]] QString terminal();       // the desktop's terminal application
+[[nodiscard]] QString systemSettings(); // the desktop's settings
+[[nodiscard]] QString trash();          // the Trash
 // Tooltip of the search scope that covers the whole computer.
 [[nodiscard]] QString searchEverythingTooltip();
 // Why a read-only NTFS disk cannot be changed, and what helps.

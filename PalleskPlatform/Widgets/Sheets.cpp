@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace Pallesk::Sheets {
 
 namespace {
@@ -40,13 +42,14 @@ QMessageBox* showAlert(QWidget* window, const Alert& alert, std::function<void(i
     const QStringList titles = alert.buttons.isEmpty() ? QStringList{QStringLiteral("OK")} : alert.buttons;
     QList<QAbstractButton*> buttons;
     const int cancelIndex = alert.cancelButton.value_or(titles.size() > 1 ? int(titles.size()) - 1 : 0);
+    const int defaultIndex = std::clamp(alert.defaultButton.value_or(0), 0, int(titles.size()) - 1);
     for (int index = 0; index < titles.size(); ++index) {
         const auto role = index == 0
                               ? QMessageBox::AcceptRole
                               : (index == cancelIndex ? QMessageBox::RejectRole : QMessageBox::ActionRole);
         buttons.append(box->addButton(titles.at(index), role));
     }
-    box->setDefaultButton(qobject_cast<QPushButton*>(buttons.first()));
+    box->setDefaultButton(qobject_cast<QPushButton*>(buttons.at(defaultIndex)));
     if (cancelIndex >= 0 && cancelIndex < buttons.size())
         box->setEscapeButton(buttons.at(cancelIndex));
     box->setWindowModality(box->parentWidget() ? Qt::WindowModal : Qt::ApplicationModal);

@@ -22,8 +22,10 @@ struct Alert {
 
     QString messageText;
     QString informativeText;
-    // Button titles, the first being the default; "OK" when empty.
+    // Button titles; "OK" when empty.
     QStringList buttons;
+    // The index of the button that Return chooses; absent: the first.
+    std::optional<int> defaultButton;
     Style style = Style::warning;
     // The index of the button that Escape chooses; absent: the last button when there are several.
     std::optional<int> cancelButton;

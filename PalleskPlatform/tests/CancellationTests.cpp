@@ -26,7 +26,7 @@ TEST(CancellationToken, CallbacksRunOnceAndRegistrationsUnregister)
     EXPECT_EQ(second, 0);
     int late = 0;
     auto immediate = token.onCancel([&] { ++late; });
-    EXPECT_EQ(late, 1);  // already cancelled: runs at once
+    EXPECT_EQ(late, 1); // already cancelled: runs at once
     EXPECT_THROW(token.throwIfCancelled(), CancellationError);
 }
 
@@ -58,7 +58,7 @@ TEST(CurrentCancellation, ScopesNestAndRestore)
 
 TEST(ChannelStream, YieldsInOrderThenEnds)
 {
-    auto stream = ChannelStream<int>::start([](ChannelSink<int>& sink) {
+    auto stream = ChannelStream<int>::start(2, [](ChannelSink<int>& sink) {
         for (int i = 0; i < 5; ++i)
             sink.yield(i);
     });
@@ -69,7 +69,7 @@ TEST(ChannelStream, YieldsInOrderThenEnds)
 
 TEST(ChannelStream, AFailureReachesTheConsumerAfterTheElements)
 {
-    auto stream = ChannelStream<int>::start([](ChannelSink<int>& sink) {
+    auto stream = ChannelStream<int>::start(4, [](ChannelSink<int>& sink) {
         sink.yield(1);
         throw GenericError(QStringLiteral("broken"));
     });
@@ -81,7 +81,7 @@ TEST(ChannelStream, DestroyingTheStreamCancelsTheProducer)
 {
     auto stopped = std::make_shared<std::atomic<bool>>(false);
     {
-        auto stream = ChannelStream<int>::start([stopped](ChannelSink<int>& sink) {
+        auto stream = ChannelStream<int>::start(1, [stopped](ChannelSink<int>& sink) {
             try {
                 while (true) {
                     checkCancelled();
@@ -100,9 +100,34 @@ TEST(ChannelStream, DestroyingTheStreamCancelsTheProducer)
     EXPECT_TRUE(stopped->load());
 }
 
+TEST(ChannelStream, ASlowConsumerKeepsTheProducerWithinTheCapacity)
+{
+    constexpr int capacity = 3;
+    constexpr int count = 40;
+    auto produced = std::make_shared<std::atomic<int>>(0);
+    auto stream = ChannelStream<int>::start(capacity, [produced](ChannelSink<int>& sink) {
+        for (int i = 0; i < count; ++i) {
+            if (!sink.yield(i))
+                return;
+            produced->fetch_add(1);
+        }
+    });
+    // Nobody takes anything yet: the producer stops at the capacity.
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(produced->load(), capacity);
+    int taken = 0;
+    while (const auto item = stream->next()) {
+        EXPECT_EQ(*item, taken);
+        ++taken;
+        EXPECT_LE(produced->load(), taken + capacity);
+        std::this_thread::sleep_for(1ms);
+    }
+    EXPECT_EQ(taken, count);
+}
+
 TEST(ChannelStream, ACancelledConsumerStopsWaiting)
 {
-    auto stream = ChannelStream<int>::start([](ChannelSink<int>& sink) {
+    auto stream = ChannelStream<int>::start(1, [](ChannelSink<int>& sink) {
         while (!sink.token().isCancelled())
             std::this_thread::sleep_for(1ms);
     });

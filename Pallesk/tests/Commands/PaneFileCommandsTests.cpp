@@ -10,6 +10,7 @@
 #include "PaneFileCommands.h"
 #include "Responder.h"
 #include "SSHTerminalAccess.h"
+#include "Sheets.h"
 #include "ShellQuoting.h"
 #include "TerminalAppError.h"
 #include "TerminalScript.h"
@@ -24,6 +25,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
+#include <QTest>
 #include <QUndoStack>
 
 #include <gtest/gtest.h>
@@ -347,6 +349,22 @@ TEST_F(PaneFileCommandsTest, WithoutTrashTheDeletionIsConfirmedFirst)
     EXPECT_EQ(alert.informativeText,
               QStringLiteral("This location has no Trash. You can’t undo this action."));
     EXPECT_EQ(alert.buttons, (QStringList{"Delete", "Cancel"}));
+}
+
+TEST(DeleteBucketsAlertTest, ReturnAnswersCancel)
+{
+    QWidget window;
+    window.show();
+    FileItem bucket;
+    bucket.name = QStringLiteral("photos");
+    for (const auto& buckets : {QList<FileItem>{bucket}, QList<FileItem>{bucket, bucket}}) {
+        const auto alert = PaneFileCommands::makeDeleteBucketsAlert(buckets);
+        int chosen = -1;
+        auto* box = Sheets::showAlert(&window, alert, [&](int button) { chosen = button; });
+        QTest::keyClick(box, Qt::Key_Return);
+        ASSERT_TRUE(waitUntil([&] { return chosen != -1; }));
+        EXPECT_EQ(alert.buttons.value(chosen), QStringLiteral("Cancel")) << alert.messageText.toStdString();
+    }
 }
 
 TEST(PathToSelectAfterRemovingTest, PicksTheNearestRemainingNeighbour)

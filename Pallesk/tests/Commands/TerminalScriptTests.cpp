@@ -35,19 +35,6 @@ mode_t modeOf(const QString& path)
 
 } // namespace
 
-TEST(ShellQuotingTest, QuotesEveryWordSoShReadsItBack)
-{
-    EXPECT_EQ(shellQuoted(""), "''");
-    EXPECT_EQ(shellQuoted("it's"), "'it'\\''s'");
-    const QStringList awkward{"",     "plain",       "a b",         "it's", "''", "$(touch x)", "`id`",
-                              "a\"b", "line\nbreak", "back\\slash", "*",    "-e", "ünï"};
-    for (const auto& value : awkward) {
-        const auto printed = runSh({"-c", "printf '%s' " + shellQuoted(value)});
-        EXPECT_EQ(QString::fromUtf8(printed), value) << value.toStdString();
-    }
-    EXPECT_EQ(shellCommandLine({"ssh", "--", "it's here"}), "'ssh' '--' 'it'\\''s here'");
-}
-
 TEST(TerminalScriptTest, WritesAPrivateSelfDeletingScript)
 {
     const auto path = TerminalScript::write("example.org", shellCommandLine({"printf", "%s", "done"}));

@@ -1,29 +1,12 @@
 #include "ShellInput.h"
 
 #include "LocalPath.h"
-#include "ShellQuoting.h"
 
 #include "TerminalTestSupport.h"
 
 #include <gtest/gtest.h>
 
 using namespace Pallesk;
-
-TEST(ShellInput, QuotesEveryValueAsOneSingleQuotedWord)
-{
-    const struct {
-        QByteArray value;
-        QByteArray quoted;
-    } cases[] = {
-        {"", "''"},
-        {"plain", "'plain'"},
-        {"it's", "'it'\\''s'"},
-        {"''", "''\\'''\\'''"},
-        {"$HOME `x` \"y\" \\z *", "'$HOME `x` \"y\" \\z *'"},
-    };
-    for (const auto& testCase : cases)
-        EXPECT_EQ(shellQuotedBytes(testCase.value), testCase.quoted) << testCase.value.constData();
-}
 
 TEST(ShellInput, DirectoryChangeClearsTheLineAndQuotesThePath)
 {

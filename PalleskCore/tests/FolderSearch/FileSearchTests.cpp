@@ -65,11 +65,12 @@ public:
     {
         const QList<FileItem> first = {item(folderPath), item(folderPath + QStringLiteral("/report one")),
                                        item(folderPath + QStringLiteral("/other"))};
-        return ChannelStream<QList<FileItem>>::start([first, folderPath](ChannelSink<QList<FileItem>>& sink) {
-            sink.yield(first);
-            throw FileSystemProviderError::operationFailed(folderPath,
-                                                           QStringLiteral("The server went away."));
-        });
+        return ChannelStream<QList<FileItem>>::start(
+            searchBatchesAhead, [first, folderPath](ChannelSink<QList<FileItem>>& sink) {
+                sink.yield(first);
+                throw FileSystemProviderError::operationFailed(folderPath,
+                                                               QStringLiteral("The server went away."));
+            });
     }
 };
 

@@ -51,6 +51,21 @@ TEST(Sheets, AlertsAreWindowModalAndAnswerWithTheChosenButton)
     box->buttons().first()->click();
 }
 
+TEST(Sheets, ReturnChoosesTheDefaultButton)
+{
+    QWidget window;
+    window.show();
+    for (const std::optional<int> defaultButton : {std::optional<int>(), std::optional<int>(1)}) {
+        Sheets::Alert alert{"Delete “a”?", {}, {"Delete", "Cancel"}};
+        alert.defaultButton = defaultButton;
+        int chosen = -1;
+        auto* box = Sheets::showAlert(&window, alert, [&](int button) { chosen = button; });
+        QTest::keyClick(box, Qt::Key_Return);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return chosen != -1; }));
+        EXPECT_EQ(chosen, defaultButton.value_or(0));
+    }
+}
+
 TEST(Sheets, ErrorsShowTheirSentencesAndCancellationsNothing)
 {
     QWidget window;

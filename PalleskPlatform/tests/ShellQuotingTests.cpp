@@ -1,0 +1,48 @@
+#include "ShellQuoting.h"
+
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+using namespace Pallesk;
+
+namespace {
+
+QByteArray runSh(const QStringList& arguments)
+{
+    QProcess process;
+    process.start("/bin/sh", arguments);
+    process.waitForFinished(-1);
+    return process.readAllStandardOutput();
+}
+
+} // namespace
+
+TEST(ShellQuotingTest, QuotesEveryWordSoShReadsItBack)
+{
+    EXPECT_EQ(shellQuoted(""), "''");
+    EXPECT_EQ(shellQuoted("it's"), "'it'\\''s'");
+    const QStringList awkward{"",     "plain",       "a b",         "it's", "''", "$(touch x)", "`id`",
+                              "a\"b", "line\nbreak", "back\\slash", "*",    "-e", "ünï"};
+    for (const auto& value : awkward) {
+        const auto printed = runSh({"-c", "printf '%s' " + shellQuoted(value)});
+        EXPECT_EQ(QString::fromUtf8(printed), value) << value.toStdString();
+    }
+    EXPECT_EQ(shellCommandLine({"ssh", "--", "it's here"}), "'ssh' '--' 'it'\\''s here'");
+}
+
+TEST(ShellQuotingTest, QuotesBytesAsOneSingleQuotedWord)
+{
+    const struct {
+        QByteArray value;
+        QByteArray quoted;
+    } cases[] = {
+        {"", "''"},
+        {"plain", "'plain'"},
+        {"it's", "'it'\\''s'"},
+        {"''", "''\\'''\\'''"},
+        {"$HOME `x` \"y\" \\z *", "'$HOME `x` \"y\" \\z *'"},
+    };
+    for (const auto& testCase : cases)
+        EXPECT_EQ(shellQuotedBytes(testCase.value), testCase.quoted) << testCase.value.constData();
+}
