@@ -1,0 +1,345 @@
+#include "TestServer.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <random>
+#include <vector>
+
+extern char** environ;
+
+namespace Pallesk::Testing {
+
+namespace {
+
+// A socket descriptor closed on every path.
+class Socket {
+public:
+    Socket() : m_fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {}
+    ~Socket()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Socket(const Socket&) = delete;
+    Socket& operator=(const Socket&) = delete;
+    [[nodiscard]] int fd() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+sockaddr_in loopback(quint16 port)
+{
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return address;
+}
+
+// Binds port 0 and answers the port the kernel chose, or 0.
+quint16 freePort()
+{
+    const Socket socket;
+    auto address = loopback(0);
+    if (socket.fd() < 0 || ::bind(socket.fd(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+        return 0;
+    socklen_t length = sizeof address;
+    if (::getsockname(socket.fd(), reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        return 0;
+    return ntohs(address.sin_port);
+}
+
+bool portIsFree(quint16 port)
+{
+    const Socket socket;
+    auto address = loopback(port);
+    return socket.fd() >= 0 && ::bind(socket.fd(), reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+}
+
+// A block of consecutive free ports, below the kernel's range for outgoing connections so that no client
+// socket takes one of them meanwhile.
+quint16 freeRange(int count)
+{
+    std::random_device seed;
+    std::mt19937 random(seed());
+    std::uniform_int_distribution<int> base(20000, 32000 - count);
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        const auto first = quint16(base(random));
+        bool free = true;
+        for (int i = 0; i < count && free; ++i)
+            free = portIsFree(quint16(first + i));
+        if (free)
+            return first;
+    }
+    return 0;
+}
+
+// Server folders are read by the servers' own users (www-data, ftp, the test accounts), so every folder
+// above them must be open to others; the build folder is unless it lives in a private home.
+bool othersCanReach(const QString& path)
+{
+    for (QFileInfo info(path); !info.isRoot(); info = QFileInfo(info.path())) {
+        if (!info.exists())
+            continue;
+        if (!(info.permissions() & QFileDevice::ExeOther))
+            return false;
+    }
+    return true;
+}
+
+QString serversRoot()
+{
+    const auto configured = qEnvironmentVariable("PALLESK_TEST_TMP");
+    auto root = (configured.isEmpty() ? QDir::currentPath() + QStringLiteral("/test-tmp") : configured) +
+                QStringLiteral("/servers");
+    if (!othersCanReach(root))
+        root = QDir::tempPath() + QStringLiteral("/pallesk-test-servers");
+    QDir().mkpath(root);
+    ::chmod(QFile::encodeName(root).constData(), 0755);
+    return root;
+}
+
+QString makeServerFolder(const QString& kind)
+{
+    auto pattern = QFile::encodeName(serversRoot() + QStringLiteral("/%1-XXXXXX").arg(kind));
+    if (!::mkdtemp(pattern.data()))
+        return {};
+    ::chmod(pattern.constData(), 0755);
+    return QFile::decodeName(pattern);
+}
+
+bool exited(pid_t pid)
+{
+    int status = 0;
+    const auto result = ::waitpid(pid, &status, WNOHANG);
+    return result == pid || (result < 0 && errno == ECHILD);
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+bool portAcceptsConnection(quint16 port)
+{
+    const Socket socket;
+    auto address = loopback(port);
+    return socket.fd() >= 0 &&
+           ::connect(socket.fd(), reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+}
+
+QString TestServer::scriptsFolder()
+{
+    return QStringLiteral(PALLESK_TEST_SERVERS_DIR);
+}
+
+std::unique_ptr<TestServer> TestServer::start(const QString& kind, const TestServerOptions& options)
+{
+    const auto script = kind.contains(QLatin1Char('/'))
+                            ? kind
+                            : scriptsFolder() + QLatin1Char('/') + kind + QStringLiteral(".sh");
+    if (!QFileInfo::exists(script))
+        throw TestServerError("no server script " + script.toStdString());
+    QString failure;
+    // A port picked here can be taken by another process before the server binds it: then the server
+    // exits at once, and another set of ports is tried.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        std::unique_ptr<TestServer> server(new TestServer);
+        server->m_kind = QFileInfo(script).completeBaseName();
+        server->m_script = script;
+        bool endedEarly = false;
+        if (server->launch(options, &failure, &endedEarly))
+            return server;
+        if (!endedEarly)
+            break;
+    }
+    throw TestServerError(failure.toStdString());
+}
+
+bool TestServer::launch(const TestServerOptions& options, QString* failure, bool* endedEarly)
+{
+    m_folder = makeServerFolder(m_kind);
+    if (m_folder.isEmpty()) {
+        *failure = QStringLiteral("could not make a folder for the %1 server").arg(m_kind);
+        return false;
+    }
+    QStringList portTexts;
+    for (int i = 0; i < options.ports; ++i) {
+        quint16 port = 0;
+        while (port == 0 || m_ports.contains(port))
+            port = freePort();
+        m_ports.append(port);
+        portTexts.append(QString::number(port));
+    }
+    QStringList environment;
+    for (char** entry = environ; *entry; ++entry)
+        environment.append(QString::fromLocal8Bit(*entry));
+    environment.append(QStringLiteral("PALLESK_SERVER_PORTS=") + portTexts.join(QLatin1Char(' ')));
+    environment.append(QStringLiteral("PALLESK_SERVER_FOLDER=") + m_folder);
+    if (options.portRange > 0) {
+        m_rangeFirst = freeRange(options.portRange);
+        m_rangeLast = quint16(m_rangeFirst + options.portRange - 1);
+        environment.append(QStringLiteral("PALLESK_SERVER_RANGE=%1 %2").arg(m_rangeFirst).arg(m_rangeLast));
+    }
+    environment.append(options.environment);
+
+    // Everything the child needs is made before fork: after it, only async-signal-safe calls.
+    const auto script = QFile::encodeName(m_script);
+    const auto folder = QFile::encodeName(m_folder);
+    const auto logPath = QFile::encodeName(filePath(QStringLiteral("server.log")));
+    const QByteArray shell("/bin/bash");
+    std::vector<char*> argv{const_cast<char*>(shell.constData()), const_cast<char*>(script.constData()),
+                            const_cast<char*>(folder.constData()), nullptr};
+    QList<QByteArray> environmentBytes;
+    for (const auto& entry : environment)
+        environmentBytes.append(entry.toLocal8Bit());
+    std::vector<char*> envp;
+    for (auto& entry : environmentBytes)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    const auto parent = ::getpid();
+
+    m_pid = ::fork();
+    if (m_pid == 0) {
+        // Its own process group, so stop() reaches every process the server forks; and it dies with the
+        // test process if that crashes.
+        ::setsid();
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (::getppid() != parent)
+            ::_exit(127);
+        const int input = ::open("/dev/null", O_RDONLY);
+        const int output = ::open(logPath.constData(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+        ::dup2(input, 0);
+        ::dup2(output, 1);
+        ::dup2(output, 2);
+        ::chdir(folder.constData());
+        ::execve(argv[0], argv.data(), envp.data());
+        ::_exit(127);
+    }
+    if (m_pid < 0) {
+        *failure = QStringLiteral("could not start the %1 script").arg(m_kind);
+        return false;
+    }
+
+    const QDeadlineTimer deadline(options.startSeconds * 1000);
+    for (const auto port : std::as_const(m_ports)) {
+        while (!portAcceptsConnection(port)) {
+            if (exited(m_pid)) {
+                *endedEarly = true;
+                *failure = QStringLiteral("the %1 server ended before port %2 answered:\n%3")
+                               .arg(m_kind)
+                               .arg(port)
+                               .arg(QString::fromLocal8Bit(log()));
+                stop();
+                return false;
+            }
+            if (deadline.hasExpired()) {
+                *failure = QStringLiteral("the %1 server's port %2 did not answer within %3 s:\n%4")
+                               .arg(m_kind)
+                               .arg(port)
+                               .arg(options.startSeconds)
+                               .arg(QString::fromLocal8Bit(log()));
+                stop();
+                return false;
+            }
+            QThread::msleep(20);
+        }
+    }
+    return true;
+}
+
+TestServer::~TestServer()
+{
+    stop();
+}
+
+QByteArray TestServer::log() const
+{
+    QByteArray text = readFile(filePath(QStringLiteral("server.log")));
+    const QDir dir(m_folder);
+    for (const auto& name : dir.entryList({QStringLiteral("*.log")}, QDir::Files, QDir::Name)) {
+        if (name == QStringLiteral("server.log"))
+            continue;
+        text += "\n--- " + QFile::encodeName(name) + " ---\n" + readFile(dir.filePath(name));
+    }
+    return text;
+}
+
+bool TestServer::isRunning()
+{
+    if (m_pid > 0 && exited(m_pid))
+        m_pid = -1;
+    return m_pid > 0;
+}
+
+void TestServer::stop()
+{
+    if (m_pid > 0) {
+        ::kill(-m_pid, SIGTERM);
+        const QDeadlineTimer deadline(10000);
+        while (!exited(m_pid) && !deadline.hasExpired())
+            QThread::msleep(10);
+        // Whatever the server left running in its group goes too.
+        ::kill(-m_pid, SIGKILL);
+        ::waitpid(m_pid, nullptr, WNOHANG);
+        m_pid = -1;
+    }
+    if (!m_folder.isEmpty() && qEnvironmentVariableIsEmpty("PALLESK_KEEP_SERVER_FOLDERS"))
+        QDir(m_folder).removeRecursively();
+    m_folder.clear();
+}
+
+TestServerEnvironment::TestServerEnvironment(QString kind, TestServerOptions options)
+    : m_kind(std::move(kind)), m_options(std::move(options))
+{
+}
+
+void TestServerEnvironment::SetUp()
+{
+    try {
+        m_server = TestServer::start(m_kind, m_options);
+    } catch (const TestServerError& error) {
+        FAIL() << error.what();
+    }
+}
+
+void TestServerEnvironment::TearDown()
+{
+    m_server.reset();
+}
+
+TestServer& TestServerEnvironment::server() const
+{
+    if (!m_server)
+        throw TestServerError("the " + m_kind.toStdString() + " server is not running");
+    return *m_server;
+}
+
+TestServerEnvironment* addTestServerEnvironment(const QString& kind, const TestServerOptions& options)
+{
+    auto* environment = new TestServerEnvironment(kind, options);
+    ::testing::AddGlobalTestEnvironment(environment);
+    return environment;
+}
+
+} // namespace Pallesk::Testing

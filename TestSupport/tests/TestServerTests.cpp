@@ -1,0 +1,83 @@
+#include "TemporaryFolder.h"
+#include "TestServer.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <sys/types.h>
+
+namespace Pallesk::Testing {
+
+namespace {
+
+// A tiny server of the test's own: python's http.server on the first port, plus a helper process in the
+// background that must end with it.
+const QByteArray listeningScript = R"(#!/usr/bin/env bash
+set -euo pipefail
+read -r -a ports <<< "$PALLESK_SERVER_PORTS"
+sleep 600 &
+echo $! > "$1/helper.pid"
+echo "listening on ${ports[0]}"
+cd "$1"
+exec /usr/bin/python3 -m http.server --bind 127.0.0.1 "${ports[0]}"
+)";
+
+// Whether a process still runs (a zombie waiting for its reaper does not).
+bool processRuns(pid_t pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const auto fields = stat.readAll();
+    const auto state = fields.mid(fields.lastIndexOf(')') + 2, 1);
+    return state != "Z" && state != "X";
+}
+
+} // namespace
+
+TEST(TestServer, StartsOnFreePortsAndStopsItsWholeProcessGroup)
+{
+    const TemporaryFolder scripts;
+    const auto script = scripts.write(QStringLiteral("tiny.sh"), listeningScript);
+    auto server = TestServer::start(script, {.ports = 1, .portRange = 3});
+    const auto folder = server->folder();
+    EXPECT_TRUE(QDir(folder).exists());
+    EXPECT_TRUE(portAcceptsConnection(server->port(0)));
+    EXPECT_EQ(server->rangeLast() - server->rangeFirst(), 2);
+    EXPECT_TRUE(server->log().contains("listening on " + QByteArray::number(server->port(0))));
+    QFile pidFile(server->filePath(QStringLiteral("helper.pid")));
+    ASSERT_TRUE(pidFile.open(QIODevice::ReadOnly));
+    const auto helper = pid_t(pidFile.readAll().trimmed().toInt());
+    ASSERT_GT(helper, 0);
+
+    const auto port = server->port(0);
+    server->stop();
+    EXPECT_FALSE(portAcceptsConnection(port));
+    // SIGKILL lands a moment after kill() returns.
+    QDeadlineTimer deadline(5000);
+    while (processRuns(helper) && !deadline.hasExpired())
+        QThread::msleep(10);
+    EXPECT_FALSE(processRuns(helper)) << "the helper process outlived its server";
+    EXPECT_FALSE(QDir(folder).exists());
+}
+
+TEST(TestServer, AServerThatEndsAtOnceFailsWithItsLog)
+{
+    const TemporaryFolder scripts;
+    const auto script = scripts.write(QStringLiteral("broken.sh"),
+                                      "echo 'unknown directive on line 3' >&2\nexit 1\n");
+    try {
+        (void)TestServer::start(script);
+        FAIL() << "a server that exits must not count as started";
+    } catch (const TestServerError& error) {
+        EXPECT_NE(std::string(error.what()).find("unknown directive on line 3"), std::string::npos)
+            << error.what();
+    }
+    EXPECT_THROW((void)TestServer::start(QStringLiteral("no-such-server")), TestServerError);
+}
+
+} // namespace Pallesk::Testing

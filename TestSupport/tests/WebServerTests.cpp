@@ -1,0 +1,107 @@
+#include "ServerClient.h"
+#include "TemporaryFolder.h"
+#include "TestServer.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+namespace Pallesk::Testing {
+
+namespace {
+
+QByteArray fileContents(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// curl against the server: answers the body, with the HTTP status appended after a line "status=".
+QByteArray curl(const QStringList& arguments)
+{
+    const auto run = runClient(QStringLiteral("curl"),
+                               QStringList{QStringLiteral("-sS"), QStringLiteral("-w"), QStringLiteral("\nstatus=%{http_code}")} +
+                                   arguments);
+    EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    return run.output;
+}
+
+QString url(const TestServer& server, const QString& path, int portIndex = 0)
+{
+    return QStringLiteral("%1://127.0.0.1:%2%3")
+        .arg(portIndex == 1 ? QStringLiteral("https") : QStringLiteral("http"))
+        .arg(server.port(portIndex))
+        .arg(path);
+}
+
+const QString user = QStringLiteral("palleskpw:pallesk-test-password");
+
+} // namespace
+
+TEST(WebServer, ServesDavWithBasicDigestTlsRangesAndARedirect)
+{
+    auto server = TestServer::start(QStringLiteral("apache2"), {.ports = 3});
+    const TemporaryFolder local;
+    const auto upload = local.write(QStringLiteral("upload.txt"), "0123456789");
+
+    EXPECT_TRUE(curl({QStringLiteral("-T"), upload, url(*server, QStringLiteral("/plain.txt"))}).endsWith("status=201"));
+    EXPECT_EQ(curl({url(*server, QStringLiteral("/plain.txt"))}), QByteArray("0123456789\nstatus=200"));
+    const auto listing = curl({QStringLiteral("-X"), QStringLiteral("PROPFIND"), QStringLiteral("-H"),
+                               QStringLiteral("Depth: 1"), url(*server, QStringLiteral("/"))});
+    EXPECT_TRUE(listing.contains("/plain.txt")) << listing.toStdString();
+    EXPECT_TRUE(listing.endsWith("status=207"));
+
+    // The realms refuse anonymous requests and take the account with their own scheme.
+    EXPECT_TRUE(curl({url(*server, QStringLiteral("/basic/"))}).endsWith("status=401"));
+    EXPECT_TRUE(curl({QStringLiteral("-u"), user, QStringLiteral("-T"), upload, url(*server, QStringLiteral("/basic/b.txt"))})
+                    .endsWith("status=201"));
+    EXPECT_TRUE(curl({QStringLiteral("--basic"), QStringLiteral("-u"), user, url(*server, QStringLiteral("/digest/"))})
+                    .endsWith("status=401"));
+    EXPECT_TRUE(curl({QStringLiteral("--digest"), QStringLiteral("-u"), user, QStringLiteral("-T"), upload,
+                      url(*server, QStringLiteral("/digest/d.txt"))})
+                    .endsWith("status=201"));
+
+    // TLS: trusted through the run's own CA only.
+    EXPECT_EQ(curl({QStringLiteral("--cacert"), server->filePath(QStringLiteral("tls/ca.pem")),
+                    url(*server, QStringLiteral("/plain.txt"), 1)}),
+              QByteArray("0123456789\nstatus=200"));
+    EXPECT_NE(runClient(QStringLiteral("curl"), {QStringLiteral("-sS"), url(*server, QStringLiteral("/plain.txt"), 1)}).exitCode, 0);
+
+    // Ranges are answered and logged, except where the location drops them.
+    EXPECT_EQ(curl({QStringLiteral("-r"), QStringLiteral("2-4"), url(*server, QStringLiteral("/plain.txt"))}),
+              QByteArray("234\nstatus=206"));
+    curl({QStringLiteral("-T"), upload, url(*server, QStringLiteral("/norange/whole.txt"))});
+    EXPECT_EQ(curl({QStringLiteral("-r"), QStringLiteral("2-4"), url(*server, QStringLiteral("/norange/whole.txt"))}),
+              QByteArray("0123456789\nstatus=200"));
+    EXPECT_TRUE(fileContents(server->filePath(QStringLiteral("access.log"))).contains("\"bytes=2-4\""));
+
+    // The redirect names the second listener; only a client that follows it reaches that listener's log.
+    const auto redirected = runClient(
+        QStringLiteral("curl"), {QStringLiteral("-sS"), QStringLiteral("-o"), QStringLiteral("/dev/null"), QStringLiteral("-w"),
+                                 QStringLiteral("%{http_code} %{redirect_url}"), url(*server, QStringLiteral("/redirect/x"))});
+    EXPECT_EQ(redirected.output, QStringLiteral("302 http://127.0.0.1:%1/target/x").arg(server->port(2)).toUtf8());
+    EXPECT_TRUE(fileContents(server->filePath(QStringLiteral("second-access.log"))).isEmpty());
+    curl({QStringLiteral("-L"), url(*server, QStringLiteral("/redirect/x"))});
+    EXPECT_TRUE(fileContents(server->filePath(QStringLiteral("second-access.log"))).contains("GET /target/x"));
+    if (HasFailure())
+        ADD_FAILURE() << server->log().toStdString();
+}
+
+// Two test processes each start their own server: different ports, different folders, no interference.
+TEST(WebServer, TwoTestProcessesRunTheirServersSideBySide)
+{
+    auto mine = TestServer::start(QStringLiteral("apache2"), {.ports = 3});
+    const TemporaryFolder local;
+    curl({QStringLiteral("-T"), local.write(QStringLiteral("mine"), "mine"), url(*mine, QStringLiteral("/mine"))});
+
+    const auto other = runClient(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget(),
+                                 {QStringLiteral("--gtest_filter=WebServer.ServesDav*")}, {}, {}, 120);
+    EXPECT_EQ(other.exitCode, 0) << other.output.toStdString();
+    EXPECT_TRUE(other.output.contains("[  PASSED  ] 1 test"));
+    // The other process's files never reached this server's folder.
+    EXPECT_EQ(curl({url(*mine, QStringLiteral("/mine"))}), QByteArray("mine\nstatus=200"));
+    EXPECT_TRUE(curl({url(*mine, QStringLiteral("/plain.txt"))}).endsWith("status=404"));
+}
+
+} // namespace Pallesk::Testing
