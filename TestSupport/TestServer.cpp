@@ -16,6 +16,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <random>
@@ -138,6 +139,21 @@ QByteArray readFile(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// A number a script declares in a header line "# pallesk-NAME: N", or fallback.
+int declared(const QString& script, const QByteArray& name, int fallback)
+{
+    QFile file(script);
+    if (!file.open(QIODevice::ReadOnly))
+        return fallback;
+    const auto prefix = "# pallesk-" + name + ":";
+    for (int line = 0; line < 30 && !file.atEnd(); ++line) {
+        const auto text = file.readLine().trimmed();
+        if (text.startsWith(prefix))
+            return text.mid(prefix.size()).trimmed().toInt();
+    }
+    return fallback;
+}
+
 } // namespace
 
 bool portAcceptsConnection(quint16 port)
@@ -160,6 +176,11 @@ std::unique_ptr<TestServer> TestServer::start(const QString& kind, const TestSer
                             : scriptsFolder() + QLatin1Char('/') + kind + QStringLiteral(".sh");
     if (!QFileInfo::exists(script))
         throw TestServerError("no server script " + script.toStdString());
+    auto declaredOptions = options;
+    if (declaredOptions.ports <= 0)
+        declaredOptions.ports = std::max(1, declared(script, "ports", 1));
+    if (declaredOptions.portRange <= 0)
+        declaredOptions.portRange = declared(script, "port-range", 0);
     QString failure;
     // A port picked here can be taken by another process before the server binds it: then the server
     // exits at once, and another set of ports is tried.
@@ -168,7 +189,7 @@ std::unique_ptr<TestServer> TestServer::start(const QString& kind, const TestSer
         server->m_kind = QFileInfo(script).completeBaseName();
         server->m_script = script;
         bool endedEarly = false;
-        if (server->launch(options, &failure, &endedEarly))
+        if (server->launch(declaredOptions, &failure, &endedEarly))
             return server;
         if (!endedEarly)
             break;

@@ -28,9 +28,11 @@ inline constexpr const char* testKeyPassphrase = "pallesk-key-passphrase";
 inline constexpr const char* sftpServerProgram = "/usr/lib/openssh/sftp-server";
 
 struct TestServerOptions {
-    // How many listening ports the script is given (TestSupport/servers/KIND.sh says what each one is for).
-    int ports = 1;
-    // A block of consecutive free ports after them, for FTP passive data connections.
+    // How many listening ports the script is given; 0: as many as its "# pallesk-ports: N" line says (or 1).
+    // The script's header says what each one is for.
+    int ports = 0;
+    // A block of consecutive free ports, for FTP passive data connections; 0: as its
+    // "# pallesk-port-range: N" line says (or none).
     int portRange = 0;
     // Environment for the script, "NAME=value".
     QStringList environment;

@@ -9,6 +9,7 @@
 #   port 2  the second listener: serves FOLDER/second and logs every request with its Authorization header
 #           in FOLDER/second-access.log (to show whether a client followed a redirect, and with what)
 # Logs: FOLDER/access.log ("%h %u "%r" %>s %b "%{Range}i""), FOLDER/error.log.
+# pallesk-ports: 3
 source "$(dirname "$0")/common.sh"
 http=$(port 0)
 https=$(port 1)

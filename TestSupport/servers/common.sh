@@ -36,3 +36,19 @@ make_certificates() {
     cat "$dir/server.pem" "$dir/server.key" > "$dir/server-with-key.pem"
     chmod 0644 "$dir/server.key" "$dir/server-with-key.pem"
 }
+
+# The system accounts of make-test-accounts, made there once; made here only where the set-up did not run.
+ensure_test_accounts() {
+    if ! running_as_root; then
+        echo "$(basename "$0") needs root to log in the test accounts" >&2
+        exit 2
+    fi
+    id palleskpw >/dev/null 2>&1 && id palleskkey >/dev/null 2>&1 || "$scripts/make-test-accounts"
+}
+
+# A folder both test accounts can write.
+make_shared_data_folder() {
+    mkdir -p "$1"
+    chown palleskpw:pallesktest "$1"
+    chmod 2775 "$1"
+}

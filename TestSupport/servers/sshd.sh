@@ -11,11 +11,7 @@
 # root's own ~/.ssh never affects a result.
 source "$(dirname "$0")/common.sh"
 listen=$(port 0)
-if ! running_as_root; then
-    echo "sshd.sh needs root to log in the test accounts" >&2
-    exit 2
-fi
-id palleskpw >/dev/null 2>&1 && id palleskkey >/dev/null 2>&1 || "$scripts/make-test-accounts"
+ensure_test_accounts
 mkdir -p /run/sshd
 chmod 0755 /run/sshd
 
@@ -26,9 +22,7 @@ ssh-keygen -q -t ed25519 -N 'pallesk-key-passphrase' -C "pallesk test client wit
 mkdir -p "$folder/authorized_keys"
 cat "$folder/client_key.pub" "$folder/client_key_passphrase.pub" > "$folder/authorized_keys/palleskkey"
 echo "[127.0.0.1]:$listen $(cut -d' ' -f1,2 "$folder/host_ed25519.pub")" > "$folder/known_hosts"
-mkdir -p "$folder/data"
-chown palleskpw:pallesktest "$folder/data"
-chmod 2775 "$folder/data"
+make_shared_data_folder "$folder/data"
 
 cat > "$folder/sshd_config" <<CONF
 Port $listen

@@ -17,6 +17,7 @@ namespace {
 // A tiny server of the test's own: python's http.server on the first port, plus a helper process in the
 // background that must end with it.
 const QByteArray listeningScript = R"(#!/usr/bin/env bash
+# pallesk-port-range: 3
 set -euo pipefail
 read -r -a ports <<< "$PALLESK_SERVER_PORTS"
 sleep 600 &
@@ -43,7 +44,7 @@ TEST(TestServer, StartsOnFreePortsAndStopsItsWholeProcessGroup)
 {
     const TemporaryFolder scripts;
     const auto script = scripts.write(QStringLiteral("tiny.sh"), listeningScript);
-    auto server = TestServer::start(script, {.ports = 1, .portRange = 3});
+    auto server = TestServer::start(script);
     const auto folder = server->folder();
     EXPECT_TRUE(QDir(folder).exists());
     EXPECT_TRUE(portAcceptsConnection(server->port(0)));

@@ -41,7 +41,7 @@ const QString user = QStringLiteral("palleskpw:pallesk-test-password");
 
 TEST(WebServer, ServesDavWithBasicDigestTlsRangesAndARedirect)
 {
-    auto server = TestServer::start(QStringLiteral("apache2"), {.ports = 3});
+    auto server = TestServer::start(QStringLiteral("apache2"));
     const TemporaryFolder local;
     const auto upload = local.write(QStringLiteral("upload.txt"), "0123456789");
 
@@ -91,7 +91,7 @@ TEST(WebServer, ServesDavWithBasicDigestTlsRangesAndARedirect)
 // Two test processes each start their own server: different ports, different folders, no interference.
 TEST(WebServer, TwoTestProcessesRunTheirServersSideBySide)
 {
-    auto mine = TestServer::start(QStringLiteral("apache2"), {.ports = 3});
+    auto mine = TestServer::start(QStringLiteral("apache2"));
     const TemporaryFolder local;
     curl({QStringLiteral("-T"), local.write(QStringLiteral("mine"), "mine"), url(*mine, QStringLiteral("/mine"))});
 

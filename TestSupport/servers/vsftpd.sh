@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# vsftpd, two instances of one set-up (needs root: it logs in the test accounts of make-test-accounts):
+#   port 0  plain FTP, and explicit TLS after AUTH TLS (both allowed)
+#   port 1  implicit TLS (TLS from the first byte)
+# Passive data ports come from the launcher's range (split between the two); the certificate is signed by
+# FOLDER/tls/ca.pem. Data: FOLDER/data, writable by both accounts. Logs: FOLDER/vsftpd*.log with the protocol.
+# pallesk-ports: 2
+# pallesk-port-range: 16
+source "$(dirname "$0")/common.sh"
+plain=$(port 0)
+implicit=$(port 1)
+read -r range_first range_last <<< "${PALLESK_SERVER_RANGE:?vsftpd.sh needs a passive port range}"
+middle=$(((range_first + range_last) / 2))
+ensure_test_accounts
+
+make_certificates "$folder/tls"
+make_shared_data_folder "$folder/data"
+# The empty folder vsftpd's unprivileged side is jailed in: root's and not writable.
+mkdir -p "$folder/empty"
+chmod 0755 "$folder/empty"
+
+write_config() {
+    local name=$1 port=$2 first=$3 last=$4 implicit_ssl=$5
+    cat > "$folder/$name.conf" <<CONF
+listen=YES
+listen_ipv6=NO
+listen_address=127.0.0.1
+listen_port=$port
+background=NO
+anonymous_enable=NO
+local_enable=YES
+write_enable=YES
+local_umask=022
+pam_service_name=vsftpd
+nopriv_user=ftp
+secure_chroot_dir=$folder/empty
+pasv_enable=YES
+pasv_address=127.0.0.1
+pasv_min_port=$first
+pasv_max_port=$last
+port_enable=YES
+connect_from_port_20=NO
+seccomp_sandbox=NO
+isolate=NO
+isolate_network=NO
+max_per_ip=0
+max_clients=0
+dual_log_enable=YES
+log_ftp_protocol=YES
+vsftpd_log_file=$folder/$name.log
+xferlog_file=$folder/$name-transfers.log
+ssl_enable=YES
+implicit_ssl=$implicit_ssl
+rsa_cert_file=$folder/tls/server.pem
+rsa_private_key_file=$folder/tls/server.key
+ssl_ciphers=HIGH
+require_ssl_reuse=NO
+allow_anon_ssl=NO
+force_local_logins_ssl=$implicit_ssl
+force_local_data_ssl=NO
+CONF
+}
+write_config vsftpd "$plain" "$range_first" "$middle" NO
+write_config vsftpd-implicit "$implicit" "$((middle + 1))" "$range_last" YES
+
+/usr/sbin/vsftpd "$folder/vsftpd.conf" &
+exec /usr/sbin/vsftpd "$folder/vsftpd-implicit.conf"
