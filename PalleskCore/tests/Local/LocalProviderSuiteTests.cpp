@@ -51,6 +51,7 @@ ProviderSuiteTarget localTarget()
     target.makeProvider = [] { return LocalFileSystemProvider::create(); };
     target.makeTestFolder = makeFolder;
     target.features.allowsAnyBytesInNames = true;
+    target.features.hasTrash = true;
     return target;
 }
 

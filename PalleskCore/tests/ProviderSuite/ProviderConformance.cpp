@@ -33,6 +33,19 @@ FileSystemProviderError expectProviderError(const std::function<void()>& work, K
     return FileSystemProviderError::operationFailed({}, {});
 }
 
+void expectAnyProviderError(const std::function<void()>& work)
+{
+    try {
+        work();
+    } catch (const FileSystemProviderError&) {
+        return;
+    } catch (const std::exception& other) {
+        ADD_FAILURE() << "expected a provider error, got: " << other.what();
+        return;
+    }
+    ADD_FAILURE() << "expected a provider error, nothing was thrown";
+}
+
 void ProviderConformance::SetUp()
 {
     provider = GetParam().makeProvider();
@@ -62,6 +75,11 @@ QString ProviderConformance::at(const QString& relativePath) const
 void PrintTo(const ProviderSuiteTarget& target, std::ostream* stream)
 {
     *stream << target.name;
+}
+
+QString providerSuiteLongName()
+{
+    return QString(251, QLatin1Char('n')) + QStringLiteral(".txt");
 }
 
 void ProviderConformance::makeFolders(const QString& path)
@@ -151,9 +169,13 @@ TEST_P(ProviderConformance, MissingItemsAreNotFoundAndExistingItemAnswersAbsent)
     writeFile(at("present"), "12345");
     const auto missing = at("missing");
 
-    const auto listingError =
-        expectProviderError([&] { (void)provider->contentsOfFolder(missing); }, Kind::notFound);
-    EXPECT_EQ(listingError.description(), QStringLiteral("“missing” couldn’t be found."));
+    if (GetParam().features.listsMissingFolderAsEmpty) {
+        EXPECT_TRUE(provider->contentsOfFolder(missing).isEmpty());
+    } else {
+        const auto listingError =
+            expectProviderError([&] { (void)provider->contentsOfFolder(missing); }, Kind::notFound);
+        EXPECT_EQ(listingError.description(), QStringLiteral("“missing” couldn’t be found."));
+    }
     expectProviderError([&] { (void)provider->item(missing); }, Kind::notFound);
     expectProviderError([&] { (void)provider->readContents(missing); }, Kind::notFound);
     expectProviderError([&] { provider->deleteItem(missing); }, Kind::notFound);
@@ -173,11 +195,21 @@ TEST_P(ProviderConformance, CreateFolderMakesOneFolder)
     const auto made = provider->item(at("made"));
     EXPECT_TRUE(made.isDirectory);
     EXPECT_TRUE(provider->contentsOfFolder(at("made")).isEmpty());
-    if (!GetParam().features.strictFolders)
-        return;
-    const auto error = expectProviderError([&] { provider->createFolder(at("made")); }, Kind::alreadyExists);
-    EXPECT_EQ(error.description(), QStringLiteral("An item named “made” already exists."));
-    expectProviderError([&] { provider->createFolder(at("missing/inner")); }, Kind::notFound);
+    const auto& features = GetParam().features;
+    if (features.createFolderRefusesExisting) {
+        const auto error = expectProviderError([&] { provider->createFolder(at("made")); }, Kind::alreadyExists);
+        EXPECT_EQ(error.description(), QStringLiteral("An item named “made” already exists."));
+    } else {
+        provider->createFolder(at("made"));
+        EXPECT_TRUE(provider->item(at("made")).isDirectory);
+    }
+    if (features.createFolderChecksParent) {
+        expectProviderError([&] { provider->createFolder(at("missing/inner")); }, Kind::notFound);
+        EXPECT_FALSE(provider->existingItem(at("missing")));
+    } else {
+        provider->createFolder(at("missing/inner"));
+        EXPECT_TRUE(provider->item(at("missing/inner")).isDirectory);
+    }
 }
 
 TEST_P(ProviderConformance, CopyDuplicatesFilesAndFoldersWithProgress)
@@ -206,17 +238,23 @@ TEST_P(ProviderConformance, CopyDuplicatesFilesAndFoldersWithProgress)
     }
 }
 
-TEST_P(ProviderConformance, CopyAndMoveNeverReplaceAnExistingItem)
+TEST_P(ProviderConformance, CopyReplacesOnlyWhereTheProviderDoesAndMoveNever)
 {
     writeFile(at("source"), "new");
     writeFile(at("target"), "old");
+    writeFile(at("kept"), "kept");
 
-    expectProviderError([&] { provider->copyItem(at("source"), at("target")); }, Kind::alreadyExists);
-    EXPECT_EQ(readFile(at("target")), QByteArray("old"));
+    if (GetParam().features.copyReplacesExistingTarget) {
+        provider->copyItem(at("source"), at("target"));
+        EXPECT_EQ(readFile(at("target")), QByteArray("new"));
+    } else {
+        expectProviderError([&] { provider->copyItem(at("source"), at("target")); }, Kind::alreadyExists);
+        EXPECT_EQ(readFile(at("target")), QByteArray("old"));
+    }
     const auto error =
-        expectProviderError([&] { provider->moveItem(at("source"), at("target")); }, Kind::alreadyExists);
-    EXPECT_EQ(error.description(), QStringLiteral("An item named “target” already exists."));
-    EXPECT_EQ(readFile(at("target")), QByteArray("old"));
+        expectProviderError([&] { provider->moveItem(at("source"), at("kept")); }, Kind::alreadyExists);
+    EXPECT_EQ(error.description(), QStringLiteral("An item named “kept” already exists."));
+    EXPECT_EQ(readFile(at("kept")), QByteArray("kept"));
     EXPECT_EQ(readFile(at("source")), QByteArray("new"));
 }
 
@@ -252,8 +290,9 @@ TEST_P(ProviderConformance, DeleteRemovesFilesAndWholeFolders)
 
 TEST_P(ProviderConformance, TrashTakesTheItemAway)
 {
-    if (!provider->supportsTrash())
-        GTEST_SKIP() << "this provider has no Trash";
+    ASSERT_EQ(provider->supportsTrash(), GetParam().features.hasTrash);
+    if (!GetParam().features.hasTrash)
+        return;
     writeFile(at("doomed"), "bye");
     const auto trashed = provider->moveToTrash(at("doomed"));
     EXPECT_FALSE(trashed.isEmpty());
@@ -303,7 +342,7 @@ TEST_P(ProviderConformance, WritersMakeWholeFilesOrNone)
     EXPECT_EQ(readFile(at("sized")), QByteArray("four"));
 }
 
-TEST_P(ProviderConformance, TheWalkDeliversVisibleItemsBreadthFirst)
+TEST_P(ProviderConformance, TheWalkDeliversEveryVisibleItemBreadthFirstOrByPage)
 {
     writeFile(at("A/f"), "f");
     writeFile(at("A/g"), "g");
@@ -311,25 +350,44 @@ TEST_P(ProviderConformance, TheWalkDeliversVisibleItemsBreadthFirst)
     makeFolders(at("A/C"));
     writeFile(at("A/.hidden/inside"), "never delivered");
 
-    auto stream = provider->searchItems(at("A"));
-    QList<QStringList> batches;
-    while (auto batch = stream->next()) {
-        QStringList batchNames;
-        for (const auto& item : *batch)
-            batchNames.append(item.name);
-        batchNames.sort();
-        batches.append(batchNames);
+    const auto batchesOf = [&](const QString& path) {
+        auto stream = provider->searchItems(path);
+        QList<QStringList> batches;
+        while (auto batch = stream->next()) {
+            QStringList batchNames;
+            for (const auto& item : *batch)
+                batchNames.append(item.name);
+            batchNames.sort();
+            batches.append(batchNames);
+        }
+        return batches;
+    };
+    const auto& features = GetParam().features;
+    const auto batches = batchesOf(at("A"));
+    if (features.searchDeliversPerPage) {
+        // Pages cut across folders: only the whole result is fixed.
+        QStringList all;
+        for (const auto& batch : batches)
+            all += batch;
+        all.sort();
+        EXPECT_EQ(all, (QStringList{"B", "C", "D", "deep", "f", "g"}));
+    } else {
+        const QList<QStringList> expected{{"B", "C", "f", "g"}, {"D"}, {}, {"deep"}};
+        ASSERT_EQ(batches.size(), 4);
+        EXPECT_EQ(batches[0], expected[0]);
+        // B and C are listed in listing order, so their batches may come either way round.
+        EXPECT_TRUE((batches[1] == expected[1] && batches[2] == expected[2]) ||
+                    (batches[1] == expected[2] && batches[2] == expected[1]));
+        EXPECT_EQ(batches[3], expected[3]);
     }
-    const QList<QStringList> expected{{"B", "C", "f", "g"}, {"D"}, {}, {"deep"}};
-    ASSERT_EQ(batches.size(), 4);
-    EXPECT_EQ(batches[0], expected[0]);
-    // B and C are listed in listing order, so their batches may come either way round.
-    EXPECT_TRUE((batches[1] == expected[1] && batches[2] == expected[2]) ||
-                (batches[1] == expected[2] && batches[2] == expected[1]));
-    EXPECT_EQ(batches[3], expected[3]);
 
-    auto missing = provider->searchItems(at("missing"));
-    expectProviderError([&] { (void)missing->next(); }, Kind::notFound);
+    if (features.listsMissingFolderAsEmpty) {
+        for (const auto& batch : batchesOf(at("missing")))
+            EXPECT_TRUE(batch.isEmpty());
+    } else {
+        auto missing = provider->searchItems(at("missing"));
+        expectProviderError([&] { (void)missing->next(); }, Kind::notFound);
+    }
 }
 
 TEST_P(ProviderConformance, AwkwardNamesWorkEverywhere)
@@ -338,15 +396,21 @@ TEST_P(ProviderConformance, AwkwardNamesWorkEverywhere)
         QStringLiteral("with space"),          QStringLiteral(" leading space"),
         QStringLiteral("trailing space "),     QStringLiteral("dots..."),
         QStringLiteral("quotes'\"`"),          QStringLiteral("ünïcødé ✓"),
-        QStringLiteral("percent%20and#hash?"), QString(251, QLatin1Char('n')) + QStringLiteral(".txt")};
+        QStringLiteral("percent%20and#hash?"), providerSuiteLongName()};
     if (GetParam().features.allowsAnyBytesInNames) {
         awkward.append(QStringLiteral("line\nbreak"));
         awkward.append(LocalPath::fromBytes(QByteArray("not utf-8 \xff\xfe")));
     }
+    const auto& refused = GetParam().features.refusedNames;
     int index = 0;
     for (const auto& name : awkward) {
         SCOPED_TRACE(LocalPath::displayText(name).toStdString());
         const auto contents = name.toUtf8();
+        if (refused.contains(name)) {
+            expectAnyProviderError([&] { writeFile(at(name), contents); });
+            EXPECT_FALSE(findItem(provider->contentsOfFolder(folder), name)) << "a refused name was stored";
+            continue;
+        }
         writeFile(at(name), contents);
         const auto items = provider->contentsOfFolder(folder);
         ASSERT_TRUE(findItem(items, name)) << "not listed";

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
@@ -23,19 +24,40 @@ struct ProviderSuiteTarget {
     // Removes that folder after the case (default: the provider's deleteItem).
     std::function<void(FileSystemProvider&, const QString&)> removeTestFolder;
 
+    // The facts in which providers legitimately differ. Every case reads its expectation from them; no
+    // provider skips a case.
     struct Features {
-        // createFolder refuses a missing parent with notFound and an existing folder with alreadyExists.
-        bool strictFolders = true;
+        // createFolder refuses a missing parent with notFound (object stores make any folder marker).
+        bool createFolderChecksParent = true;
+        // createFolder refuses an existing folder with alreadyExists.
+        bool createFolderRefusesExisting = true;
+        // copyItem onto an existing item replaces it (SFTP and S3 copies) instead of refusing with
+        // alreadyExists; moves refuse either way.
+        bool copyReplacesExistingTarget = false;
+        // Listing or walking a folder that does not exist answers nothing instead of notFound (an S3 prefix
+        // that holds no key is simply empty).
+        bool listsMissingFolderAsEmpty = false;
+        // The walk delivers its results a listing page at a time, across folders, instead of one batch per
+        // folder breadth first.
+        bool searchDeliversPerPage = false;
         // copyItem reports a last progress value holding all bytes and files.
         bool reportsCopyProgress = true;
         // A cancelled writer over an existing file leaves that file as it was.
         bool keepsOriginalOnCancelledReplace = true;
         // Names may hold a line feed and bytes that are not UTF-8.
         bool allowsAnyBytesInNames = false;
+        // moveToTrash works (supportsTrash answers true).
+        bool hasTrash = false;
+        // Names the server refuses to store (writing one fails with a provider error and leaves nothing),
+        // from the names the suite tries; s3rver, for one, cannot store providerSuiteLongName().
+        QStringList refusedNames;
     } features;
 };
 
 void PrintTo(const ProviderSuiteTarget& target, std::ostream* stream);
+
+// The longest name the suite stores: 255 bytes.
+[[nodiscard]] QString providerSuiteLongName();
 
 // GoogleTest names for instantiations: the target's name.
 std::string providerSuiteTargetName(const ::testing::TestParamInfo<ProviderSuiteTarget>& info);
@@ -62,5 +84,7 @@ protected:
 // Runs work and expects a FileSystemProviderError of the kind; answers it for further checks.
 FileSystemProviderError expectProviderError(const std::function<void()>& work,
                                             FileSystemProviderError::Kind kind);
+// Runs work and expects a FileSystemProviderError of any kind.
+void expectAnyProviderError(const std::function<void()>& work);
 
 } // namespace Pallesk::Testing
