@@ -2,6 +2,7 @@
 #include "CommandLine.h"
 #include "LegacyDefaults.h"
 #include "PaneTerminalController.h"
+#include "PresentModules.h"
 #include "SSHAskpassClient.h"
 #include "SingleInstance.h"
 #include "TerminationSignals.h"
@@ -63,6 +64,7 @@ int main(int argc, char** argv)
 
     migrateLegacyDefaults();
     PaneTerminalController::installHooks();
+    registerPresentModules();
 
     AppDelegate delegate;
     QObject::connect(&instance, &SingleInstance::urlsReceived, &delegate,

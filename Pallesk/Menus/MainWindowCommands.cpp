@@ -7,6 +7,7 @@
 #include "CommandRouter.h"
 #include "MainMenu.h"
 #include "MainThread.h"
+#include "MainWindowController.h"
 #include "MainToolbarController.h"
 
 #include <QMainWindow>
@@ -101,6 +102,11 @@ MainToolbarController* installMenuBarAndToolbar(QMainWindow* window, QToolBar* t
     toolBar->show();
     new MainWindowCommands(window, toolbar, browser);
     return toolbar;
+}
+
+void installWindowMenus()
+{
+    MainWindowController::setMenusInstaller(&installMenuBarAndToolbar);
 }
 
 } // namespace Pallesk

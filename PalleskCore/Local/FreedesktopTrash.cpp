@@ -1,5 +1,6 @@
 #include "FreedesktopTrash.h"
 
+#include "AvailableName.h"
 #include "FileNaming.h"
 #include "FileSystemProviderError.h"
 #include "LocalPath.h"

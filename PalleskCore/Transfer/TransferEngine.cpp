@@ -1,5 +1,6 @@
 #include "TransferEngine.h"
 
+#include "AvailableName.h"
 #include "Error.h"
 #include "FileNaming.h"
 #include "ProviderPath.h"

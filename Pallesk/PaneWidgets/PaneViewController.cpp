@@ -15,6 +15,7 @@
 #include "PaneFileViews.h"
 #include "PaneOpenWithCommands.h"
 #include "PaneProgressView.h"
+#include "PaneSearchBarBinding.h"
 #include "PaneSearchHost.h"
 #include "PaneTerminalSplitView.h"
 #include "PaneView.h"
@@ -294,7 +295,7 @@ void PaneViewController::loadView()
     installFileCommands();
 
     m_view->progressView()->onHide = [pane] { pane->overlayDidHide(); };
-    pane->searchHost().attachBar(m_view->searchBar());
+    bindSearchBar(pane->searchHost(), m_view->searchBar());
     connect(pane, &PaneController::noResultsMessageChanged, this, &PaneViewController::showNoResultsMessage);
     m_view->pathControl()->onItemClicked = [pane](int index) { pane->pathControlClicked(index); };
 

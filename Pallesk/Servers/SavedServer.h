@@ -1,13 +1,15 @@
 #pragma once
 
 #include <QString>
+#include <QUrl>
 #include <QUuid>
 
 namespace Pallesk {
 
 // A server saved in the sidebar. The kind-specific destination (SFTP, S3, SMB, WebDAV, FTP) and its rules
-// come with server connections; the window needs only what is derived from it: the identity that a provider
-// connected for this server has, and the address shown when the server has no name.
+// come with the server modules; the window needs only what is derived from it: the identity that a provider
+// connected for this server has, the address shown when the server has no name, and the web address whose
+// scheme picks the module that connects it.
 struct SavedServer {
     QUuid id;
     QString name;
@@ -15,6 +17,8 @@ struct SavedServer {
     QString providerID;
     // The destination's address as shown to the user.
     QString address;
+    // The destination's web address ("sftp://me@host:22/start"); its scheme names the server module.
+    QUrl url;
 
     // The name, or the address when the name is empty.
     [[nodiscard]] QString displayName() const { return name.isEmpty() ? address : name; }

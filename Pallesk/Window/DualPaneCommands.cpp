@@ -6,11 +6,11 @@
 
 #include "CenteringSplitView.h"
 #include "DualPaneCommandTexts.h"
-#include "Jobs.h"
 #include "LocalFileSystemProvider.h"
 #include "MainThread.h"
 #include "PaneTabsViewController.h"
 #include "PaneViewController.h"
+#include "ServerConnections.h"
 #include "Sheets.h"
 #include "TransferQueue.h"
 
@@ -221,16 +221,17 @@ void DualPaneViewController::disconnect(const FileSystemProviderPtr& provider)
     auto& queue = TransferQueue::shared();
     for (const auto& job : queue.activeJobs(provider->id()))
         queue.cancel(job);
-    const auto id = provider->id();
+    ServerConnections::shared().disconnect(provider);
+}
+
+void DualPaneViewController::leaveServer(const QString& providerID)
+{
     for (auto* tabs : {m_leftTabs, m_rightTabs}) {
         for (auto* pane : tabs->panes()) {
-            if (pane->provider() && pane->provider()->id() == id)
+            if (pane->provider() && pane->provider()->id() == providerID)
                 pane->navigate(QDir::homePath(), NavigationIntent::open(LocalFileSystemProvider::create()));
         }
     }
-    // The panes have left the server before its connection ends.
-    Jobs::run(
-        this, [provider] { provider->disconnect(); }, [](JobResult<void>&) {});
 }
 
 } // namespace Pallesk

@@ -12,13 +12,14 @@
 namespace Pallesk {
 
 // The servers saved in the sidebar, in stored order. Main thread only. Saving, editing and reading the
-// "SavedServers" records belong to server connections; until those land the list is empty.
+// "SavedServers" records belong to server connections; until those land the list is empty unless set.
 class SavedServerStore : public QObject {
     Q_OBJECT
 public:
     static SavedServerStore& shared();
 
     [[nodiscard]] const QList<SavedServer>& servers() const { return m_servers; }
+    void setServers(QList<SavedServer> servers) { m_servers = std::move(servers); }
     [[nodiscard]] std::optional<SavedServer> server(const QUuid& id) const;
     // The first saved server whose providerID equals providerID.
     [[nodiscard]] std::optional<SavedServer> serverForProviderID(const QString& providerID) const;
