@@ -1,6 +1,10 @@
 #include "HostKeys.h"
 
 #include "Error.h"
+#include "SFTPConnectionError.h"
+#include "SSHAskpassServer.h"
+#include "SSHCommand.h"
+#include "SSHConfig.h"
 #include "SSHLines.h"
 
 #include <QCryptographicHash>
@@ -179,6 +183,52 @@ QString makeProbeFolder()
     if (::mkdir(folder.toLocal8Bit().constData(), 0700) != 0)
         throw HostKeyFileError(folder, QString::fromLocal8Bit(std::strerror(errno)));
     return folder;
+}
+
+HostKeyCandidate probeThroughProxy(const SSHDestination& destination, const SSHPrompting* prompting)
+{
+    const QString folder = makeProbeFolder();
+    struct FolderRemoval {
+        QString path;
+        ~FolderRemoval() { QDir(path).removeRecursively(); }
+    } removal{folder};
+    const QString probeFile = folder + QStringLiteral("/known_hosts");
+    std::unique_ptr<SSHAskpassServer> askpass;
+    if (prompting)
+        askpass = std::make_unique<SSHAskpassServer>(prompting->answer);
+    const auto result = SSHCommand::run(SSHDestination::sshExecutablePath(), destination.hostKeyProbeArguments(probeFile),
+                                        SSHPrompting::environment(prompting, askpass.get()));
+    QFile file(probeFile);
+    const QString text = file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    // The probe never logs in; only the key it recorded counts.
+    if (auto candidate = bestCandidate(text, std::nullopt))
+        return *candidate;
+    throw SFTPConnectionError::classify(result.errorOutputText(), destination);
+}
+
+HostKeyCandidate scan(const SSHDestination& destination, const SSHPrompting* prompting)
+{
+    const auto options = SSHConfig::effectiveOptions(destination);
+    if (usesProxy(options))
+        return probeThroughProxy(destination, prompting);
+    const QString host = options.value(QStringLiteral("hostname"), destination.host);
+    bool isNumber = false;
+    int port = options.value(QStringLiteral("port")).toInt(&isNumber);
+    if (!isNumber)
+        port = 22;
+    const QString output = SSHCommand::output(
+        QStringLiteral("/usr/bin/ssh-keyscan"),
+        {QStringLiteral("-T"), QStringLiteral("10"), QStringLiteral("-p"), QString::number(port), QStringLiteral("-t"),
+         QStringLiteral("ed25519,ecdsa,rsa"), QStringLiteral("--"), host});
+    QString name = host;
+    const auto alias = options.constFind(QStringLiteral("hostkeyalias"));
+    if (alias != options.constEnd() && *alias != QStringLiteral("none"))
+        name = *alias;
+    if (port != 22)
+        name = QStringLiteral("[%1]:%2").arg(name).arg(port);
+    if (auto candidate = bestCandidate(output, name))
+        return *candidate;
+    throw SFTPConnectionError::connectionFailed(destination.host, QStringLiteral("Pallesk couldn’t read the server’s host key."));
 }
 
 } // namespace HostKeys

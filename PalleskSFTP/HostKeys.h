@@ -39,6 +39,9 @@ namespace HostKeys {
 // the configured proxy otherwise (prompting serves that probe's questions).
 [[nodiscard]] HostKeyCandidate scan(const SSHDestination& destination, const SSHPrompting* prompting);
 
+// The first contact through ssh itself (for a server behind a jump host or proxy command): the key that
+// ssh records in a private probe file.
+[[nodiscard]] HostKeyCandidate probeThroughProxy(const SSHDestination& destination, const SSHPrompting* prompting);
 [[nodiscard]] bool usesProxy(const QHash<QString, QString>& options);
 // The most preferred key of a text in known-hosts or ssh-keyscan form; name replaces each line's host.
 [[nodiscard]] std::optional<HostKeyCandidate> bestCandidate(const QString& text,

@@ -1,6 +1,7 @@
 #include "SSHChildProcess.h"
 
 #include "LocalPath.h"
+#include "ProcessRunner.h"
 
 #include <QtGlobal>
 
@@ -20,12 +21,6 @@ namespace Pallesk {
 
 namespace {
 
-void ignoreSigpipe()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { ::signal(SIGPIPE, SIG_IGN); });
-}
-
 // Owns the bytes behind a null-terminated argv or envp.
 struct CStringList {
     std::vector<QByteArray> storage;
@@ -44,34 +39,19 @@ struct CStringList {
 
 } // namespace
 
-ChildLaunchError::ChildLaunchError(QString executable, int errorNumber)
-    : m_executable(std::move(executable)), m_errorNumber(errorNumber)
-{
-}
-
-QString ChildLaunchError::description() const
-{
-    return QStringLiteral("Pallesk couldn’t start “%1”.").arg(m_executable);
-}
-
-std::optional<QString> ChildLaunchError::recoverySuggestion() const
-{
-    return QString::fromLocal8Bit(std::strerror(m_errorNumber));
-}
-
 std::unique_ptr<SSHChildProcess> SSHChildProcess::start(const QString& executable, const QStringList& arguments,
                                                         const std::optional<QHash<QString, QString>>& environment)
 {
-    ignoreSigpipe();
+    ProcessRunner::ignoreBrokenPipeSignal();
     int input[2], output[2], error[2];
     if (::pipe2(input, O_CLOEXEC) != 0)
-        throw ChildLaunchError(executable, errno);
+        throw ProcessLaunchError(LocalPath::toBytes(executable), errno);
     UniqueFd inputRead(input[0]), inputWrite(input[1]);
     if (::pipe2(output, O_CLOEXEC) != 0)
-        throw ChildLaunchError(executable, errno);
+        throw ProcessLaunchError(LocalPath::toBytes(executable), errno);
     UniqueFd outputRead(output[0]), outputWrite(output[1]);
     if (::pipe2(error, O_CLOEXEC) != 0)
-        throw ChildLaunchError(executable, errno);
+        throw ProcessLaunchError(LocalPath::toBytes(executable), errno);
     UniqueFd errorRead(error[0]), errorWrite(error[1]);
 
     posix_spawn_file_actions_t actions;
@@ -107,7 +87,7 @@ std::unique_ptr<SSHChildProcess> SSHChildProcess::start(const QString& executabl
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     if (result != 0)
-        throw ChildLaunchError(executable, result);
+        throw ProcessLaunchError(LocalPath::toBytes(executable), result);
 
     std::unique_ptr<SSHChildProcess> child(new SSHChildProcess);
     child->m_pid = pid;

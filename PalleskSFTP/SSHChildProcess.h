@@ -22,7 +22,7 @@ namespace Pallesk {
 class SSHChildProcess {
 public:
     // Starts the executable; arguments and environment values go out as bytes in LocalPath's lossless form.
-    // Without an environment the child inherits this process's. Throws ChildLaunchError.
+    // Without an environment the child inherits this process's. Throws ProcessLaunchError.
     [[nodiscard]] static std::unique_ptr<SSHChildProcess> start(const QString& executable, const QStringList& arguments,
                                                                 const std::optional<QHash<QString, QString>>& environment);
     ~SSHChildProcess();
@@ -51,19 +51,6 @@ private:
     bool m_reaped = false;
     bool m_inputClosed = false;
     int m_status = 0;
-};
-
-// A child program could not be started.
-class ChildLaunchError : public Error {
-public:
-    ChildLaunchError(QString executable, int errorNumber);
-    [[nodiscard]] QString description() const override;
-    [[nodiscard]] std::optional<QString> recoverySuggestion() const override;
-    [[nodiscard]] int errorNumber() const { return m_errorNumber; }
-
-private:
-    QString m_executable;
-    int m_errorNumber;
 };
 
 // Appends bytes to a buffer that keeps only its last limit bytes (the tail of ssh's error output is what

@@ -1,6 +1,7 @@
 #include "SSHConfig.h"
 
 #include "LocalPath.h"
+#include "SSHCommand.h"
 #include "SSHLines.h"
 
 #include <QDir>
@@ -141,6 +142,13 @@ QHash<QString, QString> parseEffectiveOptions(const QString& output)
             options.insert(key, line.mid(space + 1));
     }
     return options;
+}
+
+QHash<QString, QString> effectiveOptions(const SSHDestination& destination)
+{
+    const QStringList arguments = QStringList{QStringLiteral("-G")} + destination.destinationOptions()
+        + QStringList{QStringLiteral("--"), destination.host};
+    return parseEffectiveOptions(SSHCommand::output(SSHDestination::sshExecutablePath(), arguments));
 }
 
 } // namespace Pallesk::SSHConfig

@@ -1,5 +1,6 @@
 // The connection against OpenSSH's own sftp-server started in place of ssh, and against small shell
 // programs that misbehave the ways ssh and servers can.
+#include "ProcessRunner.h"
 #include "SFTPConnection.h"
 #include "SFTPConnectionError.h"
 #include "SFTPProtocolError.h"
@@ -88,7 +89,7 @@ TEST(SFTPConnection, AnSshThatEndsIsClassifiedFromItsErrorOutput)
     EXPECT_EQ(error.kind(), SFTPConnectionError::Kind::authenticationFailed);
     EXPECT_EQ(error.host(), QStringLiteral("127.0.0.1"));
 
-    const auto launch = expectThrown<ChildLaunchError>([] {
+    const auto launch = expectThrown<ProcessLaunchError>([] {
         (void)SFTPConnection::start(QStringLiteral("/nonexistent/ssh"), {}, std::nullopt, classifying());
     });
     EXPECT_EQ(launch.errorNumber(), ENOENT);
