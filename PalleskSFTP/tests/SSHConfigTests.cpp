@@ -72,3 +72,13 @@ TEST(SSHConfig, EffectiveOptionsKeepTheFirstOfRepeatedKeys)
     EXPECT_FALSE(options.contains("lonely"));
     EXPECT_TRUE(SSHConfig::parseEffectiveOptions("").isEmpty());
 }
+
+TEST(SSHConfig, EffectiveOptionsComeFromSshItself)
+{
+    const auto options = SSHConfig::effectiveOptions(
+        SSHDestination{QStringLiteral("files.example.invalid"), QStringLiteral("ann"), 2222, std::nullopt});
+    EXPECT_EQ(options.value("user"), QStringLiteral("ann"));
+    EXPECT_EQ(options.value("port"), QStringLiteral("2222"));
+    EXPECT_EQ(options.value("hostname"), QStringLiteral("files.example.invalid"));
+    EXPECT_TRUE(options.contains("proxycommand") || !options.contains("proxyjump"));
+}
