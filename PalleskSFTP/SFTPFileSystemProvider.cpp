@@ -200,7 +200,7 @@ FileDetails SFTPFileSystemProvider::details(const QString& path)
         } catch (...) {
         }
     }
-    if (details.item.isFolder() && !details.item.isSymbolicLink) {
+    if (details.item.isFolder()) {
         try {
             details.itemCount = int(m_connection->listDirectory(path).size());
         } catch (...) {
