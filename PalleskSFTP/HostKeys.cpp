@@ -31,8 +31,16 @@ constexpr std::array keyPreference{"ssh-ed25519", "ecdsa-sha2-nistp256", "rsa-sh
 
 // The public-key types a known-hosts line may name.
 constexpr std::array knownKeyTypes{
-    "ssh-ed25519", "ecdsa-sha2-nistp256", "ecdsa-sha2-nistp384", "ecdsa-sha2-nistp521", "rsa-sha2-512",
-    "rsa-sha2-256", "ssh-rsa", "ssh-dss", "sk-ssh-ed25519@openssh.com", "sk-ecdsa-sha2-nistp256@openssh.com",
+    "ssh-ed25519",
+    "ecdsa-sha2-nistp256",
+    "ecdsa-sha2-nistp384",
+    "ecdsa-sha2-nistp521",
+    "rsa-sha2-512",
+    "rsa-sha2-256",
+    "ssh-rsa",
+    "ssh-dss",
+    "sk-ssh-ed25519@openssh.com",
+    "sk-ecdsa-sha2-nistp256@openssh.com",
 };
 
 int preferenceRank(const QString& keyType)
@@ -79,8 +87,8 @@ std::optional<QString> lineProblem(const HostKeyCandidate& candidate)
         return QStringLiteral("The key type “%1” isn’t known.").arg(candidate.keyType);
     const auto decoded = QByteArray::fromBase64Encoding(candidate.base64Key.toLatin1(),
                                                         QByteArray::AbortOnBase64DecodingErrors);
-    if (candidate.base64Key.isEmpty() || !decoded || decoded.decoded.isEmpty()
-        || candidate.base64Key.contains(QRegularExpression(QStringLiteral("[^A-Za-z0-9+/=]"))))
+    if (candidate.base64Key.isEmpty() || !decoded || decoded.decoded.isEmpty() ||
+        candidate.base64Key.contains(QRegularExpression(QStringLiteral("[^A-Za-z0-9+/=]"))))
         return QStringLiteral("The server’s key isn’t valid.");
     return std::nullopt;
 }
@@ -89,7 +97,8 @@ std::optional<QString> lineProblem(const HostKeyCandidate& candidate)
 
 QString HostKeyCandidate::fingerprint() const
 {
-    const auto decoded = QByteArray::fromBase64Encoding(base64Key.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    const auto decoded =
+        QByteArray::fromBase64Encoding(base64Key.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded)
         return QStringLiteral("unknown");
     QByteArray digest = QCryptographicHash::hash(decoded.decoded, QCryptographicHash::Sha256).toBase64();
@@ -163,20 +172,22 @@ QString makeProbeFolder()
 {
     QString base;
     const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
-    struct stat status{};
-    if (!runtime.isEmpty() && ::lstat(runtime.constData(), &status) == 0 && S_ISDIR(status.st_mode)
-        && status.st_uid == ::getuid() && (status.st_mode & 077) == 0) {
+    struct stat status {};
+    if (!runtime.isEmpty() && ::lstat(runtime.constData(), &status) == 0 && S_ISDIR(status.st_mode) &&
+        status.st_uid == ::getuid() && (status.st_mode & 077) == 0) {
         base = QString::fromLocal8Bit(runtime);
     } else {
         base = QStringLiteral("/tmp/pallesk-%1").arg(::getuid());
         const QByteArray path = base.toLocal8Bit();
         if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST)
             throw HostKeyFileError(base, QString::fromLocal8Bit(std::strerror(errno)));
-        if (::lstat(path.constData(), &status) != 0 || !S_ISDIR(status.st_mode) || status.st_uid != ::getuid()
-            || (status.st_mode & 077) != 0)
-            throw HostKeyFileError(base, QStringLiteral("The folder belongs to another user or is open to others."));
+        if (::lstat(path.constData(), &status) != 0 || !S_ISDIR(status.st_mode) ||
+            status.st_uid != ::getuid() || (status.st_mode & 077) != 0)
+            throw HostKeyFileError(
+                base, QStringLiteral("The folder belongs to another user or is open to others."));
     }
-    const QString folder = base + QStringLiteral("/Pallesk Host Keys/") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    const QString folder = base + QStringLiteral("/Pallesk Host Keys/") +
+                           QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
     const QByteArray parent = (base + QStringLiteral("/Pallesk Host Keys")).toLocal8Bit();
     if (::mkdir(parent.constData(), 0700) != 0 && errno != EEXIST)
         throw HostKeyFileError(folder, QString::fromLocal8Bit(std::strerror(errno)));
@@ -196,8 +207,9 @@ HostKeyCandidate probeThroughProxy(const SSHDestination& destination, const SSHP
     std::unique_ptr<SSHAskpassServer> askpass;
     if (prompting)
         askpass = std::make_unique<SSHAskpassServer>(prompting->answer);
-    const auto result = SSHCommand::run(SSHDestination::sshExecutablePath(), destination.hostKeyProbeArguments(probeFile),
-                                        SSHPrompting::environment(prompting, askpass.get()));
+    const auto result =
+        SSHCommand::run(SSHDestination::sshExecutablePath(), destination.hostKeyProbeArguments(probeFile),
+                        SSHPrompting::environment(prompting, askpass.get()));
     QFile file(probeFile);
     const QString text = file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     // The probe never logs in; only the key it recorded counts.
@@ -218,8 +230,8 @@ HostKeyCandidate scan(const SSHDestination& destination, const SSHPrompting* pro
         port = 22;
     const QString output = SSHCommand::output(
         QStringLiteral("/usr/bin/ssh-keyscan"),
-        {QStringLiteral("-T"), QStringLiteral("10"), QStringLiteral("-p"), QString::number(port), QStringLiteral("-t"),
-         QStringLiteral("ed25519,ecdsa,rsa"), QStringLiteral("--"), host});
+        {QStringLiteral("-T"), QStringLiteral("10"), QStringLiteral("-p"), QString::number(port),
+         QStringLiteral("-t"), QStringLiteral("ed25519,ecdsa,rsa"), QStringLiteral("--"), host});
     QString name = host;
     const auto alias = options.constFind(QStringLiteral("hostkeyalias"));
     if (alias != options.constEnd() && *alias != QStringLiteral("none"))
@@ -228,7 +240,8 @@ HostKeyCandidate scan(const SSHDestination& destination, const SSHPrompting* pro
         name = QStringLiteral("[%1]:%2").arg(name).arg(port);
     if (auto candidate = bestCandidate(output, name))
         return *candidate;
-    throw SFTPConnectionError::connectionFailed(destination.host, QStringLiteral("Pallesk couldn’t read the server’s host key."));
+    throw SFTPConnectionError::connectionFailed(
+        destination.host, QStringLiteral("Pallesk couldn’t read the server’s host key."));
 }
 
 } // namespace HostKeys

@@ -41,7 +41,8 @@ namespace HostKeys {
 
 // The first contact through ssh itself (for a server behind a jump host or proxy command): the key that
 // ssh records in a private probe file.
-[[nodiscard]] HostKeyCandidate probeThroughProxy(const SSHDestination& destination, const SSHPrompting* prompting);
+[[nodiscard]] HostKeyCandidate probeThroughProxy(const SSHDestination& destination,
+                                                 const SSHPrompting* prompting);
 [[nodiscard]] bool usesProxy(const QHash<QString, QString>& options);
 // The most preferred key of a text in known-hosts or ssh-keyscan form; name replaces each line's host.
 [[nodiscard]] std::optional<HostKeyCandidate> bestCandidate(const QString& text,

@@ -14,9 +14,9 @@ namespace Pallesk {
 
 RemoteExtractionError::RemoteExtractionError(Kind kind, QString archiveName, QString toolName,
                                              std::optional<QString> reason)
-    : m_kind(kind), m_archiveName(std::move(archiveName)), m_toolName(std::move(toolName)), m_reason(std::move(reason))
-{
-}
+    : m_kind(kind), m_archiveName(std::move(archiveName)), m_toolName(std::move(toolName)),
+      m_reason(std::move(reason))
+{}
 
 RemoteExtractionError RemoteExtractionError::unsupportedArchive(const QString& archiveName)
 {
@@ -39,7 +39,8 @@ QString RemoteExtractionError::description() const
     case Kind::unsupportedArchive:
         return QStringLiteral("Pallesk can’t extract “%1” on the server.").arg(m_archiveName);
     case Kind::missingTool:
-        return QStringLiteral("The server doesn’t have %1, which extracting “%2” needs.").arg(m_toolName, m_archiveName);
+        return QStringLiteral("The server doesn’t have %1, which extracting “%2” needs.")
+            .arg(m_toolName, m_archiveName);
     case Kind::failed:
         return QStringLiteral("“%1” couldn’t be extracted on the server.").arg(m_archiveName);
     }
@@ -50,7 +51,8 @@ std::optional<QString> RemoteExtractionError::recoverySuggestion() const
 {
     switch (m_kind) {
     case Kind::missingTool:
-        return QStringLiteral("Install it on the server, or copy the archive to this computer and extract it there.");
+        return QStringLiteral(
+            "Install it on the server, or copy the archive to this computer and extract it there.");
     case Kind::failed:
         return m_reason;
     default:
@@ -68,11 +70,21 @@ struct SuffixRow {
 };
 
 constexpr std::array<SuffixRow, 16> suffixes{{
-    {".tar.gz", RemoteArchiveKind::tar},   {".tar.bz2", RemoteArchiveKind::tar}, {".tar.xz", RemoteArchiveKind::tar},
-    {".tar.zst", RemoteArchiveKind::tar},  {".tar.lzma", RemoteArchiveKind::tar}, {".tgz", RemoteArchiveKind::tar},
-    {".tbz", RemoteArchiveKind::tar},      {".tbz2", RemoteArchiveKind::tar},    {".txz", RemoteArchiveKind::tar},
-    {".tzst", RemoteArchiveKind::tar},     {".tar", RemoteArchiveKind::tar},     {".zip", RemoteArchiveKind::zip},
-    {".7z", RemoteArchiveKind::sevenZip},  {".rar", RemoteArchiveKind::rar},     {".gz", RemoteArchiveKind::gzip},
+    {".tar.gz", RemoteArchiveKind::tar},
+    {".tar.bz2", RemoteArchiveKind::tar},
+    {".tar.xz", RemoteArchiveKind::tar},
+    {".tar.zst", RemoteArchiveKind::tar},
+    {".tar.lzma", RemoteArchiveKind::tar},
+    {".tgz", RemoteArchiveKind::tar},
+    {".tbz", RemoteArchiveKind::tar},
+    {".tbz2", RemoteArchiveKind::tar},
+    {".txz", RemoteArchiveKind::tar},
+    {".tzst", RemoteArchiveKind::tar},
+    {".tar", RemoteArchiveKind::tar},
+    {".zip", RemoteArchiveKind::zip},
+    {".7z", RemoteArchiveKind::sevenZip},
+    {".rar", RemoteArchiveKind::rar},
+    {".gz", RemoteArchiveKind::gzip},
     {".bz2", RemoteArchiveKind::bzip2},
 }};
 
@@ -233,8 +245,8 @@ bool canExtract(const QString& fileName)
     return match(fileName).has_value();
 }
 
-std::optional<QString> script(const QString& archivePath, const QString& folderPath, const QString& folderName,
-                              const QString& stagingID)
+std::optional<QString> script(const QString& archivePath, const QString& folderPath,
+                              const QString& folderName, const QString& stagingID)
 {
     const QString archiveName = ProviderPath::lastComponent(archivePath);
     const auto matched = match(archiveName);
@@ -246,7 +258,8 @@ std::optional<QString> script(const QString& archivePath, const QString& folderP
         folder.clear();
     // The marker line carries the result's path back; a line break in it would cut the path short.
     if (hasLineBreak(folder) || hasLineBreak(folderName) || hasLineBreak(singleFileName))
-        throw RemoteExtractionError::failed(archiveName, QStringLiteral("The destination name holds a line break."));
+        throw RemoteExtractionError::failed(archiveName,
+                                            QStringLiteral("The destination name holds a line break."));
 
     QString text;
     text += QStringLiteral("{\n");

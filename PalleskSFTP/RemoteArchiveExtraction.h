@@ -20,8 +20,10 @@ public:
     enum class Kind { unsupportedArchive, missingTool, failed };
 
     [[nodiscard]] static RemoteExtractionError unsupportedArchive(const QString& archiveName);
-    [[nodiscard]] static RemoteExtractionError missingTool(const QString& toolName, const QString& archiveName);
-    [[nodiscard]] static RemoteExtractionError failed(const QString& archiveName, std::optional<QString> reason);
+    [[nodiscard]] static RemoteExtractionError missingTool(const QString& toolName,
+                                                           const QString& archiveName);
+    [[nodiscard]] static RemoteExtractionError failed(const QString& archiveName,
+                                                      std::optional<QString> reason);
 
     [[nodiscard]] Kind kind() const { return m_kind; }
     [[nodiscard]] const QString& archiveName() const { return m_archiveName; }
@@ -32,8 +34,8 @@ public:
 
     friend bool operator==(const RemoteExtractionError& a, const RemoteExtractionError& b)
     {
-        return a.m_kind == b.m_kind && a.m_archiveName == b.m_archiveName && a.m_toolName == b.m_toolName
-            && a.m_reason == b.m_reason;
+        return a.m_kind == b.m_kind && a.m_archiveName == b.m_archiveName && a.m_toolName == b.m_toolName &&
+               a.m_reason == b.m_reason;
     }
 
 private:
@@ -58,8 +60,9 @@ struct Match {
 
 // Extracts the archive into the folder and answers the server path of the new item. folderName names the
 // folder that holds a result of several items.
-[[nodiscard]] QString extract(const QString& archivePath, const QString& folderPath, const QString& folderName,
-                              SFTPFileSystemProvider& provider, const SSHPrompting* prompting);
+[[nodiscard]] QString extract(const QString& archivePath, const QString& folderPath,
+                              const QString& folderName, SFTPFileSystemProvider& provider,
+                              const SSHPrompting* prompting);
 
 // The script for the archive, or nothing for a name it cannot extract. Throws
 // RemoteExtractionError::failed for a destination name that holds a line break (the script's marker line

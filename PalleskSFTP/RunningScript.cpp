@@ -149,7 +149,8 @@ void RunningScript::stop(int delaySeconds)
         return;
     std::thread([state, delaySeconds] {
         std::unique_lock lock(state->mutex);
-        if (!state->changed.wait_for(lock, std::chrono::seconds(delaySeconds), [&] { return state->isFinished; }))
+        if (!state->changed.wait_for(lock, std::chrono::seconds(delaySeconds),
+                                     [&] { return state->isFinished; }))
             state->child->terminate();
     }).detach();
 }

@@ -18,7 +18,8 @@ namespace Pallesk {
 // a script that prints a lot before reading on, or a full pipe, never stalls the run or stop().
 class RunningScript {
 public:
-    RunningScript(QString executable, QStringList arguments, std::optional<QHash<QString, QString>> environment);
+    RunningScript(QString executable, QStringList arguments,
+                  std::optional<QHash<QString, QString>> environment);
     ~RunningScript();
     RunningScript(const RunningScript&) = delete;
     RunningScript& operator=(const RunningScript&) = delete;

@@ -51,9 +51,10 @@ QSet<QString> versionExtensions(const QByteArray& packet)
 
 } // namespace
 
-std::shared_ptr<SFTPConnection> SFTPConnection::start(const QString& executable, const QStringList& arguments,
-                                                      const std::optional<QHash<QString, QString>>& environment,
-                                                      TerminationErrorFunction makeTerminationError)
+std::shared_ptr<SFTPConnection>
+SFTPConnection::start(const QString& executable, const QStringList& arguments,
+                      const std::optional<QHash<QString, QString>>& environment,
+                      TerminationErrorFunction makeTerminationError)
 {
     const auto token = CurrentCancellation::token();
     token.throwIfCancelled();
@@ -142,7 +143,8 @@ void SFTPConnection::readLoop()
     bool outputOpen = true;
     bool errorOpen = true;
     while (outputOpen) {
-        pollfd fds[2] = {{m_process->outputFd(), POLLIN, 0}, {errorOpen ? m_process->errorFd() : -1, POLLIN, 0}};
+        pollfd fds[2] = {{m_process->outputFd(), POLLIN, 0},
+                         {errorOpen ? m_process->errorFd() : -1, POLLIN, 0}};
         if (::poll(fds, 2, -1) < 0) {
             if (errno == EINTR)
                 continue;

@@ -37,9 +37,10 @@ public:
     // Launches the child and performs the version handshake. Throws the launch error, the error that closed
     // the connection during the handshake, SFTPProtocolError::unsupportedVersion, or CancellationError when
     // the current job is cancelled (ssh is then terminated).
-    [[nodiscard]] static std::shared_ptr<SFTPConnection> start(const QString& executable, const QStringList& arguments,
-                                                               const std::optional<QHash<QString, QString>>& environment,
-                                                               TerminationErrorFunction makeTerminationError);
+    [[nodiscard]] static std::shared_ptr<SFTPConnection>
+    start(const QString& executable, const QStringList& arguments,
+          const std::optional<QHash<QString, QString>>& environment,
+          TerminationErrorFunction makeTerminationError);
     ~SFTPConnection();
     SFTPConnection(const SFTPConnection&) = delete;
     SFTPConnection& operator=(const SFTPConnection&) = delete;

@@ -8,19 +8,19 @@ namespace Pallesk {
 
 SFTPConnectionError::SFTPConnectionError(Kind kind, QString host, QString reason)
     : m_kind(kind), m_host(std::move(host)), m_reason(std::move(reason))
-{
-}
+{}
 
-SFTPConnectionError SFTPConnectionError::classify(const QString& errorOutput, const SSHDestination& destination)
+SFTPConnectionError SFTPConnectionError::classify(const QString& errorOutput,
+                                                  const SSHDestination& destination)
 {
     const QString& host = destination.host;
     if (errorOutput.contains(QStringLiteral("REMOTE HOST IDENTIFICATION HAS CHANGED")))
         return {Kind::hostKeyChanged, host};
-    if (errorOutput.contains(QStringLiteral("host key is known"))
-        || errorOutput.contains(QStringLiteral("Host key verification failed")))
+    if (errorOutput.contains(QStringLiteral("host key is known")) ||
+        errorOutput.contains(QStringLiteral("Host key verification failed")))
         return {Kind::unknownHostKey, host};
-    if (errorOutput.contains(QStringLiteral("Permission denied"))
-        || errorOutput.contains(QStringLiteral("Too many authentication failures")))
+    if (errorOutput.contains(QStringLiteral("Permission denied")) ||
+        errorOutput.contains(QStringLiteral("Too many authentication failures")))
         return {Kind::authenticationFailed, host};
     if (errorOutput.contains(QStringLiteral("Could not resolve hostname")))
         return {Kind::hostNotFound, host};
@@ -57,13 +57,15 @@ std::optional<QString> SFTPConnectionError::recoverySuggestion() const
 {
     switch (m_kind) {
     case Kind::hostKeyChanged:
-        return QStringLiteral("This can mean someone is intercepting the connection, or that the server was "
-                              "reinstalled. If you expected the change, remove the old key with “ssh-keygen -R %1” "
-                              "and connect again.")
+        return QStringLiteral(
+                   "This can mean someone is intercepting the connection, or that the server was "
+                   "reinstalled. If you expected the change, remove the old key with “ssh-keygen -R %1” "
+                   "and connect again.")
             .arg(m_host);
     case Kind::authenticationFailed:
-        return QStringLiteral("Check the user name, password or key for this server. Pallesk uses your SSH keys and "
-                              "agent like ssh in %1, and asks for a password or passphrase when the server needs one.")
+        return QStringLiteral(
+                   "Check the user name, password or key for this server. Pallesk uses your SSH keys and "
+                   "agent like ssh in %1, and asks for a password or passphrase when the server needs one.")
             .arg(PlatformWords::terminal());
     case Kind::connectionFailed:
         return m_reason;

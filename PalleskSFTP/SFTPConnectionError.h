@@ -11,7 +11,14 @@ struct SSHDestination;
 // Why an ssh connection failed, read from what ssh wrote to its error output.
 class SFTPConnectionError : public Error {
 public:
-    enum class Kind { unknownHostKey, hostKeyChanged, authenticationFailed, hostNotFound, connectionFailed, connectionClosed };
+    enum class Kind {
+        unknownHostKey,
+        hostKeyChanged,
+        authenticationFailed,
+        hostNotFound,
+        connectionFailed,
+        connectionClosed
+    };
 
     SFTPConnectionError(Kind kind, QString host = {}, QString reason = {});
 
@@ -19,11 +26,15 @@ public:
     {
         return {Kind::connectionFailed, host, reason};
     }
-    [[nodiscard]] static SFTPConnectionError connectionClosed() { return SFTPConnectionError(Kind::connectionClosed); }
+    [[nodiscard]] static SFTPConnectionError connectionClosed()
+    {
+        return SFTPConnectionError(Kind::connectionClosed);
+    }
 
     // The first matching rule wins: changed key, unknown key, refused login, unknown host, no SFTP
     // subsystem, ssh's last visible line, and silence as a closed connection.
-    [[nodiscard]] static SFTPConnectionError classify(const QString& errorOutput, const SSHDestination& destination);
+    [[nodiscard]] static SFTPConnectionError classify(const QString& errorOutput,
+                                                      const SSHDestination& destination);
 
     [[nodiscard]] Kind kind() const { return m_kind; }
     [[nodiscard]] const QString& host() const { return m_host; }

@@ -20,8 +20,7 @@ SFTPFileReader::SFTPFileReader(std::shared_ptr<SFTPConnection> connection, QByte
                                quint32 readLength, int window)
     : m_connection(std::move(connection)), m_handle(std::move(handle)), m_path(std::move(path)),
       m_readLength(readLength), m_window(window)
-{
-}
+{}
 
 SFTPFileReader::~SFTPFileReader()
 {

@@ -16,8 +16,8 @@ namespace Pallesk {
 // delivered twice. The handle is closed at the end, at the first failure, or when the reader is dropped.
 class SFTPFileReader {
 public:
-    SFTPFileReader(std::shared_ptr<SFTPConnection> connection, QByteArray handle, QString path, quint32 readLength,
-                   int window);
+    SFTPFileReader(std::shared_ptr<SFTPConnection> connection, QByteArray handle, QString path,
+                   quint32 readLength, int window);
     ~SFTPFileReader();
     SFTPFileReader(const SFTPFileReader&) = delete;
     SFTPFileReader& operator=(const SFTPFileReader&) = delete;

@@ -5,11 +5,11 @@
 #include "FileNaming.h"
 #include "FileSystemProviderError.h"
 #include "ProviderPath.h"
+#include "RunningScript.h"
 #include "SFTPConnectionError.h"
 #include "SFTPFileReader.h"
 #include "SFTPFileWriter.h"
 #include "SFTPProtocolError.h"
-#include "RunningScript.h"
 #include "SSHAskpassServer.h"
 
 #include <QRegularExpression>
@@ -75,8 +75,9 @@ std::shared_ptr<SFTPFileSystemProvider> SFTPFileSystemProvider::connect(const SS
     return provider;
 }
 
-std::shared_ptr<SFTPFileSystemProvider> SFTPFileSystemProvider::open(std::shared_ptr<SFTPConnection> connection,
-                                                                     std::optional<SSHDestination> destination)
+std::shared_ptr<SFTPFileSystemProvider>
+SFTPFileSystemProvider::open(std::shared_ptr<SFTPConnection> connection,
+                             std::optional<SSHDestination> destination)
 {
     std::shared_ptr<SFTPFileSystemProvider> provider(new SFTPFileSystemProvider);
     provider->m_homePath = connection->realPath(QStringLiteral("."));
@@ -111,7 +112,8 @@ std::optional<SFTPAttributes> SFTPFileSystemProvider::statIfPossible(const QStri
     return std::nullopt;
 }
 
-FileItem SFTPFileSystemProvider::makeItem(const QString& path, const QString& name, const SFTPAttributes& attributes)
+FileItem SFTPFileSystemProvider::makeItem(const QString& path, const QString& name,
+                                          const SFTPAttributes& attributes)
 {
     FileItem item;
     item.path = path;
@@ -139,7 +141,8 @@ QList<FileItem> SFTPFileSystemProvider::listItems(const QString& folderPath)
             // A name the server sends that could not be one path component is left out.
             if (!FileNaming::isUsableListedName(entry.filename))
                 continue;
-            items.append(makeItem(ProviderPath::join(folderPath, entry.filename), entry.filename, entry.attributes));
+            items.append(
+                makeItem(ProviderPath::join(folderPath, entry.filename), entry.filename, entry.attributes));
         }
     } catch (...) {
         throwProviderError(std::current_exception(), folderPath);
@@ -178,7 +181,8 @@ FileDetails SFTPFileSystemProvider::details(const QString& path)
             for (const auto& entry : m_connection->listDirectory(*parent)) {
                 if (entry.filename != name)
                     continue;
-                const QStringList pieces = entry.longname.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+                const QStringList pieces =
+                    entry.longname.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
                 if (pieces.size() >= 4) {
                     details.ownerName = pieces[2];
                     details.groupName = pieces[3];
@@ -345,8 +349,8 @@ void SFTPFileSystemProvider::copyItem(const QString& sourcePath, const QString& 
     copyEntry(source, ProviderPath::normalize(destinationPath), state, progress);
 }
 
-void SFTPFileSystemProvider::copyEntry(const FileItem& source, const QString& targetPath, CopyProgress& progress,
-                                       const CopyProgressCallback& callback)
+void SFTPFileSystemProvider::copyEntry(const FileItem& source, const QString& targetPath,
+                                       CopyProgress& progress, const CopyProgressCallback& callback)
 {
     if (source.isSymbolicLink && source.isDirectory)
         return;
@@ -437,8 +441,9 @@ ShellScriptResult SFTPFileSystemProvider::runShellScript(const QString& script, 
     std::unique_ptr<SSHAskpassServer> askpass;
     if (prompting)
         askpass = std::make_unique<SSHAskpassServer>(prompting->answer);
-    const QStringList arguments = m_destination->sshArguments(prompting != nullptr)
-        + QStringList{QStringLiteral("--"), m_destination->host, QStringLiteral("sh -s")};
+    const QStringList arguments =
+        m_destination->sshArguments(prompting != nullptr) +
+        QStringList{QStringLiteral("--"), m_destination->host, QStringLiteral("sh -s")};
     RunningScript running(SSHDestination::sshExecutablePath(), arguments,
                           SSHPrompting::environment(prompting, askpass.get()));
     const auto token = CurrentCancellation::token();

@@ -26,8 +26,8 @@ public:
     [[nodiscard]] static std::shared_ptr<SFTPFileSystemProvider> connect(const SSHDestination& destination,
                                                                          const SSHPrompting* prompting);
     // A provider over a connection that is already open (the home folder is asked for here).
-    [[nodiscard]] static std::shared_ptr<SFTPFileSystemProvider> open(std::shared_ptr<SFTPConnection> connection,
-                                                                      std::optional<SSHDestination> destination);
+    [[nodiscard]] static std::shared_ptr<SFTPFileSystemProvider>
+    open(std::shared_ptr<SFTPConnection> connection, std::optional<SSHDestination> destination);
 
     [[nodiscard]] QString id() const override { return m_id; }
     [[nodiscard]] QString displayName() const override { return m_displayName; }

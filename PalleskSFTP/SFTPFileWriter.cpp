@@ -31,7 +31,8 @@ std::unique_ptr<SFTPFileWriter> SFTPFileWriter::open(std::shared_ptr<SFTPConnect
 {
     const QString path = ProviderPath::normalize(targetPath);
     const auto parent = ProviderPath::parent(path).value_or(QStringLiteral("/"));
-    const QString temporary = ProviderPath::join(parent, TransferHiddenName::make(ProviderPath::lastComponent(path)));
+    const QString temporary =
+        ProviderPath::join(parent, TransferHiddenName::make(ProviderPath::lastComponent(path)));
     QByteArray payload;
     SFTPWire::appendString(payload, temporary);
     SFTPWire::appendUInt32(payload, SFTPOpenFlags::write | SFTPOpenFlags::create | SFTPOpenFlags::truncate);
@@ -45,15 +46,15 @@ std::unique_ptr<SFTPFileWriter> SFTPFileWriter::open(std::shared_ptr<SFTPConnect
     } catch (...) {
         SFTPFileSystemProvider::throwProviderError(std::current_exception(), targetPath);
     }
-    return std::unique_ptr<SFTPFileWriter>(new SFTPFileWriter(std::move(connection), handle, path, temporary));
+    return std::unique_ptr<SFTPFileWriter>(
+        new SFTPFileWriter(std::move(connection), handle, path, temporary));
 }
 
 SFTPFileWriter::SFTPFileWriter(std::shared_ptr<SFTPConnection> connection, QByteArray handle, QString path,
                                QString temporaryPath)
     : m_connection(std::move(connection)), m_handle(std::move(handle)), m_path(std::move(path)),
       m_temporaryPath(std::move(temporaryPath))
-{
-}
+{}
 
 SFTPFileWriter::~SFTPFileWriter()
 {

@@ -26,7 +26,8 @@ public:
     [[nodiscard]] const QString& temporaryPath() const { return m_temporaryPath; }
 
 private:
-    SFTPFileWriter(std::shared_ptr<SFTPConnection> connection, QByteArray handle, QString path, QString temporaryPath);
+    SFTPFileWriter(std::shared_ptr<SFTPConnection> connection, QByteArray handle, QString path,
+                   QString temporaryPath);
     void closeHandle();
 
     std::shared_ptr<SFTPConnection> m_connection;

@@ -25,8 +25,9 @@ void registerPalleskSFTP()
                             // ssh's prompts are answered once the server connector hands its prompting
                             // over; until then every connection runs ssh in batch mode.
                             auto provider = SFTPFileSystemProvider::connect(destinationOf(address), nullptr);
-                            const QString path = address.path().isEmpty() ? provider->homePath()
-                                                                          : ProviderPath::normalize(address.path());
+                            const QString path = address.path().isEmpty()
+                                                     ? provider->homePath()
+                                                     : ProviderPath::normalize(address.path());
                             return ServerConnection{provider, path};
                         }});
 }

@@ -8,10 +8,29 @@ namespace Pallesk {
 std::optional<SFTPPacketType> sftpPacketType(quint8 byte)
 {
     switch (byte) {
-    case 1: case 2: case 3: case 4: case 5: case 6: case 7:
-    case 11: case 12: case 13: case 14: case 15: case 16: case 17: case 18: case 19:
-    case 101: case 102: case 103: case 104: case 105:
-    case 200: case 201:
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+    case 7:
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15:
+    case 16:
+    case 17:
+    case 18:
+    case 19:
+    case 101:
+    case 102:
+    case 103:
+    case 104:
+    case 105:
+    case 200:
+    case 201:
         return SFTPPacketType(byte);
     default:
         return std::nullopt;

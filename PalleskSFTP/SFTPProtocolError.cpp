@@ -21,7 +21,8 @@ QString SFTPProtocolError::description() const
 {
     switch (m_kind) {
     case Kind::unsupportedVersion:
-        return QStringLiteral("The server speaks SFTP version %1, which Pallesk doesn’t support.").arg(m_version);
+        return QStringLiteral("The server speaks SFTP version %1, which Pallesk doesn’t support.")
+            .arg(m_version);
     case Kind::malformedPacket:
         return QStringLiteral("The server sent a malformed SFTP packet.");
     case Kind::unexpectedResponse:

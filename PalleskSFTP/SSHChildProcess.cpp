@@ -39,8 +39,9 @@ struct CStringList {
 
 } // namespace
 
-std::unique_ptr<SSHChildProcess> SSHChildProcess::start(const QString& executable, const QStringList& arguments,
-                                                        const std::optional<QHash<QString, QString>>& environment)
+std::unique_ptr<SSHChildProcess>
+SSHChildProcess::start(const QString& executable, const QStringList& arguments,
+                       const std::optional<QHash<QString, QString>>& environment)
 {
     ProcessRunner::ignoreBrokenPipeSignal();
     int input[2], output[2], error[2];

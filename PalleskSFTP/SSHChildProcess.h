@@ -23,8 +23,9 @@ class SSHChildProcess {
 public:
     // Starts the executable; arguments and environment values go out as bytes in LocalPath's lossless form.
     // Without an environment the child inherits this process's. Throws ProcessLaunchError.
-    [[nodiscard]] static std::unique_ptr<SSHChildProcess> start(const QString& executable, const QStringList& arguments,
-                                                                const std::optional<QHash<QString, QString>>& environment);
+    [[nodiscard]] static std::unique_ptr<SSHChildProcess>
+    start(const QString& executable, const QStringList& arguments,
+          const std::optional<QHash<QString, QString>>& environment);
     ~SSHChildProcess();
     SSHChildProcess(const SSHChildProcess&) = delete;
     SSHChildProcess& operator=(const SSHChildProcess&) = delete;

@@ -15,8 +15,9 @@ namespace Pallesk {
 namespace SSHCommand {
 
 // Runs the program; throws only the launch error (and CancellationError).
-[[nodiscard]] ProcessRunner::Result run(const QString& executable, const QStringList& arguments,
-                                        const std::optional<QHash<QString, QString>>& environment = std::nullopt);
+[[nodiscard]] ProcessRunner::Result
+run(const QString& executable, const QStringList& arguments,
+    const std::optional<QHash<QString, QString>>& environment = std::nullopt);
 // The program's standard output; a non-zero exit is SFTPConnectionError::connectionFailed for the last
 // argument, with the trimmed error output as its reason.
 [[nodiscard]] QString output(const QString& executable, const QStringList& arguments);

@@ -88,7 +88,8 @@ std::optional<Entry> parseLine(const QString& line)
     qsizetype rest = keyEnd;
     while (rest < trimmed.size() && (isBlank(trimmed.at(rest)) || trimmed.at(rest) == u'='))
         ++rest;
-    for (const auto& value : trimmed.mid(rest).split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+    for (const auto& value :
+         trimmed.mid(rest).split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
         entry.values.append(stripQuotes(value));
     return entry;
 }
@@ -146,8 +147,8 @@ QHash<QString, QString> parseEffectiveOptions(const QString& output)
 
 QHash<QString, QString> effectiveOptions(const SSHDestination& destination)
 {
-    const QStringList arguments = QStringList{QStringLiteral("-G")} + destination.destinationOptions()
-        + QStringList{QStringLiteral("--"), destination.host};
+    const QStringList arguments = QStringList{QStringLiteral("-G")} + destination.destinationOptions() +
+                                  QStringList{QStringLiteral("--"), destination.host};
     return parseEffectiveOptions(SSHCommand::output(SSHDestination::sshExecutablePath(), arguments));
 }
 

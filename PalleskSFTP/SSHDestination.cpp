@@ -19,7 +19,8 @@ QString expandTilde(const QString& path)
 
 QString globalKnownHostsOption()
 {
-    return QStringLiteral("GlobalKnownHostsFile=\"/etc/ssh/ssh_known_hosts\" \"/etc/ssh/ssh_known_hosts2\" \"%1\"")
+    return QStringLiteral(
+               "GlobalKnownHostsFile=\"/etc/ssh/ssh_known_hosts\" \"/etc/ssh/ssh_known_hosts2\" \"%1\"")
         .arg(SSHDestination::knownHostsPath());
 }
 
@@ -83,49 +84,71 @@ QStringList SSHDestination::destinationOptions() const
 QStringList SSHDestination::sshArguments(bool canPrompt) const
 {
     QStringList arguments{
-        QStringLiteral("-x"), QStringLiteral("-a"), QStringLiteral("-T"),
-        QStringLiteral("-o"), canPrompt ? QStringLiteral("BatchMode=no") : QStringLiteral("BatchMode=yes"),
-        QStringLiteral("-o"), QStringLiteral("StrictHostKeyChecking=yes"),
-        QStringLiteral("-o"), QStringLiteral("LogLevel=ERROR"),
-        QStringLiteral("-o"), QStringLiteral("ConnectTimeout=15"),
-        QStringLiteral("-o"), QStringLiteral("ServerAliveInterval=30"),
-        QStringLiteral("-o"), globalKnownHostsOption(),
+        QStringLiteral("-x"),
+        QStringLiteral("-a"),
+        QStringLiteral("-T"),
+        QStringLiteral("-o"),
+        canPrompt ? QStringLiteral("BatchMode=no") : QStringLiteral("BatchMode=yes"),
+        QStringLiteral("-o"),
+        QStringLiteral("StrictHostKeyChecking=yes"),
+        QStringLiteral("-o"),
+        QStringLiteral("LogLevel=ERROR"),
+        QStringLiteral("-o"),
+        QStringLiteral("ConnectTimeout=15"),
+        QStringLiteral("-o"),
+        QStringLiteral("ServerAliveInterval=30"),
+        QStringLiteral("-o"),
+        globalKnownHostsOption(),
     };
     return arguments + destinationOptions();
 }
 
 QStringList SSHDestination::sftpArguments(bool canPrompt) const
 {
-    return sshArguments(canPrompt) + QStringList{QStringLiteral("-s"), QStringLiteral("--"), host, QStringLiteral("sftp")};
+    return sshArguments(canPrompt) +
+           QStringList{QStringLiteral("-s"), QStringLiteral("--"), host, QStringLiteral("sftp")};
 }
 
 QStringList SSHDestination::hostKeyProbeArguments(const QString& probeKnownHostsPath) const
 {
     QStringList arguments{
-        QStringLiteral("-x"), QStringLiteral("-a"), QStringLiteral("-T"),
-        QStringLiteral("-o"), QStringLiteral("BatchMode=yes"),
-        QStringLiteral("-o"), QStringLiteral("StrictHostKeyChecking=accept-new"),
-        QStringLiteral("-o"), QStringLiteral("UserKnownHostsFile=\"%1\"").arg(probeKnownHostsPath),
-        QStringLiteral("-o"), QStringLiteral("GlobalKnownHostsFile=/dev/null"),
-        QStringLiteral("-o"), QStringLiteral("HashKnownHosts=no"),
-        QStringLiteral("-o"), QStringLiteral("CheckHostIP=no"),
-        QStringLiteral("-o"), QStringLiteral("UpdateHostKeys=no"),
-        QStringLiteral("-o"), QStringLiteral("PreferredAuthentications=none"),
-        QStringLiteral("-o"), QStringLiteral("LogLevel=ERROR"),
-        QStringLiteral("-o"), QStringLiteral("ConnectTimeout=15"),
+        QStringLiteral("-x"),
+        QStringLiteral("-a"),
+        QStringLiteral("-T"),
+        QStringLiteral("-o"),
+        QStringLiteral("BatchMode=yes"),
+        QStringLiteral("-o"),
+        QStringLiteral("StrictHostKeyChecking=accept-new"),
+        QStringLiteral("-o"),
+        QStringLiteral("UserKnownHostsFile=\"%1\"").arg(probeKnownHostsPath),
+        QStringLiteral("-o"),
+        QStringLiteral("GlobalKnownHostsFile=/dev/null"),
+        QStringLiteral("-o"),
+        QStringLiteral("HashKnownHosts=no"),
+        QStringLiteral("-o"),
+        QStringLiteral("CheckHostIP=no"),
+        QStringLiteral("-o"),
+        QStringLiteral("UpdateHostKeys=no"),
+        QStringLiteral("-o"),
+        QStringLiteral("PreferredAuthentications=none"),
+        QStringLiteral("-o"),
+        QStringLiteral("LogLevel=ERROR"),
+        QStringLiteral("-o"),
+        QStringLiteral("ConnectTimeout=15"),
     };
     return arguments + destinationOptions() + QStringList{QStringLiteral("--"), host, QStringLiteral("true")};
 }
 
 QStringList SSHDestination::terminalArguments(const QString& remoteCommand) const
 {
-    return QStringList{QStringLiteral("-t"), QStringLiteral("-o"), globalKnownHostsOption()} + destinationOptions()
-        + QStringList{QStringLiteral("--"), host, remoteCommand};
+    return QStringList{QStringLiteral("-t"), QStringLiteral("-o"), globalKnownHostsOption()} +
+           destinationOptions() + QStringList{QStringLiteral("--"), host, remoteCommand};
 }
 
 QString SSHDestination::knownHostsPath()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Pallesk/known_hosts");
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QStringLiteral("/Pallesk/known_hosts");
 }
 
 QString SSHDestination::sshExecutablePath()

@@ -43,7 +43,8 @@ double bestOfThree(const std::function<void()>& run, const std::function<void()>
     return best;
 }
 
-void transfer(FileSystemProviderPtr from, const QString& path, FileSystemProviderPtr to, const QString& folder)
+void transfer(FileSystemProviderPtr from, const QString& path, FileSystemProviderPtr to,
+              const QString& folder)
 {
     TransferRequest request{TransferKind::copy, {path}, std::move(from), folder, std::move(to)};
     std::exception_ptr failure;
@@ -71,8 +72,8 @@ void peer(const TestServer& server, const QByteArray& batch)
     sftp.start(QStringLiteral("sftp"),
                {QStringLiteral("-F"), server.filePath(QStringLiteral("ssh_config")), QStringLiteral("-i"),
                 server.filePath(QStringLiteral("client_key")), QStringLiteral("-o"),
-                QStringLiteral("Ciphers=chacha20-poly1305@openssh.com"), QStringLiteral("-b"), QStringLiteral("-"),
-                QStringLiteral("palleskkey@test")});
+                QStringLiteral("Ciphers=chacha20-poly1305@openssh.com"), QStringLiteral("-b"),
+                QStringLiteral("-"), QStringLiteral("palleskkey@test")});
     sftp.write(batch);
     sftp.closeWriteChannel();
     if (!sftp.waitForFinished(-1) || sftp.exitCode() != 0)
@@ -105,35 +106,51 @@ int main(int argc, char** argv)
         if (!knownHosts.open(QIODevice::ReadOnly))
             throw GenericError(QStringLiteral("no known_hosts from the sshd script"));
         HostKeys::bestCandidate(QString::fromUtf8(knownHosts.readAll()), std::nullopt)->trust();
-        const SSHDestination destination{TestServer::host(), QStringLiteral("palleskkey"), int(server->port()),
-                                         server->filePath(QStringLiteral("client_key"))};
+        const SSHDestination destination{TestServer::host(), QStringLiteral("palleskkey"),
+                                         int(server->port()), server->filePath(QStringLiteral("client_key"))};
         std::shared_ptr<FileSystemProvider> sftp = SFTPFileSystemProvider::connect(destination, nullptr);
         auto local = std::make_shared<LocalFileSystemProvider>(QStringLiteral("local"));
 
         const QString data = server->filePath(QStringLiteral("data"));
         const QString work = data + QStringLiteral("/bench");
         QTemporaryDir localWork(QDir::currentPath() + QStringLiteral("/sftp-bench-XXXXXX"));
-        shell(QStringLiteral("mkdir -p '%1/up' '%1/list' && head -c 1073741824 /dev/urandom > '%1/big.bin' && chmod -R a+rwX '%1'")
+        shell(QStringLiteral("mkdir -p '%1/up' '%1/list' && head -c 1073741824 /dev/urandom > '%1/big.bin' "
+                             "&& chmod -R a+rwX '%1'")
                   .arg(work));
-        shell(QStringLiteral("mkdir -p '%1/down' '%1/up' && cp '%2/big.bin' '%1/up/big.bin'").arg(localWork.path(), work));
+        shell(QStringLiteral("mkdir -p '%1/down' '%1/up' && cp '%2/big.bin' '%1/up/big.bin'")
+                  .arg(localWork.path(), work));
 
-        const double downOurs = bestOfThree([&] { transfer(sftp, work + QStringLiteral("/big.bin"), local, localWork.path() + QStringLiteral("/down")); },
-                                            [&] { QFile::remove(localWork.path() + QStringLiteral("/down/big.bin")); });
+        const double downOurs = bestOfThree(
+            [&] {
+                transfer(sftp, work + QStringLiteral("/big.bin"), local,
+                         localWork.path() + QStringLiteral("/down"));
+            },
+            [&] { QFile::remove(localWork.path() + QStringLiteral("/down/big.bin")); });
         const double downPeer = bestOfThree([&] {
-            peer(*server, QStringLiteral("get %1/big.bin %2/down/peer.bin\n").arg(work, localWork.path()).toUtf8());
+            peer(*server,
+                 QStringLiteral("get %1/big.bin %2/down/peer.bin\n").arg(work, localWork.path()).toUtf8());
         });
         report("download_1g", downOurs, downPeer);
 
-        const double upOurs = bestOfThree([&] { transfer(local, localWork.path() + QStringLiteral("/up/big.bin"), sftp, work + QStringLiteral("/up")); },
-                                          [&] { QFile::remove(work + QStringLiteral("/up/big.bin")); });
+        const double upOurs = bestOfThree(
+            [&] {
+                transfer(local, localWork.path() + QStringLiteral("/up/big.bin"), sftp,
+                         work + QStringLiteral("/up"));
+            },
+            [&] { QFile::remove(work + QStringLiteral("/up/big.bin")); });
         const double upPeer = bestOfThree([&] {
-            peer(*server, QStringLiteral("put %1/up/big.bin %2/up/peer.bin\n").arg(localWork.path(), work).toUtf8());
+            peer(*server,
+                 QStringLiteral("put %1/up/big.bin %2/up/peer.bin\n").arg(localWork.path(), work).toUtf8());
         });
         report("upload_1g", upOurs, upPeer);
 
-        shell(QStringLiteral("cd '%1/list' && for i in $(seq 1 9000); do : > f$i; done && for i in $(seq 1 1000); do ln -s f$i l$i; done").arg(work));
-        const double listOurs = bestOfThree([&] { (void)sftp->contentsOfFolder(work + QStringLiteral("/list")); });
-        const double listPeer = bestOfThree([&] { peer(*server, QStringLiteral("ls -l %1/list\n").arg(work).toUtf8()); });
+        shell(QStringLiteral("cd '%1/list' && for i in $(seq 1 9000); do : > f$i; done && for i in $(seq 1 "
+                             "1000); do ln -s f$i l$i; done")
+                  .arg(work));
+        const double listOurs =
+            bestOfThree([&] { (void)sftp->contentsOfFolder(work + QStringLiteral("/list")); });
+        const double listPeer =
+            bestOfThree([&] { peer(*server, QStringLiteral("ls -l %1/list\n").arg(work).toUtf8()); });
         report("list_10k", listOurs, listPeer);
 
         rusage usage{};

@@ -16,6 +16,7 @@ int main(int argc, char** argv)
         if (file.open(QIODevice::Append))
             file.write(qgetenv("PALLESK_ASKPASS_SOCKET") + '\n');
     }
-    const auto status = Pallesk::SSHAskpassClient::run(arguments, Pallesk::SSHAskpassClient::processEnvironment());
+    const auto status =
+        Pallesk::SSHAskpassClient::run(arguments, Pallesk::SSHAskpassClient::processEnvironment());
     return status.value_or(2);
 }

@@ -13,7 +13,8 @@ using namespace Pallesk;
 
 namespace {
 
-const QString ed25519Blob = QStringLiteral("AAAAC3NzaC1lZDI1NTE5AAAAIOMqqnkVzrm0SdG6UOoqKLsabgH5C9okWi0dh2l9GKJl");
+const QString ed25519Blob =
+    QStringLiteral("AAAAC3NzaC1lZDI1NTE5AAAAIOMqqnkVzrm0SdG6UOoqKLsabgH5C9okWi0dh2l9GKJl");
 
 QByteArray contents(const QString& path)
 {
@@ -33,8 +34,9 @@ TEST(HostKeys, TheBestCandidateFollowsTheKeyPreference)
                                         "srv ssh-ed25519 AAAAsecond\n");
     EXPECT_EQ(HostKeys::bestCandidate(scan, QStringLiteral("[srv]:2222")),
               (HostKeyCandidate{"ssh-ed25519", "AAAAfirst", "[srv]:2222"}));
-    EXPECT_EQ(HostKeys::bestCandidate(QStringLiteral("host1 weird-type AAAA\nhost2 other AAAB"), std::nullopt),
-              (HostKeyCandidate{"weird-type", "AAAA", "host1"}));
+    EXPECT_EQ(
+        HostKeys::bestCandidate(QStringLiteral("host1 weird-type AAAA\nhost2 other AAAB"), std::nullopt),
+        (HostKeyCandidate{"weird-type", "AAAA", "host1"}));
     EXPECT_FALSE(HostKeys::bestCandidate(QStringLiteral("# a b c\nx y\n"), std::nullopt));
 }
 
@@ -46,9 +48,15 @@ TEST(HostKeys, FingerprintAndTypeNameAreTheSheetsTexts)
     EXPECT_EQ(key.fingerprint().size(), 7 + 43);
     EXPECT_EQ((HostKeyCandidate{"ssh-rsa", "not*base64", "h"}).fingerprint(), QStringLiteral("unknown"));
 
-    const struct { const char* type; const char* name; } names[] = {
-        {"ssh-ed25519", "ED25519"}, {"ecdsa-sha2-nistp256", "ECDSA"}, {"ssh-rsa", "RSA"},
-        {"rsa-sha2-512", "RSA-SHA2-512"}, {"ecdsa-sha2-nistp384", "ECDSA-SHA2-NISTP384"},
+    const struct {
+        const char* type;
+        const char* name;
+    } names[] = {
+        {"ssh-ed25519", "ED25519"},
+        {"ecdsa-sha2-nistp256", "ECDSA"},
+        {"ssh-rsa", "RSA"},
+        {"rsa-sha2-512", "RSA-SHA2-512"},
+        {"ecdsa-sha2-nistp384", "ECDSA-SHA2-NISTP384"},
     };
     for (const auto& entry : names)
         EXPECT_EQ((HostKeyCandidate{entry.type, "", ""}).keyTypeName(), QString::fromLatin1(entry.name));
@@ -96,15 +104,17 @@ TEST(HostKeys, TrustRefusesLinesThatAreNotOnePlainEntry)
 TEST(HostKeys, TheProbeFolderIsPrivate)
 {
     Testing::TemporaryFolder runtime;
-    QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(runtime.path(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
     const QString folder = HostKeys::makeProbeFolder();
     EXPECT_TRUE(folder.startsWith(runtime.path() + QStringLiteral("/Pallesk Host Keys/")));
     EXPECT_EQ(QFileInfo(folder).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), 0);
 
     // A runtime folder open to others is not used.
-    QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
-                                              | QFileDevice::ReadOther | QFileDevice::ExeOther | QFileDevice::WriteOther);
+    QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                              QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                              QFileDevice::ExeOther | QFileDevice::WriteOther);
     EXPECT_FALSE(HostKeys::makeProbeFolder().startsWith(runtime.path()));
     qunsetenv("XDG_RUNTIME_DIR");
 }

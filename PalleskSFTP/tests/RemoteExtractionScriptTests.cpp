@@ -34,8 +34,8 @@ ShellScriptResult runScript(const QString& script, const QString& path = {})
             QString::fromUtf8(process.readAllStandardError())};
 }
 
-QString extractLocally(const QString& archive, const QString& folder, const QString& folderName = QStringLiteral("Archive"),
-                       const QString& path = {})
+QString extractLocally(const QString& archive, const QString& folder,
+                       const QString& folderName = QStringLiteral("Archive"), const QString& path = {})
 {
     const auto text = RemoteArchiveExtraction::script(archive, folder, folderName, QStringLiteral("TEST-ID"));
     EXPECT_TRUE(text);
@@ -71,9 +71,10 @@ TEST(RemoteArchiveExtraction, SuffixesDecideTheKind)
         const char* name;
         std::optional<Kind> kind;
     } cases[] = {
-        {"a.tar.gz", Kind::tar}, {"A.TGZ", Kind::tar}, {"b.tar.bz2", Kind::tar}, {"c.zip", Kind::zip},
-        {"d.7z", Kind::sevenZip}, {"e.rar", Kind::rar}, {"notes.txt.gz", Kind::gzip}, {"f.bz2", Kind::bzip2},
-        {".zip", std::nullopt}, {"plain.txt", std::nullopt}, {".gz", std::nullopt},
+        {"a.tar.gz", Kind::tar},      {"A.TGZ", Kind::tar},     {"b.tar.bz2", Kind::tar},
+        {"c.zip", Kind::zip},         {"d.7z", Kind::sevenZip}, {"e.rar", Kind::rar},
+        {"notes.txt.gz", Kind::gzip}, {"f.bz2", Kind::bzip2},   {".zip", std::nullopt},
+        {"plain.txt", std::nullopt},  {".gz", std::nullopt},
     };
     for (const auto& testCase : cases) {
         const auto matched = RemoteArchiveExtraction::match(QString::fromUtf8(testCase.name));
@@ -84,7 +85,8 @@ TEST(RemoteArchiveExtraction, SuffixesDecideTheKind)
 TEST(RemoteArchiveExtraction, ResultsAreReadFromTheMarkers)
 {
     using RemoteArchiveExtraction::interpretResult;
-    EXPECT_EQ(interpretResult({0, "noise\npallesk-extracted:/srv/a b\n", ""}, "x.zip"), QStringLiteral("/srv/a b"));
+    EXPECT_EQ(interpretResult({0, "noise\npallesk-extracted:/srv/a b\n", ""}, "x.zip"),
+              QStringLiteral("/srv/a b"));
     const auto failure = [](const ShellScriptResult& result) {
         try {
             (void)interpretResult(result, "x.zip");
@@ -93,7 +95,8 @@ TEST(RemoteArchiveExtraction, ResultsAreReadFromTheMarkers)
         }
         return RemoteExtractionError::unsupportedArchive("no failure");
     };
-    EXPECT_EQ(failure({3, "", "pallesk-missing-tool:unzip\n"}), RemoteExtractionError::missingTool("unzip", "x.zip"));
+    EXPECT_EQ(failure({3, "", "pallesk-missing-tool:unzip\n"}),
+              RemoteExtractionError::missingTool("unzip", "x.zip"));
     EXPECT_EQ(failure({0, "pallesk-extracted:/a\n", "pallesk-missing-tool:7z\n"}),
               RemoteExtractionError::missingTool("7z", "x.zip"));
     EXPECT_EQ(failure({1, "pallesk-extracted:/a\n", "first\n  bad archive \t\n  \n"}),
@@ -105,37 +108,43 @@ TEST(RemoteArchiveExtraction, ScriptsUnwrapOneTopItemAndNumberClashes)
 {
     TemporaryFolder folder;
     const QString target = folder.makeFolder(QStringLiteral("it's $HOME"));
-    const QString zip = makeArchive(folder, QStringLiteral("top.zip"),
-                                    QStringLiteral("mkdir top && mv a b top/ && mkdir __MACOSX && touch __MACOSX/x"
-                                                   " && python3 -m zipfile -c '%1' top __MACOSX"),
-                                    {QStringLiteral("a"), QStringLiteral("b")});
+    const QString zip =
+        makeArchive(folder, QStringLiteral("top.zip"),
+                    QStringLiteral("mkdir top && mv a b top/ && mkdir __MACOSX && touch __MACOSX/x"
+                                   " && python3 -m zipfile -c '%1' top __MACOSX"),
+                    {QStringLiteral("a"), QStringLiteral("b")});
     EXPECT_EQ(extractLocally(zip, target), target + QStringLiteral("/top"));
     EXPECT_EQ(extractLocally(zip, target), target + QStringLiteral("/top 2"));
     EXPECT_EQ(entries(target), (QStringList{"top", "top 2"})) << "no __MACOSX and no staging folder";
     EXPECT_EQ(entries(target + QStringLiteral("/top 2")), (QStringList{"a", "b"}));
 
-    const QString several = makeArchive(folder, QStringLiteral("several.tar.xz"), QStringLiteral("tar -cJf '%1' one two"),
-                                        {QStringLiteral("one"), QStringLiteral("two")});
-    EXPECT_EQ(extractLocally(several, target, QStringLiteral("several")), target + QStringLiteral("/several"));
+    const QString several =
+        makeArchive(folder, QStringLiteral("several.tar.xz"), QStringLiteral("tar -cJf '%1' one two"),
+                    {QStringLiteral("one"), QStringLiteral("two")});
+    EXPECT_EQ(extractLocally(several, target, QStringLiteral("several")),
+              target + QStringLiteral("/several"));
     EXPECT_EQ(entries(target + QStringLiteral("/several")), (QStringList{"one", "two"}));
 
-    const QString gz = makeArchive(folder, QStringLiteral("notes.txt.gz"), QStringLiteral("gzip -c notes.txt > '%1'"),
-                                   {QStringLiteral("notes.txt")});
+    const QString gz = makeArchive(folder, QStringLiteral("notes.txt.gz"),
+                                   QStringLiteral("gzip -c notes.txt > '%1'"), {QStringLiteral("notes.txt")});
     folder.write(QStringLiteral("it's $HOME/notes.txt"), "taken");
     EXPECT_EQ(extractLocally(gz, target), target + QStringLiteral("/notes 2.txt"));
     QFile extracted(target + QStringLiteral("/notes 2.txt"));
     ASSERT_TRUE(extracted.open(QIODevice::ReadOnly));
     EXPECT_EQ(extracted.readAll(), "notes.txt");
 
-    const QString backslash = makeArchive(folder, QStringLiteral("slash.tar"), QStringLiteral("printf x > 'a\\b\\nc' && tar --no-unquote -cf '%1' 'a\\b\\nc'"), {});
-    EXPECT_EQ(extractLocally(backslash, target), target + QStringLiteral("/a\\b\\nc")) << "printf keeps backslashes";
+    const QString backslash =
+        makeArchive(folder, QStringLiteral("slash.tar"),
+                    QStringLiteral("printf x > 'a\\b\\nc' && tar --no-unquote -cf '%1' 'a\\b\\nc'"), {});
+    EXPECT_EQ(extractLocally(backslash, target), target + QStringLiteral("/a\\b\\nc"))
+        << "printf keeps backslashes";
 }
 
 TEST(RemoteArchiveExtraction, AMissingToolIsReported)
 {
     TemporaryFolder folder;
-    const QString zip = makeArchive(folder, QStringLiteral("a.zip"), QStringLiteral("python3 -m zipfile -c '%1' f"),
-                                    {QStringLiteral("f")});
+    const QString zip = makeArchive(folder, QStringLiteral("a.zip"),
+                                    QStringLiteral("python3 -m zipfile -c '%1' f"), {QStringLiteral("f")});
     // A PATH holding only what the script itself needs besides the archive tools.
     const QString bin = folder.makeFolder(QStringLiteral("bin"));
     for (const auto* tool : {"mkdir", "rm", "mv"})
@@ -179,8 +188,10 @@ TEST(RemoteArchiveExtraction, ClosingTheInputStopsTheScriptAndRemovesTheStaging)
 
 TEST(RemoteArchiveExtraction, LineBreaksInTheDestinationAreRefused)
 {
-    EXPECT_THROW((void)RemoteArchiveExtraction::script("/a.zip", "/srv/two\nlines", "x", "ID"), RemoteExtractionError);
-    EXPECT_THROW((void)RemoteArchiveExtraction::script("/a.zip", "/srv", "x\ny", "ID"), RemoteExtractionError);
+    EXPECT_THROW((void)RemoteArchiveExtraction::script("/a.zip", "/srv/two\nlines", "x", "ID"),
+                 RemoteExtractionError);
+    EXPECT_THROW((void)RemoteArchiveExtraction::script("/a.zip", "/srv", "x\ny", "ID"),
+                 RemoteExtractionError);
     EXPECT_FALSE(RemoteArchiveExtraction::script("/a.txt", "/srv", "x", "ID"));
     const auto root = RemoteArchiveExtraction::script("/a.zip", "/", "x", "ID");
     EXPECT_TRUE(root->contains(QStringLiteral("folder=''\n")));

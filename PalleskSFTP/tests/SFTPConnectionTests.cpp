@@ -23,17 +23,18 @@ const QString sftpServer = QStringLiteral("/usr/lib/openssh/sftp-server");
 SFTPConnection::TerminationErrorFunction classifying()
 {
     return [](const QString& errorOutput) {
-        return std::make_exception_ptr(SFTPConnectionError::classify(errorOutput, SSHDestination{"127.0.0.1", {}, {}, {}}));
+        return std::make_exception_ptr(
+            SFTPConnectionError::classify(errorOutput, SSHDestination{"127.0.0.1", {}, {}, {}}));
     };
 }
 
 std::shared_ptr<SFTPConnection> startShell(const QString& script)
 {
-    return SFTPConnection::start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script}, std::nullopt, classifying());
+    return SFTPConnection::start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script}, std::nullopt,
+                                 classifying());
 }
 
-template <class Expected, class Work>
-Expected expectThrown(Work work)
+template <class Expected, class Work> Expected expectThrown(Work work)
 {
     try {
         work();
@@ -57,7 +58,8 @@ TEST(SFTPConnection, TalksToOpenSSHsServer)
     QFile::link(QStringLiteral("a"), folder.filePath(QStringLiteral("dir/link")));
     const auto connection = SFTPConnection::start(sftpServer, {}, std::nullopt, classifying());
     EXPECT_TRUE(connection->hasExtension(QString::fromLatin1(SFTPWire::posixRenameExtension)));
-    EXPECT_EQ(connection->realPath(folder.path() + QStringLiteral("/dir/../dir")), folder.filePath(QStringLiteral("dir")));
+    EXPECT_EQ(connection->realPath(folder.path() + QStringLiteral("/dir/../dir")),
+              folder.filePath(QStringLiteral("dir")));
     EXPECT_EQ(connection->readLink(folder.filePath(QStringLiteral("dir/link"))), QStringLiteral("a"));
 
     QStringList names;
@@ -67,7 +69,8 @@ TEST(SFTPConnection, TalksToOpenSSHsServer)
     EXPECT_EQ(names, (QStringList{".hidden", "a", "link"}));
     EXPECT_GT(connection->statvfs(folder.path()).value_or(0), 0u);
 
-    const auto missing = expectThrown<SFTPStatus>([&] { (void)connection->listDirectory(folder.filePath("none")); });
+    const auto missing =
+        expectThrown<SFTPStatus>([&] { (void)connection->listDirectory(folder.filePath("none")); });
     EXPECT_TRUE(missing.is(SFTPStatusCode::noSuchFile));
     EXPECT_FALSE(connection->isClosed()) << "failure statuses leave the connection open";
 
@@ -84,7 +87,8 @@ TEST(SFTPConnection, TalksToOpenSSHsServer)
 TEST(SFTPConnection, AnSshThatEndsIsClassifiedFromItsErrorOutput)
 {
     const auto error = expectThrown<SFTPConnectionError>([] {
-        (void)startShell(QStringLiteral("echo 'ann@127.0.0.1: Permission denied (publickey,password).' >&2; exit 255"));
+        (void)startShell(
+            QStringLiteral("echo 'ann@127.0.0.1: Permission denied (publickey,password).' >&2; exit 255"));
     });
     EXPECT_EQ(error.kind(), SFTPConnectionError::Kind::authenticationFailed);
     EXPECT_EQ(error.host(), QStringLiteral("127.0.0.1"));
@@ -98,26 +102,31 @@ TEST(SFTPConnection, AnSshThatEndsIsClassifiedFromItsErrorOutput)
 TEST(SFTPConnection, ALoudErrorOutputNeverStallsTheSession)
 {
     // 1 MiB on standard error before the server answers: more than any pipe holds.
-    const auto connection = startShell(QStringLiteral("head -c 1048576 /dev/zero | tr '\\0' x >&2; exec ") + sftpServer);
+    const auto connection =
+        startShell(QStringLiteral("head -c 1048576 /dev/zero | tr '\\0' x >&2; exec ") + sftpServer);
     EXPECT_EQ(connection->realPath(QStringLiteral("/")), QStringLiteral("/"));
     connection->terminate();
     const auto closed = expectThrown<SFTPConnectionError>([&] { (void)connection->realPath("/"); });
-    EXPECT_EQ(closed.kind(), SFTPConnectionError::Kind::connectionFailed) << "the tail of the output is the reason";
+    EXPECT_EQ(closed.kind(), SFTPConnectionError::Kind::connectionFailed)
+        << "the tail of the output is the reason";
 }
 
 TEST(SFTPConnection, ProtocolFaultsCloseTheConnection)
 {
     // VERSION 2.
-    const auto old = expectThrown<SFTPProtocolError>(
-        [] { (void)startShell(QStringLiteral("printf '\\000\\000\\000\\005\\002\\000\\000\\000\\002'; exec sleep 30")); });
+    const auto old = expectThrown<SFTPProtocolError>([] {
+        (void)startShell(
+            QStringLiteral("printf '\\000\\000\\000\\005\\002\\000\\000\\000\\002'; exec sleep 30"));
+    });
     EXPECT_EQ(old, SFTPProtocolError::unsupportedVersion(2));
 
     // VERSION 6 is accepted; then a packet of type 99 closes the connection and ends the "ssh".
     QElapsedTimer timer;
     timer.start();
-    auto connection = startShell(QStringLiteral("printf '\\000\\000\\000\\005\\002\\000\\000\\000\\006';"
-                                                      " head -c 9 >/dev/null;"
-                                                      " printf '\\000\\000\\000\\005\\143\\000\\000\\000\\001'; exec sleep 30"));
+    auto connection =
+        startShell(QStringLiteral("printf '\\000\\000\\000\\005\\002\\000\\000\\000\\006';"
+                                  " head -c 9 >/dev/null;"
+                                  " printf '\\000\\000\\000\\005\\143\\000\\000\\000\\001'; exec sleep 30"));
     const auto unexpected = expectThrown<SFTPProtocolError>([&] { (void)connection->realPath("."); });
     EXPECT_EQ(unexpected, SFTPProtocolError::unexpectedResponse());
     EXPECT_EQ(expectThrown<SFTPProtocolError>([&] { (void)connection->realPath("."); }), unexpected)
@@ -125,8 +134,9 @@ TEST(SFTPConnection, ProtocolFaultsCloseTheConnection)
     EXPECT_TRUE(connection->isClosed());
 
     // A declared length over the limit is refused without waiting for its bytes.
-    auto oversized = startShell(QStringLiteral("printf '\\000\\000\\000\\005\\002\\000\\000\\000\\003';"
-                                                     " head -c 9 >/dev/null; printf '\\000\\004\\000\\001'; exec sleep 30"));
+    auto oversized =
+        startShell(QStringLiteral("printf '\\000\\000\\000\\005\\002\\000\\000\\000\\003';"
+                                  " head -c 9 >/dev/null; printf '\\000\\004\\000\\001'; exec sleep 30"));
     EXPECT_EQ(expectThrown<SFTPProtocolError>([&] { (void)oversized->realPath("."); }),
               SFTPProtocolError::malformedPacket());
     connection.reset();

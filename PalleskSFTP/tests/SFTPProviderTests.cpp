@@ -16,10 +16,10 @@ namespace {
 
 std::shared_ptr<SFTPFileSystemProvider> overPipes(std::optional<SSHDestination> destination = std::nullopt)
 {
-    auto connection = SFTPConnection::start(QString::fromLatin1(sftpServerProgram), {}, std::nullopt,
-                                            [](const QString&) {
-                                                return std::make_exception_ptr(SFTPConnectionError::connectionClosed());
-                                            });
+    auto connection =
+        SFTPConnection::start(QString::fromLatin1(sftpServerProgram), {}, std::nullopt, [](const QString&) {
+            return std::make_exception_ptr(SFTPConnectionError::connectionClosed());
+        });
     return SFTPFileSystemProvider::open(std::move(connection), std::move(destination));
 }
 
@@ -95,13 +95,16 @@ TEST(SFTPProvider, FailuresMapOntoProviderErrors)
 
     EXPECT_EQ(providerError([&] { provider->createFolder(folder.filePath("file")); }),
               FileSystemProviderError::alreadyExists(folder.filePath("file")));
-    EXPECT_EQ(providerError([&] { provider->createFolder(folder.filePath("none/sub")); }).kind(), Kind::notFound);
-    EXPECT_EQ(providerError([&] { provider->moveItem(folder.filePath("file"), folder.filePath("other"), {}); }),
-              FileSystemProviderError::alreadyExists(folder.filePath("other")));
+    EXPECT_EQ(providerError([&] { provider->createFolder(folder.filePath("none/sub")); }).kind(),
+              Kind::notFound);
+    EXPECT_EQ(
+        providerError([&] { provider->moveItem(folder.filePath("file"), folder.filePath("other"), {}); }),
+        FileSystemProviderError::alreadyExists(folder.filePath("other")));
     EXPECT_EQ(providerError([&] { provider->moveItem(folder.filePath("none"), folder.filePath("x"), {}); }),
               FileSystemProviderError::notFound(folder.filePath("none")));
     const auto trash = providerError([&] { (void)provider->moveToTrash(folder.filePath("file")); });
-    EXPECT_EQ(trash, FileSystemProviderError::operationFailed(folder.filePath("file"), "This server has no Trash."));
+    EXPECT_EQ(trash,
+              FileSystemProviderError::operationFailed(folder.filePath("file"), "This server has no Trash."));
     EXPECT_FALSE(provider->supportsTrash());
     EXPECT_GT(provider->availableCapacity(folder.path()).value_or(0), 0);
 
@@ -112,7 +115,8 @@ TEST(SFTPProvider, FailuresMapOntoProviderErrors)
 
 TEST(SFTPProvider, IdentityAndAddressesComeFromTheDestination)
 {
-    const auto provider = overPipes(SSHDestination{QStringLiteral("files.example"), QStringLiteral("ann"), 2222, {}});
+    const auto provider =
+        overPipes(SSHDestination{QStringLiteral("files.example"), QStringLiteral("ann"), 2222, {}});
     EXPECT_EQ(provider->id(), QStringLiteral("sftp://ann@files.example:2222"));
     EXPECT_EQ(provider->url(QStringLiteral("/srv/My Files/"))->toString(QUrl::FullyEncoded),
               QStringLiteral("sftp://ann@files.example:2222/srv/My%20Files"));

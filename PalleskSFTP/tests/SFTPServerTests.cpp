@@ -9,10 +9,10 @@
 #include "TemporaryFolder.h"
 
 #include <QDir>
-#include <QHash>
-#include <QFile>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -27,8 +27,7 @@ namespace Pallesk::Testing {
 
 namespace {
 
-template <class Expected, class Work>
-Expected expectThrown(Work work)
+template <class Expected, class Work> Expected expectThrown(Work work)
 {
     try {
         work();
@@ -119,7 +118,10 @@ void expectFoldersGone(const AskpassRecord& record)
 QString fingerprintOf(const QString& publicKeyFile)
 {
     // "256 SHA256:... comment (ED25519)"
-    return QString::fromLatin1(runProgram(QStringLiteral("ssh-keygen"), {QStringLiteral("-lf"), publicKeyFile})).split(u' ').value(1);
+    return QString::fromLatin1(
+               runProgram(QStringLiteral("ssh-keygen"), {QStringLiteral("-lf"), publicKeyFile}))
+        .split(u' ')
+        .value(1);
 }
 
 void uploadLocalFile(FileSystemProvider& provider, const QString& localPath, const QString& serverPath)
@@ -155,13 +157,15 @@ void downloadToLocalFile(FileSystemProvider& provider, const QString& serverPath
 
 TEST(SFTPHostKeys, AnUnknownKeyIsScannedTrustedAndThenHonoured)
 {
-    const auto unknown = expectThrown<SFTPConnectionError>([] { (void)SFTPFileSystemProvider::connect(keyDestination(), nullptr); });
+    const auto unknown = expectThrown<SFTPConnectionError>(
+        [] { (void)SFTPFileSystemProvider::connect(keyDestination(), nullptr); });
     EXPECT_EQ(unknown.kind(), SFTPConnectionError::Kind::unknownHostKey);
     EXPECT_EQ(unknown.description(), QStringLiteral("Pallesk can’t verify the identity of “127.0.0.1” yet."));
 
     const auto candidate = HostKeys::scan(keyDestination(), nullptr);
     EXPECT_EQ(candidate.keyTypeName(), QStringLiteral("ED25519"));
-    EXPECT_EQ(candidate.fingerprint(), fingerprintOf(sshServer().filePath(QStringLiteral("host_ed25519.pub"))));
+    EXPECT_EQ(candidate.fingerprint(),
+              fingerprintOf(sshServer().filePath(QStringLiteral("host_ed25519.pub"))));
     EXPECT_EQ(candidate.knownHostsName, QStringLiteral("[127.0.0.1]:%1").arg(sshServer().port()));
     candidate.trust();
     const auto provider = SFTPFileSystemProvider::connect(keyDestination(), nullptr);
@@ -174,11 +178,14 @@ TEST(SFTPHostKeys, TheFirstContactProbeRecordsTheKey)
     // The probe that serves hosts behind a jump host or proxy command, here made directly.
     const auto candidate = HostKeys::probeThroughProxy(keyDestination(), nullptr);
     EXPECT_EQ(candidate.keyType, QStringLiteral("ssh-ed25519"));
-    EXPECT_EQ(candidate.fingerprint(), fingerprintOf(sshServer().filePath(QStringLiteral("host_ed25519.pub"))));
+    EXPECT_EQ(candidate.fingerprint(),
+              fingerprintOf(sshServer().filePath(QStringLiteral("host_ed25519.pub"))));
     EXPECT_EQ(candidate.knownHostsName, QStringLiteral("[127.0.0.1]:%1").arg(sshServer().port()));
 
     const SSHDestination nowhere{QStringLiteral("no-such-host.invalid"), {}, {}, {}};
-    EXPECT_EQ(expectThrown<SFTPConnectionError>([&] { (void)HostKeys::probeThroughProxy(nowhere, nullptr); }).kind(),
+    EXPECT_EQ(expectThrown<SFTPConnectionError>([&] {
+                  (void)HostKeys::probeThroughProxy(nowhere, nullptr);
+              }).kind(),
               SFTPConnectionError::Kind::hostNotFound);
 }
 
@@ -188,11 +195,14 @@ TEST(SFTPHostKeys, AChangedKeyIsRefusedWithItsTexts)
     runShell(QStringLiteral("ssh-keygen -q -t ed25519 -N '' -f '%1/other'").arg(folder.path()));
     const QStringList publicKey = QString::fromLatin1(readLocal(folder.filePath("other.pub"))).split(u' ');
     ASSERT_GE(publicKey.size(), 2);
-    const HostKeyCandidate other{publicKey[0], publicKey[1], QStringLiteral("[127.0.0.1]:%1").arg(sshServer().port())};
+    const HostKeyCandidate other{publicKey[0], publicKey[1],
+                                 QStringLiteral("[127.0.0.1]:%1").arg(sshServer().port())};
     other.trust();
-    const auto changed = expectThrown<SFTPConnectionError>([] { (void)SFTPFileSystemProvider::connect(keyDestination(), nullptr); });
+    const auto changed = expectThrown<SFTPConnectionError>(
+        [] { (void)SFTPFileSystemProvider::connect(keyDestination(), nullptr); });
     EXPECT_EQ(changed.kind(), SFTPConnectionError::Kind::hostKeyChanged);
-    EXPECT_EQ(changed.description(), QStringLiteral("The identity of “127.0.0.1” has changed. Pallesk refused to connect."));
+    EXPECT_EQ(changed.description(),
+              QStringLiteral("The identity of “127.0.0.1” has changed. Pallesk refused to connect."));
     EXPECT_TRUE(changed.recoverySuggestion()->contains(QStringLiteral("“ssh-keygen -R 127.0.0.1”")));
 }
 
@@ -207,7 +217,8 @@ TEST(SFTPPrompts, APassphraseKeyIsAnsweredThroughTheBridge)
     destination.identityFile = sshServer().filePath(QStringLiteral("client_key_passphrase"));
     const auto provider = SFTPFileSystemProvider::connect(destination, &prompting);
     ASSERT_EQ(log.prompts.size(), 1);
-    EXPECT_TRUE(log.prompts[0].text.contains(QStringLiteral("passphrase"))) << log.prompts[0].text.toStdString();
+    EXPECT_TRUE(log.prompts[0].text.contains(QStringLiteral("passphrase")))
+        << log.prompts[0].text.toStdString();
     EXPECT_FALSE(log.prompts[0].isRepeated);
     expectFoldersGone(record);
     EXPECT_EQ(provider->homePath(), QStringLiteral("/home/palleskkey"));
@@ -270,7 +281,8 @@ TEST(SFTPStreams, RepliesShortenedByTheServerStillMakeTheWholeFile)
     // sftp-server answers at most 261,120 bytes per READ; asking for more makes every reply short.
     provider->setReadLength(300000);
     qsizetype largest = 0;
-    downloadToLocalFile(*provider, folder + QStringLiteral("/file"), local.filePath(QStringLiteral("back")), &largest);
+    downloadToLocalFile(*provider, folder + QStringLiteral("/file"), local.filePath(QStringLiteral("back")),
+                        &largest);
     EXPECT_EQ(largest, 261120);
     EXPECT_EQ(sha256sum(local.filePath(QStringLiteral("back"))), sha256sum(original));
 }
@@ -296,11 +308,12 @@ TEST(SFTPFaults, ALostSessionFailsTheDownloadAndLeavesNoLocalFile)
     } catch (const SFTPConnectionError& error) {
         writer->cancel();
         // What ssh said about the lost session, classified (with LogLevel=ERROR it usually says nothing).
-        EXPECT_TRUE(error.kind() == SFTPConnectionError::Kind::connectionClosed
-                    || error.kind() == SFTPConnectionError::Kind::connectionFailed)
+        EXPECT_TRUE(error.kind() == SFTPConnectionError::Kind::connectionClosed ||
+                    error.kind() == SFTPConnectionError::Kind::connectionFailed)
             << error.what();
     }
-    EXPECT_TRUE(QDir(local.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+    EXPECT_TRUE(
+        QDir(local.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
 }
 
 TEST(SFTPFaults, ALostSessionDuringAnUploadLeavesTheOldFileWhole)
@@ -336,20 +349,23 @@ TEST(SFTPFaults, ACancelledCopyLeavesNoPartialTarget)
     EXPECT_THROW(provider->copyItem(folder + QStringLiteral("/source"), folder + QStringLiteral("/copy"),
                                     [&](const CopyProgress&) { token.cancel(); }),
                  CancellationError);
-    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"source"});
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"source"});
 }
 
 TEST(SFTPScripts, ResultsCarryStatusAndOutputs)
 {
     const auto provider = connectAsKeyAccount();
-    const auto result = provider->runShellScript(QStringLiteral("{\necho out\necho err >&2\nprintf '\\377\\n'\nexit 3\n}\n"), nullptr);
+    const auto result = provider->runShellScript(
+        QStringLiteral("{\necho out\necho err >&2\nprintf '\\377\\n'\nexit 3\n}\n"), nullptr);
     EXPECT_EQ(result.exitStatus, 3);
     EXPECT_EQ(result.output, QStringLiteral("out\n\uFFFD\n"));
     EXPECT_EQ(result.errorOutput, QStringLiteral("err\n"));
 
     const auto failed = expectThrown<SFTPConnectionError>(
         [&] { (void)provider->runShellScript(QStringLiteral("{\necho gone >&2\nexit 255\n}\n"), nullptr); });
-    EXPECT_EQ(failed, SFTPConnectionError::connectionFailed(QStringLiteral("127.0.0.1"), QStringLiteral("gone")));
+    EXPECT_EQ(failed,
+              SFTPConnectionError::connectionFailed(QStringLiteral("127.0.0.1"), QStringLiteral("gone")));
 }
 
 TEST(SFTPScripts, CancellingClosesTheScriptsInput)
@@ -364,10 +380,12 @@ TEST(SFTPScripts, CancellingClosesTheScriptsInput)
     QElapsedTimer timer;
     timer.start();
     // The script waits for the end of its input, which only cancelling brings.
-    EXPECT_THROW((void)provider->runShellScript(QStringLiteral("{\nwhile IFS= read -r _; do :; done\nexit 0\n}\n"), nullptr),
+    EXPECT_THROW((void)provider->runShellScript(
+                     QStringLiteral("{\nwhile IFS= read -r _; do :; done\nexit 0\n}\n"), nullptr),
                  CancellationError);
     canceller.join();
-    EXPECT_LT(timer.elapsed(), 9000) << "the script ended when its input closed, before the 10-second termination";
+    EXPECT_LT(timer.elapsed(), 9000)
+        << "the script ended when its input closed, before the 10-second termination";
 
     CancellationToken cancelled;
     cancelled.cancel();
@@ -379,17 +397,22 @@ TEST(SFTPExtraction, ArchivesUnpackOnTheServer)
 {
     const auto provider = connectAsKeyAccount();
     const QString folder = makeServerFolder(*provider);
-    const QString archives = sshServer().filePath(QStringLiteral("data/archives-")) + QString::number(::getpid());
-    ASSERT_EQ(runShell(QStringLiteral(
-        "set -e; mkdir -p '%1/src/top' '%1/src/__MACOSX' && cd '%1/src' && echo a > top/a && echo b > top/b"
-        " && touch __MACOSX/junk && python3 -m zipfile -c '%1/top.zip' top __MACOSX"
-        " && echo one > one && echo two > two && tar -cJf '%1/pair.tar.xz' one two"
-        " && 7zz a -bd -y '%1/top.7z' top >/dev/null"
-        " && printf 'text' > notes.txt && gzip -c notes.txt > '%1/notes.txt.gz'"
-        " && printf x > 'a\\b' && tar --no-unquote -cf '%1/slash.tar' 'a\\b'"
-        " && cp '%2/stored.rar' '%1/stored.rar' && chmod -R a+rX '%1'").arg(archives, QStringLiteral(PALLESK_FIXTURES))), 0);
+    const QString archives =
+        sshServer().filePath(QStringLiteral("data/archives-")) + QString::number(::getpid());
+    ASSERT_EQ(
+        runShell(QStringLiteral("set -e; mkdir -p '%1/src/top' '%1/src/__MACOSX' && cd '%1/src' && echo a > "
+                                "top/a && echo b > top/b"
+                                " && touch __MACOSX/junk && python3 -m zipfile -c '%1/top.zip' top __MACOSX"
+                                " && echo one > one && echo two > two && tar -cJf '%1/pair.tar.xz' one two"
+                                " && 7zz a -bd -y '%1/top.7z' top >/dev/null"
+                                " && printf 'text' > notes.txt && gzip -c notes.txt > '%1/notes.txt.gz'"
+                                " && printf x > 'a\\b' && tar --no-unquote -cf '%1/slash.tar' 'a\\b'"
+                                " && cp '%2/stored.rar' '%1/stored.rar' && chmod -R a+rX '%1'")
+                     .arg(archives, QStringLiteral(PALLESK_FIXTURES))),
+        0);
     auto extract = [&](const QString& name) {
-        return RemoteArchiveExtraction::extract(archives + u'/' + name, folder, QStringLiteral("Extracted"), *provider, nullptr);
+        return RemoteArchiveExtraction::extract(archives + u'/' + name, folder, QStringLiteral("Extracted"),
+                                                *provider, nullptr);
     };
     EXPECT_EQ(extract(QStringLiteral("top.zip")), folder + QStringLiteral("/top"));
     EXPECT_EQ(extract(QStringLiteral("top.zip")), folder + QStringLiteral("/top 2"));
@@ -410,7 +433,10 @@ TEST(SFTPExtraction, CancellingLeavesNoStagingFolder)
     const QString folder = makeServerFolder(*provider);
     const QString archive = sshServer().filePath(QStringLiteral("data/slow-%1.gz")).arg(::getpid());
     // A large, highly compressible archive keeps gzip busy for a while.
-    ASSERT_EQ(runShell(QStringLiteral("head -c 1000000000 /dev/zero | gzip -1 > '%1' && chmod a+r '%1'").arg(archive)), 0);
+    ASSERT_EQ(
+        runShell(
+            QStringLiteral("head -c 1000000000 /dev/zero | gzip -1 > '%1' && chmod a+r '%1'").arg(archive)),
+        0);
     CancellationToken token;
     CurrentCancellation::Scope scope(token);
     std::thread canceller([&] {
@@ -418,13 +444,15 @@ TEST(SFTPExtraction, CancellingLeavesNoStagingFolder)
             QThread::msleep(20);
         token.cancel();
     });
-    EXPECT_THROW((void)RemoteArchiveExtraction::extract(archive, folder, QStringLiteral("x"), *provider, nullptr),
-                 CancellationError);
+    EXPECT_THROW(
+        (void)RemoteArchiveExtraction::extract(archive, folder, QStringLiteral("x"), *provider, nullptr),
+        CancellationError);
     canceller.join();
     // The script's exit trap removes the staging folder once its input closed.
     QElapsedTimer timer;
     timer.start();
-    while (!QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty() && timer.elapsed() < 20000)
+    while (!QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty() &&
+           timer.elapsed() < 20000)
         QThread::msleep(50);
     EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
 }

@@ -86,9 +86,9 @@ TEST(SSHAskpassServer, TheFolderIsPrivateAndGoesAtStop)
     auto server = std::make_unique<SSHAskpassServer>(SSHAnswerFunction{});
     const QString folder = server->folderPath();
     EXPECT_TRUE(folder.startsWith(QStringLiteral("/tmp/pallesk-%1-").arg(::getuid())));
-    EXPECT_EQ(QFileInfo(folder).permissions() & ~(QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                                  | QFileDevice::ExeOwner | QFileDevice::ReadUser
-                                                  | QFileDevice::WriteUser | QFileDevice::ExeUser),
+    EXPECT_EQ(QFileInfo(folder).permissions() &
+                  ~(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                    QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser),
               0);
     EXPECT_TRUE(QFileInfo::exists(server->socketPath()));
     server->stop();

@@ -48,9 +48,11 @@ TEST(SSHConfig, AliasesFollowIncludesInPlaceOnceEach)
     write(ssh + "config", "Host first *.wild ?x !neg\n"
                           "Include conf.d/*.conf\n"
                           "Host = last first\n"
-                          "Include " + other.path().toUtf8() + "/absolute\n"
-                          "Include\nHost\n"
-                          "Include ~/.ssh/config\n");
+                          "Include " +
+                              other.path().toUtf8() +
+                              "/absolute\n"
+                              "Include\nHost\n"
+                              "Include ~/.ssh/config\n");
     write(ssh + "conf.d/b.conf", "Host bee\nInclude ~/.ssh/conf.d/a.conf\n");
     write(ssh + "conf.d/a.conf", "Host ay\nInclude ~/.ssh/config\n");
     write(ssh + "conf.d/skip.txt", "Host never\n");

@@ -40,11 +40,14 @@ TEST(SSHDestination, ArgumentListsEndWithTheHostAfterTheOptions)
     EXPECT_EQ(sftp.mid(15), (QStringList{"-s", "--", "-oProxyCommand=x", "sftp"}));
     EXPECT_EQ(sftp[4], QStringLiteral("BatchMode=yes"));
     EXPECT_EQ(destination.sftpArguments(true)[4], QStringLiteral("BatchMode=no"));
-    EXPECT_EQ(sftp[14], QStringLiteral("GlobalKnownHostsFile=\"/etc/ssh/ssh_known_hosts\" \"/etc/ssh/ssh_known_hosts2\" \"")
-                            + QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-                            + QStringLiteral("/Pallesk/known_hosts\""));
+    EXPECT_EQ(
+        sftp[14],
+        QStringLiteral("GlobalKnownHostsFile=\"/etc/ssh/ssh_known_hosts\" \"/etc/ssh/ssh_known_hosts2\" \"") +
+            QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+            QStringLiteral("/Pallesk/known_hosts\""));
 
-    const auto probe = SSHDestination{QStringLiteral("h"), QStringLiteral("u"), {}, {}}.hostKeyProbeArguments("/p/k");
+    const auto probe =
+        SSHDestination{QStringLiteral("h"), QStringLiteral("u"), {}, {}}.hostKeyProbeArguments("/p/k");
     ASSERT_EQ(probe.size(), 23 + 2 + 3);
     EXPECT_EQ(probe[8], QStringLiteral("UserKnownHostsFile=\"/p/k\""));
     EXPECT_EQ(probe.mid(23), (QStringList{"-l", "u", "--", "h", "true"}));
@@ -57,7 +60,8 @@ TEST(SSHDestination, ArgumentListsEndWithTheHostAfterTheOptions)
 
 TEST(SSHDestination, JsonWritesOnlyTheSetFields)
 {
-    const auto decoded = SSHDestination::fromJson(QJsonDocument::fromJson(R"({"host":"h","extra":1})").object());
+    const auto decoded =
+        SSHDestination::fromJson(QJsonDocument::fromJson(R"({"host":"h","extra":1})").object());
     ASSERT_TRUE(decoded);
     EXPECT_EQ(*decoded, (SSHDestination{QStringLiteral("h"), {}, {}, {}}));
     EXPECT_EQ(decoded->toJson().keys(), QStringList{"host"});
@@ -84,7 +88,8 @@ TEST(SFTPConnectionError, ClassifiesSshErrorOutput)
         {"ann@srv: Permission denied (publickey,password).\n", {Kind::authenticationFailed, "srv"}},
         {"Received disconnect: Too many authentication failures\n", {Kind::authenticationFailed, "srv"}},
         {"ssh: Could not resolve hostname srv: Name or service not known\n", {Kind::hostNotFound, "srv"}},
-        {"subsystem request failed on channel 0\n", {Kind::connectionFailed, "srv", "The server doesn’t offer SFTP."}},
+        {"subsystem request failed on channel 0\n",
+         {Kind::connectionFailed, "srv", "The server doesn’t offer SFTP."}},
         {"debug\nssh: connect to host srv port 22: Connection refused\n   \n",
          {Kind::connectionFailed, "srv", "connect to host srv port 22: Connection refused"}},
         {"first\r\nlast line\u2028\t \u00a0", {Kind::connectionFailed, "srv", "last line"}},
@@ -92,7 +97,8 @@ TEST(SFTPConnectionError, ClassifiesSshErrorOutput)
         {"", SFTPConnectionError::connectionClosed()},
     };
     for (const auto& testCase : cases)
-        EXPECT_EQ(SFTPConnectionError::classify(QString::fromUtf8(testCase.output), destination), testCase.expected)
+        EXPECT_EQ(SFTPConnectionError::classify(QString::fromUtf8(testCase.output), destination),
+                  testCase.expected)
             << testCase.output;
 }
 
@@ -102,9 +108,11 @@ TEST(SFTPConnectionError, TextsNameTheHost)
     EXPECT_EQ(SFTPConnectionError(Kind::unknownHostKey, "127.0.0.1").description(),
               QStringLiteral("Pallesk can’t verify the identity of “127.0.0.1” yet."));
     const SFTPConnectionError changed(Kind::hostKeyChanged, "h");
-    EXPECT_EQ(changed.description(), QStringLiteral("The identity of “h” has changed. Pallesk refused to connect."));
+    EXPECT_EQ(changed.description(),
+              QStringLiteral("The identity of “h” has changed. Pallesk refused to connect."));
     EXPECT_TRUE(changed.recoverySuggestion()->contains(QStringLiteral("“ssh-keygen -R h”")));
-    EXPECT_EQ(SFTPConnectionError(Kind::authenticationFailed, "h").description(), QStringLiteral("Couldn’t log in to “h”."));
+    EXPECT_EQ(SFTPConnectionError(Kind::authenticationFailed, "h").description(),
+              QStringLiteral("Couldn’t log in to “h”."));
     EXPECT_EQ(SFTPConnectionError::connectionFailed("h", "why").recoverySuggestion(), QStringLiteral("why"));
     EXPECT_FALSE(SFTPConnectionError::connectionClosed().recoverySuggestion());
 }

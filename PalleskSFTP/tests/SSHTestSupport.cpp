@@ -33,7 +33,8 @@ private:
     std::unique_ptr<TestServer> m_server;
 };
 
-SSHEnvironment* environment = static_cast<SSHEnvironment*>(::testing::AddGlobalTestEnvironment(new SSHEnvironment));
+SSHEnvironment* environment =
+    static_cast<SSHEnvironment*>(::testing::AddGlobalTestEnvironment(new SSHEnvironment));
 
 } // namespace
 
@@ -50,7 +51,8 @@ SSHDestination keyDestination()
 
 SSHDestination passwordDestination()
 {
-    return {TestServer::host(), QString::fromLatin1(passwordAccount.name), int(sshServer().port()), std::nullopt};
+    return {TestServer::host(), QString::fromLatin1(passwordAccount.name), int(sshServer().port()),
+            std::nullopt};
 }
 
 void trustTestServer()
@@ -71,8 +73,8 @@ std::shared_ptr<SFTPFileSystemProvider> connectAsKeyAccount()
 
 QString makeServerFolder(FileSystemProvider& provider)
 {
-    const QString path = sshServer().filePath(QStringLiteral("data/case-"))
-        + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString path = sshServer().filePath(QStringLiteral("data/case-")) +
+                         QUuid::createUuid().toString(QUuid::WithoutBraces);
     provider.createFolder(path);
     return path;
 }
