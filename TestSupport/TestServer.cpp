@@ -71,7 +71,8 @@ bool portIsFree(quint16 port)
 {
     const Socket socket;
     auto address = loopback(port);
-    return socket.fd() >= 0 && ::bind(socket.fd(), reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    return socket.fd() >= 0 &&
+           ::bind(socket.fd(), reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
 }
 
 // A block of consecutive free ports, below the kernel's range for outgoing connections so that no client
@@ -332,8 +333,7 @@ void TestServer::stop()
 
 TestServerEnvironment::TestServerEnvironment(QString kind, TestServerOptions options)
     : m_kind(std::move(kind)), m_options(std::move(options))
-{
-}
+{}
 
 void TestServerEnvironment::SetUp()
 {

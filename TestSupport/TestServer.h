@@ -45,16 +45,17 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// A real server on 127.0.0.1 for one test process. start(KIND) runs TestSupport/servers/KIND.sh (a KIND holding
-// a "/" is the path of a script of the test's own). It makes a private folder, picks free ports (bind to
-// port 0), runs the script with the folder as its argument and the ports in
-// PALLESK_SERVER_PORTS (space separated; the range as PALLESK_SERVER_RANGE="FIRST LAST"), and waits until each
-// port accepts a connection. The script writes its config into the folder and execs the server in the
-// foreground; its output goes to the folder's server.log. The destructor (or stop()) ends the server's whole
-// process group by its pid and removes the folder. A failure to start throws TestServerError holding the log.
+// A real server on 127.0.0.1 for one test process. start(KIND) runs TestSupport/servers/KIND.sh (a KIND
+// holding a "/" is the path of a script of the test's own). It makes a private folder, picks free ports (bind
+// to port 0), runs the script with the folder as its argument and the ports in PALLESK_SERVER_PORTS (space
+// separated; the range as PALLESK_SERVER_RANGE="FIRST LAST"), and waits until each port accepts a connection.
+// The script writes its config into the folder and execs the server in the foreground; its output goes to the
+// folder's server.log. The destructor (or stop()) ends the server's whole process group by its pid and
+// removes the folder. A failure to start throws TestServerError holding the log.
 class TestServer {
 public:
-    [[nodiscard]] static std::unique_ptr<TestServer> start(const QString& kind, const TestServerOptions& options = {});
+    [[nodiscard]] static std::unique_ptr<TestServer> start(const QString& kind,
+                                                           const TestServerOptions& options = {});
     ~TestServer();
     TestServer(const TestServer&) = delete;
     TestServer& operator=(const TestServer&) = delete;

@@ -24,11 +24,11 @@ struct Alert {
     QString informativeText;
     // Button titles; "OK" when empty.
     QStringList buttons;
-    // The index of the button that Return chooses; absent: the first.
-    std::optional<int> defaultButton;
     Style style = Style::warning;
     // The index of the button that Escape chooses; absent: the last button when there are several.
     std::optional<int> cancelButton;
+    // The index of the button that Return chooses; absent: the first.
+    std::optional<int> defaultButton;
 };
 
 // Shows alert on window's top-level window; completion receives the index of the chosen button. Answers the

@@ -113,6 +113,8 @@ TEST(ChannelStream, ASlowConsumerKeepsTheProducerWithinTheCapacity)
         }
     });
     // Nobody takes anything yet: the producer stops at the capacity.
+    for (int i = 0; i < 2000 && produced->load() < capacity; ++i)
+        std::this_thread::sleep_for(1ms);
     std::this_thread::sleep_for(50ms);
     EXPECT_EQ(produced->load(), capacity);
     int taken = 0;

@@ -1,22 +1,10 @@
 #include "ShellQuoting.h"
 
-#include <QProcess>
+#include "ProcessRunner.h"
 
 #include <gtest/gtest.h>
 
 using namespace Pallesk;
-
-namespace {
-
-QByteArray runSh(const QStringList& arguments)
-{
-    QProcess process;
-    process.start("/bin/sh", arguments);
-    process.waitForFinished(-1);
-    return process.readAllStandardOutput();
-}
-
-} // namespace
 
 TEST(ShellQuotingTest, QuotesEveryWordSoShReadsItBack)
 {
@@ -25,7 +13,8 @@ TEST(ShellQuotingTest, QuotesEveryWordSoShReadsItBack)
     const QStringList awkward{"",     "plain",       "a b",         "it's", "''", "$(touch x)", "`id`",
                               "a\"b", "line\nbreak", "back\\slash", "*",    "-e", "ünï"};
     for (const auto& value : awkward) {
-        const auto printed = runSh({"-c", "printf '%s' " + shellQuoted(value)});
+        const auto printed =
+            ProcessRunner::run("/bin/sh", {"-c", "printf '%s' " + shellQuoted(value).toUtf8()}).output;
         EXPECT_EQ(QString::fromUtf8(printed), value) << value.toStdString();
     }
     EXPECT_EQ(shellCommandLine({"ssh", "--", "it's here"}), "'ssh' '--' 'it'\\''s here'");

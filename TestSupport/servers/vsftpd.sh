@@ -63,5 +63,11 @@ CONF
 write_config vsftpd "$plain" "$range_first" "$middle" NO
 write_config vsftpd-implicit "$implicit" "$((middle + 1))" "$range_last" YES
 
+# Both in the background, so that one that fails (a port taken meanwhile) ends the script at once and the
+# launcher tries other ports; the launcher stops the whole process group.
 /usr/sbin/vsftpd "$folder/vsftpd.conf" &
-exec /usr/sbin/vsftpd "$folder/vsftpd-implicit.conf"
+/usr/sbin/vsftpd "$folder/vsftpd-implicit.conf" &
+status=0
+wait -n || status=$?
+echo "a vsftpd instance ended (status $status)" >&2
+exit 1

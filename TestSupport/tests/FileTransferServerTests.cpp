@@ -16,10 +16,9 @@ const QString user = QStringLiteral("%1:%2").arg(QString::fromLatin1(passwordAcc
 
 ClientRun curl(const QStringList& arguments)
 {
-    return runClient(QStringLiteral("curl"),
-                     QStringList{QStringLiteral("-sS"), QStringLiteral("--max-time"), QStringLiteral("30"),
-                                 QStringLiteral("-u"), user} +
-                         arguments);
+    return runClient(QStringLiteral("curl"), QStringList{QStringLiteral("-sS"), QStringLiteral("--max-time"),
+                                                         QStringLiteral("30"), QStringLiteral("-u"), user} +
+                                                 arguments);
 }
 
 // An FTP URL for an absolute path on the server ("%2F": from the root, not the login folder).
@@ -44,28 +43,36 @@ TEST(FileTransferServer, VsftpdTakesPlainExplicitAndImplicitTlsOnPassivePorts)
     const TemporaryFolder local;
     const auto upload = local.write(QStringLiteral("upload.txt"), "over ftp");
 
-    const auto plain = curl({QStringLiteral("-T"), upload, ftpUrl(QStringLiteral("ftp"), server->port(0), data + QStringLiteral("/plain.txt"))});
+    const auto plain =
+        curl({QStringLiteral("-T"), upload,
+              ftpUrl(QStringLiteral("ftp"), server->port(0), data + QStringLiteral("/plain.txt"))});
     EXPECT_EQ(plain.exitCode, 0) << plain.errors.toStdString();
     EXPECT_EQ(fileContents(data + QStringLiteral("/plain.txt")), QByteArray("over ftp"));
 
-    const auto explicitTls = curl({QStringLiteral("--ssl-reqd"), QStringLiteral("--cacert"), caFile,
-                                   ftpUrl(QStringLiteral("ftp"), server->port(0), data + QStringLiteral("/"))});
+    const auto explicitTls =
+        curl({QStringLiteral("--ssl-reqd"), QStringLiteral("--cacert"), caFile,
+              ftpUrl(QStringLiteral("ftp"), server->port(0), data + QStringLiteral("/"))});
     EXPECT_EQ(explicitTls.exitCode, 0) << explicitTls.errors.toStdString();
     EXPECT_TRUE(explicitTls.output.contains("plain.txt"));
 
-    const auto implicitTls = curl({QStringLiteral("--cacert"), caFile,
-                                   ftpUrl(QStringLiteral("ftps"), server->port(1), data + QStringLiteral("/plain.txt"))});
+    const auto implicitTls =
+        curl({QStringLiteral("--cacert"), caFile,
+              ftpUrl(QStringLiteral("ftps"), server->port(1), data + QStringLiteral("/plain.txt"))});
     EXPECT_EQ(implicitTls.exitCode, 0) << implicitTls.errors.toStdString();
     EXPECT_EQ(implicitTls.output, QByteArray("over ftp"));
     // Without the run's CA the certificate is refused.
-    EXPECT_NE(curl({ftpUrl(QStringLiteral("ftps"), server->port(1), data + QStringLiteral("/plain.txt"))}).exitCode, 0);
+    EXPECT_NE(
+        curl({ftpUrl(QStringLiteral("ftps"), server->port(1), data + QStringLiteral("/plain.txt"))}).exitCode,
+        0);
 
     // Every passive data connection went to a port of the launcher's range.
     const auto protocolLog = fileContents(server->filePath(QStringLiteral("vsftpd.log"))) +
                              fileContents(server->filePath(QStringLiteral("vsftpd-implicit.log")));
-    const QRegularExpression passive(QStringLiteral("229 Entering Extended Passive Mode \\(\\|\\|\\|(\\d+)\\|\\)"));
+    const QRegularExpression passive(
+        QStringLiteral("229 Entering Extended Passive Mode \\(\\|\\|\\|(\\d+)\\|\\)"));
     int passiveConnections = 0;
-    for (auto match = passive.globalMatch(QString::fromUtf8(protocolLog)); match.hasNext(); ++passiveConnections) {
+    for (auto match = passive.globalMatch(QString::fromUtf8(protocolLog)); match.hasNext();
+         ++passiveConnections) {
         const auto dataPort = match.next().captured(1).toInt();
         EXPECT_GE(dataPort, server->rangeFirst());
         EXPECT_LE(dataPort, server->rangeLast());

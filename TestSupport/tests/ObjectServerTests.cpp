@@ -24,13 +24,17 @@ ClientRun signedRequest(const QString& method, const QString& url, const QString
 
 TEST(ObjectServer, StoresAndListsObjectsThroughSignedRequests)
 {
-    auto server = TestServer::start(QStringLiteral("s3rver"), {.environment = {QStringLiteral("PALLESK_S3RVER_BUCKETS=ready")}});
+    auto server = TestServer::start(QStringLiteral("s3rver"),
+                                    {.environment = {QStringLiteral("PALLESK_S3RVER_BUCKETS=ready")}});
     const auto base = QStringLiteral("http://127.0.0.1:%1").arg(server->port());
     const TemporaryFolder local;
     const auto body = local.write(QStringLiteral("body"), "object body");
 
-    EXPECT_EQ(signedRequest(QStringLiteral("PUT"), base + QStringLiteral("/ready/folder/key%20one"), body).exitCode, 0);
-    const auto listing = signedRequest(QStringLiteral("GET"), base + QStringLiteral("/ready?list-type=2&prefix=folder/"));
+    EXPECT_EQ(
+        signedRequest(QStringLiteral("PUT"), base + QStringLiteral("/ready/folder/key%20one"), body).exitCode,
+        0);
+    const auto listing =
+        signedRequest(QStringLiteral("GET"), base + QStringLiteral("/ready?list-type=2&prefix=folder/"));
     EXPECT_EQ(listing.exitCode, 0) << listing.output.toStdString() << listing.errors.toStdString();
     EXPECT_TRUE(listing.output.contains("<Key>folder/key one</Key>")) << listing.output.toStdString();
     EXPECT_EQ(signedRequest(QStringLiteral("GET"), base + QStringLiteral("/ready/folder/key%20one")).output,
@@ -45,10 +49,12 @@ TEST(ObjectServer, StoresAndListsObjectsThroughSignedRequests)
 
 TEST(ObjectServer, ServesHttpsWithTheRunsCertificate)
 {
-    auto server = TestServer::start(QStringLiteral("s3rver"), {.environment = {QStringLiteral("PALLESK_S3RVER_TLS=1")}});
+    auto server = TestServer::start(QStringLiteral("s3rver"),
+                                    {.environment = {QStringLiteral("PALLESK_S3RVER_TLS=1")}});
     const auto base = QStringLiteral("https://127.0.0.1:%1").arg(server->port());
-    const auto made = signedRequest(QStringLiteral("PUT"), base + QStringLiteral("/secure"), {},
-                                    {QStringLiteral("PALLESK_CA_FILE=") + server->filePath(QStringLiteral("tls/ca.pem"))});
+    const auto made =
+        signedRequest(QStringLiteral("PUT"), base + QStringLiteral("/secure"), {},
+                      {QStringLiteral("PALLESK_CA_FILE=") + server->filePath(QStringLiteral("tls/ca.pem"))});
     EXPECT_EQ(made.exitCode, 0) << made.output.toStdString() << made.errors.toStdString();
     EXPECT_NE(signedRequest(QStringLiteral("PUT"), base + QStringLiteral("/untrusted")).exitCode, 0);
 }

@@ -24,18 +24,20 @@ TEST(SmbServer, SmbclientStoresAndListsFiles)
     const TemporaryFolder local;
     const auto upload = local.write(QStringLiteral("upload.txt"), "over smb");
     const auto run = runClient(QStringLiteral("smbclient"),
-                               {QStringLiteral("-p"), QString::number(server->port()), QStringLiteral("//127.0.0.1/share"),
-                                QStringLiteral("-U"), smbUser(), QStringLiteral("-c"),
-                                QStringLiteral("put %1 stored.txt; ls").arg(upload)});
+                               {QStringLiteral("-p"), QString::number(server->port()),
+                                QStringLiteral("//127.0.0.1/share"), QStringLiteral("-U"), smbUser(),
+                                QStringLiteral("-c"), QStringLiteral("put %1 stored.txt; ls").arg(upload)});
     EXPECT_EQ(run.exitCode, 0) << run.output.toStdString() << run.errors.toStdString();
     EXPECT_TRUE(run.output.contains("stored.txt"));
     QFile stored(server->filePath(QStringLiteral("share/stored.txt")));
     ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
     EXPECT_EQ(stored.readAll(), QByteArray("over smb"));
 
-    const auto refused = runClient(QStringLiteral("smbclient"),
-                                   {QStringLiteral("-p"), QString::number(server->port()), QStringLiteral("//127.0.0.1/share"),
-                                    QStringLiteral("-U"), QStringLiteral("palleskpw%wrong"), QStringLiteral("-c"), QStringLiteral("ls")});
+    const auto refused =
+        runClient(QStringLiteral("smbclient"),
+                  {QStringLiteral("-p"), QString::number(server->port()), QStringLiteral("//127.0.0.1/share"),
+                   QStringLiteral("-U"), QStringLiteral("palleskpw%wrong"), QStringLiteral("-c"),
+                   QStringLiteral("ls")});
     EXPECT_NE(refused.exitCode, 0);
     if (HasFailure())
         ADD_FAILURE() << server->log().toStdString();

@@ -13,8 +13,8 @@ namespace {
 
 // sftp in batch mode through the run's own ssh_config; answers (through SSH_ASKPASS) a password or
 // passphrase prompt with secret, and never reads an agent or root's own ~/.ssh.
-ClientRun sftp(const TestServer& server, const QString& user, const QStringList& identity, const QByteArray& batch,
-               const QString& secret = {})
+ClientRun sftp(const TestServer& server, const QString& user, const QStringList& identity,
+               const QByteArray& batch, const QString& secret = {})
 {
     QStringList arguments{QStringLiteral("-F"), server.filePath(QStringLiteral("ssh_config"))};
     arguments += identity;
@@ -22,11 +22,12 @@ ClientRun sftp(const TestServer& server, const QString& user, const QStringList&
     if (!secret.isEmpty())
         arguments += {QStringLiteral("-o"), QStringLiteral("BatchMode=no")};
     arguments += {QStringLiteral("-b"), QStringLiteral("-"), user + QStringLiteral("@test")};
-    return runClient(QStringLiteral("sftp"), arguments, batch,
-                     {QStringLiteral("SSH_AUTH_SOCK="), QStringLiteral("DISPLAY=none"),
-                      QStringLiteral("SSH_ASKPASS_REQUIRE=force"),
-                      QStringLiteral("SSH_ASKPASS=") + TestServer::scriptsFolder() + QStringLiteral("/askpass.sh"),
-                      QStringLiteral("PALLESK_ASKPASS_ANSWER=") + secret});
+    return runClient(
+        QStringLiteral("sftp"), arguments, batch,
+        {QStringLiteral("SSH_AUTH_SOCK="), QStringLiteral("DISPLAY=none"),
+         QStringLiteral("SSH_ASKPASS_REQUIRE=force"),
+         QStringLiteral("SSH_ASKPASS=") + TestServer::scriptsFolder() + QStringLiteral("/askpass.sh"),
+         QStringLiteral("PALLESK_ASKPASS_ANSWER=") + secret});
 }
 
 } // namespace
@@ -60,7 +61,9 @@ TEST(SshServer, TakesThePasswordAccountAndBothKeys)
     EXPECT_EQ(byPassphraseKey.exitCode, 0) << byPassphraseKey.errors.toStdString();
 
     // The wrong password and the key account's missing password are refused.
-    EXPECT_NE(sftp(*server, QString::fromLatin1(passwordAccount.name), {}, "pwd\n", QStringLiteral("wrong")).exitCode, 0);
+    EXPECT_NE(sftp(*server, QString::fromLatin1(passwordAccount.name), {}, "pwd\n", QStringLiteral("wrong"))
+                  .exitCode,
+              0);
     EXPECT_NE(sftp(*server, QString::fromLatin1(keyAccount.name), {}, "pwd\n").exitCode, 0);
     if (HasFailure())
         ADD_FAILURE() << server->log().toStdString();

@@ -69,8 +69,8 @@ TEST(TestServer, StartsOnFreePortsAndStopsItsWholeProcessGroup)
 TEST(TestServer, AServerThatEndsAtOnceFailsWithItsLog)
 {
     const TemporaryFolder scripts;
-    const auto script = scripts.write(QStringLiteral("broken.sh"),
-                                      "echo 'unknown directive on line 3' >&2\nexit 1\n");
+    const auto script =
+        scripts.write(QStringLiteral("broken.sh"), "echo 'unknown directive on line 3' >&2\nexit 1\n");
     try {
         (void)TestServer::start(script);
         FAIL() << "a server that exits must not count as started";

@@ -20,9 +20,10 @@ QByteArray fileContents(const QString& path)
 // curl against the server: answers the body, with the HTTP status appended after a line "status=".
 QByteArray curl(const QStringList& arguments)
 {
-    const auto run = runClient(QStringLiteral("curl"),
-                               QStringList{QStringLiteral("-sS"), QStringLiteral("-w"), QStringLiteral("\nstatus=%{http_code}")} +
-                                   arguments);
+    const auto run =
+        runClient(QStringLiteral("curl"), QStringList{QStringLiteral("-sS"), QStringLiteral("-w"),
+                                                      QStringLiteral("\nstatus=%{http_code}")} +
+                                              arguments);
     EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
     return run.output;
 }
@@ -45,7 +46,8 @@ TEST(WebServer, ServesDavWithBasicDigestTlsRangesAndARedirect)
     const TemporaryFolder local;
     const auto upload = local.write(QStringLiteral("upload.txt"), "0123456789");
 
-    EXPECT_TRUE(curl({QStringLiteral("-T"), upload, url(*server, QStringLiteral("/plain.txt"))}).endsWith("status=201"));
+    EXPECT_TRUE(curl({QStringLiteral("-T"), upload, url(*server, QStringLiteral("/plain.txt"))})
+                    .endsWith("status=201"));
     EXPECT_EQ(curl({url(*server, QStringLiteral("/plain.txt"))}), QByteArray("0123456789\nstatus=200"));
     const auto listing = curl({QStringLiteral("-X"), QStringLiteral("PROPFIND"), QStringLiteral("-H"),
                                QStringLiteral("Depth: 1"), url(*server, QStringLiteral("/"))});
@@ -54,9 +56,11 @@ TEST(WebServer, ServesDavWithBasicDigestTlsRangesAndARedirect)
 
     // The realms refuse anonymous requests and take the account with their own scheme.
     EXPECT_TRUE(curl({url(*server, QStringLiteral("/basic/"))}).endsWith("status=401"));
-    EXPECT_TRUE(curl({QStringLiteral("-u"), user, QStringLiteral("-T"), upload, url(*server, QStringLiteral("/basic/b.txt"))})
+    EXPECT_TRUE(curl({QStringLiteral("-u"), user, QStringLiteral("-T"), upload,
+                      url(*server, QStringLiteral("/basic/b.txt"))})
                     .endsWith("status=201"));
-    EXPECT_TRUE(curl({QStringLiteral("--basic"), QStringLiteral("-u"), user, url(*server, QStringLiteral("/digest/"))})
+    EXPECT_TRUE(curl({QStringLiteral("--basic"), QStringLiteral("-u"), user,
+                      url(*server, QStringLiteral("/digest/"))})
                     .endsWith("status=401"));
     EXPECT_TRUE(curl({QStringLiteral("--digest"), QStringLiteral("-u"), user, QStringLiteral("-T"), upload,
                       url(*server, QStringLiteral("/digest/d.txt"))})
@@ -66,24 +70,31 @@ TEST(WebServer, ServesDavWithBasicDigestTlsRangesAndARedirect)
     EXPECT_EQ(curl({QStringLiteral("--cacert"), server->filePath(QStringLiteral("tls/ca.pem")),
                     url(*server, QStringLiteral("/plain.txt"), 1)}),
               QByteArray("0123456789\nstatus=200"));
-    EXPECT_NE(runClient(QStringLiteral("curl"), {QStringLiteral("-sS"), url(*server, QStringLiteral("/plain.txt"), 1)}).exitCode, 0);
+    EXPECT_NE(runClient(QStringLiteral("curl"),
+                        {QStringLiteral("-sS"), url(*server, QStringLiteral("/plain.txt"), 1)})
+                  .exitCode,
+              0);
 
     // Ranges are answered and logged, except where the location drops them.
     EXPECT_EQ(curl({QStringLiteral("-r"), QStringLiteral("2-4"), url(*server, QStringLiteral("/plain.txt"))}),
               QByteArray("234\nstatus=206"));
     curl({QStringLiteral("-T"), upload, url(*server, QStringLiteral("/norange/whole.txt"))});
-    EXPECT_EQ(curl({QStringLiteral("-r"), QStringLiteral("2-4"), url(*server, QStringLiteral("/norange/whole.txt"))}),
+    EXPECT_EQ(curl({QStringLiteral("-r"), QStringLiteral("2-4"),
+                    url(*server, QStringLiteral("/norange/whole.txt"))}),
               QByteArray("0123456789\nstatus=200"));
     EXPECT_TRUE(fileContents(server->filePath(QStringLiteral("access.log"))).contains("\"bytes=2-4\""));
 
     // The redirect names the second listener; only a client that follows it reaches that listener's log.
     const auto redirected = runClient(
-        QStringLiteral("curl"), {QStringLiteral("-sS"), QStringLiteral("-o"), QStringLiteral("/dev/null"), QStringLiteral("-w"),
-                                 QStringLiteral("%{http_code} %{redirect_url}"), url(*server, QStringLiteral("/redirect/x"))});
-    EXPECT_EQ(redirected.output, QStringLiteral("302 http://127.0.0.1:%1/target/x").arg(server->port(2)).toUtf8());
+        QStringLiteral("curl"),
+        {QStringLiteral("-sS"), QStringLiteral("-o"), QStringLiteral("/dev/null"), QStringLiteral("-w"),
+         QStringLiteral("%{http_code} %{redirect_url}"), url(*server, QStringLiteral("/redirect/x"))});
+    EXPECT_EQ(redirected.output,
+              QStringLiteral("302 http://127.0.0.1:%1/target/x").arg(server->port(2)).toUtf8());
     EXPECT_TRUE(fileContents(server->filePath(QStringLiteral("second-access.log"))).isEmpty());
     curl({QStringLiteral("-L"), url(*server, QStringLiteral("/redirect/x"))});
-    EXPECT_TRUE(fileContents(server->filePath(QStringLiteral("second-access.log"))).contains("GET /target/x"));
+    EXPECT_TRUE(
+        fileContents(server->filePath(QStringLiteral("second-access.log"))).contains("GET /target/x"));
     if (HasFailure())
         ADD_FAILURE() << server->log().toStdString();
 }
@@ -93,7 +104,8 @@ TEST(WebServer, TwoTestProcessesRunTheirServersSideBySide)
 {
     auto mine = TestServer::start(QStringLiteral("apache2"));
     const TemporaryFolder local;
-    curl({QStringLiteral("-T"), local.write(QStringLiteral("mine"), "mine"), url(*mine, QStringLiteral("/mine"))});
+    curl({QStringLiteral("-T"), local.write(QStringLiteral("mine"), "mine"),
+          url(*mine, QStringLiteral("/mine"))});
 
     const auto other = runClient(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget(),
                                  {QStringLiteral("--gtest_filter=WebServer.ServesDav*")}, {}, {}, 120);

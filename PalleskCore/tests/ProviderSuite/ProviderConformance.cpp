@@ -197,7 +197,8 @@ TEST_P(ProviderConformance, CreateFolderMakesOneFolder)
     EXPECT_TRUE(provider->contentsOfFolder(at("made")).isEmpty());
     const auto& features = GetParam().features;
     if (features.createFolderRefusesExisting) {
-        const auto error = expectProviderError([&] { provider->createFolder(at("made")); }, Kind::alreadyExists);
+        const auto error =
+            expectProviderError([&] { provider->createFolder(at("made")); }, Kind::alreadyExists);
         EXPECT_EQ(error.description(), QStringLiteral("An item named “made” already exists."));
     } else {
         provider->createFolder(at("made"));
@@ -392,11 +393,10 @@ TEST_P(ProviderConformance, TheWalkDeliversEveryVisibleItemBreadthFirstOrByPage)
 
 TEST_P(ProviderConformance, AwkwardNamesWorkEverywhere)
 {
-    QStringList awkward{
-        QStringLiteral("with space"),          QStringLiteral(" leading space"),
-        QStringLiteral("trailing space "),     QStringLiteral("dots..."),
-        QStringLiteral("quotes'\"`"),          QStringLiteral("ünïcødé ✓"),
-        QStringLiteral("percent%20and#hash?"), providerSuiteLongName()};
+    QStringList awkward{QStringLiteral("with space"),          QStringLiteral(" leading space"),
+                        QStringLiteral("trailing space "),     QStringLiteral("dots..."),
+                        QStringLiteral("quotes'\"`"),          QStringLiteral("ünïcødé ✓"),
+                        QStringLiteral("percent%20and#hash?"), providerSuiteLongName()};
     if (GetParam().features.allowsAnyBytesInNames) {
         awkward.append(QStringLiteral("line\nbreak"));
         awkward.append(LocalPath::fromBytes(QByteArray("not utf-8 \xff\xfe")));
