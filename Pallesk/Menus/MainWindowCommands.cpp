@@ -7,8 +7,8 @@
 #include "CommandRouter.h"
 #include "MainMenu.h"
 #include "MainThread.h"
-#include "MainWindowController.h"
 #include "MainToolbarController.h"
+#include "MainWindowController.h"
 
 #include <QMainWindow>
 #include <QMenuBar>

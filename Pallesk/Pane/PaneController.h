@@ -88,6 +88,8 @@ public:
     // The pane's file commands, which live beside the controller (copies, new items, trash, rename...).
     std::function<bool(const QString& id)> respondsToFileCommand;
     std::function<void(const Command& command)> performFileCommand;
+    // Whether a file command can run now, when its set decides that itself; none leaves it to the table.
+    std::function<std::optional<bool>(const QString& id)> fileCommandEnabled;
     // The folder an alias file leads to, or nothing; the open command enters it instead of opening the
     // file. Blocking: called off the main thread, so it must keep no state of its own.
     std::function<std::optional<QString>(const FileItem& item, const FileSystemProvider& provider)>

@@ -6,10 +6,12 @@
 #include "Error.h"
 #include "FileListModel.h"
 #include "LocalPath.h"
+#include "MountTable.h"
 #include "PaneSearch.h"
 #include "PlatformWords.h"
 #include "ProviderPath.h"
 
+#include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QStorageInfo>
 
@@ -251,10 +253,13 @@ void PaneController::updateColumns()
 
 std::optional<QString> PaneController::volumeFormatName(const QString& path)
 {
-    const QStorageInfo volume(volumeQueryPath(path));
-    if (!volume.isValid())
+    const QString canonical = QFileInfo(volumeQueryPath(path)).canonicalFilePath();
+    if (canonical.isEmpty())
         return std::nullopt;
-    QString type = QString::fromUtf8(volume.fileSystemType()).toUpper();
+    const auto volume = MountTable::holding(MountTable::current(), LocalPath::toBytes(canonical));
+    if (!volume)
+        return std::nullopt;
+    QString type = QString::fromUtf8(volume->type).toUpper();
     if (type.isEmpty())
         return std::nullopt;
     // The kernel's newer NTFS driver is "ntfs3"; both name the NTFS format.

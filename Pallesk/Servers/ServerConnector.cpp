@@ -17,14 +17,18 @@ JobHandle connect(const SavedServer& server, QWidget*, bool interactive, QObject
                   std::function<void(JobResult<ServerConnection>&)> done)
 {
     if (auto connected = ServerConnections::shared().provider(server.providerID)) {
+        // The open connection, on the next turn of the event loop; cancelled before then, the caller gets a
+        // cancellation, so it never ends a connection that others use.
+        const CancellationToken token;
         const QString path = connected->homePath();
-        return Jobs::run(
-            receiver,
-            [connected, path] {
-                checkCancelled();
-                return ServerConnection{connected, path};
-            },
-            std::move(done));
+        Jobs::deliver(receiver, [token, connected, path, done = std::move(done)] {
+            auto result =
+                token.isCancelled()
+                    ? JobResult<ServerConnection>::failure(std::make_exception_ptr(CancellationError()))
+                    : JobResult<ServerConnection>::success(ServerConnection{connected, path});
+            done(result);
+        });
+        return JobHandle(token);
     }
     const auto module = ServerModules::module(server.url.scheme());
     if (!module) {
@@ -33,7 +37,8 @@ JobHandle connect(const SavedServer& server, QWidget*, bool interactive, QObject
             receiver,
             [name]() -> ServerConnection {
                 throw GenericError(
-                    QStringLiteral("“%1” can’t be connected: this version has no server connections.").arg(name));
+                    QStringLiteral("“%1” can’t be connected: this version has no server connections.")
+                        .arg(name));
             },
             std::move(done));
     }

@@ -44,11 +44,12 @@ protected:
     {
         for (const char* key : {"PaneTabs.left", "PaneTabs.right", "PaneLocation.left", "PaneLocation.right"})
             Defaults::standard().remove(QString::fromLatin1(key));
-        ServerModules::add({testScheme, ServerKind::ftp, [this](const QUrl& address, bool) {
-                                ++connects;
-                                connectedAddress = address;
-                                return ServerConnection{std::make_shared<TestServerProvider>(), address.path()};
-                            }});
+        ServerModules::add(
+            {testScheme, ServerKind::ftp, [this](const QUrl& address, bool) {
+                 ++connects;
+                 connectedAddress = address;
+                 return ServerConnection{std::make_shared<TestServerProvider>(), address.path()};
+             }});
         SavedServerStore::shared().setServers({server});
     }
 
@@ -90,11 +91,32 @@ TEST_F(ServerModulesTest, ARegisteredSchemeConnectsAndRestoresASavedTab)
     window.show();
 
     auto* pane = dualPane->leftTabs()->panes().first();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return pane->provider() && pane->provider()->id() == provider->id(); }, 5000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return pane->provider() && pane->provider()->id() == provider->id(); }, 5000));
     EXPECT_EQ(pane->history().currentPath, "/pub/docs");
     // The window restored the tab on the connection that was already open.
     EXPECT_EQ(pane->provider(), provider);
     EXPECT_EQ(connects, 1);
+}
+
+TEST_F(ServerModulesTest, AnOpenConnectionIsSharedAndACancelledReuseEndsNothing)
+{
+    auto first = connect(server);
+    ASSERT_TRUE(first.hasValue());
+    const auto provider = std::static_pointer_cast<TestServerProvider>(first.get().provider);
+    auto second = connect(server);
+    ASSERT_TRUE(second.hasValue());
+    EXPECT_EQ(second.get().provider, provider);
+    EXPECT_EQ(connects, 1);
+
+    std::optional<JobResult<ServerConnection>> answer;
+    ServerConnector::connect(server, nullptr, true, &receiver, [&](JobResult<ServerConnection>& result) {
+        answer = std::move(result);
+    }).cancel();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 5000));
+    EXPECT_TRUE(answer->isCancelled());
+    Testing::settle();
+    EXPECT_EQ(provider->disconnections, 0);
 }
 
 TEST_F(ServerModulesTest, AServerOfAnUnregisteredSchemeCantBeConnected)
@@ -107,7 +129,8 @@ TEST_F(ServerModulesTest, AServerOfAnUnregisteredSchemeCantBeConnected)
     EXPECT_EQ(errorDescription(connection.error()),
               "“Box” can’t be connected: this version has no server connections.");
     EXPECT_EQ(connects, 0);
-    EXPECT_EQ(serverKind(Testing::EmptyRemoteProvider(QStringLiteral("x"), QStringLiteral("X"))), std::nullopt);
+    EXPECT_EQ(serverKind(Testing::EmptyRemoteProvider(QStringLiteral("x"), QStringLiteral("X"))),
+              std::nullopt);
 }
 
 TEST_F(ServerModulesTest, DisconnectMovesThePanesOfEveryWindowFirst)
@@ -141,8 +164,8 @@ TEST(PresentModulesTest, TheGeneratedListHoldsTheModuleFoldersPresent)
     QStringList folders;
     const QDir root(QStringLiteral(PALLESK_SOURCE_DIR));
     for (const QString& name : root.entryList({QStringLiteral("Pallesk*")}, QDir::Dirs, QDir::Name)) {
-        if (name != "Pallesk" && name != "PalleskCore" && name != "PalleskPlatform"
-            && root.exists(name + QStringLiteral("/CMakeLists.txt")))
+        if (name != "Pallesk" && name != "PalleskCore" && name != "PalleskPlatform" &&
+            root.exists(name + QStringLiteral("/CMakeLists.txt")))
             folders.append(name);
     }
     EXPECT_EQ(presentModuleNames(), folders);

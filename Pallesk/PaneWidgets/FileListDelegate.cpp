@@ -5,6 +5,7 @@
 #include "FinderTagColors.h"
 #include "ListColumn.h"
 #include "SymbolIcons.h"
+#include "SystemColors.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -185,7 +186,7 @@ void FileListDelegate::paintStatus(QPainter* painter, const QStyleOptionViewItem
         QColor tint;
         switch (symbol->tint) {
         case StatusSymbol::Tint::green:
-            tint = QColor(0x34, 0xc7, 0x59);
+            tint = QColor(SystemColors::green);
             break;
         case StatusSymbol::Tint::accent:
             tint = option.palette.color(QPalette::Highlight);

@@ -1,5 +1,7 @@
 #include "StatusLabel.h"
 
+#include "SystemColors.h"
+
 #include <QPainter>
 
 namespace Pallesk {
@@ -32,7 +34,7 @@ void StatusLabel::paintEvent(QPaintEvent*)
     QPainter painter(this);
     QColor color = palette().color(QPalette::WindowText);
     if (m_isError)
-        color = QColor(0xff, 0x3b, 0x30);
+        color = QColor(SystemColors::red);
     else
         color.setAlphaF(0.6);
     painter.setPen(color);
