@@ -20,7 +20,7 @@ ThumbnailService& ThumbnailService::shared()
     return *service;
 }
 
-ThumbnailService::ThumbnailService(QObject* parent) : QObject(parent)
+ThumbnailService::ThumbnailService(QObject* parent) : QObject(parent), m_pool(this)
 {
     // Decoding is processor work; two workers keep listings and the interface responsive.
     m_pool.setMaxThreadCount(2);
