@@ -36,7 +36,9 @@ ThumbnailService::~ThumbnailService()
 
 bool ThumbnailService::wants(const FileItem& item, bool providerIsLocal)
 {
-    return providerIsLocal && !item.isFolder();
+    // Pipes, sockets, devices and broken links (inode/ types) have no contents to picture.
+    return providerIsLocal && !item.isFolder() &&
+           !(item.contentType && item.contentType->startsWith(u"inode/"));
 }
 
 void ThumbnailService::request(const FileItem& item, bool providerIsLocal, qreal scale)

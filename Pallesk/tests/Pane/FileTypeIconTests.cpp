@@ -26,17 +26,50 @@ int paintedPixels(const QIcon& icon)
     return painted;
 }
 
+FileItem localItem(const char* name, std::optional<QString> contentType = std::nullopt)
+{
+    FileItem item = fileItem(QStringLiteral("/data/") + QLatin1String(name));
+    item.contentType = std::move(contentType);
+    return item;
+}
+
 } // namespace
 
-TEST(FileTypeIcons, Probe)
+// A machine without a desktop icon theme (the bare hicolor, or a theme name that is not installed) still
+// shows each file type's own icon, looked up by the MIME type's icon name and then its generic one.
+TEST(FileTypeIcons, EveryKindHasAVisibleIconOfItsTypeWithoutADesktopTheme)
 {
-    FileTypeResolver resolver;
-    qInfo() << QIcon::themeName() << QIcon::fallbackThemeName() << QIcon::themeSearchPaths();
-    for (const char* name : {"a.pdf", "a.txt", "a.png", "a.zip", "README"}) {
-        const FileItem item = fileItem(QStringLiteral("/remote/") + QLatin1String(name));
-        const QIcon icon = resolver.icon(item, false);
-        qInfo() << name << resolver.contentType(item).iconName() << resolver.contentType(item).genericIconName()
-                << icon.name() << paintedPixels(icon);
+    struct Case {
+        FileItem item;
+        const char* iconName;
+    };
+    const Case cases[] = {
+        {localItem("paper.pdf"), "application-pdf"},
+        {localItem("notes.txt"), "text-x-generic"},
+        {localItem("photo.png"), "image-x-generic"},
+        {localItem("song.mp3"), "audio-x-generic"},
+        {localItem("film.mp4"), "video-x-generic"},
+        {localItem("bundle.zip"), "package-x-generic"},
+        {localItem("README"), "application-x-generic"},
+        {localItem("pipe.pdf", QStringLiteral("inode/fifo")), "inode-fifo"},
+        {localItem("socket", QStringLiteral("inode/socket")), "inode-socket"},
+        {localItem("null", QStringLiteral("inode/chardevice")), "inode-chardevice"},
+        {localItem("sda", QStringLiteral("inode/blockdevice")), "inode-blockdevice"},
+        {localItem("gone.txt", QStringLiteral("inode/symlink")), "inode-symlink"},
+        {folderItem("/data/folder"), "folder"},
+    };
+    const QString desktopTheme = QIcon::themeName();
+    for (const char* theme : {"hicolor", "no-such-theme"}) {
+        QIcon::setThemeName(QString::fromLatin1(theme));
+        FileTypeResolver resolver;
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(theme) + " " + c.item.name.toStdString());
+            for (const bool isLocal : {true, false}) {
+                const QIcon icon = resolver.icon(c.item, isLocal);
+                EXPECT_EQ(icon.name(), QString::fromLatin1(c.iconName));
+                EXPECT_GT(paintedPixels(icon), 100);
+            }
+        }
     }
-    qInfo() << "folder" << paintedPixels(resolver.icon(folderItem("/remote/f"), false));
+    QIcon::setThemeName(desktopTheme);
 }
