@@ -452,14 +452,13 @@ void PaneController::navigate(const QString& path, const NavigationIntent& inten
                 return;
             m_loadTask.reset();
             stopLoadingIndicator();
-            if (result.hasValue()) {
+            if (result.hasValue())
                 applyListing(std::move(result.get()), intent, isSynchronizedMove);
-                return;
-            }
-            if (onError)
+            else if (onError)
                 onError(result.error());
             else
                 presentError(result.error());
+            listChangedFolderAgain();
         });
 }
 
@@ -881,8 +880,13 @@ void PaneController::updateFolderWatching()
 
 void PaneController::folderDidChange()
 {
-    if (!m_provider->isLocal() || m_loadTask || m_isTornDown)
+    if (!m_provider->isLocal() || m_isTornDown)
         return;
+    if (m_loadTask) {
+        // The running listing may have read the folder before this change: list it again once it lands.
+        m_changedWhileLoading = m_folderWatcher ? m_folderWatcher->watchedPath() : currentPath();
+        return;
+    }
     if (isRenamingInline && isRenamingInline()) {
         m_hasDeferredLiveRefresh = true;
         return;
@@ -891,6 +895,13 @@ void PaneController::folderDidChange()
         navigate(currentPath(), NavigationIntent::liveRefresh());
     else
         navigate(nearestExistingFolder(currentPath()), NavigationIntent::visit());
+}
+
+void PaneController::listChangedFolderAgain()
+{
+    const auto changed = std::exchange(m_changedWhileLoading, std::nullopt);
+    if (changed && *changed == currentPath() && !m_loadTask)
+        folderDidChange();
 }
 
 void PaneController::inlineRenameDidEnd()

@@ -232,6 +232,8 @@ public:
     [[nodiscard]] ContentTypeLoader& contentTypeLoader() { return *m_contentTypeLoader; }
 
     // Outside changes.
+    // A change of the watched folder: a live refresh, deferred while an inline rename runs, and repeated
+    // once the running listing lands when one runs.
     void folderDidChange();
     void fileSystemDidChange(const Notification& notification);
     void volumeWillUnmount(const QString& volumePath);
@@ -331,6 +333,8 @@ private:
 
     void applyListing(Listing listing, const NavigationIntent& intent, bool isSynchronizedMove);
     void reloadRows(const QSet<QString>& pathsToSelect, bool scrollToFirst, const Presorted* presorted);
+    // Lists the current folder again when it changed while the listing that just landed ran.
+    void listChangedFolderAgain();
     void startLoadingIndicator(const QString& path, bool providerChanges);
     void stopLoadingIndicator();
     void showOverlay(PaneOverlay overlay);
@@ -401,6 +405,8 @@ private:
 
     std::unique_ptr<FolderWatcher> m_folderWatcher;
     bool m_hasDeferredLiveRefresh = false;
+    // The watched folder that changed while a listing ran.
+    std::optional<QString> m_changedWhileLoading;
     std::unique_ptr<ContentTypeLoader> m_contentTypeLoader;
 
     std::optional<qint64> m_availableSpaceInBytes;
