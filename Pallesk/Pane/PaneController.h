@@ -333,6 +333,8 @@ private:
 
     void applyListing(Listing listing, const NavigationIntent& intent, bool isSynchronizedMove);
     void reloadRows(const QSet<QString>& pathsToSelect, bool scrollToFirst, const Presorted* presorted);
+    // The rows in the new sort order: on a worker for a large folder, applied when it lands.
+    void sortRows();
     // Lists the current folder again when it changed while the listing that just landed ran.
     void listChangedFolderAgain();
     void startLoadingIndicator(const QString& path, bool providerChanges);
@@ -391,6 +393,8 @@ private:
     std::optional<QString> m_pathToRenameAfterReload;
 
     std::optional<JobHandle> m_loadTask;
+    std::optional<JobHandle> m_sortTask;
+    quint64 m_sortGeneration = 0;
     quint64 m_openGeneration = 0;
     quint64 m_loadGeneration = 0;
     QTimer m_loadingIndicatorTimer;
