@@ -21,6 +21,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMimeData>
+
+#include <unistd.h>
 #include <QFile>
 #include <QListWidget>
 #include <QMenu>
@@ -167,6 +169,7 @@ TEST_F(PaneMenuCommandsTest, CopyPathAndTheChecksumListKeepNamesThatAreNotUtf8By
     EXPECT_EQ(runShell("cd '" + folder.filePath("files") + "' && sha256sum --quiet -c '" +
                        folder.filePath("list.sha256") + "'"),
               0);
+    ::unlink(files + "/caf\xe9"); // QTemporaryDir cannot remove names that are not UTF-8
 }
 
 TEST_F(PaneMenuCommandsTest, OneFileWithItsChecksumOnTheClipboardIsCompared)

@@ -211,6 +211,7 @@ TEST_F(TerminalShellTest, AFolderWhoseNameIsNotUtf8IsReachedByteForByte)
     ASSERT_TRUE(waitUntilReady());
     EXPECT_TRUE(QTest::qWaitFor([&] { return shell->folderLabelText() == second; }, timeoutMilliseconds))
         << shell->folderLabelText().toStdString();
+    ::rmdir(LocalPath::toBytes(odd).constData()); // QTemporaryDir cannot remove names that are not UTF-8
 }
 
 TEST_F(TerminalShellTest, ARunningCommandHoldsOffFollowingUntilItEnds)
