@@ -107,7 +107,8 @@ bool writeAll(int fd, const QByteArray& bytes)
 }
 
 // The application's reply to the prompt, or nothing when the exchange failed.
-std::optional<QByteArray> exchange(const QByteArray& socketPath, const QByteArray& prompt, const Limits& limits)
+std::optional<QByteArray> exchange(const QByteArray& socketPath, const QByteArray& prompt,
+                                   const Limits& limits)
 {
     const Deadline deadline(limits.timeout);
     sockaddr_un address{};

@@ -27,8 +27,8 @@ struct Limits {
 // absent) as UTF-8 over the Unix-domain socket it names, closes the writing side and reads the reply to its
 // end; a reply "+answer" prints the answer and a line feed on standard output and gives 0, anything else
 // prints nothing and gives 1, as do a peer that stays silent past the time limit and a reply over the cap.
-[[nodiscard]] std::optional<int> run(const QStringList& arguments,
-                                     const QHash<QString, QString>& environment, const Limits& limits = {});
+[[nodiscard]] std::optional<int> run(const QStringList& arguments, const QHash<QString, QString>& environment,
+                                     const Limits& limits = {});
 
 // The process environment as a dictionary.
 [[nodiscard]] QHash<QString, QString> processEnvironment();

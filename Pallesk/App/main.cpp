@@ -41,8 +41,9 @@ QList<QByteArray> openArguments(int argc, char** argv)
 bool workersEnded(const QApplication& application, QDeadlineTimer deadline)
 {
     const auto pools = application.findChildren<QThreadPool*>();
-    return std::all_of(pools.begin(), pools.end(),
-                       [&deadline](QThreadPool* pool) { return pool->waitForDone(int(deadline.remainingTime())); });
+    return std::all_of(pools.begin(), pools.end(), [&deadline](QThreadPool* pool) {
+        return pool->waitForDone(int(deadline.remainingTime()));
+    });
 }
 
 } // namespace

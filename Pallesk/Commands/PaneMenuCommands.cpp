@@ -94,8 +94,8 @@ void PaneMenuCommands::copyPath()
 
 void PaneMenuCommands::copyName()
 {
-    clipboard().setMimeData(
-        FilePasteboard::makeTextData(SelectionText::copyNameText(m_host.selectedItems(), m_host.currentPath())));
+    clipboard().setMimeData(FilePasteboard::makeTextData(
+        SelectionText::copyNameText(m_host.selectedItems(), m_host.currentPath())));
 }
 
 void PaneMenuCommands::invertSelection()

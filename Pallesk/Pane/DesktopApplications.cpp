@@ -191,8 +191,8 @@ bool takesOneFile(const QStringList& arguments)
     return false;
 }
 
-// The first bytes of a regular file, read without waiting: O_NONBLOCK keeps the open from waiting for a writer
-// when the name has become a named pipe since it was looked at, and only a regular file is read.
+// The first bytes of a regular file, read without waiting: O_NONBLOCK keeps the open from waiting for a
+// writer when the name has become a named pipe since it was looked at, and only a regular file is read.
 QByteArray leadingBytes(const QByteArray& path)
 {
     const UniqueFd fd(::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));

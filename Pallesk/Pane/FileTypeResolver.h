@@ -23,8 +23,8 @@ public:
     // itself (special folders such as Home or Downloads get theirs); otherwise the icon of the item's type.
     // Never null.
     [[nodiscard]] QIcon icon(const FileItem& item, bool isLocalFile);
-    // inode/directory for a plain folder; a reported inode/ type (pipe, socket, device, broken link); else the
-    // type of the last extension; else of the reported content type; else application/octet-stream.
+    // inode/directory for a plain folder; a reported inode/ type (pipe, socket, device, broken link); else
+    // the type of the last extension; else of the reported content type; else application/octet-stream.
     [[nodiscard]] QMimeType contentType(const FileItem& item) const;
     // The provider's kind text, else the type's description with a capital first letter ("Document" when
     // the type has none).

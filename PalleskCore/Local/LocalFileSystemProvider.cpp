@@ -185,8 +185,8 @@ FileItem LocalFileSystemProvider::makeItem(const QByteArray& fsPath, const struc
         size = qint64(status.st_size);
     auto tags = FileTags::tagsOfLocalFile(fsPath);
     return FileItem(std::move(path), std::move(name), isDirectory, false, isLink, isHidden, size,
-                    dateTimeOf(status.st_mtim), std::move(contentType), std::move(tags), std::nullopt, std::nullopt,
-                    std::nullopt, std::nullopt);
+                    dateTimeOf(status.st_mtim), std::move(contentType), std::move(tags), std::nullopt,
+                    std::nullopt, std::nullopt, std::nullopt);
 }
 
 QList<FileItem> LocalFileSystemProvider::loadFolderContents(const QString& path)

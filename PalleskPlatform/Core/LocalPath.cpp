@@ -156,7 +156,8 @@ QString visibleText(const QString& path)
         else if (unit >= 0x80 && unit <= 0x9F)
             visible.append(QChar(char16_t(replacement)));
         else if (isBidiControl)
-            visible.append(QStringLiteral("\u27E8U+%1\u27E9").arg(int(unit), 4, 16, QLatin1Char('0')).toUpper());
+            visible.append(
+                QStringLiteral("\u27E8U+%1\u27E9").arg(int(unit), 4, 16, QLatin1Char('0')).toUpper());
         else
             visible.append(character);
     }

@@ -22,12 +22,12 @@
 #include <QClipboard>
 #include <QMimeData>
 
-#include <unistd.h>
 #include <QFile>
 #include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <unistd.h>
 
 #include <QTest>
 
@@ -162,7 +162,8 @@ TEST_F(PaneMenuCommandsTest, CopyPathAndTheChecksumListKeepNamesThatAreNotUtf8By
     EXPECT_EQ(plainText(), files + "/caf\xe9\n" + files + "/plain");
 
     sendChecksum(*pane, 2);
-    ASSERT_TRUE(waitUntil([&] { return pane->controller.status().text == "Copied the 2 SHA-256 checksums"; }));
+    ASSERT_TRUE(
+        waitUntil([&] { return pane->controller.status().text == "Copied the 2 SHA-256 checksums"; }));
     const QByteArray list = plainText();
     EXPECT_TRUE(list.contains("  caf\xe9\n")) << list.toStdString();
     folder.write("list.sha256", list);

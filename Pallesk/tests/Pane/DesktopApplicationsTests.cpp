@@ -164,5 +164,6 @@ TEST_F(DesktopApplicationsTest, TypesItemsWithoutContentsByTheirModeAndNeverWait
         {data.filePath("missing.pdf"), "application/pdf"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(DesktopApplications::mimeTypeOf(c.path), QString::fromLatin1(c.type)) << c.path.toStdString();
+        EXPECT_EQ(DesktopApplications::mimeTypeOf(c.path), QString::fromLatin1(c.type))
+            << c.path.toStdString();
 }

@@ -106,7 +106,8 @@ protected:
     // The shell's working directory as the system knows it, byte for byte.
     QByteArray shellWorkingDirectory() const
     {
-        const QByteArray link = "/proc/" + QByteArray::number(shell->session().process().processId()) + "/cwd";
+        const QByteArray link =
+            "/proc/" + QByteArray::number(shell->session().process().processId()) + "/cwd";
         QByteArray target(4096, Qt::Uninitialized);
         const ssize_t length = ::readlink(link.constData(), target.data(), target.size());
         return length > 0 ? target.left(length) : QByteArray();
@@ -204,8 +205,9 @@ TEST_F(TerminalShellTest, AFolderWhoseNameIsNotUtf8IsReachedByteForByte)
     // A folder the user moves to by hand is not the one the header names: it says so.
     type("cd /\r");
     ASSERT_TRUE(waitUntilReady());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return shell->folderLabelText().endsWith(QStringLiteral(" (not followed)")); },
-                                timeoutMilliseconds))
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return shell->folderLabelText().endsWith(QStringLiteral(" (not followed)")); },
+                        timeoutMilliseconds))
         << shell->folderLabelText().toStdString();
     shell->paneDidChangeFolder(second, true);
     ASSERT_TRUE(waitUntilReady());

@@ -258,7 +258,8 @@ TEST_F(PaneTabsTest, ATabOfAFolderNamedInBytesCopiesItsPathByteForByteAndShowsMa
     auto menu = tabs.makeTabMenu(0);
     ASSERT_TRUE(menu);
     menu->actions().first()->trigger();
-    EXPECT_EQ(QGuiApplication::clipboard()->mimeData()->data(QStringLiteral("text/plain")), LocalPath::toBytes(odd));
+    EXPECT_EQ(QGuiApplication::clipboard()->mimeData()->data(QStringLiteral("text/plain")),
+              LocalPath::toBytes(odd));
     ::rmdir(LocalPath::toBytes(odd).constData()); // QTemporaryDir cannot remove names that are not UTF-8
 }
 
