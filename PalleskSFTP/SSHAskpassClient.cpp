@@ -4,9 +4,12 @@
 
 #include <QByteArray>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -17,13 +20,47 @@ namespace Pallesk::SSHAskpassClient {
 
 namespace {
 
-bool sendAll(int fd, const QByteArray& bytes)
+// The moment a relay must have ended by, on the clock that keeps counting while the computer sleeps.
+class Deadline {
+public:
+    explicit Deadline(std::chrono::milliseconds limit) : m_end(now() + limit) {}
+
+    // Waits until the descriptor is ready for the events; false when the deadline passed or polling failed.
+    [[nodiscard]] bool waitFor(int fd, short events) const
+    {
+        for (;;) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(m_end - now()).count();
+            if (left <= 0)
+                return false;
+            pollfd entry{fd, events, 0};
+            const int ready = ::poll(&entry, 1, int(std::min<long long>(left, 60'000)));
+            if (ready > 0)
+                return true;
+            if (ready < 0 && errno != EINTR)
+                return false;
+        }
+    }
+
+private:
+    static std::chrono::nanoseconds now()
+    {
+        timespec time{};
+        ::clock_gettime(CLOCK_BOOTTIME, &time);
+        return std::chrono::seconds(time.tv_sec) + std::chrono::nanoseconds(time.tv_nsec);
+    }
+
+    std::chrono::nanoseconds m_end;
+};
+
+bool sendAll(int fd, const QByteArray& bytes, const Deadline& deadline)
 {
     qsizetype sent = 0;
     while (sent < bytes.size()) {
         const auto written = ::send(fd, bytes.constData() + sent, size_t(bytes.size() - sent), MSG_NOSIGNAL);
         if (written < 0) {
             if (errno == EINTR)
+                continue;
+            if (errno == EAGAIN && deadline.waitFor(fd, POLLOUT))
                 continue;
             return false;
         }
@@ -32,7 +69,8 @@ bool sendAll(int fd, const QByteArray& bytes)
     return true;
 }
 
-std::optional<QByteArray> receiveAll(int fd)
+// The whole reply; nothing when the peer stays silent past the deadline or sends more than the cap.
+std::optional<QByteArray> receiveAll(int fd, const Deadline& deadline, qsizetype maximumReply)
 {
     QByteArray reply;
     char buffer[4096];
@@ -41,10 +79,14 @@ std::optional<QByteArray> receiveAll(int fd)
         if (received < 0) {
             if (errno == EINTR)
                 continue;
+            if (errno == EAGAIN && deadline.waitFor(fd, POLLIN))
+                continue;
             return std::nullopt;
         }
         if (received == 0)
             return reply;
+        if (reply.size() + received > maximumReply)
+            return std::nullopt;
         reply.append(buffer, received);
     }
 }
@@ -65,37 +107,41 @@ bool writeAll(int fd, const QByteArray& bytes)
 }
 
 // The application's reply to the prompt, or nothing when the exchange failed.
-std::optional<QByteArray> exchange(const QByteArray& socketPath, const QByteArray& prompt)
+std::optional<QByteArray> exchange(const QByteArray& socketPath, const QByteArray& prompt,
+                                   const Limits& limits)
 {
+    const Deadline deadline(limits.timeout);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     if (socketPath.isEmpty() || size_t(socketPath.size()) >= sizeof address.sun_path)
         return std::nullopt;
     std::memcpy(address.sun_path, socketPath.constData(), size_t(socketPath.size()));
 
-    const UniqueFd socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    const UniqueFd socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     if (socket.get() < 0)
         return std::nullopt;
     int connected;
     do
         connected = ::connect(socket.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address);
     while (connected < 0 && errno == EINTR);
+    // A full listening queue makes a non-blocking connect answer EAGAIN: the application is busy, no answer.
     if (connected < 0)
         return std::nullopt;
-    if (!sendAll(socket.get(), prompt) || ::shutdown(socket.get(), SHUT_WR) < 0)
+    if (!sendAll(socket.get(), prompt, deadline) || ::shutdown(socket.get(), SHUT_WR) < 0)
         return std::nullopt;
-    return receiveAll(socket.get());
+    return receiveAll(socket.get(), deadline, limits.maximumReply);
 }
 
 } // namespace
 
-std::optional<int> run(const QStringList& arguments, const QHash<QString, QString>& environment)
+std::optional<int> run(const QStringList& arguments, const QHash<QString, QString>& environment,
+                       const Limits& limits)
 {
     const auto socketPath = environment.constFind(QString::fromLatin1(socketVariable));
     if (socketPath == environment.constEnd())
         return std::nullopt;
     const QString prompt = arguments.size() > 1 ? arguments.at(1) : QString();
-    const auto reply = exchange(socketPath->toLocal8Bit(), prompt.toUtf8());
+    const auto reply = exchange(socketPath->toLocal8Bit(), prompt.toUtf8(), limits);
     if (!reply || !reply->startsWith('+'))
         return 1;
     QByteArray answer = reply->mid(1);

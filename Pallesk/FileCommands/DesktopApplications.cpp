@@ -16,6 +16,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -190,16 +191,34 @@ bool takesOneFile(const QStringList& arguments)
     return false;
 }
 
+// The first bytes of a regular file, read without waiting: O_NONBLOCK keeps the open from waiting for a
+// writer when the name has become a named pipe since it was looked at, and only a regular file is read.
 QByteArray leadingBytes(const QByteArray& path)
 {
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0)
+    const UniqueFd fd(::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    struct stat status {};
+    if (!fd || ::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode))
         return {};
     QByteArray data(4096, Qt::Uninitialized);
-    const ssize_t length = ::read(fd, data.data(), data.size());
-    ::close(fd);
+    const ssize_t length = ::read(fd.get(), data.data(), data.size());
     data.resize(length > 0 ? length : 0);
     return data;
+}
+
+// The type of an item that holds no contents to read, from its mode; empty for a regular file.
+QString specialFileType(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return QStringLiteral("inode/directory");
+    if (S_ISFIFO(mode))
+        return QStringLiteral("inode/fifo");
+    if (S_ISSOCK(mode))
+        return QStringLiteral("inode/socket");
+    if (S_ISCHR(mode))
+        return QStringLiteral("inode/chardevice");
+    if (S_ISBLK(mode))
+        return QStringLiteral("inode/blockdevice");
+    return {};
 }
 
 QString shownName(const QString& path)
@@ -475,16 +494,27 @@ void DesktopApplications::launch(const QList<QByteArray>& arguments, const QByte
         throw GenericError(QStringLiteral("The application “%1” couldn’t be started.").arg(programName));
 }
 
-void DesktopApplications::openFiles(const QStringList& paths) const
+QString DesktopApplications::mimeTypeOf(const QString& path)
 {
     static const QMimeDatabase database;
+    const QByteArray bytes = LocalPath::toBytes(path);
+    const QString name = ProviderPath::lastComponent(path);
+    struct stat status {};
+    if (::stat(bytes.constData(), &status) != 0)
+        return database.mimeTypeForFile(name, QMimeDatabase::MatchExtension).name();
+    const QString special = specialFileType(status.st_mode);
+    if (!special.isEmpty())
+        return special;
+    return database.mimeTypeForFileNameAndData(name, leadingBytes(bytes)).name();
+}
+
+void DesktopApplications::openFiles(const QStringList& paths) const
+{
     QList<Entry> applications;
     QHash<QString, QList<QByteArray>> filesByApplication;
     for (const auto& path : paths) {
         const QByteArray bytes = LocalPath::toBytes(path);
-        const QMimeType type =
-            database.mimeTypeForFileNameAndData(ProviderPath::lastComponent(path), leadingBytes(bytes));
-        const auto application = defaultApplication(type.name());
+        const auto application = defaultApplication(mimeTypeOf(path));
         if (!application)
             throw GenericError(
                 QStringLiteral("There is no application set to open “%1”.").arg(shownName(path)),

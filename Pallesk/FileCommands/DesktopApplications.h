@@ -47,6 +47,9 @@ public:
     // not UTF-8 reach the program as they are. Throws GenericError when it cannot start.
     static void launch(const QList<QByteArray>& arguments, const QByteArray& workingDirectory = {});
 
+    // The MIME type of a local item: from its mode for a folder, pipe, socket or device (which are never
+    // opened), else from its name and first bytes, read without ever waiting on the open. Blocking.
+    [[nodiscard]] static QString mimeTypeOf(const QString& path);
     // Opens local files with their default applications (the type read from each file), grouped by
     // application. Blocking: runs off the main thread. Throws GenericError naming the first file without an
     // application or that could not be opened.

@@ -234,6 +234,8 @@ public:
     [[nodiscard]] ContentTypeLoader& contentTypeLoader() { return *m_contentTypeLoader; }
 
     // Outside changes.
+    // A change of the watched folder: a live refresh, deferred while an inline rename runs, and repeated
+    // once the running listing lands when one runs.
     void folderDidChange();
     void fileSystemDidChange(const Notification& notification);
     void volumeWillUnmount(const QString& volumePath);
@@ -333,6 +335,10 @@ private:
 
     void applyListing(Listing listing, const NavigationIntent& intent, bool isSynchronizedMove);
     void reloadRows(const QSet<QString>& pathsToSelect, bool scrollToFirst, const Presorted* presorted);
+    // The rows in the new sort order: on a worker for a large folder, applied when it lands.
+    void sortRows();
+    // Lists the current folder again when it changed while the listing that just landed ran.
+    void listChangedFolderAgain();
     void startLoadingIndicator(const QString& path, bool providerChanges);
     void stopLoadingIndicator();
     void showOverlay(PaneOverlay overlay);
@@ -389,6 +395,8 @@ private:
     std::optional<QString> m_pathToRenameAfterReload;
 
     std::optional<JobHandle> m_loadTask;
+    std::optional<JobHandle> m_sortTask;
+    quint64 m_sortGeneration = 0;
     quint64 m_openGeneration = 0;
     quint64 m_loadGeneration = 0;
     QTimer m_loadingIndicatorTimer;
@@ -403,6 +411,8 @@ private:
 
     std::unique_ptr<FolderWatcher> m_folderWatcher;
     bool m_hasDeferredLiveRefresh = false;
+    // The watched folder that changed while a listing ran.
+    std::optional<QString> m_changedWhileLoading;
     std::unique_ptr<ContentTypeLoader> m_contentTypeLoader;
 
     std::optional<qint64> m_availableSpaceInBytes;

@@ -192,7 +192,7 @@ void PaneController::updatePathControl(const QString& folderPath)
     for (const auto& component : pathComponents(folderPath)) {
         const QString title = component == m_provider->rootPath()
                                   ? m_provider->displayName()
-                                  : LocalPath::displayText(ProviderPath::lastComponent(component));
+                                  : LocalPath::visibleText(ProviderPath::lastComponent(component));
         items.append(PathComponent{component, title});
     }
     if (items == m_pathControlItems)
@@ -214,7 +214,7 @@ QString PaneController::folderName(const QString& path) const
     if (path == m_provider->rootPath())
         return m_provider->displayName();
     const QString name = ProviderPath::lastComponent(path);
-    return m_provider->isLocal() ? LocalPath::displayText(name) : name;
+    return LocalPath::visibleText(name);
 }
 
 QString PaneController::currentFolderTitle() const
@@ -232,8 +232,8 @@ QString PaneController::currentFolderTitle() const
 QString PaneController::locationTitle() const
 {
     if (m_provider->isLocal())
-        return LocalPath::displayText(currentPath());
-    return m_provider->displayName() + QStringLiteral(": ") + currentPath();
+        return LocalPath::visibleText(currentPath());
+    return m_provider->displayName() + QStringLiteral(": ") + LocalPath::visibleText(currentPath());
 }
 
 // List columns

@@ -158,6 +158,20 @@ FileSystemProviderError renameError(int error, const QString& sourcePath, const 
     return posixProviderError(error, sourcePath);
 }
 
+// What a pipe, socket or device is, which no name or contents tell; absent for files and folders.
+std::optional<QString> specialFileType(mode_t mode)
+{
+    if (S_ISFIFO(mode))
+        return QStringLiteral("inode/fifo");
+    if (S_ISSOCK(mode))
+        return QStringLiteral("inode/socket");
+    if (S_ISCHR(mode))
+        return QStringLiteral("inode/chardevice");
+    if (S_ISBLK(mode))
+        return QStringLiteral("inode/blockdevice");
+    return std::nullopt;
+}
+
 } // namespace
 
 LocalFileSystemProvider::LocalFileSystemProvider(QString id) : m_id(std::move(id)) {}
@@ -177,9 +191,12 @@ FileItem LocalFileSystemProvider::makeItem(const QByteArray& fsPath, const struc
 {
     const bool isLink = S_ISLNK(status.st_mode);
     bool isDirectory = S_ISDIR(status.st_mode);
+    std::optional<QString> contentType = specialFileType(status.st_mode);
     if (isLink) {
         struct stat target {};
-        isDirectory = ::stat(fsPath.constData(), &target) == 0 && S_ISDIR(target.st_mode);
+        const bool resolves = ::stat(fsPath.constData(), &target) == 0;
+        isDirectory = resolves && S_ISDIR(target.st_mode);
+        contentType = resolves ? specialFileType(target.st_mode) : QStringLiteral("inode/symlink");
     }
     const bool isHidden = name.startsWith(QLatin1Char('.'));
     std::optional<qint64> size;
@@ -187,8 +204,8 @@ FileItem LocalFileSystemProvider::makeItem(const QByteArray& fsPath, const struc
         size = qint64(status.st_size);
     auto tags = FileTags::tagsOfLocalFile(fsPath);
     return FileItem(std::move(path), std::move(name), isDirectory, false, isLink, isHidden, size,
-                    dateTimeOf(status.st_mtim), std::nullopt, std::move(tags), std::nullopt, std::nullopt,
-                    std::nullopt, std::nullopt);
+                    dateTimeOf(status.st_mtim), std::move(contentType), std::move(tags), std::nullopt,
+                    std::nullopt, std::nullopt, std::nullopt);
 }
 
 QList<FileItem> LocalFileSystemProvider::loadFolderContents(const QString& path)

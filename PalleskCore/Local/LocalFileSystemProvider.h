@@ -63,7 +63,8 @@ public:
     // The same-volume move: one rename that never replaces an existing item, through a hidden temporary
     // name when only the letter case changes.
     static void renameItem(const QString& sourcePath, const QString& destinationPath);
-    // The item of one entry from its lstat() values; fsPath is the entry's path in bytes.
+    // The item of one entry from its lstat() values; fsPath is the entry's path in bytes. A pipe, socket or
+    // device (also behind a link) has its inode/ content type, a link that leads nowhere inode/symlink.
     [[nodiscard]] static FileItem makeItem(const QByteArray& fsPath, const struct stat& status, QString path,
                                            QString name);
 
