@@ -26,6 +26,7 @@ const QStringList& PaneFileCommands::commandIDs()
     static const QStringList ids{C::copyToOtherPane, C::moveToOtherPane, C::duplicate,
                                  C::paste,           C::moveItemsHere,   C::copy,
                                  C::newFolder,       C::newFile,         C::moveToTrash,
+                                 C::deleteImmediately,
                                  C::renameSelection, C::getInfo,         C::copyURL,
                                  C::openInTerminal};
     return ids;
@@ -59,6 +60,10 @@ void PaneFileCommands::perform(const Command& command)
         createNewFile();
     else if (id == C::moveToTrash)
         moveToTrash();
+    else if (id == C::deleteImmediately) {
+        if (const auto items = m_host.selectedItems(); !items.isEmpty())
+            confirmPermanentDeletion(items);
+    }
     else if (id == C::renameSelection)
         renameSelection();
     else if (id == C::getInfo)

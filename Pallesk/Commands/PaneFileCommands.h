@@ -118,6 +118,8 @@ private:
     [[nodiscard]] Defaults& defaults() const;
     void createNewItem(const QString& placeholder, bool keepsExtension, bool isFolder);
     void finishInlineRename(const InlineRenameEditor::Ending& ending, int row);
+    // Tells why a typed name cannot be used ("Not a valid name"); an empty one only beeps.
+    void refuseName(const QString& name);
 
     PaneCommandHost& m_host;
     Services m_services;

@@ -1,5 +1,6 @@
 #include "BrowserSplitViewController.h"
 
+#include "CommandRouter.h"
 #include "Defaults.h"
 #include "DualPaneViewController.h"
 #include "FileSortOrder.h"
@@ -14,6 +15,7 @@
 #include "SpaceMapViewController.h"
 
 #include <QHBoxLayout>
+#include <QScopedValueRollback>
 #include <QSplitter>
 
 #include <memory>
@@ -286,6 +288,17 @@ Responder* BrowserSplitViewController::supplementalTarget(const QString& id) con
          std::initializer_list<Responder*>{m_dualPane->activePane(), m_dualPane->activeTabs(), m_dualPane}) {
         if (candidate && candidate->respondsToCommand(id))
             return candidate;
+    }
+    // The other links of the active pane's chain (its terminal), as if the focus were in its file view.
+    auto* pane = m_dualPane->activePane();
+    if (!pane || m_isResolvingPaneChain)
+        return nullptr;
+    const QScopedValueRollback resolving(m_isResolvingPaneChain, true);
+    for (Responder* link : CommandRouter::shared().chain(pane->currentFileView())) {
+        if (link == this)
+            break;
+        if (link->respondsToCommand(id))
+            return link;
     }
     return nullptr;
 }

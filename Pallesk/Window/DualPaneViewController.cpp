@@ -17,6 +17,7 @@
 #include "PaneViewController.h"
 #include "ProviderPath.h"
 #include "SavedServerStore.h"
+#include "StandardLocation.h"
 #include "ServerConnector.h"
 #include "Sheets.h"
 #include "WorkspaceNameDialog.h"
@@ -135,8 +136,9 @@ PaneSide DualPaneViewController::side(PaneTabsViewController* tabs) const
 
 QString DualPaneViewController::fallbackFolder(PaneSide side)
 {
-    const QString home = QDir::homePath();
-    return side == PaneSide::left ? home : ProviderPath::join(home, QStringLiteral("Downloads"));
+    // The right side starts in the desktop's download folder, the one Go › Downloads opens.
+    const auto folders = StandardLocation::Folders::standard();
+    return side == PaneSide::left ? folders.home : folders.downloads;
 }
 
 // MARK: Building
