@@ -109,6 +109,8 @@ void PaneCommandBridge::wireController()
 
 bool PaneCommandBridge::respondsToFileCommand(const QString& id) const
 {
+    if (id == PaneCommands::getInfo)
+        return m_fileCommands->canGetInfo();
     return PaneFileCommands::handles(id) || PaneLinkCommands::handles(id) ||
            PaneTemplateCommands::handles(id) || PaneChecksumCommands::handles(id) ||
            PaneOpenWithCommands::handles(id) || m_menuCommands->handles(id);

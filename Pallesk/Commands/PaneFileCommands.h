@@ -103,6 +103,8 @@ public:
     void copyURL();
     [[nodiscard]] QList<QUrl> selectionURLs() const;
     [[nodiscard]] static bool canOpenInTerminal(const FileSystemProvider& provider);
+    // Get Info hands on to the inspector: it answers only where that command has a working responder.
+    [[nodiscard]] bool canGetInfo() const;
     void openInTerminal();
     void openPathInTerminal(const QString& folderPath);
     // The script that opens an ssh session in the folder of the server (the seam of SSHTerminalAccess).

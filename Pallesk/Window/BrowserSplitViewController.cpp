@@ -73,6 +73,7 @@ BrowserSplitViewController::BrowserSplitViewController(QWidget* parent)
     m_splitView->setSizes({200, 980, 0});
     if (const auto saved = Defaults::standard().data(splitAutosaveKey))
         m_splitView->restoreState(*saved);
+    updateSidebarVisibility();
     // The inspector has no sections yet: it stays closed.
     setInspectorCollapsed(true);
 
@@ -110,6 +111,7 @@ void BrowserSplitViewController::installCallbacks()
         if (ids != self->m_shownConnections) {
             self->m_shownConnections = ids;
             self->m_sidebar->reloadSections();
+            self->updateSidebarVisibility();
         }
     };
     m_dualPane->onInspectionChange = [self](PaneViewController* pane) {
@@ -129,6 +131,12 @@ void BrowserSplitViewController::installCallbacks()
         if (self)
             self->measuredFolderSizesChanged(sizes);
     };
+}
+
+void BrowserSplitViewController::updateSidebarVisibility()
+{
+    // Until the sidebar has rows it takes no room (an empty column would be a seam beside the panes).
+    m_sidebar->setVisible(m_sidebar->hasRows());
 }
 
 // MARK: Inspector

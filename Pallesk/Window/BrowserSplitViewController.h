@@ -53,6 +53,7 @@ public:
 
 private:
     void installCallbacks();
+    void updateSidebarVisibility();
     void inspectorCollapseChanged();
     void toggleSpaceMap();
     void toggleTransferDetails();

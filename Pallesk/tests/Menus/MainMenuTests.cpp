@@ -161,9 +161,9 @@ Pallesk
   Check for Updates… |  |  | on
   -
   Settings… | Ctrl+, |  | off
-  Install Command Line Tool… |  |  | on
+  Install Command Line Tool… |  |  | off
   -
-  Show All |  |  | on
+  Show All |  |  | off
   -
   Quit Pallesk | Ctrl+Q |  | on
 File
@@ -178,7 +178,7 @@ File
   Open With |  |  | on
     Select Files on This Computer |  |  | off
   -
-  Get Info | Ctrl+I |  | on
+  Get Info | Ctrl+I |  | off
   Preview | Ctrl+Y |  | off
   Add to Sidebar | Meta+Ctrl+T |  | on
   Share… |  |  | off
@@ -336,7 +336,7 @@ Window
   Show Transfers | Ctrl+Alt+P |  | off
   Transfer History |  |  | off
   -
-  Bring All to Front |  |  | on
+  Bring All to Front |  |  | off
 Help
   Send Feedback… |  |  | off
   Pallesk Website |  |  | on
