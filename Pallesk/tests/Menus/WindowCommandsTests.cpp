@@ -5,6 +5,7 @@
 
 #include "FileListModel.h"
 #include "FileUndo.h"
+#include "MainToolbarController.h"
 #include "NavigationIntent.h"
 #include "PaneTerminalController.h"
 #include "QtPrinters.h"
@@ -18,6 +19,7 @@
 #include <QMessageBox>
 #include <QScrollBar>
 #include <QTest>
+#include <QToolBar>
 #include <QUndoStack>
 
 #include <gtest/gtest.h>
@@ -283,4 +285,22 @@ TEST(WindowCommandsTest, TheLinuxKeysGoBackUpAndDelete)
     Testing::answer(question, QStringLiteral("Delete"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !exists(scene.path("b.txt")); }, timeoutMilliseconds));
     EXPECT_EQ(FileUndo::undoStack(scene.window)->count(), 1); // only the Trash can be undone
+}
+
+TEST(WindowCommandsTest, AtEightHundredBySixHundredTheSearchFieldStaysInTheToolbar)
+{
+    WindowScene scene;
+    scene.window->resize(800, 600);
+    Testing::settle(10);
+    QToolBar* toolBar = scene.window->toolbarController()->toolBar();
+    QLineEdit* field = scene.window->toolbarController()->filterItem();
+    ASSERT_TRUE(field);
+    EXPECT_TRUE(field->isVisible());
+    EXPECT_EQ(field->parentWidget(), toolBar);
+    EXPECT_TRUE(toolBar->rect().contains(field->geometry())) << field->geometry().x() << " " << toolBar->width();
+    EXPECT_GE(field->width(), MainToolbarController::minimumFilterFieldWidth);
+    // In a wide window it has its full width again.
+    scene.window->resize(1180, 720);
+    Testing::settle(10);
+    EXPECT_EQ(field->width(), MainToolbarController::filterFieldWidth);
 }

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -48,6 +49,28 @@ TEST(Sheets, AlertsAreWindowModalAndAnswerWithTheChosenButton)
     ASSERT_NE(box, nullptr);
     ASSERT_EQ(box->buttons().size(), 1);
     EXPECT_EQ(box->buttons().first()->text(), QStringLiteral("OK"));
+    box->buttons().first()->click();
+}
+
+TEST(Sheets, ALongNameWrapsInABoxOfUsualWidth)
+{
+    QWidget window;
+    window.resize(1400, 900);
+    window.show();
+    const QString name(255, u'n');
+    const QString message = QStringLiteral("“%1” couldn’t be renamed.").arg(name);
+    Sheets::showAlert(&window, {message, "The name is too long."});
+    auto* box = openBox(window);
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(box));
+    EXPECT_LE(box->width(), 640);
+    auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    ASSERT_NE(label, nullptr);
+    // The whole name is there, over as many lines as it needs.
+    EXPECT_EQ(box->text().remove(QChar(0x200B)), message);
+    EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+    EXPECT_LE(label->width(), 640);
+    EXPECT_EQ(box->informativeText(), QStringLiteral("The name is too long."));
     box->buttons().first()->click();
 }
 
