@@ -270,8 +270,22 @@ TEST(WindowCommandsTest, TheLinuxKeysGoBackUpAndDelete)
     EXPECT_TRUE(QTest::qWaitFor([&] { return at() == scene.folder.path(); }, timeoutMilliseconds));
     ASSERT_TRUE(scene.waitForNames(pane, {"a.txt", "b.txt", "other", "sub"}));
 
+    // In a text field the keys edit the text.
+    pane.selectItem(scene.path("a.txt"));
+    press(Qt::Key_F2);
+    ASSERT_TRUE(QTest::qWaitFor([] { return qobject_cast<QLineEdit*>(QApplication::focusWidget()); }, 5000));
+    auto* field = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    field->end(false);
+    press(Qt::Key_Backspace);
+    press(Qt::Key_Delete);
+    EXPECT_EQ(field->text(), QStringLiteral("a.tx"));
+    EXPECT_EQ(at(), scene.folder.path());
+    press(Qt::Key_Escape);
+    EXPECT_TRUE(exists(scene.path("a.txt")));
+
     // Delete moves to the Trash; Shift+Delete asks first and then deletes.
     pane.selectItem(scene.path("a.txt"));
+    pane.focusCurrentFileView();
     press(Qt::Key_Delete);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !exists(scene.path("a.txt")); }, timeoutMilliseconds));
     ASSERT_TRUE(scene.waitForNames(pane, {"b.txt", "other", "sub"}));
