@@ -60,7 +60,8 @@ void describe(const QWidget* widget, QStringList& lines, const QString& indent)
     if (const auto* field = qobject_cast<const QLineEdit*>(widget))
         line += u' ' + field->text();
     if (const auto* view = qobject_cast<const QAbstractItemView*>(widget); view && view->model()) {
-        line += QStringLiteral(" rows %1 current %2").arg(view->model()->rowCount(view->rootIndex()))
+        line += QStringLiteral(" rows %1 current %2")
+                    .arg(view->model()->rowCount(view->rootIndex()))
                     .arg(view->currentIndex().row());
         if (view->selectionModel()) {
             for (const auto& index : view->selectionModel()->selectedRows())
@@ -89,10 +90,10 @@ class FakePrograms {
 public:
     FakePrograms()
     {
-        for (const char* name : {"x-terminal-emulator", "gnome-terminal", "konsole", "xterm", "xdg-email",
-                                 "xdg-open", "gio"}) {
-            const QString script = QStringLiteral("#!/bin/sh\necho \"%1 $*\" >> '%2'\n")
-                                       .arg(QString::fromLatin1(name), log());
+        for (const char* name :
+             {"x-terminal-emulator", "gnome-terminal", "konsole", "xterm", "xdg-email", "xdg-open", "gio"}) {
+            const QString script =
+                QStringLiteral("#!/bin/sh\necho \"%1 $*\" >> '%2'\n").arg(QString::fromLatin1(name), log());
             QFile file(folder.write(QString::fromLatin1(name), script.toUtf8()));
             file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         }
@@ -126,8 +127,8 @@ QStringList observe(WindowScene& scene, const Testing::UrlRecorder& urls, const 
                             QDirIterator::Subdirectories);
          files.hasNext();)
         lines << QStringLiteral("file ") + files.next();
-    lines << QStringLiteral("started ") + readAll(programs.log()) << QStringLiteral("opened ") + urls.urls.join(u' ')
-          << QStringLiteral("quits %1").arg(scene.quits)
+    lines << QStringLiteral("started ") + readAll(programs.log())
+          << QStringLiteral("opened ") + urls.urls.join(u' ') << QStringLiteral("quits %1").arg(scene.quits)
           << QStringLiteral("favorites %1").arg(SidebarFavoriteStore::shared().favorites().size());
     if (scene.window)
         lines << QStringLiteral("undo %1").arg(FileUndo::undoStack(scene.window)->index());
@@ -140,9 +141,10 @@ QStringList observe(WindowScene& scene, const Testing::UrlRecorder& urls, const 
                     menus(action->menu(), path + u'/' + action->text());
                     continue;
                 }
-                lines << QStringLiteral("menu %1/%2 %3%4").arg(path, action->text(),
-                                                              action->isEnabled() ? QStringLiteral("on") : QStringLiteral("off"),
-                                                              action->isChecked() ? QStringLiteral(" checked") : QString());
+                lines << QStringLiteral("menu %1/%2 %3%4")
+                             .arg(path, action->text(),
+                                  action->isEnabled() ? QStringLiteral("on") : QStringLiteral("off"),
+                                  action->isChecked() ? QStringLiteral(" checked") : QString());
             }
         };
         for (auto* top : scene.window->menuBar()->actions())
@@ -157,7 +159,7 @@ QList<Item> allItems(WindowScene& scene)
 {
     QList<Item> items;
     std::function<void(QMenu*, QList<int>, const QString&)> walk = [&](QMenu* menu, QList<int> position,
-                                                                        const QString& path) {
+                                                                       const QString& path) {
         Q_EMIT menu->aboutToShow();
         const auto actions = menu->actions();
         for (int index = 0; index < actions.size(); ++index) {
@@ -212,7 +214,8 @@ TEST(MenuWalkTest, EveryEnabledMenuAndToolbarItemDoesSomethingObservable)
     FakePrograms programs;
     Testing::UrlRecorder urls;
     // A check for updates asks a local address where nothing answers.
-    Defaults::standard().setString(QStringLiteral("UpdateFeedURL"), QStringLiteral("https://127.0.0.1:9/feed.json"));
+    Defaults::standard().setString(QStringLiteral("UpdateFeedURL"),
+                                   QStringLiteral("https://127.0.0.1:9/feed.json"));
     QList<Item> items;
     {
         WindowScene scene(leftTabs);
@@ -239,8 +242,7 @@ TEST(MenuWalkTest, EveryEnabledMenuAndToolbarItemDoesSomethingObservable)
             continue;
         ++tried;
         use(scene, item, action);
-        const bool changed =
-            QTest::qWaitFor([&] { return observe(scene, urls, programs) != before; }, 3000);
+        const bool changed = QTest::qWaitFor([&] { return observe(scene, urls, programs) != before; }, 3000);
         EXPECT_TRUE(changed) << item.title.toStdString() << " is enabled but does nothing to be seen";
         // Questions and windows it opened go with the scene.
     }

@@ -86,10 +86,13 @@ TEST(WindowCommandsTest, UndoAndRedoGoThroughTheMenuAndTheShortcutAfterEachKindO
         return exists(s.path("a.txt")) && !exists(s.path("renamed.txt")) && !exists(s.path("other/a.txt"));
     };
     const QList<Case> cases = {
-        {"rename", QStringLiteral("Rename"), [](WindowScene&) { renameSelectionTo(QStringLiteral("renamed.txt")); },
+        {"rename", QStringLiteral("Rename"),
+         [](WindowScene&) { renameSelectionTo(QStringLiteral("renamed.txt")); },
          [](WindowScene& s) { return exists(s.path("renamed.txt")) && !exists(s.path("a.txt")); }, originalA},
         {"trash", QStringLiteral("Move to Trash"),
-         [](WindowScene& s) { choose(s.menuItem(QStringList{"File", "Move to Trash"})); },
+         [](WindowScene& s) {
+             choose(s.menuItem(QStringList{"File", "Move to Trash"}));
+         },
          [](WindowScene& s) { return !exists(s.path("a.txt")); }, originalA},
         {"copy", QStringLiteral("Copy"), [](WindowScene&) { press(Qt::Key_F5); },
          [](WindowScene& s) { return exists(s.path("a.txt")) && exists(s.path("other/a.txt")); }, originalA},
@@ -166,7 +169,8 @@ TEST(WindowCommandsTest, ANameHoldingASlashIsRefusedWithTheReason)
     WindowScene scene;
     renameSelectionTo(QStringLiteral("x/y.txt"));
     QMessageBox* alert = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (alert = Testing::shownAlert(scene.window)) != nullptr; }, 5000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return (alert = Testing::shownAlert(scene.window)) != nullptr; }, 5000));
     EXPECT_EQ(alert->text(), QStringLiteral("Not a valid name"));
     EXPECT_EQ(alert->informativeText(), QStringLiteral("A name can’t contain “/”."));
     Testing::answer(alert, QStringLiteral("OK"));
@@ -293,7 +297,8 @@ TEST(WindowCommandsTest, TheLinuxKeysGoBackUpAndDelete)
     pane.focusCurrentFileView();
     press(Qt::Key_Delete, Qt::ShiftModifier);
     QMessageBox* question = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (question = Testing::shownAlert(scene.window)) != nullptr; }, 5000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return (question = Testing::shownAlert(scene.window)) != nullptr; }, 5000));
     EXPECT_EQ(question->text(), QStringLiteral("Delete “b.txt” permanently?"));
     EXPECT_EQ(question->informativeText(), QStringLiteral("You can’t undo this action."));
     Testing::answer(question, QStringLiteral("Delete"));
@@ -311,7 +316,8 @@ TEST(WindowCommandsTest, AtEightHundredBySixHundredTheSearchFieldStaysInTheToolb
     ASSERT_TRUE(field);
     EXPECT_TRUE(field->isVisible());
     EXPECT_EQ(field->parentWidget(), toolBar);
-    EXPECT_TRUE(toolBar->rect().contains(field->geometry())) << field->geometry().x() << " " << toolBar->width();
+    EXPECT_TRUE(toolBar->rect().contains(field->geometry()))
+        << field->geometry().x() << " " << toolBar->width();
     EXPECT_GE(field->width(), MainToolbarController::minimumFilterFieldWidth);
     // In a wide window it has its full width again.
     scene.window->resize(1180, 720);

@@ -35,7 +35,8 @@ public Q_SLOTS:
 
 // A main window opened by the application delegate, as at launch: the left side shows a folder holding
 // "a.txt", "b.txt", "sub/inner.txt" and an empty "other" in `leftTabs` tabs (the last one selected), the
-// right side "other". "a.txt" is selected and the left list has the keyboard focus. Quitting is counted, not done.
+// right side "other". "a.txt" is selected and the left list has the keyboard focus. Quitting is counted, not
+// done.
 class WindowScene {
 public:
     explicit WindowScene(int leftTabs = 1);
@@ -50,8 +51,8 @@ public:
     // Waits until the pane lists nothing else than these names (in any order).
     bool waitForNames(PaneViewController& pane, QStringList names) const;
 
-    // The item of the window's menu bar at these positions (top menu, item, submenu item ...), after each menu
-    // on the way validated its items as it does when it opens.
+    // The item of the window's menu bar at these positions (top menu, item, submenu item ...), after each
+    // menu on the way validated its items as it does when it opens.
     [[nodiscard]] QAction* menuItem(const QList<int>& position) const;
     // The item of the menu bar with these titles ("Edit", "Undo"), validated as above; null when none.
     [[nodiscard]] QAction* menuItem(const QStringList& titles) const;
