@@ -190,7 +190,8 @@ void AppDelegate::requestQuit()
         return;
     }
     // One question for all windows, asked application-modally.
-    Sheets::showAlert(nullptr, makeRunningCommandsAlert(running, QStringLiteral("Pallesk"), QStringLiteral("Quit")),
+    Sheets::showAlert(nullptr,
+                      makeRunningCommandsAlert(running, QStringLiteral("Pallesk"), QStringLiteral("Quit")),
                       [self = QPointer<AppDelegate>(this)](int button) {
                           if (button == 0 && self && self->quitApplication)
                               self->quitApplication();

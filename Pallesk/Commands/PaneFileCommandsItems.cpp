@@ -122,7 +122,7 @@ void PaneFileCommands::confirmPermanentDeletion(const QList<FileItem>& items)
     if (!window)
         return;
     auto alert = m_host.provider()->forbidsFiles(m_host.currentPath()) ? makeDeleteBucketsAlert(items)
-                                                                        : makePermanentDeletionAlert(items);
+                                                                       : makePermanentDeletionAlert(items);
     // Asked for with Shift+Delete where a Trash exists: only the last sentence holds there.
     if (m_host.provider()->supportsTrash())
         alert.informativeText = QStringLiteral("You can’t undo this action.");
@@ -256,9 +256,10 @@ void PaneFileCommands::refuseName(const QString& name)
     Sheets::Alert alert;
     alert.style = Sheets::Alert::Style::warning;
     alert.messageText = QStringLiteral("Not a valid name");
-    alert.informativeText = name.contains(u'/')        ? QStringLiteral("A name can’t contain “/”.")
-                            : name.contains(QChar(0)) ? QStringLiteral("A name can’t contain a null character.")
-                                                      : QStringLiteral("A name can’t be “.” or “..”.");
+    alert.informativeText = name.contains(u'/') ? QStringLiteral("A name can’t contain “/”.")
+                            : name.contains(QChar(0))
+                                ? QStringLiteral("A name can’t contain a null character.")
+                                : QStringLiteral("A name can’t be “.” or “..”.");
     alert.buttons = {QStringLiteral("OK")};
     Sheets::showAlert(window, alert);
 }

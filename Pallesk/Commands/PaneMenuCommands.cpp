@@ -26,10 +26,10 @@ PaneMenuCommands::PaneMenuCommands(PaneCommandHost& host, Services services, QOb
 
 const QStringList& PaneMenuCommands::commandIDs()
 {
-    static const QStringList ids{C::copyPath,        C::copyName,      C::selectAll,
-                                 C::deselectAllItems, C::invertSelection,
-                                 C::showGoToFolder,  C::showInFinder,  C::shareSelection,     C::addToSidebar,
-                                 C::ejectVolume,     C::downloadCloudItems, C::removeCloudDownloads};
+    static const QStringList ids{C::copyPath,         C::copyName,           C::selectAll,
+                                 C::deselectAllItems, C::invertSelection,    C::showGoToFolder,
+                                 C::showInFinder,     C::shareSelection,     C::addToSidebar,
+                                 C::ejectVolume,      C::downloadCloudItems, C::removeCloudDownloads};
     return ids;
 }
 

@@ -70,7 +70,8 @@ bool validate(CommandItem& item)
     // Show All has something to do only while a main window is minimised.
     const auto windows = mainWindows();
     if (item.id == showAll)
-        return std::any_of(windows.begin(), windows.end(), [](QMainWindow* window) { return window->isMinimized(); });
+        return std::any_of(windows.begin(), windows.end(),
+                           [](QMainWindow* window) { return window->isMinimized(); });
     // Bringing windows forward needs one that is not already the front window.
     if (item.id == bringAllToFront)
         return windows.size() > 1 || (windows.size() == 1 && !windows.first()->isActiveWindow());

@@ -175,8 +175,8 @@ void fillFileMenu(QMenu* menu, const MainMenuSubmenus& submenus)
     m.item(QStringLiteral("Restore Deleted Files…"), QStringLiteral("restoreDeletedFiles"));
     m.item(QStringLiteral("Download To…"), QStringLiteral("downloadSelection"));
     m.separator();
-    auto* trash = m.item(QStringLiteral("Move to %1").arg(PlatformWords::trash()), QStringLiteral("moveToTrash"),
-                         deleteKey);
+    auto* trash = m.item(QStringLiteral("Move to %1").arg(PlatformWords::trash()),
+                         QStringLiteral("moveToTrash"), deleteKey);
     trash->setShortcuts({trash->shortcut(), QKeySequence(Qt::Key_Delete)});
     m.item(QStringLiteral("Eject"), QStringLiteral("ejectVolume"), QStringLiteral("e"));
     m.separator();
@@ -184,7 +184,8 @@ void fillFileMenu(QMenu* menu, const MainMenuSubmenus& submenus)
     m.item(QStringLiteral("Close Other Tabs"), QStringLiteral("closeOtherTabs"), QStringLiteral("w"),
            command | option);
     m.item(QStringLiteral("Close Tabs to the Right"), QStringLiteral("closeTabsToTheRight"));
-    auto* closeWindow = m.item(QStringLiteral("Close Window"), QStringLiteral("performClose"), QStringLiteral("W"));
+    auto* closeWindow =
+        m.item(QStringLiteral("Close Window"), QStringLiteral("performClose"), QStringLiteral("W"));
     showOneCloseWindowItem(menu, closeTab, closeWindow);
 }
 
@@ -274,9 +275,11 @@ void fillGoMenu(QMenu* menu, const StandardLocation::Folders& folders)
     m.separator();
     auto* back = m.item(QStringLiteral("Back"), QStringLiteral("goBack"), QStringLiteral("["));
     auto* forward = m.item(QStringLiteral("Forward"), QStringLiteral("goForward"), QStringLiteral("]"));
-    auto* enclosing = m.item(QStringLiteral("Enclosing Folder"), QStringLiteral("goToEnclosingFolder"), upArrow);
+    auto* enclosing =
+        m.item(QStringLiteral("Enclosing Folder"), QStringLiteral("goToEnclosingFolder"), upArrow);
     // The keys of this desktop's file managers, beside the mapped ones.
-    back->setShortcuts({back->shortcut(), QKeySequence(Qt::ALT | Qt::Key_Left), QKeySequence(Qt::Key_Backspace)});
+    back->setShortcuts(
+        {back->shortcut(), QKeySequence(Qt::ALT | Qt::Key_Left), QKeySequence(Qt::Key_Backspace)});
     forward->setShortcuts({forward->shortcut(), QKeySequence(Qt::ALT | Qt::Key_Right)});
     enclosing->setShortcuts({enclosing->shortcut(), QKeySequence(Qt::ALT | Qt::Key_Up)});
     m.separator();

@@ -368,7 +368,8 @@ void MainToolbarController::fitFilterField()
     if (!found)
         return;
     const QMargins margins = m_toolBar->contentsMargins() + m_toolBar->layout()->contentsMargins();
-    const int extension = m_toolBar->style()->pixelMetric(QStyle::PM_ToolBarExtensionExtent, nullptr, m_toolBar);
+    const int extension =
+        m_toolBar->style()->pixelMetric(QStyle::PM_ToolBarExtensionExtent, nullptr, m_toolBar);
     // A few points more than the layout's own spacing, as its rounding needs.
     const int slack = 4 * spacing + 8;
     const int room = m_toolBar->width() - margins.left() - margins.right() - before - extension - slack;

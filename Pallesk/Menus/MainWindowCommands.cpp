@@ -4,8 +4,8 @@
 #include "WorkspaceMenuController.h"
 
 #include "BrowserSplitViewController.h"
-#include "FileUndo.h"
 #include "CommandRouter.h"
+#include "FileUndo.h"
 #include "MainMenu.h"
 #include "MainThread.h"
 #include "MainToolbarController.h"

@@ -17,9 +17,9 @@
 #include "PaneViewController.h"
 #include "ProviderPath.h"
 #include "SavedServerStore.h"
-#include "StandardLocation.h"
 #include "ServerConnector.h"
 #include "Sheets.h"
+#include "StandardLocation.h"
 #include "WorkspaceNameDialog.h"
 #include "WorkspaceStore.h"
 

@@ -121,8 +121,9 @@ protected:
         ASSERT_FALSE(window.isEmpty());
         // A click into the left pane gives the window the keyboard focus (there is no window manager).
         Testing::runProgram(QStringLiteral("xdotool"),
-                            {QStringLiteral("mousemove"), QStringLiteral("--window"), window, QStringLiteral("300"),
-                             QStringLiteral("400"), QStringLiteral("click"), QStringLiteral("1")},
+                            {QStringLiteral("mousemove"), QStringLiteral("--window"), window,
+                             QStringLiteral("300"), QStringLiteral("400"), QStringLiteral("click"),
+                             QStringLiteral("1")},
                             &status);
         QThread::msleep(500);
         Testing::runProgram(QStringLiteral("xdotool"), {QStringLiteral("key"), keys}, &status);

@@ -123,9 +123,10 @@ TEST_F(PaneProgressViewTest, ClicksNeverReachThePaneBeneath)
 
 TEST_F(PaneProgressViewTest, MessagesShowWholeShortOnOneLineLongWrapped)
 {
-    const QStringList messages = {QStringLiteral("Loading “Many”…"),
-                                  QStringLiteral("Connecting to a-server-with-a-rather-long-name.example.org as "
-                                                 "someone with a long account name…")};
+    const QStringList messages = {
+        QStringLiteral("Loading “Many”…"),
+        QStringLiteral("Connecting to a-server-with-a-rather-long-name.example.org as "
+                       "someone with a long account name…")};
     for (const auto& message : messages) {
         SCOPED_TRACE(message.toStdString());
         overlay->showProgress(message, [] {});
