@@ -112,7 +112,12 @@ PaneCommandBridge* PaneCommandBridge::of(const PaneController* controller)
 
 void PaneCommandBridge::wireController()
 {
-    m_controller.respondsToFileCommand = [this](const QString& id) { return commandSet(id) != nullptr; };
+    m_controller.respondsToFileCommand = [this](const QString& id) {
+        // Get Info hands on to the inspector, so it answers only where the inspector does.
+        if (id == PaneCommands::getInfo)
+            return m_fileCommands->canGetInfo();
+        return commandSet(id) != nullptr;
+    };
     m_controller.performFileCommand = [this](const Command& command) {
         if (auto* set = commandSet(command.id))
             set->perform(command);

@@ -27,9 +27,10 @@ PaneMenuCommands::PaneMenuCommands(PaneCommandHost& host, Services services, QOb
 
 const QStringList& PaneMenuCommands::commandIDs()
 {
-    static const QStringList ids{C::copyPath,        C::copyName,      C::deselectAllItems,   C::invertSelection,
-                                 C::showGoToFolder,  C::showInFinder,  C::shareSelection,     C::addToSidebar,
-                                 C::ejectVolume,     C::downloadCloudItems, C::removeCloudDownloads};
+    static const QStringList ids{C::copyPath,         C::copyName,           C::selectAll,
+                                 C::deselectAllItems, C::invertSelection,    C::showGoToFolder,
+                                 C::showInFinder,     C::shareSelection,     C::addToSidebar,
+                                 C::ejectVolume,      C::downloadCloudItems, C::removeCloudDownloads};
     return ids;
 }
 
@@ -48,6 +49,8 @@ void PaneMenuCommands::perform(const Command& command)
         copyPath();
     else if (id == C::copyName)
         copyName();
+    else if (id == C::selectAll)
+        m_host.selectRows(PaneMenuQueries::invertedRows({}, int(m_host.items().size())));
     else if (id == C::deselectAllItems)
         m_host.selectRows({});
     else if (id == C::invertSelection)

@@ -5,6 +5,7 @@
 
 #include "BrowserSplitViewController.h"
 #include "CommandRouter.h"
+#include "FileUndo.h"
 #include "MainMenu.h"
 #include "MainThread.h"
 #include "MainToolbarController.h"
@@ -13,6 +14,7 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QToolBar>
+#include <QUndoStack>
 
 namespace Pallesk {
 
@@ -24,6 +26,8 @@ const QString performClose = QStringLiteral("performClose");
 const QString toggleFullScreen = QStringLiteral("toggleFullScreen");
 const QString runToolbarCustomizationPalette = QStringLiteral("runToolbarCustomizationPalette");
 const QString showTransfers = QStringLiteral("showTransfers");
+const QString undo = QStringLiteral("undo");
+const QString redo = QStringLiteral("redo");
 } // namespace
 } // namespace Ids
 
@@ -38,7 +42,7 @@ bool MainWindowCommands::isWindowCommand(const QString& id)
 {
     return id == Ids::performMiniaturize || id == Ids::performZoom || id == Ids::performClose ||
            id == Ids::toggleFullScreen || id == Ids::runToolbarCustomizationPalette ||
-           id == Ids::showTransfers;
+           id == Ids::showTransfers || id == Ids::undo || id == Ids::redo;
 }
 
 bool MainWindowCommands::respondsToCommand(const QString& id) const
@@ -69,6 +73,10 @@ void MainWindowCommands::performCommand(const Command& command)
         m_toolbar->runCustomizationPalette();
     else if (id == Ids::showTransfers && m_toolbar)
         m_toolbar->toggleTransfersPopover();
+    else if (id == Ids::undo || id == Ids::redo) {
+        auto* stack = FileUndo::undoStack(m_window);
+        id == Ids::undo ? stack->undo() : stack->redo();
+    }
 }
 
 bool MainWindowCommands::validateCommand(CommandItem& item)
@@ -86,6 +94,17 @@ bool MainWindowCommands::validateCommand(CommandItem& item)
         return m_toolbar && m_toolbar->toolBar();
     if (id == Ids::showTransfers)
         return m_toolbar && m_toolbar->hasTransfersView();
+    if (id == Ids::undo || id == Ids::redo) {
+        // The window's file undo stack; its entries name their action ("Undo Rename").
+        const auto* stack = FileUndo::undoStack(m_window);
+        const bool isUndo = id == Ids::undo;
+        const QString action = isUndo ? stack->undoText() : stack->redoText();
+        if (item.kind == CommandItem::Kind::menuItem) {
+            const QString verb = isUndo ? QStringLiteral("Undo") : QStringLiteral("Redo");
+            item.title = action.isEmpty() ? verb : verb + u' ' + action;
+        }
+        return isUndo ? stack->canUndo() : stack->canRedo();
+    }
     return true;
 }
 

@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace Pallesk {
 
 namespace {
@@ -97,6 +99,7 @@ void PaneProgressView::showFace(const QString& message, const std::optional<QStr
     m_messageLabel->setText(message);
     m_detailLabel->setText(detail.value_or(QString()));
     m_detailLabel->setHidden(!detail.has_value());
+    fitLabels();
     m_failureImageView->setHidden(!isFailure);
     m_retryButton->setHidden(!isFailure);
     m_cancelButton->setHidden(false);
@@ -107,6 +110,24 @@ void PaneProgressView::showFace(const QString& message, const std::optional<QStr
     m_messageLabel->setAccessibleName(m_announcement);
     QAccessibleEvent announcement(m_messageLabel, QAccessible::Alert);
     QAccessible::updateAccessibility(&announcement);
+}
+
+void PaneProgressView::fitLabels()
+{
+    // The outer margins leave 20 points on either side.
+    const int room = width() > 40 ? width() - 40 : labelWidth;
+    for (QLabel* label : {m_messageLabel, m_detailLabel}) {
+        const int oneLine = label->fontMetrics().horizontalAdvance(label->text()) + 2 * label->margin() + 1;
+        const int fitted = std::max(1, std::min({labelWidth, room, oneLine}));
+        label->setFixedWidth(fitted);
+        label->setFixedHeight(label->text().isEmpty() ? 0 : label->heightForWidth(fitted));
+    }
+}
+
+void PaneProgressView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    fitLabels();
 }
 
 void PaneProgressView::showProgress(const QString& message, std::function<void()> cancel)

@@ -43,12 +43,16 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
     void showFace(const QString& message, const std::optional<QString>& detail, bool isFailure);
+    // Gives each label the width of its text on one line (at most 320 points and the room there is) and the
+    // height its wrapped text needs at that width, so nothing is clipped.
+    void fitLabels();
     void cancelClicked();
     void retryClicked();
 

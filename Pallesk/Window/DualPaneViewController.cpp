@@ -20,6 +20,7 @@
 #include "ServerConnections.h"
 #include "ServerConnector.h"
 #include "Sheets.h"
+#include "StandardLocation.h"
 #include "WorkspaceNameDialog.h"
 #include "WorkspaceStore.h"
 
@@ -138,8 +139,9 @@ PaneSide DualPaneViewController::side(PaneTabsViewController* tabs) const
 
 QString DualPaneViewController::fallbackFolder(PaneSide side)
 {
-    const QString home = QDir::homePath();
-    return side == PaneSide::left ? home : ProviderPath::join(home, QStringLiteral("Downloads"));
+    // The right side starts in the desktop's download folder, the one Go › Downloads opens.
+    const auto folders = StandardLocation::Folders::standard();
+    return side == PaneSide::left ? folders.home : folders.downloads;
 }
 
 // MARK: Building
