@@ -7,6 +7,7 @@
 #include "HttpError.h"
 #include "HttpSession.h"
 #include "LocalFileSystemProvider.h"
+#include "ServerModules.h"
 #include "TemporaryFolder.h"
 #include "WebDAVError.h"
 #include "WebDAVFileReader.h"
@@ -253,4 +254,157 @@ TEST(WebDAVStreams, RangesThatAreNotTheAskedBytesFailTheRead)
     EXPECT_EQ(whole, contents);
     EXPECT_TRUE(accessLog().contains("\"GET /big.bin HTTP/1.1\" 200 " + QByteArray::number(contents.size()) +
                                      " \"-\""));
+}
+
+namespace Pallesk {
+void registerPalleskWebDAV();
+}
+
+TEST(WebDAVModule, WebDAVAddressesConnectThroughTheServerRegistry)
+{
+    registerPalleskWebDAV();
+    const auto module = ServerModules::module(QStringLiteral("webdav"));
+    ASSERT_TRUE(module);
+    EXPECT_EQ(module->kind, ServerKind::webdav);
+    EXPECT_EQ(ServerModules::module(QStringLiteral("davs"))->kind, ServerKind::webdav);
+    const auto connection =
+        module->connect(QUrl(QStringLiteral("webdav://127.0.0.1:%1/").arg(webDAVServer().port(0))), false);
+    EXPECT_EQ(connection.path, QStringLiteral("/"));
+    EXPECT_EQ(connection.provider->id(),
+              QStringLiteral("webdav:@http://127.0.0.1:%1/").arg(webDAVServer().port(0)));
+    EXPECT_TRUE(connection.provider->item(QStringLiteral("/")).isDirectory);
+    // Without the keyring's password the realm refuses the user.
+    const auto refused = caught<WebDAVError>([&] {
+        (void)module->connect(
+            QUrl(QStringLiteral("webdav://palleskpw@127.0.0.1:%1/digest/").arg(webDAVServer().port(0))),
+            false);
+    });
+    EXPECT_EQ(refused.kind(), WebDAVError::Kind::authenticationFailed);
+}
+
+TEST(WebDAVFaults, RefusedLoginsRedirectionsAndUntrustedCertificatesSendNothingFurther)
+{
+    auto& server = webDAVServer();
+    const auto refused = caught<WebDAVError>(
+        [&] { (void)connectWebDAV(server, WebDAVRealm::basicOverHttps, {}, QStringLiteral("wrong")); });
+    EXPECT_EQ(refused.description(), QStringLiteral("“127.0.0.1” didn’t accept the user name and password."));
+    EXPECT_EQ(
+        refused.recoverySuggestion(),
+        QStringLiteral("Check them, and if the server uses two-factor authentication, use an app password."));
+    EXPECT_EQ(caught<WebDAVError>([&] {
+                  (void)connectWebDAV(server, WebDAVRealm::digestOverHttp, {}, QStringLiteral("wrong"));
+              }).kind(),
+              WebDAVError::Kind::authenticationFailed);
+
+    // The redirected check is the answer; its target never hears of the client.
+    const auto redirected = caught<WebDAVError>([&] {
+        (void)WebDAVFileSystemProvider::connect(
+            *WebDAVDestination::parse(QStringLiteral("http://127.0.0.1:%1/redirect/").arg(server.port(0)),
+                                      QStringLiteral("palleskpw")),
+            QStringLiteral("pallesk-test-password"));
+    });
+    EXPECT_EQ(redirected.kind(), WebDAVError::Kind::notWebDAV);
+    EXPECT_TRUE(logOnceItHolds(server, QStringLiteral("access.log"), "/redirect/")
+                    .contains("\"PROPFIND /redirect/ HTTP/1.1\" 302"));
+    EXPECT_EQ(logOnceItHolds(server, QStringLiteral("second-access.log"), "never"), QByteArray());
+
+    // Without the test authority the TLS handshake fails before the probe's request, let alone a login.
+    Defaults::standard().setString(HttpSession::trustedCertificateKey, QString());
+    const auto before = accessLog().count('\n');
+    const auto untrusted = caught<HttpError>([&] {
+        (void)WebDAVFileSystemProvider::connect(
+            *WebDAVDestination::parse(webDAVAddress(server, WebDAVRealm::basicOverHttps),
+                                      QStringLiteral("palleskpw")),
+            QStringLiteral("pallesk-test-password"));
+    });
+    EXPECT_EQ(untrusted.kind(), HttpError::Kind::secureConnectionFailed);
+    EXPECT_EQ(accessLog().count('\n'), before);
+    EXPECT_EQ(caught<WebDAVError>([&] {
+                  (void)WebDAVFileSystemProvider::connect(
+                      *WebDAVDestination::parse(QStringLiteral("ftp://127.0.0.1/"), std::nullopt),
+                      std::nullopt);
+              }).kind(),
+              WebDAVError::Kind::invalidAddress);
+}
+
+TEST(WebDAVFaults, CancelledUploadsLeaveTheOldFileOrNothing)
+{
+    const auto provider = connectWebDAV(webDAVServer(), WebDAVRealm::digestOverHttp);
+    writeWhole(*provider, QStringLiteral("/old.bin"), "the old contents");
+    const auto replacement = pattern(6 * 1024 * 1024);
+    for (const bool sized : {false, true}) {
+        auto writer = sized ? provider->makeSizedWriter(QStringLiteral("/old.bin"), 3 * replacement.size())
+                            : provider->makeWriter(QStringLiteral("/old.bin"));
+        writer->write(replacement);
+        writer->write(replacement);
+        writer->cancel();
+        EXPECT_EQ(servedFile(webDAVServer(), QStringLiteral("digest/old.bin")),
+                  QByteArray("the old contents"));
+    }
+    EXPECT_FALSE(accessLog().contains("DELETE /digest/old.bin")) << "a replaced file is never deleted";
+
+    {
+        auto writer = provider->makeWriter(QStringLiteral("/new.bin"));
+        writer->write(replacement);
+        writer->cancel();
+    }
+    {
+        // A job cancelled in the middle still cleans up after itself.
+        CancellationToken job;
+        CurrentCancellation::Scope scope(job);
+        auto writer = provider->makeWriter(QStringLiteral("/abandoned.bin"));
+        writer->write(replacement);
+        job.cancel();
+        EXPECT_THROW(writer->write(replacement), CancellationError);
+    }
+    EXPECT_EQ(servedFile(webDAVServer(), QStringLiteral("digest/new.bin")), std::nullopt);
+    EXPECT_EQ(servedFile(webDAVServer(), QStringLiteral("digest/abandoned.bin")), std::nullopt);
+    // apache2 removes its temporary file of an aborted PUT once it notices the connection is gone.
+    QStringList names;
+    for (int attempt = 0; attempt < 500; ++attempt) {
+        names =
+            QDir(webDAVServer().filePath(QStringLiteral("dav/digest"))).entryList(QDir::Files | QDir::Hidden);
+        if (names.size() == 1)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(names, QStringList{QStringLiteral("old.bin")}) << "no temporary file is left either";
+}
+
+TEST(WebDAVFaults, AServerThatDiesLosesNothing)
+{
+    // A server of this case's own, killed in the middle.
+    auto server = TestServer::start(QStringLiteral("apache2"));
+    const auto provider = connectWebDAV(*server, WebDAVRealm::anonymous);
+    const auto contents = pattern(40 * 1024 * 1024);
+    writeWhole(*provider, QStringLiteral("/download.bin"), contents);
+    writeWhole(*provider, QStringLiteral("/kept.bin"), "kept");
+
+    // A download into a local file: the fifth range starts only after the server is gone.
+    const TemporaryFolder local;
+    const auto target = local.path() + QStringLiteral("/download.bin");
+    const auto localProvider = LocalFileSystemProvider::create();
+    auto stream = provider->readContents(QStringLiteral("/download.bin"));
+    auto localWriter = localProvider->makeWriter(target);
+    localWriter->write(*stream->next());
+
+    auto upload = provider->makeWriter(QStringLiteral("/kept.bin"));
+    upload->write(contents.left(4 * 1024 * 1024));
+    server->kill();
+
+    EXPECT_ANY_THROW({
+        while (auto chunk = stream->next())
+            localWriter->write(*chunk);
+    });
+    localWriter->cancel();
+    EXPECT_FALSE(QFile::exists(target));
+    EXPECT_TRUE(
+        QDir(local.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden).isEmpty());
+
+    EXPECT_ANY_THROW({
+        upload->write(contents.mid(4 * 1024 * 1024));
+        upload->finish();
+    });
+    upload->cancel();
+    EXPECT_EQ(servedFile(*server, QStringLiteral("kept.bin")), QByteArray("kept"));
 }
