@@ -35,6 +35,9 @@ WebDAVClient::WebDAVClient(QUrl baseUrl, const std::optional<QString>& user,
     m_basePath = m_baseUrl.path(QUrl::FullyDecoded);
     if (!m_basePath.endsWith(QLatin1Char('/')))
         m_basePath += QLatin1Char('/');
+    m_baseSegments = decodedSegments(m_baseUrl.path(QUrl::FullyEncoded));
+    if (m_baseSegments.size() > 1 && m_baseSegments.last().isEmpty())
+        m_baseSegments.removeLast();
     if (user) {
         const QString secret = password.value_or(QString());
         if (presetsBasic)
@@ -104,9 +107,7 @@ std::optional<QString> WebDAVClient::providerPath(const QString& href) const
     QStringList segments = decodedSegments(resolved.path(QUrl::FullyEncoded));
     if (segments.size() > 1 && segments.last().isEmpty())
         segments.removeLast();
-    QStringList base = decodedSegments(m_baseUrl.path(QUrl::FullyEncoded));
-    if (base.size() > 1 && base.last().isEmpty())
-        base.removeLast();
+    const QStringList& base = m_baseSegments;
     if (segments.size() < base.size() || segments.mid(0, base.size()) != base)
         return std::nullopt;
     const QStringList names = segments.mid(base.size());

@@ -65,6 +65,7 @@ public:
 private:
     QUrl m_baseUrl;
     QString m_basePath;
+    QStringList m_baseSegments; // decoded, without the trailing empty one
     std::optional<HttpCredential> m_credential;
     std::optional<QByteArray> m_authorization;
     std::unique_ptr<HttpSession> m_session;

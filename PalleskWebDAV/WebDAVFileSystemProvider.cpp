@@ -13,6 +13,8 @@ namespace {
 
 const QByteArray xmlContentType = "application/xml; charset=utf-8";
 
+constexpr qint64 maximumAnswerSize = 512 * 1024 * 1024;
+
 QString unreadableAnswer()
 {
     return QStringLiteral("The server’s answer couldn’t be read.");
@@ -61,11 +63,21 @@ std::optional<QList<WebDAVResource>> WebDAVFileSystemProvider::propfind(const QS
     auto request = m_client->makeRequest("PROPFIND", m_client->url(path, isFolder),
                                          {{"Depth", depth}, {"Content-Type", xmlContentType}});
     request.body = propfindBody(properties);
-    const auto answer = send(request);
-    if (!isFolder && answer.statusCode >= 300 && answer.statusCode <= 399)
+    auto transfer = m_client->start(request);
+    const int status = transfer->head().statusCode;
+    if (!isFolder && status >= 300 && status <= 399)
         return std::nullopt;
-    m_client->throwForStatus(answer.statusCode, path);
-    auto resources = WebDAVMultistatusParser::parse(answer.body);
+    m_client->throwForStatus(status, path);
+    // Parsed while it arrives: a long listing costs little more than its download.
+    WebDAVMultistatusParser parser;
+    qint64 received = 0;
+    while (auto piece = transfer->next()) {
+        received += piece->size();
+        if (received > maximumAnswerSize)
+            throw FileSystemProviderError::operationFailed(path, unreadableAnswer());
+        parser.addData(*piece);
+    }
+    auto resources = parser.finish();
     if (!resources)
         throw FileSystemProviderError::operationFailed(path, unreadableAnswer());
     return resources;

@@ -12,9 +12,7 @@ QByteArray propfindBody(const QByteArray& properties)
            properties + QByteArrayLiteral("</d:prop></d:propfind>");
 }
 
-namespace WebDAVMultistatusParser {
-
-std::optional<qint64> integer(const QString& text)
+std::optional<qint64> WebDAVMultistatusParser::integer(const QString& text)
 {
     static const QRegularExpression form(QStringLiteral("^[+-]?[0-9]+$"));
     if (!form.match(text).hasMatch())
@@ -24,7 +22,7 @@ std::optional<qint64> integer(const QString& text)
     return ok ? std::optional<qint64>(value) : std::nullopt;
 }
 
-std::optional<QDateTime> httpDate(const QString& text)
+std::optional<QDateTime> WebDAVMultistatusParser::httpDate(const QString& text)
 {
     // Only the RFC 1123 form: weekday, day, month, four-digit year, time, zone.
     // HTTP dates are always in GMT; Qt's RFC 2822 reader takes the zone as an offset.
@@ -36,7 +34,7 @@ std::optional<QDateTime> httpDate(const QString& text)
     return date.isValid() ? std::optional<QDateTime>(date.toUTC()) : std::nullopt;
 }
 
-std::optional<QDateTime> iso8601Date(const QString& text)
+std::optional<QDateTime> WebDAVMultistatusParser::iso8601Date(const QString& text)
 {
     static const QRegularExpression form(QStringLiteral("^[0-9]{4}-[0-9]{2}-[0-9]{2}T"));
     if (!form.match(text).hasMatch())
@@ -89,13 +87,13 @@ struct Reading {
         } else if (name == u"response") {
             resources.append(resource);
         } else if (name == u"getcontentlength") {
-            propstatResource.sizeInBytes = integer(value);
+            propstatResource.sizeInBytes = WebDAVMultistatusParser::integer(value);
         } else if (name == u"quota-available-bytes") {
-            propstatResource.availableBytes = integer(value);
+            propstatResource.availableBytes = WebDAVMultistatusParser::integer(value);
         } else if (name == u"getlastmodified") {
-            propstatResource.modifiedAt = httpDate(value);
+            propstatResource.modifiedAt = WebDAVMultistatusParser::httpDate(value);
         } else if (name == u"creationdate") {
-            propstatResource.createdAt = iso8601Date(value);
+            propstatResource.createdAt = WebDAVMultistatusParser::iso8601Date(value);
         } else if (name == u"getcontenttype") {
             if (!value.isEmpty())
                 propstatResource.contentType = value;
@@ -109,17 +107,41 @@ struct Reading {
 
 } // namespace
 
-std::optional<QList<WebDAVResource>> parse(const QByteArray& body)
+struct WebDAVMultistatusParser::State {
+    QXmlStreamReader reader;
+    Reading reading;
+    int depth = 0;
+    bool rootClosed = false;
+    bool failed = false;
+};
+
+WebDAVMultistatusParser::WebDAVMultistatusParser() : m_state(std::make_unique<State>())
+{
+    m_state->reader.setNamespaceProcessing(true);
+}
+
+WebDAVMultistatusParser::~WebDAVMultistatusParser() = default;
+
+void WebDAVMultistatusParser::addData(const QByteArray& piece)
+{
+    if (m_state->failed)
+        return;
+    m_state->reader.addData(piece);
+    readAvailable();
+}
+
+void WebDAVMultistatusParser::readAvailable()
 {
     static const QString dav = QStringLiteral("DAV:");
-    QXmlStreamReader reader(body);
-    reader.setNamespaceProcessing(true);
-    Reading reading;
+    auto& reader = m_state->reader;
+    auto& reading = m_state->reading;
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
         case QXmlStreamReader::DTD:
-            return std::nullopt; // no answer needs one; its entities could only do harm
+            m_state->failed = true; // no answer needs one; its entities could only do harm
+            return;
         case QXmlStreamReader::StartElement:
+            ++m_state->depth;
             reading.text.clear();
             if (reader.namespaceUri() == dav)
                 reading.start(reader.name());
@@ -130,16 +152,31 @@ std::optional<QList<WebDAVResource>> parse(const QByteArray& body)
         case QXmlStreamReader::EndElement:
             if (reader.namespaceUri() == dav)
                 reading.end(reader.name());
+            m_state->rootClosed = --m_state->depth == 0;
             break;
         default:
             break;
         }
     }
-    if (reader.hasError())
-        return std::nullopt;
-    return reading.resources;
+    // Running out of data only means the rest has not arrived yet.
+    if (reader.hasError() && reader.error() != QXmlStreamReader::PrematureEndOfDocumentError)
+        m_state->failed = true;
 }
 
-} // namespace WebDAVMultistatusParser
+std::optional<QList<WebDAVResource>> WebDAVMultistatusParser::finish()
+{
+    auto& reader = m_state->reader;
+    // The reader cannot know that no more data follows the root element: a closed root is the end.
+    if (m_state->failed || !(reader.isEndDocument() || m_state->rootClosed))
+        return std::nullopt;
+    return std::move(m_state->reading.resources);
+}
+
+std::optional<QList<WebDAVResource>> WebDAVMultistatusParser::parse(const QByteArray& body)
+{
+    WebDAVMultistatusParser parser;
+    parser.addData(body);
+    return parser.finish();
+}
 
 } // namespace Pallesk

@@ -105,7 +105,7 @@ TEST(WebDAVMultistatusParser, CommitsOnlySuccessfulPropstatsAndTheFirstHref)
 
 TEST(WebDAVMultistatusParser, ReadsValuesByStrictRules)
 {
-    namespace P = WebDAVMultistatusParser;
+    using P = WebDAVMultistatusParser;
     EXPECT_EQ(P::integer(QStringLiteral("42")), 42);
     EXPECT_EQ(P::integer(QStringLiteral("+7")), 7);
     EXPECT_EQ(P::integer(QStringLiteral("-3")), -3);
@@ -139,4 +139,18 @@ TEST(WebDAVMultistatusParser, FailsOnUnreadableDocuments)
               std::optional<QList<WebDAVResource>>(QList<WebDAVResource>()));
     EXPECT_EQ(propfindBody("<d:x/>"), QByteArray("<?xml version=\"1.0\" encoding=\"utf-8\"?><d:propfind "
                                                  "xmlns:d=\"DAV:\"><d:prop><d:x/></d:prop></d:propfind>"));
+}
+
+TEST(WebDAVMultistatusParser, ReadsADocumentFedInPiecesAsAWholeOne)
+{
+    const auto body = answer("listing.xml");
+    for (const qsizetype size : {1, 7, 4096}) {
+        WebDAVMultistatusParser parser;
+        for (qsizetype offset = 0; offset < body.size(); offset += size)
+            parser.addData(body.mid(offset, size));
+        EXPECT_EQ(parser.finish(), WebDAVMultistatusParser::parse(body)) << size;
+    }
+    WebDAVMultistatusParser truncated;
+    truncated.addData(body.left(body.size() - 20));
+    EXPECT_EQ(truncated.finish(), std::nullopt) << "a body cut short is unreadable, not a shorter list";
 }
