@@ -306,6 +306,11 @@ TEST(WebDAVFaults, RefusedLoginsRedirectionsAndUntrustedCertificatesSendNothingF
     EXPECT_EQ(redirected.kind(), WebDAVError::Kind::notWebDAV);
     EXPECT_TRUE(logOnceItHolds(server, QStringLiteral("access.log"), "/redirect/")
                     .contains("\"PROPFIND /redirect/ HTTP/1.1\" 302"));
+    // A PUT that is redirected fails with the redirection; its body goes nowhere else.
+    const auto anonymous = connectWebDAV(server, WebDAVRealm::anonymous);
+    EXPECT_EQ(
+        caught<WebDAVError>([&] { writeWhole(*anonymous, QStringLiteral("/redirect/up.bin"), "body"); }),
+        WebDAVError::requestFailed(302));
     EXPECT_EQ(logOnceItHolds(server, QStringLiteral("second-access.log"), "never"), QByteArray());
 
     // Without the test authority the TLS handshake fails before the probe's request, let alone a login.
