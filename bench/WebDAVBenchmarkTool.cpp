@@ -4,66 +4,33 @@
 // "CASE: ours=S peer=S ratio=R" per case, best of three, and the peak RSS after the upload (the pushed body
 // bounds it) and at the end.
 //   webdav_bench
-#include "CancellationToken.h"
+#include "BenchmarkSupport.h"
 #include "Error.h"
 #include "LocalFileSystemProvider.h"
 #include "TestServer.h"
-#include "TransferEngine.h"
 #include "WebDAVFileSystemProvider.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <cstdio>
-#include <functional>
-#include <thread>
 
-#include <sys/resource.h>
 #include <unistd.h>
 
 using namespace Pallesk;
 using Testing::TestServer;
+using namespace Pallesk::Benchmarks;
 
 namespace {
-
-double bestOfThree(const std::function<void()>& run, const std::function<void()>& reset = {})
-{
-    double best = 1e100;
-    for (int i = 0; i < 3; ++i) {
-        if (reset)
-            reset();
-        ::sync();
-        QElapsedTimer timer;
-        timer.start();
-        run();
-        best = std::min(best, double(timer.nsecsElapsed()) / 1e9);
-    }
-    return best;
-}
 
 void transfer(FileSystemProviderPtr from, const QString& path, FileSystemProviderPtr to,
               const QString& folder)
 {
-    TransferRequest request{TransferKind::copy, {path}, std::move(from), folder, std::move(to)};
-    std::exception_ptr failure;
-    std::thread job([&] {
-        CurrentCancellation::Scope scope{CancellationToken()};
-        TransferEngine engine(
-            request, [](const TransferConflict&) { return ConflictResolution::replace; },
-            [](const TransferProgress&) {}, std::make_shared<TransferPauseGate>(), {});
-        try {
-            engine.run();
-        } catch (...) {
-            failure = std::current_exception();
-        }
-    });
-    job.join();
-    if (failure)
-        std::rethrow_exception(failure);
+    runTransfer({TransferKind::copy, {path}, std::move(from), folder, std::move(to)},
+                ConflictResolution::replace);
 }
 
 void curl(const QStringList& arguments)
@@ -74,20 +41,6 @@ void curl(const QStringList& arguments)
     if (!process.waitForFinished(-1) || process.exitCode() != 0)
         throw GenericError(QStringLiteral("curl failed: ") +
                            QString::fromUtf8(process.readAllStandardError()));
-}
-
-void report(const char* name, double ours, double theirs)
-{
-    std::printf("%s: ours=%.3f peer=%.3f ratio=%.2f\n", name, ours, theirs, ours / theirs);
-    std::fflush(stdout);
-}
-
-void printPeakMemory(const char* when)
-{
-    rusage usage{};
-    ::getrusage(RUSAGE_SELF, &usage);
-    std::printf("peak RSS %s: %ld MiB\n", when, usage.ru_maxrss / 1024);
-    std::fflush(stdout);
 }
 
 int shell(const QString& line)
@@ -134,7 +87,7 @@ int main(int argc, char** argv)
             curl({QStringLiteral("-T"), localWork.path() + QStringLiteral("/up/big.bin"),
                   base + QStringLiteral("/bench/up/peer.bin")});
         });
-        report("upload_1g", upOurs, upPeer);
+        reportCase("upload_1g", upOurs, upPeer);
 
         const double downOurs = bestOfThree(
             [&] {
@@ -146,7 +99,7 @@ int main(int argc, char** argv)
             curl({QStringLiteral("-o"), localWork.path() + QStringLiteral("/down/peer.bin"),
                   base + QStringLiteral("/bench/big.bin")});
         });
-        report("download_1g", downOurs, downPeer);
+        reportCase("download_1g", downOurs, downPeer);
 
         const double listOurs = bestOfThree([&] {
             if (webdav->contentsOfFolder(QStringLiteral("/list")).size() != 10000)
@@ -159,7 +112,7 @@ int main(int argc, char** argv)
                   QString::fromUtf8(propfindBody(webDAVStandardProperties)),
                   base + QStringLiteral("/bench/list/")});
         });
-        report("list_10k", listOurs, listPeer);
+        reportCase("list_10k", listOurs, listPeer);
         printPeakMemory("at the end");
     } catch (const std::exception& error) {
         std::fprintf(stderr, "webdav_bench: %s\n", errorDescription(error).toLocal8Bit().constData());
