@@ -197,6 +197,15 @@ TEST(WebDAVStreams, FortyMebibytesGoUpSizedAndChunkedAndComeBackInFiveRanges)
         EXPECT_EQ(log.count(QByteArray("\"GET /basic/sized.bin HTTP/1.1\" 206 8388608 \"") + range + '"'), 1)
             << range;
 
+    // A consumer whose job is cancelled stops waiting at once.
+    {
+        auto stream = provider->readContents(QStringLiteral("/sized.bin"));
+        CancellationToken job;
+        CurrentCancellation::Scope scope(job);
+        job.cancel();
+        EXPECT_THROW((void)stream->next(), CancellationError);
+    }
+
     // One byte past a range adds a range of one byte.
     writeWhole(*provider, QStringLiteral("/odd.bin"), contents.left(WebDAVFileReader::rangeSize + 1));
     chunks.clear();
