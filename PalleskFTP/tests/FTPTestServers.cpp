@@ -59,15 +59,6 @@ QString opensslFingerprint(const QString& pemFile)
     return line.section(QLatin1Char('='), 1).trimmed();
 }
 
-void replaceWithSelfSignedCertificate(const TestServer& server, const QString& commonName)
-{
-    const auto dir = server.filePath(QStringLiteral("tls"));
-    (void)shell(QStringLiteral("cd %1 && openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 "
-                               "-nodes -days 2 -subj /CN=%2 -keyout new.key -out new.pem 2>/dev/null && "
-                               "chmod 0644 new.key && mv new.key server.key && mv new.pem server.pem")
-                    .arg(shellQuoted(dir), shellQuoted(commonName)));
-}
-
 QByteArray patternBytes(qsizetype size, int seed)
 {
     QByteArray bytes(size, Qt::Uninitialized);

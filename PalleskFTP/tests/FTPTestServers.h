@@ -25,10 +25,6 @@ namespace Pallesk::Testing {
 [[nodiscard]] QString opensslPin(const QString& pemFile);
 // "AB:CD:..." as openssl x509 -fingerprint -sha256 prints it.
 [[nodiscard]] QString opensslFingerprint(const QString& pemFile);
-// Replaces the server's certificate and key (FOLDER/tls/server.pem, server.key) with a new self-signed pair;
-// vsftpd reads them for every new session.
-void replaceWithSelfSignedCertificate(const TestServer& server, const QString& commonName);
-
 // A file of the given size with a pattern that shows misplaced bytes.
 [[nodiscard]] QByteArray patternBytes(qsizetype size, int seed = 0);
 [[nodiscard]] QByteArray localFileContents(const QString& path);
