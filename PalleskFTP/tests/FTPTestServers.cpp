@@ -3,7 +3,11 @@
 #include "ProcessRunner.h"
 #include "ShellQuoting.h"
 
+#include <QDir>
 #include <QFile>
+#include <QMap>
+
+#include <csignal>
 
 #include <gtest/gtest.h>
 
@@ -57,6 +61,34 @@ QString opensslFingerprint(const QString& pemFile)
     const auto line = QString::fromLatin1(
         shell(QStringLiteral("openssl x509 -in %1 -noout -fingerprint -sha256").arg(shellQuoted(pemFile))));
     return line.section(QLatin1Char('='), 1).trimmed();
+}
+
+void killServer(TestServer& server)
+{
+    // Parent of every process, from /proc.
+    QMap<pid_t, pid_t> parents;
+    for (const auto& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool ok = false;
+        const auto pid = pid_t(entry.toInt(&ok));
+        if (!ok)
+            continue;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const auto text = stat.readAll();
+        const auto fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1)
+            parents.insert(pid, pid_t(fields[1].toInt()));
+    }
+    QList<pid_t> family{server.pid()};
+    for (qsizetype i = 0; i < family.size(); ++i) {
+        for (auto it = parents.cbegin(); it != parents.cend(); ++it) {
+            if (it.value() == family[i] && !family.contains(it.key()))
+                family.append(it.key());
+        }
+    }
+    for (const auto pid : family)
+        ::kill(pid, SIGKILL);
 }
 
 QByteArray patternBytes(qsizetype size, int seed)

@@ -25,6 +25,10 @@ namespace Pallesk::Testing {
 [[nodiscard]] QString opensslPin(const QString& pemFile);
 // "AB:CD:..." as openssl x509 -fingerprint -sha256 prints it.
 [[nodiscard]] QString opensslFingerprint(const QString& pemFile);
+// Kills the server and every session process it forked (vsftpd's sessions leave its process group); its
+// folder stays until the server object goes.
+void killServer(TestServer& server);
+
 // A file of the given size with a pattern that shows misplaced bytes.
 [[nodiscard]] QByteArray patternBytes(qsizetype size, int seed = 0);
 [[nodiscard]] QByteArray localFileContents(const QString& path);
