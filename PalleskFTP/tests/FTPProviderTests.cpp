@@ -5,6 +5,7 @@
 #include "FileSystemProviderError.h"
 #include "LocalFileSystemProvider.h"
 #include "ProviderPath.h"
+#include "ServerModules.h"
 #include "ShellQuoting.h"
 #include "TemporaryFolder.h"
 
@@ -16,6 +17,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+
+namespace Pallesk {
+void registerPalleskFTP();
+} // namespace Pallesk
 
 namespace Pallesk::Testing {
 
@@ -238,6 +243,29 @@ TEST_F(FTPProvider, AnOverwriteCancelledOrCutKeepsTheOldFileWhole)
     });
     writer->cancel();
     EXPECT_TRUE(localFileContents(at("kept")) == old);
+}
+
+TEST_F(FTPProvider, TheRegistryConnectsFTPAddresses)
+{
+    registerPalleskFTP();
+    for (const auto* scheme : {"ftp", "ftpes", "ftps"}) {
+        const auto module = ServerModules::module(QString::fromLatin1(scheme));
+        ASSERT_TRUE(module) << scheme;
+        EXPECT_EQ(module->kind, ServerKind::ftp);
+    }
+    QUrl address(QStringLiteral("ftp://127.0.0.1"));
+    address.setPort(server->port(0));
+    address.setUserName(QString::fromLatin1(passwordAccount.name));
+    address.setPassword(testPassword());
+    address.setPath(data + QLatin1Char('/'));
+    const auto connection = ServerModules::module(QStringLiteral("ftp"))->connect(address, false);
+    EXPECT_EQ(connection.path, data);
+    ASSERT_TRUE(connection.provider);
+    EXPECT_EQ(ServerModules::kindOf(*connection.provider), ServerKind::ftp);
+    EXPECT_TRUE(connection.provider->contentsOfFolder(connection.path).isEmpty());
+    address.setPath({});
+    EXPECT_EQ(ServerModules::module(QStringLiteral("ftp"))->connect(address, false).path,
+              QStringLiteral("/home/palleskpw"));
 }
 
 TEST(FTPMLSD, PyftpdlibListsWithMLSD)
