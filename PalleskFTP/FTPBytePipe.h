@@ -28,7 +28,8 @@ public:
     // The next bytes (at most maxLength), nullopt at the end; throws the producer's failure after the queued
     // bytes, and CancellationError once reading has stopped or the calling job is cancelled (which stops it).
     std::optional<QByteArray> read(qsizetype maxLength = std::numeric_limits<qsizetype>::max());
-    // The producer's end, with the error the consumer gets after the queued bytes (a second call replaces it).
+    // The producer's end, with the error the consumer gets after the queued bytes (a second call replaces
+    // it).
     void finishWriting(std::exception_ptr failure = nullptr);
     // The consumer's end: queued bytes are dropped, writes answer false, reads throw CancellationError.
     void stopReading();

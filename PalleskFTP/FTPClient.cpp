@@ -57,7 +57,8 @@ std::optional<QString> FTPReply::lastLineWithCode(int replyCode) const
 FTPRequestFailure::FTPRequestFailure(int code, FTPReply reply, QString curlMessage)
     : m_code(code), m_reply(std::move(reply)), m_curlMessage(std::move(curlMessage))
 {
-    m_what = QStringLiteral("%1 (libcurl %2, reply %3)").arg(m_curlMessage).arg(m_code).arg(m_reply.code).toUtf8();
+    m_what =
+        QStringLiteral("%1 (libcurl %2, reply %3)").arg(m_curlMessage).arg(m_code).arg(m_reply.code).toUtf8();
 }
 
 // What the callbacks of one request reach.
@@ -140,8 +141,9 @@ QString FTPConnection::baseURL() const
     QString url = m_destination.security == FTPSecurity::implicitTLS ? QStringLiteral("ftps://")
                                                                      : QStringLiteral("ftp://");
     const auto& host = m_destination.host;
-    url += host.contains(QLatin1Char(':')) && !host.startsWith(QLatin1Char('[')) ? QStringLiteral("[%1]").arg(host)
-                                                                                  : host;
+    url += host.contains(QLatin1Char(':')) && !host.startsWith(QLatin1Char('['))
+               ? QStringLiteral("[%1]").arg(host)
+               : host;
     return url + QStringLiteral(":%1").arg(m_destination.effectivePort());
 }
 
@@ -230,7 +232,8 @@ FTPReply FTPConnection::performCommands(const QStringList& commands, FTPCancella
     return FTPReply{code, context.replyLines};
 }
 
-QByteArray FTPConnection::performListing(const QString& path, const QString& command, FTPCancellation& cancellation)
+QByteArray FTPConnection::performListing(const QString& path, const QString& command,
+                                         FTPCancellation& cancellation)
 {
     RequestContext context;
     context.cancellation = &cancellation;

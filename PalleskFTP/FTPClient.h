@@ -108,12 +108,15 @@ public:
     // Runs body(connection, cancellation) on a thread of its own with a pooled connection while the caller
     // waits; the calling job's cancellation reaches libcurl's progress callback, and a cancelled request
     // always ends with CancellationError. Other errors pass on as body threw them.
-    template <class Body> auto perform(Body body) -> decltype(body(std::declval<FTPConnection&>(),
-                                                                   std::declval<FTPCancellation&>()))
+    template <class Body>
+    auto perform(Body body)
+        -> decltype(body(std::declval<FTPConnection&>(), std::declval<FTPCancellation&>()))
     {
         using T = decltype(body(std::declval<FTPConnection&>(), std::declval<FTPCancellation&>()));
         if constexpr (std::is_void_v<T>) {
-            run([&](FTPConnection& connection, FTPCancellation& cancellation) { body(connection, cancellation); });
+            run([&](FTPConnection& connection, FTPCancellation& cancellation) {
+                body(connection, cancellation);
+            });
         } else {
             std::optional<T> result;
             run([&](FTPConnection& connection, FTPCancellation& cancellation) {

@@ -60,8 +60,9 @@ std::optional<FTPDestination> FTPDestination::parse(const QString& address,
         const char* text;
         std::optional<FTPSecurity> security;
     };
-    for (const Prefix& prefix : {Prefix{"ftpes://", FTPSecurity::explicitTLS},
-                                 Prefix{"ftps://", FTPSecurity::implicitTLS}, Prefix{"ftp://", std::nullopt}}) {
+    for (const Prefix& prefix :
+         {Prefix{"ftpes://", FTPSecurity::explicitTLS}, Prefix{"ftps://", FTPSecurity::implicitTLS},
+          Prefix{"ftp://", std::nullopt}}) {
         const auto text = QLatin1String(prefix.text);
         if (lowered.startsWith(text)) {
             implied = prefix.security;
@@ -117,7 +118,8 @@ QString FTPDestination::displayName() const
 
 QString FTPDestination::keychainAccount() const
 {
-    return username.value_or(QString()) + QLatin1Char('@') + host + QStringLiteral(":%1").arg(effectivePort());
+    return username.value_or(QString()) + QLatin1Char('@') + host +
+           QStringLiteral(":%1").arg(effectivePort());
 }
 
 QString FTPDestination::providerID() const

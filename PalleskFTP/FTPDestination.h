@@ -29,9 +29,8 @@ struct FTPDestination {
 
     // Reads a typed address ("ftpes://", "ftps://", "ftp://" or none) into a destination; absent when no host
     // can be read. A user name in the address counts only when none is given.
-    [[nodiscard]] static std::optional<FTPDestination> parse(const QString& address,
-                                                             const std::optional<QString>& username,
-                                                             FTPSecurity defaultSecurity);
+    [[nodiscard]] static std::optional<FTPDestination>
+    parse(const QString& address, const std::optional<QString>& username, FTPSecurity defaultSecurity);
 
     // "ftpes", "ftps" or "ftp".
     [[nodiscard]] QString scheme() const;

@@ -86,12 +86,14 @@ std::optional<QString> FTPError::recoverySuggestion() const
     case Kind::invalidAddress:
         return QStringLiteral("Enter an address such as ftp.example.com or ftp.example.com:2121.");
     case Kind::tlsUnavailable:
-        return QStringLiteral("If you’re sure the server only speaks plain FTP, choose “None” under Encryption. "
-                              "The password and files then travel unencrypted.");
+        return QStringLiteral(
+            "If you’re sure the server only speaks plain FTP, choose “None” under Encryption. "
+            "The password and files then travel unencrypted.");
     case Kind::untrustedCertificate:
         if (m_hasChanged)
-            return QStringLiteral("Someone may be pretending to be the server. Only trust the new certificate "
-                                  "if you know why it changed.");
+            return QStringLiteral(
+                "Someone may be pretending to be the server. Only trust the new certificate "
+                "if you know why it changed.");
         return std::nullopt;
     default:
         return std::nullopt;

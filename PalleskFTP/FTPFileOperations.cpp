@@ -29,7 +29,8 @@ void FTPFileSystemProvider::createFolder(const QString& path)
         throw;
     }
     const auto name = ProviderPath::lastComponent(normalized);
-    if (std::any_of(entries.begin(), entries.end(), [&](const FTPEntry& entry) { return entry.name == name; }))
+    if (std::any_of(entries.begin(), entries.end(),
+                    [&](const FTPEntry& entry) { return entry.name == name; }))
         throw FileSystemProviderError::alreadyExists(path);
     runCommands({QStringLiteral("MKD ") + commandPath(path)}, path);
 }
@@ -56,8 +57,8 @@ void FTPFileSystemProvider::copyItem(const QString& sourcePath, const QString& d
     copyTree(source, ProviderPath::normalize(destinationPath), record, progress);
 }
 
-void FTPFileSystemProvider::copyTree(const FileItem& item, const QString& destinationPath, CopyProgress& record,
-                                     const CopyProgressCallback& progress)
+void FTPFileSystemProvider::copyTree(const FileItem& item, const QString& destinationPath,
+                                     CopyProgress& record, const CopyProgressCallback& progress)
 {
     checkCancelled();
     // A link to a folder is not followed: copying it would copy what it points to, perhaps its own parent.
@@ -72,8 +73,8 @@ void FTPFileSystemProvider::copyTree(const FileItem& item, const QString& destin
         copyTree(child, ProviderPath::join(destinationPath, child.name), record, progress);
 }
 
-void FTPFileSystemProvider::copyFile(const FileItem& item, const QString& destinationPath, CopyProgress& record,
-                                     const CopyProgressCallback& progress)
+void FTPFileSystemProvider::copyFile(const FileItem& item, const QString& destinationPath,
+                                     CopyProgress& record, const CopyProgressCallback& progress)
 {
     const auto target = commandPath(destinationPath);
     auto stream = FTPFileReader::open(m_client, ProviderPath::normalize(item.path));

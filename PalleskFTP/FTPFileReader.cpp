@@ -9,21 +9,22 @@ namespace Pallesk {
 
 FTPFileReader::FTPFileReader(FTPClientPtr client, QString path) : m_pipe(std::make_shared<FTPBytePipe>())
 {
-    m_download = std::thread([client = std::move(client), path = std::move(path), pipe = m_pipe,
-                              token = m_downloadToken] {
-        pthread_setname_np(pthread_self(), "ftp-pipe");
-        const CurrentCancellation::Scope scope(token);
-        try {
-            client->perform([&](FTPConnection& connection, FTPCancellation& cancellation) {
-                connection.download(path, *pipe, cancellation);
-            });
-            pipe->finishWriting();
-        } catch (const FTPRequestFailure& failure) {
-            pipe->finishWriting(FTPRequestErrors::mapRequestFailure(failure, path, client->destination().host));
-        } catch (...) {
-            pipe->finishWriting(std::current_exception());
-        }
-    });
+    m_download = std::thread(
+        [client = std::move(client), path = std::move(path), pipe = m_pipe, token = m_downloadToken] {
+            pthread_setname_np(pthread_self(), "ftp-pipe");
+            const CurrentCancellation::Scope scope(token);
+            try {
+                client->perform([&](FTPConnection& connection, FTPCancellation& cancellation) {
+                    connection.download(path, *pipe, cancellation);
+                });
+                pipe->finishWriting();
+            } catch (const FTPRequestFailure& failure) {
+                pipe->finishWriting(
+                    FTPRequestErrors::mapRequestFailure(failure, path, client->destination().host));
+            } catch (...) {
+                pipe->finishWriting(std::current_exception());
+            }
+        });
 }
 
 std::unique_ptr<FTPFileReader> FTPFileReader::open(FTPClientPtr client, const QString& path)

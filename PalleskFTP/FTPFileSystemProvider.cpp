@@ -33,9 +33,9 @@ std::exception_ptr mapConnectFailure(const FTPRequestFailure& failure, const FTP
 
 } // namespace
 
-std::shared_ptr<FTPFileSystemProvider> FTPFileSystemProvider::connect(const FTPDestination& destination,
-                                                                      const std::optional<QString>& password,
-                                                                      const std::optional<QString>& displayName)
+std::shared_ptr<FTPFileSystemProvider>
+FTPFileSystemProvider::connect(const FTPDestination& destination, const std::optional<QString>& password,
+                               const std::optional<QString>& displayName)
 {
     std::shared_ptr<FTPFileSystemProvider> provider(new FTPFileSystemProvider());
     provider->m_client = std::make_shared<FTPClient>(destination, password);
@@ -49,7 +49,8 @@ std::shared_ptr<FTPFileSystemProvider> FTPFileSystemProvider::connect(const FTPD
         std::rethrow_exception(mapConnectFailure(failure, destination));
     }
     const auto home = entryPath.value_or(QStringLiteral("/"));
-    provider->m_homePath = home.startsWith(QLatin1Char('/')) ? ProviderPath::normalize(home) : ProviderPath::root();
+    provider->m_homePath =
+        home.startsWith(QLatin1Char('/')) ? ProviderPath::normalize(home) : ProviderPath::root();
     provider->m_displayName = displayName.value_or(destination.displayName());
     return provider;
 }
@@ -79,8 +80,9 @@ QList<FTPEntry> FTPFileSystemProvider::listEntries(const QString& folderPath)
 {
     using Command = FTPClient::ListingCommand;
     const auto remembered = m_client->listingCommand();
-    const QList<Command> candidates =
-        remembered ? QList<Command>{*remembered} : QList<Command>{Command::mlsd, Command::listAll, Command::list};
+    const QList<Command> candidates = remembered
+                                          ? QList<Command>{*remembered}
+                                          : QList<Command>{Command::mlsd, Command::listAll, Command::list};
     std::optional<FTPRequestFailure> lastFailure;
     for (const auto command : candidates) {
         QByteArray bytes;
@@ -101,9 +103,9 @@ QList<FTPEntry> FTPFileSystemProvider::listEntries(const QString& folderPath)
         m_client->setListingCommand(command);
         // Invalid UTF-8 shows as U+FFFD.
         const auto text = QString::fromUtf8(bytes);
-        auto entries = command == Command::mlsd ? FTPListingParser::parseMLSDListing(text)
-                                                : FTPListingParser::parseLISTListing(
-                                                      text, QDateTime::currentDateTimeUtc());
+        auto entries = command == Command::mlsd
+                           ? FTPListingParser::parseMLSDListing(text)
+                           : FTPListingParser::parseLISTListing(text, QDateTime::currentDateTimeUtc());
         entries.removeIf([](const FTPEntry& entry) { return !FileNaming::isUsableListedName(entry.name); });
         return entries;
     }
@@ -125,10 +127,11 @@ void FTPFileSystemProvider::resolveLinks(QList<FTPEntry>& entries, const QString
             continue;
         }
         try {
-            const auto reply = m_client->perform([&](FTPConnection& connection, FTPCancellation& cancellation) {
-                return connection.performCommands({QStringLiteral("TYPE I"), QStringLiteral("SIZE ") + path},
-                                                  cancellation);
-            });
+            const auto reply =
+                m_client->perform([&](FTPConnection& connection, FTPCancellation& cancellation) {
+                    return connection.performCommands(
+                        {QStringLiteral("TYPE I"), QStringLiteral("SIZE ") + path}, cancellation);
+                });
             // The size is on the line that answers SIZE, not on whatever libcurl sent after it.
             entry.sizeInBytes.reset();
             if (const auto line = reply.lastLineWithCode(213)) {
@@ -139,8 +142,8 @@ void FTPFileSystemProvider::resolveLinks(QList<FTPEntry>& entries, const QString
             }
             entry.isLinkToDirectory = false;
         } catch (const FTPRequestFailure& failure) {
-            // Only a refused SIZE says "folder"; any other failure leaves the link as listed (a file), so it is
-            // copied or reported, never skipped.
+            // Only a refused SIZE says "folder"; any other failure leaves the link as listed (a file), so it
+            // is copied or reported, never skipped.
             if (failure.reply().code >= 500 && failure.reply().code <= 599) {
                 entry.sizeInBytes.reset();
                 entry.isLinkToDirectory = true;
@@ -195,8 +198,8 @@ FTPFileSystemProvider::LookUp FTPFileSystemProvider::lookUp(const QString& path)
         throw;
     }
     const auto name = ProviderPath::lastComponent(normalized);
-    const auto found =
-        std::find_if(entries.begin(), entries.end(), [&](const FTPEntry& entry) { return entry.name == name; });
+    const auto found = std::find_if(entries.begin(), entries.end(),
+                                    [&](const FTPEntry& entry) { return entry.name == name; });
     if (found == entries.end())
         throw FileSystemProviderError::notFound(normalized);
     QList<FTPEntry> single{*found};

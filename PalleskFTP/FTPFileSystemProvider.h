@@ -20,9 +20,9 @@ class FTPFileSystemProvider final : public FileSystemProvider {
 public:
     // Logs in once and learns the login folder. FTPError on failure: untrustedCertificate (with the server's
     // certificate, read anonymously) when the certificate fails the system's trust or the pinned key.
-    [[nodiscard]] static std::shared_ptr<FTPFileSystemProvider> connect(const FTPDestination& destination,
-                                                                        const std::optional<QString>& password,
-                                                                        const std::optional<QString>& displayName);
+    [[nodiscard]] static std::shared_ptr<FTPFileSystemProvider>
+    connect(const FTPDestination& destination, const std::optional<QString>& password,
+            const std::optional<QString>& displayName);
 
     [[nodiscard]] QString id() const override;
     [[nodiscard]] QString displayName() const override { return m_displayName; }
@@ -76,7 +76,8 @@ private:
     void copyFile(const FileItem& item, const QString& destinationPath, CopyProgress& record,
                   const CopyProgressCallback& progress);
     void deleteTree(const FileItem& item);
-    void refuseIntoItself(const QString& sourcePath, const QString& destinationPath, const QString& reason) const;
+    void refuseIntoItself(const QString& sourcePath, const QString& destinationPath,
+                          const QString& reason) const;
 
     FTPClientPtr m_client;
     QString m_displayName;

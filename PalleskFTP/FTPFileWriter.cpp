@@ -40,7 +40,8 @@ void FTPFileWriter::startUploadIfNeeded()
                 connection.upload(m_temporaryPath, m_sizeInBytes, *m_pipe, cancellation);
             });
         } catch (const FTPRequestFailure& failure) {
-            m_uploadError = FTPRequestErrors::mapRequestFailure(failure, m_path, m_client->destination().host);
+            m_uploadError =
+                FTPRequestErrors::mapRequestFailure(failure, m_path, m_client->destination().host);
         } catch (...) {
             m_uploadError = std::current_exception();
         }
@@ -92,7 +93,8 @@ void FTPFileWriter::renameOntoPath()
     try {
         rename();
     } catch (const FTPRequestFailure& failure) {
-        std::rethrow_exception(FTPRequestErrors::mapRequestFailure(failure, m_path, m_client->destination().host));
+        std::rethrow_exception(
+            FTPRequestErrors::mapRequestFailure(failure, m_path, m_client->destination().host));
     }
 }
 

@@ -1,5 +1,5 @@
-// The FTP kind in the program's server registry: ftp:// (plain), ftpes:// (explicit TLS) and ftps:// (implicit
-// TLS) addresses.
+// The FTP kind in the program's server registry: ftp:// (plain), ftpes:// (explicit TLS) and ftps://
+// (implicit TLS) addresses.
 #include "FTPError.h"
 #include "FTPFileSystemProvider.h"
 #include "Keyring.h"
@@ -28,8 +28,10 @@ ServerConnection connectTo(const QUrl& address)
                                              std::nullopt, FTPSecurity::none);
     if (!destination)
         throw FTPError::invalidAddress(address.toString(QUrl::RemovePassword));
-    auto provider = FTPFileSystemProvider::connect(*destination, passwordFor(address, *destination), std::nullopt);
-    const QString path = address.path().isEmpty() ? provider->homePath() : ProviderPath::normalize(address.path());
+    auto provider =
+        FTPFileSystemProvider::connect(*destination, passwordFor(address, *destination), std::nullopt);
+    const QString path =
+        address.path().isEmpty() ? provider->homePath() : ProviderPath::normalize(address.path());
     return ServerConnection{provider, path};
 }
 

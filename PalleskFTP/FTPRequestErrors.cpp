@@ -13,7 +13,8 @@ namespace {
 
 bool mentionsPermission(const QString& loweredMessage)
 {
-    return loweredMessage.contains(QLatin1String("permission")) || loweredMessage.contains(QLatin1String("denied"));
+    return loweredMessage.contains(QLatin1String("permission")) ||
+           loweredMessage.contains(QLatin1String("denied"));
 }
 
 } // namespace

@@ -18,7 +18,8 @@ namespace FTPRequestErrors {
 // The reply rules alone; null when they give nothing.
 [[nodiscard]] std::exception_ptr mapReply(const FTPReply& reply, const QString& path, const QString& host);
 
-// The normalized path, refused (operationFailed) when it holds a line break: FTP command lines can't carry one.
+// The normalized path, refused (operationFailed) when it holds a line break: FTP command lines can't carry
+// one.
 [[nodiscard]] QString commandPath(const QString& path);
 
 } // namespace FTPRequestErrors

@@ -33,7 +33,8 @@ TEST(FTPClient, ARefusedQuoteCommandReportsItsReplyAndStopsTheList)
     const auto made = dataPath(QStringLiteral("never made"));
     try {
         client.perform([&](FTPConnection& connection, FTPCancellation& cancellation) {
-            return connection.performCommands({QStringLiteral("NOOP"), QStringLiteral("DELE ") + dataPath("missing"),
+            return connection.performCommands({QStringLiteral("NOOP"),
+                                               QStringLiteral("DELE ") + dataPath("missing"),
                                                QStringLiteral("MKD ") + made},
                                               cancellation);
         });

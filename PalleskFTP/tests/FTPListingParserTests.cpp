@@ -91,8 +91,8 @@ TEST(FTPListingParser, UnixLinesGiveNamesOwnersLinksAndInferredYears)
         {"-rw-r--r-- 1 12 Jan 10 2020 neither", "neither", Kind::file, 12, std::nullopt, std::nullopt,
          utc(2020, 1, 10)},
         // vsftpd's own form, with a name that begins with spaces.
-        {"-rw-r--r--    1 1001     1001            3 Dec 27 05:00  leading space", " leading space", Kind::file,
-         3, QStringLiteral("1001"), QStringLiteral("1001"), utc(2023, 12, 27, 5, 0)},
+        {"-rw-r--r--    1 1001     1001            3 Dec 27 05:00  leading space", " leading space",
+         Kind::file, 3, QStringLiteral("1001"), QStringLiteral("1001"), utc(2023, 12, 27, 5, 0)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
@@ -106,7 +106,8 @@ TEST(FTPListingParser, UnixLinesGiveNamesOwnersLinksAndInferredYears)
         EXPECT_EQ(entry->modifiedAt, c.date);
         EXPECT_FALSE(entry->isLinkToDirectory);
     }
-    const auto link = parseUnixListLine(QStringLiteral("lrwxrwxrwx 1 root root 7 Jan 10 2020 bin -> usr/bin"), now);
+    const auto link =
+        parseUnixListLine(QStringLiteral("lrwxrwxrwx 1 root root 7 Jan 10 2020 bin -> usr/bin"), now);
     EXPECT_EQ(link->linkDestination, QStringLiteral("usr/bin"));
 }
 
@@ -129,7 +130,8 @@ TEST(FTPListingParser, DOSLinesGiveTwelveHourTimesAndTwoDigitYears)
         QDateTime date;
     };
     const Case cases[] = {
-        {"01-05-24 09:15PM <DIR> New Folder", "New Folder", Kind::directory, std::nullopt, utc(2024, 1, 5, 21, 15)},
+        {"01-05-24 09:15PM <DIR> New Folder", "New Folder", Kind::directory, std::nullopt,
+         utc(2024, 1, 5, 21, 15)},
         {"01-05-24 12:30AM 5 midnight", "midnight", Kind::file, 5, utc(2024, 1, 5, 0, 30)},
         {"01-05-24 12:30PM 5 noon", "noon", Kind::file, 5, utc(2024, 1, 5, 12, 30)},
         {"01-05-2024 09:15 1234 a.txt", "a.txt", Kind::file, 1234, utc(2024, 1, 5, 9, 15)},

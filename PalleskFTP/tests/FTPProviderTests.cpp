@@ -53,7 +53,8 @@ QStringList sortedNames(const QList<FileItem>& items)
 
 const FileItem* named(const QList<FileItem>& items, const QString& name)
 {
-    const auto found = std::find_if(items.begin(), items.end(), [&](const FileItem& item) { return item.name == name; });
+    const auto found =
+        std::find_if(items.begin(), items.end(), [&](const FileItem& item) { return item.name == name; });
     return found == items.end() ? nullptr : &*found;
 }
 
@@ -70,11 +71,13 @@ QStringList curlNames(const TestServer& server, const QString& folder)
     const auto url = QStringLiteral("ftp://127.0.0.1:%1/").arg(server.port(0)) + QStringLiteral("%2F") +
                      folder.mid(1) + QLatin1Char('/');
     const auto output = shell(QStringLiteral("curl -sS --list-only -u %1 %2")
-                                  .arg(shellQuoted(QStringLiteral("%1:%2").arg(QString::fromLatin1(passwordAccount.name),
-                                                                               testPassword())),
+                                  .arg(shellQuoted(QStringLiteral("%1:%2").arg(
+                                           QString::fromLatin1(passwordAccount.name), testPassword())),
                                        shellQuoted(url)));
-    auto names = QString::fromUtf8(output).split(QRegularExpression(QStringLiteral("[\r\n]+")), Qt::SkipEmptyParts);
-    names.removeIf([](const QString& name) { return name == QLatin1String(".") || name == QLatin1String(".."); });
+    auto names =
+        QString::fromUtf8(output).split(QRegularExpression(QStringLiteral("[\r\n]+")), Qt::SkipEmptyParts);
+    names.removeIf(
+        [](const QString& name) { return name == QLatin1String(".") || name == QLatin1String(".."); });
     names.sort();
     return names;
 }
@@ -138,7 +141,8 @@ TEST_F(FTPProvider, LinksAreProbedAndCopiedDeletedAndRenamedAsCurlSees)
     EXPECT_EQ(provider->details(at("tree/file link")).symbolicLinkDestination, QStringLiteral("file"));
 
     provider->copyItem(at("tree"), at("copy"));
-    EXPECT_EQ(sortedNames(provider->contentsOfFolder(at("copy"))), (QStringList{"file", "file link", "folder"}));
+    EXPECT_EQ(sortedNames(provider->contentsOfFolder(at("copy"))),
+              (QStringList{"file", "file link", "folder"}));
     EXPECT_EQ(curlNames(*server, at("copy")), (QStringList{"file", "file link", "folder"}));
     EXPECT_FALSE(QFileInfo(at("copy/file link")).isSymLink()) << "a link to a file is copied as the file";
     EXPECT_EQ(localFileContents(at("copy/file link")), QByteArray("target bytes"));
@@ -166,7 +170,8 @@ TEST_F(FTPProvider, RefusalsComeBeforeAnythingIsSent)
     EXPECT_EQ(into.reason(), QStringLiteral("A folder can’t be copied into itself."));
     EXPECT_EQ(providerError([&] { provider->moveItem(at("folder"), at("folder/sub/x")); }).kind(),
               Kind::operationFailed);
-    EXPECT_EQ(providerError([&] { provider->copyItem(at("folder"), at("folder")); }).kind(), Kind::alreadyExists);
+    EXPECT_EQ(providerError([&] { provider->copyItem(at("folder"), at("folder")); }).kind(),
+              Kind::alreadyExists);
     EXPECT_EQ(sortedNames(provider->contentsOfFolder(at("folder/sub"))), QStringList{});
 
     EXPECT_EQ(providerError([&] { provider->createFolder(at("existing")); }).kind(), Kind::alreadyExists);
@@ -174,7 +179,8 @@ TEST_F(FTPProvider, RefusalsComeBeforeAnythingIsSent)
     EXPECT_EQ(trash.reason(), QStringLiteral("FTP servers have no Trash."));
     const auto lineBreak = providerError([&] { provider->moveItem(at("existing"), at("new\nname")); });
     EXPECT_EQ(lineBreak.reason(), QStringLiteral("FTP servers can’t store names with line breaks."));
-    EXPECT_EQ(providerError([&] { (void)provider->makeWriter(at("new\nname")); }).kind(), Kind::operationFailed);
+    EXPECT_EQ(providerError([&] { (void)provider->makeWriter(at("new\nname")); }).kind(),
+              Kind::operationFailed);
     EXPECT_EQ(providerError([&] { (void)provider->item(at("missing/child")); }).path(), at("missing/child"));
     EXPECT_EQ(providerError([&] { (void)provider->item(at("Existing")); }).kind(), Kind::notFound);
     EXPECT_EQ(localFileContents(at("existing")), QByteArray("x"));
@@ -183,11 +189,12 @@ TEST_F(FTPProvider, RefusalsComeBeforeAnythingIsSent)
 TEST_F(FTPProvider, AWrongPasswordIsRefusedWithTheHost)
 {
     try {
-        (void)FTPFileSystemProvider::connect(vsftpdDestination(*server, FTPSecurity::none), QStringLiteral("wrong"),
-                                             std::nullopt);
+        (void)FTPFileSystemProvider::connect(vsftpdDestination(*server, FTPSecurity::none),
+                                             QStringLiteral("wrong"), std::nullopt);
         ADD_FAILURE() << "connected with a wrong password";
     } catch (const FTPError& error) {
-        EXPECT_EQ(error.description(), QStringLiteral("“127.0.0.1” didn’t accept the user name and password."));
+        EXPECT_EQ(error.description(),
+                  QStringLiteral("“127.0.0.1” didn’t accept the user name and password."));
     }
 }
 
@@ -208,13 +215,15 @@ TEST_F(FTPProvider, ADownloadCutByTheServerFailsAndLeavesNoLocalFile)
         writer->finish();
     } catch (const FTPError& error) {
         failed = true;
-        EXPECT_TRUE(error.kind() == FTPError::Kind::connectionFailed || error.kind() == FTPError::Kind::serverRefused)
+        EXPECT_TRUE(error.kind() == FTPError::Kind::connectionFailed ||
+                    error.kind() == FTPError::Kind::serverRefused)
             << error.description().toStdString();
         writer->cancel();
     }
     EXPECT_TRUE(failed) << "a cut download ended as a success";
     EXPECT_FALSE(QFileInfo::exists(localPath));
-    EXPECT_TRUE(QDir(local.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+    EXPECT_TRUE(
+        QDir(local.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
 }
 
 TEST_F(FTPProvider, AnOverwriteCancelledOrCutKeepsTheOldFileWhole)
@@ -231,7 +240,8 @@ TEST_F(FTPProvider, AnOverwriteCancelledOrCutKeepsTheOldFileWhole)
         writer->cancel();
     }
     EXPECT_TRUE(localFileContents(at("kept")) == old);
-    EXPECT_EQ(sortedNames(provider->contentsOfFolder(data)), QStringList{"kept"}) << "the temporary file stays";
+    EXPECT_EQ(sortedNames(provider->contentsOfFolder(data)), QStringList{"kept"})
+        << "the temporary file stays";
 
     auto writer = provider->makeWriter(at("kept"));
     writer->write(patternBytes(6 * 1024 * 1024, 4));

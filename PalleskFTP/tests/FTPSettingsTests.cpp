@@ -14,25 +14,27 @@ namespace Pallesk {
 
 TEST(FTPSettings, AddressesGiveHostPortUserAndSecurity)
 {
-    const auto upper = FTPDestination::parse(QStringLiteral("  FTPES://MyHost:2121\t"), std::nullopt,
-                                             FTPSecurity::none);
+    const auto upper =
+        FTPDestination::parse(QStringLiteral("  FTPES://MyHost:2121\t"), std::nullopt, FTPSecurity::none);
     ASSERT_TRUE(upper);
     EXPECT_EQ(upper->host, QStringLiteral("myhost")) << "as the URL parser returns it";
     EXPECT_EQ(upper->port, 2121);
     EXPECT_EQ(upper->security, FTPSecurity::explicitTLS);
 
-    const auto withUser = FTPDestination::parse(QStringLiteral("ftp://demo@myhost"), std::nullopt,
-                                                FTPSecurity::explicitTLS);
+    const auto withUser =
+        FTPDestination::parse(QStringLiteral("ftp://demo@myhost"), std::nullopt, FTPSecurity::explicitTLS);
     ASSERT_TRUE(withUser);
     EXPECT_EQ(withUser->username, QStringLiteral("demo"));
     EXPECT_EQ(withUser->security, FTPSecurity::explicitTLS);
-    EXPECT_EQ(FTPDestination::parse(QStringLiteral("ftp://demo@myhost"), QStringLiteral("given"),
-                                    FTPSecurity::none)->username,
-              QStringLiteral("given"));
+    EXPECT_EQ(
+        FTPDestination::parse(QStringLiteral("ftp://demo@myhost"), QStringLiteral("given"), FTPSecurity::none)
+            ->username,
+        QStringLiteral("given"));
     EXPECT_EQ(FTPDestination::parse(QStringLiteral("myhost"), std::nullopt, FTPSecurity::none)->security,
               FTPSecurity::none);
 
-    const auto implicit = FTPDestination::parse(QStringLiteral("ftps://myhost"), std::nullopt, FTPSecurity::none);
+    const auto implicit =
+        FTPDestination::parse(QStringLiteral("ftps://myhost"), std::nullopt, FTPSecurity::none);
     ASSERT_TRUE(implicit);
     EXPECT_EQ(implicit->security, FTPSecurity::implicitTLS);
     EXPECT_FALSE(implicit->port);
@@ -46,7 +48,8 @@ TEST(FTPSettings, AddressesGiveHostPortUserAndSecurity)
 
 TEST(FTPSettings, NamesAccountsAndStoredForm)
 {
-    FTPDestination destination{QStringLiteral("host"), 990, std::nullopt, FTPSecurity::explicitTLS, std::nullopt};
+    FTPDestination destination{QStringLiteral("host"), 990, std::nullopt, FTPSecurity::explicitTLS,
+                               std::nullopt};
     EXPECT_EQ(destination.hostAndPort(), QStringLiteral("host:990"));
     destination.security = FTPSecurity::implicitTLS;
     EXPECT_EQ(destination.hostAndPort(), QStringLiteral("host"));
@@ -58,13 +61,15 @@ TEST(FTPSettings, NamesAccountsAndStoredForm)
     EXPECT_EQ(loopback.hostAndPort(), QStringLiteral("[::1]"));
     EXPECT_EQ(loopback.keychainAccount(), QStringLiteral("u@::1:21"));
 
-    const auto json = QJsonDocument::fromJson(R"({"host":"h","security":"implicitTLS","username":"u"})").object();
+    const auto json =
+        QJsonDocument::fromJson(R"({"host":"h","security":"implicitTLS","username":"u"})").object();
     const auto decoded = FTPDestination::fromJson(json);
     ASSERT_TRUE(decoded);
     EXPECT_FALSE(decoded->trustedPublicKeySHA256);
     EXPECT_FALSE(decoded->toJson().contains(QStringLiteral("trustedPublicKeySHA256")));
     EXPECT_EQ(decoded->toJson(), json);
-    EXPECT_FALSE(FTPDestination::fromJson(QJsonDocument::fromJson(R"({"host":"h","security":"tls"})").object()));
+    EXPECT_FALSE(
+        FTPDestination::fromJson(QJsonDocument::fromJson(R"({"host":"h","security":"tls"})").object()));
     EXPECT_FALSE(FTPDestination::fromJson(QJsonDocument::fromJson(R"({"security":"none"})").object()));
     EXPECT_NE(qHash(*decoded), qHash(loopback));
 }
@@ -85,7 +90,8 @@ TEST(FTPSettings, ErrorTexts)
          "files then travel unencrypted."},
         {FTPError::untrustedCertificate(certificate, true),
          "The certificate of “127.0.0.1” has changed since you trusted it.",
-         "Someone may be pretending to be the server. Only trust the new certificate if you know why it changed."},
+         "Someone may be pretending to be the server. Only trust the new certificate if you know why it "
+         "changed."},
         {FTPError::untrustedCertificate(certificate, false),
          "The certificate of “127.0.0.1” isn’t trusted by this computer.", nullptr},
         {FTPError::certificateUnreadable(QStringLiteral("h")),
@@ -94,7 +100,8 @@ TEST(FTPSettings, ErrorTexts)
          "Pallesk couldn’t connect to “h”. Timeout was reached", nullptr},
         {FTPError::serverRefused(QStringLiteral("No.")), "The server refused: No.", nullptr},
         {FTPError::insufficientStorage(), "The server is out of space.", nullptr},
-        {FTPError::invalidAddress(QStringLiteral("x y")), "“x y” isn’t a server address Pallesk can connect to.",
+        {FTPError::invalidAddress(QStringLiteral("x y")),
+         "“x y” isn’t a server address Pallesk can connect to.",
          "Enter an address such as ftp.example.com or ftp.example.com:2121."},
     };
     for (const auto& c : cases) {
@@ -106,8 +113,18 @@ TEST(FTPSettings, ErrorTexts)
 
 namespace {
 
-enum class Outcome { notFound, permissionDenied, refused, storage, login, connection, cancelled, untrusted,
-                     changed, tls };
+enum class Outcome {
+    notFound,
+    permissionDenied,
+    refused,
+    storage,
+    login,
+    connection,
+    cancelled,
+    untrusted,
+    changed,
+    tls
+};
 
 Outcome outcomeOf(std::exception_ptr error, QString* reason)
 {
@@ -115,7 +132,8 @@ Outcome outcomeOf(std::exception_ptr error, QString* reason)
         std::rethrow_exception(error);
     } catch (const FileSystemProviderError& e) {
         EXPECT_EQ(e.path(), QStringLiteral("/p"));
-        return e.kind() == FileSystemProviderError::Kind::notFound ? Outcome::notFound : Outcome::permissionDenied;
+        return e.kind() == FileSystemProviderError::Kind::notFound ? Outcome::notFound
+                                                                   : Outcome::permissionDenied;
     } catch (const FTPError& e) {
         *reason = e.reason();
         switch (e.kind()) {
@@ -175,9 +193,10 @@ TEST(FTPSettings, FailuresMapByLibcurlCodeThenByReply)
         const FTPRequestFailure failure(c.curlCode, reply,
                                         QString::fromUtf8(curl_easy_strerror(CURLcode(c.curlCode))));
         QString reason;
-        EXPECT_EQ(outcomeOf(FTPRequestErrors::mapRequestFailure(failure, QStringLiteral("/p"), QStringLiteral("h")),
-                            &reason),
-                  c.outcome);
+        EXPECT_EQ(
+            outcomeOf(FTPRequestErrors::mapRequestFailure(failure, QStringLiteral("/p"), QStringLiteral("h")),
+                      &reason),
+            c.outcome);
         if (*c.reason) {
             EXPECT_EQ(reason, QString::fromUtf8(c.reason));
         }
@@ -202,19 +221,19 @@ TEST(FTPSettings, ReplyMessagesAndCommandPaths)
 
 TEST(FTPSettings, URLsAreAbsoluteAndEncoded)
 {
-    const FTPConnection plain({QStringLiteral("h"), std::nullopt, std::nullopt, FTPSecurity::none, std::nullopt},
-                              std::nullopt);
+    const FTPConnection plain(
+        {QStringLiteral("h"), std::nullopt, std::nullopt, FTPSecurity::none, std::nullopt}, std::nullopt);
     EXPECT_EQ(plain.url(QStringLiteral("/"), true), QStringLiteral("ftp://h:21/%2F/"));
     EXPECT_EQ(plain.url(QStringLiteral("///"), false), QStringLiteral("ftp://h:21/%2F/"));
     EXPECT_EQ(plain.url(QStringLiteral("/pub/x"), true), QStringLiteral("ftp://h:21/%2Fpub/x/"));
-    EXPECT_EQ(plain.url(QStringLiteral("/pub//x/a b.txt"), false), QStringLiteral("ftp://h:21/%2Fpub/x/a%20b.txt"));
-    const FTPConnection v6({QStringLiteral("::1"), std::nullopt, std::nullopt, FTPSecurity::implicitTLS,
-                            std::nullopt},
-                           std::nullopt);
+    EXPECT_EQ(plain.url(QStringLiteral("/pub//x/a b.txt"), false),
+              QStringLiteral("ftp://h:21/%2Fpub/x/a%20b.txt"));
+    const FTPConnection v6(
+        {QStringLiteral("::1"), std::nullopt, std::nullopt, FTPSecurity::implicitTLS, std::nullopt},
+        std::nullopt);
     EXPECT_EQ(v6.baseURL(), QStringLiteral("ftps://[::1]:990"));
-    const FTPConnection bracketed({QStringLiteral("[::1]"), 2121, std::nullopt, FTPSecurity::explicitTLS,
-                                   std::nullopt},
-                                  std::nullopt);
+    const FTPConnection bracketed(
+        {QStringLiteral("[::1]"), 2121, std::nullopt, FTPSecurity::explicitTLS, std::nullopt}, std::nullopt);
     EXPECT_EQ(bracketed.baseURL(), QStringLiteral("ftp://[::1]:2121"));
 }
 

@@ -49,10 +49,11 @@ QByteArray shell(const QString& command)
 
 QString opensslPin(const QString& pemFile)
 {
-    return QString::fromLatin1(shell(QStringLiteral("openssl x509 -in %1 -pubkey -noout | openssl pkey -pubin "
-                                                    "-outform der | openssl dgst -sha256 -binary | openssl enc "
-                                                    "-base64")
-                                         .arg(shellQuoted(pemFile))))
+    return QString::fromLatin1(
+               shell(QStringLiteral("openssl x509 -in %1 -pubkey -noout | openssl pkey -pubin "
+                                    "-outform der | openssl dgst -sha256 -binary | openssl enc "
+                                    "-base64")
+                         .arg(shellQuoted(pemFile))))
         .trimmed();
 }
 

@@ -52,7 +52,8 @@ TEST(FTPTrust, ASelfSignedCertificateIsShownPinnedAndNoticedWhenItChanges)
 
     auto destination = vsftpdDestination(*server, FTPSecurity::explicitTLS);
     const auto untrusted = connectFailure(destination);
-    ASSERT_EQ(untrusted.kind(), FTPError::Kind::untrustedCertificate) << untrusted.description().toStdString();
+    ASSERT_EQ(untrusted.kind(), FTPError::Kind::untrustedCertificate)
+        << untrusted.description().toStdString();
     EXPECT_FALSE(untrusted.hasChanged());
     const auto& certificate = untrusted.certificate();
     EXPECT_EQ(certificate.host, QStringLiteral("127.0.0.1"));
@@ -63,7 +64,8 @@ TEST(FTPTrust, ASelfSignedCertificateIsShownPinnedAndNoticedWhenItChanges)
     EXPECT_EQ(certificate.publicKeySHA256.size(), 44);
     ASSERT_TRUE(certificate.expiresAt);
     EXPECT_GT(*certificate.expiresAt, QDateTime::currentDateTimeUtc());
-    EXPECT_EQ(untrusted.description(), QStringLiteral("The certificate of “127.0.0.1” isn’t trusted by this computer."));
+    EXPECT_EQ(untrusted.description(),
+              QStringLiteral("The certificate of “127.0.0.1” isn’t trusted by this computer."));
 
     // Trusted: the pin connects, over explicit and implicit TLS.
     destination.trustedPublicKeySHA256 = certificate.publicKeySHA256;
@@ -82,10 +84,12 @@ TEST(FTPTrust, ASelfSignedCertificateIsShownPinnedAndNoticedWhenItChanges)
     const auto changed = connectFailure(moved);
     ASSERT_EQ(changed.kind(), FTPError::Kind::untrustedCertificate) << changed.description().toStdString();
     EXPECT_TRUE(changed.hasChanged());
-    EXPECT_EQ(changed.description(), QStringLiteral("The certificate of “127.0.0.1” has changed since you trusted it."));
-    EXPECT_EQ(changed.recoverySuggestion(),
-              QStringLiteral("Someone may be pretending to be the server. Only trust the new certificate if you "
-                             "know why it changed."));
+    EXPECT_EQ(changed.description(),
+              QStringLiteral("The certificate of “127.0.0.1” has changed since you trusted it."));
+    EXPECT_EQ(
+        changed.recoverySuggestion(),
+        QStringLiteral("Someone may be pretending to be the server. Only trust the new certificate if you "
+                       "know why it changed."));
     EXPECT_EQ(changed.certificate().subject, QStringLiteral("second.test"));
     EXPECT_EQ(changed.certificate().publicKeySHA256,
               opensslPin(replaced->filePath(QStringLiteral("tls/server.pem"))));
