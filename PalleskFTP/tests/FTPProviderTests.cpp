@@ -159,6 +159,22 @@ TEST_F(FTPProvider, LinksAreProbedAndCopiedDeletedAndRenamedAsCurlSees)
     EXPECT_TRUE(curlNames(*server, data).isEmpty());
 }
 
+TEST_F(FTPProvider, OnlyTheFirst32LinksOfAListingAreProbed)
+{
+    provider->createFolder(at("links"));
+    provider->createFolder(at("links/target"));
+    for (int i = 0; i < 40; ++i)
+        ASSERT_TRUE(QFile::link(QStringLiteral("target"), at(QStringLiteral("links/l%1").arg(i))));
+    const auto items = provider->contentsOfFolder(at("links"));
+    ASSERT_EQ(items.size(), 41);
+    const auto folders = std::count_if(items.begin(), items.end(),
+                                       [](const FileItem& item) { return item.isSymbolicLink && item.isDirectory; });
+    EXPECT_EQ(folders, FTPFileSystemProvider::probedLinksPerListing) << "the rest appear as files, as listed";
+    // A lookup probes its one link whatever its place.
+    for (const auto& item : items)
+        EXPECT_TRUE(provider->item(item.path).isDirectory) << item.name.toStdString();
+}
+
 TEST_F(FTPProvider, RefusalsComeBeforeAnythingIsSent)
 {
     provider->createFolder(at("folder"));
