@@ -16,6 +16,7 @@ namespace Pallesk {
 namespace {
 
 constexpr const char* ftpProtocols = "ftp,ftps";
+constexpr long transferBufferSize = 256 * 1024;
 
 CURL* handleOf(void* handle)
 {
@@ -164,6 +165,11 @@ void FTPConnection::applyTLSOptions()
     auto* handle = handleOf(m_handle);
     if (m_destination.security == FTPSecurity::none)
         return;
+    // TLS 1.2 at most: a TLS 1.3 server sends session tickets on every data connection, which an upload never
+    // reads, so closing it resets the connection under the server's last read (vsftpd then fails the STOR
+    // with 426 "Failure reading network stream.").
+    curl_easy_setopt(handle, CURLOPT_SSLVERSION,
+                     long(CURL_SSLVERSION_TLSv1_2) | long(CURL_SSLVERSION_MAX_TLSv1_2));
     if (m_destination.security == FTPSecurity::explicitTLS) {
         curl_easy_setopt(handle, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
         curl_easy_setopt(handle, CURLOPT_FTPSSLAUTH, long(CURLFTPAUTH_TLS));
@@ -250,6 +256,8 @@ void FTPConnection::download(const QString& path, FTPBytePipe& pipe, FTPCancella
     context.cancellation = &cancellation;
     context.downloadPipe = &pipe;
     applyCommonOptions(url(path, false).toUtf8(), context);
+    // Larger pieces than libcurl's 16 KiB: fewer hand-overs through the pipe, the same bound on memory.
+    curl_easy_setopt(handleOf(m_handle), CURLOPT_BUFFERSIZE, transferBufferSize);
     perform(context);
 }
 
