@@ -7,6 +7,7 @@
 #include "ViewsTestFixtures.h"
 
 #include <QApplication>
+#include <QTest>
 #include <QKeyEvent>
 #include <QSignalSpy>
 
@@ -188,6 +189,19 @@ TEST_F(PreviewWindowTest, HandsKeysBackToThePane)
     QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " ");
     QApplication::sendEvent(&window, &space);
     EXPECT_EQ(pane.keys, (QList<int>{Qt::Key_Down, Qt::Key_Space}));
+}
+
+TEST_F(PreviewWindowTest, ClosingGivesTheKeyboardBackToThePane)
+{
+    pane.items = {local(folder.write("b.txt", "bee"))};
+    window.present();
+    QApplication::setActiveWindow(&window);
+    ASSERT_EQ(QApplication::activeWindow(), &window);
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(&window, &escape);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &pane; }, 2000));
+    EXPECT_TRUE(pane.hasFocus());
 }
 
 TEST_F(PreviewWindowTest, FocusInAnotherPaneHandsTheWindowToIt)
