@@ -474,7 +474,7 @@ bool PaneTabsViewController::validateCommand(CommandItem& item)
     if (id == Ids::toggleTerminal) {
         if (item.kind == CommandItem::Kind::menuItem) {
             const QString shown = PaneTerminal::isShown(*selectedPane()) ? QStringLiteral("Hide %1")
-                                                                          : QStringLiteral("Show %1");
+                                                                         : QStringLiteral("Show %1");
             item.title = shown.arg(PlatformWords::terminal());
         }
         return PaneTerminal::canToggle();

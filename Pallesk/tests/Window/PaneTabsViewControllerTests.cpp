@@ -243,7 +243,8 @@ TEST_F(PaneTabsTest, TheContextMenuSelectsItsTabAndFitsTheProvider)
     }
     EXPECT_EQ(titles,
               (QStringList{QStringLiteral("Copy Path"), PlatformWords::showInFileManager(),
-                           QStringLiteral("Open in Terminal"), QStringLiteral("Duplicate Tab"), QStringLiteral("Duplicate Tab in Other Pane"),
+                           QStringLiteral("Open in Terminal"), QStringLiteral("Duplicate Tab"),
+                           QStringLiteral("Duplicate Tab in Other Pane"),
                            QStringLiteral("Move Tab to Other Pane"), QStringLiteral("Close Tab"),
                            QStringLiteral("Close Other Tabs"), QStringLiteral("Close Tabs to the Right")}));
     EXPECT_FALSE(tabs->makeTabMenu(3));
@@ -251,8 +252,10 @@ TEST_F(PaneTabsTest, TheContextMenuSelectsItsTabAndFitsTheProvider)
 
 TEST_F(PaneTabsTest, TheFolderCommandsAreEnabledForEveryProvider)
 {
-    auto remote = std::make_shared<Testing::EmptyRemoteProvider>(QStringLiteral("remote"), QStringLiteral("Box"));
-    PaneTabsViewController tabs({new PaneViewController(remote, QStringLiteral("/data"), FileViewMode::list)}, 0);
+    auto remote =
+        std::make_shared<Testing::EmptyRemoteProvider>(QStringLiteral("remote"), QStringLiteral("Box"));
+    PaneTabsViewController tabs({new PaneViewController(remote, QStringLiteral("/data"), FileViewMode::list)},
+                                0);
     Testing::RunningTerminals terminals;
     for (const char* id : {"copyFolderPath", "copyFolderURL", "showFolderInFinder", "openFolderInTerminal",
                            "toggleTerminal", "disconnectTab"}) {
