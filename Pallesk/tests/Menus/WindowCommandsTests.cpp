@@ -226,6 +226,26 @@ TEST(WindowCommandsTest, TheTerminalItemSaysWhichWayItTogglesWhereverTheFocusIs)
     EXPECT_TRUE(PaneTerminal::isShown(pane));
 }
 
+TEST(WindowCommandsTest, OpenWithOffersTheActivePanesSelectionWhileTheFilterFieldHasTheFocus)
+{
+    WindowScene scene;
+    const auto openWithTitles = [&scene] {
+        QMenu* menu = scene.menuItem(QStringList{"File", "Open With"})->menu();
+        Q_EMIT menu->aboutToShow();
+        QStringList titles;
+        for (auto* item : menu->actions())
+            titles.append(item->text());
+        return titles;
+    };
+    const QStringList fromTheList = openWithTitles();
+    ASSERT_FALSE(fromTheList.isEmpty());
+    EXPECT_FALSE(fromTheList.first().startsWith(QStringLiteral("Select Files on")));
+
+    scene.window->toolbarController()->filterItem()->setFocus(Qt::OtherFocusReason);
+    Testing::settle();
+    EXPECT_EQ(openWithTitles(), fromTheList);
+}
+
 TEST(WindowCommandsTest, ATabsMenuOpensItsFolderInTheTerminal)
 {
     Testing::FakeTerminals terminals;
