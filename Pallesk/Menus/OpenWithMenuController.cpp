@@ -1,11 +1,12 @@
 #include "OpenWithMenuController.h"
 
+#include "BrowserSplitViewController.h"
 #include "CommandRouter.h"
 #include "OpenWithMenuSource.h"
 #include "PlatformWords.h"
 
 #include <QAction>
-#include <QCoreApplication>
+#include <QApplication>
 
 namespace Pallesk {
 
@@ -29,7 +30,13 @@ QString OpenWithMenuController::hintTitle()
 void OpenWithMenuController::menuNeedsUpdate()
 {
     std::unique_ptr<QMenu> offered;
-    if (auto* source = dynamic_cast<OpenWithMenuSource*>(CommandRouter::shared().target(openWithApplication)))
+    Responder* target = CommandRouter::shared().target(openWithApplication);
+    // With the focus outside the panes (the toolbar's filter field) the window answers for its active pane.
+    auto* window = QApplication::activeWindow();
+    auto* browser = window ? window->findChild<BrowserSplitViewController*>() : nullptr;
+    if (target && browser && !dynamic_cast<OpenWithMenuSource*>(target))
+        target = browser->supplementalTarget(openWithApplication);
+    if (auto* source = dynamic_cast<OpenWithMenuSource*>(target))
         offered = source->makeOpenWithMenu();
 
     const auto items = offered ? offered->actions() : QList<QAction*>();

@@ -49,6 +49,7 @@ void PaneTerminalController::installHooks()
         terminal.attach();
         terminal.restoreTerminalIfNeeded();
     };
+    hooks.toggle = [](PaneViewController& pane) { of(pane).toggleTerminal(); };
     PaneTerminal::install(std::move(hooks));
 }
 
@@ -96,14 +97,12 @@ void PaneTerminalController::updateStatusBarButton()
 
 bool PaneTerminalController::respondsToCommand(const QString& id) const
 {
-    return id == QStringLiteral("toggleTerminal") || id == QStringLiteral("showHiddenTerminal");
+    return id == QStringLiteral("showHiddenTerminal");
 }
 
 void PaneTerminalController::performCommand(const Command& command)
 {
-    if (command.id == QStringLiteral("toggleTerminal"))
-        toggleTerminal();
-    else if (command.id == QStringLiteral("showHiddenTerminal"))
+    if (command.id == QStringLiteral("showHiddenTerminal"))
         showHiddenTerminal();
 }
 

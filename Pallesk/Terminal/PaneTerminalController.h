@@ -21,7 +21,8 @@ class PaneViewController;
 // hidden and shown again (its shell keeps running while hidden), restored once for a saved tab, told of
 // every folder the pane lists while it is shown, and closed with a question while it runs a command. It
 // lives as a child of its pane, so it goes with the pane, and its shell with it. In the command chain it is
-// the link of the pane's tab content (the Toggle Terminal command), and it drives the pane's status bar
+// the link of the pane's tab content (Show Hidden Terminal; the tab set toggles it through PaneTerminal's
+// hooks), and it drives the pane's status bar
 // button that brings a hidden terminal back.
 class PaneTerminalController : public QObject, public Responder {
     Q_OBJECT
@@ -68,7 +69,7 @@ public:
     void requestCloseTerminal();
     void closeTerminal();
 
-    // The command chain: "toggleTerminal" and "showHiddenTerminal".
+    // The command chain: "showHiddenTerminal" (the tab set answers "toggleTerminal" through the hooks).
     [[nodiscard]] bool respondsToCommand(const QString& id) const override;
     void performCommand(const Command& command) override;
 

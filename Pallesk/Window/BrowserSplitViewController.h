@@ -50,6 +50,9 @@ public:
     [[nodiscard]] bool respondsToCommand(const QString& id) const override;
     void performCommand(const Command& command) override;
     bool validateCommand(CommandItem& item) override;
+    // The responder that takes a command the window does not answer itself: the active pane, its tab set,
+    // then the dual pane, then the other links of the active pane's chain (its terminal).
+    [[nodiscard]] Responder* supplementalTarget(const QString& id) const;
 
 private:
     void installCallbacks();
@@ -59,9 +62,6 @@ private:
     void toggleTransferDetails();
     void showInspector();
     void measuredFolderSizesChanged(const QHash<QString, qint64>& sizes);
-    // The responder that takes a command the window does not answer itself: the active pane, its tab set,
-    // then the dual pane, then the other links of the active pane's chain (its terminal).
-    [[nodiscard]] Responder* supplementalTarget(const QString& id) const;
     void saveSplitPosition();
 
     SidebarViewController* m_sidebar;

@@ -5,6 +5,8 @@
 #include "FilePasteboard.h"
 #include "Jobs.h"
 #include "MainThread.h"
+#include "PaneCommandBridge.h"
+#include "PaneFileCommands.h"
 #include "PaneTerminal.h"
 #include "PaneTerminalSplitView.h"
 #include "PaneViewController.h"
@@ -34,12 +36,13 @@ const QString disconnectTab = QStringLiteral("disconnectTab");
 const QString copyFolderPath = QStringLiteral("copyFolderPath");
 const QString copyFolderURL = QStringLiteral("copyFolderURL");
 const QString showFolderInFinder = QStringLiteral("showFolderInFinder");
+const QString openFolderInTerminal = QStringLiteral("openFolderInTerminal");
+const QString toggleTerminal = QStringLiteral("toggleTerminal");
 const QString duplicateTabInOtherPane = QStringLiteral("duplicateTabInOtherPane");
 const QString moveTabToOtherPane = QStringLiteral("moveTabToOtherPane");
 } // namespace Ids
 
-// The commands of this tab set. The terminal toggle and the external terminal hand-off join them with the
-// terminal.
+// The commands of this tab set.
 const QStringList& tabCommands()
 {
     static const QStringList ids{Ids::newTab,
@@ -52,7 +55,9 @@ const QStringList& tabCommands()
                                  Ids::disconnectTab,
                                  Ids::copyFolderPath,
                                  Ids::copyFolderURL,
-                                 Ids::showFolderInFinder};
+                                 Ids::showFolderInFinder,
+                                 Ids::openFolderInTerminal,
+                                 Ids::toggleTerminal};
     return ids;
 }
 
@@ -342,6 +347,8 @@ std::unique_ptr<QMenu> PaneTabsViewController::makeTabMenu(int index)
         addTargeted(QStringLiteral("Copy URL"), Ids::copyFolderURL);
     else
         addTargeted(PlatformWords::showInFileManager(), Ids::showFolderInFinder);
+    if (provider && PaneFileCommands::canOpenInTerminal(*provider))
+        addTargeted(QStringLiteral("Open in %1").arg(PlatformWords::terminal()), Ids::openFolderInTerminal);
     menu->addSeparator();
     addTargeted(QStringLiteral("Duplicate Tab"), Ids::newTab);
     addRouted(QStringLiteral("Duplicate Tab in Other Pane"), Ids::duplicateTabInOtherPane);
@@ -399,6 +406,13 @@ void PaneTabsViewController::showFolderInFileManager()
     revealInFileManager(selectedPane()->history().currentPath);
 }
 
+void PaneTabsViewController::openFolderInTerminal()
+{
+    auto* pane = selectedPane();
+    if (auto* bridge = PaneCommandBridge::of(&pane->controller()))
+        bridge->fileCommands().openPathInTerminal(pane->history().currentPath);
+}
+
 bool PaneTabsViewController::respondsToCommand(const QString& id) const
 {
     return tabCommands().contains(id);
@@ -435,6 +449,10 @@ void PaneTabsViewController::performCommand(const Command& command)
         copyFolderURL();
     else if (id == Ids::showFolderInFinder)
         showFolderInFileManager();
+    else if (id == Ids::openFolderInTerminal)
+        openFolderInTerminal();
+    else if (id == Ids::toggleTerminal)
+        PaneTerminal::toggle(*selectedPane());
 }
 
 bool PaneTabsViewController::validateCommand(CommandItem& item)
@@ -453,8 +471,14 @@ bool PaneTabsViewController::validateCommand(CommandItem& item)
         return item.tag >= 0 && item.tag < count;
     if (id == Ids::closeTabsToTheRight)
         return m_selectedIndex < count - 1;
-    if (id == Ids::showFolderInFinder)
-        return selectedPane()->provider() && selectedPane()->provider()->isLocal();
+    if (id == Ids::toggleTerminal) {
+        if (item.kind == CommandItem::Kind::menuItem) {
+            const QString shown = PaneTerminal::isShown(*selectedPane()) ? QStringLiteral("Hide %1")
+                                                                         : QStringLiteral("Show %1");
+            item.title = shown.arg(PlatformWords::terminal());
+        }
+        return PaneTerminal::canToggle();
+    }
     return true;
 }
 

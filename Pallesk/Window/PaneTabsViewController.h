@@ -89,6 +89,7 @@ private:
     void copyFolderPath();
     void copyFolderURL();
     void showFolderInFileManager();
+    void openFolderInTerminal();
 
     QList<PaneViewController*> m_panes;
     int m_selectedIndex = 0;

@@ -33,4 +33,15 @@ void restoreIfNeeded(PaneViewController& pane)
         installed().restoreIfNeeded(pane);
 }
 
+bool canToggle()
+{
+    return bool(installed().toggle);
+}
+
+void toggle(PaneViewController& pane)
+{
+    if (installed().toggle)
+        installed().toggle(pane);
+}
+
 } // namespace Pallesk::PaneTerminal

@@ -18,6 +18,8 @@ struct Hooks {
     std::function<bool(PaneViewController&)> isShown;
     // Reopens a restored tab's terminal once, at its saved height.
     std::function<void(PaneViewController&)> restoreIfNeeded;
+    // Shows the pane's terminal (making it on first use) and focuses it, or hides it, keeping its shell.
+    std::function<void(PaneViewController&)> toggle;
 };
 
 void install(Hooks hooks);
@@ -27,6 +29,10 @@ void install(Hooks hooks);
 [[nodiscard]] bool isShown(PaneViewController& pane);
 // Without a terminal the height to restore stays set, so that the tab keeps saving it.
 void restoreIfNeeded(PaneViewController& pane);
+// Panes have terminals: their toggle does something.
+[[nodiscard]] bool canToggle();
+// Nothing without a terminal.
+void toggle(PaneViewController& pane);
 
 } // namespace PaneTerminal
 

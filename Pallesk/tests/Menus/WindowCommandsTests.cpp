@@ -3,10 +3,12 @@
 
 #include "WindowScene.h"
 
+#include "FakeTerminals.h"
 #include "FileListModel.h"
 #include "FileUndo.h"
 #include "MainToolbarController.h"
 #include "NavigationIntent.h"
+#include "PaneTerminal.h"
 #include "PaneTerminalController.h"
 #include "QtPrinters.h"
 #include "WindowTestSupport.h"
@@ -197,6 +199,74 @@ TEST(WindowCommandsTest, SelectAllAndTheTerminalToggleAreEnabledWhereTheyWork)
     QAction* terminal = scene.menuItem(QStringList{"View", "Show Terminal"});
     ASSERT_TRUE(terminal);
     EXPECT_TRUE(terminal->isEnabled());
+}
+
+TEST(WindowCommandsTest, TheTerminalItemSaysWhichWayItTogglesWhereverTheFocusIs)
+{
+    PaneTerminalController::installHooks();
+    WindowScene scene;
+    auto& pane = scene.leftPane();
+    const QStringList show{"View", "Show Terminal"};
+    const QStringList hide{"View", "Hide Terminal"};
+
+    choose(scene.menuItem(show));
+    ASSERT_TRUE(PaneTerminal::isShown(pane));
+    EXPECT_FALSE(scene.menuItem(show));
+
+    // In the toolbar's filter field the focus is in no pane: the item still works on the active pane.
+    QLineEdit* field = scene.window->toolbarController()->filterItem();
+    field->setFocus(Qt::OtherFocusReason);
+    Testing::settle();
+    ASSERT_EQ(QApplication::focusWidget(), field);
+    choose(scene.menuItem(hide));
+    EXPECT_FALSE(PaneTerminal::isShown(pane));
+    field->setFocus(Qt::OtherFocusReason);
+    Testing::settle();
+    choose(scene.menuItem(show));
+    EXPECT_TRUE(PaneTerminal::isShown(pane));
+}
+
+TEST(WindowCommandsTest, OpenWithOffersTheActivePanesSelectionWhileTheFilterFieldHasTheFocus)
+{
+    WindowScene scene;
+    const auto openWithTitles = [&scene] {
+        QMenu* menu = scene.menuItem(QStringList{"File", "Open With"})->menu();
+        Q_EMIT menu->aboutToShow();
+        QStringList titles;
+        for (auto* item : menu->actions())
+            titles.append(item->text());
+        return titles;
+    };
+    const QStringList fromTheList = openWithTitles();
+    ASSERT_FALSE(fromTheList.isEmpty());
+    EXPECT_FALSE(fromTheList.first().startsWith(QStringLiteral("Select Files on")));
+
+    scene.window->toolbarController()->filterItem()->setFocus(Qt::OtherFocusReason);
+    Testing::settle();
+    EXPECT_EQ(openWithTitles(), fromTheList);
+}
+
+TEST(WindowCommandsTest, ATabsMenuOpensItsFolderInTheTerminal)
+{
+    Testing::FakeTerminals terminals;
+    terminals.install(QStringLiteral("gnome-terminal"));
+    WindowScene scene(2);
+    PaneTabsViewController& tabs = *scene.dualPane().leftTabs();
+    const QString folder = tabs.panes().first()->history().currentPath;
+    auto menu = tabs.tabBar()->makeTabMenu(0);
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(tabs.selectedIndex(), 0);
+    QAction* open = nullptr;
+    for (auto* item : menu->actions()) {
+        if (item->text() == QStringLiteral("Open in Terminal"))
+            open = item;
+    }
+    ASSERT_TRUE(open);
+    Q_EMIT menu->aboutToShow();
+    choose(open);
+    const auto record = terminals.waitForRecord();
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->arguments, QStringList{"--working-directory=" + folder});
 }
 
 TEST(WindowCommandsTest, TheWindowMenuShowsItsShortcutsTheFirstTimeItOpens)

@@ -1,6 +1,5 @@
 #include "PaneTerminalController.h"
 
-#include "CommandRouter.h"
 #include "FileTableView.h"
 #include "FileViewMode.h"
 #include "LocalFileSystemProvider.h"
@@ -229,18 +228,17 @@ TEST_F(PaneTerminalTest, APaneWithoutATerminalRunsNothingAndShowsNothing)
     EXPECT_EQ(PaneTerminalController::find(other), nullptr);
 }
 
-TEST_F(PaneTerminalTest, TheToggleCommandReachesThePanesTerminalAndItFollowsTheListedFolder)
+TEST_F(PaneTerminalTest, TheToggleHookReachesThePanesTerminalAndItFollowsTheListedFolder)
 {
     const QString inner = folder.makeFolder(QStringLiteral("pane folder/inner"));
-    CommandRouter::shared().perform(Command{QStringLiteral("toggleTerminal")}, pane->tableView());
+    PaneTerminal::toggle(*pane);
     ASSERT_TRUE(terminal().isTerminalShown());
     ASSERT_TRUE(waitUntilIdle());
 
     pane->navigate(inner, NavigationIntent::visit());
     ASSERT_TRUE(QTest::qWaitFor([&] { return shell().shellFolderPath() == inner; }, timeoutMilliseconds));
 
-    CommandRouter::shared().perform(Command{QStringLiteral("toggleTerminal")},
-                                    terminal().terminalViewController()->terminalView());
+    PaneTerminal::toggle(*pane);
     EXPECT_FALSE(terminal().isTerminalShown());
     EXPECT_TRUE(shell().isShellRunning());
 }

@@ -243,10 +243,32 @@ TEST_F(PaneTabsTest, TheContextMenuSelectsItsTabAndFitsTheProvider)
     }
     EXPECT_EQ(titles,
               (QStringList{QStringLiteral("Copy Path"), PlatformWords::showInFileManager(),
-                           QStringLiteral("Duplicate Tab"), QStringLiteral("Duplicate Tab in Other Pane"),
+                           QStringLiteral("Open in Terminal"), QStringLiteral("Duplicate Tab"),
+                           QStringLiteral("Duplicate Tab in Other Pane"),
                            QStringLiteral("Move Tab to Other Pane"), QStringLiteral("Close Tab"),
                            QStringLiteral("Close Other Tabs"), QStringLiteral("Close Tabs to the Right")}));
     EXPECT_FALSE(tabs->makeTabMenu(3));
+}
+
+TEST_F(PaneTabsTest, TheFolderCommandsAreEnabledForEveryProvider)
+{
+    auto remote =
+        std::make_shared<Testing::EmptyRemoteProvider>(QStringLiteral("remote"), QStringLiteral("Box"));
+    PaneTabsViewController tabs({new PaneViewController(remote, QStringLiteral("/data"), FileViewMode::list)},
+                                0);
+    Testing::RunningTerminals terminals;
+    for (const char* id : {"copyFolderPath", "copyFolderURL", "showFolderInFinder", "openFolderInTerminal",
+                           "toggleTerminal", "disconnectTab"}) {
+        auto item = menuItem(QString::fromLatin1(id));
+        EXPECT_TRUE(tabs.respondsToCommand(item.id)) << id;
+        EXPECT_TRUE(tabs.validateCommand(item)) << id;
+    }
+    // The terminal item says which way it toggles the selected pane's terminal.
+    perform(tabs, QStringLiteral("toggleTerminal"));
+    EXPECT_TRUE(terminals.shown.contains(tabs.selectedPane()));
+    auto item = menuItem(QStringLiteral("toggleTerminal"));
+    EXPECT_TRUE(tabs.validateCommand(item));
+    EXPECT_EQ(item.title, QStringLiteral("Hide Terminal"));
 }
 
 TEST_F(PaneTabsTest, ATabOfAFolderNamedInBytesCopiesItsPathByteForByteAndShowsMarks)

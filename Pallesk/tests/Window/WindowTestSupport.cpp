@@ -28,7 +28,14 @@ QStringList currentPaths(const QList<PaneViewController*>& panes)
 
 RunningTerminals::RunningTerminals()
 {
-    PaneTerminal::install({[this](PaneViewController& pane) { return panes.contains(&pane); }, {}});
+    PaneTerminal::Hooks hooks;
+    hooks.isRunningCommand = [this](PaneViewController& pane) { return panes.contains(&pane); };
+    hooks.isShown = [this](PaneViewController& pane) { return shown.contains(&pane); };
+    hooks.toggle = [this](PaneViewController& pane) {
+        if (!shown.remove(&pane))
+            shown.insert(&pane);
+    };
+    PaneTerminal::install(std::move(hooks));
 }
 
 RunningTerminals::~RunningTerminals()

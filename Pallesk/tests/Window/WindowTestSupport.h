@@ -57,7 +57,8 @@ PaneViewController* makeLocalPane(const QString& path, FileViewMode mode = FileV
 // The current paths of the panes, in tab order.
 QStringList currentPaths(const QList<PaneViewController*>& panes);
 
-// Lets tests choose which panes count as running a terminal command; removed again at the end of scope.
+// Lets tests choose which panes count as running a terminal command and which show their terminal (the toggle
+// flips that); removed again at the end of scope.
 class RunningTerminals {
 public:
     RunningTerminals();
@@ -66,6 +67,7 @@ public:
     RunningTerminals& operator=(const RunningTerminals&) = delete;
 
     QSet<const PaneViewController*> panes;
+    QSet<const PaneViewController*> shown;
 };
 
 // The visible message box shown on window (a sheet), or null.
