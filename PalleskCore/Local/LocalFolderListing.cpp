@@ -95,12 +95,12 @@ private:
             current.starts.push_back(current.names.size());
             current.names.append(entry->d_name, qsizetype(std::strlen(entry->d_name)) + 1);
             if (current.starts.size() == namesPerBlock) {
-                hand(std::move(current));
+                hand(std::move(current), true);
                 current = Block();
             }
         }
         if (!current.starts.empty())
-            hand(std::move(current));
+            hand(std::move(current), false);
     }
 
     // Lets the threads finish once no block is left.
@@ -113,14 +113,17 @@ private:
         m_ready.notify_all();
     }
 
-    void hand(Block block)
+    // Queues a block; one read while more names follow may start a helper (the caller makes items too once
+    // every name is read, so a folder of one block needs none).
+    void hand(Block block, bool moreFollow)
     {
         {
             std::lock_guard lock(m_mutex);
             m_blocks.push_back(std::move(block));
         }
         m_ready.notify_one();
-        // The caller makes items too once every name is read; helpers start as soon as there is work ahead.
+        if (!moreFollow)
+            return;
         const size_t threads = std::min<size_t>(maximumThreads, std::max(1u, std::thread::hardware_concurrency()));
         if (m_helpers.size() + 1 >= threads)
             return;
