@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <malloc.h>
 #include <sys/stat.h>
 
 namespace Pallesk {
@@ -454,6 +455,7 @@ void PaneController::navigate(const QString& path, const NavigationIntent& inten
             stopLoadingIndicator();
             if (result.hasValue()) {
                 applyListing(std::move(result.get()), intent, isSynchronizedMove);
+                releaseFreedMemory();
                 return;
             }
             if (onError)
@@ -461,6 +463,14 @@ void PaneController::navigate(const QString& path, const NavigationIntent& inten
             else
                 presentError(result.error());
         });
+}
+
+// A large listing is made by several threads, each allocating from its own heap; the listing it replaced went
+// back to those heaps in pieces that the next listing rarely fits. Handing the free pages back to the system
+// keeps repeated visits of a large folder at the memory of one.
+void PaneController::releaseFreedMemory()
+{
+    (void)::malloc_trim(0);
 }
 
 void PaneController::openLocalFolder(const QString& path)

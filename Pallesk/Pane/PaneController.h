@@ -330,6 +330,7 @@ private:
     [[nodiscard]] RecentFolderStore& recentFolders() const;
 
     void applyListing(Listing listing, const NavigationIntent& intent, bool isSynchronizedMove);
+    static void releaseFreedMemory();
     void reloadRows(const QSet<QString>& pathsToSelect, bool scrollToFirst, const Presorted* presorted);
     void startLoadingIndicator(const QString& path, bool providerChanges);
     void stopLoadingIndicator();
