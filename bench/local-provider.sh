@@ -76,6 +76,22 @@ copy_rss=$(peak_mib "$bin" copy "$work/big" "$work/copy")
 clear_copy
 rm -f "$work/big"
 
+# sparse_1g: a 1 GiB sparse file with four data blocks of 64 KiB, against cp of the same file written dense.
+truncate -s 1G "$work/sparse"
+for offset in 0 4096 8192 16383; do
+    head -c 65536 /dev/urandom | dd of="$work/sparse" bs=64K seek="$offset" conv=notrunc status=none
+done
+cp --sparse=never "$work/sparse" "$work/dense"
+cat "$work/dense" >/dev/null
+compare sparse_1g clear_copy "'$bin' copy '$work/sparse' '$work/copy'" "cp '$work/dense' '$work/copy'"
+clear_copy
+"$bin" copy "$work/sparse" "$work/copy" >/dev/null
+cmp -s "$work/sparse" "$work/copy" || { echo "the sparse copy differs from its source" >&2; exit 1; }
+sparse_kib=$(du -k "$work/copy" | awk '{ print $1 }')
+sparse_rss=$(clear_copy; peak_mib "$bin" copy "$work/sparse" "$work/copy")
+clear_copy
+rm -f "$work/sparse" "$work/dense"
+
 # copy_small: 20,000 files of 2 KB with a user attribute each.
 "$bin" make-tree "$work/small" 20 0 1000 2048 user.bench
 compare copy_small clear_copy "'$bin' copy '$work/small' '$work/copy'" "cp -a '$work/small' '$work/copy'"
@@ -98,4 +114,6 @@ compare list_100k nothing "'$bin' list '$work/flat/folder0'" "ls -f -l '$work/fl
 compare list_100k_names_only nothing "'$bin' list '$work/flat/folder0'" "ls -l -f '$work/flat/folder0'"
 
 echo "copy_1g_rss: ours=${copy_rss}MiB"
+echo "sparse_1g_allocated: ours=${sparse_kib}KiB (target below 1024)"
+echo "sparse_1g_rss: ours=${sparse_rss}MiB"
 echo "scan_tree_rss: ours=${scan_rss}MiB"

@@ -63,6 +63,8 @@ for _ in 1 2 3; do
     fi
     peak=$(awk -v a="$run_peak" -v b="$peak" 'BEGIN { print (a > b ? a : b) }')
 done
+# Memory after ten visits of the folder in one process: the pane must let go of each listing it replaces.
+revisit_peak=$("$tool" "$folder" 10 2>/dev/null | awk '/^peak_rss_mib/ { print $2 }')
 ratio=$(awk -v a="$pane_ms" -v b="$long_ms" 'BEGIN { printf "%.2f", a / b }')
 names_ratio=$(awk -v a="$pane_ms" -v b="$names_ms" 'BEGIN { printf "%.2f", a / b }')
 
@@ -72,4 +74,8 @@ echo "ls -f -l:       $long_ms ms (best of 3, long listing unsorted)"
 echo "ls -l -f:       $names_ms ms (best of 3, names only)"
 echo "ratio:          $ratio against ls -f -l (target at most 3); $names_ratio against ls -l -f"
 echo "peak resident:  $peak MiB (largest of the 3 runs; target below 300)"
+echo "peak after ten visits: $revisit_peak MiB"
+awk -v o="$pane_ms" -v p="$long_ms" 'BEGIN { printf "pane_listing: ours=%.3f peer=%.3f ratio=%.2f\n", o / 1000, p / 1000, o / p }'
+echo "pane_listing_peak: ours=$peak MiB"
+echo "pane_listing_peak_ten_visits: ours=$revisit_peak MiB"
 awk -v r="$ratio" -v p="$peak" 'BEGIN { exit !(r <= 3 && p < 300) }'

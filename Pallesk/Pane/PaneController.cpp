@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <malloc.h>
 #include <sys/stat.h>
 
 namespace Pallesk {
@@ -457,14 +458,23 @@ void PaneController::navigate(const QString& path, const NavigationIntent& inten
                 return;
             m_loadTask.reset();
             stopLoadingIndicator();
-            if (result.hasValue())
+            if (result.hasValue()) {
                 applyListing(std::move(result.get()), intent, isSynchronizedMove);
-            else if (onError)
+                releaseFreedMemory();
+            } else if (onError)
                 onError(result.error());
             else
                 presentError(result.error());
             listChangedFolderAgain();
         });
+}
+
+// A large listing is made by several threads, each allocating from its own heap; the listing it replaced went
+// back to those heaps in pieces that the next listing rarely fits. Handing the free pages back to the system
+// keeps repeated visits of a large folder at the memory of one.
+void PaneController::releaseFreedMemory()
+{
+    (void)::malloc_trim(0);
 }
 
 void PaneController::openLocalFolder(const QString& path)

@@ -334,6 +334,7 @@ private:
     [[nodiscard]] RecentFolderStore& recentFolders() const;
 
     void applyListing(Listing listing, const NavigationIntent& intent, bool isSynchronizedMove);
+    static void releaseFreedMemory();
     void reloadRows(const QSet<QString>& pathsToSelect, bool scrollToFirst, const Presorted* presorted);
     // The rows in the new sort order: on a worker for a large folder, applied when it lands.
     void sortRows();

@@ -6,6 +6,7 @@
 #include "FreedesktopTrash.h"
 #include "LocalCopyEngine.h"
 #include "LocalFileWriter.h"
+#include "LocalFolderListing.h"
 #include "LocalPath.h"
 #include "LocalReadStream.h"
 #include "LocalTransferMeasure.h"
@@ -17,7 +18,6 @@
 #include "UniqueFd.h"
 
 #include <QDateTime>
-#include <QTimeZone>
 #include <QUuid>
 
 #include <cerrno>
@@ -36,17 +36,7 @@ namespace {
 
 QDateTime dateTimeOf(const timespec& time)
 {
-    return QDateTime::fromMSecsSinceEpoch(qint64(time.tv_sec) * 1000 + time.tv_nsec / 1000000,
-                                          QTimeZone::utc());
-}
-
-// The bytes of a folder path with a trailing "/", ready for a name to be appended.
-QByteArray folderPrefix(const QString& canonicalFolder)
-{
-    auto bytes = LocalPath::toBytes(canonicalFolder);
-    if (!bytes.endsWith('/'))
-        bytes.append('/');
-    return bytes;
+    return QDateTime::fromMSecsSinceEpoch(qint64(time.tv_sec) * 1000 + time.tv_nsec / 1000000, Qt::UTC);
 }
 
 std::optional<QDateTime> creationDate(const QByteArray& fsPath)
@@ -211,31 +201,7 @@ FileItem LocalFileSystemProvider::makeItem(const QByteArray& fsPath, const struc
 
 QList<FileItem> LocalFileSystemProvider::loadFolderContents(const QString& path)
 {
-    const auto fsPath = LocalPath::toBytes(path);
-    UniqueFd fd(::open(fsPath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!fd)
-        throw posixProviderError(errno, path);
-    DirectoryReader reader(std::move(fd));
-    if (!reader.isOpen())
-        throw posixProviderError(reader.error(), path);
-    const auto folder = ProviderPath::normalize(path);
-    const auto prefix = folderPrefix(folder);
-    QList<FileItem> items;
-    while (const dirent* entry = reader.next()) {
-        struct stat status {};
-        if (::fstatat(reader.fd(), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
-            // An entry removed between the read and its lookup is simply no longer there.
-            if (errno == ENOENT)
-                continue;
-            throw posixProviderError(errno, path);
-        }
-        const QByteArray nameBytes(entry->d_name);
-        auto name = LocalPath::fromBytes(nameBytes);
-        items.append(makeItem(prefix + nameBytes, status, ProviderPath::join(folder, name), name));
-    }
-    if (reader.error() != 0)
-        throw posixProviderError(reader.error(), path);
-    return items;
+    return LocalFolderListing::list(path, ProviderPath::normalize(path));
 }
 
 FileItem LocalFileSystemProvider::loadItem(const QString& path)

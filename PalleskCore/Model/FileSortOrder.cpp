@@ -1,5 +1,7 @@
 #include "FileSortOrder.h"
 
+#include "ParallelShares.h"
+
 #include <QCollator>
 #include <QCollatorSortKey>
 #include <QLocale>
@@ -7,6 +9,7 @@
 #include <algorithm>
 #include <limits>
 #include <numeric>
+#include <optional>
 #include <vector>
 
 namespace Pallesk {
@@ -33,6 +36,9 @@ const QCollator& collator()
     thread_local const QCollator shared = makeCollator();
     return shared;
 }
+
+// Below this many items per thread a sort runs on the calling thread alone.
+constexpr size_t entriesPerShare = 4096;
 
 int sign(int value)
 {
@@ -144,20 +150,41 @@ std::optional<FileSortField> FileSortFields::fromRawValue(const QString& text)
 QList<FileItem> FileSortOrder::sort(const QList<FileItem>& items,
                                     const QHash<QString, qint64>& measuredFolderSizes) const
 {
-    std::vector<SortEntry> entries;
-    entries.reserve(items.size());
-    for (const auto& item : items)
-        entries.push_back(makeEntry(item, field, measuredFolderSizes));
-    // Sort positions rather than entries: a sort key has no cheap move.
+    // Sort keys are the costly part of a large sort: each share of the items gets its keys on its own thread
+    // (the collator is per thread), then sorts its run of positions, and the sorted runs are merged.
+    // Positions, not entries, are sorted: a sort key has no cheap move.
+    const auto shares = ParallelShares::split(size_t(items.size()), entriesPerShare);
+    std::vector<std::optional<SortEntry>> entries(items.size());
     std::vector<qsizetype> positions(entries.size());
     std::iota(positions.begin(), positions.end(), 0);
-    std::stable_sort(positions.begin(), positions.end(), [this, &entries](qsizetype a, qsizetype b) {
-        return entryPrecedes(entries[a], entries[b], *this);
+    const auto precedes = [this, &entries](qsizetype a, qsizetype b) {
+        return entryPrecedes(*entries[a], *entries[b], *this);
+    };
+    ParallelShares::run(shares, [&](ParallelShares::Share share) {
+        for (size_t index = share.begin; index < share.end; ++index)
+            entries[index] = makeEntry(items[qsizetype(index)], field, measuredFolderSizes);
+        std::stable_sort(positions.begin() + share.begin, positions.begin() + share.end, precedes);
     });
-    QList<FileItem> sorted;
-    sorted.reserve(items.size());
-    for (const auto position : positions)
-        sorted.append(*entries[position].item);
+    // Merging neighbouring runs keeps the earlier run's items first among equals, as one stable sort would.
+    // The merges of one round are apart from each other and run at once.
+    for (size_t width = 1; width < shares.size(); width *= 2) {
+        std::vector<ParallelShares::Share> merges;
+        for (size_t first = 0; first + width < shares.size(); first += 2 * width)
+            merges.push_back({first, std::min(first + 2 * width, shares.size())});
+        ParallelShares::run(merges, [&](ParallelShares::Share merge) {
+            const auto begin = positions.begin() + qsizetype(shares[merge.begin].begin);
+            const auto middle = positions.begin() + qsizetype(shares[merge.begin + width].begin);
+            const auto end = positions.begin() + qsizetype(shares[merge.end - 1].end);
+            std::inplace_merge(begin, middle, end, precedes);
+        });
+    }
+    // Copying the items costs as much as a round of merges: every share fills its own part of the answer.
+    QList<FileItem> sorted(items.size());
+    FileItem* const target = sorted.data();
+    ParallelShares::run(shares, [&](ParallelShares::Share share) {
+        for (size_t index = share.begin; index < share.end; ++index)
+            target[index] = *entries[positions[index]]->item;
+    });
     return sorted;
 }
 

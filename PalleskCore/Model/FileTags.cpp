@@ -177,6 +177,16 @@ QList<FileTag> tagsOfLocalFile(const QByteArray& fsPath)
     return decode(*attribute);
 }
 
+QList<FileTag> tagsOfLocalEntry(int directoryFd, const QByteArray& folderPrefix, const char* entryName)
+{
+    static const QByteArray name = attributeName().toUtf8();
+    const auto attribute =
+        ExtendedAttributes::getAt(directoryFd, folderPrefix, entryName, name.constData(), maximumAttributeSize);
+    if (!attribute)
+        return {};
+    return decode(*attribute);
+}
+
 void setTags(const QStringList& names, const QString& path)
 {
     checkTaggable(path);

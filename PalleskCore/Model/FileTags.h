@@ -18,6 +18,10 @@ namespace FileTags {
 [[nodiscard]] QList<FileTag> tags(const QString& path);
 // The same for a local file given by its bytes (LocalPath::toBytes), as listings have them at hand.
 [[nodiscard]] QList<FileTag> tagsOfLocalFile(const QByteArray& fsPath);
+// The same for the entry entryName of the open folder directoryFd, whose path in bytes with a trailing "/" is
+// folderPrefix.
+[[nodiscard]] QList<FileTag> tagsOfLocalEntry(int directoryFd, const QByteArray& folderPrefix,
+                                              const char* entryName);
 // Decodes the attribute's bytes (binary or XML property list).
 [[nodiscard]] QList<FileTag> decode(const QByteArray& attribute);
 // Replaces the file's tags by names in order (an empty list removes the attribute), keeping the colour each

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace Pallesk {
 namespace {
 
@@ -175,6 +177,29 @@ TEST(FileSortOrderTests, PrecedesAgreesWithSort)
         }
     }
     EXPECT_TRUE(FileSortOrder{}.precedes(file("file 9"), file("file 10")));
+}
+
+// Large lists are sorted in runs on several threads and merged: the answer must be the one of a single stable
+// sort, ties in their listing order included.
+TEST(FileSortOrderTests, LargeListsSortAsOneStableSortWould)
+{
+    QList<FileItem> items;
+    // Five runs here: an odd count leaves one run out of a round of merges.
+    for (int index = 0; index < 21000; ++index) {
+        const auto name = QByteArray("item ") + QByteArray::number((index * 7919) % 5000);
+        auto item = index % 13 == 0 ? folder(name.constData()) : sized(name.constData(), index % 17);
+        item.path = QStringLiteral("/f/%1").arg(index);
+        items.append(item);
+    }
+    for (const auto field : {FileSortField::name, FileSortField::size}) {
+        for (const bool ascending : {true, false}) {
+            const FileSortOrder order{field, ascending};
+            auto expected = items;
+            std::stable_sort(expected.begin(), expected.end(),
+                             [&](const FileItem& a, const FileItem& b) { return order.precedes(a, b); });
+            EXPECT_EQ(order.sort(items), expected);
+        }
+    }
 }
 
 } // namespace

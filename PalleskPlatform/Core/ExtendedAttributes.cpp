@@ -5,8 +5,12 @@
 #include <QDir>
 #include <QTemporaryFile>
 
+#include <atomic>
 #include <cerrno>
+#include <fcntl.h>
+#include <sys/syscall.h>
 #include <sys/xattr.h>
+#include <unistd.h>
 
 namespace Pallesk::ExtendedAttributes {
 
@@ -33,6 +37,49 @@ std::optional<QByteArray> get(const QByteArray& file, const char* attribute, qin
     if (read != size)
         return std::nullopt;
     return value;
+}
+
+namespace {
+
+// getxattrat(2), Linux 6.13 and later; older C libraries name neither the call nor its arguments.
+constexpr long getxattratCall = 464;
+
+struct XattrArguments {
+    quint64 value;
+    quint32 size;
+    quint32 flags;
+};
+
+std::atomic<bool> getxattratMissing{false};
+
+ssize_t getRelative(int directoryFd, const char* entryName, const char* attribute, void* buffer, size_t size)
+{
+    XattrArguments arguments{quint64(reinterpret_cast<quintptr>(buffer)), quint32(size), 0};
+    return ::syscall(getxattratCall, directoryFd, entryName, AT_SYMLINK_NOFOLLOW, attribute, &arguments,
+                     sizeof arguments);
+}
+
+} // namespace
+
+std::optional<QByteArray> getAt(int directoryFd, const QByteArray& folderPrefix, const char* entryName,
+                                const char* attribute, qint64 maxSize)
+{
+    const auto file = [&] { return folderPrefix + entryName; };
+    if (getxattratMissing.load(std::memory_order_relaxed))
+        return get(file(), attribute, maxSize);
+    char small[1024];
+    const ssize_t direct = getRelative(directoryFd, entryName, attribute, small, sizeof small);
+    if (direct >= 0)
+        return direct > maxSize ? std::nullopt : std::optional<QByteArray>(QByteArray(small, direct));
+    if (errno == ENOSYS || errno == EPERM) {
+        // Kernels without the call, or filters refusing it: the whole path always works.
+        getxattratMissing.store(true, std::memory_order_relaxed);
+        return get(file(), attribute, maxSize);
+    }
+    // Rare large values take the path route, which asks for the size first.
+    if (errno != ERANGE)
+        return std::nullopt;
+    return get(file(), attribute, maxSize);
 }
 
 int set(const QString& path, const QString& name, const QByteArray& value)

@@ -17,6 +17,11 @@ namespace ExtendedAttributes {
 // The same for a file given by its bytes and an attribute name in UTF-8; one system call when the value is
 // small or missing, as it is for most files of a listing.
 [[nodiscard]] std::optional<QByteArray> get(const QByteArray& file, const char* name, qint64 maxSize = 65536);
+// The same for the entry named entryName in the open folder directoryFd whose path, in bytes and with a
+// trailing "/", is folderPrefix: looked up relative to the folder where the kernel can (getxattrat), else by
+// the entry's whole path.
+[[nodiscard]] std::optional<QByteArray> getAt(int directoryFd, const QByteArray& folderPrefix,
+                                              const char* entryName, const char* name, qint64 maxSize = 65536);
 // Sets the value; answers 0 or the errno of the failure.
 int set(const QString& path, const QString& name, const QByteArray& value);
 // Removes the attribute; answers 0 (also when it was missing) or the errno of the failure.

@@ -1,5 +1,7 @@
 #include "LocalPath.h"
 
+#include <algorithm>
+
 namespace Pallesk::LocalPath {
 
 namespace {
@@ -80,6 +82,9 @@ bool isEscape(char16_t unit)
 
 QString fromBytes(const QByteArray& bytes)
 {
+    // Most names are ASCII, which reads the same in every one of the forms.
+    if (std::all_of(bytes.cbegin(), bytes.cend(), [](char byte) { return (byte & 0x80) == 0; }))
+        return QString::fromLatin1(bytes);
     QString text;
     text.reserve(bytes.size());
     qsizetype i = 0;

@@ -1,3 +1,6 @@
+#include "DirectoryReader.h"
+#include "ExtendedAttributes.h"
+#include "FileTags.h"
 #include "LocalFileSystemProvider.h"
 #include "LocalPath.h"
 #include "LocalTestSupport.h"
@@ -202,6 +205,51 @@ TEST_F(LocalListing, EntriesVanishingDuringAListingAreLeftOut)
         EXPECT_NO_THROW((void)provider.contentsOfFolder(folder.path()));
     stop = true;
     churn.join();
+}
+
+// A folder of several thousand entries is listed by more than one thread: the answer must still be the folder's
+// order, with each entry described as a lookup of the item alone describes it, tags included (also those too
+// large for the first read of the attribute).
+TEST_F(LocalListing, LargeFoldersKeepTheirOrderAndEveryDetail)
+{
+    const auto base = LocalPath::toBytes(folder.path()) + '/';
+    for (int index = 0; index < 5000; ++index) {
+        const auto path = base + "entry-" + QByteArray::number(index);
+        if (index % 100 == 0)
+            ASSERT_EQ(::mkdir(path.constData(), 0755), 0);
+        else if (index % 250 == 1)
+            ASSERT_EQ(::symlink("entry-0", path.constData()), 0);
+        else
+            folder.write(LocalPath::fromBytes(path.mid(base.size())), QByteArray(index % 7, 'x'));
+    }
+    const bool attributes = ExtendedAttributes::supportsUserAttributes(folder.path());
+    const auto tagged = folder.filePath(QStringLiteral("entry-4999"));
+    const auto manyTagged = folder.filePath(QStringLiteral("entry-2502"));
+    if (attributes) {
+        FileTags::setTags({QStringLiteral("Red"), QStringLiteral("Work")}, tagged);
+        QStringList many;
+        for (int tag = 0; tag < 60; ++tag)
+            many.append(QStringLiteral("A rather long tag name, number %1").arg(tag));
+        FileTags::setTags(many, manyTagged);
+    }
+
+    QList<QString> order;
+    DirectoryReader reader(UniqueFd(::open(base.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)));
+    while (const dirent* entry = reader.next())
+        order.append(LocalPath::fromBytes(QByteArray(entry->d_name)));
+
+    const auto items = provider.contentsOfFolder(folder.path());
+    ASSERT_EQ(items.size(), order.size());
+    for (qsizetype index = 0; index < items.size(); ++index) {
+        ASSERT_EQ(items[index].name, order[index]);
+        ASSERT_EQ(items[index], provider.item(items[index].path)) << items[index].name.toStdString();
+    }
+    if (attributes) {
+        EXPECT_EQ(find(items, QStringLiteral("entry-4999"))->tags.size(), 2);
+        EXPECT_EQ(find(items, QStringLiteral("entry-2502"))->tags.size(), 60);
+    }
+    EXPECT_TRUE(find(items, QStringLiteral("entry-251"))->isDirectory);
+    EXPECT_TRUE(find(items, QStringLiteral("entry-251"))->isSymbolicLink);
 }
 
 TEST_F(LocalListing, DetailsOfFilesFoldersAndLinks)
