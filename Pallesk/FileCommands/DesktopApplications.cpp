@@ -3,6 +3,7 @@
 #include "Error.h"
 #include "LocalPath.h"
 #include "ProviderPath.h"
+#include "SpecialFileType.h"
 #include "UniqueFd.h"
 
 #include <QDir>
@@ -203,22 +204,6 @@ QByteArray leadingBytes(const QByteArray& path)
     const ssize_t length = ::read(fd.get(), data.data(), data.size());
     data.resize(length > 0 ? length : 0);
     return data;
-}
-
-// The type of an item that holds no contents to read, from its mode; empty for a regular file.
-QString specialFileType(mode_t mode)
-{
-    if (S_ISDIR(mode))
-        return QStringLiteral("inode/directory");
-    if (S_ISFIFO(mode))
-        return QStringLiteral("inode/fifo");
-    if (S_ISSOCK(mode))
-        return QStringLiteral("inode/socket");
-    if (S_ISCHR(mode))
-        return QStringLiteral("inode/chardevice");
-    if (S_ISBLK(mode))
-        return QStringLiteral("inode/blockdevice");
-    return {};
 }
 
 QString shownName(const QString& path)
@@ -502,9 +487,11 @@ QString DesktopApplications::mimeTypeOf(const QString& path)
     struct stat status {};
     if (::stat(bytes.constData(), &status) != 0)
         return database.mimeTypeForFile(name, QMimeDatabase::MatchExtension).name();
-    const QString special = specialFileType(status.st_mode);
-    if (!special.isEmpty())
-        return special;
+    // Folders, pipes, sockets and devices hold no contents to read.
+    if (S_ISDIR(status.st_mode))
+        return QStringLiteral("inode/directory");
+    if (const auto special = specialFileType(status.st_mode))
+        return *special;
     return database.mimeTypeForFileNameAndData(name, leadingBytes(bytes)).name();
 }
 

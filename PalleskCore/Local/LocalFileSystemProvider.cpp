@@ -12,6 +12,7 @@
 #include "LocalTransferMeasure.h"
 #include "LocalTreeRemover.h"
 #include "MakeProviderError.h"
+#include "SpecialFileType.h"
 #include "PlatformWords.h"
 #include "ProviderPath.h"
 #include "RenameWithoutReplacing.h"
@@ -147,20 +148,6 @@ FileSystemProviderError renameError(int error, const QString& sourcePath, const 
                 ProviderPath::parent(destinationPath).value_or(QStringLiteral("/")));
     }
     return posixProviderError(error, sourcePath);
-}
-
-// What a pipe, socket or device is, which no name or contents tell; absent for files and folders.
-std::optional<QString> specialFileType(mode_t mode)
-{
-    if (S_ISFIFO(mode))
-        return QStringLiteral("inode/fifo");
-    if (S_ISSOCK(mode))
-        return QStringLiteral("inode/socket");
-    if (S_ISCHR(mode))
-        return QStringLiteral("inode/chardevice");
-    if (S_ISBLK(mode))
-        return QStringLiteral("inode/blockdevice");
-    return std::nullopt;
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "LocalPath.h"
 #include "MakeProviderError.h"
 #include "ProviderPath.h"
+#include "SpecialFileType.h"
 
 #include <QDateTime>
 
@@ -185,9 +186,12 @@ private:
         const bool isLink = S_ISLNK(values.stx_mode);
         const bool isFolder = S_ISDIR(values.stx_mode);
         bool isDirectory = isFolder;
+        std::optional<QString> contentType = specialFileType(values.stx_mode);
         if (isLink) {
             struct stat target {};
-            isDirectory = ::fstatat(m_directoryFd, entryName, &target, 0) == 0 && S_ISDIR(target.st_mode);
+            const bool resolves = ::fstatat(m_directoryFd, entryName, &target, 0) == 0;
+            isDirectory = resolves && S_ISDIR(target.st_mode);
+            contentType = resolves ? specialFileType(target.st_mode) : QStringLiteral("inode/symlink");
         }
         auto name = LocalPath::fromBytes(QByteArray::fromRawData(entryName, qsizetype(std::strlen(entryName))));
         std::optional<qint64> size;
@@ -199,7 +203,7 @@ private:
         path.reserve(m_pathPrefix.size() + name.size());
         path.append(m_pathPrefix).append(name);
         block.items.append(FileItem(std::move(path), std::move(name), isDirectory, false, isLink, isHidden, size,
-                                    dateTimeOf(values.stx_mtime), std::nullopt, std::move(tags), std::nullopt,
+                                    dateTimeOf(values.stx_mtime), std::move(contentType), std::move(tags), std::nullopt,
                                     std::nullopt, std::nullopt, std::nullopt));
         return true;
     }
