@@ -4,10 +4,12 @@
 #include "ApplicationCommands.h"
 #include "BrowserSplitViewController.h"
 #include "CommandRouter.h"
+#include "DesktopTransferNotifier.h"
 #include "DualPaneViewController.h"
 #include "MainThread.h"
 #include "MainWindowController.h"
 #include "RunningCommandsAlert.h"
+#include "TransferQueue.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -48,9 +50,11 @@ AppDelegate::~AppDelegate()
 void AppDelegate::finishLaunching()
 {
     PALLESK_REQUIRE_MAIN_THREAD();
-    // Clearing the server-file cache, the main menu with the user's shortcuts, the status item, the
-    // volume-unmount approval and the notification delegate join this sequence with their own work, in
-    // that order, before the first window opens.
+    // Clearing the server-file cache, the main menu with the user's shortcuts, the status item and the
+    // volume-unmount approval join this sequence with their own work, in that order, before the
+    // notifier and the first window.
+    // The queue announces ended jobs through the notifier; nothing asks for anything now.
+    TransferQueue::shared().services().notifier = DesktopTransferNotifier::shared();
     openNewMainWindow();
     const auto waiting = m_requestsWaitingForLaunch.value_or(QList<OpenRequest>());
     m_requestsWaitingForLaunch.reset();
@@ -97,8 +101,10 @@ void AppDelegate::handleReopen()
     PALLESK_REQUIRE_MAIN_THREAD();
     if (isLaunching())
         return;
-    const bool hasVisibleWindow = std::any_of(m_windowControllers.begin(), m_windowControllers.end(),
-                                              [](MainWindowController* window) { return window->isVisible() && !window->isMinimized(); });
+    const bool hasVisibleWindow =
+        std::any_of(m_windowControllers.begin(), m_windowControllers.end(), [](MainWindowController* window) {
+            return window->isVisible() && !window->isMinimized();
+        });
     if (!hasVisibleWindow)
         openNewMainWindow();
     else
@@ -175,7 +181,8 @@ void AppDelegate::requestQuit()
         return;
     }
     // One question for all windows, asked application-modally.
-    Sheets::showAlert(nullptr, makeRunningCommandsAlert(running, QStringLiteral("Pallesk"), QStringLiteral("Quit")),
+    Sheets::showAlert(nullptr,
+                      makeRunningCommandsAlert(running, QStringLiteral("Pallesk"), QStringLiteral("Quit")),
                       [](int button) {
                           if (button == 0)
                               QApplication::quit();
@@ -195,7 +202,8 @@ bool AppDelegate::eventFilter(QObject* watched, QEvent* event)
 
 bool AppDelegate::respondsToCommand(const QString& id) const
 {
-    return id == Ids::newWindow || id == Ids::openWebsite || id == Ids::terminate || ApplicationCommands::respondsTo(id);
+    return id == Ids::newWindow || id == Ids::openWebsite || id == Ids::terminate ||
+           ApplicationCommands::respondsTo(id);
 }
 
 void AppDelegate::performCommand(const Command& command)
