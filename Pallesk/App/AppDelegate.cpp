@@ -7,6 +7,7 @@
 #include "DesktopTransferNotifier.h"
 #include "DualPaneViewController.h"
 #include "MainThread.h"
+#include "MainWindowCommands.h"
 #include "MainWindowController.h"
 #include "RunningCommandsAlert.h"
 #include "TransferQueue.h"
@@ -14,6 +15,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QEvent>
+#include <QTimer>
 #include <QUrl>
 
 namespace Pallesk {
@@ -37,8 +39,10 @@ bool isFileUrl(const QString& text)
 
 AppDelegate::AppDelegate(QObject* parent) : QObject(parent)
 {
+    quitApplication = [] { QApplication::quit(); };
     qApp->installEventFilter(this);
     CommandRouter::shared().setApplicationResponder(this);
+    installWindowMenus();
 }
 
 AppDelegate::~AppDelegate()
@@ -118,14 +122,26 @@ void AppDelegate::openNewMainWindow()
     const QPointer<AppDelegate> self(this);
     const QPointer<MainWindowController> weakWindow(window);
     window->onClose = [self, weakWindow] {
-        if (!self || !weakWindow)
-            return;
-        self->m_windowControllers.removeAll(weakWindow.data());
-        self->m_activationOrder.removeAll(weakWindow);
+        if (self && weakWindow)
+            self->windowDidClose(weakWindow.data());
     };
     m_windowControllers.append(window);
     window->show();
     bringForward(window);
+}
+
+void AppDelegate::windowDidClose(MainWindowController* window)
+{
+    m_windowControllers.removeAll(window);
+    m_activationOrder.removeAll(window);
+    if (!m_windowControllers.isEmpty() || m_keptReachableByStatusItem || isLaunching())
+        return;
+    // The window has already asked about its own terminals; the other windows are gone. Quit once the close
+    // has finished.
+    QTimer::singleShot(0, this, [this] {
+        if (m_windowControllers.isEmpty() && !m_keptReachableByStatusItem && quitApplication)
+            quitApplication();
+    });
 }
 
 MainWindowController* AppDelegate::frontmostWindow() const
@@ -177,15 +193,16 @@ void AppDelegate::requestQuit()
     PALLESK_REQUIRE_MAIN_THREAD();
     const int running = runningTerminalCount();
     if (running < 1) {
-        QApplication::quit();
+        if (quitApplication)
+            quitApplication();
         return;
     }
     // One question for all windows, asked application-modally.
     Sheets::showAlert(nullptr,
                       makeRunningCommandsAlert(running, QStringLiteral("Pallesk"), QStringLiteral("Quit")),
-                      [](int button) {
-                          if (button == 0)
-                              QApplication::quit();
+                      [self = QPointer<AppDelegate>(this)](int button) {
+                          if (button == 0 && self && self->quitApplication)
+                              self->quitApplication();
                       });
 }
 

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <functional>
 #include <optional>
 
 namespace Pallesk {
@@ -19,7 +20,8 @@ class MainWindowController;
 // The root of the running application: runs the launch, keeps the open main windows, turns handed-over
 // files and program URLs into open requests for the frontmost window (holding them until the launch is
 // done), asks before quitting while terminals run commands, and answers the application-wide commands.
-// Closing the last window leaves the application running. Main thread only.
+// Closing the last main window quits, unless the status item keeps the application reachable: on Linux a
+// process without a window or a tray item looks like one that has quit. Main thread only.
 class AppDelegate : public QObject, public Responder {
     Q_OBJECT
 public:
@@ -46,6 +48,11 @@ public:
 
     // Asks first while terminals run commands; quits unless the user cancels.
     void requestQuit();
+    // Whether the status item (the tray) is shown, so that the application stays reachable without windows.
+    void setKeptReachableByStatusItem(bool kept) { m_keptReachableByStatusItem = kept; }
+    // How the application ends (QApplication::quit); tests replace it.
+    std::function<void()> quitApplication;
+
     // The terminals of all windows that run a command.
     [[nodiscard]] int runningTerminalCount() const;
 
@@ -64,11 +71,13 @@ protected:
 private:
     [[nodiscard]] MainWindowController* frontmostWindow() const;
     void bringForward(MainWindowController* window);
+    void windowDidClose(MainWindowController* window);
 
     QList<MainWindowController*> m_windowControllers;
     // Main windows, most recently activated first.
     QList<QPointer<MainWindowController>> m_activationOrder;
     std::optional<QList<OpenRequest>> m_requestsWaitingForLaunch = QList<OpenRequest>();
+    bool m_keptReachableByStatusItem = false;
 };
 
 } // namespace Pallesk

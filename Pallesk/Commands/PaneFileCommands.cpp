@@ -23,11 +23,13 @@ PaneFileCommands::PaneFileCommands(PaneCommandHost& host, Services services, QOb
 const QStringList& PaneFileCommands::commandIDs()
 {
     namespace C = PaneCommands;
-    static const QStringList ids{C::copyToOtherPane, C::moveToOtherPane, C::duplicate,
-                                 C::paste,           C::moveItemsHere,   C::copy,
-                                 C::newFolder,       C::newFile,         C::moveToTrash,
-                                 C::renameSelection, C::getInfo,         C::copyURL,
-                                 C::openInTerminal};
+    static const QStringList ids{C::copyToOtherPane, C::moveToOtherPane,
+                                 C::duplicate,       C::paste,
+                                 C::moveItemsHere,   C::copy,
+                                 C::newFolder,       C::newFile,
+                                 C::moveToTrash,     C::deleteImmediately,
+                                 C::renameSelection, C::getInfo,
+                                 C::copyURL,         C::openInTerminal};
     return ids;
 }
 
@@ -59,7 +61,10 @@ void PaneFileCommands::perform(const Command& command)
         createNewFile();
     else if (id == C::moveToTrash)
         moveToTrash();
-    else if (id == C::renameSelection)
+    else if (id == C::deleteImmediately) {
+        if (const auto items = m_host.selectedItems(); !items.isEmpty())
+            confirmPermanentDeletion(items);
+    } else if (id == C::renameSelection)
         renameSelection();
     else if (id == C::getInfo)
         getInfo();

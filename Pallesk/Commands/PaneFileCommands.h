@@ -103,6 +103,8 @@ public:
     void copyURL();
     [[nodiscard]] QList<QUrl> selectionURLs() const;
     [[nodiscard]] static bool canOpenInTerminal(const FileSystemProvider& provider);
+    // Get Info hands on to the inspector: it answers only where that command has a working responder.
+    [[nodiscard]] bool canGetInfo() const;
     void openInTerminal();
     void openPathInTerminal(const QString& folderPath);
     // The script that opens an ssh session in the folder of the server (the seam of SSHTerminalAccess).
@@ -118,6 +120,8 @@ private:
     [[nodiscard]] Defaults& defaults() const;
     void createNewItem(const QString& placeholder, bool keepsExtension, bool isFolder);
     void finishInlineRename(const InlineRenameEditor::Ending& ending, int row);
+    // Tells why a typed name cannot be used ("Not a valid name"); an empty one only beeps.
+    void refuseName(const QString& name);
 
     PaneCommandHost& m_host;
     Services m_services;

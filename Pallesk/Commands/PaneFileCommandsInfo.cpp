@@ -15,10 +15,20 @@
 
 namespace Pallesk {
 
+namespace {
+const QString showInspector = QStringLiteral("showInspector");
+}
+
+bool PaneFileCommands::canGetInfo() const
+{
+    CommandItem inspector{CommandItem::Kind::shortcut, showInspector};
+    return CommandRouter::shared().validate(inspector, m_host.fileView());
+}
+
 void PaneFileCommands::getInfo()
 {
     Command command;
-    command.id = QStringLiteral("showInspector");
+    command.id = showInspector;
     command.sender = m_host.fileView();
     CommandRouter::shared().perform(command, m_host.fileView());
 }

@@ -1,6 +1,7 @@
 // New items, removal and rename.
 #include "PaneFileCommands.h"
 
+#include "AvailableName.h"
 #include "FileNaming.h"
 #include "FileSystemChange.h"
 #include "FileSystemProviderError.h"
@@ -123,9 +124,11 @@ void PaneFileCommands::confirmPermanentDeletion(const QList<FileItem>& items)
     auto* window = m_host.window();
     if (!window)
         return;
-    const auto alert = m_host.provider()->forbidsFiles(m_host.currentPath())
-                           ? makeDeleteBucketsAlert(items)
-                           : makePermanentDeletionAlert(items);
+    auto alert = m_host.provider()->forbidsFiles(m_host.currentPath()) ? makeDeleteBucketsAlert(items)
+                                                                       : makePermanentDeletionAlert(items);
+    // Asked for with Shift+Delete where a Trash exists: only the last sentence holds there.
+    if (m_host.provider()->supportsTrash())
+        alert.informativeText = QStringLiteral("You can’t undo this action.");
     QPointer<PaneFileCommands> self(this);
     Sheets::showAlert(window, alert, [self, items](int button) {
         if (self && button == 0)
@@ -239,10 +242,29 @@ void PaneFileCommands::finishInlineRename(const InlineRenameEditor::Ending& endi
         if (decision.outcome == InlineRename::Outcome::rename)
             renameItem(item, decision.newName);
         else if (decision.outcome == InlineRename::Outcome::refused)
-            QApplication::beep();
+            refuseName(InlineRename::trimmed(ending.text));
     }
     if (onInlineRenameEnded)
         onInlineRenameEnded();
+}
+
+void PaneFileCommands::refuseName(const QString& name)
+{
+    // An emptied field only beeps; any other refused name says why.
+    auto* window = m_host.window();
+    if (name.isEmpty() || !window) {
+        QApplication::beep();
+        return;
+    }
+    Sheets::Alert alert;
+    alert.style = Sheets::Alert::Style::warning;
+    alert.messageText = QStringLiteral("Not a valid name");
+    alert.informativeText = name.contains(u'/') ? QStringLiteral("A name can’t contain “/”.")
+                            : name.contains(QChar(0))
+                                ? QStringLiteral("A name can’t contain a null character.")
+                                : QStringLiteral("A name can’t be “.” or “..”.");
+    alert.buttons = {QStringLiteral("OK")};
+    Sheets::showAlert(window, alert);
 }
 
 void PaneFileCommands::renameItem(const FileItem& item, const QString& newName)

@@ -1,6 +1,7 @@
 #include "PaneMenuCommands.h"
 
 #include "EmailShare.h"
+#include "FilePasteboard.h"
 #include "Jobs.h"
 #include "MainThread.h"
 #include "PaneCommandHost.h"
@@ -26,9 +27,10 @@ PaneMenuCommands::PaneMenuCommands(PaneCommandHost& host, Services services, QOb
 
 const QStringList& PaneMenuCommands::commandIDs()
 {
-    static const QStringList ids{C::copyPath,        C::copyName,      C::deselectAllItems,   C::invertSelection,
-                                 C::showGoToFolder,  C::showInFinder,  C::shareSelection,     C::addToSidebar,
-                                 C::ejectVolume,     C::downloadCloudItems, C::removeCloudDownloads};
+    static const QStringList ids{C::copyPath,         C::copyName,           C::selectAll,
+                                 C::deselectAllItems, C::invertSelection,    C::showGoToFolder,
+                                 C::showInFinder,     C::shareSelection,     C::addToSidebar,
+                                 C::ejectVolume,      C::downloadCloudItems, C::removeCloudDownloads};
     return ids;
 }
 
@@ -47,6 +49,8 @@ void PaneMenuCommands::perform(const Command& command)
         copyPath();
     else if (id == C::copyName)
         copyName();
+    else if (id == C::selectAll)
+        m_host.selectRows(PaneMenuQueries::invertedRows({}, int(m_host.items().size())));
     else if (id == C::deselectAllItems)
         m_host.selectRows({});
     else if (id == C::invertSelection)
@@ -87,13 +91,14 @@ CloudFileBackend& PaneMenuCommands::cloud() const
 
 void PaneMenuCommands::copyPath()
 {
-    clipboard().setText(
-        SelectionText::copyPathText(*m_host.provider(), m_host.selectedItems(), m_host.currentPath()));
+    clipboard().setMimeData(FilePasteboard::makeTextData(
+        SelectionText::copyPathText(*m_host.provider(), m_host.selectedItems(), m_host.currentPath())));
 }
 
 void PaneMenuCommands::copyName()
 {
-    clipboard().setText(SelectionText::copyNameText(m_host.selectedItems(), m_host.currentPath()));
+    clipboard().setMimeData(FilePasteboard::makeTextData(
+        SelectionText::copyNameText(m_host.selectedItems(), m_host.currentPath())));
 }
 
 void PaneMenuCommands::invertSelection()

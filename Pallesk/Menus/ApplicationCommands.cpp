@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QMainWindow>
 
+#include <algorithm>
+
 namespace Pallesk::ApplicationCommands {
 
 namespace {
@@ -64,7 +66,15 @@ void perform(const Command& command)
 bool validate(CommandItem& item)
 {
     if (item.id == installCommandLineTool)
-        return !CommandLineToolInstaller::shared().isInstalling();
+        return CommandLineToolInstaller::shared().canInstall();
+    // Show All has something to do only while a main window is minimised.
+    const auto windows = mainWindows();
+    if (item.id == showAll)
+        return std::any_of(windows.begin(), windows.end(),
+                           [](QMainWindow* window) { return window->isMinimized(); });
+    // Bringing windows forward needs one that is not already the front window.
+    if (item.id == bringAllToFront)
+        return windows.size() > 1 || (windows.size() == 1 && !windows.first()->isActiveWindow());
     return true;
 }
 

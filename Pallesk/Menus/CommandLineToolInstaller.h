@@ -71,6 +71,8 @@ public:
     // Starts an install; does nothing while one is running.
     void install();
     [[nodiscard]] bool isInstalling() const { return m_installing; }
+    // Whether an install can start now: none is running and this application has its tool file.
+    [[nodiscard]] bool canInstall() const { return !m_installing && m_configuration().source.has_value(); }
 
     static QString alreadyInstalledMessage();
     static QString installedMessage();

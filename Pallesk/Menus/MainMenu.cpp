@@ -82,6 +82,37 @@ private:
     QMenu* m_menu;
 };
 
+// While the active side has one tab, Close Tab reads "Close Window" (its responder retitles it as the menu
+// opens); the menu then lists that command once. The Close Window item leaves the menu but stays an action
+// of the window, so its shortcut keeps working.
+void showOneCloseWindowItem(QMenu* menu, QAction* closeTab, QAction* closeWindow)
+{
+    QObject::connect(menu, &QMenu::aboutToShow, closeWindow, [menu, closeTab, closeWindow] {
+        const bool duplicate = closeTab->text() == closeWindow->text();
+        const bool listed = menu->actions().contains(closeWindow);
+        if (duplicate && listed) {
+            if (auto* window = menu->parentWidget() ? menu->parentWidget()->window() : nullptr)
+                window->addAction(closeWindow);
+            menu->removeAction(closeWindow);
+        } else if (!duplicate && !listed) {
+            const auto actions = menu->actions();
+            const int index = int(actions.indexOf(closeTab));
+            // Close Tab, Close Other Tabs, Close Tabs to the Right, then Close Window.
+            QAction* before = index >= 0 && index + 3 < actions.size() ? actions.at(index + 3) : nullptr;
+            menu->insertAction(before, closeWindow);
+        }
+    });
+}
+
+// The Linux key that deletes at once, after the permanent-deletion question; it has no menu item.
+void addKeyConventions(QWidget* window)
+{
+    auto* deleteImmediately = new QAction(QStringLiteral("Delete Immediately"), window);
+    CommandRouter::shared().bind(deleteImmediately, QStringLiteral("deleteImmediately"));
+    deleteImmediately->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_Delete));
+    window->addAction(deleteImmediately);
+}
+
 // A menu whose items are validated each time it opens.
 QMenu* newMenu(const QString& title, QWidget* parent)
 {
@@ -144,15 +175,18 @@ void fillFileMenu(QMenu* menu, const MainMenuSubmenus& submenus)
     m.item(QStringLiteral("Restore Deleted Files…"), QStringLiteral("restoreDeletedFiles"));
     m.item(QStringLiteral("Download To…"), QStringLiteral("downloadSelection"));
     m.separator();
-    m.item(QStringLiteral("Move to %1").arg(PlatformWords::trash()), QStringLiteral("moveToTrash"),
-           deleteKey);
+    auto* trash = m.item(QStringLiteral("Move to %1").arg(PlatformWords::trash()),
+                         QStringLiteral("moveToTrash"), deleteKey);
+    trash->setShortcuts({trash->shortcut(), QKeySequence(Qt::Key_Delete)});
     m.item(QStringLiteral("Eject"), QStringLiteral("ejectVolume"), QStringLiteral("e"));
     m.separator();
-    m.item(QStringLiteral("Close Tab"), QStringLiteral("closeTab"), QStringLiteral("w"));
+    auto* closeTab = m.item(QStringLiteral("Close Tab"), QStringLiteral("closeTab"), QStringLiteral("w"));
     m.item(QStringLiteral("Close Other Tabs"), QStringLiteral("closeOtherTabs"), QStringLiteral("w"),
            command | option);
     m.item(QStringLiteral("Close Tabs to the Right"), QStringLiteral("closeTabsToTheRight"));
-    m.item(QStringLiteral("Close Window"), QStringLiteral("performClose"), QStringLiteral("W"));
+    auto* closeWindow =
+        m.item(QStringLiteral("Close Window"), QStringLiteral("performClose"), QStringLiteral("W"));
+    showOneCloseWindowItem(menu, closeTab, closeWindow);
 }
 
 QMenu* makeCopyPathMenu(QWidget* parent)
@@ -239,9 +273,15 @@ void fillGoMenu(QMenu* menu, const StandardLocation::Folders& folders)
     MenuFiller m(menu);
     m.item(QStringLiteral("Quick Open…"), QStringLiteral("showQuickOpen"), QStringLiteral("P"));
     m.separator();
-    m.item(QStringLiteral("Back"), QStringLiteral("goBack"), QStringLiteral("["));
-    m.item(QStringLiteral("Forward"), QStringLiteral("goForward"), QStringLiteral("]"));
-    m.item(QStringLiteral("Enclosing Folder"), QStringLiteral("goToEnclosingFolder"), upArrow);
+    auto* back = m.item(QStringLiteral("Back"), QStringLiteral("goBack"), QStringLiteral("["));
+    auto* forward = m.item(QStringLiteral("Forward"), QStringLiteral("goForward"), QStringLiteral("]"));
+    auto* enclosing =
+        m.item(QStringLiteral("Enclosing Folder"), QStringLiteral("goToEnclosingFolder"), upArrow);
+    // The keys of this desktop's file managers, beside the mapped ones.
+    back->setShortcuts(
+        {back->shortcut(), QKeySequence(Qt::ALT | Qt::Key_Left), QKeySequence(Qt::Key_Backspace)});
+    forward->setShortcuts({forward->shortcut(), QKeySequence(Qt::ALT | Qt::Key_Right)});
+    enclosing->setShortcuts({enclosing->shortcut(), QKeySequence(Qt::ALT | Qt::Key_Up)});
     m.separator();
     for (const auto& location : StandardLocation::goMenuLocations(folders)) {
         m.item(location.title, QStringLiteral("goToLocation"), location.keyEquivalent,
@@ -346,6 +386,8 @@ QMenuBar* buildMainMenu(const MainMenuSubmenus& submenus, QWidget* parent)
     fillCommandsMenu(topMenu(bar, QStringLiteral("Commands")));
     fillWindowMenu(topMenu(bar, QStringLiteral("Window")), submenus);
     fillHelpMenu(topMenu(bar, QStringLiteral("Help")));
+    if (parent)
+        addKeyConventions(parent);
     return bar;
 }
 

@@ -21,14 +21,18 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
+#include <QStyle>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWidgetAction>
+
+#include <algorithm>
 
 namespace Pallesk {
 
@@ -160,6 +164,7 @@ void MainToolbarController::install(QToolBar* toolBar)
         menu.exec(toolBar->mapToGlobal(point));
     });
     CommandRouter::shared().attachToolBar(toolBar);
+    toolBar->installEventFilter(this);
     applyLayout(m_store.load());
 }
 
@@ -175,6 +180,7 @@ void MainToolbarController::applyLayout(const QStringList& identifiers)
     for (const auto& identifier : items)
         insertItem(m_toolBar, identifier);
     m_store.save(items);
+    fitFilterField();
     CommandRouter::shared().setNeedsValidation();
     if (auto* pane = activePane()) {
         updateFilterField(pane);
@@ -342,8 +348,44 @@ bool MainToolbarController::filterFieldCommand(FilterFieldCommand command)
     return pane && pane->handleFilterFieldCommand(command);
 }
 
+void MainToolbarController::fitFilterField()
+{
+    if (!m_toolBar || !m_filterItem)
+        return;
+    const int spacing = m_toolBar->layout()->spacing();
+    int before = 0;
+    bool found = false;
+    for (auto* action : m_toolBar->actions()) {
+        QWidget* widget = m_toolBar->widgetForAction(action);
+        if (widget == m_filterItem) {
+            found = true;
+            break;
+        }
+        if (!widget || action->property(identifierProperty).toString() == Items::System::flexibleSpace)
+            continue;
+        before += std::max(widget->sizeHint().width(), widget->minimumWidth()) + spacing;
+    }
+    if (!found)
+        return;
+    const QMargins margins = m_toolBar->contentsMargins() + m_toolBar->layout()->contentsMargins();
+    const int extension =
+        m_toolBar->style()->pixelMetric(QStyle::PM_ToolBarExtensionExtent, nullptr, m_toolBar);
+    // A few points more than the layout's own spacing, as its rounding needs.
+    const int slack = 4 * spacing + 8;
+    const int room = m_toolBar->width() - margins.left() - margins.right() - before - extension - slack;
+    const int width = std::clamp(room, minimumFilterFieldWidth, filterFieldWidth);
+    if (width == m_filterItem->width() && m_filterItem->minimumWidth() == width)
+        return;
+    m_filterItem->setFixedWidth(width);
+    // The toolbar laid its items out for the old width while it was being resized: lay them out again.
+    QMetaObject::invokeMethod(
+        m_toolBar, [toolBar = m_toolBar] { toolBar->layout()->invalidate(); }, Qt::QueuedConnection);
+}
+
 bool MainToolbarController::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_toolBar && event->type() == QEvent::Resize)
+        fitFilterField();
     if (watched == m_filterItem && event->type() == QEvent::KeyPress) {
         if (filterFieldCommand(::Pallesk::filterFieldCommand(*static_cast<QKeyEvent*>(event))))
             return true;

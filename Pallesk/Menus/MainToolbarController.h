@@ -26,6 +26,8 @@ class MainToolbarController : public QObject {
 public:
     static inline const QString autosaveName = QStringLiteral("BrowserToolbar.v4");
     static constexpr int filterFieldWidth = 220;
+    // The field narrows down to this in a narrow window before it would go into the overflow menu.
+    static constexpr int minimumFilterFieldWidth = 120;
 
     explicit MainToolbarController(QObject* parent = nullptr);
     ~MainToolbarController() override;
@@ -84,6 +86,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Narrows the search field to the room left after the items before it (flexible spaces giving theirs up),
+    // so that the items after it go into the overflow menu first.
+    void fitFilterField();
     QAction* makeCommandItem(QToolBar* toolBar, const QString& identifier, const QString& text,
                              const QString& symbol, const QString& command);
     QWidget* makeViewModeGroup(QToolBar* toolBar);

@@ -5,13 +5,16 @@
 
 #include "BrowserSplitViewController.h"
 #include "CommandRouter.h"
+#include "FileUndo.h"
 #include "MainMenu.h"
 #include "MainThread.h"
 #include "MainToolbarController.h"
+#include "MainWindowController.h"
 
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QToolBar>
+#include <QUndoStack>
 
 namespace Pallesk {
 
@@ -23,6 +26,8 @@ const QString performClose = QStringLiteral("performClose");
 const QString toggleFullScreen = QStringLiteral("toggleFullScreen");
 const QString runToolbarCustomizationPalette = QStringLiteral("runToolbarCustomizationPalette");
 const QString showTransfers = QStringLiteral("showTransfers");
+const QString undo = QStringLiteral("undo");
+const QString redo = QStringLiteral("redo");
 } // namespace
 } // namespace Ids
 
@@ -37,7 +42,7 @@ bool MainWindowCommands::isWindowCommand(const QString& id)
 {
     return id == Ids::performMiniaturize || id == Ids::performZoom || id == Ids::performClose ||
            id == Ids::toggleFullScreen || id == Ids::runToolbarCustomizationPalette ||
-           id == Ids::showTransfers;
+           id == Ids::showTransfers || id == Ids::undo || id == Ids::redo;
 }
 
 bool MainWindowCommands::respondsToCommand(const QString& id) const
@@ -68,6 +73,10 @@ void MainWindowCommands::performCommand(const Command& command)
         m_toolbar->runCustomizationPalette();
     else if (id == Ids::showTransfers && m_toolbar)
         m_toolbar->toggleTransfersPopover();
+    else if (id == Ids::undo || id == Ids::redo) {
+        auto* stack = FileUndo::undoStack(m_window);
+        id == Ids::undo ? stack->undo() : stack->redo();
+    }
 }
 
 bool MainWindowCommands::validateCommand(CommandItem& item)
@@ -85,6 +94,17 @@ bool MainWindowCommands::validateCommand(CommandItem& item)
         return m_toolbar && m_toolbar->toolBar();
     if (id == Ids::showTransfers)
         return m_toolbar && m_toolbar->hasTransfersView();
+    if (id == Ids::undo || id == Ids::redo) {
+        // The window's file undo stack; its entries name their action ("Undo Rename").
+        const auto* stack = FileUndo::undoStack(m_window);
+        const bool isUndo = id == Ids::undo;
+        const QString action = isUndo ? stack->undoText() : stack->redoText();
+        if (item.kind == CommandItem::Kind::menuItem) {
+            const QString verb = isUndo ? QStringLiteral("Undo") : QStringLiteral("Redo");
+            item.title = action.isEmpty() ? verb : verb + u' ' + action;
+        }
+        return isUndo ? stack->canUndo() : stack->canRedo();
+    }
     return true;
 }
 
@@ -101,6 +121,11 @@ MainToolbarController* installMenuBarAndToolbar(QMainWindow* window, QToolBar* t
     toolBar->show();
     new MainWindowCommands(window, toolbar, browser);
     return toolbar;
+}
+
+void installWindowMenus()
+{
+    MainWindowController::setMenusInstaller(&installMenuBarAndToolbar);
 }
 
 } // namespace Pallesk

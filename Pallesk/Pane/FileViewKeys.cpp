@@ -4,6 +4,8 @@
 #include "KeyMapping.h"
 #include "PaneCommands.h"
 
+#include <QAbstractItemView>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QWidget>
 
@@ -52,9 +54,44 @@ QString fileViewKeyCommand(FileViewKeyAction action)
     return {};
 }
 
+namespace {
+
+// Home and End go to the first and the last item of every view (a table's own keys would move along the
+// row's columns), selecting it; with Shift they extend the selection from the current item.
+bool moveToEnd(const QKeyEvent& event, QWidget* view)
+{
+    const int key = event.key();
+    const auto modifiers = event.modifiers() & ~Qt::KeypadModifier;
+    if ((key != Qt::Key_Home && key != Qt::Key_End) || (modifiers & ~Qt::ShiftModifier))
+        return false;
+    auto* itemView = qobject_cast<QAbstractItemView*>(view);
+    if (!itemView || !itemView->model() || !itemView->selectionModel())
+        return false;
+    const QAbstractItemModel& model = *itemView->model();
+    const int rows = model.rowCount(itemView->rootIndex());
+    if (rows == 0)
+        return true;
+    const QModelIndex target = model.index(key == Qt::Key_Home ? 0 : rows - 1, 0, itemView->rootIndex());
+    QItemSelectionModel& selection = *itemView->selectionModel();
+    const QModelIndex anchor = selection.currentIndex().isValid() ? selection.currentIndex() : target;
+    if (modifiers & Qt::ShiftModifier) {
+        selection.select(QItemSelection(anchor.siblingAtColumn(0), target),
+                         QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        selection.setCurrentIndex(target, QItemSelectionModel::NoUpdate);
+    } else {
+        selection.setCurrentIndex(target, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
+    itemView->scrollTo(target);
+    return true;
+}
+
+} // namespace
+
 bool handleFileViewKeyDown(const QKeyEvent& event, QWidget* view,
                            const std::function<void(bool next)>& moveFocus)
 {
+    if (moveToEnd(event, view))
+        return true;
     const FileViewKeyAction action = fileViewKeyAction(event.key(), event.modifiers());
     switch (action) {
     case FileViewKeyAction::none:

@@ -28,7 +28,8 @@ enum class FileViewKeyAction {
 [[nodiscard]] QString fileViewKeyCommand(FileViewKeyAction action);
 
 // Applies the table to a key press in view: commands go through the command router from view (the view is
-// their sender); Tab moves the keyboard focus with moveFocus (true: next). True when the key was consumed.
+// their sender); Tab moves the keyboard focus with moveFocus (true: next); Home and End select the first and
+// the last item of an item view (with Shift, up to it). True when the key was consumed.
 bool handleFileViewKeyDown(const QKeyEvent& event, QWidget* view,
                            const std::function<void(bool next)>& moveFocus);
 

@@ -32,6 +32,7 @@ inline const QString switchViewMode = QStringLiteral("switchViewMode");
 inline const QString toggleQuickLook = QStringLiteral("toggleQuickLook");
 inline const QString showGoToFolder = QStringLiteral("showGoToFolder");
 inline const QString showSearch = QStringLiteral("showSearch");
+inline const QString selectAll = QStringLiteral("selectAll");
 inline const QString deselectAllItems = QStringLiteral("deselectAllItems");
 inline const QString invertSelection = QStringLiteral("invertSelection");
 inline const QString showQuickSelect = QStringLiteral("showQuickSelect");
@@ -40,6 +41,8 @@ inline const QString selectPreviousTab = QStringLiteral("selectPreviousTab");
 
 // File commands
 inline const QString moveToTrash = QStringLiteral("moveToTrash");
+// Deletes the selection without the Trash, after the permanent-deletion question (Shift+Delete).
+inline const QString deleteImmediately = QStringLiteral("deleteImmediately");
 inline const QString duplicate = QStringLiteral("duplicate");
 inline const QString changeCase = QStringLiteral("changeCase");
 inline const QString renameSelection = QStringLiteral("renameSelection");

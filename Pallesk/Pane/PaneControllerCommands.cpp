@@ -306,12 +306,15 @@ bool PaneController::validateAction(const QString& id) const
         table.insert(C::deselectAllItems, selection);
         const Rule hasRows = [](const PaneController& p) { return p.m_model->rowCount() > 0; };
         table.insert(C::invertSelection, hasRows);
+        table.insert(C::selectAll, hasRows);
         table.insert(C::showQuickSelect, hasRows);
 
         // File commands.
-        table.insert(C::moveToTrash, [=](const PaneController& p) {
+        const Rule removeRule = [=](const PaneController& p) {
             return writable(p) && selection(p) && (!managed(p) || noSelectedFolder(p));
-        });
+        };
+        table.insert(C::moveToTrash, removeRule);
+        table.insert(C::deleteImmediately, removeRule);
         const Rule duplicateRule = [=](const PaneController& p) {
             return writable(p) && !managed(p) && files(p) && !results(p) && selection(p);
         };
@@ -412,6 +415,9 @@ bool PaneController::validateAction(const QString& id) const
 
     if (id.isEmpty())
         return true;
+    if (fileCommandEnabled)
+        if (const auto enabled = fileCommandEnabled(id))
+            return *enabled;
     const auto rule = rules.constFind(id);
     return rule == rules.constEnd() || (*rule)(*this);
 }

@@ -1,5 +1,6 @@
 #include "BrowserSplitViewController.h"
 
+#include "CommandRouter.h"
 #include "Defaults.h"
 #include "DualPaneViewController.h"
 #include "FileSortOrder.h"
@@ -14,6 +15,7 @@
 #include "SpaceMapViewController.h"
 
 #include <QHBoxLayout>
+#include <QScopedValueRollback>
 #include <QSplitter>
 
 #include <memory>
@@ -71,6 +73,7 @@ BrowserSplitViewController::BrowserSplitViewController(QWidget* parent)
     m_splitView->setSizes({200, 980, 0});
     if (const auto saved = Defaults::standard().data(splitAutosaveKey))
         m_splitView->restoreState(*saved);
+    updateSidebarVisibility();
     // The inspector has no sections yet: it stays closed.
     setInspectorCollapsed(true);
 
@@ -108,6 +111,7 @@ void BrowserSplitViewController::installCallbacks()
         if (ids != self->m_shownConnections) {
             self->m_shownConnections = ids;
             self->m_sidebar->reloadSections();
+            self->updateSidebarVisibility();
         }
     };
     m_dualPane->onInspectionChange = [self](PaneViewController* pane) {
@@ -127,6 +131,12 @@ void BrowserSplitViewController::installCallbacks()
         if (self)
             self->measuredFolderSizesChanged(sizes);
     };
+}
+
+void BrowserSplitViewController::updateSidebarVisibility()
+{
+    // Until the sidebar has rows it takes no room (an empty column would be a seam beside the panes).
+    m_sidebar->setVisible(m_sidebar->hasRows());
 }
 
 // MARK: Inspector
@@ -286,6 +296,17 @@ Responder* BrowserSplitViewController::supplementalTarget(const QString& id) con
          std::initializer_list<Responder*>{m_dualPane->activePane(), m_dualPane->activeTabs(), m_dualPane}) {
         if (candidate && candidate->respondsToCommand(id))
             return candidate;
+    }
+    // The other links of the active pane's chain (its terminal), as if the focus were in its file view.
+    auto* pane = m_dualPane->activePane();
+    if (!pane || m_isResolvingPaneChain)
+        return nullptr;
+    const QScopedValueRollback resolving(m_isResolvingPaneChain, true);
+    for (Responder* link : CommandRouter::shared().chain(pane->currentFileView())) {
+        if (link == this)
+            break;
+        if (link->respondsToCommand(id))
+            return link;
     }
     return nullptr;
 }

@@ -53,13 +53,14 @@ public:
 
 private:
     void installCallbacks();
+    void updateSidebarVisibility();
     void inspectorCollapseChanged();
     void toggleSpaceMap();
     void toggleTransferDetails();
     void showInspector();
     void measuredFolderSizesChanged(const QHash<QString, qint64>& sizes);
     // The responder that takes a command the window does not answer itself: the active pane, its tab set,
-    // then the dual pane.
+    // then the dual pane, then the other links of the active pane's chain (its terminal).
     [[nodiscard]] Responder* supplementalTarget(const QString& id) const;
     void saveSplitPosition();
 
@@ -67,6 +68,7 @@ private:
     DualPaneViewController* m_dualPane;
     InspectorPanelViewController* m_inspector;
     QSplitter* m_splitView;
+    mutable bool m_isResolvingPaneChain = false;
     QSet<QString> m_shownConnections;
     QPointer<PaneViewController> m_paneShowingMeasuredSizes;
 };

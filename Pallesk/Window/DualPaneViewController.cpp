@@ -17,8 +17,10 @@
 #include "PaneViewController.h"
 #include "ProviderPath.h"
 #include "SavedServerStore.h"
+#include "ServerConnections.h"
 #include "ServerConnector.h"
 #include "Sheets.h"
+#include "StandardLocation.h"
 #include "WorkspaceNameDialog.h"
 #include "WorkspaceStore.h"
 
@@ -99,6 +101,8 @@ DualPaneViewController::DualPaneViewController(QWidget* parent)
     if (const auto saved = Defaults::standard().data(splitAutosaveKey))
         m_splitView->restoreState(*saved);
     connect(m_splitView, &QSplitter::splitterMoved, this, &DualPaneViewController::saveSplitPosition);
+    connect(&ServerConnections::shared(), &ServerConnections::willDisconnect, this,
+            &DualPaneViewController::leaveServer);
 
     updateTabBarVisibility();
     activateTabs(m_leftTabs);
@@ -135,8 +139,9 @@ PaneSide DualPaneViewController::side(PaneTabsViewController* tabs) const
 
 QString DualPaneViewController::fallbackFolder(PaneSide side)
 {
-    const QString home = QDir::homePath();
-    return side == PaneSide::left ? home : ProviderPath::join(home, QStringLiteral("Downloads"));
+    // The right side starts in the desktop's download folder, the one Go › Downloads opens.
+    const auto folders = StandardLocation::Folders::standard();
+    return side == PaneSide::left ? folders.home : folders.downloads;
 }
 
 // MARK: Building
@@ -440,6 +445,8 @@ QSet<QString> DualPaneViewController::connectedServerProviderIDs() const
 
 FileSystemProviderPtr DualPaneViewController::connectedProvider(const QString& providerID) const
 {
+    if (auto connected = ServerConnections::shared().provider(providerID))
+        return connected;
     for (auto* tabs : {m_leftTabs, m_rightTabs}) {
         for (auto* pane : tabs->panes()) {
             if (pane->provider() && pane->provider()->id() == providerID)

@@ -19,6 +19,11 @@ SidebarViewController::SidebarViewController(QWidget* parent)
     reloadSections();
 }
 
+bool SidebarViewController::hasRows() const
+{
+    return m_outline->topLevelItemCount() > 0;
+}
+
 void SidebarViewController::reloadSections()
 {
     // No section has rows yet; every empty section is dropped.

@@ -38,6 +38,8 @@ public:
     void reloadSections();
 
     [[nodiscard]] QTreeWidget* outlineView() const { return m_outline; }
+    // Whether any section has rows; an empty sidebar takes no room in the window.
+    [[nodiscard]] bool hasRows() const;
 
 private:
     QTreeWidget* m_outline;

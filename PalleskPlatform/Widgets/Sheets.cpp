@@ -3,6 +3,7 @@
 #include "Error.h"
 
 #include <QDialog>
+#include <QFontMetrics>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QWidget>
@@ -31,14 +32,48 @@ QWidget* topLevel(QWidget* window)
     return window ? window->window() : nullptr;
 }
 
+// Wider than this a run without spaces (a long file name) cannot wrap, and the box would grow to its hard
+// limit and still cut it; such runs get a break opportunity (a zero-width space) after each character, so the
+// box keeps its usual width and shows the whole text over several lines.
+constexpr int widestUnbrokenRun = 400;
+const QChar breakOpportunity(0x200B);
+
+QString wrappable(const QString& text, const QFontMetrics& metrics)
+{
+    QString result;
+    result.reserve(text.size());
+    qsizetype start = 0;
+    while (start < text.size()) {
+        qsizetype end = start;
+        while (end < text.size() && !text.at(end).isSpace())
+            ++end;
+        const QString run = text.mid(start, end - start);
+        if (metrics.horizontalAdvance(run) <= widestUnbrokenRun) {
+            result += run;
+        } else {
+            for (qsizetype index = 0; index < run.size(); ++index) {
+                result += run.at(index);
+                const bool splitsPair = run.at(index).isHighSurrogate();
+                if (!splitsPair && index + 1 < run.size())
+                    result += breakOpportunity;
+            }
+        }
+        while (end < text.size() && text.at(end).isSpace())
+            result += text.at(end++);
+        start = end;
+    }
+    return result;
+}
+
 } // namespace
 
 QMessageBox* showAlert(QWidget* window, const Alert& alert, std::function<void(int button)> completion)
 {
     auto* box = new QMessageBox(topLevel(window));
     box->setIcon(iconOf(alert.style));
-    box->setText(alert.messageText);
-    box->setInformativeText(alert.informativeText);
+    const QFontMetrics metrics(box->font());
+    box->setText(wrappable(alert.messageText, metrics));
+    box->setInformativeText(wrappable(alert.informativeText, metrics));
     const QStringList titles = alert.buttons.isEmpty() ? QStringList{QStringLiteral("OK")} : alert.buttons;
     QList<QAbstractButton*> buttons;
     const int cancelIndex = alert.cancelButton.value_or(titles.size() > 1 ? int(titles.size()) - 1 : 0);
@@ -61,6 +96,17 @@ QMessageBox* showAlert(QWidget* window, const Alert& alert, std::function<void(i
     });
     box->open();
     return box;
+}
+
+QMessageBox* showApplicationAlert(Alert::Style style, const QString& message, const QString& informativeText,
+                                  QStringList buttons, std::function<void(int button)> completion)
+{
+    Alert alert;
+    alert.style = style;
+    alert.messageText = message;
+    alert.informativeText = informativeText;
+    alert.buttons = std::move(buttons);
+    return showAlert(nullptr, alert, std::move(completion));
 }
 
 QMessageBox* presentError(QWidget* window, const std::exception_ptr& error, std::function<void()> completion)

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QHash>
+#include <QIconEngine>
 #include <QPainter>
 #include <QPixmap>
 
@@ -47,6 +48,60 @@ const QHash<QString, QString>& themeNames()
     return names;
 }
 
+// The bundled drawings are black strokes that the SVG engine draws alike in every mode, so a disabled
+// toolbar button would look enabled. This engine draws the disabled mode faded, as themed icons are.
+class BundledIconEngine : public QIconEngine {
+public:
+    explicit BundledIconEngine(QIcon source) : m_source(std::move(source)) {}
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        painter->save();
+        if (mode == QIcon::Disabled)
+            painter->setOpacity(painter->opacity() * disabledOpacity);
+        m_source.paint(painter, rect, Qt::AlignCenter, drawnMode(mode), state);
+        painter->restore();
+    }
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return scaledPixmap(size, mode, state, 1.0);
+    }
+
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override
+    {
+        QPixmap drawn = m_source.pixmap(size, scale, drawnMode(mode), state);
+        if (mode != QIcon::Disabled || drawn.isNull())
+            return drawn;
+        QPixmap faded(drawn.size());
+        faded.setDevicePixelRatio(drawn.devicePixelRatio());
+        faded.fill(Qt::transparent);
+        QPainter painter(&faded);
+        painter.setOpacity(disabledOpacity);
+        painter.drawPixmap(0, 0, drawn);
+        return faded;
+    }
+
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return m_source.actualSize(size, drawnMode(mode), state);
+    }
+
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
+    {
+        return m_source.availableSizes(drawnMode(mode), state);
+    }
+
+    bool isNull() override { return m_source.isNull(); }
+    [[nodiscard]] QIconEngine* clone() const override { return new BundledIconEngine(m_source); }
+
+private:
+    static constexpr qreal disabledOpacity = 0.35;
+    static QIcon::Mode drawnMode(QIcon::Mode mode) { return mode == QIcon::Disabled ? QIcon::Normal : mode; }
+
+    QIcon m_source;
+};
+
 QString bundledPath(const QString& symbolName)
 {
     return QStringLiteral(":/pallesk/symbols/%1.svg").arg(symbolName);
@@ -72,7 +127,7 @@ QIcon bundledIcon(const QString& symbolName)
     const QString path = bundledPath(symbolName);
     if (!QFile::exists(path))
         return {};
-    return QIcon(path);
+    return QIcon(new BundledIconEngine(QIcon(path)));
 }
 
 QIcon icon(const QString& symbolName)

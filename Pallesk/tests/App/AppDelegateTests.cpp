@@ -29,9 +29,11 @@ protected:
     Testing::TemporaryFolder folder;
     QStringList folders;
     std::unique_ptr<AppDelegate> delegate = std::make_unique<AppDelegate>();
+    int quits = 0;
 
     void SetUp() override
     {
+        delegate->quitApplication = [this] { ++quits; };
         for (const char* key : {"PaneTabs.left", "PaneTabs.right", "MainWindow", "BrowserSplit", "DualPane"})
             Defaults::standard().remove(QString::fromLatin1(key));
         for (const char* name : {"a", "b", "c", "d"})
@@ -86,16 +88,31 @@ TEST_F(AppDelegateTest, RequestsWaitForTheLaunchAndArriveInOrder)
     EXPECT_EQ(leftPaths(window), (QStringList{folders[0], folders[2], folders[3]}));
 }
 
-TEST_F(AppDelegateTest, ClosingTheLastWindowKeepsRunningAndARequestOpensANewOne)
+TEST_F(AppDelegateTest, ClosingTheLastWindowQuits)
 {
     delegate->finishLaunching();
+    delegate->openNewMainWindow();
     auto* first = delegate->windowControllers().first();
     EXPECT_EQ(first->size(), QSize(MainWindowController::initialWidth, MainWindowController::initialHeight));
     EXPECT_EQ(first->minimumSize(),
               QSize(MainWindowController::minimumWidth, MainWindowController::minimumHeight));
     first->close();
     Testing::settle();
+    EXPECT_EQ(quits, 0);
+    delegate->windowControllers().first()->close();
+    Testing::settle();
     EXPECT_TRUE(delegate->windowControllers().isEmpty());
+    EXPECT_EQ(quits, 1);
+}
+
+TEST_F(AppDelegateTest, WithTheStatusItemClosingTheLastWindowKeepsRunningAndARequestOpensANewOne)
+{
+    delegate->setKeptReachableByStatusItem(true);
+    delegate->finishLaunching();
+    delegate->windowControllers().first()->close();
+    Testing::settle();
+    EXPECT_TRUE(delegate->windowControllers().isEmpty());
+    EXPECT_EQ(quits, 0);
 
     delegate->handleOpenURLs({fileUrl(folders[3])});
     ASSERT_EQ(delegate->windowControllers().size(), 1);

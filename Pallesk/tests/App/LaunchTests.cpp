@@ -108,6 +108,28 @@ protected:
         return int(ids.trimmed().isEmpty() ? 0 : ids.trimmed().split('\n').size());
     }
 
+    // Presses keys in the program's first visible window, as a user would.
+    void pressInWindow(const QString& keys)
+    {
+        int status = -1;
+        const QByteArray ids = Testing::runProgram(
+            QStringLiteral("xdotool"),
+            {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+             QString::number(running->processId()), QStringLiteral("--name"), QStringLiteral(".")},
+            &status);
+        const QString window = QString::fromLatin1(ids.trimmed().split('\n').value(0));
+        ASSERT_FALSE(window.isEmpty());
+        // A click into the left pane gives the window the keyboard focus (there is no window manager).
+        Testing::runProgram(QStringLiteral("xdotool"),
+                            {QStringLiteral("mousemove"), QStringLiteral("--window"), window,
+                             QStringLiteral("300"), QStringLiteral("400"), QStringLiteral("click"),
+                             QStringLiteral("1")},
+                            &status);
+        QThread::msleep(500);
+        Testing::runProgram(QStringLiteral("xdotool"), {QStringLiteral("key"), keys}, &status);
+        EXPECT_EQ(status, 0);
+    }
+
     bool waitForWindow()
     {
         for (QElapsedTimer timer; !timer.isValid() || timer.elapsed() < 15000;) {
@@ -118,6 +140,21 @@ protected:
             QThread::msleep(100);
         }
         return false;
+    }
+
+    // Real keys to the running program's window.
+    void pressKeys(const QString& keys)
+    {
+        int status = -1;
+        const QByteArray ids = Testing::runProgram(
+            QStringLiteral("xdotool"),
+            {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+             QString::number(running->processId()), QStringLiteral("--name"), QStringLiteral(".")},
+            &status);
+        const QString window = QString::fromLatin1(ids.trimmed().split('\n').value(0));
+        Testing::runProgram(QStringLiteral("xdotool"),
+                            {QStringLiteral("windowactivate"), QStringLiteral("--sync"), window}, &status);
+        Testing::runProgram(QStringLiteral("xdotool"), {QStringLiteral("key"), keys}, &status);
     }
 
     std::optional<PaneTabsState> savedTabs(const char* side)
@@ -198,4 +235,56 @@ TEST_F(LaunchTest, OneRunningInstanceKeepsItsTabsAcrossLaunches)
     EXPECT_EQ(handOver({}), 0);
     QThread::msleep(500);
     EXPECT_EQ(windowCount(), 1);
+}
+
+TEST_F(LaunchTest, AFolderWithNamedPipesNeitherHangsTheWindowNorItsQuitting)
+{
+    const QString pipes = folder.makeFolder(QStringLiteral("places/pipes"));
+    for (const char* name : {"first.png", "second.pdf", "third.mp4"})
+        ASSERT_EQ(::mkfifo(QFile::encodeName(pipes + u'/' + QString::fromLatin1(name)).constData(), 0600), 0);
+    launch({pipes});
+    ASSERT_TRUE(waitForWindow());
+    // The list asks for its thumbnails as it is drawn; give the workers time to reach the pipes.
+    QThread::msleep(1000);
+
+    pressKeys(QStringLiteral("ctrl+q"));
+    QElapsedTimer timer;
+    timer.start();
+    ASSERT_TRUE(running->waitForFinished(10000)) << "still running after Ctrl+Q";
+    EXPECT_LT(timer.elapsed(), 2000);
+    EXPECT_EQ(running->exitStatus(), QProcess::NormalExit);
+
+    // Nothing of the first run holds the instance: the next launch opens its own window.
+    launch({pipes});
+    EXPECT_TRUE(waitForWindow());
+}
+
+TEST_F(LaunchTest, TheRightSideStartsInTheDesktopsDownloadFolderAndClosingTheLastWindowQuits)
+{
+    // The desktop's download folder has another name than "Downloads".
+    const QString downloads = folder.makeFolder(QStringLiteral("home/Téléchargements"));
+    QFile userDirs(config + QStringLiteral("/user-dirs.dirs"));
+    ASSERT_TRUE(userDirs.open(QIODevice::WriteOnly));
+    userDirs.write("XDG_DOWNLOAD_DIR=\"$HOME/" + QStringLiteral("Téléchargements").toUtf8() + "\"\n");
+    userDirs.close();
+
+    launch({});
+    ASSERT_TRUE(waitForWindow());
+    QThread::msleep(1000);
+
+    // Ctrl+W on a side with one tab closes the window, and with the last window the program ends.
+    pressInWindow(QStringLiteral("ctrl+w"));
+    ASSERT_TRUE(running->waitForFinished(10000));
+    EXPECT_EQ(running->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(running->exitCode(), 0);
+
+    // So a later launch starts on its own and shows a window; its right side starts in that folder (a tab
+    // opened there saves the side).
+    launch({});
+    ASSERT_TRUE(waitForWindow());
+    EXPECT_EQ(running->state(), QProcess::Running);
+    const QString other = QStringLiteral("pallesk://open?path=%1&placement=other")
+                              .arg(QString::fromLatin1(QUrl::toPercentEncoding(place("c"), "/")));
+    EXPECT_EQ(handOver({other}), 0);
+    EXPECT_TRUE(waitForTabs("right", {downloads, place("c")}, 1));
 }

@@ -66,20 +66,28 @@ StandardLocation::Folders folders(const QString& home)
 
 TEST(MainMenuTest, NoTwoCommandsShareAShortcut)
 {
-    std::unique_ptr<QMenuBar> bar(buildMainMenu());
+    // Every key of every item counts, the desktop's own keys beside the mapped ones (Delete, Backspace,
+    // Alt+arrows) and the window's keys without an item (Shift+Delete).
+    QWidget window;
+    std::unique_ptr<QMenuBar> bar(buildMainMenu({}, &window));
     QHash<QString, QString> owners;
-    int shortcuts = 0;
-    forEachItem(bar.get(), [&](QAction* item, const QString& path) {
-        const auto keys = item->shortcut().toString(QKeySequence::PortableText);
-        if (keys.isEmpty())
-            return;
-        ++shortcuts;
-        EXPECT_FALSE(owners.contains(keys))
-            << keys.toStdString() << " is both " << owners.value(keys).toStdString() << " and "
-            << path.toStdString();
-        owners.insert(keys, path);
-    });
-    EXPECT_GT(shortcuts, 0);
+    const auto claim = [&](QAction* item, const QString& path) {
+        for (const auto& shortcut : item->shortcuts()) {
+            const auto keys = shortcut.toString(QKeySequence::PortableText);
+            EXPECT_FALSE(owners.contains(keys))
+                << keys.toStdString() << " is both " << owners.value(keys).toStdString() << " and "
+                << path.toStdString();
+            owners.insert(keys, path);
+        }
+    };
+    forEachItem(bar.get(), claim);
+    for (auto* item : window.actions())
+        claim(item, item->text());
+    for (const char* keys : {"Ctrl+Backspace", "Del", "Shift+Del", "Backspace", "Alt+Left", "Alt+Right",
+                             "Alt+Up", "Ctrl+Up", "Ctrl+[", "Ctrl+]"})
+        EXPECT_TRUE(owners.contains(QString::fromLatin1(keys))) << keys;
+    EXPECT_EQ(owners.value(QStringLiteral("Del")), owners.value(QStringLiteral("Ctrl+Backspace")));
+    EXPECT_EQ(owners.value(QStringLiteral("Backspace")), owners.value(QStringLiteral("Alt+Left")));
 }
 
 TEST(MainMenuTest, EveryCommandItemSendsACommand)
@@ -153,9 +161,9 @@ Pallesk
   Check for Updates… |  |  | on
   -
   Settings… | Ctrl+, |  | off
-  Install Command Line Tool… |  |  | on
+  Install Command Line Tool… |  |  | off
   -
-  Show All |  |  | on
+  Show All |  |  | off
   -
   Quit Pallesk | Ctrl+Q |  | on
 File
@@ -170,7 +178,7 @@ File
   Open With |  |  | on
     Select Files on This Computer |  |  | off
   -
-  Get Info | Ctrl+I |  | on
+  Get Info | Ctrl+I |  | off
   Preview | Ctrl+Y |  | off
   Add to Sidebar | Meta+Ctrl+T |  | on
   Share… |  |  | off
@@ -189,7 +197,6 @@ File
   Close Window | Ctrl+W |  | on
   Close Other Tabs | Ctrl+Alt+W |  | off
   Close Tabs to the Right |  |  | off
-  Close Window | Ctrl+Shift+W |  | on
 Edit
   Undo | Ctrl+Z |  | off
   Redo | Ctrl+Shift+Z |  | off
@@ -329,7 +336,7 @@ Window
   Show Transfers | Ctrl+Alt+P |  | off
   Transfer History |  |  | off
   -
-  Bring All to Front |  |  | on
+  Bring All to Front |  |  | off
 Help
   Send Feedback… |  |  | off
   Pallesk Website |  |  | on

@@ -72,6 +72,22 @@ TEST_F(BrowserSplitTest, SidebarDualPaneAndInspectorSideBySide)
     EXPECT_EQ(spaceMap.title, QStringLiteral("Show Space Map"));
 }
 
+TEST_F(BrowserSplitTest, AnEmptySidebarTakesNoRoom)
+{
+    QMainWindow window;
+    auto* browser = new BrowserSplitViewController;
+    window.setCentralWidget(browser);
+    window.resize(1180, 720);
+    window.show();
+    Testing::settle();
+    ASSERT_FALSE(browser->sidebarViewController()->hasRows());
+    EXPECT_FALSE(browser->sidebarViewController()->isVisible());
+    EXPECT_EQ(browser->dualPaneViewController()->x(), 0);
+    CommandItem toggle;
+    toggle.id = QStringLiteral("toggleSidebar");
+    EXPECT_FALSE(browser->respondsToCommand(toggle.id));
+}
+
 TEST_F(BrowserSplitTest, CommandsReachTheActivePaneItsTabsAndTheDualPane)
 {
     BrowserSplitViewController browser;

@@ -120,3 +120,25 @@ TEST_F(PaneProgressViewTest, ClicksNeverReachThePaneBeneath)
     QTest::mouseClick(&pane, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
     EXPECT_EQ(pane.presses, 1);
 }
+
+TEST_F(PaneProgressViewTest, MessagesShowWholeShortOnOneLineLongWrapped)
+{
+    const QStringList messages = {
+        QStringLiteral("Loading “Many”…"),
+        QStringLiteral("Connecting to a-server-with-a-rather-long-name.example.org as "
+                       "someone with a long account name…")};
+    for (const auto& message : messages) {
+        SCOPED_TRACE(message.toStdString());
+        overlay->showProgress(message, [] {});
+        QApplication::processEvents();
+        QLabel* label = overlay->messageLabel();
+        const QFontMetrics metrics(label->font());
+        const int oneLine = metrics.horizontalAdvance(message);
+        // The label is as tall as its text needs at its width, and a text that fits on one line keeps one.
+        EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+        if (oneLine <= 320)
+            EXPECT_GE(label->contentsRect().width(), oneLine);
+        else
+            EXPECT_LE(label->width(), 320);
+    }
+}

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -64,6 +65,28 @@ TEST(Sheets, ReturnChoosesTheDefaultButton)
         ASSERT_TRUE(QTest::qWaitFor([&] { return chosen != -1; }));
         EXPECT_EQ(chosen, defaultButton.value_or(0));
     }
+}
+
+TEST(Sheets, ALongNameWrapsInABoxOfUsualWidth)
+{
+    QWidget window;
+    window.resize(1400, 900);
+    window.show();
+    const QString name(255, u'n');
+    const QString message = QStringLiteral("“%1” couldn’t be renamed.").arg(name);
+    Sheets::showAlert(&window, {message, "The name is too long."});
+    auto* box = openBox(window);
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(box));
+    EXPECT_LE(box->width(), 640);
+    auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    ASSERT_NE(label, nullptr);
+    // The whole name is there, over as many lines as it needs.
+    EXPECT_EQ(box->text().remove(QChar(0x200B)), message);
+    EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+    EXPECT_LE(label->width(), 640);
+    EXPECT_EQ(box->informativeText(), QStringLiteral("The name is too long."));
+    box->buttons().first()->click();
 }
 
 TEST(Sheets, ErrorsShowTheirSentencesAndCancellationsNothing)

@@ -2,6 +2,9 @@
 
 #include <QDir>
 #include <QImage>
+#include <QPixmap>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -41,4 +44,22 @@ TEST(SymbolIcons, TintedSymbolsTakeTheColour)
     EXPECT_EQ(centre.green(), 0);
     EXPECT_GT(centre.alpha(), 200);
     EXPECT_EQ(image.pixelColor(0, 0).alpha(), 0);
+}
+
+TEST(SymbolIcons, BundledSymbolsLookFadedWhenDisabled)
+{
+    // A disabled toolbar button must not look like an enabled one.
+    const auto strongestAlpha = [](const QImage& image) {
+        int alpha = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x)
+                alpha = std::max(alpha, qAlpha(image.pixel(x, y)));
+        }
+        return alpha;
+    };
+    const QIcon icon = SymbolIcons::bundledIcon(QStringLiteral("network"));
+    const int normal = strongestAlpha(icon.pixmap(24, 24, QIcon::Normal).toImage());
+    const int disabled = strongestAlpha(icon.pixmap(24, 24, QIcon::Disabled).toImage());
+    EXPECT_GT(normal, 200);
+    EXPECT_LT(disabled, normal / 2);
 }

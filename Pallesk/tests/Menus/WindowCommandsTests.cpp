@@ -1,0 +1,326 @@
+// The window's menus, shortcuts and keys, driven through the real menu bar, QAction triggers and key events
+// in a window the application delegate opened.
+
+#include "WindowScene.h"
+
+#include "FileListModel.h"
+#include "FileUndo.h"
+#include "MainToolbarController.h"
+#include "NavigationIntent.h"
+#include "PaneTerminalController.h"
+#include "QtPrinters.h"
+#include "WindowTestSupport.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QFile>
+#include <QFontMetrics>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QScrollBar>
+#include <QTest>
+#include <QToolBar>
+#include <QUndoStack>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace Pallesk;
+using Testing::WindowScene;
+
+namespace {
+
+constexpr int timeoutMilliseconds = 15000;
+
+bool exists(const QString& path)
+{
+    return QFile::exists(path);
+}
+
+void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_TRUE(focus);
+    QTest::keyClick(focus, Qt::Key(key), modifiers);
+}
+
+void choose(QAction* item)
+{
+    ASSERT_TRUE(item);
+    ASSERT_TRUE(item->isEnabled()) << item->text().toStdString();
+    item->trigger();
+}
+
+// Types name into the inline rename field that F2 opened, replacing its text, and ends with Return.
+void renameSelectionTo(const QString& name)
+{
+    press(Qt::Key_F2);
+    ASSERT_TRUE(QTest::qWaitFor([] { return qobject_cast<QLineEdit*>(QApplication::focusWidget()); }, 5000));
+    auto* field = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    field->selectAll();
+    QTest::keyClicks(field, name);
+    QTest::keyClick(field, Qt::Key_Return);
+}
+
+QList<int> allRows(int count)
+{
+    QList<int> rows;
+    for (int row = 0; row < count; ++row)
+        rows.append(row);
+    return rows;
+}
+
+} // namespace
+
+TEST(WindowCommandsTest, UndoAndRedoGoThroughTheMenuAndTheShortcutAfterEachKindOfChange)
+{
+    struct Case {
+        const char* name;
+        QString action;
+        std::function<void(WindowScene&)> change;
+        std::function<bool(WindowScene&)> changed;
+        std::function<bool(WindowScene&)> original;
+    };
+    const auto originalA = [](WindowScene& s) {
+        return exists(s.path("a.txt")) && !exists(s.path("renamed.txt")) && !exists(s.path("other/a.txt"));
+    };
+    const QList<Case> cases = {
+        {"rename", QStringLiteral("Rename"),
+         [](WindowScene&) { renameSelectionTo(QStringLiteral("renamed.txt")); },
+         [](WindowScene& s) { return exists(s.path("renamed.txt")) && !exists(s.path("a.txt")); }, originalA},
+        {"trash", QStringLiteral("Move to Trash"),
+         [](WindowScene& s) {
+             choose(s.menuItem(QStringList{"File", "Move to Trash"}));
+         },
+         [](WindowScene& s) { return !exists(s.path("a.txt")); }, originalA},
+        {"copy", QStringLiteral("Copy"), [](WindowScene&) { press(Qt::Key_F5); },
+         [](WindowScene& s) { return exists(s.path("a.txt")) && exists(s.path("other/a.txt")); }, originalA},
+        {"move", QStringLiteral("Move"), [](WindowScene&) { press(Qt::Key_F6); },
+         [](WindowScene& s) { return !exists(s.path("a.txt")) && exists(s.path("other/a.txt")); }, originalA},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WindowScene scene;
+        EXPECT_FALSE(scene.menuItem(QStringList{"Edit", "Undo"})->isEnabled());
+        c.change(scene);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return c.changed(scene); }, timeoutMilliseconds));
+        auto* stack = FileUndo::undoStack(scene.window);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return stack->canUndo(); }, timeoutMilliseconds));
+        scene.leftPane().focusCurrentFileView();
+
+        // Edit › Undo, titled with the action, through the menu.
+        QAction* undo = scene.menuItem(QStringList{"Edit", "Undo"});
+        ASSERT_TRUE(undo);
+        EXPECT_EQ(undo->text(), QStringLiteral("Undo ") + c.action);
+        choose(undo);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return c.original(scene); }, timeoutMilliseconds));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return FileUndo::shared().isIdle() && stack->canRedo(); },
+                                    timeoutMilliseconds));
+
+        // Redo and Undo again through their shortcuts.
+        press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return c.changed(scene); }, timeoutMilliseconds));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return FileUndo::shared().isIdle() && stack->canUndo(); },
+                                    timeoutMilliseconds));
+        press(Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return c.original(scene); }, timeoutMilliseconds));
+        QTest::qWaitFor([&] { return FileUndo::shared().isIdle(); }, timeoutMilliseconds);
+    }
+}
+
+TEST(WindowCommandsTest, HomeAndEndGoToTheFirstAndTheLastItemInEveryView)
+{
+    WindowScene scene;
+    QStringList names;
+    for (int index = 0; index < 40; ++index) {
+        names.append(QStringLiteral("file %1.txt").arg(index, 2, 10, QLatin1Char('0')));
+        scene.folder.write(QStringLiteral("sub/") + names.last());
+    }
+    names.append(QStringLiteral("inner.txt"));
+    auto& pane = scene.leftPane();
+    pane.controller().navigate(scene.path("sub"), NavigationIntent::visit());
+    ASSERT_TRUE(scene.waitForNames(pane, names));
+    const int last = int(names.size()) - 1;
+
+    for (const char* mode : {"as List", "as Icons", "as Columns"}) {
+        SCOPED_TRACE(mode);
+        choose(scene.menuItem(QStringList{"View", QString::fromLatin1(mode)}));
+        Testing::settle();
+        pane.focusCurrentFileView();
+        auto* view = qobject_cast<QAbstractItemView*>(pane.currentFileView());
+        ASSERT_TRUE(view);
+        ASSERT_TRUE(view->hasFocus());
+        pane.controller().selectRows({3});
+
+        QTest::keyClick(view, Qt::Key_End);
+        EXPECT_EQ(pane.controller().selectedRows(), QList<int>{last});
+        EXPECT_EQ(view->currentIndex().row(), last);
+        EXPECT_EQ(view->horizontalScrollBar()->value(), 0);
+        QTest::keyClick(view, Qt::Key_Home);
+        EXPECT_EQ(pane.controller().selectedRows(), QList<int>{0});
+        QTest::keyClick(view, Qt::Key_End, Qt::ShiftModifier);
+        EXPECT_EQ(pane.controller().selectedRows(), allRows(last + 1));
+    }
+}
+
+TEST(WindowCommandsTest, ANameHoldingASlashIsRefusedWithTheReason)
+{
+    WindowScene scene;
+    renameSelectionTo(QStringLiteral("x/y.txt"));
+    QMessageBox* alert = nullptr;
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return (alert = Testing::shownAlert(scene.window)) != nullptr; }, 5000));
+    EXPECT_EQ(alert->text(), QStringLiteral("Not a valid name"));
+    EXPECT_EQ(alert->informativeText(), QStringLiteral("A name can’t contain “/”."));
+    Testing::answer(alert, QStringLiteral("OK"));
+    EXPECT_TRUE(exists(scene.path("a.txt")));
+    EXPECT_FALSE(FileUndo::undoStack(scene.window)->canUndo());
+}
+
+TEST(WindowCommandsTest, SelectAllAndTheTerminalToggleAreEnabledWhereTheyWork)
+{
+    PaneTerminalController::installHooks();
+    WindowScene scene;
+    auto& pane = scene.leftPane();
+
+    QAction* selectAll = scene.menuItem(QStringList{"Edit", "Select All"});
+    choose(selectAll);
+    EXPECT_EQ(pane.controller().selectedRows(), allRows(4));
+    pane.controller().selectRows({});
+    press(Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(pane.controller().selectedRows(), allRows(4));
+
+    // As at launch, before any pane was clicked: the toggle goes to the active pane.
+    QApplication::focusWidget()->clearFocus();
+    Testing::settle();
+    QAction* terminal = scene.menuItem(QStringList{"View", "Show Terminal"});
+    ASSERT_TRUE(terminal);
+    EXPECT_TRUE(terminal->isEnabled());
+}
+
+TEST(WindowCommandsTest, TheWindowMenuShowsItsShortcutsTheFirstTimeItOpens)
+{
+    WindowScene scene;
+    QMenu* menu = scene.menuItem(QStringList{"Window"})->menu();
+    for (int opening = 0; opening < 3; ++opening) {
+        SCOPED_TRACE(opening);
+        menu->popup(scene.window->mapToGlobal(QPoint(20, 20)));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+        const QFontMetrics metrics(menu->font());
+        for (auto* item : menu->actions()) {
+            if (item->isSeparator() || item->shortcut().isEmpty())
+                continue;
+            const QString shortcut = item->shortcut().toString(QKeySequence::NativeText);
+            EXPECT_GE(menu->actionGeometry(item).width(),
+                      metrics.horizontalAdvance(item->text()) + metrics.horizontalAdvance(shortcut))
+                << item->text().toStdString();
+        }
+        menu->hide();
+        Testing::settle();
+    }
+}
+
+TEST(WindowCommandsTest, CloseWindowIsListedOnceAndClosingTheLastWindowQuits)
+{
+    const auto closeItems = [](WindowScene& scene) {
+        QStringList titles;
+        for (auto* item : scene.menuItem(QStringList{"File"})->menu()->actions()) {
+            if (item->text().startsWith(QStringLiteral("Close")))
+                titles.append(item->text() + u' ' + item->shortcut().toString(QKeySequence::PortableText));
+        }
+        return titles;
+    };
+    {
+        WindowScene scene(2);
+        EXPECT_EQ(closeItems(scene), (QStringList{"Close Tab Ctrl+W", "Close Other Tabs Ctrl+Alt+W",
+                                                  "Close Tabs to the Right ", "Close Window Ctrl+Shift+W"}));
+        press(Qt::Key_W, Qt::ControlModifier);
+        EXPECT_EQ(scene.dualPane().leftTabs()->panes().size(), 1);
+        EXPECT_EQ(closeItems(scene), (QStringList{"Close Window Ctrl+W", "Close Other Tabs Ctrl+Alt+W",
+                                                  "Close Tabs to the Right "}));
+        // The shortcut of the item left out still closes the window.
+        scene.leftPane().focusCurrentFileView();
+        press(Qt::Key_W, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return scene.quits == 1; }, 5000));
+        EXPECT_TRUE(scene.delegate->windowControllers().isEmpty());
+    }
+    {
+        WindowScene scene;
+        press(Qt::Key_W, Qt::ControlModifier);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return scene.quits == 1; }, 5000));
+        EXPECT_TRUE(scene.delegate->windowControllers().isEmpty());
+    }
+}
+
+TEST(WindowCommandsTest, TheLinuxKeysGoBackUpAndDelete)
+{
+    WindowScene scene;
+    auto& pane = scene.leftPane();
+    const auto at = [&] { return pane.controller().currentPath(); };
+    pane.selectItem(scene.path("sub"));
+    press(Qt::Key_Return);
+    ASSERT_TRUE(scene.waitForNames(pane, {QStringLiteral("inner.txt")}));
+
+    press(Qt::Key_Backspace);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return at() == scene.folder.path(); }, timeoutMilliseconds));
+    press(Qt::Key_Right, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return at() == scene.path("sub"); }, timeoutMilliseconds));
+    press(Qt::Key_Left, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return at() == scene.folder.path(); }, timeoutMilliseconds));
+    press(Qt::Key_Right, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return at() == scene.path("sub"); }, timeoutMilliseconds));
+    press(Qt::Key_Up, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return at() == scene.folder.path(); }, timeoutMilliseconds));
+    ASSERT_TRUE(scene.waitForNames(pane, {"a.txt", "b.txt", "other", "sub"}));
+
+    // In a text field the keys edit the text.
+    pane.selectItem(scene.path("a.txt"));
+    press(Qt::Key_F2);
+    ASSERT_TRUE(QTest::qWaitFor([] { return qobject_cast<QLineEdit*>(QApplication::focusWidget()); }, 5000));
+    auto* field = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    field->end(false);
+    press(Qt::Key_Backspace);
+    press(Qt::Key_Delete);
+    EXPECT_EQ(field->text(), QStringLiteral("a.tx"));
+    EXPECT_EQ(at(), scene.folder.path());
+    press(Qt::Key_Escape);
+    EXPECT_TRUE(exists(scene.path("a.txt")));
+
+    // Delete moves to the Trash; Shift+Delete asks first and then deletes.
+    pane.selectItem(scene.path("a.txt"));
+    pane.focusCurrentFileView();
+    press(Qt::Key_Delete);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !exists(scene.path("a.txt")); }, timeoutMilliseconds));
+    ASSERT_TRUE(scene.waitForNames(pane, {"b.txt", "other", "sub"}));
+    pane.selectItem(scene.path("b.txt"));
+    pane.focusCurrentFileView();
+    press(Qt::Key_Delete, Qt::ShiftModifier);
+    QMessageBox* question = nullptr;
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return (question = Testing::shownAlert(scene.window)) != nullptr; }, 5000));
+    EXPECT_EQ(question->text(), QStringLiteral("Delete “b.txt” permanently?"));
+    EXPECT_EQ(question->informativeText(), QStringLiteral("You can’t undo this action."));
+    Testing::answer(question, QStringLiteral("Delete"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !exists(scene.path("b.txt")); }, timeoutMilliseconds));
+    EXPECT_EQ(FileUndo::undoStack(scene.window)->count(), 1); // only the Trash can be undone
+}
+
+TEST(WindowCommandsTest, AtEightHundredBySixHundredTheSearchFieldStaysInTheToolbar)
+{
+    WindowScene scene;
+    scene.window->resize(800, 600);
+    Testing::settle(10);
+    QToolBar* toolBar = scene.window->toolbarController()->toolBar();
+    QLineEdit* field = scene.window->toolbarController()->filterItem();
+    ASSERT_TRUE(field);
+    EXPECT_TRUE(field->isVisible());
+    EXPECT_EQ(field->parentWidget(), toolBar);
+    EXPECT_TRUE(toolBar->rect().contains(field->geometry()))
+        << field->geometry().x() << " " << toolBar->width();
+    EXPECT_GE(field->width(), MainToolbarController::minimumFilterFieldWidth);
+    // In a wide window it has its full width again.
+    scene.window->resize(1180, 720);
+    Testing::settle(10);
+    EXPECT_EQ(field->width(), MainToolbarController::filterFieldWidth);
+}
