@@ -1,7 +1,9 @@
 #include "TransferJobTexts.h"
 
 #include "ByteCountFormatter.h"
+#include "FileBadges.h"
 #include "LocalPath.h"
+#include "SystemColors.h"
 #include "TransferJob.h"
 
 #include <QLocale>
@@ -66,6 +68,21 @@ QString formatBytesPerSecond(double bytesPerSecond)
     else
         whole = qint64(std::trunc(bytesPerSecond));
     return ByteCountFormatter::string(whole) + QStringLiteral("/s");
+}
+
+QColor statusTintColor(StatusTint tint, const QPalette& palette)
+{
+    switch (tint) {
+    case StatusTint::secondaryLabel:
+        return FileBadges::secondaryTextColor(palette);
+    case StatusTint::controlAccent:
+        return palette.color(QPalette::Active, QPalette::Highlight);
+    case StatusTint::green:
+        return QColor::fromRgb(SystemColors::green);
+    case StatusTint::red:
+        return QColor::fromRgb(SystemColors::red);
+    }
+    return FileBadges::secondaryTextColor(palette);
 }
 
 namespace JobTextFormats {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QColor>
 #include <QDateTime>
+#include <QPalette>
 #include <QString>
 
 #include <optional>
@@ -21,6 +23,10 @@ struct TransferStatusSymbol {
 
     friend bool operator==(const TransferStatusSymbol&, const TransferStatusSymbol&) = default;
 };
+
+// The colour of a tint in palette: its secondary text colour, its accent (highlight), or the system colour
+// table's green or red.
+[[nodiscard]] QColor statusTintColor(StatusTint tint, const QPalette& palette);
 
 // A speed in bytes per second as "1.5 MB/s": truncated toward zero to whole bytes, then the byte-count text.
 [[nodiscard]] QString formatBytesPerSecond(double bytesPerSecond);
