@@ -1,5 +1,6 @@
 #include "AppDelegate.h"
 
+#include "AppSettings.h"
 #include "AppUpdater.h"
 #include "ApplicationCommands.h"
 #include "BrowserSplitViewController.h"
@@ -58,7 +59,12 @@ void AppDelegate::finishLaunching()
     // volume-unmount approval join this sequence with their own work, in that order, before the
     // notifier and the first window.
     // The queue announces ended jobs through the notifier; nothing asks for anything now.
-    TransferQueue::shared().services().notifier = DesktopTransferNotifier::shared();
+    DesktopTransferNotifier::Services notifierServices;
+    notifierServices.notifiesAboutTransfers = [] { return AppSettings::notifiesAboutTransfers(); };
+    notifierServices.pushesFinishedTransfers = [] { return AppSettings::pushesFinishedTransfers(); };
+    notifierServices.pushService = [] { return AppSettings::pushService(); };
+    TransferQueue::shared().services().notifier =
+        DesktopTransferNotifier::install(std::move(notifierServices));
     openNewMainWindow();
     const auto waiting = m_requestsWaitingForLaunch.value_or(QList<OpenRequest>());
     m_requestsWaitingForLaunch.reset();
@@ -105,10 +111,8 @@ void AppDelegate::handleReopen()
     PALLESK_REQUIRE_MAIN_THREAD();
     if (isLaunching())
         return;
-    const bool hasVisibleWindow =
-        std::any_of(m_windowControllers.begin(), m_windowControllers.end(), [](MainWindowController* window) {
-            return window->isVisible() && !window->isMinimized();
-        });
+    const bool hasVisibleWindow = std::any_of(m_windowControllers.begin(), m_windowControllers.end(),
+                                              [](MainWindowController* window) { return window->isVisible() && !window->isMinimized(); });
     if (!hasVisibleWindow)
         openNewMainWindow();
     else
@@ -219,8 +223,7 @@ bool AppDelegate::eventFilter(QObject* watched, QEvent* event)
 
 bool AppDelegate::respondsToCommand(const QString& id) const
 {
-    return id == Ids::newWindow || id == Ids::openWebsite || id == Ids::terminate ||
-           ApplicationCommands::respondsTo(id);
+    return id == Ids::newWindow || id == Ids::openWebsite || id == Ids::terminate || ApplicationCommands::respondsTo(id);
 }
 
 void AppDelegate::performCommand(const Command& command)

@@ -1,11 +1,11 @@
 #include "DesktopTransferNotifier.h"
 
-#include "AppSettings.h"
 #include "Jobs.h"
 #include "MainThread.h"
 #include "PushService.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -21,12 +21,24 @@ bool lastsAtLeast(std::optional<double> duration, double seconds)
     return duration && *duration >= seconds;
 }
 
+DesktopTransferNotifier* sharedNotifier = nullptr;
+
 } // namespace
 
 std::shared_ptr<DesktopTransferNotifier> DesktopTransferNotifier::shared()
 {
-    static const auto notifier = std::make_shared<DesktopTransferNotifier>(Services{});
-    return notifier;
+    // The application owns it, so that it goes with the application's other objects and before the bus
+    // connections; the queue, which also goes with the application, holds it without owning it.
+    if (!sharedNotifier)
+        return nullptr;
+    return std::shared_ptr<DesktopTransferNotifier>(sharedNotifier, [](DesktopTransferNotifier*) {});
+}
+
+std::shared_ptr<DesktopTransferNotifier> DesktopTransferNotifier::install(Services services)
+{
+    if (!sharedNotifier)
+        sharedNotifier = new DesktopTransferNotifier(std::move(services), QCoreApplication::instance());
+    return shared();
 }
 
 DesktopTransferNotifier::DesktopTransferNotifier(Services services, QObject* parent)
@@ -42,7 +54,7 @@ void DesktopTransferNotifier::notify(const NotificationMessage& message,
                                      std::optional<double> durationInSeconds)
 {
     PALLESK_REQUIRE_MAIN_THREAD();
-    if (!AppSettings::notifiesAboutTransfers(*m_services.defaults))
+    if (m_services.notifiesAboutTransfers && !m_services.notifiesAboutTransfers())
         return;
     if (!message.failed && !lastsAtLeast(durationInSeconds, notifiedAfterSeconds))
         return;
@@ -63,15 +75,14 @@ void DesktopTransferNotifier::sendPush(const NotificationMessage& message,
                                        std::optional<double> durationInSeconds)
 {
     PALLESK_REQUIRE_MAIN_THREAD();
-    const auto& defaults = *m_services.defaults;
-    const auto service =
-        PushServices::fromRawValue(defaults.string(QStringLiteral("PushService")).value_or(QString()));
+    const auto rawValue = m_services.pushService ? m_services.pushService() : std::nullopt;
+    const auto service = rawValue ? PushServices::fromRawValue(*rawValue) : std::nullopt;
     if (!service)
         return;
-    if (!message.failed && !(AppSettings::pushesFinishedTransfers(defaults) &&
-                             lastsAtLeast(durationInSeconds, pushedAfterSeconds)))
+    const bool pushesFinished = !m_services.pushesFinishedTransfers || m_services.pushesFinishedTransfers();
+    if (!message.failed && !(pushesFinished && lastsAtLeast(durationInSeconds, pushedAfterSeconds)))
         return;
-    const auto endpoints = PushEndpoints::fromSettings(defaults);
+    const auto endpoints = PushEndpoints::fromSettings(*m_services.defaults);
     Jobs::run(
         this,
         [service = *service, message, endpoints, load = m_services.loadCredentials] {

@@ -24,6 +24,12 @@ class DesktopTransferNotifier final : public QObject, public TransferNotifier {
     Q_OBJECT
 public:
     struct Services {
+        // The user's settings (the application installs AppSettings' readers): absent readers count as on
+        // and as no push service. The push services' endpoints are read from defaults.
+        std::function<bool()> notifiesAboutTransfers;
+        std::function<bool()> pushesFinishedTransfers;
+        // The PushService setting's raw value, none when absent.
+        std::function<std::optional<QString>()> pushService;
         Defaults* defaults = &Defaults::standard();
         QDBusConnection bus = QDBusConnection::sessionBus();
         // Whether a window of the program is active; by default the application's active window.
@@ -32,7 +38,9 @@ public:
         std::function<PushCredentials()> loadCredentials;
     };
 
+    // The program's notifier, made by install() at launch (owned by the application); none before.
     static std::shared_ptr<DesktopTransferNotifier> shared();
+    static std::shared_ptr<DesktopTransferNotifier> install(Services services);
     explicit DesktopTransferNotifier(Services services, QObject* parent = nullptr);
 
     void notify(const NotificationMessage& message, std::optional<double> durationInSeconds) override;

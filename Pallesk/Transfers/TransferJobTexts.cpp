@@ -1,7 +1,6 @@
 #include "TransferJobTexts.h"
 
 #include "ByteCountFormatter.h"
-#include "FileBadges.h"
 #include "LocalPath.h"
 #include "SystemColors.h"
 #include "TransferJob.h"
@@ -72,9 +71,12 @@ QString formatBytesPerSecond(double bytesPerSecond)
 
 QColor statusTintColor(StatusTint tint, const QPalette& palette)
 {
+    // The secondary text colour, as the pane's badges draw it.
+    QColor secondary = palette.color(QPalette::Text);
+    secondary.setAlphaF(0.55);
     switch (tint) {
     case StatusTint::secondaryLabel:
-        return FileBadges::secondaryTextColor(palette);
+        return secondary;
     case StatusTint::controlAccent:
         return palette.color(QPalette::Active, QPalette::Highlight);
     case StatusTint::green:
@@ -82,7 +84,7 @@ QColor statusTintColor(StatusTint tint, const QPalette& palette)
     case StatusTint::red:
         return QColor::fromRgb(SystemColors::red);
     }
-    return FileBadges::secondaryTextColor(palette);
+    return secondary;
 }
 
 namespace JobTextFormats {

@@ -1,3 +1,4 @@
+#include "AppSettings.h"
 #include "DesktopTransferNotifier.h"
 #include "LocalFileSystemProvider.h"
 #include "NotificationMonitor.h"
@@ -59,6 +60,9 @@ TEST(TransferNotifierEndToEnd, ACopyIntoAReadOnlyFolderIsNotifiedAndPushedAsFail
 
     DesktopTransferNotifier::Services notifierServices;
     notifierServices.defaults = &defaults;
+    notifierServices.notifiesAboutTransfers = [&] { return AppSettings::notifiesAboutTransfers(defaults); };
+    notifierServices.pushesFinishedTransfers = [&] { return AppSettings::pushesFinishedTransfers(defaults); };
+    notifierServices.pushService = [&] { return AppSettings::pushService(defaults); };
     auto notifier = std::make_shared<DesktopTransferNotifier>(notifierServices);
     ASSERT_TRUE(QDBusConnection::sessionBus().isConnected());
 

@@ -1,3 +1,4 @@
+#include "AppSettings.h"
 #include "DesktopTransferNotifier.h"
 #include "NotificationMonitor.h"
 #include "PushStandIn.h"
@@ -28,6 +29,9 @@ protected:
     {
         DesktopTransferNotifier::Services services;
         services.defaults = &defaults;
+        services.notifiesAboutTransfers = [this] { return AppSettings::notifiesAboutTransfers(defaults); };
+        services.pushesFinishedTransfers = [this] { return AppSettings::pushesFinishedTransfers(defaults); };
+        services.pushService = [this] { return AppSettings::pushService(defaults); };
         services.isApplicationActive = [this] { return isActive; };
         services.loadCredentials = [credentials = PushCredentials{.webhookURL = standIn.url("/hook")}] {
             return credentials;
