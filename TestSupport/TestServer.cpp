@@ -314,6 +314,17 @@ bool TestServer::isRunning()
     return m_pid > 0;
 }
 
+void TestServer::kill()
+{
+    if (m_pid > 0) {
+        ::kill(-m_pid, SIGKILL);
+        const QDeadlineTimer deadline(10000);
+        while (!exited(m_pid) && !deadline.hasExpired())
+            QThread::msleep(10);
+        m_pid = -1;
+    }
+}
+
 void TestServer::stop()
 {
     if (m_pid > 0) {

@@ -74,6 +74,9 @@ public:
     [[nodiscard]] pid_t pid() const { return m_pid; }
     [[nodiscard]] bool isRunning();
     void stop();
+    // Ends the server's process group at once (SIGKILL, as a crash or a pulled cable would) and keeps its
+    // folder, to look at what the server left behind; the destructor still removes the folder.
+    void kill();
 
     // Where the scripts live.
     [[nodiscard]] static QString scriptsFolder();

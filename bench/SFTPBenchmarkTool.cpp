@@ -2,66 +2,32 @@
 // a 1 GiB download and upload through the transfer engine, and a listing of 10,000 entries (1,000 of them
 // symbolic links). Prints "CASE: ours=S peer=S ratio=R" per case, best of three, then the peak RSS.
 //   sftp_bench   (as root: the sshd script logs in the test accounts)
-#include "CancellationToken.h"
+#include "BenchmarkSupport.h"
 #include "Error.h"
 #include "HostKeys.h"
 #include "LocalFileSystemProvider.h"
 #include "SFTPFileSystemProvider.h"
 #include "TestServer.h"
-#include "TransferEngine.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <cstdio>
-#include <functional>
-#include <thread>
-
-#include <sys/resource.h>
 
 using namespace Pallesk;
 using Testing::TestServer;
+using namespace Pallesk::Benchmarks;
 
 namespace {
-
-double bestOfThree(const std::function<void()>& run, const std::function<void()>& reset = {})
-{
-    double best = 1e100;
-    for (int i = 0; i < 3; ++i) {
-        if (reset)
-            reset();
-        ::sync();
-        QElapsedTimer timer;
-        timer.start();
-        run();
-        best = std::min(best, double(timer.nsecsElapsed()) / 1e9);
-    }
-    return best;
-}
 
 void transfer(FileSystemProviderPtr from, const QString& path, FileSystemProviderPtr to,
               const QString& folder)
 {
-    TransferRequest request{TransferKind::copy, {path}, std::move(from), folder, std::move(to)};
-    std::exception_ptr failure;
-    std::thread job([&] {
-        CurrentCancellation::Scope scope{CancellationToken()};
-        TransferEngine engine(
-            request, [](const TransferConflict&) { return ConflictResolution::replace; },
-            [](const TransferProgress&) {}, std::make_shared<TransferPauseGate>(), {});
-        try {
-            engine.run();
-        } catch (...) {
-            failure = std::current_exception();
-        }
-    });
-    job.join();
-    if (failure)
-        std::rethrow_exception(failure);
+    runTransfer({TransferKind::copy, {path}, std::move(from), folder, std::move(to)},
+                ConflictResolution::replace);
 }
 
 // OpenSSH's sftp in batch mode with the run's own config, key and the cipher our ssh negotiates by default.
@@ -78,12 +44,6 @@ void peer(const TestServer& server, const QByteArray& batch)
     sftp.closeWriteChannel();
     if (!sftp.waitForFinished(-1) || sftp.exitCode() != 0)
         throw GenericError(QStringLiteral("sftp failed: ") + QString::fromUtf8(sftp.readAllStandardError()));
-}
-
-void report(const char* name, double ours, double theirs)
-{
-    std::printf("%s: ours=%.3f peer=%.3f ratio=%.2f\n", name, ours, theirs, ours / theirs);
-    std::fflush(stdout);
 }
 
 int shell(const QString& line)
@@ -130,7 +90,7 @@ int main(int argc, char** argv)
             peer(*server,
                  QStringLiteral("get %1/big.bin %2/down/peer.bin\n").arg(work, localWork.path()).toUtf8());
         });
-        report("download_1g", downOurs, downPeer);
+        reportCase("download_1g", downOurs, downPeer);
 
         const double upOurs = bestOfThree(
             [&] {
@@ -142,7 +102,7 @@ int main(int argc, char** argv)
             peer(*server,
                  QStringLiteral("put %1/up/big.bin %2/up/peer.bin\n").arg(localWork.path(), work).toUtf8());
         });
-        report("upload_1g", upOurs, upPeer);
+        reportCase("upload_1g", upOurs, upPeer);
 
         shell(QStringLiteral("cd '%1/list' && for i in $(seq 1 9000); do : > f$i; done && for i in $(seq 1 "
                              "1000); do ln -s f$i l$i; done")
@@ -151,11 +111,9 @@ int main(int argc, char** argv)
             bestOfThree([&] { (void)sftp->contentsOfFolder(work + QStringLiteral("/list")); });
         const double listPeer =
             bestOfThree([&] { peer(*server, QStringLiteral("ls -l %1/list\n").arg(work).toUtf8()); });
-        report("list_10k", listOurs, listPeer);
+        reportCase("list_10k", listOurs, listPeer);
 
-        rusage usage{};
-        ::getrusage(RUSAGE_SELF, &usage);
-        std::printf("peak RSS: %ld MiB\n", usage.ru_maxrss / 1024);
+        printPeakMemory("at the end");
         shell(QStringLiteral("rm -rf '%1'").arg(work));
     } catch (const std::exception& error) {
         std::fprintf(stderr, "sftp_bench: %s\n", errorDescription(error).toLocal8Bit().constData());

@@ -2,17 +2,15 @@
 // byte takes the road of an upload or a download: the source's 1 MiB read chunks into the destination's
 // writer, under the pause gate and the progress throttle (no speed limit).
 //   transfer_copy SOURCE... DESTINATION_FOLDER   (absolute paths)
-#include "CancellationToken.h"
+#include "BenchmarkSupport.h"
 #include "Error.h"
 #include "LocalFileSystemProvider.h"
 #include "LocalPath.h"
-#include "TransferEngine.h"
 
 #include <QCoreApplication>
 
 #include <cstdio>
 #include <exception>
-#include <thread>
 
 using namespace Pallesk;
 
@@ -31,26 +29,11 @@ int main(int argc, char** argv)
     TransferRequest request{TransferKind::copy, sources,
                             std::make_shared<LocalFileSystemProvider>(QStringLiteral("local")), destination,
                             std::make_shared<LocalFileSystemProvider>(QStringLiteral("local-2"))};
-    std::exception_ptr failure;
-    // Transfers run on a thread of their own, as queue jobs do.
-    std::thread job([&] {
-        CurrentCancellation::Scope scope{CancellationToken()};
-        TransferEngine engine(
-            request, [](const TransferConflict&) { return ConflictResolution::stop; },
-            [](const TransferProgress&) {}, std::make_shared<TransferPauseGate>(), {});
-        try {
-            engine.run();
-        } catch (...) {
-            failure = std::current_exception();
-        }
-    });
-    job.join();
-    if (failure) {
-        try {
-            std::rethrow_exception(failure);
-        } catch (const std::exception& error) {
-            std::fprintf(stderr, "transfer_copy: %s\n", errorDescription(error).toLocal8Bit().constData());
-        }
+    try {
+        // Transfers run on a thread of their own, as queue jobs do.
+        Benchmarks::runTransfer(request, ConflictResolution::stop);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "transfer_copy: %s\n", errorDescription(error).toLocal8Bit().constData());
         return 1;
     }
     return 0;

@@ -49,16 +49,13 @@ void PaneFileCommands::createNewItem(const QString& placeholder, bool keepsExten
     const auto folder = m_host.currentPath();
     QPointer<PaneFileCommands> self(this);
     auto work = [provider, folder, placeholder, keepsExtension, isFolder] {
-        if (isFolder) {
-            // Created exclusively: a name taken after the probe moves on to the next number.
-            return FileNaming::createWithAvailableName(
-                placeholder, folder, keepsExtension,
-                [&](const QString& path) { provider->createFolder(path); });
-        }
-        const auto path = FileNaming::availableName(placeholder, folder, keepsExtension, *provider);
-        auto writer = provider->makeWriter(path);
-        writer->finish();
-        return path;
+        // Created exclusively: a name taken after the probe moves on to the next number.
+        return FileNaming::createWithAvailableName(placeholder, folder, keepsExtension, [&](const QString& path) {
+            if (isFolder)
+                provider->createFolder(path);
+            else
+                provider->createEmptyFile(path);
+        });
     };
     Jobs::run(QCoreApplication::instance(), std::move(work),
               [self, provider, folder](JobResult<QString>& result) {

@@ -1,6 +1,7 @@
 #include "PaneTagCommands.h"
 
 #include "FileSystemChange.h"
+#include "FinderTagColors.h"
 #include "Jobs.h"
 #include "MainThread.h"
 #include "PaneCommandHost.h"
@@ -26,7 +27,7 @@ TagMenuItemView* PaneTagCommands::makeTagMenuItem(QWidget* parent)
     const QSet<QString> applied = TagToggle::appliedTagNames(selection);
     QPointer<PaneTagCommands> self(this);
     return new TagMenuItemView(
-        TagToggle::labelTags(), applied,
+        FinderTagColors::finderLabelColors(), applied,
         [self, applied](const FileTag& tag) {
             if (self)
                 self->toggleTag(tag.name, tag.color, applied.contains(tag.name));

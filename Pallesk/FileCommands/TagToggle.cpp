@@ -6,17 +6,6 @@
 
 namespace Pallesk::TagToggle {
 
-const QList<FileTag>& labelTags()
-{
-    static const QList<FileTag> tags = {
-        {QStringLiteral("Gray"), FileTagColor::gray},     {QStringLiteral("Green"), FileTagColor::green},
-        {QStringLiteral("Purple"), FileTagColor::purple}, {QStringLiteral("Blue"), FileTagColor::blue},
-        {QStringLiteral("Yellow"), FileTagColor::yellow}, {QStringLiteral("Red"), FileTagColor::red},
-        {QStringLiteral("Orange"), FileTagColor::orange},
-    };
-    return tags;
-}
-
 QSet<QString> appliedTagNames(const QList<FileItem>& items)
 {
     QSet<QString> applied;

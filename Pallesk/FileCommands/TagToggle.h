@@ -12,13 +12,10 @@
 
 namespace Pallesk {
 
-// The tag row of the pane's context menu: which tags it offers, which count as applied, and what a click
-// writes to the selected files.
+// The tag row of the pane's context menu: which tags count as applied and what a click writes to the
+// selected files (the row offers FinderTagColors::finderLabelColors).
 namespace TagToggle {
 
-// Seven tags, one per colour except none, in the order gray, green, purple, blue, yellow, red, orange, each
-// named after its colour ("Gray", "Green", …).
-[[nodiscard]] const QList<FileTag>& labelTags();
 // The names that every item carries (exact, case-sensitive); empty for no items.
 [[nodiscard]] QSet<QString> appliedTagNames(const QList<FileItem>& items);
 

@@ -107,7 +107,11 @@ QString FileTypeResolver::kindName(const FileItem& item) const
 
 bool FileTypeResolver::isPlainText(const FileItem& item) const
 {
-    const QMimeType type = contentType(item);
+    return isPlainTextType(contentType(item));
+}
+
+bool FileTypeResolver::isPlainTextType(const QMimeType& type)
+{
     if (!type.inherits(QStringLiteral("text/plain")))
         return false;
     static const QStringList excluded{QStringLiteral("text/rtf"),

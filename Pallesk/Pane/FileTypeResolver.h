@@ -31,6 +31,8 @@ public:
     [[nodiscard]] QString kindName(const FileItem& item) const;
     // Text the inspector may show as plain text: text types except rich text, HTML, web archives and images.
     [[nodiscard]] bool isPlainText(const FileItem& item) const;
+    // The same rule for a type already known (the preview sniffs content). Any thread.
+    [[nodiscard]] static bool isPlainTextType(const QMimeType& type);
 
     // The MIME type named by a reported content type ("Text/HTML; charset=utf-8" names text/html).
     [[nodiscard]] static QString normalizedMimeName(const QString& contentType);

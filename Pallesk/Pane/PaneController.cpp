@@ -990,7 +990,7 @@ bool PaneController::isLocalDirectory(const QString& path)
 
 QString PaneController::nearestExistingFolder(const QString& path)
 {
-    QString candidate = path;
+    QString candidate = ProviderPath::normalize(path);
     for (;;) {
         const auto parent = ProviderPath::parent(candidate);
         if (!parent || isLocalDirectory(candidate))

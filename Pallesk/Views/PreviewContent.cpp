@@ -1,6 +1,7 @@
 #include "PreviewContent.h"
 
 #include "CancellationToken.h"
+#include "FileTypeResolver.h"
 #include "LocalFileDevice.h"
 #include "PdfRenderer.h"
 
@@ -11,19 +12,6 @@
 namespace Pallesk {
 
 namespace {
-
-bool isPlainText(const QMimeType& type)
-{
-    static const QStringList excluded{QStringLiteral("text/html"), QStringLiteral("text/rtf"),
-                                      QStringLiteral("application/rtf"),
-                                      QStringLiteral("application/x-webarchive")};
-    if (type.name().startsWith(QLatin1String("image/")))
-        return false;
-    for (const QString& name : excluded)
-        if (type.inherits(name))
-            return false;
-    return type.inherits(QStringLiteral("text/plain"));
-}
 
 bool loadImage(const QString& path, QSize box, PreviewContent& content)
 {
@@ -92,7 +80,7 @@ PreviewContent PreviewContent::load(const QString& path, QSize box)
             content = PreviewContent();
     } else if (type.name().startsWith(QLatin1String("image/"))) {
         loadImage(path, box, content);
-    } else if (isPlainText(type)) {
+    } else if (FileTypeResolver::isPlainTextType(type)) {
         loadText(path, content);
     }
     checkCancelled();

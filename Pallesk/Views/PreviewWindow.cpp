@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QHash>
 #include <QIcon>
+#include <QHideEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
@@ -394,6 +395,16 @@ void PreviewWindow::closeEvent(QCloseEvent* event)
     m_isLoading = false;
     ++m_generation;
     QWidget::closeEvent(event);
+}
+
+void PreviewWindow::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    const QWidget* active = QApplication::activeWindow();
+    if (!m_lastFocus || (active && active != this))
+        return;
+    m_lastFocus->window()->activateWindow();
+    m_lastFocus->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 } // namespace Pallesk

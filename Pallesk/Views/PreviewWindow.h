@@ -63,6 +63,8 @@ Q_SIGNALS:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // Keys go back to the file view the window previewed: its window becomes active again.
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void buildInterface();

@@ -9,6 +9,7 @@
 #include "LocalPath.h"
 #include "MainThread.h"
 #include "NotificationCenter.h"
+#include "PaneController.h"
 #include "PaneProgressView.h"
 #include "PaneTabsStorage.h"
 #include "PaneTabsViewController.h"
@@ -177,7 +178,7 @@ PaneViewController* DualPaneViewController::makePane(const PaneLocation& locatio
         keepPlace(pane, location, pane->history().currentPath);
         return pane;
     }
-    auto* pane = new PaneViewController(makeLocalProvider(), nearestExistingFolder(location.path), mode);
+    auto* pane = new PaneViewController(makeLocalProvider(), PaneController::nearestExistingFolder(location.path), mode);
     pane->terminalHeightToRestore = location.terminalHeight;
     return pane;
 }

@@ -1,11 +1,7 @@
 #include "PaneTabsStorage.h"
 
-#include "LocalPath.h"
-#include "ProviderPath.h"
 
 #include <QJsonDocument>
-
-#include <sys/stat.h>
 
 namespace Pallesk {
 
@@ -19,12 +15,6 @@ QString tabsKey(PaneSide side)
 QString olderLocationKey(PaneSide side)
 {
     return QStringLiteral("PaneLocation.") + paneSideName(side);
-}
-
-bool isExistingFolder(const QString& path)
-{
-    struct stat status {};
-    return ::stat(LocalPath::toBytes(path).constData(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
 std::optional<PaneLocation> decodeLocation(const QByteArray& data)
@@ -54,19 +44,6 @@ void saveTabsState(const PaneTabsState& state, PaneSide side, Defaults& defaults
 {
     defaults.setData(tabsKey(side), state.toData());
     defaults.remove(olderLocationKey(side));
-}
-
-QString nearestExistingFolder(const QString& path)
-{
-    QString candidate = ProviderPath::normalize(path);
-    for (;;) {
-        if (isExistingFolder(candidate))
-            return candidate;
-        const auto parent = ProviderPath::parent(candidate);
-        if (!parent)
-            return candidate;
-        candidate = *parent;
-    }
 }
 
 } // namespace Pallesk

@@ -18,7 +18,4 @@ namespace Pallesk {
 // Writes the side's state and removes the side's older key.
 void saveTabsState(const PaneTabsState& state, PaneSide side, Defaults& defaults = Defaults::standard());
 
-// The closest existing local folder at or above path ("/" when none is).
-[[nodiscard]] QString nearestExistingFolder(const QString& path);
-
 } // namespace Pallesk

@@ -14,6 +14,7 @@
 #include "PlatformWords.h"
 #include "ProviderPath.h"
 #include "RenameWithoutReplacing.h"
+#include "UniqueFd.h"
 
 #include <QDateTime>
 #include <QTimeZone>
@@ -298,6 +299,17 @@ void LocalFileSystemProvider::createFolder(const QString& path)
 {
     if (::mkdir(LocalPath::toBytes(path).constData(), 0777) != 0)
         throw posixProviderError(errno, path);
+}
+
+void LocalFileSystemProvider::createEmptyFile(const QString& path)
+{
+    // O_EXCL fails on any item with the name, a dangling link included.
+    UniqueFd fd(::open(LocalPath::toBytes(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                       0666));
+    if (!fd)
+        throw posixProviderError(errno, path);
+    if (const int error = fd.close())
+        throw posixProviderError(error, path);
 }
 
 void LocalFileSystemProvider::copyItem(const QString& sourcePath, const QString& destinationPath,

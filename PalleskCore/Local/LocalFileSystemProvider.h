@@ -32,6 +32,7 @@ public:
     FileItem item(const QString& path) override;
     FileDetails details(const QString& path) override;
     void createFolder(const QString& path) override;
+    void createEmptyFile(const QString& path) override;
     void copyItem(const QString& sourcePath, const QString& destinationPath,
                   const CopyProgressCallback& progress) override;
     void moveItem(const QString& sourcePath, const QString& destinationPath,

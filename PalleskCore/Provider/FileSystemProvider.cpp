@@ -18,6 +18,13 @@ bool FileSystemProvider::isSameItem(const QString& path, const QString& otherPat
     return ProviderPath::normalize(path) == ProviderPath::normalize(otherPath);
 }
 
+void FileSystemProvider::createEmptyFile(const QString& path)
+{
+    if (existingItem(path))
+        throw FileSystemProviderError::alreadyExists(path);
+    makeWriter(path)->finish();
+}
+
 FileWriterPtr FileSystemProvider::makeSizedWriter(const QString& path, std::optional<qint64>)
 {
     return makeWriter(path);

@@ -46,6 +46,9 @@ public:
     virtual FileDetails details(const QString& path) = 0;
     // One folder at the full path; the parent must exist.
     virtual void createFolder(const QString& path) = 0;
+    // An empty file at the full path, never replacing: alreadyExists when any item has the name. By default the
+    // name is probed and then written, which a provider that can create exclusively improves on.
+    virtual void createEmptyFile(const QString& path);
     // Copies inside this provider to a destination that does not exist yet, reporting cumulative progress.
     virtual void copyItem(const QString& sourcePath, const QString& destinationPath,
                           const CopyProgressCallback& progress) = 0;

@@ -257,6 +257,12 @@ void HttpTransfer::finishBody()
     }
 }
 
+qint64 HttpTransfer::bodyBytesSent() const
+{
+    // libcurl's own upload count holds the chunk framing of a body of unknown size: count the body itself.
+    return m_state->bytesTaken;
+}
+
 void HttpTransfer::cancel()
 {
     m_state->cancellation.isSet.store(true);

@@ -33,6 +33,11 @@ public:
     // Pushed bodies: the body is complete.
     void finishBody();
 
+    // The body bytes that went out in the request that gave the answer (the count starts again when the
+    // request is sent once more after a login challenge); less than was written when the server answered
+    // early.
+    [[nodiscard]] qint64 bodyBytesSent() const;
+
     // Ends the transfer at once; callable from any thread while another one waits in this transfer.
     void cancel();
 

@@ -211,7 +211,8 @@ TEST(HttpSession, ARedirectionIsAnAnswerUnlessTheRequestFollowsIt)
     const auto secondLog =
         serverLogOnceItHolds(QStringLiteral("second-access.log"), "\"GET /target/x HTTP/1.1\"").trimmed();
     EXPECT_TRUE(secondLog.contains("\"GET /target/x HTTP/1.1\"")) << secondLog.toStdString();
-    EXPECT_TRUE(secondLog.endsWith("\"-\"")) << "the Authorization header travelled: " << secondLog.toStdString();
+    EXPECT_TRUE(secondLog.endsWith("\"-\""))
+        << "the Authorization header travelled: " << secondLog.toStdString();
     EXPECT_EQ(secondLog.count("GET /target/x"), 1) << "only the request that followed reached it";
 }
 
@@ -241,6 +242,7 @@ TEST(HttpSession, AnswersBasicAndDigestChallengesOnce)
         EXPECT_TRUE(transfer->write("in a realm"));
         transfer->finishBody();
         EXPECT_EQ(transfer->head().statusCode, 201) << realm.toStdString();
+        EXPECT_EQ(transfer->bodyBytesSent(), 17) << "the count is of the request that was answered";
         get.url = address(realm + QStringLiteral("pushed.txt"));
         get.credential = account;
         EXPECT_EQ(session.send(get).body, QByteArray("pushed in a realm"));

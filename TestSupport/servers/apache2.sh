@@ -5,6 +5,8 @@
 #                      palleskpw, password pallesk-test-password),
 #           /norange/  a location that drops the Range header, so it answers whole bodies,
 #           /redirect  302 to http://127.0.0.1:PORT2/target (and /redirect/X to .../target/X)
+#           /slashed/  (this port only) answers a folder addressed without its trailing "/" with a 301 to
+#                      the address with it, as servers with directory-slash rules do
 #   port 1  https with the same content; the certificate is signed by FOLDER/tls/ca.pem
 #   port 2  the second listener: serves FOLDER/second and logs every request with its Authorization header
 #           in FOLDER/second-access.log (to show whether a client followed a redirect, and with what)
@@ -15,7 +17,8 @@ http=$(port 0)
 https=$(port 1)
 second=$(port 2)
 
-mkdir -p "$folder/run" "$folder/dav/basic" "$folder/dav/digest" "$folder/dav/norange" "$folder/second/target"
+mkdir -p "$folder/run" "$folder/dav/basic" "$folder/dav/digest" "$folder/dav/norange" "$folder/dav/slashed" \
+    "$folder/second/target"
 make_certificates "$folder/tls"
 htpasswd -cb "$folder/htpasswd" palleskpw pallesk-test-password 2>/dev/null
 digest_realm="Pallesk Digest"
@@ -53,6 +56,7 @@ LoadModule dav_module $modules/mod_dav.so
 LoadModule dav_fs_module $modules/mod_dav_fs.so
 LoadModule headers_module $modules/mod_headers.so
 LoadModule mime_module $modules/mod_mime.so
+LoadModule rewrite_module $modules/mod_rewrite.so
 LoadModule socache_shmcb_module $modules/mod_socache_shmcb.so
 LoadModule ssl_module $modules/mod_ssl.so
 
@@ -96,6 +100,9 @@ DocumentRoot "$folder/dav"
     AuthUserFile "$folder/htdigest"
     Require valid-user
 </Location>
+RewriteEngine On
+RewriteCond "%{DOCUMENT_ROOT}%{REQUEST_URI}" -d
+RewriteRule "^/slashed/(.*[^/])$" "/slashed/\$1/" [R=301,L]
 <Location /norange>
     RequestHeader unset Range
 </Location>

@@ -3,7 +3,8 @@
 #   port 0  plain FTP, and explicit TLS after AUTH TLS (both allowed)
 #   port 1  implicit TLS (TLS from the first byte)
 # Passive data ports come from the launcher's range (split between the two); the certificate is signed by
-# FOLDER/tls/ca.pem. Data: FOLDER/data, writable by both accounts. Logs: FOLDER/vsftpd*.log with the protocol.
+# FOLDER/tls/ca.pem, or self-signed (CN=$PALLESK_VSFTPD_SELF_SIGNED, a new key each run) when that is set.
+# Data: FOLDER/data, writable by both accounts. Logs: FOLDER/vsftpd*.log with the protocol.
 # pallesk-ports: 2
 # pallesk-port-range: 16
 source "$(dirname "$0")/common.sh"
@@ -14,6 +15,12 @@ middle=$(((range_first + range_last) / 2))
 ensure_test_accounts
 
 make_certificates "$folder/tls"
+if [ -n "${PALLESK_VSFTPD_SELF_SIGNED:-}" ]; then
+    openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 \
+        -subj "/CN=$PALLESK_VSFTPD_SELF_SIGNED" -keyout "$folder/tls/server.key" -out "$folder/tls/server.pem" \
+        2>/dev/null
+    chmod 0644 "$folder/tls/server.key"
+fi
 make_shared_data_folder "$folder/data"
 # The empty folder vsftpd's unprivileged side is jailed in: root's and not writable.
 mkdir -p "$folder/empty"

@@ -66,6 +66,21 @@ TEST(TestServer, StartsOnFreePortsAndStopsItsWholeProcessGroup)
     EXPECT_FALSE(QDir(folder).exists());
 }
 
+TEST(TestServer, AKilledServerLeavesItsFolderUntilDestroyed)
+{
+    const TemporaryFolder scripts;
+    const auto script = scripts.write(QStringLiteral("tiny.sh"), listeningScript);
+    auto server = TestServer::start(script);
+    const auto folder = server->folder();
+    const auto port = server->port(0);
+    server->kill();
+    EXPECT_FALSE(portAcceptsConnection(port));
+    EXPECT_FALSE(server->isRunning());
+    EXPECT_TRUE(QFile::exists(server->filePath(QStringLiteral("helper.pid"))));
+    server.reset();
+    EXPECT_FALSE(QDir(folder).exists());
+}
+
 TEST(TestServer, AServerThatEndsAtOnceFailsWithItsLog)
 {
     const TemporaryFolder scripts;

@@ -84,6 +84,20 @@ TEST(WebServer, ServesDavWithBasicDigestTlsRangesAndARedirect)
               QByteArray("0123456789\nstatus=200"));
     EXPECT_TRUE(fileContents(server->filePath(QStringLiteral("access.log"))).contains("\"bytes=2-4\""));
 
+    // Under /slashed/ a folder addressed without its "/" is redirected; files are not.
+    curl({QStringLiteral("-X"), QStringLiteral("MKCOL"), url(*server, QStringLiteral("/slashed/folder/"))});
+    curl({QStringLiteral("-T"), upload, url(*server, QStringLiteral("/slashed/file"))});
+    const auto slashless = [&](const QString& path) {
+        return runClient(QStringLiteral("curl"),
+                         {QStringLiteral("-sS"), QStringLiteral("-o"), QStringLiteral("/dev/null"),
+                          QStringLiteral("-w"), QStringLiteral("%{http_code} %{redirect_url}"),
+                          QStringLiteral("-X"), QStringLiteral("PROPFIND"), url(*server, path)})
+            .output.toStdString();
+    };
+    EXPECT_EQ(slashless(QStringLiteral("/slashed/folder")),
+              QStringLiteral("301 http://127.0.0.1:%1/slashed/folder/").arg(server->port(0)).toStdString());
+    EXPECT_EQ(slashless(QStringLiteral("/slashed/file")), "207 ");
+
     // The redirect names the second listener; only a client that follows it reaches that listener's log.
     const auto redirected = runClient(
         QStringLiteral("curl"),

@@ -246,6 +246,33 @@ TEST_F(PaneFileCommandsTest, NewItemsTakeTheFirstFreeNameAndAskForRename)
     EXPECT_TRUE(pane.errors.isEmpty());
 }
 
+// A local provider whose probes miss one file, as when it appears just after the free name was looked for.
+class LateArrivalProvider final : public LocalFileSystemProvider {
+public:
+    explicit LateArrivalProvider(QString unseen) : m_unseen(std::move(unseen)) {}
+    FileItem item(const QString& path) override
+    {
+        if (path == m_unseen)
+            throw FileSystemProviderError::notFound(path);
+        return LocalFileSystemProvider::item(path);
+    }
+
+private:
+    QString m_unseen;
+};
+
+TEST_F(PaneFileCommandsTest, NewFileNeverReplacesAFileThatTookTheNameAfterTheProbe)
+{
+    const auto arrived = folder.write("untitled.txt", "arrived");
+    TestPaneHost pane(std::make_shared<LateArrivalProvider>(arrived), folder.path());
+    auto commands = commandsFor(pane);
+    sendAndWait(*commands, C::newFile, pane);
+    EXPECT_EQ(read(arrived), "arrived");
+    EXPECT_TRUE(QFileInfo(folder.filePath("untitled 2.txt")).isFile());
+    EXPECT_EQ(pane.pathToRename, folder.filePath("untitled 2.txt"));
+    EXPECT_TRUE(pane.errors.isEmpty());
+}
+
 TEST_F(PaneFileCommandsTest, AFailedNewFolderShowsTheErrorAndAnnouncesNothing)
 {
     const auto gone = folder.makeFolder("gone");

@@ -3,6 +3,7 @@
 #include "BridgedPane.h"
 #include "CommandsTestSupport.h"
 #include "FileTags.h"
+#include "FinderTagColors.h"
 #include "LocalFileSystemProvider.h"
 #include "PaneContextMenu.h"
 #include "PaneTagCommands.h"
@@ -90,7 +91,7 @@ TEST_F(PaneTagCommandsTest, TheMenuRowTogglesATagOnEverySelectedItem)
     auto* row = tagRow(menu.menu(), &afterSeparator);
     ASSERT_TRUE(row);
     EXPECT_TRUE(afterSeparator);
-    EXPECT_EQ(row->tags().size(), 7);
+    EXPECT_EQ(row->tags(), FinderTagColors::finderLabelColors()) << "the one table of label colours";
     EXPECT_EQ(row->appliedTagNames(), QSet<QString>{"Red"}) << "only the tag both items carry";
 
     // Blue is on one item only: the click adds it to both, moved to the end and listed once.

@@ -81,13 +81,4 @@ TEST_F(TagToggleTest, AFailureStopsAndKeepsTheChangesMadeBeforeIt)
     EXPECT_FALSE(tagNames(second).contains("Green"));
 }
 
-TEST(TagToggleLabels, SevenColoursInLabelOrder)
-{
-    const auto& tags = TagToggle::labelTags();
-    ASSERT_EQ(tags.size(), 7);
-    EXPECT_EQ(tags.first(), (FileTag{"Gray", FileTagColor::gray}));
-    EXPECT_EQ(tags[3], (FileTag{"Blue", FileTagColor::blue}));
-    EXPECT_EQ(tags.last(), (FileTag{"Orange", FileTagColor::orange}));
-}
-
 } // namespace

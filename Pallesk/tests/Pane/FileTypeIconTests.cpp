@@ -1,6 +1,7 @@
 #include "FileTypeResolver.h"
 
 #include "DeferredProvider.h"
+#include "SymbolIcons.h"
 
 #include <QIcon>
 #include <QImage>
@@ -72,4 +73,39 @@ TEST(FileTypeIcons, EveryKindHasAVisibleIconOfItsTypeWithoutADesktopTheme)
         }
     }
     QIcon::setThemeName(desktopTheme);
+}
+
+TEST(FileTypeIcons, AKnownSymbolWinsAndAnUnknownOneFallsBackToTheType)
+{
+    const auto drawn = [](const QIcon& icon) { return icon.pixmap(16, 16).toImage(); };
+    FileTypeResolver resolver;
+    FileItem item = localItem("paper.pdf");
+    const QImage typeImage = drawn(resolver.icon(item, false));
+
+    item.symbolName = QStringLiteral("arrow.triangle.branch");
+    ASSERT_TRUE(SymbolIcons::hasSymbol(*item.symbolName));
+    EXPECT_EQ(drawn(resolver.icon(item, false)), drawn(SymbolIcons::icon(*item.symbolName)));
+    EXPECT_NE(drawn(resolver.icon(item, false)), typeImage);
+
+    item.symbolName = QStringLiteral("no.such.symbol");
+    const QIcon fallback = resolver.icon(item, false);
+    EXPECT_FALSE(fallback.isNull());
+    EXPECT_EQ(drawn(fallback), typeImage);
+}
+
+TEST(FileTypeIcons, RemoteItemsAskOncePerType)
+{
+    FileTypeResolver resolver;
+    EXPECT_EQ(resolver.cachedIconCount(), 0);
+    const QIcon first = resolver.icon(localItem("a.pdf"), false);
+    const QIcon second = resolver.icon(localItem("b.pdf"), false);
+    EXPECT_EQ(resolver.cachedIconCount(), 1);
+    EXPECT_EQ(first.cacheKey(), second.cacheKey()) << "the second PDF's icon comes from the cache";
+    // The last extension types the name, whatever the server reported; a bare name takes the reported type.
+    (void)resolver.icon(localItem("archive.tar.gz", QStringLiteral("text/plain")), false);
+    (void)resolver.icon(localItem("README", QStringLiteral("text/markdown")), false);
+    (void)resolver.icon(folderItem("/data/folder"), false);
+    EXPECT_EQ(resolver.cachedIconCount(), 4);
+    EXPECT_EQ(resolver.icon(localItem("README", QStringLiteral("text/markdown")), false).name(),
+              resolver.icon(localItem("notes.md"), false).name());
 }

@@ -7,6 +7,7 @@
 #include "ViewsTestFixtures.h"
 
 #include <QApplication>
+#include <QTest>
 #include <QKeyEvent>
 #include <QSignalSpy>
 
@@ -76,7 +77,13 @@ TEST(PreviewContentTest, LoadsImagesPdfPagesAndTextAndFactsForTheRest)
         {Testing::writePdf(folder.filePath("d.pdf"), "Page"), PreviewContent::Kind::pdf},
         {folder.write("notes.txt", "first line\nsecond line\n"), PreviewContent::Kind::text},
         {folder.write("main.c", "int main(void) { return 0; }\n"), PreviewContent::Kind::text},
+        {folder.write("data.json", "{\"a\": 1}\n"), PreviewContent::Kind::text},
         {folder.write("page.html", "<html><body>hi</body></html>"), PreviewContent::Kind::facts},
+        // Rich markup and web archives are not shown as text, by the same rule as the inspector's.
+        {folder.write("page.xhtml", "<?xml version=\"1.0\"?><html xmlns=\"http://www.w3.org/1999/xhtml\"/>"),
+         PreviewContent::Kind::facts},
+        {folder.write("saved.mht", "MIME-Version: 1.0\nContent-Type: multipart/related; boundary=x\n\n--x--\n"),
+         PreviewContent::Kind::facts},
         {folder.write("blob.bin", QByteArray("\x00\x01\x02\xff\xfe", 5)), PreviewContent::Kind::facts},
         {folder.filePath("missing.png"), PreviewContent::Kind::facts},
     };
@@ -182,6 +189,19 @@ TEST_F(PreviewWindowTest, HandsKeysBackToThePane)
     QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " ");
     QApplication::sendEvent(&window, &space);
     EXPECT_EQ(pane.keys, (QList<int>{Qt::Key_Down, Qt::Key_Space}));
+}
+
+TEST_F(PreviewWindowTest, ClosingGivesTheKeyboardBackToThePane)
+{
+    pane.items = {local(folder.write("b.txt", "bee"))};
+    window.present();
+    QApplication::setActiveWindow(&window);
+    ASSERT_EQ(QApplication::activeWindow(), &window);
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(&window, &escape);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &pane; }, 2000));
+    EXPECT_TRUE(pane.hasFocus());
 }
 
 TEST_F(PreviewWindowTest, FocusInAnotherPaneHandsTheWindowToIt)

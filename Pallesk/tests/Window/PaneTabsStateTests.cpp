@@ -148,14 +148,3 @@ TEST_F(TabsStorageTest, SavingRemovesOnlyThatSidesOlderKey)
     EXPECT_EQ(loadTabsState(PaneSide::left, defaults), state);
     EXPECT_EQ(loadTabsState(PaneSide::right, defaults)->tabs.first().path, QStringLiteral("/old-right"));
 }
-
-TEST(NearestExistingFolder, WalksUpToAnExistingFolder)
-{
-    Testing::TemporaryFolder folder;
-    const QString existing = folder.makeFolder(QStringLiteral("kept"));
-    const QString file = folder.write(QStringLiteral("kept/file.txt"), "x");
-    EXPECT_EQ(nearestExistingFolder(existing), existing);
-    EXPECT_EQ(nearestExistingFolder(existing + QStringLiteral("/gone/deeper/deepest")), existing);
-    EXPECT_EQ(nearestExistingFolder(file), existing);
-    EXPECT_EQ(nearestExistingFolder(QStringLiteral("/no-such-top/a/b")), QStringLiteral("/"));
-}

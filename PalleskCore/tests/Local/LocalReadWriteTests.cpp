@@ -7,6 +7,8 @@
 #include "TemporaryFolder.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -34,6 +36,24 @@ protected:
 };
 
 } // namespace
+
+TEST_F(LocalReadWrite, EmptyFilesAreCreatedOnlyWhereNothingHasTheName)
+{
+    provider.createEmptyFile(at("new.txt"));
+    EXPECT_TRUE(QFileInfo(at("new.txt")).isFile());
+    EXPECT_EQ(QFileInfo(at("new.txt")).size(), 0);
+
+    const auto taken = folder.write("taken.txt", "kept");
+    ASSERT_EQ(::symlink("nowhere", at("dangling").toUtf8().constData()), 0);
+    for (const auto& name : {QStringLiteral("taken.txt"), QStringLiteral("dangling"), QStringLiteral("new.txt")}) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_EQ(providerErrorOf([&] { provider.createEmptyFile(at(name)); }).kind(), Kind::alreadyExists);
+    }
+    QFile kept(taken);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "kept");
+    EXPECT_EQ(providerErrorOf([&] { provider.createEmptyFile(at("missing/new.txt")); }).kind(), Kind::notFound);
+}
 
 TEST_F(LocalReadWrite, StreamsComeInWholeMebibyteChunks)
 {

@@ -1,0 +1,400 @@
+#include "FTPClient.h"
+
+#include "CancellationToken.h"
+#include "Error.h"
+#include "FTPBytePipe.h"
+
+#include <QUrl>
+
+#include <curl/curl.h>
+#include <pthread.h>
+
+#include <thread>
+
+namespace Pallesk {
+
+namespace {
+
+constexpr const char* ftpProtocols = "ftp,ftps";
+constexpr long transferBufferSize = 256 * 1024;
+
+CURL* handleOf(void* handle)
+{
+    return static_cast<CURL*>(handle);
+}
+
+} // namespace
+
+QString FTPReply::message() const
+{
+    if (lines.isEmpty())
+        return {};
+    const auto& last = lines.last();
+    qsizetype i = 0;
+    while (i < last.size() && last[i].isDigit())
+        ++i;
+    if (i < last.size())
+        ++i;
+    qsizetype start = i;
+    qsizetype end = last.size();
+    const auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
+    while (start < end && blank(last[start]))
+        ++start;
+    while (end > start && blank(last[end - 1]))
+        --end;
+    return last.mid(start, end - start);
+}
+
+std::optional<QString> FTPReply::lastLineWithCode(int replyCode) const
+{
+    const auto prefix = QString::number(replyCode) + QLatin1Char(' ');
+    for (auto line = lines.crbegin(); line != lines.crend(); ++line) {
+        if (line->startsWith(prefix))
+            return *line;
+    }
+    return std::nullopt;
+}
+
+FTPRequestFailure::FTPRequestFailure(int code, FTPReply reply, QString curlMessage)
+    : m_code(code), m_reply(std::move(reply)), m_curlMessage(std::move(curlMessage))
+{
+    m_what =
+        QStringLiteral("%1 (libcurl %2, reply %3)").arg(m_curlMessage).arg(m_code).arg(m_reply.code).toUtf8();
+}
+
+// What the callbacks of one request reach.
+struct FTPConnection::RequestContext {
+    FTPCancellation* cancellation = nullptr;
+    FTPBytePipe* downloadPipe = nullptr;
+    FTPBytePipe* uploadPipe = nullptr;
+    QByteArray body;
+    QStringList replyLines;
+};
+
+namespace {
+
+size_t writeCallback(char* bytes, size_t size, size_t count, void* data)
+{
+    auto* context = static_cast<FTPConnection::RequestContext*>(data);
+    const auto length = size * count;
+    if (!bytes || !context)
+        return 0;
+    if (!context->downloadPipe) {
+        context->body.append(bytes, qsizetype(length));
+        return length;
+    }
+    try {
+        return context->downloadPipe->write(QByteArray(bytes, qsizetype(length))) ? length : 0;
+    } catch (...) {
+        return 0;
+    }
+}
+
+size_t headerCallback(char* bytes, size_t size, size_t count, void* data)
+{
+    auto* context = static_cast<FTPConnection::RequestContext*>(data);
+    const auto length = size * count;
+    if (!bytes || !context)
+        return 0;
+    auto line = QString::fromUtf8(bytes, qsizetype(length));
+    while (!line.isEmpty() && (line.back() == QLatin1Char('\n') || line.back() == QLatin1Char('\r')))
+        line.chop(1);
+    while (!line.isEmpty() && (line.front() == QLatin1Char('\n') || line.front() == QLatin1Char('\r')))
+        line.remove(0, 1);
+    context->replyLines.append(line);
+    return length;
+}
+
+size_t readCallback(char* buffer, size_t size, size_t count, void* data)
+{
+    auto* context = static_cast<FTPConnection::RequestContext*>(data);
+    if (!buffer || !context || !context->uploadPipe)
+        return CURL_READFUNC_ABORT;
+    try {
+        const auto bytes = context->uploadPipe->read(qsizetype(size * count));
+        if (!bytes)
+            return 0;
+        std::memcpy(buffer, bytes->constData(), size_t(bytes->size()));
+        return size_t(bytes->size());
+    } catch (...) {
+        return CURL_READFUNC_ABORT;
+    }
+}
+
+} // namespace
+
+FTPConnection::FTPConnection(FTPDestination destination, std::optional<QString> password)
+    : m_destination(std::move(destination)), m_password(std::move(password))
+{
+    CurlSetup::initialise();
+    m_handle = curl_easy_init();
+    if (!m_handle)
+        throw GenericError(QStringLiteral("The network library couldn’t make a connection."));
+}
+
+FTPConnection::~FTPConnection()
+{
+    curl_easy_cleanup(handleOf(m_handle));
+}
+
+QString FTPConnection::baseURL() const
+{
+    QString url = m_destination.security == FTPSecurity::implicitTLS ? QStringLiteral("ftps://")
+                                                                     : QStringLiteral("ftp://");
+    const auto& host = m_destination.host;
+    url += host.contains(QLatin1Char(':')) && !host.startsWith(QLatin1Char('['))
+               ? QStringLiteral("[%1]").arg(host)
+               : host;
+    return url + QStringLiteral(":%1").arg(m_destination.effectivePort());
+}
+
+QString FTPConnection::url(const QString& path, bool isFolder) const
+{
+    const auto pieces = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    QStringList encoded;
+    for (const auto& piece : pieces)
+        encoded.append(QString::fromLatin1(QUrl::toPercentEncoding(piece)));
+    auto result = baseURL() + QStringLiteral("/%2F") + encoded.join(QLatin1Char('/'));
+    if (pieces.isEmpty() || isFolder)
+        result += QLatin1Char('/');
+    return result;
+}
+
+void FTPConnection::applyTLSOptions()
+{
+    auto* handle = handleOf(m_handle);
+    if (m_destination.security == FTPSecurity::none)
+        return;
+    // TLS 1.2 at most: a TLS 1.3 server sends session tickets on every data connection, which an upload never
+    // reads, so closing it resets the connection under the server's last read (vsftpd then fails the STOR
+    // with 426 "Failure reading network stream.").
+    curl_easy_setopt(handle, CURLOPT_SSLVERSION,
+                     long(CURL_SSLVERSION_TLSv1_2) | long(CURL_SSLVERSION_MAX_TLSv1_2));
+    if (m_destination.security == FTPSecurity::explicitTLS) {
+        curl_easy_setopt(handle, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
+        curl_easy_setopt(handle, CURLOPT_FTPSSLAUTH, long(CURLFTPAUTH_TLS));
+    }
+    if (m_destination.trustedPublicKeySHA256) {
+        // libcurl enforces the pin on every handshake, in place of the chain and host name checks.
+        curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 0L);
+        curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 0L);
+        const auto pin = "sha256//" + m_destination.trustedPublicKeySHA256->toUtf8();
+        curl_easy_setopt(handle, CURLOPT_PINNEDPUBLICKEY, pin.constData());
+    }
+}
+
+void FTPConnection::applyCommonOptions(const QByteArray& url, RequestContext& context)
+{
+    auto* handle = handleOf(m_handle);
+    curl_easy_reset(handle);
+    CurlSetup::applyCommonOptions(handle, ftpProtocols, context.cancellation);
+    curl_easy_setopt(handle, CURLOPT_URL, url.constData());
+    const auto user = m_destination.username.value_or(QStringLiteral("anonymous")).toUtf8();
+    const auto password = m_password.value_or(QString()).toUtf8();
+    curl_easy_setopt(handle, CURLOPT_USERNAME, user.constData());
+    curl_easy_setopt(handle, CURLOPT_PASSWORD, password.constData());
+    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, 20L);
+    curl_easy_setopt(handle, CURLOPT_FTP_RESPONSE_TIMEOUT, 60L);
+    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, 120L);
+    curl_easy_setopt(handle, CURLOPT_FTP_FILEMETHOD, long(CURLFTPMETHOD_SINGLECWD));
+    curl_easy_setopt(handle, CURLOPT_FTP_SKIP_PASV_IP, 1L);
+    applyTLSOptions();
+    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, writeCallback);
+    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &context);
+    curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, headerCallback);
+    curl_easy_setopt(handle, CURLOPT_HEADERDATA, &context);
+}
+
+void FTPConnection::perform(RequestContext& context)
+{
+    auto* handle = handleOf(m_handle);
+    const auto result = curl_easy_perform(handle);
+    long code = 0;
+    curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &code);
+    if (result != CURLE_OK)
+        throw FTPRequestFailure(int(result), FTPReply{code, context.replyLines},
+                                QString::fromUtf8(curl_easy_strerror(result)));
+}
+
+FTPReply FTPConnection::performCommands(const QStringList& commands, FTPCancellation& cancellation)
+{
+    RequestContext context;
+    context.cancellation = &cancellation;
+    applyCommonOptions((baseURL() + QLatin1Char('/')).toUtf8(), context);
+    auto* handle = handleOf(m_handle);
+    curl_easy_setopt(handle, CURLOPT_NOBODY, 1L);
+    curl_slist* list = nullptr;
+    for (const auto& command : commands)
+        list = curl_slist_append(list, command.toUtf8().constData());
+    const std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> owned(list, curl_slist_free_all);
+    if (list)
+        curl_easy_setopt(handle, CURLOPT_QUOTE, list);
+    perform(context);
+    // The list is freed below: libcurl must not keep pointing at it.
+    curl_easy_setopt(handle, CURLOPT_QUOTE, nullptr);
+    long code = 0;
+    curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &code);
+    return FTPReply{code, context.replyLines};
+}
+
+QByteArray FTPConnection::performListing(const QString& path, const QString& command,
+                                         FTPCancellation& cancellation)
+{
+    RequestContext context;
+    context.cancellation = &cancellation;
+    applyCommonOptions(url(path, true).toUtf8(), context);
+    const auto request = command.toUtf8();
+    curl_easy_setopt(handleOf(m_handle), CURLOPT_CUSTOMREQUEST, request.constData());
+    perform(context);
+    return context.body;
+}
+
+void FTPConnection::download(const QString& path, FTPBytePipe& pipe, FTPCancellation& cancellation)
+{
+    RequestContext context;
+    context.cancellation = &cancellation;
+    context.downloadPipe = &pipe;
+    applyCommonOptions(url(path, false).toUtf8(), context);
+    // Larger pieces than libcurl's 16 KiB: fewer hand-overs through the pipe, the same bound on memory.
+    curl_easy_setopt(handleOf(m_handle), CURLOPT_BUFFERSIZE, transferBufferSize);
+    perform(context);
+}
+
+void FTPConnection::upload(const QString& path, std::optional<qint64> sizeInBytes, FTPBytePipe& pipe,
+                           FTPCancellation& cancellation)
+{
+    RequestContext context;
+    context.cancellation = &cancellation;
+    context.uploadPipe = &pipe;
+    applyCommonOptions(url(path, false).toUtf8(), context);
+    auto* handle = handleOf(m_handle);
+    curl_easy_setopt(handle, CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(handle, CURLOPT_READFUNCTION, readCallback);
+    curl_easy_setopt(handle, CURLOPT_READDATA, &context);
+    if (sizeInBytes)
+        curl_easy_setopt(handle, CURLOPT_INFILESIZE_LARGE, curl_off_t(*sizeInBytes));
+    perform(context);
+}
+
+std::optional<QString> FTPConnection::fetchCertificate()
+{
+    FTPCancellation cancellation;
+    RequestContext context;
+    context.cancellation = &cancellation;
+    applyCommonOptions((baseURL() + QLatin1Char('/')).toUtf8(), context);
+    auto* handle = handleOf(m_handle);
+    curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 0L);
+    curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 0L);
+    curl_easy_setopt(handle, CURLOPT_CERTINFO, 1L);
+    curl_easy_setopt(handle, CURLOPT_CONNECT_ONLY, 1L);
+    // The login may well fail; the handshake has delivered the certificate by then.
+    (void)curl_easy_perform(handle);
+    curl_certinfo* info = nullptr;
+    if (curl_easy_getinfo(handle, CURLINFO_CERTINFO, &info) != CURLE_OK || !info || info->num_of_certs < 1)
+        return std::nullopt;
+    for (auto* entry = info->certinfo[0]; entry; entry = entry->next) {
+        const QByteArray text(entry->data);
+        if (text.startsWith("Cert:"))
+            return QString::fromUtf8(text.mid(5));
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> FTPConnection::entryPath() const
+{
+    char* path = nullptr;
+    if (curl_easy_getinfo(handleOf(m_handle), CURLINFO_FTP_ENTRY_PATH, &path) != CURLE_OK || !path)
+        return std::nullopt;
+    return QString::fromUtf8(path);
+}
+
+QString FTPClient::commandText(ListingCommand command)
+{
+    switch (command) {
+    case ListingCommand::mlsd:
+        return QStringLiteral("MLSD");
+    case ListingCommand::listAll:
+        return QStringLiteral("LIST -a");
+    case ListingCommand::list:
+        return QStringLiteral("LIST");
+    }
+    return {};
+}
+
+FTPClient::FTPClient(FTPDestination destination, std::optional<QString> password)
+    : m_destination(std::move(destination)), m_password(std::move(password))
+{}
+
+FTPClient::~FTPClient() = default;
+
+std::unique_ptr<FTPConnection> FTPClient::takeConnection()
+{
+    {
+        std::lock_guard lock(m_poolMutex);
+        if (!m_idleConnections.empty()) {
+            auto connection = std::move(m_idleConnections.back());
+            m_idleConnections.pop_back();
+            return connection;
+        }
+    }
+    return std::make_unique<FTPConnection>(m_destination, m_password);
+}
+
+void FTPClient::returnConnection(std::unique_ptr<FTPConnection> connection)
+{
+    std::unique_lock lock(m_poolMutex);
+    if (int(m_idleConnections.size()) < maximumIdleConnections) {
+        m_idleConnections.push_back(std::move(connection));
+        return;
+    }
+    lock.unlock();
+    connection.reset();
+}
+
+int FTPClient::idleConnectionCount() const
+{
+    std::lock_guard lock(m_poolMutex);
+    return int(m_idleConnections.size());
+}
+
+std::optional<FTPClient::ListingCommand> FTPClient::listingCommand() const
+{
+    std::lock_guard lock(m_listingMutex);
+    return m_listingCommand;
+}
+
+void FTPClient::setListingCommand(ListingCommand command)
+{
+    std::lock_guard lock(m_listingMutex);
+    m_listingCommand = command;
+}
+
+void FTPClient::run(const std::function<void(FTPConnection&, FTPCancellation&)>& body)
+{
+    auto connection = takeConnection();
+    FTPCancellation cancellation;
+    std::exception_ptr error;
+    {
+        const auto registration =
+            CurrentCancellation::token().onCancel([&cancellation] { cancellation.isSet.store(true); });
+        // Blocking libcurl work runs on a thread of its own, never on the shared pool, so callbacks that
+        // wait on a pipe cannot starve it.
+        std::thread request([&] {
+            pthread_setname_np(pthread_self(), "ftp-req");
+            try {
+                body(*connection, cancellation);
+            } catch (...) {
+                error = std::current_exception();
+            }
+        });
+        request.join();
+    }
+    returnConnection(std::move(connection));
+    if (cancellation.isSet.load())
+        throw CancellationError();
+    if (error)
+        std::rethrow_exception(error);
+}
+
+} // namespace Pallesk

@@ -1,0 +1,148 @@
+#pragma once
+
+#include "CurlSetup.h"
+#include "FTPDestination.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+namespace Pallesk {
+
+class FTPBytePipe;
+
+// The request's cancellation: set from any thread, seen by libcurl's next progress call.
+using FTPCancellation = CurlSetup::CancellationFlag;
+
+// The server's answer to one request: the last reply code (0 when none came) and every reply line.
+struct FTPReply {
+    long code = 0;
+    QStringList lines;
+
+    // The last line without its code and the separator after it, trimmed of spaces and tabs.
+    [[nodiscard]] QString message() const;
+    // The last line that begins with the code and a space ("213 1234" for 213), or nothing.
+    [[nodiscard]] std::optional<QString> lastLineWithCode(int replyCode) const;
+};
+
+// One failed libcurl transfer.
+class FTPRequestFailure : public std::exception {
+public:
+    FTPRequestFailure(int code, FTPReply reply, QString curlMessage);
+    [[nodiscard]] int code() const { return m_code; }
+    [[nodiscard]] const FTPReply& reply() const { return m_reply; }
+    [[nodiscard]] const QString& curlMessage() const { return m_curlMessage; }
+    const char* what() const noexcept override { return m_what.constData(); }
+
+private:
+    int m_code;
+    FTPReply m_reply;
+    QString m_curlMessage;
+    QByteArray m_what;
+};
+
+// One libcurl easy handle (and the control connection it keeps open), used by one request at a time. Each
+// request resets the handle first, so nothing of an earlier request survives but the logged-in connection.
+class FTPConnection {
+public:
+    FTPConnection(FTPDestination destination, std::optional<QString> password);
+    ~FTPConnection();
+    FTPConnection(const FTPConnection&) = delete;
+    FTPConnection& operator=(const FTPConnection&) = delete;
+
+    // Logs in and sends the commands in order; libcurl stops at the first one the server refuses.
+    FTPReply performCommands(const QStringList& commands, FTPCancellation& cancellation);
+    // The bytes of the listing command ("MLSD", "LIST -a", "LIST") for the folder.
+    QByteArray performListing(const QString& path, const QString& command, FTPCancellation& cancellation);
+    // The whole file, into the pipe's blocking write.
+    void download(const QString& path, FTPBytePipe& pipe, FTPCancellation& cancellation);
+    // Stores the file with the bytes read from the pipe until its end.
+    void upload(const QString& path, std::optional<qint64> sizeInBytes, FTPBytePipe& pipe,
+                FTPCancellation& cancellation);
+    // The server certificate in PEM form, read without judging it; for a connection without credentials.
+    std::optional<QString> fetchCertificate();
+    // The folder the server reported after the last login (CURLINFO_FTP_ENTRY_PATH).
+    [[nodiscard]] std::optional<QString> entryPath() const;
+
+    // "ftp://host:port" or "ftps://host:port" (implicit TLS).
+    [[nodiscard]] QString baseURL() const;
+    // The absolute URL of a path ("/%2F" + percent-encoded pieces), "/" at the end for folders.
+    [[nodiscard]] QString url(const QString& path, bool isFolder) const;
+
+    // What the callbacks of one request reach (defined with them).
+    struct RequestContext;
+
+private:
+    void applyCommonOptions(const QByteArray& url, RequestContext& context);
+    void applyTLSOptions();
+    void perform(RequestContext& context);
+
+    FTPDestination m_destination;
+    std::optional<QString> m_password;
+    void* m_handle = nullptr;
+};
+
+// The FTP engine of one server: a pool of logged-in connections (one per concurrent request, up to three
+// kept idle) and the listing command that last worked there.
+class FTPClient {
+public:
+    enum class ListingCommand { mlsd, listAll, list };
+    [[nodiscard]] static QString commandText(ListingCommand command);
+
+    static constexpr int maximumIdleConnections = 3;
+
+    FTPClient(FTPDestination destination, std::optional<QString> password);
+    ~FTPClient();
+    FTPClient(const FTPClient&) = delete;
+    FTPClient& operator=(const FTPClient&) = delete;
+
+    [[nodiscard]] const FTPDestination& destination() const { return m_destination; }
+
+    // Runs body(connection, cancellation) on a thread of its own with a pooled connection while the caller
+    // waits; the calling job's cancellation reaches libcurl's progress callback, and a cancelled request
+    // always ends with CancellationError. Other errors pass on as body threw them.
+    template <class Body>
+    auto perform(Body body)
+        -> decltype(body(std::declval<FTPConnection&>(), std::declval<FTPCancellation&>()))
+    {
+        using T = decltype(body(std::declval<FTPConnection&>(), std::declval<FTPCancellation&>()));
+        if constexpr (std::is_void_v<T>) {
+            run([&](FTPConnection& connection, FTPCancellation& cancellation) {
+                body(connection, cancellation);
+            });
+        } else {
+            std::optional<T> result;
+            run([&](FTPConnection& connection, FTPCancellation& cancellation) {
+                result.emplace(body(connection, cancellation));
+            });
+            return std::move(*result);
+        }
+    }
+
+    [[nodiscard]] std::optional<ListingCommand> listingCommand() const;
+    void setListingCommand(ListingCommand command);
+    [[nodiscard]] int idleConnectionCount() const;
+
+private:
+    void run(const std::function<void(FTPConnection&, FTPCancellation&)>& body);
+    std::unique_ptr<FTPConnection> takeConnection();
+    void returnConnection(std::unique_ptr<FTPConnection> connection);
+
+    FTPDestination m_destination;
+    std::optional<QString> m_password;
+    mutable std::mutex m_poolMutex;
+    std::vector<std::unique_ptr<FTPConnection>> m_idleConnections;
+    mutable std::mutex m_listingMutex;
+    std::optional<ListingCommand> m_listingCommand;
+};
+
+using FTPClientPtr = std::shared_ptr<FTPClient>;
+
+} // namespace Pallesk

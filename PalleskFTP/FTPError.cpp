@@ -1,0 +1,111 @@
+#include "FTPError.h"
+
+#include "PlatformWords.h"
+
+namespace Pallesk {
+
+FTPError::FTPError(Kind kind, QString subject, QString reason)
+    : m_kind(kind), m_subject(std::move(subject)), m_reason(std::move(reason))
+{}
+
+FTPError FTPError::invalidAddress(const QString& address)
+{
+    return FTPError(Kind::invalidAddress, address);
+}
+
+FTPError FTPError::authenticationFailed(const QString& host)
+{
+    return FTPError(Kind::authenticationFailed, host);
+}
+
+FTPError FTPError::tlsUnavailable(const QString& host)
+{
+    return FTPError(Kind::tlsUnavailable, host);
+}
+
+FTPError FTPError::untrustedCertificate(const FTPCertificate& certificate, bool hasChanged)
+{
+    FTPError error(Kind::untrustedCertificate, certificate.host);
+    error.m_certificate = certificate;
+    error.m_hasChanged = hasChanged;
+    return error;
+}
+
+FTPError FTPError::certificateUnreadable(const QString& host)
+{
+    return FTPError(Kind::certificateUnreadable, host);
+}
+
+FTPError FTPError::connectionFailed(const QString& host, const QString& reason)
+{
+    return FTPError(Kind::connectionFailed, host, reason);
+}
+
+FTPError FTPError::serverRefused(const QString& reason)
+{
+    return FTPError(Kind::serverRefused, {}, reason);
+}
+
+FTPError FTPError::insufficientStorage()
+{
+    return FTPError(Kind::insufficientStorage);
+}
+
+QString FTPError::description() const
+{
+    const auto quoted = QStringLiteral("“") + m_subject + QStringLiteral("”");
+    switch (m_kind) {
+    case Kind::invalidAddress:
+        return quoted + QStringLiteral(" isn’t a server address Pallesk can connect to.");
+    case Kind::authenticationFailed:
+        return quoted + QStringLiteral(" didn’t accept the user name and password.");
+    case Kind::tlsUnavailable:
+        return quoted + QStringLiteral(" doesn’t offer an encrypted connection.");
+    case Kind::untrustedCertificate:
+        if (m_hasChanged)
+            return QStringLiteral("The certificate of ") + quoted +
+                   QStringLiteral(" has changed since you trusted it.");
+        return QStringLiteral("The certificate of ") + quoted + QStringLiteral(" isn’t trusted ") +
+               PlatformWords::byThisComputer() + QStringLiteral(".");
+    case Kind::certificateUnreadable:
+        return QStringLiteral("The certificate of ") + quoted +
+               QStringLiteral(" isn’t trusted, and Pallesk couldn’t read it.");
+    case Kind::connectionFailed:
+        return QStringLiteral("Pallesk couldn’t connect to ") + quoted + QStringLiteral(". ") + m_reason;
+    case Kind::serverRefused:
+        return QStringLiteral("The server refused: ") + m_reason;
+    case Kind::insufficientStorage:
+        return QStringLiteral("The server is out of space.");
+    }
+    return {};
+}
+
+std::optional<QString> FTPError::recoverySuggestion() const
+{
+    switch (m_kind) {
+    case Kind::invalidAddress:
+        return QStringLiteral("Enter an address such as ftp.example.com or ftp.example.com:2121.");
+    case Kind::tlsUnavailable:
+        return QStringLiteral(
+            "If you’re sure the server only speaks plain FTP, choose “None” under Encryption. "
+            "The password and files then travel unencrypted.");
+    case Kind::untrustedCertificate:
+        if (m_hasChanged)
+            return QStringLiteral(
+                "Someone may be pretending to be the server. Only trust the new certificate "
+                "if you know why it changed.");
+        return std::nullopt;
+    default:
+        return std::nullopt;
+    }
+}
+
+QString FTPCertificateProblem::description() const
+{
+    if (m_kind == Kind::changed)
+        return QStringLiteral("The server’s certificate has changed since you trusted it.");
+    return QStringLiteral("The server’s certificate isn’t trusted ") + PlatformWords::byThisComputer() +
+           QStringLiteral(".");
+}
+
+} // namespace Pallesk

@@ -1,0 +1,139 @@
+// The operations of FTPFileSystemProvider that change the server: folders, copies, moves and deletion.
+#include "FTPFileSystemProvider.h"
+
+#include "CancellationToken.h"
+#include "Error.h"
+#include "FTPFileReader.h"
+#include "FTPFileWriter.h"
+#include "FTPRequestErrors.h"
+#include "FileSystemProviderError.h"
+#include "ProviderPath.h"
+
+namespace Pallesk {
+
+using FTPRequestErrors::commandPath;
+
+void FTPFileSystemProvider::createFolder(const QString& path)
+{
+    const auto normalized = ProviderPath::normalize(path);
+    const auto parent = ProviderPath::parent(normalized);
+    if (!parent)
+        throw FileSystemProviderError::alreadyExists(path);
+    // One listing of the parent answers both questions: is the parent there, and is the name free.
+    QList<FTPEntry> entries;
+    try {
+        entries = listEntries(*parent);
+    } catch (const FileSystemProviderError& error) {
+        if (error.kind() == FileSystemProviderError::Kind::notFound)
+            throw FileSystemProviderError::notFound(path);
+        throw;
+    }
+    const auto name = ProviderPath::lastComponent(normalized);
+    if (std::any_of(entries.begin(), entries.end(),
+                    [&](const FTPEntry& entry) { return entry.name == name; }))
+        throw FileSystemProviderError::alreadyExists(path);
+    runCommands({QStringLiteral("MKD ") + commandPath(path)}, path);
+}
+
+void FTPFileSystemProvider::refuseIntoItself(const QString& sourcePath, const QString& destinationPath,
+                                             const QString& reason) const
+{
+    const auto source = ProviderPath::normalize(sourcePath);
+    const auto destination = ProviderPath::normalize(destinationPath);
+    if (destination == source)
+        throw FileSystemProviderError::alreadyExists(destinationPath);
+    if (ProviderPath::isSameOrDescendant(destination, source))
+        throw FileSystemProviderError::operationFailed(destinationPath, reason);
+}
+
+void FTPFileSystemProvider::copyItem(const QString& sourcePath, const QString& destinationPath,
+                                     const CopyProgressCallback& progress)
+{
+    refuseIntoItself(sourcePath, destinationPath, QStringLiteral("A folder can’t be copied into itself."));
+    if (existingItem(destinationPath))
+        throw FileSystemProviderError::alreadyExists(destinationPath);
+    const auto source = lookUp(sourcePath).item;
+    CopyProgress record;
+    copyTree(source, ProviderPath::normalize(destinationPath), record, progress);
+}
+
+void FTPFileSystemProvider::copyTree(const FileItem& item, const QString& destinationPath,
+                                     CopyProgress& record, const CopyProgressCallback& progress)
+{
+    checkCancelled();
+    // A link to a folder is not followed: copying it would copy what it points to, perhaps its own parent.
+    if (item.isSymbolicLink && item.isDirectory)
+        return;
+    if (!item.isDirectory) {
+        copyFile(item, destinationPath, record, progress);
+        return;
+    }
+    runCommands({QStringLiteral("MKD ") + commandPath(destinationPath)}, destinationPath);
+    for (const auto& child : contentsOfFolder(item.path))
+        copyTree(child, ProviderPath::join(destinationPath, child.name), record, progress);
+}
+
+void FTPFileSystemProvider::copyFile(const FileItem& item, const QString& destinationPath,
+                                     CopyProgress& record, const CopyProgressCallback& progress)
+{
+    const auto target = commandPath(destinationPath);
+    auto stream = FTPFileReader::open(m_client, ProviderPath::normalize(item.path));
+    FTPFileWriter writer(m_client, target, item.sizeInBytes);
+    record.currentFileName = item.name;
+    const auto report = [&] {
+        if (progress)
+            progress(record);
+    };
+    try {
+        while (auto chunk = stream->next()) {
+            checkCancelled();
+            writer.write(*chunk);
+            record.copiedBytes += chunk->size();
+            report();
+        }
+        writer.finish();
+    } catch (...) {
+        writer.cancel();
+        throw;
+    }
+    record.copiedFiles += 1;
+    report();
+}
+
+void FTPFileSystemProvider::moveItem(const QString& sourcePath, const QString& destinationPath,
+                                     const CopyProgressCallback&)
+{
+    refuseIntoItself(sourcePath, destinationPath, QStringLiteral("A folder can’t be moved into itself."));
+    if (existingItem(destinationPath))
+        throw FileSystemProviderError::alreadyExists(destinationPath);
+    const QStringList commands{QStringLiteral("RNFR ") + commandPath(sourcePath),
+                               QStringLiteral("RNTO ") + commandPath(destinationPath)};
+    runCommands(commands, sourcePath);
+}
+
+void FTPFileSystemProvider::deleteItem(const QString& path)
+{
+    deleteTree(lookUp(path).item);
+}
+
+void FTPFileSystemProvider::deleteTree(const FileItem& item)
+{
+    // Links are removed, never followed.
+    if (!item.isDirectory || item.isSymbolicLink) {
+        runCommands({QStringLiteral("DELE ") + commandPath(item.path)}, item.path);
+        return;
+    }
+    // The listed children are deleted as listed: one listing per folder, not one per child.
+    for (const auto& child : contentsOfFolder(item.path)) {
+        checkCancelled();
+        deleteTree(child);
+    }
+    runCommands({QStringLiteral("RMD ") + commandPath(item.path)}, item.path);
+}
+
+QString FTPFileSystemProvider::moveToTrash(const QString& path)
+{
+    throw FileSystemProviderError::operationFailed(path, QStringLiteral("FTP servers have no Trash."));
+}
+
+} // namespace Pallesk

@@ -1,0 +1,262 @@
+#include "FTPFileSystemProvider.h"
+
+#include "Error.h"
+#include "FTPCertificates.h"
+#include "FTPError.h"
+#include "FTPFileReader.h"
+#include "FTPFileWriter.h"
+#include "FTPRequestErrors.h"
+#include "FileNaming.h"
+#include "FileSystemProviderError.h"
+#include "ProviderPath.h"
+
+namespace Pallesk {
+
+namespace {
+
+std::exception_ptr mapConnectFailure(const FTPRequestFailure& failure, const FTPDestination& destination)
+{
+    auto mapped = FTPRequestErrors::mapRequestFailure(failure, ProviderPath::root(), destination.host);
+    try {
+        std::rethrow_exception(mapped);
+    } catch (const FTPCertificateProblem& problem) {
+        // Read anonymously: nothing of the user's reaches a server whose certificate is in question.
+        const auto certificate = FTPCertificates::certificate(destination);
+        if (!certificate)
+            return std::make_exception_ptr(FTPError::certificateUnreadable(destination.host));
+        return std::make_exception_ptr(FTPError::untrustedCertificate(
+            *certificate, problem.kind() == FTPCertificateProblem::Kind::changed));
+    } catch (...) {
+        return mapped;
+    }
+}
+
+} // namespace
+
+std::shared_ptr<FTPFileSystemProvider>
+FTPFileSystemProvider::connect(const FTPDestination& destination, const std::optional<QString>& password,
+                               const std::optional<QString>& displayName)
+{
+    std::shared_ptr<FTPFileSystemProvider> provider(new FTPFileSystemProvider());
+    provider->m_client = std::make_shared<FTPClient>(destination, password);
+    std::optional<QString> entryPath;
+    try {
+        entryPath = provider->m_client->perform([](FTPConnection& connection, FTPCancellation& cancellation) {
+            (void)connection.performCommands({}, cancellation);
+            return connection.entryPath();
+        });
+    } catch (const FTPRequestFailure& failure) {
+        std::rethrow_exception(mapConnectFailure(failure, destination));
+    }
+    const auto home = entryPath.value_or(QStringLiteral("/"));
+    provider->m_homePath =
+        home.startsWith(QLatin1Char('/')) ? ProviderPath::normalize(home) : ProviderPath::root();
+    provider->m_displayName = displayName.value_or(destination.displayName());
+    return provider;
+}
+
+QString FTPFileSystemProvider::id() const
+{
+    return m_client->destination().providerID();
+}
+
+void FTPFileSystemProvider::throwMapped(const FTPRequestFailure& failure, const QString& path) const
+{
+    std::rethrow_exception(FTPRequestErrors::mapRequestFailure(failure, path, m_client->destination().host));
+}
+
+void FTPFileSystemProvider::runCommands(const QStringList& commands, const QString& errorPath)
+{
+    try {
+        m_client->perform([&](FTPConnection& connection, FTPCancellation& cancellation) {
+            (void)connection.performCommands(commands, cancellation);
+        });
+    } catch (const FTPRequestFailure& failure) {
+        throwMapped(failure, errorPath);
+    }
+}
+
+QList<FTPEntry> FTPFileSystemProvider::listEntries(const QString& folderPath)
+{
+    using Command = FTPClient::ListingCommand;
+    const auto remembered = m_client->listingCommand();
+    const QList<Command> candidates = remembered
+                                          ? QList<Command>{*remembered}
+                                          : QList<Command>{Command::mlsd, Command::listAll, Command::list};
+    std::optional<FTPRequestFailure> lastFailure;
+    for (const auto command : candidates) {
+        QByteArray bytes;
+        try {
+            bytes = m_client->perform([&](FTPConnection& connection, FTPCancellation& cancellation) {
+                return connection.performListing(folderPath, FTPClient::commandText(command), cancellation);
+            });
+        } catch (const FTPRequestFailure& failure) {
+            const auto code = failure.reply().code;
+            const bool unsupported = (code >= 500 && code <= 509) ||
+                                     failure.reply().message().toLower().contains(QLatin1String("-a"));
+            if (!remembered && unsupported) {
+                lastFailure = failure;
+                continue;
+            }
+            throwMapped(failure, folderPath);
+        }
+        m_client->setListingCommand(command);
+        // Invalid UTF-8 shows as U+FFFD.
+        const auto text = QString::fromUtf8(bytes);
+        auto entries = command == Command::mlsd
+                           ? FTPListingParser::parseMLSDListing(text)
+                           : FTPListingParser::parseLISTListing(text, QDateTime::currentDateTimeUtc());
+        entries.removeIf([](const FTPEntry& entry) { return !FileNaming::isUsableListedName(entry.name); });
+        return entries;
+    }
+    throwMapped(*lastFailure, folderPath);
+}
+
+void FTPFileSystemProvider::resolveLinks(QList<FTPEntry>& entries, const QString& folderPath, int limit)
+{
+    int probed = 0;
+    for (auto& entry : entries) {
+        if (entry.kind != FTPEntry::Kind::symbolicLink)
+            continue;
+        if (probed++ >= limit)
+            break;
+        QString path;
+        try {
+            path = FTPRequestErrors::commandPath(ProviderPath::join(folderPath, entry.name));
+        } catch (const FileSystemProviderError&) {
+            continue;
+        }
+        try {
+            const auto reply =
+                m_client->perform([&](FTPConnection& connection, FTPCancellation& cancellation) {
+                    return connection.performCommands(
+                        {QStringLiteral("TYPE I"), QStringLiteral("SIZE ") + path}, cancellation);
+                });
+            // The size is on the line that answers SIZE, not on whatever libcurl sent after it.
+            entry.sizeInBytes.reset();
+            if (const auto line = reply.lastLineWithCode(213)) {
+                bool ok = false;
+                const auto size = line->mid(4).trimmed().toLongLong(&ok);
+                if (ok)
+                    entry.sizeInBytes = size;
+            }
+            entry.isLinkToDirectory = false;
+        } catch (const FTPRequestFailure& failure) {
+            // Only a refused SIZE says "folder"; any other failure leaves the link as listed (a file), so it
+            // is copied or reported, never skipped.
+            if (failure.reply().code >= 500 && failure.reply().code <= 599) {
+                entry.sizeInBytes.reset();
+                entry.isLinkToDirectory = true;
+            }
+        }
+    }
+}
+
+FileItem FTPFileSystemProvider::makeFileItem(const FTPEntry& entry, const QString& folderPath) const
+{
+    FileItem item;
+    item.path = ProviderPath::join(folderPath, entry.name);
+    item.name = entry.name;
+    item.isDirectory = entry.kind == FTPEntry::Kind::directory || entry.isLinkToDirectory;
+    item.isSymbolicLink = entry.kind == FTPEntry::Kind::symbolicLink;
+    item.isHidden = entry.name.startsWith(QLatin1Char('.'));
+    if (!item.isDirectory)
+        item.sizeInBytes = entry.sizeInBytes;
+    item.modifiedAt = entry.modifiedAt;
+    return item;
+}
+
+QList<FileItem> FTPFileSystemProvider::contentsOfFolder(const QString& path)
+{
+    const auto folder = ProviderPath::normalize(path);
+    auto entries = listEntries(folder);
+    resolveLinks(entries, folder, probedLinksPerListing);
+    QList<FileItem> items;
+    items.reserve(entries.size());
+    for (const auto& entry : entries)
+        items.append(makeFileItem(entry, folder));
+    return items;
+}
+
+FTPFileSystemProvider::LookUp FTPFileSystemProvider::lookUp(const QString& path)
+{
+    const auto normalized = ProviderPath::normalize(path);
+    const auto parent = ProviderPath::parent(normalized);
+    if (!parent) {
+        FileItem root;
+        root.path = ProviderPath::root();
+        root.name = m_displayName;
+        root.isDirectory = true;
+        return {root, std::nullopt};
+    }
+    QList<FTPEntry> entries;
+    try {
+        entries = listEntries(*parent);
+    } catch (const FileSystemProviderError& error) {
+        if (error.kind() == FileSystemProviderError::Kind::notFound)
+            throw FileSystemProviderError::notFound(normalized);
+        throw;
+    }
+    const auto name = ProviderPath::lastComponent(normalized);
+    const auto found = std::find_if(entries.begin(), entries.end(),
+                                    [&](const FTPEntry& entry) { return entry.name == name; });
+    if (found == entries.end())
+        throw FileSystemProviderError::notFound(normalized);
+    QList<FTPEntry> single{*found};
+    resolveLinks(single, *parent, 1);
+    return {makeFileItem(single.first(), *parent), single.first()};
+}
+
+FileItem FTPFileSystemProvider::item(const QString& path)
+{
+    return lookUp(path).item;
+}
+
+FileDetails FTPFileSystemProvider::details(const QString& path)
+{
+    const auto found = lookUp(path);
+    FileDetails details;
+    details.item = found.item;
+    if (found.entry) {
+        if (found.entry->mode)
+            details.permissions = FilePermissions{*found.entry->mode};
+        details.ownerName = found.entry->ownerName;
+        details.groupName = found.entry->groupName;
+        details.symbolicLinkDestination = found.entry->linkDestination;
+    }
+    details.additionalAttributesTitle = QStringLiteral("FTP");
+    return details;
+}
+
+FileChunkStream FTPFileSystemProvider::readContents(const QString& path)
+{
+    return FTPFileReader::open(m_client, ProviderPath::normalize(path));
+}
+
+FileWriterPtr FTPFileSystemProvider::makeWriter(const QString& path)
+{
+    return makeSizedWriter(path, std::nullopt);
+}
+
+FileWriterPtr FTPFileSystemProvider::makeSizedWriter(const QString& path, std::optional<qint64> expectedSize)
+{
+    return std::make_unique<FTPFileWriter>(m_client, FTPRequestErrors::commandPath(path), expectedSize);
+}
+
+std::optional<QUrl> FTPFileSystemProvider::url(const QString& path) const
+{
+    const auto& destination = m_client->destination();
+    QUrl url;
+    url.setScheme(destination.scheme());
+    url.setHost(destination.host);
+    if (destination.port)
+        url.setPort(*destination.port);
+    if (destination.username)
+        url.setUserName(*destination.username);
+    url.setPath(ProviderPath::normalize(path));
+    if (!url.isValid())
+        return std::nullopt;
+    return url;
+}
+
+} // namespace Pallesk

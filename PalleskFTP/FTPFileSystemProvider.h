@@ -1,0 +1,87 @@
+#pragma once
+
+#include "FTPClient.h"
+#include "FTPDestination.h"
+#include "FTPListingParser.h"
+#include "FileSystemProvider.h"
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace Pallesk {
+
+// A saved FTP or FTPS server as a file source. Everything about items comes from folder listings (an item is
+// looked up by listing its parent; a symbolic link is classified by asking for its size); commands carry
+// paths that pass commandPath, libcurl URLs carry the rest. Copies inside the server download and upload
+// again, moves are RNFR/RNTO, and there is no Trash.
+class FTPFileSystemProvider final : public FileSystemProvider {
+public:
+    // Logs in once and learns the login folder. FTPError on failure: untrustedCertificate (with the server's
+    // certificate, read anonymously) when the certificate fails the system's trust or the pinned key.
+    [[nodiscard]] static std::shared_ptr<FTPFileSystemProvider>
+    connect(const FTPDestination& destination, const std::optional<QString>& password,
+            const std::optional<QString>& displayName);
+
+    [[nodiscard]] QString id() const override;
+    [[nodiscard]] QString displayName() const override { return m_displayName; }
+    [[nodiscard]] QString rootPath() const override { return QStringLiteral("/"); }
+    [[nodiscard]] QString homePath() const override { return m_homePath; }
+    [[nodiscard]] bool isLocal() const override { return false; }
+    [[nodiscard]] bool supportsTrash() const override { return false; }
+
+    QList<FileItem> contentsOfFolder(const QString& path) override;
+    FileItem item(const QString& path) override;
+    FileDetails details(const QString& path) override;
+    void createFolder(const QString& path) override;
+    void copyItem(const QString& sourcePath, const QString& destinationPath,
+                  const CopyProgressCallback& progress) override;
+    void moveItem(const QString& sourcePath, const QString& destinationPath,
+                  const CopyProgressCallback& progress) override;
+    QString moveToTrash(const QString& path) override;
+    void deleteItem(const QString& path) override;
+    FileChunkStream readContents(const QString& path) override;
+    FileWriterPtr makeWriter(const QString& path) override;
+    FileWriterPtr makeSizedWriter(const QString& path, std::optional<qint64> expectedSize) override;
+    [[nodiscard]] std::optional<QUrl> url(const QString& path) const override;
+
+    using FileSystemProvider::copyItem;
+    using FileSystemProvider::moveItem;
+
+    // Building blocks of the operations.
+    // Sends the command lines in one request after login; failures name errorPath.
+    void runCommands(const QStringList& commands, const QString& errorPath);
+    // The folder's entries from the first listing command that works (remembered by the client), with names
+    // that cannot be a path component left out.
+    QList<FTPEntry> listEntries(const QString& folderPath);
+    struct LookUp {
+        FileItem item;
+        std::optional<FTPEntry> entry; // absent for the root
+    };
+    LookUp lookUp(const QString& path);
+
+    [[nodiscard]] const FTPClientPtr& client() const { return m_client; }
+    // How many symbolic links of one listing are probed.
+    static constexpr int probedLinksPerListing = 32;
+
+private:
+    FTPFileSystemProvider() = default;
+
+    [[noreturn]] void throwMapped(const FTPRequestFailure& failure, const QString& path) const;
+    void resolveLinks(QList<FTPEntry>& entries, const QString& folderPath, int limit);
+    [[nodiscard]] FileItem makeFileItem(const FTPEntry& entry, const QString& folderPath) const;
+    void copyTree(const FileItem& item, const QString& destinationPath, CopyProgress& record,
+                  const CopyProgressCallback& progress);
+    void copyFile(const FileItem& item, const QString& destinationPath, CopyProgress& record,
+                  const CopyProgressCallback& progress);
+    void deleteTree(const FileItem& item);
+    void refuseIntoItself(const QString& sourcePath, const QString& destinationPath,
+                          const QString& reason) const;
+
+    FTPClientPtr m_client;
+    QString m_displayName;
+    QString m_homePath;
+};
+
+} // namespace Pallesk

@@ -1,0 +1,135 @@
+#include "FTPFileWriter.h"
+
+#include "Error.h"
+#include "FTPBytePipe.h"
+#include "FTPError.h"
+#include "FTPRequestErrors.h"
+#include "ProviderPath.h"
+#include "TransferHiddenName.h"
+
+#include <pthread.h>
+
+#include <chrono>
+
+namespace Pallesk {
+
+FTPFileWriter::FTPFileWriter(FTPClientPtr client, QString path, std::optional<qint64> sizeInBytes)
+    : m_client(std::move(client)), m_path(std::move(path)), m_sizeInBytes(sizeInBytes),
+      m_pipe(std::make_shared<FTPBytePipe>())
+{
+    m_temporaryPath = ProviderPath::join(ProviderPath::parent(m_path).value_or(ProviderPath::root()),
+                                         TransferHiddenName::make(ProviderPath::lastComponent(m_path)));
+}
+
+FTPFileWriter::~FTPFileWriter()
+{
+    if (!m_ended)
+        cancel();
+}
+
+void FTPFileWriter::startUploadIfNeeded()
+{
+    if (m_uploadStarted || m_ended)
+        return;
+    m_uploadStarted = true;
+    m_upload = std::thread([this] {
+        pthread_setname_np(pthread_self(), "ftp-pipe");
+        const CurrentCancellation::Scope scope(m_uploadToken);
+        try {
+            m_client->perform([&](FTPConnection& connection, FTPCancellation& cancellation) {
+                connection.upload(m_temporaryPath, m_sizeInBytes, *m_pipe, cancellation);
+            });
+        } catch (const FTPRequestFailure& failure) {
+            m_uploadError =
+                FTPRequestErrors::mapRequestFailure(failure, m_path, m_client->destination().host);
+        } catch (...) {
+            m_uploadError = std::current_exception();
+        }
+        m_pipe->stopReading();
+    });
+}
+
+void FTPFileWriter::waitForUpload()
+{
+    if (m_upload.joinable())
+        m_upload.join();
+}
+
+void FTPFileWriter::write(const QByteArray& chunk)
+{
+    startUploadIfNeeded();
+    if (m_pipe->write(chunk))
+        return;
+    waitForUpload();
+    if (m_uploadError)
+        std::rethrow_exception(m_uploadError);
+    throw FTPError::serverRefused(QStringLiteral("It stopped receiving the file before it was complete."));
+}
+
+void FTPFileWriter::renameOntoPath()
+{
+    const auto rename = [&] {
+        m_client->perform([&](FTPConnection& connection, FTPCancellation& cancellation) {
+            (void)connection.performCommands(
+                {QStringLiteral("RNFR ") + m_temporaryPath, QStringLiteral("RNTO ") + m_path}, cancellation);
+        });
+    };
+    try {
+        rename();
+        return;
+    } catch (const FTPRequestFailure& failure) {
+        // A server that doesn't rename onto an existing file: delete the old one first, then once more.
+        if (failure.reply().code < 500)
+            std::rethrow_exception(
+                FTPRequestErrors::mapRequestFailure(failure, m_path, m_client->destination().host));
+    }
+    try {
+        m_client->perform([&](FTPConnection& connection, FTPCancellation& cancellation) {
+            (void)connection.performCommands({QStringLiteral("DELE ") + m_path}, cancellation);
+        });
+    } catch (const FTPRequestFailure&) {
+        // Nothing was there to delete; the rename below reports the real refusal.
+    }
+    try {
+        rename();
+    } catch (const FTPRequestFailure& failure) {
+        std::rethrow_exception(
+            FTPRequestErrors::mapRequestFailure(failure, m_path, m_client->destination().host));
+    }
+}
+
+void FTPFileWriter::finish()
+{
+    startUploadIfNeeded();
+    m_pipe->finishWriting();
+    waitForUpload();
+    if (m_uploadError)
+        std::rethrow_exception(m_uploadError);
+    renameOntoPath();
+    m_ended = true;
+}
+
+void FTPFileWriter::cancel() noexcept
+{
+    if (m_ended)
+        return;
+    m_ended = true;
+    if (!m_uploadStarted)
+        return;
+    m_pipe->finishWriting(std::make_exception_ptr(CancellationError()));
+    waitForUpload();
+    // The removal runs even when the caller's job was cancelled: it is what cancelling asks for.
+    const CurrentCancellation::Scope scope{CancellationToken()};
+    for (int attempt = 0; attempt < removalAttempts; ++attempt) {
+        try {
+            m_client->perform([&](FTPConnection& connection, FTPCancellation& cancellation) {
+                (void)connection.performCommands({QStringLiteral("DELE ") + m_temporaryPath}, cancellation);
+            });
+        } catch (...) {
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+}
+
+} // namespace Pallesk

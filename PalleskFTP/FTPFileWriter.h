@@ -1,0 +1,53 @@
+#pragma once
+
+#include "CancellationToken.h"
+#include "FTPClient.h"
+#include "FileWriter.h"
+
+#include <QString>
+
+#include <exception>
+#include <memory>
+#include <optional>
+#include <thread>
+
+namespace Pallesk {
+
+class FTPBytePipe;
+
+// Writes one file on an FTP server: the upload (STOR) goes to a hidden temporary name in the same folder,
+// fed through a bounded pipe from a thread of its own, and finish() renames it onto the path, so a file that
+// is replaced stays whole until the new one is complete. Nothing is sent before the first write or finish;
+// cancel() (also when the writer is dropped unfinished) ends the upload and deletes only the temporary file.
+class FTPFileWriter final : public FileWriter {
+public:
+    // path: already checked for line breaks and normalized.
+    FTPFileWriter(FTPClientPtr client, QString path, std::optional<qint64> sizeInBytes);
+    ~FTPFileWriter() override;
+
+    void write(const QByteArray& chunk) override;
+    void finish() override;
+    void cancel() noexcept override;
+
+    [[nodiscard]] const QString& temporaryPath() const { return m_temporaryPath; }
+
+    static constexpr int removalAttempts = 5;
+
+private:
+    void startUploadIfNeeded();
+    void waitForUpload();
+    void renameOntoPath();
+
+    FTPClientPtr m_client;
+    QString m_path;
+    QString m_temporaryPath;
+    std::optional<qint64> m_sizeInBytes;
+    std::shared_ptr<FTPBytePipe> m_pipe;
+    CancellationToken m_uploadToken;
+    std::thread m_upload;
+    std::exception_ptr m_uploadError;
+    bool m_uploadStarted = false;
+    bool m_ended = false;
+};
+
+} // namespace Pallesk

@@ -1,0 +1,95 @@
+#include "FTPRequestErrors.h"
+
+#include "Error.h"
+#include "FTPError.h"
+#include "FileSystemProviderError.h"
+#include "ProviderPath.h"
+
+#include <curl/curl.h>
+
+namespace Pallesk {
+
+namespace {
+
+bool mentionsPermission(const QString& loweredMessage)
+{
+    return loweredMessage.contains(QLatin1String("permission")) ||
+           loweredMessage.contains(QLatin1String("denied"));
+}
+
+} // namespace
+
+std::exception_ptr FTPRequestErrors::mapReply(const FTPReply& reply, const QString& path, const QString& host)
+{
+    const auto message = reply.message();
+    const auto lowered = message.toLower();
+    const auto code = reply.code;
+    if (code == 550 || code == 450) {
+        if (mentionsPermission(lowered))
+            return std::make_exception_ptr(FileSystemProviderError::permissionDenied(path));
+        if (lowered.contains(QLatin1String("not found")) || lowered.contains(QLatin1String("no such")) ||
+            lowered.contains(QLatin1String("failed to change directory")))
+            return std::make_exception_ptr(FileSystemProviderError::notFound(path));
+    }
+    if (code == 452 || code == 552)
+        return std::make_exception_ptr(FTPError::insufficientStorage());
+    if (code == 530)
+        return std::make_exception_ptr(FTPError::authenticationFailed(host));
+    if (code >= 400 && code <= 599)
+        return std::make_exception_ptr(FTPError::serverRefused(message));
+    return nullptr;
+}
+
+std::exception_ptr FTPRequestErrors::mapRequestFailure(const FTPRequestFailure& failure, const QString& path,
+                                                       const QString& host)
+{
+    switch (failure.code()) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_WEIRD_SERVER_REPLY:
+    case CURLE_FTP_WEIRD_PASV_REPLY:
+    case CURLE_FTP_CANT_GET_HOST:
+    case CURLE_OPERATION_TIMEDOUT:
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_GOT_NOTHING:
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+        return std::make_exception_ptr(FTPError::connectionFailed(host, failure.curlMessage()));
+    case CURLE_REMOTE_ACCESS_DENIED:
+        if (mentionsPermission(failure.reply().message().toLower())) {
+            if (auto mapped = mapReply(failure.reply(), path, host))
+                return mapped;
+        }
+        return std::make_exception_ptr(FileSystemProviderError::notFound(path));
+    case CURLE_REMOTE_FILE_NOT_FOUND:
+        return std::make_exception_ptr(FileSystemProviderError::notFound(path));
+    case CURLE_WRITE_ERROR:
+    case CURLE_ABORTED_BY_CALLBACK:
+        return std::make_exception_ptr(CancellationError());
+    case CURLE_PEER_FAILED_VERIFICATION:
+        return std::make_exception_ptr(FTPCertificateProblem(FTPCertificateProblem::Kind::untrusted));
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+        return std::make_exception_ptr(FTPCertificateProblem(FTPCertificateProblem::Kind::changed));
+    case CURLE_USE_SSL_FAILED:
+        return std::make_exception_ptr(FTPError::tlsUnavailable(host));
+    case CURLE_LOGIN_DENIED:
+        return std::make_exception_ptr(FTPError::authenticationFailed(host));
+    default:
+        if (auto mapped = mapReply(failure.reply(), path, host))
+            return mapped;
+        return std::make_exception_ptr(FTPError::serverRefused(failure.curlMessage()));
+    }
+}
+
+QString FTPRequestErrors::commandPath(const QString& path)
+{
+    for (const QChar c : path) {
+        const auto u = c.unicode();
+        if ((u >= 0x0A && u <= 0x0D) || u == 0x85 || u == 0x2028 || u == 0x2029)
+            throw FileSystemProviderError::operationFailed(
+                path, QStringLiteral("FTP servers can’t store names with line breaks."));
+    }
+    return ProviderPath::normalize(path);
+}
+
+} // namespace Pallesk

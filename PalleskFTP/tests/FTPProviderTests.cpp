@@ -1,0 +1,325 @@
+#include "CancellationToken.h"
+#include "Error.h"
+#include "FTPError.h"
+#include "FTPTestServers.h"
+#include "FileSystemProviderError.h"
+#include "LocalFileSystemProvider.h"
+#include "ProviderPath.h"
+#include "ServerModules.h"
+#include "ShellQuoting.h"
+#include "TemporaryFolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace Pallesk {
+void registerPalleskFTP();
+} // namespace Pallesk
+
+namespace Pallesk::Testing {
+
+namespace {
+
+using Kind = FileSystemProviderError::Kind;
+
+template <class Work> FileSystemProviderError providerError(Work work)
+{
+    try {
+        work();
+    } catch (const FileSystemProviderError& error) {
+        return error;
+    } catch (const std::exception& other) {
+        ADD_FAILURE() << "expected a provider error, got " << other.what();
+        return FileSystemProviderError::notFound({});
+    }
+    ADD_FAILURE() << "nothing was thrown";
+    return FileSystemProviderError::notFound({});
+}
+
+QStringList sortedNames(const QList<FileItem>& items)
+{
+    QStringList names;
+    for (const auto& item : items)
+        names.append(item.name);
+    names.sort();
+    return names;
+}
+
+const FileItem* named(const QList<FileItem>& items, const QString& name)
+{
+    const auto found =
+        std::find_if(items.begin(), items.end(), [&](const FileItem& item) { return item.name == name; });
+    return found == items.end() ? nullptr : &*found;
+}
+
+void put(FileSystemProvider& provider, const QString& path, const QByteArray& contents)
+{
+    auto writer = provider.makeWriter(path);
+    writer->write(contents);
+    writer->finish();
+}
+
+// The names curl lists (NLST) in a folder, dot names left out.
+QStringList curlNames(const TestServer& server, const QString& folder)
+{
+    const auto url = QStringLiteral("ftp://127.0.0.1:%1/").arg(server.port(0)) + QStringLiteral("%2F") +
+                     folder.mid(1) + QLatin1Char('/');
+    const auto output = shell(QStringLiteral("curl -sS --list-only -u %1 %2")
+                                  .arg(shellQuoted(QStringLiteral("%1:%2").arg(
+                                           QString::fromLatin1(passwordAccount.name), testPassword())),
+                                       shellQuoted(url)));
+    auto names =
+        QString::fromUtf8(output).split(QRegularExpression(QStringLiteral("[\r\n]+")), Qt::SkipEmptyParts);
+    names.removeIf(
+        [](const QString& name) { return name == QLatin1String(".") || name == QLatin1String(".."); });
+    names.sort();
+    return names;
+}
+
+class FTPProvider : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        server = TestServer::start(QStringLiteral("vsftpd"));
+        provider = connectTo(vsftpdDestination(*server, FTPSecurity::none));
+        data = server->filePath(QStringLiteral("data"));
+    }
+
+    [[nodiscard]] QString at(const QString& name) const { return ProviderPath::joinRelative(data, name); }
+
+    std::unique_ptr<TestServer> server;
+    std::shared_ptr<FTPFileSystemProvider> provider;
+    QString data;
+};
+
+} // namespace
+
+TEST_F(FTPProvider, ConnectsAtHomeAndListsWithLISTDashARemembered)
+{
+    EXPECT_EQ(provider->homePath(), QStringLiteral("/home/palleskpw"));
+    EXPECT_EQ(provider->id(), QStringLiteral("ftp:palleskpw@127.0.0.1:%1").arg(server->port(0)));
+    put(*provider, at(".hidden"), "h");
+    put(*provider, at("visible"), "v");
+    EXPECT_EQ(sortedNames(provider->contentsOfFolder(data)), (QStringList{".hidden", "visible"}));
+    EXPECT_EQ(provider->client()->listingCommand(), FTPClient::ListingCommand::listAll);
+    (void)provider->contentsOfFolder(data);
+    QFile log(server->filePath(QStringLiteral("vsftpd.log")));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_EQ(log.readAll().count("\"MLSD\""), 1) << "MLSD is tried once, then LIST -a is remembered";
+
+    const auto root = provider->item(QStringLiteral("/"));
+    EXPECT_TRUE(root.isDirectory);
+    EXPECT_EQ(root.name, provider->displayName());
+    EXPECT_EQ(provider->url(QStringLiteral("/pub/"))->toString(),
+              QStringLiteral("ftp://palleskpw@127.0.0.1:%1/pub").arg(server->port(0)));
+}
+
+TEST_F(FTPProvider, LinksAreProbedAndCopiedDeletedAndRenamedAsCurlSees)
+{
+    provider->createFolder(at("tree"));
+    provider->createFolder(at("tree/folder"));
+    put(*provider, at("tree/folder/inner"), "inner");
+    put(*provider, at("tree/file"), "target bytes");
+    ASSERT_TRUE(QFile::link(QStringLiteral("file"), at("tree/file link")));
+    ASSERT_TRUE(QFile::link(QStringLiteral("folder"), at("tree/folder link")));
+
+    const auto items = provider->contentsOfFolder(at("tree"));
+    const auto* fileLink = named(items, QStringLiteral("file link"));
+    const auto* folderLink = named(items, QStringLiteral("folder link"));
+    ASSERT_TRUE(fileLink && folderLink);
+    EXPECT_TRUE(fileLink->isSymbolicLink);
+    EXPECT_FALSE(fileLink->isDirectory);
+    EXPECT_EQ(fileLink->sizeInBytes, 12) << "the target's size, from SIZE";
+    EXPECT_TRUE(folderLink->isSymbolicLink);
+    EXPECT_TRUE(folderLink->isDirectory);
+    EXPECT_EQ(provider->details(at("tree/file link")).symbolicLinkDestination, QStringLiteral("file"));
+
+    provider->copyItem(at("tree"), at("copy"));
+    EXPECT_EQ(sortedNames(provider->contentsOfFolder(at("copy"))),
+              (QStringList{"file", "file link", "folder"}));
+    EXPECT_EQ(curlNames(*server, at("copy")), (QStringList{"file", "file link", "folder"}));
+    EXPECT_FALSE(QFileInfo(at("copy/file link")).isSymLink()) << "a link to a file is copied as the file";
+    EXPECT_EQ(localFileContents(at("copy/file link")), QByteArray("target bytes"));
+    EXPECT_EQ(localFileContents(at("copy/folder/inner")), QByteArray("inner"));
+
+    provider->moveItem(at("copy"), at("renamed"));
+    EXPECT_EQ(curlNames(*server, data), (QStringList{"renamed", "tree"}));
+
+    // Deleting removes the link, never what it points to.
+    provider->deleteItem(at("tree/folder link"));
+    EXPECT_TRUE(QFileInfo::exists(at("tree/folder/inner")));
+    provider->deleteItem(at("tree"));
+    provider->deleteItem(at("renamed"));
+    EXPECT_TRUE(curlNames(*server, data).isEmpty());
+}
+
+TEST_F(FTPProvider, OnlyTheFirst32LinksOfAListingAreProbed)
+{
+    provider->createFolder(at("links"));
+    provider->createFolder(at("links/target"));
+    for (int i = 0; i < 40; ++i)
+        ASSERT_TRUE(QFile::link(QStringLiteral("target"), at(QStringLiteral("links/l%1").arg(i))));
+    const auto items = provider->contentsOfFolder(at("links"));
+    ASSERT_EQ(items.size(), 41);
+    const auto folders = std::count_if(items.begin(), items.end(),
+                                       [](const FileItem& item) { return item.isSymbolicLink && item.isDirectory; });
+    EXPECT_EQ(folders, FTPFileSystemProvider::probedLinksPerListing) << "the rest appear as files, as listed";
+    // A lookup probes its one link whatever its place.
+    for (const auto& item : items)
+        EXPECT_TRUE(provider->item(item.path).isDirectory) << item.name.toStdString();
+}
+
+TEST_F(FTPProvider, RefusalsComeBeforeAnythingIsSent)
+{
+    provider->createFolder(at("folder"));
+    provider->createFolder(at("folder/sub"));
+    put(*provider, at("existing"), "x");
+
+    const auto into = providerError([&] { provider->copyItem(at("folder"), at("folder/sub/folder")); });
+    EXPECT_EQ(into.kind(), Kind::operationFailed);
+    EXPECT_EQ(into.reason(), QStringLiteral("A folder can’t be copied into itself."));
+    EXPECT_EQ(providerError([&] { provider->moveItem(at("folder"), at("folder/sub/x")); }).kind(),
+              Kind::operationFailed);
+    EXPECT_EQ(providerError([&] { provider->copyItem(at("folder"), at("folder")); }).kind(),
+              Kind::alreadyExists);
+    EXPECT_EQ(sortedNames(provider->contentsOfFolder(at("folder/sub"))), QStringList{});
+
+    EXPECT_EQ(providerError([&] { provider->createFolder(at("existing")); }).kind(), Kind::alreadyExists);
+    const auto trash = providerError([&] { (void)provider->moveToTrash(at("existing")); });
+    EXPECT_EQ(trash.reason(), QStringLiteral("FTP servers have no Trash."));
+    const auto lineBreak = providerError([&] { provider->moveItem(at("existing"), at("new\nname")); });
+    EXPECT_EQ(lineBreak.reason(), QStringLiteral("FTP servers can’t store names with line breaks."));
+    EXPECT_EQ(providerError([&] { (void)provider->makeWriter(at("new\nname")); }).kind(),
+              Kind::operationFailed);
+    EXPECT_EQ(providerError([&] { (void)provider->item(at("missing/child")); }).path(), at("missing/child"));
+    EXPECT_EQ(providerError([&] { (void)provider->item(at("Existing")); }).kind(), Kind::notFound);
+    EXPECT_EQ(localFileContents(at("existing")), QByteArray("x"));
+}
+
+TEST_F(FTPProvider, AWrongPasswordIsRefusedWithTheHost)
+{
+    try {
+        (void)FTPFileSystemProvider::connect(vsftpdDestination(*server, FTPSecurity::none),
+                                             QStringLiteral("wrong"), std::nullopt);
+        ADD_FAILURE() << "connected with a wrong password";
+    } catch (const FTPError& error) {
+        EXPECT_EQ(error.description(),
+                  QStringLiteral("“127.0.0.1” didn’t accept the user name and password."));
+    }
+}
+
+TEST_F(FTPProvider, ADownloadCutByTheServerFailsAndLeavesNoLocalFile)
+{
+    writeLocalFile(at("big"), patternBytes(24 * 1024 * 1024));
+    const TemporaryFolder local;
+    const auto localPath = local.path() + QStringLiteral("/big");
+    auto localProvider = LocalFileSystemProvider::create();
+    auto stream = provider->readContents(at("big"));
+    auto writer = localProvider->makeWriter(localPath);
+    bool failed = false;
+    try {
+        writer->write(*stream->next());
+        killServer(*server);
+        while (auto chunk = stream->next())
+            writer->write(*chunk);
+        writer->finish();
+    } catch (const FTPError& error) {
+        failed = true;
+        EXPECT_TRUE(error.kind() == FTPError::Kind::connectionFailed ||
+                    error.kind() == FTPError::Kind::serverRefused)
+            << error.description().toStdString();
+        writer->cancel();
+    }
+    EXPECT_TRUE(failed) << "a cut download ended as a success";
+    EXPECT_FALSE(QFileInfo::exists(localPath));
+    EXPECT_TRUE(
+        QDir(local.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+}
+
+TEST_F(FTPProvider, AnOverwriteCancelledOrCutKeepsTheOldFileWhole)
+{
+    const auto old = patternBytes(3 * 1024 * 1024, 1);
+    put(*provider, at("kept"), old);
+    {
+        CancellationToken token;
+        const CurrentCancellation::Scope scope(token);
+        auto writer = provider->makeWriter(at("kept"));
+        writer->write(patternBytes(6 * 1024 * 1024, 2));
+        token.cancel();
+        EXPECT_THROW(writer->write(patternBytes(6 * 1024 * 1024, 3)), CancellationError);
+        writer->cancel();
+    }
+    EXPECT_TRUE(localFileContents(at("kept")) == old);
+    EXPECT_EQ(sortedNames(provider->contentsOfFolder(data)), QStringList{"kept"})
+        << "the temporary file stays";
+
+    auto writer = provider->makeWriter(at("kept"));
+    writer->write(patternBytes(6 * 1024 * 1024, 4));
+    killServer(*server);
+    EXPECT_ANY_THROW({
+        for (int i = 0; i < 8; ++i)
+            writer->write(patternBytes(1024 * 1024, 5));
+        writer->finish();
+    });
+    writer->cancel();
+    EXPECT_TRUE(localFileContents(at("kept")) == old);
+}
+
+TEST_F(FTPProvider, TheRegistryConnectsFTPAddresses)
+{
+    registerPalleskFTP();
+    for (const auto* scheme : {"ftp", "ftpes", "ftps"}) {
+        const auto module = ServerModules::module(QString::fromLatin1(scheme));
+        ASSERT_TRUE(module) << scheme;
+        EXPECT_EQ(module->kind, ServerKind::ftp);
+    }
+    QUrl address(QStringLiteral("ftp://127.0.0.1"));
+    address.setPort(server->port(0));
+    address.setUserName(QString::fromLatin1(passwordAccount.name));
+    address.setPassword(testPassword());
+    address.setPath(data + QLatin1Char('/'));
+    const auto connection = ServerModules::module(QStringLiteral("ftp"))->connect(address, false);
+    EXPECT_EQ(connection.path, data);
+    ASSERT_TRUE(connection.provider);
+    EXPECT_EQ(ServerModules::kindOf(*connection.provider), ServerKind::ftp);
+    EXPECT_TRUE(connection.provider->contentsOfFolder(connection.path).isEmpty());
+    address.setPath({});
+    EXPECT_EQ(ServerModules::module(QStringLiteral("ftp"))->connect(address, false).path,
+              QStringLiteral("/home/palleskpw"));
+}
+
+TEST(FTPMLSD, PyftpdlibListsWithMLSD)
+{
+    auto server = TestServer::start(QStringLiteral("pyftpdlib"));
+    FTPDestination destination;
+    destination.host = TestServer::host();
+    destination.port = server->port(0);
+    destination.username = QString::fromLatin1(passwordAccount.name);
+    destination.security = FTPSecurity::none;
+    const auto provider = connectTo(destination);
+    EXPECT_EQ(provider->homePath(), QStringLiteral("/"));
+    provider->createFolder(QStringLiteral("/folder"));
+    put(*provider, QStringLiteral("/folder/a b.txt"), "12345");
+    put(*provider, QStringLiteral("/.dot"), {});
+    const auto items = provider->contentsOfFolder(QStringLiteral("/"));
+    EXPECT_EQ(provider->client()->listingCommand(), FTPClient::ListingCommand::mlsd);
+    EXPECT_EQ(sortedNames(items), (QStringList{".dot", "folder"}));
+    ASSERT_TRUE(named(items, QStringLiteral("folder")));
+    EXPECT_TRUE(named(items, QStringLiteral("folder"))->isDirectory);
+    const auto file = provider->item(QStringLiteral("/folder/a b.txt"));
+    EXPECT_EQ(file.sizeInBytes, 5);
+    ASSERT_TRUE(file.modifiedAt);
+    EXPECT_LT(qAbs(file.modifiedAt->secsTo(QDateTime::currentDateTimeUtc())), 300);
+    const auto details = provider->details(QStringLiteral("/folder/a b.txt"));
+    EXPECT_EQ(details.additionalAttributesTitle, QStringLiteral("FTP"));
+    provider->deleteItem(QStringLiteral("/folder"));
+    EXPECT_EQ(sortedNames(provider->contentsOfFolder(QStringLiteral("/"))), QStringList{".dot"});
+}
+
+} // namespace Pallesk::Testing

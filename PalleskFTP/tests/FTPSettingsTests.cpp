@@ -1,0 +1,240 @@
+#include "Error.h"
+#include "FTPClient.h"
+#include "FTPDestination.h"
+#include "FTPError.h"
+#include "FTPRequestErrors.h"
+#include "FileSystemProviderError.h"
+
+#include <QJsonDocument>
+
+#include <curl/curl.h>
+#include <gtest/gtest.h>
+
+namespace Pallesk {
+
+TEST(FTPSettings, AddressesGiveHostPortUserAndSecurity)
+{
+    const auto upper =
+        FTPDestination::parse(QStringLiteral("  FTPES://MyHost:2121\t"), std::nullopt, FTPSecurity::none);
+    ASSERT_TRUE(upper);
+    EXPECT_EQ(upper->host, QStringLiteral("myhost")) << "as the URL parser returns it";
+    EXPECT_EQ(upper->port, 2121);
+    EXPECT_EQ(upper->security, FTPSecurity::explicitTLS);
+
+    const auto withUser =
+        FTPDestination::parse(QStringLiteral("ftp://demo@myhost"), std::nullopt, FTPSecurity::explicitTLS);
+    ASSERT_TRUE(withUser);
+    EXPECT_EQ(withUser->username, QStringLiteral("demo"));
+    EXPECT_EQ(withUser->security, FTPSecurity::explicitTLS);
+    EXPECT_EQ(
+        FTPDestination::parse(QStringLiteral("ftp://demo@myhost"), QStringLiteral("given"), FTPSecurity::none)
+            ->username,
+        QStringLiteral("given"));
+    EXPECT_EQ(FTPDestination::parse(QStringLiteral("myhost"), std::nullopt, FTPSecurity::none)->security,
+              FTPSecurity::none);
+
+    const auto implicit =
+        FTPDestination::parse(QStringLiteral("ftps://myhost"), std::nullopt, FTPSecurity::none);
+    ASSERT_TRUE(implicit);
+    EXPECT_EQ(implicit->security, FTPSecurity::implicitTLS);
+    EXPECT_FALSE(implicit->port);
+    EXPECT_EQ(implicit->hostAndPort(), QStringLiteral("myhost"));
+    EXPECT_EQ(implicit->keychainAccount(), QStringLiteral("@myhost:990"));
+    EXPECT_EQ(implicit->providerID(), QStringLiteral("ftp:@myhost:990"));
+
+    EXPECT_FALSE(FTPDestination::parse(QStringLiteral("ftp://:21"), std::nullopt, FTPSecurity::none));
+    EXPECT_FALSE(FTPDestination::parse(QString(), std::nullopt, FTPSecurity::none));
+}
+
+TEST(FTPSettings, NamesAccountsAndStoredForm)
+{
+    FTPDestination destination{QStringLiteral("host"), 990, std::nullopt, FTPSecurity::explicitTLS,
+                               std::nullopt};
+    EXPECT_EQ(destination.hostAndPort(), QStringLiteral("host:990"));
+    destination.security = FTPSecurity::implicitTLS;
+    EXPECT_EQ(destination.hostAndPort(), QStringLiteral("host"));
+    destination.username = QString();
+    EXPECT_EQ(destination.displayName(), QStringLiteral("@host"));
+
+    const FTPDestination loopback{QStringLiteral("::1"), std::nullopt, QStringLiteral("u"), FTPSecurity::none,
+                                  std::nullopt};
+    EXPECT_EQ(loopback.hostAndPort(), QStringLiteral("[::1]"));
+    EXPECT_EQ(loopback.keychainAccount(), QStringLiteral("u@::1:21"));
+
+    const auto json =
+        QJsonDocument::fromJson(R"({"host":"h","security":"implicitTLS","username":"u"})").object();
+    const auto decoded = FTPDestination::fromJson(json);
+    ASSERT_TRUE(decoded);
+    EXPECT_FALSE(decoded->trustedPublicKeySHA256);
+    EXPECT_FALSE(decoded->toJson().contains(QStringLiteral("trustedPublicKeySHA256")));
+    EXPECT_EQ(decoded->toJson(), json);
+    EXPECT_FALSE(
+        FTPDestination::fromJson(QJsonDocument::fromJson(R"({"host":"h","security":"tls"})").object()));
+    EXPECT_FALSE(FTPDestination::fromJson(QJsonDocument::fromJson(R"({"security":"none"})").object()));
+    EXPECT_NE(qHash(*decoded), qHash(loopback));
+}
+
+TEST(FTPSettings, ErrorTexts)
+{
+    FTPCertificate certificate;
+    certificate.host = QStringLiteral("127.0.0.1");
+    const struct {
+        FTPError error;
+        const char* description;
+        const char* suggestion;
+    } cases[] = {
+        {FTPError::authenticationFailed(QStringLiteral("h")), "“h” didn’t accept the user name and password.",
+         nullptr},
+        {FTPError::tlsUnavailable(QStringLiteral("h")), "“h” doesn’t offer an encrypted connection.",
+         "If you’re sure the server only speaks plain FTP, choose “None” under Encryption. The password and "
+         "files then travel unencrypted."},
+        {FTPError::untrustedCertificate(certificate, true),
+         "The certificate of “127.0.0.1” has changed since you trusted it.",
+         "Someone may be pretending to be the server. Only trust the new certificate if you know why it "
+         "changed."},
+        {FTPError::untrustedCertificate(certificate, false),
+         "The certificate of “127.0.0.1” isn’t trusted by this computer.", nullptr},
+        {FTPError::certificateUnreadable(QStringLiteral("h")),
+         "The certificate of “h” isn’t trusted, and Pallesk couldn’t read it.", nullptr},
+        {FTPError::connectionFailed(QStringLiteral("h"), QStringLiteral("Timeout was reached")),
+         "Pallesk couldn’t connect to “h”. Timeout was reached", nullptr},
+        {FTPError::serverRefused(QStringLiteral("No.")), "The server refused: No.", nullptr},
+        {FTPError::insufficientStorage(), "The server is out of space.", nullptr},
+        {FTPError::invalidAddress(QStringLiteral("x y")),
+         "“x y” isn’t a server address Pallesk can connect to.",
+         "Enter an address such as ftp.example.com or ftp.example.com:2121."},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.error.description(), QString::fromUtf8(c.description));
+        EXPECT_EQ(c.error.recoverySuggestion(),
+                  c.suggestion ? std::optional<QString>(QString::fromUtf8(c.suggestion)) : std::nullopt);
+    }
+}
+
+namespace {
+
+enum class Outcome {
+    notFound,
+    permissionDenied,
+    refused,
+    storage,
+    login,
+    connection,
+    cancelled,
+    untrusted,
+    changed,
+    tls
+};
+
+Outcome outcomeOf(std::exception_ptr error, QString* reason)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const FileSystemProviderError& e) {
+        EXPECT_EQ(e.path(), QStringLiteral("/p"));
+        return e.kind() == FileSystemProviderError::Kind::notFound ? Outcome::notFound
+                                                                   : Outcome::permissionDenied;
+    } catch (const FTPError& e) {
+        *reason = e.reason();
+        switch (e.kind()) {
+        case FTPError::Kind::serverRefused:
+            return Outcome::refused;
+        case FTPError::Kind::insufficientStorage:
+            return Outcome::storage;
+        case FTPError::Kind::authenticationFailed:
+            return Outcome::login;
+        case FTPError::Kind::tlsUnavailable:
+            return Outcome::tls;
+        default:
+            return Outcome::connection;
+        }
+    } catch (const CancellationError&) {
+        return Outcome::cancelled;
+    } catch (const FTPCertificateProblem& e) {
+        return e.kind() == FTPCertificateProblem::Kind::changed ? Outcome::changed : Outcome::untrusted;
+    }
+}
+
+} // namespace
+
+TEST(FTPSettings, FailuresMapByLibcurlCodeThenByReply)
+{
+    const struct {
+        int curlCode;
+        long replyCode;
+        const char* line;
+        Outcome outcome;
+        const char* reason;
+    } cases[] = {
+        {CURLE_QUOTE_ERROR, 550, "550 Permission denied.", Outcome::permissionDenied, ""},
+        {CURLE_QUOTE_ERROR, 550, "550 No such file or directory", Outcome::notFound, ""},
+        {CURLE_QUOTE_ERROR, 550, "550 Create directory operation failed.", Outcome::refused,
+         "Create directory operation failed."},
+        {CURLE_REMOTE_ACCESS_DENIED, 550, "550 Failed to change directory.", Outcome::notFound, ""},
+        {CURLE_REMOTE_ACCESS_DENIED, 550, "550 Permission denied", Outcome::permissionDenied, ""},
+        {CURLE_QUOTE_ERROR, 553, "553 Could not create file.", Outcome::refused, "Could not create file."},
+        {CURLE_QUOTE_ERROR, 452, "452 Disk full", Outcome::storage, ""},
+        {CURLE_UPLOAD_FAILED, 552, "552 Quota", Outcome::storage, ""},
+        {CURLE_QUOTE_ERROR, 530, "530 Not logged in", Outcome::login, ""},
+        {CURLE_LOGIN_DENIED, 530, "530 Login incorrect.", Outcome::login, ""},
+        {CURLE_REMOTE_FILE_NOT_FOUND, 550, "550 Failed to open file.", Outcome::notFound, ""},
+        {CURLE_COULDNT_CONNECT, 0, "", Outcome::connection, ""},
+        {CURLE_RECV_ERROR, 150, "150 Here comes", Outcome::connection, ""},
+        {CURLE_WRITE_ERROR, 150, "150 Here comes", Outcome::cancelled, ""},
+        {CURLE_ABORTED_BY_CALLBACK, 0, "", Outcome::cancelled, ""},
+        {CURLE_PEER_FAILED_VERIFICATION, 0, "", Outcome::untrusted, ""},
+        {CURLE_SSL_PINNEDPUBKEYNOTMATCH, 0, "", Outcome::changed, ""},
+        {CURLE_USE_SSL_FAILED, 0, "", Outcome::tls, ""},
+        {CURLE_PARTIAL_FILE, 226, "226 Transfer complete.", Outcome::refused, "Transferred a partial file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        FTPReply reply{c.replyCode, {QStringLiteral("230-Welcome"), QString::fromUtf8(c.line)}};
+        const FTPRequestFailure failure(c.curlCode, reply,
+                                        QString::fromUtf8(curl_easy_strerror(CURLcode(c.curlCode))));
+        QString reason;
+        EXPECT_EQ(
+            outcomeOf(FTPRequestErrors::mapRequestFailure(failure, QStringLiteral("/p"), QStringLiteral("h")),
+                      &reason),
+            c.outcome);
+        if (*c.reason) {
+            EXPECT_EQ(reason, QString::fromUtf8(c.reason));
+        }
+    }
+}
+
+TEST(FTPSettings, ReplyMessagesAndCommandPaths)
+{
+    EXPECT_EQ((FTPReply{230, {QStringLiteral("230-Welcome"), QStringLiteral("230 Ready ")}}.message()),
+              QStringLiteral("Ready"));
+    EXPECT_EQ(FTPReply{}.message(), QString());
+    EXPECT_EQ(FTPRequestErrors::commandPath(QStringLiteral("/a/b/")), QStringLiteral("/a/b"));
+    for (const auto* broken : {u"/a\nb", u"/a\rb", u"/a\u2028b", u"/a\u0085b"}) {
+        try {
+            (void)FTPRequestErrors::commandPath(QString::fromUtf16(broken));
+            ADD_FAILURE() << "a line break passed";
+        } catch (const FileSystemProviderError& error) {
+            EXPECT_EQ(error.reason(), QStringLiteral("FTP servers can’t store names with line breaks."));
+        }
+    }
+}
+
+TEST(FTPSettings, URLsAreAbsoluteAndEncoded)
+{
+    const FTPConnection plain(
+        {QStringLiteral("h"), std::nullopt, std::nullopt, FTPSecurity::none, std::nullopt}, std::nullopt);
+    EXPECT_EQ(plain.url(QStringLiteral("/"), true), QStringLiteral("ftp://h:21/%2F/"));
+    EXPECT_EQ(plain.url(QStringLiteral("///"), false), QStringLiteral("ftp://h:21/%2F/"));
+    EXPECT_EQ(plain.url(QStringLiteral("/pub/x"), true), QStringLiteral("ftp://h:21/%2Fpub/x/"));
+    EXPECT_EQ(plain.url(QStringLiteral("/pub//x/a b.txt"), false),
+              QStringLiteral("ftp://h:21/%2Fpub/x/a%20b.txt"));
+    const FTPConnection v6(
+        {QStringLiteral("::1"), std::nullopt, std::nullopt, FTPSecurity::implicitTLS, std::nullopt},
+        std::nullopt);
+    EXPECT_EQ(v6.baseURL(), QStringLiteral("ftps://[::1]:990"));
+    const FTPConnection bracketed(
+        {QStringLiteral("[::1]"), 2121, std::nullopt, FTPSecurity::explicitTLS, std::nullopt}, std::nullopt);
+    EXPECT_EQ(bracketed.baseURL(), QStringLiteral("ftp://[::1]:2121"));
+}
+
+} // namespace Pallesk

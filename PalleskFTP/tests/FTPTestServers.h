@@ -1,0 +1,37 @@
+#pragma once
+
+#include "FTPDestination.h"
+#include "FTPFileSystemProvider.h"
+#include "TestServer.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+
+namespace Pallesk::Testing {
+
+// vsftpd's plain port also takes explicit TLS; its implicit TLS port is the second one.
+[[nodiscard]] FTPDestination vsftpdDestination(const TestServer& server, FTPSecurity security);
+// The same destination with the pin of the certificate the server presents now.
+[[nodiscard]] FTPDestination pinnedDestination(const TestServer& server, FTPSecurity security);
+[[nodiscard]] QString testPassword();
+[[nodiscard]] std::shared_ptr<FTPFileSystemProvider> connectTo(const FTPDestination& destination);
+
+// sh -c COMMAND; its standard output, failing the test when it fails.
+[[nodiscard]] QByteArray shell(const QString& command);
+// The pin of a PEM certificate by curl's documented pipeline (openssl x509 -pubkey | pkey -outform der |
+// dgst -sha256 -binary | base64).
+[[nodiscard]] QString opensslPin(const QString& pemFile);
+// "AB:CD:..." as openssl x509 -fingerprint -sha256 prints it.
+[[nodiscard]] QString opensslFingerprint(const QString& pemFile);
+// Kills the server and every session process it forked (vsftpd's sessions leave its process group); its
+// folder stays until the server object goes.
+void killServer(TestServer& server);
+
+// A file of the given size with a pattern that shows misplaced bytes.
+[[nodiscard]] QByteArray patternBytes(qsizetype size, int seed = 0);
+[[nodiscard]] QByteArray localFileContents(const QString& path);
+void writeLocalFile(const QString& path, const QByteArray& contents);
+
+} // namespace Pallesk::Testing

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "HttpRequest.h"
+#include "HttpResponse.h"
+#include "HttpSession.h"
+#include "HttpTransfer.h"
+
+#include <QString>
+#include <QUrl>
+
+#include <exception>
+#include <memory>
+#include <optional>
+
+namespace Pallesk {
+
+// The connection behind one WebDAV server: its base address, the login, and one HTTP session (connections
+// and cookies kept in memory for the life of the connection) that the provider, its readers and its writers
+// share. Immutable after construction and used from many threads at once; requests block.
+//
+// Logins: with presetsBasic (the server's first answer asked for Basic) every request carries the Basic
+// header from its first byte; otherwise the credential answers one Basic, Digest or NTLM challenge per
+// request, and a refused login is the answer (401). Redirections are never followed: the 3xx is the answer.
+class WebDAVClient {
+public:
+    WebDAVClient(QUrl baseUrl, const std::optional<QString>& user, const std::optional<QString>& password,
+                 bool presetsBasic);
+
+    // Asks the server, without credentials, whether it wants Basic logins. Throws HttpError when it can't
+    // be reached.
+    [[nodiscard]] static bool probe(const QUrl& url);
+    // The probe's verdict from its answer: a 401 whose challenge offers Basic.
+    [[nodiscard]] static bool probeVerdict(int statusCode, const std::optional<QByteArray>& challenge);
+    [[nodiscard]] static QString basicAuthorization(const QString& user, const QString& password);
+
+    [[nodiscard]] const QUrl& baseUrl() const { return m_baseUrl; }
+    // The base address's path, decoded, ending in "/".
+    [[nodiscard]] const QString& basePath() const { return m_basePath; }
+    // The base address's host as written, or "" without one: the text of authenticationFailed.
+    [[nodiscard]] QString host() const;
+    [[nodiscard]] bool presetsAuthorization() const { return m_authorization.has_value(); }
+
+    // The address of a provider path: each component percent-encoded but for A-Z a-z 0-9 - . _ ~, a
+    // trailing "/" for a folder (never after the base itself).
+    [[nodiscard]] QUrl url(const QString& path, bool isFolder) const;
+    // The provider path an href of a multistatus names, or none when it lies outside the base or a
+    // component decodes to a name no folder can hold ("", ".", "..", or one holding "/" or NUL).
+    [[nodiscard]] std::optional<QString> providerPath(const QString& href) const;
+
+    // A request with the connection's login; headers are set after the Authorization header.
+    [[nodiscard]] HttpRequest makeRequest(const QByteArray& method, const QUrl& url,
+                                          const QList<HttpHeader>& headers = {}) const;
+    // Sends a request and reads its whole answer (at most maximumBodySize bytes).
+    [[nodiscard]] HttpResponse send(const HttpRequest& request, qint64 maximumBodySize = 256 * 1024 * 1024);
+    [[nodiscard]] std::unique_ptr<HttpTransfer> start(const HttpRequest& request);
+
+    // The error a status stands for about a path (null for 2xx): 401 authenticationFailed, 403
+    // permissionDenied, 404 and 409 notFound, 423 locked, 507 insufficientStorage, anything else
+    // requestFailed.
+    [[nodiscard]] static std::exception_ptr errorForStatus(int statusCode, const QString& path,
+                                                           const QString& host);
+    // Throws errorForStatus with this connection's host.
+    void throwForStatus(int statusCode, const QString& path) const;
+
+private:
+    QUrl m_baseUrl;
+    QString m_basePath;
+    QStringList m_baseSegments; // decoded, without the trailing empty one
+    std::optional<HttpCredential> m_credential;
+    std::optional<QByteArray> m_authorization;
+    std::unique_ptr<HttpSession> m_session;
+};
+
+using WebDAVClientPtr = std::shared_ptr<WebDAVClient>;
+
+} // namespace Pallesk

@@ -1,0 +1,252 @@
+#include "WebDAVFileSystemProvider.h"
+
+#include "FileSystemProviderError.h"
+#include "HttpError.h"
+#include "ProviderPath.h"
+#include "WebDAVError.h"
+#include "WebDAVFileReader.h"
+#include "WebDAVFileWriter.h"
+
+namespace Pallesk {
+
+namespace {
+
+const QByteArray xmlContentType = "application/xml; charset=utf-8";
+
+constexpr qint64 maximumAnswerSize = 512 * 1024 * 1024;
+
+QString unreadableAnswer()
+{
+    return QStringLiteral("The server’s answer couldn’t be read.");
+}
+
+} // namespace
+
+WebDAVFileSystemProvider::WebDAVFileSystemProvider(QString id, QString displayName, WebDAVClientPtr client)
+    : m_id(std::move(id)), m_displayName(std::move(displayName)), m_client(std::move(client))
+{}
+
+std::shared_ptr<WebDAVFileSystemProvider>
+WebDAVFileSystemProvider::connect(const WebDAVDestination& destination,
+                                  const std::optional<QString>& password,
+                                  const std::optional<QString>& displayName)
+{
+    const QUrl url(destination.address, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    // Only web addresses: a stored address of another scheme must not pick another protocol.
+    if (!url.isValid() || url.host().isEmpty() || (scheme != u"http" && scheme != u"https"))
+        throw WebDAVError::invalidAddress(destination.address);
+    const bool presetsBasic = WebDAVClient::probe(url);
+    auto client = std::make_shared<WebDAVClient>(url, destination.username, password, presetsBasic);
+    std::shared_ptr<WebDAVFileSystemProvider> provider(new WebDAVFileSystemProvider(
+        destination.providerID(), displayName.value_or(destination.displayName()), client));
+
+    auto check = client->makeRequest("PROPFIND", url, {{"Depth", "0"}, {"Content-Type", xmlContentType}});
+    check.body = propfindBody(webDAVStandardProperties);
+    const auto answer = provider->send(check);
+    if (answer.statusCode == 207)
+        return provider;
+    if (answer.statusCode == 401)
+        throw WebDAVError::authenticationFailed(destination.host());
+    throw WebDAVError::notWebDAV(destination.host());
+}
+
+HttpResponse WebDAVFileSystemProvider::send(const HttpRequest& request)
+{
+    return m_client->send(request);
+}
+
+std::optional<QList<WebDAVResource>> WebDAVFileSystemProvider::propfind(const QString& path, bool isFolder,
+                                                                        const QByteArray& depth,
+                                                                        const char* properties)
+{
+    auto request = m_client->makeRequest("PROPFIND", m_client->url(path, isFolder),
+                                         {{"Depth", depth}, {"Content-Type", xmlContentType}});
+    request.body = propfindBody(properties);
+    auto transfer = m_client->start(request);
+    const int status = transfer->head().statusCode;
+    if (!isFolder && status >= 300 && status <= 399)
+        return std::nullopt;
+    m_client->throwForStatus(status, path);
+    // Parsed while it arrives: a long listing costs little more than its download.
+    WebDAVMultistatusParser parser;
+    qint64 received = 0;
+    while (auto piece = transfer->next()) {
+        received += piece->size();
+        if (received > maximumAnswerSize)
+            throw FileSystemProviderError::operationFailed(path, unreadableAnswer());
+        parser.addData(*piece);
+    }
+    auto resources = parser.finish();
+    if (!resources)
+        throw FileSystemProviderError::operationFailed(path, unreadableAnswer());
+    return resources;
+}
+
+WebDAVFileSystemProvider::Lookup WebDAVFileSystemProvider::lookup(const QString& path)
+{
+    const QString normalized = ProviderPath::normalize(path);
+    const bool isRoot = normalized == ProviderPath::root();
+    auto resources = propfind(normalized, isRoot, "0", webDAVStandardProperties);
+    if (!resources)
+        resources = propfind(normalized, true, "0", webDAVStandardProperties);
+    if (!resources || resources->isEmpty())
+        throw FileSystemProviderError::notFound(normalized);
+    return {fileItem(resources->first(), normalized), resources->first()};
+}
+
+FileItem WebDAVFileSystemProvider::fileItem(const WebDAVResource& resource, const QString& path) const
+{
+    FileItem item;
+    item.path = path;
+    item.name = path == ProviderPath::root() ? m_displayName : ProviderPath::lastComponent(path);
+    item.isDirectory = resource.isCollection;
+    item.isHidden = item.name.startsWith(QLatin1Char('.'));
+    item.modifiedAt = resource.modifiedAt;
+    if (!resource.isCollection) {
+        item.sizeInBytes = resource.sizeInBytes;
+        item.contentType = resource.contentType;
+    }
+    return item;
+}
+
+QList<FileItem> WebDAVFileSystemProvider::contentsOfFolder(const QString& path)
+{
+    const QString folder = ProviderPath::normalize(path);
+    const auto resources =
+        propfind(folder, true, "1", webDAVStandardProperties).value_or(QList<WebDAVResource>());
+    QList<FileItem> items;
+    for (const auto& resource : resources) {
+        const auto itemPath = m_client->providerPath(resource.href);
+        if (!itemPath || *itemPath == folder)
+            continue;
+        items.append(fileItem(resource, *itemPath));
+    }
+    return items;
+}
+
+FileItem WebDAVFileSystemProvider::item(const QString& path)
+{
+    return lookup(path).item;
+}
+
+FileDetails WebDAVFileSystemProvider::details(const QString& path)
+{
+    const auto found = lookup(path);
+    FileDetails details;
+    details.item = found.item;
+    details.createdAt = found.resource.createdAt;
+    if (found.resource.contentType)
+        details.additionalAttributes.append({QStringLiteral("Content type"), *found.resource.contentType});
+    if (found.resource.etag)
+        details.additionalAttributes.append({QStringLiteral("ETag"), *found.resource.etag});
+    details.additionalAttributesTitle = QStringLiteral("WebDAV");
+    return details;
+}
+
+void WebDAVFileSystemProvider::createFolder(const QString& path)
+{
+    const auto answer = send(m_client->makeRequest("MKCOL", m_client->url(path, true)));
+    if (answer.statusCode == 405)
+        throw FileSystemProviderError::alreadyExists(path);
+    m_client->throwForStatus(answer.statusCode, path);
+}
+
+void WebDAVFileSystemProvider::transfer(const QByteArray& method, const FileItem& source,
+                                        const QString& destinationPath)
+{
+    const QUrl destination = m_client->url(destinationPath, source.isDirectory);
+    auto request = m_client->makeRequest(method, m_client->url(source.path, source.isDirectory),
+                                         {{"Destination", destination.toEncoded(QUrl::FullyEncoded)},
+                                          {"Overwrite", "F"},
+                                          {"Depth", "infinity"}});
+    const auto answer = send(request);
+    if (answer.statusCode == 412)
+        throw FileSystemProviderError::alreadyExists(destinationPath);
+    m_client->throwForStatus(answer.statusCode, source.path);
+}
+
+void WebDAVFileSystemProvider::copyItem(const QString& sourcePath, const QString& destinationPath,
+                                        const CopyProgressCallback& progress)
+{
+    const auto source = lookup(sourcePath).item;
+    transfer("COPY", source, destinationPath);
+    if (progress) {
+        CopyProgress done;
+        done.copiedBytes = source.isDirectory ? 0 : source.sizeInBytes.value_or(0);
+        done.copiedFiles = source.isDirectory ? 0 : 1;
+        done.currentFileName = source.name;
+        progress(done);
+    }
+}
+
+void WebDAVFileSystemProvider::moveItem(const QString& sourcePath, const QString& destinationPath,
+                                        const CopyProgressCallback&)
+{
+    transfer("MOVE", lookup(sourcePath).item, destinationPath);
+}
+
+QString WebDAVFileSystemProvider::moveToTrash(const QString& path)
+{
+    throw FileSystemProviderError::operationFailed(path, QStringLiteral("WebDAV servers have no Trash."));
+}
+
+void WebDAVFileSystemProvider::deleteItem(const QString& path)
+{
+    const auto found = lookup(path).item;
+    const auto answer = send(m_client->makeRequest("DELETE", m_client->url(found.path, found.isDirectory)));
+    m_client->throwForStatus(answer.statusCode, path);
+}
+
+FileChunkStream WebDAVFileSystemProvider::readContents(const QString& path)
+{
+    const auto found = lookup(path).item;
+    if (found.isDirectory)
+        throw FileSystemProviderError::operationFailed(path,
+                                                       QStringLiteral("Folders can’t be read as files."));
+    return std::make_unique<WebDAVFileReader>(m_client, found.path, found.sizeInBytes);
+}
+
+FileWriterPtr WebDAVFileSystemProvider::makeWriter(const QString& path)
+{
+    return std::make_unique<WebDAVFileWriter>(m_client, ProviderPath::normalize(path), std::nullopt);
+}
+
+FileWriterPtr WebDAVFileSystemProvider::makeSizedWriter(const QString& path,
+                                                        std::optional<qint64> expectedSize)
+{
+    return std::make_unique<WebDAVFileWriter>(m_client, ProviderPath::normalize(path), expectedSize);
+}
+
+std::optional<qint64> WebDAVFileSystemProvider::availableCapacity(const QString& path)
+{
+    try {
+        const auto resources = propfind(ProviderPath::normalize(path), true, "0", webDAVQuotaProperties);
+        if (!resources || resources->isEmpty())
+            return std::nullopt;
+        const auto available = resources->first().availableBytes;
+        return available && *available >= 0 ? available : std::nullopt;
+    } catch (const CancellationError&) {
+        throw;
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+std::optional<QUrl> WebDAVFileSystemProvider::url(const QString& path) const
+{
+    return m_client->url(path, false);
+}
+
+std::optional<QString> WebDAVFileSystemProvider::contentType(const QString& path)
+{
+    try {
+        return lookup(path).item.contentType;
+    } catch (const CancellationError&) {
+        throw;
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+} // namespace Pallesk

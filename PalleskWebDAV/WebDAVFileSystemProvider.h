@@ -1,0 +1,72 @@
+#pragma once
+
+#include "FileSystemProvider.h"
+#include "WebDAVClient.h"
+#include "WebDAVDestination.h"
+#include "WebDAVMultistatusParser.h"
+
+namespace Pallesk {
+
+// A WebDAV server as a file source: listings and lookups are PROPFINDs, folders are made with MKCOL, copies
+// and moves run on the server (COPY and MOVE, never replacing), contents come through WebDAVFileReader and
+// go up through WebDAVFileWriter. Path "/" is the collection at the destination's address.
+class WebDAVFileSystemProvider final : public FileSystemProvider {
+public:
+    // Probes the server, builds the client and checks address and login with a PROPFIND of the base:
+    // invalidAddress for an address that is no http or https URL, authenticationFailed for a refused login,
+    // notWebDAV for any answer but 207; transport failures are the HTTP client's errors.
+    [[nodiscard]] static std::shared_ptr<WebDAVFileSystemProvider>
+    connect(const WebDAVDestination& destination, const std::optional<QString>& password,
+            const std::optional<QString>& displayName = std::nullopt);
+
+    [[nodiscard]] QString id() const override { return m_id; }
+    [[nodiscard]] QString displayName() const override { return m_displayName; }
+    [[nodiscard]] QString rootPath() const override { return QStringLiteral("/"); }
+    [[nodiscard]] bool isLocal() const override { return false; }
+    [[nodiscard]] bool supportsTrash() const override { return false; }
+
+    QList<FileItem> contentsOfFolder(const QString& path) override;
+    FileItem item(const QString& path) override;
+    FileDetails details(const QString& path) override;
+    void createFolder(const QString& path) override;
+    void copyItem(const QString& sourcePath, const QString& destinationPath,
+                  const CopyProgressCallback& progress) override;
+    void moveItem(const QString& sourcePath, const QString& destinationPath,
+                  const CopyProgressCallback& progress) override;
+    QString moveToTrash(const QString& path) override;
+    void deleteItem(const QString& path) override;
+    FileChunkStream readContents(const QString& path) override;
+    FileWriterPtr makeWriter(const QString& path) override;
+    FileWriterPtr makeSizedWriter(const QString& path, std::optional<qint64> expectedSize) override;
+    std::optional<qint64> availableCapacity(const QString& path) override;
+    [[nodiscard]] std::optional<QUrl> url(const QString& path) const override;
+    std::optional<QString> contentType(const QString& path) override;
+
+    [[nodiscard]] const WebDAVClientPtr& client() const { return m_client; }
+
+    // The item a resource stands for at a provider path.
+    [[nodiscard]] FileItem fileItem(const WebDAVResource& resource, const QString& path) const;
+
+    using FileSystemProvider::copyItem;
+    using FileSystemProvider::moveItem;
+
+private:
+    WebDAVFileSystemProvider(QString id, QString displayName, WebDAVClientPtr client);
+
+    // One PROPFIND; none when a file-form request was redirected (a folder addressed without its "/").
+    std::optional<QList<WebDAVResource>> propfind(const QString& path, bool isFolder, const QByteArray& depth,
+                                                  const char* properties);
+    struct Lookup {
+        FileItem item;
+        WebDAVResource resource;
+    };
+    Lookup lookup(const QString& path);
+    void transfer(const QByteArray& method, const FileItem& source, const QString& destinationPath);
+    HttpResponse send(const HttpRequest& request);
+
+    QString m_id;
+    QString m_displayName;
+    WebDAVClientPtr m_client;
+};
+
+} // namespace Pallesk

@@ -1,0 +1,107 @@
+#include "WebDAVFileWriter.h"
+
+#include "CancellationToken.h"
+#include "WebDAVError.h"
+#include "WebDAVMultistatusParser.h"
+
+#include <QMimeDatabase>
+
+#include <thread>
+
+namespace Pallesk {
+
+namespace {
+constexpr int deleteAttempts = 5;
+constexpr std::chrono::milliseconds deletePause{300};
+} // namespace
+
+WebDAVFileWriter::WebDAVFileWriter(WebDAVClientPtr client, QString path, std::optional<qint64> expectedSize)
+    : m_client(std::move(client)), m_path(std::move(path)), m_expectedSize(expectedSize)
+{}
+
+WebDAVFileWriter::~WebDAVFileWriter()
+{
+    if (!m_ended)
+        cancel();
+}
+
+QString WebDAVFileWriter::contentTypeOf(const QString& path)
+{
+    static const QMimeDatabase database;
+    const auto type =
+        database.mimeTypeForFile(path.section(QLatin1Char('/'), -1), QMimeDatabase::MatchExtension);
+    return type.isDefault() ? QStringLiteral("application/octet-stream") : type.name();
+}
+
+bool WebDAVFileWriter::pathExists()
+{
+    auto request =
+        m_client->makeRequest("PROPFIND", m_client->url(m_path, false),
+                              {{"Depth", "0"}, {"Content-Type", "application/xml; charset=utf-8"}});
+    request.body = propfindBody("<d:resourcetype/>");
+    // Anything but a plain "not there" counts as existing, so that cancelling never deletes what was there.
+    return m_client->send(request).statusCode != 404;
+}
+
+WebDAVUpload& WebDAVFileWriter::startUpload()
+{
+    if (m_upload)
+        return *m_upload;
+    m_existedBefore = pathExists();
+    QList<HttpHeader> headers{{"Content-Type", contentTypeOf(m_path).toUtf8()}};
+    auto request = m_client->makeRequest("PUT", m_client->url(m_path, false), headers);
+    request.bodySize = m_expectedSize;
+    m_upload = std::make_unique<WebDAVUpload>(m_client, request);
+    return *m_upload;
+}
+
+void WebDAVFileWriter::throwUploadFailure()
+{
+    const auto response = m_upload->response();
+    m_client->throwForStatus(response.statusCode, m_path);
+    throw WebDAVError::uploadIncomplete();
+}
+
+void WebDAVFileWriter::write(const QByteArray& chunk)
+{
+    if (!startUpload().write(chunk))
+        throwUploadFailure();
+}
+
+void WebDAVFileWriter::finish()
+{
+    auto& upload = startUpload();
+    const auto response = upload.finish();
+    m_client->throwForStatus(response.statusCode, m_path);
+    if (upload.bytesSent() != upload.bytesWritten())
+        throw WebDAVError::uploadIncomplete();
+    m_ended = true;
+}
+
+void WebDAVFileWriter::cancel() noexcept
+{
+    m_ended = true;
+    if (!m_upload)
+        return;
+    m_upload->cancel();
+    m_upload.reset();
+    if (!m_existedBefore)
+        deletePartialFile();
+}
+
+void WebDAVFileWriter::deletePartialFile() noexcept
+{
+    // Runs also when the job that wrote was cancelled: the clean-up must not be cancelled with it.
+    CurrentCancellation::Scope uncancelled{CancellationToken()};
+    for (int attempt = 0; attempt < deleteAttempts; ++attempt) {
+        try {
+            if (m_client->send(m_client->makeRequest("DELETE", m_client->url(m_path, false))).statusCode ==
+                404)
+                return;
+        } catch (...) {
+        }
+        std::this_thread::sleep_for(deletePause);
+    }
+}
+
+} // namespace Pallesk

@@ -1,0 +1,32 @@
+#include "ProviderConformance.h"
+#include "WebDAVTestServer.h"
+
+#include <QUuid>
+
+namespace Pallesk::Testing {
+
+namespace {
+
+ProviderSuiteTarget webDAVTarget(const char* name, WebDAVRealm realm)
+{
+    ProviderSuiteTarget target;
+    target.name = name;
+    target.makeProvider = [realm] { return connectWebDAV(webDAVServer(), realm); };
+    // Folders are copied by the server in one request: there is nothing to count on the way.
+    target.features.reportsCopyProgress = false;
+    target.makeTestFolder = [](FileSystemProvider& provider) {
+        const auto path = QStringLiteral("/suite-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+        provider.createFolder(path);
+        return path;
+    };
+    return target;
+}
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(WebDAV, ProviderConformance,
+                         ::testing::Values(webDAVTarget("BasicOverHttps", WebDAVRealm::basicOverHttps),
+                                           webDAVTarget("DigestOverHttp", WebDAVRealm::digestOverHttp)),
+                         providerSuiteTargetName);
+
+} // namespace Pallesk::Testing

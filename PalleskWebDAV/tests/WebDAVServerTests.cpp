@@ -1,0 +1,424 @@
+#include "ProviderConformance.h"
+#include "WebDAVTestServer.h"
+
+#include "CancellationToken.h"
+#include "Defaults.h"
+#include "FileSystemProviderError.h"
+#include "HttpError.h"
+#include "HttpSession.h"
+#include "LocalFileSystemProvider.h"
+#include "ServerModules.h"
+#include "TemporaryFolder.h"
+#include "WebDAVError.h"
+#include "WebDAVFileReader.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using namespace Pallesk;
+using namespace Pallesk::Testing;
+using Kind = FileSystemProviderError::Kind;
+
+namespace {
+
+QByteArray pattern(qsizetype size, int seed = 0)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (qsizetype i = 0; i < size; ++i)
+        bytes[i] = char((i * 13 + i / 65536 + seed) & 0xff);
+    return bytes;
+}
+
+void writeWhole(FileSystemProvider& provider, const QString& path, const QByteArray& contents,
+                std::optional<qint64> size = std::nullopt, qsizetype piece = 1024 * 1024)
+{
+    auto writer = size ? provider.makeSizedWriter(path, size) : provider.makeWriter(path);
+    for (qsizetype offset = 0; offset < contents.size(); offset += piece)
+        writer->write(contents.mid(offset, piece));
+    writer->finish();
+}
+
+QByteArray readWhole(FileSystemProvider& provider, const QString& path, QList<qsizetype>* chunks = nullptr)
+{
+    QByteArray contents;
+    auto stream = provider.readContents(path);
+    while (auto chunk = stream->next()) {
+        if (chunks)
+            chunks->append(chunk->size());
+        contents.append(*chunk);
+    }
+    return contents;
+}
+
+template <class E> E caught(const std::function<void()>& work)
+{
+    try {
+        work();
+    } catch (const E& error) {
+        return error;
+    } catch (const std::exception& other) {
+        ADD_FAILURE() << "another error: " << other.what();
+        throw;
+    }
+    ADD_FAILURE() << "nothing was thrown";
+    throw std::runtime_error("nothing was thrown");
+}
+
+QByteArray accessLog()
+{
+    return logOnceItHolds(webDAVServer(), QStringLiteral("access.log"), {});
+}
+
+} // namespace
+
+TEST(WebDAVProvider, ListsAwkwardNamesAndDescribesItems)
+{
+    const auto provider = connectWebDAV(webDAVServer(), WebDAVRealm::basicOverHttps);
+    provider->createFolder(QStringLiteral("/names"));
+    const QStringList names{QStringLiteral("with space.txt"), QStringLiteral("100%"), QStringLiteral("a+b"),
+                            QStringLiteral("é"), QStringLiteral(".hidden")};
+    for (const auto& name : names)
+        writeWhole(*provider, QStringLiteral("/names/") + name, name.toUtf8());
+    provider->createFolder(QStringLiteral("/names/Sub"));
+
+    QStringList listed;
+    for (const auto& item : provider->contentsOfFolder(QStringLiteral("/names/"))) {
+        listed.append(item.name);
+        EXPECT_EQ(item.path, QStringLiteral("/names/") + item.name);
+        EXPECT_EQ(item.isHidden, item.name.startsWith('.'));
+        EXPECT_TRUE(item.modifiedAt);
+        if (item.isDirectory) {
+            EXPECT_EQ(item.sizeInBytes, std::nullopt);
+            EXPECT_EQ(item.contentType, std::nullopt);
+        } else {
+            EXPECT_EQ(item.sizeInBytes, item.name.toUtf8().size());
+        }
+    }
+    listed.sort();
+    QStringList expected = names + QStringList{QStringLiteral("Sub")};
+    expected.sort();
+    EXPECT_EQ(listed, expected) << "the folder itself is never listed";
+
+    EXPECT_EQ(provider->item(QStringLiteral("/")).name, provider->displayName());
+    EXPECT_EQ(provider->displayName(), QStringLiteral("palleskpw@127.0.0.1"));
+    EXPECT_EQ(provider->contentType(QStringLiteral("/names/with space.txt")), QStringLiteral("text/plain"));
+    EXPECT_EQ(provider->contentType(QStringLiteral("/names/Sub")), std::nullopt);
+    const auto details = provider->details(QStringLiteral("/names/Sub"));
+    EXPECT_EQ(details.additionalAttributesTitle, QStringLiteral("WebDAV"));
+    ASSERT_EQ(details.additionalAttributes.size(), 2) << "a folder's content type is still a detail";
+    EXPECT_EQ(details.additionalAttributes[0].name, QStringLiteral("Content type"));
+    EXPECT_EQ(details.additionalAttributes[1].name, QStringLiteral("ETag"));
+    EXPECT_TRUE(details.createdAt);
+    EXPECT_EQ(provider->availableCapacity(QStringLiteral("/")), std::nullopt) << "apache2 reports no quota";
+
+    const auto trash =
+        caught<FileSystemProviderError>([&] { (void)provider->moveToTrash(QStringLiteral("/names/é")); });
+    EXPECT_EQ(trash.reason(), QStringLiteral("WebDAV servers have no Trash."));
+    EXPECT_EQ(provider->url(QStringLiteral("/names/a+b"))->toString(QUrl::FullyEncoded),
+              webDAVAddress(webDAVServer(), WebDAVRealm::basicOverHttps, QStringLiteral("names/a%2Bb")));
+}
+
+TEST(WebDAVProvider, FindsAFolderAddressedWithoutItsSlashThroughTheRedirect)
+{
+    const auto provider = connectWebDAV(webDAVServer(), WebDAVRealm::anonymous, QStringLiteral("slashed/"));
+    provider->createFolder(QStringLiteral("/folder"));
+    const auto item = provider->item(QStringLiteral("/folder"));
+    EXPECT_TRUE(item.isDirectory);
+    EXPECT_EQ(item.path, QStringLiteral("/folder"));
+    EXPECT_TRUE(accessLog().contains("\"PROPFIND /slashed/folder HTTP/1.1\" 301"));
+    expectProviderError([&] { (void)provider->item(QStringLiteral("/missing")); }, Kind::notFound);
+}
+
+TEST(WebDAVProvider, RefusesToReplaceWithMkcolCopyOrMove)
+{
+    const auto provider = connectWebDAV(webDAVServer(), WebDAVRealm::digestOverHttp);
+    provider->createFolder(QStringLiteral("/keep"));
+    writeWhole(*provider, QStringLiteral("/keep/a"), "original");
+    writeWhole(*provider, QStringLiteral("/keep/b"), "ten bytes!");
+    EXPECT_EQ(
+        expectProviderError([&] { provider->createFolder(QStringLiteral("/keep")); }, Kind::alreadyExists)
+            .path(),
+        QStringLiteral("/keep"));
+    EXPECT_EQ(
+        expectProviderError([&] { provider->copyItem(QStringLiteral("/keep/b"), QStringLiteral("/keep/a")); },
+                            Kind::alreadyExists)
+            .path(),
+        QStringLiteral("/keep/a"));
+    expectProviderError([&] { provider->moveItem(QStringLiteral("/keep/b"), QStringLiteral("/keep/a")); },
+                        Kind::alreadyExists);
+    EXPECT_EQ(servedFile(webDAVServer(), QStringLiteral("digest/keep/a")), QByteArray("original"));
+
+    QList<CopyProgress> reports;
+    provider->copyItem(QStringLiteral("/keep/b"), QStringLiteral("/keep/c"),
+                       [&](const CopyProgress& progress) { reports.append(progress); });
+    provider->copyItem(QStringLiteral("/keep"), QStringLiteral("/kept"),
+                       [&](const CopyProgress& progress) { reports.append(progress); });
+    ASSERT_EQ(reports.size(), 2);
+    EXPECT_EQ(reports[0], (CopyProgress{10, 1, QStringLiteral("b")}));
+    EXPECT_EQ(reports[1], (CopyProgress{0, 0, QStringLiteral("keep")}));
+    EXPECT_EQ(servedFile(webDAVServer(), QStringLiteral("digest/kept/a")), QByteArray("original"));
+}
+
+TEST(WebDAVProvider, PresetsBasicFromTheFirstByteAndAnswersDigestChallenges)
+{
+    const auto basic = connectWebDAV(webDAVServer(), WebDAVRealm::basicOverHttps);
+    EXPECT_TRUE(basic->client()->presetsAuthorization());
+    basic->createFolder(QStringLiteral("/preset"));
+    (void)basic->contentsOfFolder(QStringLiteral("/preset"));
+    const auto log = logOnceItHolds(webDAVServer(), QStringLiteral("access.log"), "PROPFIND /basic/preset/");
+    // Only the probe, which carries no credential, is refused.
+    EXPECT_EQ(log.count(" 401 "), 1) << log.toStdString();
+    EXPECT_EQ(log.count("127.0.0.1 palleskpw \""), 3) << log.toStdString();
+
+    const auto digest = connectWebDAV(webDAVServer(), WebDAVRealm::digestOverHttp);
+    EXPECT_FALSE(digest->client()->presetsAuthorization());
+    EXPECT_TRUE(digest->item(QStringLiteral("/")).isDirectory);
+}
+
+TEST(WebDAVStreams, FortyMebibytesGoUpSizedAndChunkedAndComeBackInFiveRanges)
+{
+    const auto provider = connectWebDAV(webDAVServer(), WebDAVRealm::basicOverHttps);
+    const auto contents = pattern(40 * 1024 * 1024);
+    writeWhole(*provider, QStringLiteral("/sized.bin"), contents, contents.size());
+    writeWhole(*provider, QStringLiteral("/chunked.bin"), contents, std::nullopt, 300000);
+    EXPECT_EQ(servedFile(webDAVServer(), QStringLiteral("basic/chunked.bin")), contents);
+
+    QList<qsizetype> chunks;
+    EXPECT_EQ(readWhole(*provider, QStringLiteral("/sized.bin"), &chunks), contents);
+    EXPECT_EQ(chunks, QList<qsizetype>(5, WebDAVFileReader::rangeSize));
+    EXPECT_EQ(readWhole(*provider, QStringLiteral("/chunked.bin")), contents);
+    const auto log = logOnceItHolds(webDAVServer(), QStringLiteral("access.log"), "bytes=33554432-41943039");
+    for (const auto* range : {"bytes=0-8388607", "bytes=8388608-16777215", "bytes=16777216-25165823",
+                              "bytes=25165824-33554431", "bytes=33554432-41943039"})
+        EXPECT_EQ(log.count(QByteArray("\"GET /basic/sized.bin HTTP/1.1\" 206 8388608 \"") + range + '"'), 1)
+            << range;
+
+    // A consumer whose job is cancelled stops waiting at once.
+    {
+        auto stream = provider->readContents(QStringLiteral("/sized.bin"));
+        CancellationToken job;
+        CurrentCancellation::Scope scope(job);
+        job.cancel();
+        EXPECT_THROW((void)stream->next(), CancellationError);
+    }
+
+    // One byte past a range adds a range of one byte.
+    writeWhole(*provider, QStringLiteral("/odd.bin"), contents.left(WebDAVFileReader::rangeSize + 1));
+    chunks.clear();
+    EXPECT_EQ(readWhole(*provider, QStringLiteral("/odd.bin"), &chunks),
+              contents.left(WebDAVFileReader::rangeSize + 1));
+    EXPECT_EQ(chunks, (QList<qsizetype>{WebDAVFileReader::rangeSize, 1}));
+    EXPECT_TRUE(logOnceItHolds(webDAVServer(), QStringLiteral("access.log"), "\"bytes=8388608-8388608\"")
+                    .contains("\"GET /basic/odd.bin HTTP/1.1\" 206 1 \"bytes=8388608-8388608\""));
+}
+
+TEST(WebDAVStreams, ADigestUploadStoresExactlyTheBytesWritten)
+{
+    const auto provider = connectWebDAV(webDAVServer(), WebDAVRealm::digestOverHttp);
+    const auto contents = pattern(12 * 1024 * 1024 + 5, 3);
+    writeWhole(*provider, QStringLiteral("/chunked.bin"), contents, std::nullopt, 700000);
+    writeWhole(*provider, QStringLiteral("/sized.bin"), contents, contents.size());
+    writeWhole(*provider, QStringLiteral("/empty.bin"), {}, 0);
+    EXPECT_EQ(servedFile(webDAVServer(), QStringLiteral("digest/chunked.bin")), contents);
+    EXPECT_EQ(servedFile(webDAVServer(), QStringLiteral("digest/sized.bin")), contents);
+    EXPECT_EQ(servedFile(webDAVServer(), QStringLiteral("digest/empty.bin")), QByteArray());
+    EXPECT_EQ(readWhole(*provider, QStringLiteral("/sized.bin")), contents);
+    EXPECT_TRUE(accessLog().contains("\"PUT /digest/empty.bin HTTP/1.1\" 201"));
+    EXPECT_EQ(accessLog().count("\"GET /digest/empty.bin"), 0) << "an empty file is read without a request";
+}
+
+TEST(WebDAVStreams, RangesThatAreNotTheAskedBytesFailTheRead)
+{
+    const auto anonymous = connectWebDAV(webDAVServer(), WebDAVRealm::anonymous);
+    const auto contents = pattern(WebDAVFileReader::rangeSize + 1000);
+    writeWhole(*anonymous, QStringLiteral("/norange/big.bin"), contents);
+    writeWhole(*anonymous, QStringLiteral("/norange/small.bin"), "whole");
+
+    // Where Range headers are dropped, the whole file comes back to the first range.
+    auto stream = anonymous->readContents(QStringLiteral("/norange/big.bin"));
+    const auto refused = caught<WebDAVError>([&] {
+        while (stream->next()) {
+        }
+    });
+    EXPECT_EQ(refused, WebDAVError::requestFailed(200));
+    EXPECT_EQ(readWhole(*anonymous, QStringLiteral("/norange/small.bin")), QByteArray("whole"))
+        << "a 200 to the one range that is the whole file is that file";
+
+    // A size that is larger than the file: the short range fails rather than leave a gap.
+    writeWhole(*anonymous, QStringLiteral("/big.bin"), contents);
+    WebDAVFileReader longer(anonymous->client(), QStringLiteral("/big.bin"), 3 * WebDAVFileReader::rangeSize);
+    EXPECT_EQ(longer.next()->size(), WebDAVFileReader::rangeSize);
+    EXPECT_EQ(caught<WebDAVError>([&] { (void)longer.next(); }), WebDAVError::requestFailed(206));
+    EXPECT_EQ(longer.next(), std::nullopt) << "a failed read hands out nothing more";
+
+    // A file of unknown size is read with one plain GET.
+    WebDAVFileReader unknown(anonymous->client(), QStringLiteral("/big.bin"), std::nullopt);
+    QByteArray whole;
+    while (auto piece = unknown.next())
+        whole.append(*piece);
+    EXPECT_EQ(whole, contents);
+    EXPECT_TRUE(accessLog().contains("\"GET /big.bin HTTP/1.1\" 200 " + QByteArray::number(contents.size()) +
+                                     " \"-\""));
+}
+
+namespace Pallesk {
+void registerPalleskWebDAV();
+}
+
+TEST(WebDAVModule, WebDAVAddressesConnectThroughTheServerRegistry)
+{
+    registerPalleskWebDAV();
+    const auto module = ServerModules::module(QStringLiteral("webdav"));
+    ASSERT_TRUE(module);
+    EXPECT_EQ(module->kind, ServerKind::webdav);
+    EXPECT_EQ(ServerModules::module(QStringLiteral("davs"))->kind, ServerKind::webdav);
+    const auto connection =
+        module->connect(QUrl(QStringLiteral("webdav://127.0.0.1:%1/").arg(webDAVServer().port(0))), false);
+    EXPECT_EQ(connection.path, QStringLiteral("/"));
+    EXPECT_EQ(connection.provider->id(),
+              QStringLiteral("webdav:@http://127.0.0.1:%1/").arg(webDAVServer().port(0)));
+    EXPECT_TRUE(connection.provider->item(QStringLiteral("/")).isDirectory);
+    // Without the keyring's password the realm refuses the user.
+    const auto refused = caught<WebDAVError>([&] {
+        (void)module->connect(
+            QUrl(QStringLiteral("webdav://palleskpw@127.0.0.1:%1/digest/").arg(webDAVServer().port(0))),
+            false);
+    });
+    EXPECT_EQ(refused.kind(), WebDAVError::Kind::authenticationFailed);
+}
+
+TEST(WebDAVFaults, RefusedLoginsRedirectionsAndUntrustedCertificatesSendNothingFurther)
+{
+    auto& server = webDAVServer();
+    const auto refused = caught<WebDAVError>(
+        [&] { (void)connectWebDAV(server, WebDAVRealm::basicOverHttps, {}, QStringLiteral("wrong")); });
+    EXPECT_EQ(refused.description(), QStringLiteral("“127.0.0.1” didn’t accept the user name and password."));
+    EXPECT_EQ(
+        refused.recoverySuggestion(),
+        QStringLiteral("Check them, and if the server uses two-factor authentication, use an app password."));
+    EXPECT_EQ(caught<WebDAVError>([&] {
+                  (void)connectWebDAV(server, WebDAVRealm::digestOverHttp, {}, QStringLiteral("wrong"));
+              }).kind(),
+              WebDAVError::Kind::authenticationFailed);
+
+    // The redirected check is the answer; its target never hears of the client.
+    const auto redirected = caught<WebDAVError>([&] {
+        (void)WebDAVFileSystemProvider::connect(
+            *WebDAVDestination::parse(QStringLiteral("http://127.0.0.1:%1/redirect/").arg(server.port(0)),
+                                      QStringLiteral("palleskpw")),
+            QStringLiteral("pallesk-test-password"));
+    });
+    EXPECT_EQ(redirected.kind(), WebDAVError::Kind::notWebDAV);
+    EXPECT_TRUE(logOnceItHolds(server, QStringLiteral("access.log"), "/redirect/")
+                    .contains("\"PROPFIND /redirect/ HTTP/1.1\" 302"));
+    // A PUT that is redirected fails with the redirection; its body goes nowhere else.
+    const auto anonymous = connectWebDAV(server, WebDAVRealm::anonymous);
+    EXPECT_EQ(
+        caught<WebDAVError>([&] { writeWhole(*anonymous, QStringLiteral("/redirect/up.bin"), "body"); }),
+        WebDAVError::requestFailed(302));
+    EXPECT_EQ(logOnceItHolds(server, QStringLiteral("second-access.log"), "never"), QByteArray());
+
+    // Without the test authority the TLS handshake fails before the probe's request, let alone a login.
+    Defaults::standard().setString(HttpSession::trustedCertificateKey, QString());
+    const auto before = accessLog().count('\n');
+    const auto untrusted = caught<HttpError>([&] {
+        (void)WebDAVFileSystemProvider::connect(
+            *WebDAVDestination::parse(webDAVAddress(server, WebDAVRealm::basicOverHttps),
+                                      QStringLiteral("palleskpw")),
+            QStringLiteral("pallesk-test-password"));
+    });
+    EXPECT_EQ(untrusted.kind(), HttpError::Kind::secureConnectionFailed);
+    EXPECT_EQ(accessLog().count('\n'), before);
+    EXPECT_EQ(caught<WebDAVError>([&] {
+                  (void)WebDAVFileSystemProvider::connect(
+                      *WebDAVDestination::parse(QStringLiteral("ftp://127.0.0.1/"), std::nullopt),
+                      std::nullopt);
+              }).kind(),
+              WebDAVError::Kind::invalidAddress);
+}
+
+TEST(WebDAVFaults, CancelledUploadsLeaveTheOldFileOrNothing)
+{
+    const auto provider = connectWebDAV(webDAVServer(), WebDAVRealm::digestOverHttp);
+    writeWhole(*provider, QStringLiteral("/old.bin"), "the old contents");
+    const auto replacement = pattern(6 * 1024 * 1024);
+    for (const bool sized : {false, true}) {
+        auto writer = sized ? provider->makeSizedWriter(QStringLiteral("/old.bin"), 3 * replacement.size())
+                            : provider->makeWriter(QStringLiteral("/old.bin"));
+        writer->write(replacement);
+        writer->write(replacement);
+        writer->cancel();
+        EXPECT_EQ(servedFile(webDAVServer(), QStringLiteral("digest/old.bin")),
+                  QByteArray("the old contents"));
+    }
+    EXPECT_FALSE(accessLog().contains("DELETE /digest/old.bin")) << "a replaced file is never deleted";
+
+    {
+        auto writer = provider->makeWriter(QStringLiteral("/new.bin"));
+        writer->write(replacement);
+        writer->cancel();
+    }
+    {
+        // A job cancelled in the middle still cleans up after itself.
+        CancellationToken job;
+        CurrentCancellation::Scope scope(job);
+        auto writer = provider->makeWriter(QStringLiteral("/abandoned.bin"));
+        writer->write(replacement);
+        job.cancel();
+        EXPECT_THROW(writer->write(replacement), CancellationError);
+    }
+    EXPECT_EQ(servedFile(webDAVServer(), QStringLiteral("digest/new.bin")), std::nullopt);
+    EXPECT_EQ(servedFile(webDAVServer(), QStringLiteral("digest/abandoned.bin")), std::nullopt);
+    // apache2 removes its temporary file of an aborted PUT once it notices the connection is gone.
+    QStringList names;
+    for (int attempt = 0; attempt < 500; ++attempt) {
+        names =
+            QDir(webDAVServer().filePath(QStringLiteral("dav/digest"))).entryList(QDir::Files | QDir::Hidden);
+        if (names.size() == 1)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(names, QStringList{QStringLiteral("old.bin")}) << "no temporary file is left either";
+}
+
+TEST(WebDAVFaults, AServerThatDiesLosesNothing)
+{
+    // A server of this case's own, killed in the middle.
+    auto server = TestServer::start(QStringLiteral("apache2"));
+    const auto provider = connectWebDAV(*server, WebDAVRealm::anonymous);
+    const auto contents = pattern(40 * 1024 * 1024);
+    writeWhole(*provider, QStringLiteral("/download.bin"), contents);
+    writeWhole(*provider, QStringLiteral("/kept.bin"), "kept");
+
+    // A download into a local file: the fifth range starts only after the server is gone.
+    const TemporaryFolder local;
+    const auto target = local.path() + QStringLiteral("/download.bin");
+    const auto localProvider = LocalFileSystemProvider::create();
+    auto stream = provider->readContents(QStringLiteral("/download.bin"));
+    auto localWriter = localProvider->makeWriter(target);
+    localWriter->write(*stream->next());
+
+    auto upload = provider->makeWriter(QStringLiteral("/kept.bin"));
+    upload->write(contents.left(4 * 1024 * 1024));
+    server->kill();
+
+    EXPECT_ANY_THROW({
+        while (auto chunk = stream->next())
+            localWriter->write(*chunk);
+    });
+    localWriter->cancel();
+    EXPECT_FALSE(QFile::exists(target));
+    EXPECT_TRUE(
+        QDir(local.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden).isEmpty());
+
+    EXPECT_ANY_THROW({
+        upload->write(contents.mid(4 * 1024 * 1024));
+        upload->finish();
+    });
+    upload->cancel();
+    EXPECT_EQ(servedFile(*server, QStringLiteral("kept.bin")), QByteArray("kept"));
+}

@@ -1,0 +1,175 @@
+// The FTP provider against the curl command on the same test vsftpd (started here through the test launcher):
+// a 1 GiB download and upload through the transfer engine, and a listing of one folder of 10,000 files.
+// Prints "CASE: ours=S peer=S ratio=R" per case, best of three, then how far our resident memory grew during
+// the 1 GiB copies.
+//   ftp_bench   (as root: the vsftpd script logs in the test accounts)
+#include "CancellationToken.h"
+#include "Error.h"
+#include "FTPFileSystemProvider.h"
+#include "LocalFileSystemProvider.h"
+#include "TestServer.h"
+#include "TransferEngine.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <functional>
+#include <thread>
+
+#include <sys/resource.h>
+
+using namespace Pallesk;
+using Testing::TestServer;
+
+namespace {
+
+double bestOfThree(const std::function<void()>& run, const std::function<void()>& reset = {})
+{
+    double best = 1e100;
+    for (int i = 0; i < 3; ++i) {
+        if (reset)
+            reset();
+        ::sync();
+        QElapsedTimer timer;
+        timer.start();
+        run();
+        best = std::min(best, double(timer.nsecsElapsed()) / 1e9);
+    }
+    return best;
+}
+
+void transfer(FileSystemProviderPtr from, const QString& path, FileSystemProviderPtr to,
+              const QString& folder)
+{
+    TransferRequest request{TransferKind::copy, {path}, std::move(from), folder, std::move(to)};
+    std::exception_ptr failure;
+    std::thread job([&] {
+        CurrentCancellation::Scope scope{CancellationToken()};
+        TransferEngine engine(
+            request, [](const TransferConflict&) { return ConflictResolution::replace; },
+            [](const TransferProgress&) {}, std::make_shared<TransferPauseGate>(), {});
+        try {
+            engine.run();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    });
+    job.join();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+QString ftpURL(const TestServer& server, const QString& path)
+{
+    return QStringLiteral("ftp://127.0.0.1:%1/").arg(server.port(0)) + QStringLiteral("%2F") + path.mid(1);
+}
+
+// The curl command with the test account.
+void peer(const QStringList& arguments)
+{
+    QProcess curl;
+    curl.setStandardOutputFile(QProcess::nullDevice());
+    curl.start(
+        QStringLiteral("curl"),
+        QStringList{QStringLiteral("-sS"), QStringLiteral("-u"),
+                    QStringLiteral("%1:%2").arg(QString::fromLatin1(Testing::passwordAccount.name),
+                                                QString::fromLatin1(Testing::passwordAccount.password))} +
+            arguments);
+    if (!curl.waitForFinished(-1) || curl.exitCode() != 0)
+        throw GenericError(QStringLiteral("curl failed: ") + QString::fromUtf8(curl.readAllStandardError()));
+}
+
+void report(const char* name, double ours, double theirs)
+{
+    std::printf("%s: ours=%.3f peer=%.3f ratio=%.2f\n", name, ours, theirs, ours / theirs);
+    std::fflush(stdout);
+}
+
+int shell(const QString& line)
+{
+    return QProcess::execute(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), line});
+}
+
+long residentKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const auto& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    try {
+        auto server = TestServer::start(QStringLiteral("vsftpd"));
+        FTPDestination destination;
+        destination.host = TestServer::host();
+        destination.port = server->port(0);
+        destination.username = QString::fromLatin1(Testing::passwordAccount.name);
+        destination.security = FTPSecurity::none;
+        std::shared_ptr<FileSystemProvider> ftp = FTPFileSystemProvider::connect(
+            destination, QString::fromLatin1(Testing::passwordAccount.password), std::nullopt);
+        auto local = std::make_shared<LocalFileSystemProvider>(QStringLiteral("local"));
+
+        const QString work = server->filePath(QStringLiteral("data")) + QStringLiteral("/bench");
+        QTemporaryDir localWork(QDir::currentPath() + QStringLiteral("/ftp-bench-XXXXXX"));
+        shell(QStringLiteral("mkdir -p '%1/up' '%1/list' && head -c 1073741824 /dev/urandom > '%1/big.bin' "
+                             "&& chmod -R a+rwX '%1'")
+                  .arg(work));
+        shell(QStringLiteral("mkdir -p '%1/down' '%1/up' && cp '%2/big.bin' '%1/up/big.bin'")
+                  .arg(localWork.path(), work));
+
+        const long before = residentKiB();
+        const double downOurs = bestOfThree(
+            [&] {
+                transfer(ftp, work + QStringLiteral("/big.bin"), local,
+                         localWork.path() + QStringLiteral("/down"));
+            },
+            [&] { QFile::remove(localWork.path() + QStringLiteral("/down/big.bin")); });
+        const double downPeer = bestOfThree([&] {
+            peer({QStringLiteral("-o"), localWork.path() + QStringLiteral("/down/peer.bin"),
+                  ftpURL(*server, work + QStringLiteral("/big.bin"))});
+        });
+        report("download_1g", downOurs, downPeer);
+
+        const double upOurs = bestOfThree(
+            [&] {
+                transfer(local, localWork.path() + QStringLiteral("/up/big.bin"), ftp,
+                         work + QStringLiteral("/up"));
+            },
+            [&] { QFile::remove(work + QStringLiteral("/up/big.bin")); });
+        const double upPeer = bestOfThree([&] {
+            peer({QStringLiteral("-T"), localWork.path() + QStringLiteral("/up/big.bin"),
+                  ftpURL(*server, work + QStringLiteral("/up/peer.bin"))});
+        });
+        report("upload_1g", upOurs, upPeer);
+        rusage usage{};
+        ::getrusage(RUSAGE_SELF, &usage);
+        std::printf("memory growth during the 1 GiB copies: %ld MiB (peak RSS %ld MiB)\n",
+                    (usage.ru_maxrss - before) / 1024, usage.ru_maxrss / 1024);
+
+        shell(QStringLiteral("cd '%1/list' && for i in $(seq 1 10000); do : > f$i; done").arg(work));
+        const double listOurs =
+            bestOfThree([&] { (void)ftp->contentsOfFolder(work + QStringLiteral("/list")); });
+        const double listPeer =
+            bestOfThree([&] { peer({ftpURL(*server, work + QStringLiteral("/list/"))}); });
+        report("list_10k", listOurs, listPeer);
+        shell(QStringLiteral("rm -rf '%1'").arg(work));
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "ftp_bench: %s\n", errorDescription(error).toLocal8Bit().constData());
+        return 1;
+    }
+    return 0;
+}

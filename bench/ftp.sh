@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Times the FTP provider through the transfer engine against the curl command on the same test vsftpd
+# (plain FTP): download_1g and upload_1g (targets: ratio at most 1.1) and list_10k, one folder of 10,000 files
+# (target 1.5). Best of three each; prints how far our resident memory grew during the 1 GiB copies (goal:
+# under 16 MiB). Needs root (the vsftpd script logs in the test accounts).
+#   bench/ftp.sh [BUILD_DIR]   (default: build)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build}
+tool="$build/bench/ftp_bench"
+if [ ! -x "$tool" ]; then
+    echo "The tool is not built: run scripts/build (or cmake --build $build --target ftp_bench) first." >&2
+    exit 1
+fi
+cd "$build"
+exec "$(realpath "bench/ftp_bench")"
