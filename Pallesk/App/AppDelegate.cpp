@@ -1,14 +1,17 @@
 #include "AppDelegate.h"
 
+#include "AppSettings.h"
 #include "AppUpdater.h"
 #include "ApplicationCommands.h"
 #include "BrowserSplitViewController.h"
 #include "CommandRouter.h"
+#include "DesktopTransferNotifier.h"
 #include "DualPaneViewController.h"
 #include "MainThread.h"
 #include "MainWindowCommands.h"
 #include "MainWindowController.h"
 #include "RunningCommandsAlert.h"
+#include "TransferQueue.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -52,9 +55,16 @@ AppDelegate::~AppDelegate()
 void AppDelegate::finishLaunching()
 {
     PALLESK_REQUIRE_MAIN_THREAD();
-    // Clearing the server-file cache, the main menu with the user's shortcuts, the status item, the
-    // volume-unmount approval and the notification delegate join this sequence with their own work, in
-    // that order, before the first window opens.
+    // Clearing the server-file cache, the main menu with the user's shortcuts, the status item and the
+    // volume-unmount approval join this sequence with their own work, in that order, before the
+    // notifier and the first window.
+    // The queue announces ended jobs through the notifier; nothing asks for anything now.
+    DesktopTransferNotifier::Services notifierServices;
+    notifierServices.notifiesAboutTransfers = [] { return AppSettings::notifiesAboutTransfers(); };
+    notifierServices.pushesFinishedTransfers = [] { return AppSettings::pushesFinishedTransfers(); };
+    notifierServices.pushService = [] { return AppSettings::pushService(); };
+    TransferQueue::shared().services().notifier =
+        DesktopTransferNotifier::install(std::move(notifierServices));
     openNewMainWindow();
     const auto waiting = m_requestsWaitingForLaunch.value_or(QList<OpenRequest>());
     m_requestsWaitingForLaunch.reset();

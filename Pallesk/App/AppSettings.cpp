@@ -37,6 +37,11 @@ bool pushesFinishedTransfers(const Defaults& defaults)
     return defaults.boolean(QStringLiteral("PushesFinishedTransfers")).value_or(true);
 }
 
+std::optional<QString> pushService(const Defaults& defaults)
+{
+    return defaults.string(QStringLiteral("PushService"));
+}
+
 void setPushService(const std::optional<QString>& rawValue, Defaults& defaults)
 {
     if (rawValue)

@@ -18,6 +18,8 @@ namespace AppSettings {
 [[nodiscard]] int maximumConcurrentTransfers(const Defaults& defaults = Defaults::standard());
 [[nodiscard]] bool notifiesAboutTransfers(const Defaults& defaults = Defaults::standard());
 [[nodiscard]] bool pushesFinishedTransfers(const Defaults& defaults = Defaults::standard());
+// The push service's raw value as stored (maybe one this version does not know); none when absent.
+[[nodiscard]] std::optional<QString> pushService(const Defaults& defaults = Defaults::standard());
 // The push service's raw value ("pushover", "ntfy", "webhook", "vozz"); none removes the setting.
 void setPushService(const std::optional<QString>& rawValue, Defaults& defaults = Defaults::standard());
 

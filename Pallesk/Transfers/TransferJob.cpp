@@ -106,16 +106,6 @@ QString TransferJob::title() const
     return verb + QLatin1Char(' ') + subject + QStringLiteral(" to ") + quoted(destinationName);
 }
 
-QString TransferJob::completionSummary() const
-{
-    QString summary = progress.totalItems == 1
-                          ? QStringLiteral("1 item")
-                          : QString::number(progress.totalItems) + QStringLiteral(" items");
-    if (progress.totalBytes >= 1)
-        summary += QStringLiteral(", ") + ByteCountFormatter::string(progress.totalBytes);
-    return summary;
-}
-
 bool TransferJob::isScheduled() const
 {
     return scheduledStartAt && (state.kind() == State::Kind::waiting || state.kind() == State::Kind::paused);

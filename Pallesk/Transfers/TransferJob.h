@@ -4,6 +4,7 @@
 #include "Jobs.h"
 #include "MonotonicClock.h"
 #include "TransferConflict.h"
+#include "TransferJobTexts.h"
 #include "TransferPauseGate.h"
 #include "TransferProgress.h"
 #include "TransferRecord.h"
@@ -102,11 +103,35 @@ public:
 
     // "Copying “a.txt” to “Documents”", with the finished verb once finished.
     [[nodiscard]] QString title() const;
-    // "3 items, 1.2 MB".
-    [[nodiscard]] QString completionSummary() const;
     [[nodiscard]] bool isScheduled() const;
     // Seconds from the start to the end; absent unless both are known.
     [[nodiscard]] std::optional<double> duration() const;
+
+    // The job's texts (TransferJobTexts.cpp). They format and never change the job; those that depend on the
+    // day or on how long the job has run take the current date, which tests fix.
+    [[nodiscard]] TransferStatusSymbol statusSymbol() const;
+    // The detail line of a list row: "Waiting…", "Starts Today at 2:00 AM", the progress, "Paused at 1 MB of
+    // 5 MB", the summary, "Cancelled" or the failure message.
+    [[nodiscard]] QString stateText(const QDateTime& now = QDateTime::currentDateTime()) const;
+    // While running or paused: the amount, an em dash and the current file's (else item's) name.
+    [[nodiscard]] QString progressDetailText() const;
+    // "1 MB of 5 MB", or "2 of 7 items" without a byte total.
+    [[nodiscard]] QString amountText() const;
+    // "0%" to "100%", truncated; "<1%" for anything done below one percent.
+    [[nodiscard]] QString percentText() const;
+    // "3 items, 1.2 MB"; "1 item" without a byte total.
+    [[nodiscard]] QString summaryText() const;
+    // "1,234 of 5,000" files; none without a file total.
+    [[nodiscard]] std::optional<QString> fileCountText() const;
+    // "About 5 minutes left" or "Less than a minute left" from the speed of the newest 30 samples.
+    [[nodiscard]] std::optional<QString> remainingTimeText() const;
+    [[nodiscard]] std::optional<QString>
+    scheduledStartText(const QDateTime& now = QDateTime::currentDateTime()) const;
+    // From the start to the end (or to now), at least one second: "1m 5s".
+    [[nodiscard]] std::optional<QString>
+    elapsedTimeText(const QDateTime& now = QDateTime::currentDateTime()) const;
+    // The summary and the real duration: "3 items, 1.2 MB, in 1m 5s"; the summary alone without a duration.
+    [[nodiscard]] QString completionSummary() const;
 
     void recordSpeedSample(MonotonicClock::Instant at);
     // Mean of the newest three samples.

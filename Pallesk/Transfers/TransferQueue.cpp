@@ -351,13 +351,15 @@ void TransferQueue::finish(const TransferJobPtr& job, std::exception_ptr error, 
     }
 
     if (const auto& notifier = m_services.notifier) {
-        if (job->state.kind() == Kind::finished) {
-            notifier->notify(job->title(), job->completionSummary(), false, job->duration());
-            notifier->sendPush(job->title(), job->completionSummary(), false, job->duration());
-        } else if (job->state.kind() == Kind::failed) {
-            const auto title = job->title() + QStringLiteral(" failed");
-            notifier->notify(title, job->state.errorText(), true, job->duration());
-            notifier->sendPush(title, job->state.errorText(), true, job->duration());
+        std::optional<NotificationMessage> message;
+        if (job->state.kind() == Kind::finished)
+            message = NotificationMessage{job->title(), job->completionSummary(), false};
+        else if (job->state.kind() == Kind::failed)
+            message =
+                NotificationMessage{job->title() + QStringLiteral(" failed"), job->state.errorText(), true};
+        if (message) {
+            notifier->notify(*message, job->duration());
+            notifier->sendPush(*message, job->duration());
         }
     }
 

@@ -58,6 +58,11 @@ QString systemSettings()
     return QStringLiteral("the desktop settings");
 }
 
+QString notificationCenter()
+{
+    return QStringLiteral("the notification list");
+}
+
 QString trash()
 {
     return QStringLiteral("Trash");

@@ -22,7 +22,9 @@ namespace PlatformWords {
 [[nodiscard]] QString preview();        // the quick preview window
 [[nodiscard]] QString terminal();       // the desktop's terminal application
 [[nodiscard]] QString systemSettings(); // the desktop's settings
-[[nodiscard]] QString trash();          // the Trash
+// Where notifications are kept to be read later, as in "they go quietly to the notification list".
+[[nodiscard]] QString notificationCenter();
+[[nodiscard]] QString trash(); // the Trash
 // Tooltip of the search scope that covers the whole computer.
 [[nodiscard]] QString searchEverythingTooltip();
 // Why a read-only NTFS disk cannot be changed, and what helps.

@@ -15,11 +15,12 @@ TEST(PlatformWords, NameLinuxPlacesNotMacOnes)
                              PlatformWords::permissionDeniedSuggestion(),
                              PlatformWords::keyringTitle(),
                              PlatformWords::byThisComputer(),
-                             PlatformWords::desktopAsksForPassword()};
+                             PlatformWords::desktopAsksForPassword(),
+                             PlatformWords::notificationCenter()};
     for (const auto& word : words) {
         EXPECT_FALSE(word.isEmpty());
-        for (const char* macWord :
-             {"Mac", "Finder", "Keychain", "Spotlight", "Quick Look", "Full Disk Access", "macOS"})
+        for (const char* macWord : {"Mac", "Finder", "Keychain", "Spotlight", "Quick Look",
+                                    "Full Disk Access", "macOS", "Notification Center"})
             EXPECT_FALSE(word.contains(QString::fromUtf8(macWord))) << word.toStdString();
     }
     EXPECT_EQ(PlatformWords::thisComputer(), QStringLiteral("This Computer"));

@@ -41,16 +41,14 @@ void ScriptedAlertPresenter::showFailure(const QString& description, const std::
     failures.append(description);
 }
 
-void RecordingNotifier::notify(const QString& title, const QString& body, bool isFailure,
-                               std::optional<double> duration)
+void RecordingNotifier::notify(const NotificationMessage& message, std::optional<double> duration)
 {
-    notifications.append({title, body, isFailure, duration});
+    notifications.append({message.title, message.message, message.failed, duration});
 }
 
-void RecordingNotifier::sendPush(const QString& title, const QString& body, bool isFailure,
-                                 std::optional<double> duration)
+void RecordingNotifier::sendPush(const NotificationMessage& message, std::optional<double> duration)
 {
-    pushes.append({title, body, isFailure, duration});
+    pushes.append({message.title, message.message, message.failed, duration});
 }
 
 void ReadHolds::hold(const QString& path)

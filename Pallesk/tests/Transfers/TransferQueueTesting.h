@@ -49,10 +49,8 @@ public:
         bool isFailure = false;
         std::optional<double> duration;
     };
-    void notify(const QString& title, const QString& body, bool isFailure,
-                std::optional<double> duration) override;
-    void sendPush(const QString& title, const QString& body, bool isFailure,
-                  std::optional<double> duration) override;
+    void notify(const NotificationMessage& message, std::optional<double> duration) override;
+    void sendPush(const NotificationMessage& message, std::optional<double> duration) override;
 
     QList<Message> notifications;
     QList<Message> pushes;

@@ -185,7 +185,8 @@ TEST_F(TransferQueueTest, FinishedAndFailedJobsAreAnnounced)
     EXPECT_EQ(good->title(), QStringLiteral("Copied “good.txt” to “dst”"));
     ASSERT_EQ(notifier->notifications.size(), 2);
     EXPECT_EQ(notifier->notifications[0].title, QStringLiteral("Copied “good.txt” to “dst”"));
-    EXPECT_EQ(notifier->notifications[0].body, QStringLiteral("1 item, 8 bytes"));
+    // The hand-moved clock stood still while the job ran.
+    EXPECT_EQ(notifier->notifications[0].body, QStringLiteral("1 item, 8 bytes, in 0s"));
     EXPECT_FALSE(notifier->notifications[0].isFailure);
     EXPECT_EQ(notifier->pushes.size(), 2);
 
