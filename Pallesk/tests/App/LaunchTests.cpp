@@ -96,8 +96,8 @@ protected:
         }
     }
 
-    // The visible windows of the running program.
-    int windowCount()
+    // The X window ids of the running program's visible windows.
+    QList<QByteArray> windowIDs()
     {
         int status = -1;
         const QByteArray ids = Testing::runProgram(
@@ -105,19 +105,18 @@ protected:
             {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
              QString::number(running->processId()), QStringLiteral("--name"), QStringLiteral(".")},
             &status);
-        return int(ids.trimmed().isEmpty() ? 0 : ids.trimmed().split('\n').size());
+        return ids.trimmed().isEmpty() ? QList<QByteArray>() : ids.trimmed().split('\n');
     }
+
+    int windowCount() { return int(windowIDs().size()); }
+
+    QString firstWindow() { return QString::fromLatin1(windowIDs().value(0)); }
 
     // Presses keys in the program's first visible window, as a user would.
     void pressInWindow(const QString& keys)
     {
         int status = -1;
-        const QByteArray ids = Testing::runProgram(
-            QStringLiteral("xdotool"),
-            {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-             QString::number(running->processId()), QStringLiteral("--name"), QStringLiteral(".")},
-            &status);
-        const QString window = QString::fromLatin1(ids.trimmed().split('\n').value(0));
+        const QString window = firstWindow();
         ASSERT_FALSE(window.isEmpty());
         // A click into the left pane gives the window the keyboard focus (there is no window manager).
         Testing::runProgram(QStringLiteral("xdotool"),
@@ -146,12 +145,7 @@ protected:
     void pressKeys(const QString& keys)
     {
         int status = -1;
-        const QByteArray ids = Testing::runProgram(
-            QStringLiteral("xdotool"),
-            {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-             QString::number(running->processId()), QStringLiteral("--name"), QStringLiteral(".")},
-            &status);
-        const QString window = QString::fromLatin1(ids.trimmed().split('\n').value(0));
+        const QString window = firstWindow();
         Testing::runProgram(QStringLiteral("xdotool"),
                             {QStringLiteral("windowactivate"), QStringLiteral("--sync"), window}, &status);
         Testing::runProgram(QStringLiteral("xdotool"), {QStringLiteral("key"), keys}, &status);
