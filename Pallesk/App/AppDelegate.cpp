@@ -6,6 +6,7 @@
 #include "CommandRouter.h"
 #include "DualPaneViewController.h"
 #include "MainThread.h"
+#include "MainWindowCommands.h"
 #include "MainWindowController.h"
 #include "RunningCommandsAlert.h"
 
@@ -37,6 +38,7 @@ AppDelegate::AppDelegate(QObject* parent) : QObject(parent)
 {
     qApp->installEventFilter(this);
     CommandRouter::shared().setApplicationResponder(this);
+    installWindowMenus();
 }
 
 AppDelegate::~AppDelegate()

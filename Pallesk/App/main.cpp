@@ -2,15 +2,20 @@
 #include "CommandLine.h"
 #include "LegacyDefaults.h"
 #include "PaneTerminalController.h"
+#include "PresentModules.h"
 #include "SSHAskpassClient.h"
 #include "SingleInstance.h"
 #include "TerminationSignals.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QThreadPool>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
+#include <unistd.h>
 
 using namespace Pallesk;
 
@@ -30,6 +35,16 @@ QList<QByteArray> openArguments(int argc, char** argv)
     for (int index = 1; index < argc; ++index)
         arguments.append(QByteArray(argv[index]));
     return arguments;
+}
+
+// Whether every thread pool of the application ran dry before the deadline. A worker stuck in the kernel
+// (a hung network mount, a device that does not answer) never does.
+bool workersEnded(const QApplication& application, QDeadlineTimer deadline)
+{
+    const auto pools = application.findChildren<QThreadPool*>();
+    return std::all_of(pools.begin(), pools.end(), [&deadline](QThreadPool* pool) {
+        return pool->waitForDone(int(deadline.remainingTime()));
+    });
 }
 
 } // namespace
@@ -63,6 +78,7 @@ int main(int argc, char** argv)
 
     migrateLegacyDefaults();
     PaneTerminalController::installHooks();
+    registerPresentModules();
 
     AppDelegate delegate;
     QObject::connect(&instance, &SingleInstance::urlsReceived, &delegate,
@@ -77,5 +93,12 @@ int main(int argc, char** argv)
 
     delegate.handleOpenURLs(urls);
     QTimer::singleShot(0, &delegate, &AppDelegate::finishLaunching);
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    // Settings were flushed on the way out of the event loop. The pools' destructors would wait for every
+    // worker, so work that is stuck gets a second and the process then ends without waiting for it.
+    if (!workersEnded(application, QDeadlineTimer(1000))) {
+        std::fflush(nullptr);
+        ::_exit(status);
+    }
+    return status;
 }

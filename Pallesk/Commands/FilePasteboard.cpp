@@ -51,4 +51,13 @@ QMimeData* makeData(const QStringList& paths)
     return data;
 }
 
+QMimeData* makeTextData(const QString& text)
+{
+    auto* data = new QMimeData;
+    const QByteArray bytes = LocalPath::toBytes(text);
+    data->setData(QStringLiteral("text/plain;charset=utf-8"), bytes);
+    data->setData(QStringLiteral("text/plain"), bytes);
+    return data;
+}
+
 } // namespace Pallesk::FilePasteboard

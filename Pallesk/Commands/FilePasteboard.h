@@ -23,6 +23,9 @@ namespace FilePasteboard {
 [[nodiscard]] QStringList filePaths(const QMimeData* data);
 // New data holding the paths as file URLs.
 [[nodiscard]] QMimeData* makeData(const QStringList& paths);
+// New plain-text data of text that holds local paths or names: UTF-8, with every byte of a name that is not
+// UTF-8 as it is on disk (QClipboard::setText would turn each into "?", a glob in a shell).
+[[nodiscard]] QMimeData* makeTextData(const QString& text);
 
 } // namespace FilePasteboard
 

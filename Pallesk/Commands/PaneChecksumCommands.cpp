@@ -2,6 +2,7 @@
 
 #include "CommandRouter.h"
 #include "Error.h"
+#include "FilePasteboard.h"
 #include "MainThread.h"
 #include "PaneCommandHost.h"
 #include "PaneCommands.h"
@@ -165,7 +166,7 @@ void PaneChecksumCommands::finish(const QList<ChecksumCommand::Result>& results,
         compare(results.first().first, algorithm, results.first().second, *clipboardChecksum);
         return;
     }
-    clipboard().setText(ChecksumCommand::clipboardText(results));
+    clipboard().setMimeData(FilePasteboard::makeTextData(ChecksumCommand::clipboardText(results)));
     showChecksumStatus(ChecksumCommand::copiedText(algorithm, results));
 }
 

@@ -29,7 +29,23 @@ namespace Pallesk {
 
 namespace {
 const QString bridgeName = QStringLiteral("paneCommandBridge");
+
+// One of the bridge's own command classes as a command set; its rules are in the pane's table.
+template <class Commands> class BuiltInCommandSet final : public PaneCommandSet {
+public:
+    explicit BuiltInCommandSet(Commands& commands) : m_commands(commands) {}
+    bool handles(const QString& id) const override { return m_commands.handles(id); }
+    void perform(const Command& command) override { m_commands.perform(command); }
+
+private:
+    Commands& m_commands;
+};
+
+template <class Commands> std::unique_ptr<PaneCommandSet> builtIn(Commands& commands)
+{
+    return std::make_unique<BuiltInCommandSet<Commands>>(commands);
 }
+} // namespace
 
 PaneCommandBridge::PaneCommandBridge(PaneController& controller, ViewAccess access, Services services)
     : QObject(&controller), m_controller(controller), m_access(std::move(access))
@@ -63,6 +79,8 @@ PaneCommandBridge::PaneCommandBridge(PaneController& controller, ViewAccess acce
         };
     if (!menuServices.hasCloudItems)
         menuServices.hasCloudItems = [this] { return !m_menuCommands->cloudItems().isEmpty(); };
+    menuServices.registeredEntries = [this] { return registeredMenuEntries(); };
+    makeCommandSets();
     m_contextMenu = std::make_unique<PaneContextMenu>(*this, std::move(services.contextMenu));
     m_arrivingItems = services.arrivingJobs
                           ? std::make_unique<ArrivingItems>(*this, std::move(services.arrivingJobs))
@@ -79,6 +97,7 @@ PaneCommandBridge::~PaneCommandBridge()
 {
     m_controller.respondsToFileCommand = {};
     m_controller.performFileCommand = {};
+    m_controller.fileCommandEnabled = {};
     m_controller.canOpenInTerminal = {};
     m_controller.isRenamingInline = {};
     m_controller.resolveAlias = {};
@@ -93,8 +112,16 @@ PaneCommandBridge* PaneCommandBridge::of(const PaneController* controller)
 
 void PaneCommandBridge::wireController()
 {
-    m_controller.respondsToFileCommand = [this](const QString& id) { return respondsToFileCommand(id); };
-    m_controller.performFileCommand = [this](const Command& command) { performFileCommand(command); };
+    m_controller.respondsToFileCommand = [this](const QString& id) { return commandSet(id) != nullptr; };
+    m_controller.performFileCommand = [this](const Command& command) {
+        if (auto* set = commandSet(command.id))
+            set->perform(command);
+    };
+    m_controller.fileCommandEnabled = [this](const QString& id) -> std::optional<bool> {
+        if (auto* set = commandSet(id))
+            return set->isEnabled(id);
+        return std::nullopt;
+    };
     m_controller.resolveAlias = [](const FileItem& item, const FileSystemProvider& provider) {
         return PaneLinkCommands::resolveAlias(item, provider);
     };
@@ -107,27 +134,46 @@ void PaneCommandBridge::wireController()
     connect(&m_controller, &PaneController::renameRequested, this, &PaneCommandBridge::renamePendingItem);
 }
 
-bool PaneCommandBridge::respondsToFileCommand(const QString& id) const
+void PaneCommandBridge::makeCommandSets()
 {
-    return PaneFileCommands::handles(id) || PaneLinkCommands::handles(id) ||
-           PaneTemplateCommands::handles(id) || PaneChecksumCommands::handles(id) ||
-           PaneOpenWithCommands::handles(id) || m_menuCommands->handles(id);
+    m_commandSets.push_back({QString(), builtIn(*m_linkCommands)});
+    m_commandSets.push_back({QString(), builtIn(*m_templateCommands)});
+    m_commandSets.push_back({QString(), builtIn(*m_fileCommands)});
+    m_commandSets.push_back({QString(), builtIn(*m_checksumCommands)});
+    m_commandSets.push_back({QString(), builtIn(*m_openWithCommands)});
+    m_commandSets.push_back({QString(), builtIn(*m_menuCommands)});
+    for (const auto& registration : PaneCommandSets::registered()) {
+        if (auto set = registration.factory(*this))
+            m_commandSets.push_back({registration.scheme, std::move(set)});
+    }
 }
 
-void PaneCommandBridge::performFileCommand(const Command& command)
+bool PaneCommandBridge::serves(const ScopedSet& scoped) const
 {
-    if (PaneLinkCommands::handles(command.id))
-        m_linkCommands->perform(command);
-    else if (PaneTemplateCommands::handles(command.id))
-        m_templateCommands->perform(command);
-    else if (PaneFileCommands::handles(command.id))
-        m_fileCommands->perform(command);
-    else if (PaneChecksumCommands::handles(command.id))
-        m_checksumCommands->perform(command);
-    else if (PaneOpenWithCommands::handles(command.id))
-        m_openWithCommands->perform(command);
-    else if (m_menuCommands->handles(command.id))
-        m_menuCommands->perform(command);
+    if (scoped.scheme.isEmpty())
+        return true;
+    const auto& provider = m_controller.provider();
+    const auto address = provider ? provider->url(provider->rootPath()) : std::nullopt;
+    return address && address->scheme().compare(scoped.scheme, Qt::CaseInsensitive) == 0;
+}
+
+PaneCommandSet* PaneCommandBridge::commandSet(const QString& id) const
+{
+    for (const auto& scoped : m_commandSets) {
+        if (scoped.set->handles(id) && serves(scoped))
+            return scoped.set.get();
+    }
+    return nullptr;
+}
+
+QList<ContextMenuEntry> PaneCommandBridge::registeredMenuEntries() const
+{
+    QList<ContextMenuEntry> entries;
+    for (const auto& scoped : m_commandSets) {
+        if (serves(scoped))
+            entries << scoped.set->contextMenuEntries();
+    }
+    return entries;
 }
 
 void PaneCommandBridge::wireArrivingItems()

@@ -3,6 +3,7 @@
 #include "Command.h"
 #include "OpenWithApplications.h"
 #include "PaneCommandHost.h"
+#include "PaneCommandSet.h"
 #include "PaneContextMenu.h"
 #include "PaneMenuCommands.h"
 #include "TransferJob.h"
@@ -13,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QAbstractItemView;
 class QClipboard;
@@ -33,7 +35,9 @@ class TransferQueue;
 
 // Everything of the file commands that one pane carries, wired to its controller: the commands themselves,
 // drag and drop, the context menu and the arriving items. The controller forwards the commands it does not
-// perform itself; its pending rename starts the inline rename. The pane gives what only its views know.
+// perform itself; the bridge hands each to the first of its command sets that handles it: its own sets, then
+// the sets registered for every pane or for the scheme of the pane's provider (PaneCommandSets). Its pending
+// rename starts the inline rename. The pane gives what only its views know.
 // Created as a child of the controller, so the other side's pane finds its own. Main thread only.
 class PaneCommandBridge : public QObject, public PaneCommandHost {
     Q_OBJECT
@@ -121,9 +125,18 @@ public:
     bool receivePromisedFiles(const QMimeData* data, const QString& folderPath) override;
 
 private:
+    struct ScopedSet {
+        // Empty: the set serves every pane.
+        QString scheme;
+        std::unique_ptr<PaneCommandSet> set;
+    };
+
     void wireController();
-    [[nodiscard]] bool respondsToFileCommand(const QString& id) const;
-    void performFileCommand(const Command& command);
+    void makeCommandSets();
+    [[nodiscard]] bool serves(const ScopedSet& scoped) const;
+    // The first set serving this pane that handles the command; null when none does.
+    [[nodiscard]] PaneCommandSet* commandSet(const QString& id) const;
+    [[nodiscard]] QList<ContextMenuEntry> registeredMenuEntries() const;
     void wireArrivingItems();
 
     PaneController& m_controller;
@@ -138,6 +151,7 @@ private:
     std::unique_ptr<PaneDragAndDrop> m_dragAndDrop;
     std::unique_ptr<PaneContextMenu> m_contextMenu;
     std::unique_ptr<ArrivingItems> m_arrivingItems;
+    std::vector<ScopedSet> m_commandSets;
 };
 
 } // namespace Pallesk

@@ -335,7 +335,12 @@ void PaneContextMenu::rebuild(QAbstractItemView* view, int row)
             submenu->deleteLater();
     }
     m_menu->clear();
-    fill(m_menu, entries());
+    auto shown = entries();
+    if (m_services.registeredEntries) {
+        if (const auto registered = m_services.registeredEntries(); !registered.isEmpty())
+            shown << ContextMenuEntry::separator() << registered;
+    }
+    fill(m_menu, shown);
 }
 
 void PaneContextMenu::popup(QAbstractItemView* view, int row, const QPoint& globalPosition)

@@ -76,6 +76,8 @@ public:
         std::function<bool()> isEveryItemAContainer;
         std::function<QString()> extractMenuTitle;
         std::function<QString()> importAudioCDMenuTitle;
+        // The entries of the command sets registered for the pane, shown last after a separator.
+        std::function<QList<ContextMenuEntry>()> registeredEntries;
     };
 
     explicit PaneContextMenu(PaneCommandHost& host, Services services = {}, QObject* parent = nullptr);

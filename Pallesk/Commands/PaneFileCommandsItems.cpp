@@ -1,6 +1,7 @@
 // New items, removal and rename.
 #include "PaneFileCommands.h"
 
+#include "AvailableName.h"
 #include "FileNaming.h"
 #include "FileSystemChange.h"
 #include "FileSystemProviderError.h"

@@ -1,6 +1,7 @@
 #include "PaneMenuCommands.h"
 
 #include "EmailShare.h"
+#include "FilePasteboard.h"
 #include "Jobs.h"
 #include "MainThread.h"
 #include "PaneCommandHost.h"
@@ -87,13 +88,14 @@ CloudFileBackend& PaneMenuCommands::cloud() const
 
 void PaneMenuCommands::copyPath()
 {
-    clipboard().setText(
-        SelectionText::copyPathText(*m_host.provider(), m_host.selectedItems(), m_host.currentPath()));
+    clipboard().setMimeData(FilePasteboard::makeTextData(
+        SelectionText::copyPathText(*m_host.provider(), m_host.selectedItems(), m_host.currentPath())));
 }
 
 void PaneMenuCommands::copyName()
 {
-    clipboard().setText(SelectionText::copyNameText(m_host.selectedItems(), m_host.currentPath()));
+    clipboard().setMimeData(FilePasteboard::makeTextData(
+        SelectionText::copyNameText(m_host.selectedItems(), m_host.currentPath())));
 }
 
 void PaneMenuCommands::invertSelection()

@@ -1,5 +1,6 @@
 #include "PaneTemplateCommands.h"
 
+#include "AvailableName.h"
 #include "CancellationToken.h"
 #include "Error.h"
 #include "FileNaming.h"

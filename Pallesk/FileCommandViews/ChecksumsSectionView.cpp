@@ -3,6 +3,7 @@
 #include "Error.h"
 #include "ProgressThrottle.h"
 #include "SymbolIcons.h"
+#include "SystemColors.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -260,7 +261,7 @@ void ChecksumsSectionView::showResults(const Checksums& checksums)
         rowLayout->setSpacing(4);
         auto* image = new QLabel;
         const QString symbol = matches ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("xmark.octagon.fill");
-        const QColor tint = matches ? QColor(0x24, 0x8a, 0x3d) : QColor(0xd7, 0x00, 0x15);
+        const QColor tint = QColor(matches ? SystemColors::green : SystemColors::red);
         if (SymbolIcons::hasSymbol(symbol))
             image->setPixmap(SymbolIcons::tintedIcon(symbol, tint, 12).pixmap(12, 12));
         rowLayout->addWidget(image);

@@ -1,5 +1,7 @@
 #include "TagMenuItemView.h"
 
+#include "FinderTagColors.h"
+
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
@@ -44,24 +46,8 @@ TagMenuItemView::TagMenuItemView(QList<FileTag> tags, QSet<QString> appliedTagNa
 
 QColor TagMenuItemView::tagColor(FileTagColor color)
 {
-    switch (color) {
-    case FileTagColor::gray:
-        return QColor(0x8e, 0x8e, 0x93);
-    case FileTagColor::green:
-        return QColor(0x34, 0xc7, 0x59);
-    case FileTagColor::purple:
-        return QColor(0xaf, 0x52, 0xde);
-    case FileTagColor::blue:
-        return QColor(0x00, 0x7a, 0xff);
-    case FileTagColor::yellow:
-        return QColor(0xff, 0xcc, 0x00);
-    case FileTagColor::red:
-        return QColor(0xff, 0x3b, 0x30);
-    case FileTagColor::orange:
-        return QColor(0xff, 0x95, 0x00);
-    case FileTagColor::none:
-        break;
-    }
+    if (const auto shown = FinderTagColors::tagColor(color))
+        return *shown;
     // The secondary text colour of the palette.
     return QPalette().color(QPalette::Disabled, QPalette::WindowText);
 }

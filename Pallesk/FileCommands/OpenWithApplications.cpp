@@ -3,8 +3,6 @@
 #include "Error.h"
 #include "LocalPath.h"
 
-#include <QMimeDatabase>
-
 #include <algorithm>
 
 namespace Pallesk {
@@ -17,12 +15,6 @@ void appendNew(QStringList& list, const QStringList& values, const QStringList& 
         if (!list.contains(value) && !excluded.contains(value))
             list.append(value);
     }
-}
-
-QMimeDatabase& mimeDatabase()
-{
-    static QMimeDatabase database;
-    return database;
 }
 
 bool isTrue(const QHash<QString, QString>& keys, const QString& key)
@@ -89,7 +81,7 @@ QStringList OpenWithApplications::applicationsForType(const QString& mimeType,
 
 QString OpenWithApplications::mimeTypeOf(const QString& path)
 {
-    return mimeDatabase().mimeTypeForFile(QString::fromLocal8Bit(LocalPath::toBytes(path))).name();
+    return DesktopApplications::mimeTypeOf(path);
 }
 
 std::optional<QString> OpenWithApplications::defaultApplication(const QString& path) const

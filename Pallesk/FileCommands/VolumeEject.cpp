@@ -4,6 +4,7 @@
 #include "Error.h"
 #include "Jobs.h"
 #include "LocalPath.h"
+#include "MountTable.h"
 #include "NotificationCenter.h"
 #include "ProviderPath.h"
 
@@ -36,26 +37,16 @@ const QSet<QString>& networkFileSystems()
     return types;
 }
 
-// mountinfo writes space, tab, newline and backslash of its fields as three octal digits after "\".
-QString decodeMountField(const QByteArray& field)
+MountEntry entryOf(const MountTableEntry& entry)
 {
-    QByteArray decoded;
-    decoded.reserve(field.size());
-    for (qsizetype index = 0; index < field.size(); ++index) {
-        const char c = field.at(index);
-        if (c == '\\' && index + 3 < field.size()) {
-            const QByteArray digits = field.mid(index + 1, 3);
-            bool ok = false;
-            const int value = digits.toInt(&ok, 8);
-            if (ok && digits.size() == 3) {
-                decoded.append(char(value));
-                index += 3;
-                continue;
-            }
-        }
-        decoded.append(c);
-    }
-    return LocalPath::fromBytes(decoded);
+    return MountEntry{LocalPath::fromBytes(entry.mountPoint), LocalPath::fromBytes(entry.type),
+                      LocalPath::fromBytes(entry.source)};
+}
+
+std::optional<MountEntry> entryHolding(const QList<MountTableEntry>& table, const QString& path)
+{
+    const auto found = MountTable::holding(table, LocalPath::toBytes(ProviderPath::normalize(path)));
+    return found ? std::optional(entryOf(*found)) : std::nullopt;
 }
 
 QByteArray readSmallFile(const QString& path)
@@ -83,61 +74,23 @@ QString diskFolder(const QString& folder)
     return folder;
 }
 
-// The label under which /dev/disk/by-label links to the device ("\x20" escapes decoded).
-std::optional<QString> labelOf(const QString& device)
-{
-    const QString target = QFileInfo(device).canonicalFilePath();
-    const QDir labels(QStringLiteral("/dev/disk/by-label"));
-    for (const auto& entry : labels.entryInfoList(QDir::System | QDir::Files | QDir::NoDotAndDotDot)) {
-        if (entry.canonicalFilePath() != target)
-            continue;
-        QByteArray name = LocalPath::toBytes(entry.fileName());
-        QByteArray decoded;
-        for (qsizetype index = 0; index < name.size(); ++index) {
-            if (name.at(index) == '\\' && index + 3 < name.size() && name.at(index + 1) == 'x') {
-                bool ok = false;
-                const int value = name.mid(index + 2, 2).toInt(&ok, 16);
-                if (ok) {
-                    decoded.append(char(value));
-                    index += 3;
-                    continue;
-                }
-            }
-            decoded.append(name.at(index));
-        }
-        return LocalPath::fromBytes(decoded);
-    }
-    return std::nullopt;
-}
-
 } // namespace
 
 QList<MountEntry> parseMountInfo(const QByteArray& text)
 {
     QList<MountEntry> entries;
-    for (const auto& line : text.split('\n')) {
-        const auto fields = line.split(' ');
-        // id, parent, major:minor, root, mount point, options, optional fields..., "-", type, source, ...
-        const auto separator = fields.indexOf(QByteArrayLiteral("-"), 6);
-        if (fields.size() < 7 || separator < 0 || separator + 2 >= fields.size())
-            continue;
-        entries.append(MountEntry{decodeMountField(fields.at(4)), decodeMountField(fields.at(separator + 1)),
-                                  decodeMountField(fields.at(separator + 2))});
-    }
+    for (const auto& entry : MountTable::parse(text))
+        entries.append(entryOf(entry));
     return entries;
 }
 
 std::optional<MountEntry> mountHolding(const QList<MountEntry>& entries, const QString& path)
 {
-    const QString normalized = ProviderPath::normalize(path);
-    std::optional<MountEntry> best;
-    for (const auto& entry : entries) {
-        const QString& point = entry.mountPoint;
-        const bool holds = point == u'/' || normalized == point || normalized.startsWith(point + u'/');
-        if (holds && (!best || point.size() >= best->mountPoint.size()))
-            best = entry;
-    }
-    return best;
+    QList<MountTableEntry> table;
+    for (const auto& entry : entries)
+        table.append({LocalPath::toBytes(entry.mountPoint), LocalPath::toBytes(entry.fileSystemType),
+                      LocalPath::toBytes(entry.source)});
+    return entryHolding(table, path);
 }
 
 bool isEjectableVolume(std::optional<bool> isLocal, std::optional<bool> isInternal, std::optional<bool> isRemovable,
@@ -156,7 +109,7 @@ std::optional<EjectableVolume> ejectableVolume(const QString& path)
 {
     // The path is matched as it stands: resolving it would touch the volume, which on a server that stopped
     // answering blocks the caller.
-    const auto mount = mountHolding(parseMountInfo(readSmallFile(QStringLiteral("/proc/self/mountinfo"))), path);
+    const auto mount = entryHolding(MountTable::current(), path);
     if (!mount || mount->mountPoint == u'/')
         return std::nullopt;
 
@@ -178,7 +131,7 @@ std::optional<EjectableVolume> ejectableVolume(const QString& path)
         isRemovable = readSmallFile(disk + QStringLiteral("/removable")).trimmed() == "1";
         if (!volume.isLoopDevice && (!*isInternal || *isRemovable))
             volume.driveDevice = QStringLiteral("/dev/") + QFileInfo(disk).fileName();
-        if (const auto label = labelOf(mount->source); label && !label->isEmpty())
+        if (const auto label = MountTable::label(mount->source); label && !label->isEmpty())
             volume.name = *label;
     }
     if (!isEjectableVolume(isLocal, isInternal, isRemovable, std::nullopt))

@@ -12,7 +12,7 @@ class QWidget;
 
 namespace Pallesk {
 
-// A mounted file system as /proc/self/mountinfo lists it.
+// A mounted file system of the mount table, its fields as text.
 struct MountEntry {
     QString mountPoint;
     QString fileSystemType;

@@ -23,17 +23,6 @@ struct DirectResult {
     bool folderExists = false;
 };
 
-void showAlert(Sheets::Alert::Style style, const QString& message, const QString& informativeText,
-               QStringList buttons = {}, std::function<void(int)> completion = {})
-{
-    Sheets::Alert alert;
-    alert.style = style;
-    alert.messageText = message;
-    alert.informativeText = informativeText;
-    alert.buttons = std::move(buttons);
-    Sheets::showAlert(nullptr, alert, std::move(completion));
-}
-
 } // namespace
 
 CommandLineToolInstaller::Configuration CommandLineToolInstaller::Configuration::fromSettings()
@@ -100,15 +89,16 @@ CommandLineToolInstaller::Prompts CommandLineToolInstaller::standardPrompts()
 {
     Prompts prompts;
     prompts.showSuccess = [](const QString& message, const QString& informativeText) {
-        showAlert(Sheets::Alert::Style::informational, message, informativeText);
+        Sheets::showApplicationAlert(Sheets::Alert::Style::informational, message, informativeText);
     };
     prompts.showFailure = [](const QString& message, const QString& informativeText) {
-        showAlert(Sheets::Alert::Style::warning, message, informativeText);
+        Sheets::showApplicationAlert(Sheets::Alert::Style::warning, message, informativeText);
     };
     prompts.confirmReplace = [](const QString& toolPath, std::function<void(bool)> answer) {
-        showAlert(Sheets::Alert::Style::warning, replaceMessage(), replaceInformativeText(toolPath),
-                  {QStringLiteral("Replace"), QStringLiteral("Cancel")},
-                  [answer](int button) { answer(button == 0); });
+        Sheets::showApplicationAlert(Sheets::Alert::Style::warning, replaceMessage(),
+                                     replaceInformativeText(toolPath),
+                                     {QStringLiteral("Replace"), QStringLiteral("Cancel")},
+                                     [answer](int button) { answer(button == 0); });
     };
     return prompts;
 }

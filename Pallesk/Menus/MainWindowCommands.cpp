@@ -8,6 +8,7 @@
 #include "MainMenu.h"
 #include "MainThread.h"
 #include "MainToolbarController.h"
+#include "MainWindowController.h"
 
 #include <QMainWindow>
 #include <QMenuBar>
@@ -101,6 +102,11 @@ MainToolbarController* installMenuBarAndToolbar(QMainWindow* window, QToolBar* t
     toolBar->show();
     new MainWindowCommands(window, toolbar, browser);
     return toolbar;
+}
+
+void installWindowMenus()
+{
+    MainWindowController::setMenusInstaller(&installMenuBarAndToolbar);
 }
 
 } // namespace Pallesk

@@ -41,4 +41,7 @@ private:
 MainToolbarController* installMenuBarAndToolbar(QMainWindow* window, QToolBar* toolBar,
                                                 BrowserSplitViewController* browser);
 
+// Makes every main window opened from now on get its menu bar and toolbar from installMenuBarAndToolbar.
+void installWindowMenus();
+
 } // namespace Pallesk

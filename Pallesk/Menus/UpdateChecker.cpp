@@ -20,17 +20,6 @@ constexpr int transferTimeoutMilliseconds = 30'000;
 constexpr int scheduleTickMilliseconds = 60 * 60 * 1000;
 const char* tooLargeProperty = "palleskFeedTooLarge";
 
-void showAlert(Sheets::Alert::Style style, const QString& message, const QString& informativeText,
-               QStringList buttons = {}, std::function<void(int)> completion = {})
-{
-    Sheets::Alert alert;
-    alert.style = style;
-    alert.messageText = message;
-    alert.informativeText = informativeText;
-    alert.buttons = std::move(buttons);
-    Sheets::showAlert(nullptr, alert, std::move(completion));
-}
-
 bool isWebAddress(const QUrl& url)
 {
     const auto scheme = url.scheme().toLower();
@@ -218,26 +207,28 @@ UpdateChecker::Presenter UpdateChecker::standardPresenter()
     presenter.showUpdateAvailable = [](const UpdateCheckResult& result) {
         const bool canOpen = isWebAddress(result.url);
         const QUrl url = result.url;
-        showAlert(Sheets::Alert::Style::informational,
-                  QStringLiteral("A new version of Pallesk is available"),
-                  QStringLiteral("Pallesk %1 is available; you have %2. You can get it from %3.")
-                      .arg(result.latestVersion, result.currentVersion, result.url.toDisplayString()),
-                  canOpen ? QStringList{QStringLiteral("Open Web Page"), QStringLiteral("Later")}
-                          : QStringList{QStringLiteral("OK")},
-                  [canOpen, url](int button) {
-                      if (canOpen && button == 0)
-                          QDesktopServices::openUrl(url);
-                  });
+        Sheets::showApplicationAlert(
+            Sheets::Alert::Style::informational, QStringLiteral("A new version of Pallesk is available"),
+            QStringLiteral("Pallesk %1 is available; you have %2. You can get it from %3.")
+                .arg(result.latestVersion, result.currentVersion, result.url.toDisplayString()),
+            canOpen ? QStringList{QStringLiteral("Open Web Page"), QStringLiteral("Later")}
+                    : QStringList{QStringLiteral("OK")},
+            [canOpen, url](int button) {
+                if (canOpen && button == 0)
+                    QDesktopServices::openUrl(url);
+            });
     };
     presenter.showUpToDate = [](const UpdateCheckResult& result) {
-        showAlert(Sheets::Alert::Style::informational, QStringLiteral("You’re up to date"),
-                  QStringLiteral("Pallesk %1 is the newest version available.").arg(result.currentVersion));
+        Sheets::showApplicationAlert(
+            Sheets::Alert::Style::informational, QStringLiteral("You’re up to date"),
+            QStringLiteral("Pallesk %1 is the newest version available.").arg(result.currentVersion));
     };
     presenter.showFailure = [](const UpdateCheckResult& result) {
-        showAlert(Sheets::Alert::Style::warning, QStringLiteral("Pallesk couldn’t check for updates"),
-                  result.recoverySuggestion.isEmpty()
-                      ? result.errorText
-                      : result.errorText + QLatin1Char('\n') + result.recoverySuggestion);
+        Sheets::showApplicationAlert(Sheets::Alert::Style::warning,
+                                     QStringLiteral("Pallesk couldn’t check for updates"),
+                                     result.recoverySuggestion.isEmpty()
+                                         ? result.errorText
+                                         : result.errorText + QLatin1Char('\n') + result.recoverySuggestion);
     };
     return presenter;
 }

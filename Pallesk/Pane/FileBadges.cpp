@@ -1,6 +1,7 @@
 #include "FileBadges.h"
 
 #include "SymbolIcons.h"
+#include "SystemColors.h"
 
 #include <QFont>
 #include <QPainter>
@@ -11,10 +12,10 @@ namespace Pallesk::FileBadges {
 
 namespace {
 
-const QColor systemOrange(0xff, 0x95, 0x00);
-const QColor systemGreen(0x34, 0xc7, 0x59);
-const QColor systemBlue(0x00, 0x7a, 0xff);
-const QColor systemRed(0xff, 0x3b, 0x30);
+const QColor systemOrange(SystemColors::orange);
+const QColor systemGreen(SystemColors::green);
+const QColor systemBlue(SystemColors::blue);
+const QColor systemRed(SystemColors::red);
 
 // The mark drawn on a badge's shape: the letter of the symbol name ("m.square.fill") or "!".
 QString markOf(GitFileState state)

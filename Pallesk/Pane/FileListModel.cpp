@@ -124,9 +124,9 @@ QString FileListModel::text(const FileItem& item, ListColumn column) const
 {
     switch (column) {
     case ListColumn::name:
-        return LocalPath::displayText(item.shownName());
+        return LocalPath::visibleText(item.shownName());
     case ListColumn::location:
-        return locationText ? LocalPath::displayText(locationText(item)) : QString();
+        return locationText ? LocalPath::visibleText(locationText(item)) : QString();
     case ListColumn::size:
         return sizeText(item);
     case ListColumn::modified:

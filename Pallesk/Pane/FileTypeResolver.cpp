@@ -1,5 +1,6 @@
 #include "FileTypeResolver.h"
 
+#include "FallbackIconTheme.h"
 #include "LocalPath.h"
 #include "SymbolIcons.h"
 
@@ -48,7 +49,10 @@ const QHash<QString, QString>& specialFolderIcons()
 
 } // namespace
 
-FileTypeResolver::FileTypeResolver() = default;
+FileTypeResolver::FileTypeResolver()
+{
+    FallbackIconTheme::install();
+}
 
 QString FileTypeResolver::normalizedMimeName(const QString& contentType)
 {
@@ -69,6 +73,12 @@ QMimeType FileTypeResolver::contentType(const FileItem& item) const
 {
     if (item.isFolder())
         return m_database.mimeTypeForName(folderType);
+    // A pipe, socket, device or broken link is what it is whatever its name says.
+    if (item.contentType && item.contentType->startsWith(u"inode/")) {
+        const QMimeType special = m_database.mimeTypeForName(normalizedMimeName(*item.contentType));
+        if (special.isValid())
+            return special;
+    }
     const QString extension = item.pathExtension();
     if (!extension.isEmpty())
         return m_database.mimeTypeForFile(QStringLiteral("file.") + extension, QMimeDatabase::MatchExtension);

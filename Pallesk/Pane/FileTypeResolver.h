@@ -12,7 +12,8 @@ namespace Pallesk {
 
 // The type, kind text and icon of any listed item, local or remote: the type comes from the name's last
 // extension, else from the content type the provider reported; type icons come from the desktop's icon
-// theme and are cached by type, so a large remote folder asks the theme for a handful of icons. One per pane.
+// theme (with the bundled fallback theme for names it lacks) and are cached by type, so a large remote
+// folder asks the theme for a handful of icons. One per pane.
 // Main thread only.
 class FileTypeResolver {
 public:
@@ -22,8 +23,8 @@ public:
     // itself (special folders such as Home or Downloads get theirs); otherwise the icon of the item's type.
     // Never null.
     [[nodiscard]] QIcon icon(const FileItem& item, bool isLocalFile);
-    // inode/directory for a plain folder; else the type of the last extension; else of the reported
-    // content type; else application/octet-stream.
+    // inode/directory for a plain folder; a reported inode/ type (pipe, socket, device, broken link); else
+    // the type of the last extension; else of the reported content type; else application/octet-stream.
     [[nodiscard]] QMimeType contentType(const FileItem& item) const;
     // The provider's kind text, else the type's description with a capital first letter ("Document" when
     // the type has none).

@@ -1,6 +1,7 @@
 #include "FinderTagColors.h"
 
 #include "Defaults.h"
+#include "SystemColors.h"
 
 #include <QPainter>
 
@@ -31,19 +32,19 @@ std::optional<QColor> tagColor(FileTagColor color)
     case FileTagColor::none:
         return std::nullopt;
     case FileTagColor::gray:
-        return QColor(0x8e, 0x8e, 0x93);
+        return QColor(SystemColors::gray);
     case FileTagColor::green:
-        return QColor(0x28, 0xcd, 0x41);
+        return QColor(SystemColors::green);
     case FileTagColor::purple:
-        return QColor(0xaf, 0x52, 0xde);
+        return QColor(SystemColors::purple);
     case FileTagColor::blue:
-        return QColor(0x00, 0x7a, 0xff);
+        return QColor(SystemColors::blue);
     case FileTagColor::yellow:
-        return QColor(0xff, 0xcc, 0x00);
+        return QColor(SystemColors::yellow);
     case FileTagColor::red:
-        return QColor(0xff, 0x3b, 0x30);
+        return QColor(SystemColors::red);
     case FileTagColor::orange:
-        return QColor(0xff, 0x95, 0x00);
+        return QColor(SystemColors::orange);
     }
     return std::nullopt;
 }

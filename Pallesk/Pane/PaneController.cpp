@@ -250,6 +250,8 @@ void PaneController::reloadRows(const QSet<QString>& pathsToSelect, bool scrollT
                                 const Presorted* presorted)
 {
     PALLESK_REQUIRE_MAIN_THREAD();
+    // Rows rebuilt here are in the current order: a sort still running on a worker has nothing to add.
+    ++m_sortGeneration;
     const bool presortedHolds = presorted && presorted->showsHiddenFiles == m_showsHiddenFiles &&
                                 presorted->filterText == m_filterText && presorted->order == m_sortOrder &&
                                 presorted->measuredFolderSizes == m_measuredFolderSizes && !criteriaFilter();
@@ -364,6 +366,9 @@ void PaneController::tearDown()
     if (m_loadTask)
         m_loadTask->cancel();
     m_loadTask.reset();
+    if (m_sortTask)
+        m_sortTask->cancel();
+    m_sortTask.reset();
     ++m_loadGeneration;
     m_loadingIndicatorTimer.stop();
     m_loadingIndicatorFire = {};
@@ -452,14 +457,13 @@ void PaneController::navigate(const QString& path, const NavigationIntent& inten
                 return;
             m_loadTask.reset();
             stopLoadingIndicator();
-            if (result.hasValue()) {
+            if (result.hasValue())
                 applyListing(std::move(result.get()), intent, isSynchronizedMove);
-                return;
-            }
-            if (onError)
+            else if (onError)
                 onError(result.error());
             else
                 presentError(result.error());
+            listChangedFolderAgain();
         });
 }
 
@@ -722,7 +726,43 @@ void PaneController::setSortDescriptor(const SortDescriptor& descriptor)
     if (m_isRestoringSortOrder)
         return;
     viewOptions().setSortOrder(currentPath(), m_provider->id(), m_sortOrder);
-    reloadItems(selectedPaths(), true);
+    sortRows();
+}
+
+void PaneController::sortRows()
+{
+    // Computing each name's collation key takes a noticeable time for a large folder, so it is sorted on a
+    // worker as listings are; search results and the search bar's criteria keep their own ordering here.
+    constexpr qsizetype sortedInPlaceBelow = 2000;
+    if (m_loadedItems.size() < sortedInPlaceBelow || isFileSearchRunning() || criteriaFilter()) {
+        reloadItems(selectedPaths(), true);
+        return;
+    }
+    if (m_sortTask)
+        m_sortTask->cancel();
+    const quint64 generation = ++m_sortGeneration;
+    Listing sorting{nullptr, currentPath(), m_loadedItems,
+                    Presorted{m_showsHiddenFiles, m_filterText, m_sortOrder, m_measuredFolderSizes, {}}};
+    m_sortTask = Jobs::run(
+        this,
+        [sorting = std::move(sorting)]() mutable {
+            auto& presorted = sorting.presorted;
+            presorted.rows = presorted.order.sort(
+                filterVisible(sorting.loaded, presorted.showsHiddenFiles, presorted.filterText),
+                presorted.measuredFolderSizes);
+            return sorting;
+        },
+        [this, generation](JobResult<Listing>& result) {
+            if (generation != m_sortGeneration || m_isTornDown || !result.hasValue())
+                return;
+            m_sortTask.reset();
+            // Rows sorted from items that have changed since (a listing landed, a row was replaced) are
+            // stale: the pane's own list no longer shares its data with the sorted copy.
+            const Listing& sorted = result.get();
+            if (!sorted.loaded.isSharedWith(m_loadedItems) || sorted.path != currentPath())
+                return;
+            reloadRows(selectedPaths(), true, &sorted.presorted);
+        });
 }
 
 void PaneController::headerClicked(ListColumn column)
@@ -881,8 +921,13 @@ void PaneController::updateFolderWatching()
 
 void PaneController::folderDidChange()
 {
-    if (!m_provider->isLocal() || m_loadTask || m_isTornDown)
+    if (!m_provider->isLocal() || m_isTornDown)
         return;
+    if (m_loadTask) {
+        // The running listing may have read the folder before this change: list it again once it lands.
+        m_changedWhileLoading = m_folderWatcher ? m_folderWatcher->watchedPath() : currentPath();
+        return;
+    }
     if (isRenamingInline && isRenamingInline()) {
         m_hasDeferredLiveRefresh = true;
         return;
@@ -891,6 +936,13 @@ void PaneController::folderDidChange()
         navigate(currentPath(), NavigationIntent::liveRefresh());
     else
         navigate(nearestExistingFolder(currentPath()), NavigationIntent::visit());
+}
+
+void PaneController::listChangedFolderAgain()
+{
+    const auto changed = std::exchange(m_changedWhileLoading, std::nullopt);
+    if (changed && *changed == currentPath() && !m_loadTask)
+        folderDidChange();
 }
 
 void PaneController::inlineRenameDidEnd()

@@ -88,6 +88,8 @@ public:
     // The pane's file commands, which live beside the controller (copies, new items, trash, rename...).
     std::function<bool(const QString& id)> respondsToFileCommand;
     std::function<void(const Command& command)> performFileCommand;
+    // Whether a file command can run now, when its set decides that itself; none leaves it to the table.
+    std::function<std::optional<bool>(const QString& id)> fileCommandEnabled;
     // The folder an alias file leads to, or nothing; the open command enters it instead of opening the
     // file. Blocking: called off the main thread, so it must keep no state of its own.
     std::function<std::optional<QString>(const FileItem& item, const FileSystemProvider& provider)>
@@ -232,6 +234,8 @@ public:
     [[nodiscard]] ContentTypeLoader& contentTypeLoader() { return *m_contentTypeLoader; }
 
     // Outside changes.
+    // A change of the watched folder: a live refresh, deferred while an inline rename runs, and repeated
+    // once the running listing lands when one runs.
     void folderDidChange();
     void fileSystemDidChange(const Notification& notification);
     void volumeWillUnmount(const QString& volumePath);
@@ -331,6 +335,10 @@ private:
 
     void applyListing(Listing listing, const NavigationIntent& intent, bool isSynchronizedMove);
     void reloadRows(const QSet<QString>& pathsToSelect, bool scrollToFirst, const Presorted* presorted);
+    // The rows in the new sort order: on a worker for a large folder, applied when it lands.
+    void sortRows();
+    // Lists the current folder again when it changed while the listing that just landed ran.
+    void listChangedFolderAgain();
     void startLoadingIndicator(const QString& path, bool providerChanges);
     void stopLoadingIndicator();
     void showOverlay(PaneOverlay overlay);
@@ -387,6 +395,8 @@ private:
     std::optional<QString> m_pathToRenameAfterReload;
 
     std::optional<JobHandle> m_loadTask;
+    std::optional<JobHandle> m_sortTask;
+    quint64 m_sortGeneration = 0;
     quint64 m_openGeneration = 0;
     quint64 m_loadGeneration = 0;
     QTimer m_loadingIndicatorTimer;
@@ -401,6 +411,8 @@ private:
 
     std::unique_ptr<FolderWatcher> m_folderWatcher;
     bool m_hasDeferredLiveRefresh = false;
+    // The watched folder that changed while a listing ran.
+    std::optional<QString> m_changedWhileLoading;
     std::unique_ptr<ContentTypeLoader> m_contentTypeLoader;
 
     std::optional<qint64> m_availableSpaceInBytes;

@@ -412,6 +412,9 @@ bool PaneController::validateAction(const QString& id) const
 
     if (id.isEmpty())
         return true;
+    if (fileCommandEnabled)
+        if (const auto enabled = fileCommandEnabled(id))
+            return *enabled;
     const auto rule = rules.constFind(id);
     return rule == rules.constEnd() || (*rule)(*this);
 }

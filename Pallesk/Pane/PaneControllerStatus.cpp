@@ -6,12 +6,13 @@
 #include "Error.h"
 #include "FileListModel.h"
 #include "LocalPath.h"
+#include "MountTable.h"
 #include "PaneSearch.h"
 #include "PlatformWords.h"
 #include "ProviderPath.h"
 
+#include <QFileInfo>
 #include <QItemSelectionModel>
-#include <QStorageInfo>
 
 namespace Pallesk {
 
@@ -33,6 +34,15 @@ QString volumeQueryPath(const QString& path)
         candidate = *parent;
     }
     return candidate;
+}
+
+// The mount holding the folder, its links resolved.
+std::optional<MountTableEntry> volumeHolding(const QString& path)
+{
+    const QString canonical = QFileInfo(volumeQueryPath(path)).canonicalFilePath();
+    if (canonical.isEmpty())
+        return std::nullopt;
+    return MountTable::holding(MountTable::current(), LocalPath::toBytes(canonical));
 }
 
 struct SpaceAnswer {
@@ -182,7 +192,7 @@ void PaneController::updatePathControl(const QString& folderPath)
     for (const auto& component : pathComponents(folderPath)) {
         const QString title = component == m_provider->rootPath()
                                   ? m_provider->displayName()
-                                  : LocalPath::displayText(ProviderPath::lastComponent(component));
+                                  : LocalPath::visibleText(ProviderPath::lastComponent(component));
         items.append(PathComponent{component, title});
     }
     if (items == m_pathControlItems)
@@ -204,25 +214,26 @@ QString PaneController::folderName(const QString& path) const
     if (path == m_provider->rootPath())
         return m_provider->displayName();
     const QString name = ProviderPath::lastComponent(path);
-    return m_provider->isLocal() ? LocalPath::displayText(name) : name;
+    return LocalPath::visibleText(name);
 }
 
 QString PaneController::currentFolderTitle() const
 {
     if (!m_provider->isLocal())
         return currentPath() == m_provider->rootPath() ? QString() : m_provider->displayName();
-    const QStorageInfo volume(volumeQueryPath(currentPath()));
-    if (!volume.isValid())
+    const auto volume = volumeHolding(currentPath());
+    if (!volume)
         return {};
-    const QString name = volume.displayName();
+    const QString name = MountTable::label(LocalPath::fromBytes(volume->source))
+                             .value_or(LocalPath::fromBytes(volume->mountPoint));
     return name == u"/" ? m_provider->displayName() : name;
 }
 
 QString PaneController::locationTitle() const
 {
     if (m_provider->isLocal())
-        return LocalPath::displayText(currentPath());
-    return m_provider->displayName() + QStringLiteral(": ") + currentPath();
+        return LocalPath::visibleText(currentPath());
+    return m_provider->displayName() + QStringLiteral(": ") + LocalPath::visibleText(currentPath());
 }
 
 // List columns
@@ -251,10 +262,10 @@ void PaneController::updateColumns()
 
 std::optional<QString> PaneController::volumeFormatName(const QString& path)
 {
-    const QStorageInfo volume(volumeQueryPath(path));
-    if (!volume.isValid())
+    const auto volume = volumeHolding(path);
+    if (!volume)
         return std::nullopt;
-    QString type = QString::fromUtf8(volume.fileSystemType()).toUpper();
+    QString type = QString::fromUtf8(volume->type).toUpper();
     if (type.isEmpty())
         return std::nullopt;
     // The kernel's newer NTFS driver is "ntfs3"; both name the NTFS format.

@@ -1,55 +1,40 @@
 #include "PaneSearchHost.h"
 
 #include "PaneController.h"
-#include "PaneSearchBar.h"
-#include "PaneSearchScope.h"
-#include "ProgressSpinner.h"
 
 namespace Pallesk {
-
-namespace {
-
-PaneSearchScope barScopeOf(PaneSearch::Scope scope)
-{
-    return PaneSearchScope(int(scope));
-}
-
-PaneSearch::Scope searchScopeOf(PaneSearchScope scope)
-{
-    return PaneSearch::Scope(int(scope));
-}
-
-} // namespace
 
 PaneSearchHost::PaneSearchHost(PaneController& pane) : m_pane(pane) {}
 
 PaneSearchHost::~PaneSearchHost()
 {
-    if (m_bar)
-        m_bar->onChange = {};
+    detachBar();
 }
 
-void PaneSearchHost::attachBar(PaneSearchBar* bar)
+void PaneSearchHost::detachBar()
 {
-    if (m_bar)
-        m_bar->onChange = {};
-    m_bar = bar;
-    if (!bar)
-        return;
-    bar->reset(barScopeOf(m_scope), m_criteria.searchesContents);
-    bar->configureScopes(m_subfoldersEnabled, m_thisComputerEnabled);
-    bar->setVisible(m_barShown);
-    if (m_spinnerRunning)
-        bar->spinner()->start();
-    bar->onChange = [this] { barDidChange(); };
+    if (m_bar && m_bar->detach)
+        m_bar->detach();
+    m_bar.reset();
 }
 
-void PaneSearchHost::barDidChange()
+void PaneSearchHost::attachBar(Bar bar)
+{
+    detachBar();
+    m_bar = std::move(bar);
+    m_bar->reset(m_scope, m_criteria.searchesContents);
+    m_bar->configureScopes(m_subfoldersEnabled, m_thisComputerEnabled);
+    m_bar->setShown(m_barShown);
+    if (m_spinnerRunning)
+        m_bar->setSpinnerRunning(true);
+}
+
+void PaneSearchHost::barDidChange(Scope scope, const FileSearchQuery& criteria)
 {
     if (!m_bar)
         return;
-    m_scope = searchScopeOf(m_bar->scope());
-    m_criteria = m_bar->criteria();
+    m_scope = scope;
+    m_criteria = criteria;
     if (onUserChange)
         onUserChange();
 }
@@ -155,14 +140,14 @@ void PaneSearchHost::setBarShown(bool shown)
 {
     m_barShown = shown;
     if (m_bar)
-        m_bar->setVisible(shown);
+        m_bar->setShown(shown);
 }
 
 void PaneSearchHost::setBarScope(Scope scope)
 {
     m_scope = scope;
     if (m_bar)
-        m_bar->setScope(barScopeOf(scope));
+        m_bar->setScope(scope);
 }
 
 void PaneSearchHost::resetBar(Scope scope, bool searchesContents)
@@ -172,7 +157,7 @@ void PaneSearchHost::resetBar(Scope scope, bool searchesContents)
     m_scope = scope;
     m_spinnerRunning = false;
     if (m_bar)
-        m_bar->reset(barScopeOf(scope), searchesContents);
+        m_bar->reset(scope, searchesContents);
 }
 
 void PaneSearchHost::configureBarScopes(bool subfoldersEnabled, bool thisComputerEnabled)
@@ -189,12 +174,8 @@ void PaneSearchHost::configureBarScopes(bool subfoldersEnabled, bool thisCompute
 void PaneSearchHost::setSpinnerRunning(bool running)
 {
     m_spinnerRunning = running;
-    if (!m_bar)
-        return;
-    if (running)
-        m_bar->spinner()->start();
-    else
-        m_bar->spinner()->stop();
+    if (m_bar)
+        m_bar->setSpinnerRunning(running);
 }
 
 } // namespace Pallesk

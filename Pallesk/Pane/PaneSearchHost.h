@@ -3,19 +3,18 @@
 #include "FileSearchQuery.h"
 #include "PaneSearch.h"
 
-#include <QPointer>
-
 #include <functional>
+#include <optional>
 
 namespace Pallesk {
 
 class PaneController;
-class PaneSearchBar;
 
 // The pane as its search sees it: the pane controller's listing and filter state, and the pane's search bar.
 // The bar's choices (shown, scope, criteria, enabled scopes, spinner) are kept here too, so the search works
-// the same before the pane's view exists; once the view attaches its bar widget, the widget shows those
-// choices and reports the user's changes through onUserChange. Main thread only.
+// the same before the pane's view exists; once the view attaches its bar widget (through the calls of a
+// Bar), the widget shows those choices and its user's changes come back through barDidChange, announced by
+// onUserChange. Main thread only.
 class PaneSearchHost final : public PaneSearch::Host {
 public:
     using Scope = PaneSearch::Scope;
@@ -23,8 +22,20 @@ public:
     explicit PaneSearchHost(PaneController& pane);
     ~PaneSearchHost() override;
 
-    // The bar widget of the pane's view; it takes the current choices at once.
-    void attachBar(PaneSearchBar* bar);
+    // The bar widget of the pane's view, as the host drives it. Each call may find the widget gone.
+    struct Bar {
+        std::function<void(Scope scope, bool searchesContents)> reset;
+        std::function<void(bool subfoldersEnabled, bool thisComputerEnabled)> configureScopes;
+        std::function<void(bool shown)> setShown;
+        std::function<void(Scope scope)> setScope;
+        std::function<void(bool running)> setSpinnerRunning;
+        // The host lets go of the widget: it must stop calling barDidChange.
+        std::function<void()> detach;
+    };
+    // Attaches the bar; it takes the current choices at once.
+    void attachBar(Bar bar);
+    // The user picked another scope or criterion in the attached bar.
+    void barDidChange(Scope scope, const FileSearchQuery& criteria);
     // The user picked another scope segment or pop-up value in the bar.
     std::function<void()> onUserChange;
 
@@ -60,10 +71,10 @@ public:
     void setSpinnerRunning(bool running) override;
 
 private:
-    void barDidChange();
+    void detachBar();
 
     PaneController& m_pane;
-    QPointer<PaneSearchBar> m_bar;
+    std::optional<Bar> m_bar;
     bool m_barShown = false;
     Scope m_scope = Scope::thisFolder;
     FileSearchQuery m_criteria;

@@ -4,6 +4,7 @@
 #include "LocalFileSystemProvider.h"
 #include "PlatformWords.h"
 #include "ProviderPath.h"
+#include "TextTrimming.h"
 
 #include <QDir>
 #include <QLocale>
@@ -12,23 +13,6 @@
 namespace Pallesk {
 
 namespace {
-
-bool isHorizontalSpace(QChar character)
-{
-    return character == u'\t' || character.category() == QChar::Separator_Space;
-}
-
-// Spaces, tabs and other horizontal white space off both ends; line breaks stay.
-QString trimmedHorizontally(const QString& text)
-{
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && isHorizontalSpace(text.at(start)))
-        ++start;
-    while (end > start && isHorizontalSpace(text.at(end - 1)))
-        --end;
-    return text.mid(start, end - start);
-}
 
 QString grouped(qint64 number)
 {
@@ -76,7 +60,7 @@ bool PaneSearch::isThisComputersProvider() const
 
 QString PaneSearch::trimmedFilterQuery() const
 {
-    return trimmedHorizontally(m_host.filterQuery());
+    return trimmingWhitespaces(m_host.filterQuery());
 }
 
 void PaneSearch::openBar(Scope scope)

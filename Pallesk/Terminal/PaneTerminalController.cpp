@@ -8,6 +8,7 @@
 #include "PaneViewController.h"
 #include "Sheets.h"
 #include "StatusBadge.h"
+#include "SystemColors.h"
 #include "TerminalShell.h"
 #include "TerminalView.h"
 #include "TerminalViewController.h"
@@ -234,7 +235,7 @@ void PaneTerminalController::updateHiddenTerminalButton(QAbstractButton& button)
     if (!visible)
         return;
     // The system gray, on the small system font.
-    static const QColor systemGray(142, 142, 147);
+    static const QColor systemGray(SystemColors::gray);
     QFont small = QApplication::font();
     small.setPointSizeF(small.pointSizeF() * 0.9);
     const QIcon badge =

@@ -17,7 +17,8 @@ namespace ShellInput {
 
 // The input that moves a shell waiting at its prompt to the local folder: Control-E and Control-U (clear what
 // the user had typed), " cd -- ", the quoted path bytes and a carriage return. The leading space keeps the
-// line out of the history of shells that ignore lines starting with one. Absent for a path that holds a
+// line out of the history of shells that ignore lines starting with one. A path that is not UTF-8 is typed
+// as a $'…' word with octal escapes, so the shell reads its bytes exactly. Absent for a path that holds a
 // control character.
 [[nodiscard]] std::optional<QByteArray> directoryChange(const QString& path);
 

@@ -6,12 +6,15 @@
 
 #include <QDir>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace Pallesk {
 
 namespace {
 
-// The folder as shown in the header (home abbreviated to "~" when asked), control characters as visible
-// symbols.
+// The folder as shown in the header (home abbreviated to "~" when asked), control and bidirectional
+// formatting characters as visible marks.
 QString shownFolder(const QString& path, bool abbreviatesHome)
 {
     const QString home = QDir::homePath();
@@ -20,17 +23,23 @@ QString shownFolder(const QString& path, bool abbreviatesHome)
         shown = QStringLiteral("~");
     else if (abbreviatesHome && home != QStringLiteral("/") && path.startsWith(home + u'/'))
         shown = u'~' + path.mid(home.size());
-    shown = LocalPath::displayText(shown);
-    for (QChar& character : shown) {
-        const char16_t unit = character.unicode();
-        if (unit < 0x20)
-            character = QChar(char16_t(0x2400 + unit)); // the Control Pictures block
-        else if (unit == 0x7F)
-            character = QChar(char16_t(0x2421));
-        else if (unit >= 0x80 && unit <= 0x9F)
-            character = QChar(char16_t(0xFFFD));
-    }
-    return shown;
+    return LocalPath::visibleText(shown);
+}
+
+// Whether the process works in the folder: the same file as its /proc working directory.
+bool worksIn(pid_t processId, const QString& folder)
+{
+    const QByteArray link = "/proc/" + QByteArray::number(processId) + "/cwd";
+    QByteArray target(4096, Qt::Uninitialized);
+    const ssize_t length = ::readlink(link.constData(), target.data(), target.size());
+    const QByteArray folderBytes = LocalPath::toBytes(folder);
+    if (length > 0 && target.left(length) == folderBytes)
+        return true;
+    // The folder's path may pass through a link: compare the files themselves.
+    struct stat working {};
+    struct stat wanted {};
+    return ::stat(link.constData(), &working) == 0 && ::stat(folderBytes.constData(), &wanted) == 0 &&
+           working.st_dev == wanted.st_dev && working.st_ino == wanted.st_ino;
 }
 
 } // namespace
@@ -38,6 +47,24 @@ QString shownFolder(const QString& path, bool abbreviatesHome)
 TerminalShell::TerminalShell(QObject* parent) : QObject(parent), m_paneFolderPath(QDir::homePath())
 {
     connect(&m_session, &TerminalSession::processEnded, this, [this] { shellDidEnd(); });
+    // The shell's folder is looked at once its output has settled (the prompt after a cd is written).
+    m_folderCheck.setSingleShot(true);
+    m_folderCheck.setInterval(150);
+    connect(&m_folderCheck, &QTimer::timeout, this, &TerminalShell::checkShellFolder);
+    connect(&m_session.process(), &PtyProcess::received, &m_folderCheck, qOverload<>(&QTimer::start));
+}
+
+void TerminalShell::checkShellFolder()
+{
+    // While a command runs, a cd the shell was given may still wait for the prompt.
+    if (m_session.hasProcess() && !isShellIdle())
+        return;
+    const bool isElsewhere = m_isShellRunning && m_shellFolderPath && m_session.hasProcess() &&
+                             !worksIn(m_session.process().processId(), *m_shellFolderPath);
+    if (isElsewhere == m_shellIsElsewhere)
+        return;
+    m_shellIsElsewhere = isElsewhere;
+    Q_EMIT folderLabelChanged();
 }
 
 void TerminalShell::paneDidChangeFolder(const QString& path, bool isLocal)
@@ -94,6 +121,7 @@ void TerminalShell::changeDirectory(const QString& path)
     }
     m_shellFolderPath = path;
     m_pausedFolderPath.reset();
+    m_shellIsElsewhere = false;
     Q_EMIT folderLabelChanged();
     if (m_session.hasProcess())
         m_session.send(*input);
@@ -133,6 +161,7 @@ void TerminalShell::terminate()
 void TerminalShell::shellDidEnd()
 {
     m_isShellRunning = false;
+    m_shellIsElsewhere = false;
     m_shellFolderPath.reset();
     m_pausedFolderPath.reset();
     Q_EMIT runningChanged();
@@ -151,6 +180,8 @@ QString TerminalShell::folderLabelText() const
 {
     if (m_pausedFolderPath)
         return shownFolder(*m_pausedFolderPath, true) + QStringLiteral(" (not followed)");
+    if (m_shellFolderPath && m_shellIsElsewhere)
+        return shownFolder(*m_shellFolderPath, true) + QStringLiteral(" (not followed)");
     if (m_shellFolderPath)
         return shownFolder(*m_shellFolderPath, true);
     return {};
@@ -163,6 +194,8 @@ std::optional<QString> TerminalShell::folderLabelToolTip() const
                QStringLiteral(
                    "\nThis folder’s name holds a control character, so it isn’t typed into the shell. "
                    "Follow Tab goes on with the next folder.");
+    if (m_shellFolderPath && m_shellIsElsewhere)
+        return shownFolder(*m_shellFolderPath, false) + QStringLiteral("\nThe shell is in another folder.");
     if (m_shellFolderPath)
         return shownFolder(*m_shellFolderPath, false);
     return std::nullopt;

@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <functional>
 #include <optional>
@@ -12,8 +13,9 @@ namespace Pallesk {
 
 // The shell under a pane: started on the first folder the pane reports, then moved to each newly shown
 // local folder while Follow Tab is on and the shell waits at its prompt. What it last told the shell is
-// `shellFolderPath`; a directory change the user types is not tracked. A folder whose path holds a control
-// character is never typed: following pauses there, and the header says so. Headless: the terminal's view
+// `shellFolderPath`. A folder whose path holds a control character is never typed: following pauses there,
+// and the header says so; it also says so whenever the idle shell works in another folder than that one
+// (the user moved, or the cd failed). Headless: the terminal's view
 // controller shows its state. Used on the main thread.
 class TerminalShell : public QObject {
     Q_OBJECT
@@ -66,6 +68,8 @@ private:
     // Moves an idle shell with a process to the folder; pauses instead for a folder that cannot be typed.
     void followTo(const QString& path);
     void setPausedFolder(std::optional<QString> path);
+    // Compares the idle shell's working directory with shellFolderPath and updates the header on a change.
+    void checkShellFolder();
 
     TerminalSession m_session;
     QString m_shellProgram;
@@ -74,6 +78,8 @@ private:
     QString m_paneFolderPath;
     bool m_followsTab = true;
     std::optional<QString> m_pausedFolderPath;
+    bool m_shellIsElsewhere = false;
+    QTimer m_folderCheck;
 };
 
 } // namespace Pallesk

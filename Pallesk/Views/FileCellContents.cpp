@@ -1,6 +1,7 @@
 #include "FileCellContents.h"
 
 #include "FileBadges.h"
+#include "LocalPath.h"
 #include "ThumbnailCache.h"
 
 #include <QPixmap>
@@ -29,7 +30,7 @@ QIcon cachedThumbnail(const FileItem& item)
 FileCellContent make(const FileItem& item, const Facts& facts)
 {
     FileCellContent content;
-    content.name = item.shownName();
+    content.name = LocalPath::visibleText(item.shownName());
     const QIcon thumbnail = cachedThumbnail(item);
     content.icon = thumbnail.isNull() ? facts.typeIcon : thumbnail;
     content.tags = item.tags;

@@ -1,5 +1,7 @@
 #include "FileColumnItemsModel.h"
 
+#include "LocalPath.h"
+
 namespace Pallesk {
 
 void FileColumnItemsModel::setItems(QList<FileItem> items)
@@ -19,7 +21,7 @@ QVariant FileColumnItemsModel::data(const QModelIndex& index, int role) const
     if (!index.isValid() || index.row() >= m_items.size())
         return {};
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
-        return m_items.at(index.row()).shownName();
+        return LocalPath::visibleText(m_items.at(index.row()).shownName());
     return {};
 }
 

@@ -10,11 +10,15 @@ namespace Pallesk::LocalFileDevice {
 
 std::unique_ptr<QFile> openForReading(const QString& path)
 {
-    const int fd = ::open(LocalPath::toBytes(path).constData(), O_RDONLY | O_CLOEXEC);
+    // Opening without O_NONBLOCK waits for a writer when the name is (or has just become) a named pipe, and
+    // opening a device can act on it; only the opened descriptor's type tells what was opened.
+    const int fd = ::open(LocalPath::toBytes(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0)
         return nullptr;
     struct stat status {};
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || flags < 0 ||
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
         ::close(fd);
         return nullptr;
     }

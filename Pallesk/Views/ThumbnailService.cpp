@@ -20,7 +20,7 @@ ThumbnailService& ThumbnailService::shared()
     return *service;
 }
 
-ThumbnailService::ThumbnailService(QObject* parent) : QObject(parent)
+ThumbnailService::ThumbnailService(QObject* parent) : QObject(parent), m_pool(this)
 {
     // Decoding is processor work; two workers keep listings and the interface responsive.
     m_pool.setMaxThreadCount(2);
@@ -36,7 +36,9 @@ ThumbnailService::~ThumbnailService()
 
 bool ThumbnailService::wants(const FileItem& item, bool providerIsLocal)
 {
-    return providerIsLocal && !item.isFolder();
+    // Pipes, sockets, devices and broken links (inode/ types) have no contents to picture.
+    return providerIsLocal && !item.isFolder() &&
+           !(item.contentType && item.contentType->startsWith(u"inode/"));
 }
 
 void ThumbnailService::request(const FileItem& item, bool providerIsLocal, qreal scale)

@@ -1,7 +1,7 @@
 #include "VideoFrameReader.h"
 
 #include "CancellationToken.h"
-#include "LocalPath.h"
+#include "LocalFileDevice.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -54,9 +54,16 @@ FormatPtr openInput(const QString& path, const CancellationToken* token)
         return nullptr;
     context->interrupt_callback.callback = interruptRequested;
     context->interrupt_callback.opaque = const_cast<CancellationToken*>(token);
+    // FFmpeg opens by name and would wait on a named pipe; it is handed the regular file opened here instead,
+    // which its own open of /proc/self/fd/N reaches again.
+    const auto file = LocalFileDevice::openForReading(path);
+    if (!file) {
+        avformat_free_context(context);
+        return nullptr;
+    }
+    const QByteArray opened = "/proc/self/fd/" + QByteArray::number(file->handle());
     // avformat_open_input frees the context itself when it fails.
-    const QByteArray bytes = LocalPath::toBytes(path);
-    if (avformat_open_input(&context, bytes.constData(), nullptr, nullptr) < 0)
+    if (avformat_open_input(&context, opened.constData(), nullptr, nullptr) < 0)
         return nullptr;
     FormatPtr format(context);
     if (avformat_find_stream_info(format.get(), nullptr) < 0)

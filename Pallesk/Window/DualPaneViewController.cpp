@@ -17,6 +17,7 @@
 #include "PaneViewController.h"
 #include "ProviderPath.h"
 #include "SavedServerStore.h"
+#include "ServerConnections.h"
 #include "ServerConnector.h"
 #include "Sheets.h"
 #include "WorkspaceNameDialog.h"
@@ -99,6 +100,8 @@ DualPaneViewController::DualPaneViewController(QWidget* parent)
     if (const auto saved = Defaults::standard().data(splitAutosaveKey))
         m_splitView->restoreState(*saved);
     connect(m_splitView, &QSplitter::splitterMoved, this, &DualPaneViewController::saveSplitPosition);
+    connect(&ServerConnections::shared(), &ServerConnections::willDisconnect, this,
+            &DualPaneViewController::leaveServer);
 
     updateTabBarVisibility();
     activateTabs(m_leftTabs);
@@ -440,6 +443,8 @@ QSet<QString> DualPaneViewController::connectedServerProviderIDs() const
 
 FileSystemProviderPtr DualPaneViewController::connectedProvider(const QString& providerID) const
 {
+    if (auto connected = ServerConnections::shared().provider(providerID))
+        return connected;
     for (auto* tabs : {m_leftTabs, m_rightTabs}) {
         for (auto* pane : tabs->panes()) {
             if (pane->provider() && pane->provider()->id() == providerID)

@@ -111,6 +111,7 @@ public:
     void moveTabToOtherPane();
     void toggleSyncBrowsing();
     void toggleSinglePane();
+    // Cancels the server's transfers and ends its connection; every window's panes leave it first.
     void disconnect(const FileSystemProviderPtr& provider);
 
 protected:
@@ -118,6 +119,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The panes of both sides that show the provider go to the home folder of this computer.
+    void leaveServer(const QString& providerID);
     void followDidFail(const std::exception_ptr& error, PaneViewController* pane, PaneViewController* follower,
                        const QString& mirroredPath);
 

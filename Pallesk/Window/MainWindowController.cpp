@@ -3,7 +3,6 @@
 #include "BrowserSplitViewController.h"
 #include "Defaults.h"
 #include "DualPaneViewController.h"
-#include "MainWindowCommands.h"
 #include "PaneTabsViewController.h"
 #include "PaneTerminal.h"
 #include "PaneViewController.h"
@@ -22,7 +21,18 @@ namespace {
 const QString frameAutosaveKey = QStringLiteral("MainWindow");
 const QString toolbarIdentifier = QStringLiteral("BrowserToolbar.v4");
 constexpr int frameSavingDelayMilliseconds = 300;
+
+MainWindowController::MenusInstaller& menusInstaller()
+{
+    static MainWindowController::MenusInstaller installer;
+    return installer;
+}
 } // namespace
+
+void MainWindowController::setMenusInstaller(MenusInstaller installer)
+{
+    menusInstaller() = std::move(installer);
+}
 
 MainWindowController::MainWindowController(QWidget* parent)
     : QMainWindow(parent), m_browserViewController(new BrowserSplitViewController), m_toolbar(new QToolBar(this))
@@ -38,7 +48,8 @@ MainWindowController::MainWindowController(QWidget* parent)
     m_toolbar->setMovable(false);
     m_toolbar->setFloatable(false);
     addToolBar(Qt::TopToolBarArea, m_toolbar);
-    m_toolbarController = installMenuBarAndToolbar(this, m_toolbar, m_browserViewController);
+    if (menusInstaller())
+        m_toolbarController = menusInstaller()(this, m_toolbar, m_browserViewController);
 
     m_frameSaving.setSingleShot(true);
     m_frameSaving.setInterval(frameSavingDelayMilliseconds);

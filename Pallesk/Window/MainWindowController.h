@@ -25,6 +25,13 @@ public:
     explicit MainWindowController(QWidget* parent = nullptr);
     ~MainWindowController() override;
 
+    // Gives a new window its menu bar, fills its toolbar and joins the window's commands to the chain;
+    // answers the toolbar's controller, owned by the window. The menus install it before the first window
+    // opens; a window made without it has an empty toolbar and no menu bar.
+    using MenusInstaller =
+        std::function<MainToolbarController*(QMainWindow*, QToolBar*, BrowserSplitViewController*)>;
+    static void setMenusInstaller(MenusInstaller installer);
+
     // Called when the window closes.
     std::function<void()> onClose;
 

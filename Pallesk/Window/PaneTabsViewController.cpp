@@ -2,8 +2,8 @@
 
 #include "CommandRouter.h"
 #include "FileManagerReveal.h"
+#include "FilePasteboard.h"
 #include "Jobs.h"
-#include "LocalPath.h"
 #include "MainThread.h"
 #include "PaneTerminal.h"
 #include "PaneTerminalSplitView.h"
@@ -372,8 +372,10 @@ void PaneTabsViewController::copyFolderPath()
 {
     auto* pane = selectedPane();
     const QString& path = pane->history().currentPath;
-    const bool isLocal = pane->provider() && pane->provider()->isLocal();
-    putOnClipboard(isLocal ? LocalPath::displayText(path) : path);
+    // As bytes: a name that is not UTF-8 stays the name it is on disk.
+    auto* clipboard = QGuiApplication::clipboard();
+    clipboard->clear();
+    clipboard->setMimeData(FilePasteboard::makeTextData(path));
 }
 
 void PaneTabsViewController::copyFolderURL()

@@ -1,32 +1,12 @@
 #include "SearchedFileSystems.h"
 
-#include <QFile>
+#include "MountTable.h"
 
 #include <algorithm>
 
 namespace Pallesk::SearchedFileSystems {
 
 namespace {
-
-// Octal escapes (\040 for a space) of the fields of mountinfo.
-QByteArray unescaped(const QByteArray& field)
-{
-    QByteArray text;
-    text.reserve(field.size());
-    for (qsizetype index = 0; index < field.size(); ++index) {
-        if (field[index] == '\\' && index + 3 < field.size()) {
-            bool isNumber = false;
-            const int value = field.mid(index + 1, 3).toInt(&isNumber, 8);
-            if (isNumber) {
-                text.append(char(value));
-                index += 3;
-                continue;
-            }
-        }
-        text.append(field[index]);
-    }
-    return text;
-}
 
 bool isOneOf(const QByteArray& type, std::initializer_list<const char*> types)
 {
@@ -38,23 +18,17 @@ bool isOneOf(const QByteArray& type, std::initializer_list<const char*> types)
 QList<Mount> parseMountInfo(const QByteArray& contents)
 {
     QList<Mount> mounts;
-    for (const QByteArray& line : contents.split('\n')) {
-        const QList<QByteArray> fields = line.split(' ');
-        // id parent major:minor root mount-point options [optional fields...] - type source options
-        const auto separator = std::find(fields.begin(), fields.end(), QByteArray("-"));
-        if (fields.size() < 5 || separator == fields.end() || separator + 1 == fields.end())
-            continue;
-        mounts.append({unescaped(fields[4]), *(separator + 1)});
-    }
+    for (const auto& entry : MountTable::parse(contents))
+        mounts.append({entry.mountPoint, entry.type});
     return mounts;
 }
 
 QList<Mount> currentMounts()
 {
-    QFile file(QStringLiteral("/proc/self/mountinfo"));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return parseMountInfo(file.readAll());
+    QList<Mount> mounts;
+    for (const auto& entry : MountTable::current())
+        mounts.append({entry.mountPoint, entry.type});
+    return mounts;
 }
 
 bool isPseudoFileSystem(const QByteArray& type)

@@ -17,9 +17,9 @@ struct Mount {
     friend bool operator==(const Mount&, const Mount&) = default;
 };
 
-// The mounts listed in the text of /proc/self/mountinfo.
+// The mounts listed in a mountinfo text.
 [[nodiscard]] QList<Mount> parseMountInfo(const QByteArray& contents);
-// The mounts of this process's mount namespace; empty when they cannot be read.
+// The mounts that the calling thread sees; empty when they cannot be read.
 [[nodiscard]] QList<Mount> currentMounts();
 
 [[nodiscard]] bool isPseudoFileSystem(const QByteArray& type);

@@ -1,6 +1,7 @@
 #include "FileLinks.h"
 
 #include "AliasFile.h"
+#include "AvailableName.h"
 #include "FileNaming.h"
 #include "LocalPath.h"
 #include "MakeProviderError.h"

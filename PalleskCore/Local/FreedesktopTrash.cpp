@@ -1,16 +1,17 @@
 #include "FreedesktopTrash.h"
 
+#include "AvailableName.h"
 #include "FileNaming.h"
 #include "FileSystemProviderError.h"
 #include "LocalPath.h"
 #include "MakeProviderError.h"
+#include "MountTable.h"
 #include "ProviderPath.h"
 #include "RenameWithoutReplacing.h"
 #include "UniqueFd.h"
 
 #include <QDateTime>
 #include <QDir>
-#include <QFile>
 
 #include <cerrno>
 #include <climits>
@@ -46,32 +47,6 @@ QByteArray realFolder(const QByteArray& path)
     if (!::realpath(path.constData(), resolved))
         return {};
     return QByteArray(resolved);
-}
-
-// Octal escapes (\040 for a space) of mount points in mountinfo.
-QByteArray unescapeMountField(const QByteArray& field)
-{
-    QByteArray out;
-    for (qsizetype i = 0; i < field.size(); ++i) {
-        if (field[i] == '\\' && i + 3 < field.size()) {
-            bool ok = false;
-            const int value = field.mid(i + 1, 3).toInt(&ok, 8);
-            if (ok) {
-                out.append(char(value));
-                i += 3;
-                continue;
-            }
-        }
-        out.append(field[i]);
-    }
-    return out;
-}
-
-bool isBelowOrSame(const QByteArray& path, const QByteArray& folder)
-{
-    if (folder == "/")
-        return path.startsWith('/');
-    return path == folder || path.startsWith(folder + '/');
 }
 
 QByteArray trashInfo(const QByteArray& recordedPath)
@@ -132,23 +107,8 @@ QString FreedesktopTrash::homeTrashPath()
 QByteArray FreedesktopTrash::mountPointOf(const QByteArray& realPath)
 {
     // The calling thread's own view of the mounts (a thread may have a mount namespace of its own).
-    QFile mountInfo(QStringLiteral("/proc/thread-self/mountinfo"));
-    QByteArray best = "/";
-    if (!mountInfo.open(QIODevice::ReadOnly)) {
-        mountInfo.setFileName(QStringLiteral("/proc/self/mountinfo"));
-        if (!mountInfo.open(QIODevice::ReadOnly))
-            return best;
-    }
-    const auto lines = mountInfo.readAll().split('\n');
-    for (const auto& line : lines) {
-        const auto fields = line.split(' ');
-        if (fields.size() < 5)
-            continue;
-        const auto mountPoint = unescapeMountField(fields[4]);
-        if (isBelowOrSame(realPath, mountPoint) && mountPoint.size() > best.size())
-            best = mountPoint;
-    }
-    return best;
+    const auto mount = MountTable::holding(MountTable::current(), realPath);
+    return mount ? mount->mountPoint : QByteArray("/");
 }
 
 QString FreedesktopTrash::moveToTrash(const QString& path)

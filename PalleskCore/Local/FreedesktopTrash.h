@@ -19,7 +19,7 @@ public:
 
     // The home trash folder ($XDG_DATA_HOME/Trash, or ~/.local/share/Trash).
     [[nodiscard]] static QString homeTrashPath();
-    // The mount point holding a path (the longest mount point of /proc/self/mountinfo above it).
+    // The mount point holding a path (the longest mount point above it that the calling thread sees).
     [[nodiscard]] static QByteArray mountPointOf(const QByteArray& realPath);
 
 private:

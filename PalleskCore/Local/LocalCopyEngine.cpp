@@ -3,12 +3,14 @@
 #include "DirectoryReader.h"
 #include "Error.h"
 #include "FileSystemProviderError.h"
+#include "LocalNewFile.h"
 #include "LocalPath.h"
 #include "LocalTreeRemover.h"
 #include "MakeProviderError.h"
 #include "ProviderPath.h"
 #include "UniqueFd.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -124,8 +126,9 @@ void LocalCopyEngine::run()
 
 void LocalCopyEngine::copyTop(const struct stat& status)
 {
-    const auto parent = LocalPath::toBytes(
-        ProviderPath::parent(ProviderPath::normalize(m_destinationPath)).value_or(QStringLiteral("/")));
+    const auto destinationPath = ProviderPath::normalize(m_destinationPath);
+    const auto parent =
+        LocalPath::toBytes(ProviderPath::parent(destinationPath).value_or(QStringLiteral("/")));
     if (S_ISDIR(status.st_mode)) {
         // A folder copied into itself would grow without end.
         const auto source = realPath(m_sourceItem);
@@ -135,13 +138,19 @@ void LocalCopyEngine::copyTop(const struct stat& status)
                 m_destinationPath, QStringLiteral("A folder can’t be copied into itself."));
     }
     m_parentHasDefaultAcl = pathHasDefaultAcl(parent);
+    // O_PATH: a folder that may be written to but not listed still takes the copy.
+    UniqueFd parentFd(::open(parent.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!parentFd)
+        failDestination(errno);
     const auto source = m_sourceItem;
-    const auto destination = m_destinationItem;
-    copyEntry({AT_FDCWD, source.constData()}, {AT_FDCWD, destination.constData()}, status, true);
+    const auto name = LocalPath::toBytes(ProviderPath::lastComponent(destinationPath));
+    copyEntry({AT_FDCWD, source.constData()}, {parentFd.get(), name.constData()}, status, true);
 }
 
 void LocalCopyEngine::copyEntry(Entry source, Entry destination, const struct stat& status, bool isTop)
 {
+    if (!S_ISDIR(status.st_mode) && linkToEarlierCopy(destination, status, isTop))
+        return;
     switch (status.st_mode & S_IFMT) {
     case S_IFREG:
         copyFile(source, destination, status, isTop);
@@ -156,27 +165,73 @@ void LocalCopyEngine::copyEntry(Entry source, Entry destination, const struct st
         copySpecial(source, destination, status, isTop);
         break;
     }
+    if (!S_ISDIR(status.st_mode))
+        rememberLinkedCopy(status);
 }
 
-void LocalCopyEngine::copyFile(Entry source, Entry destination, const struct stat& status, bool isTop)
+bool LocalCopyEngine::linkToEarlierCopy(Entry destination, const struct stat& status, bool isTop)
+{
+    if (status.st_nlink < 2)
+        return false;
+    const auto earlier = m_linkedCopies.find({status.st_dev, status.st_ino});
+    if (earlier == m_linkedCopies.end())
+        return false;
+    if (::linkat(AT_FDCWD, earlier->second.constData(), destination.directoryFd, destination.name, 0) != 0) {
+        // A file system without hard links, or a full link count, gets a copy of its own instead.
+        if (errno == EEXIST)
+            failCreating(errno, isTop);
+        return false;
+    }
+    created(isTop);
+    startFile(destination.name);
+    finishFile(0);
+    return true;
+}
+
+void LocalCopyEngine::rememberLinkedCopy(const struct stat& status)
+{
+    if (status.st_nlink >= 2)
+        m_linkedCopies.emplace(std::pair{status.st_dev, status.st_ino}, m_destinationItem);
+}
+
+// The file is opened without waiting (a FIFO put in its place would block the open until a writer came) and
+// without following a link put in its place; what was opened must be a regular file, as listed.
+UniqueFd LocalCopyEngine::openListedFile(Entry source, const struct stat& listed, struct stat& opened) const
+{
+    UniqueFd fd(::openat(source.directoryFd, source.name,
+                         O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY));
+    const int error = fd ? (::fstat(fd.get(), &opened) == 0 ? 0 : errno) : errno;
+    if (error == ELOOP || (error == 0 && (opened.st_mode & S_IFMT) != (listed.st_mode & S_IFMT)))
+        throw FileSystemProviderError::operationFailed(
+            LocalPath::fromBytes(m_sourceItem),
+            QStringLiteral("It was replaced by another kind of item while it was being copied."));
+    if (error != 0)
+        failSource(error);
+    (void)::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+void LocalCopyEngine::copyFile(Entry source, Entry destination, const struct stat& listed, bool isTop)
 {
     startFile(source.name);
-    UniqueFd input(::openat(source.directoryFd, source.name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY));
-    if (!input)
-        failSource(errno);
-    UniqueFd output(::openat(destination.directoryFd, destination.name,
-                             O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    struct stat status {};
+    UniqueFd input = openListedFile(source, listed, status);
+    struct stat existing {};
+    if (isTop && ::fstatat(destination.directoryFd, destination.name, &existing, AT_SYMLINK_NOFOLLOW) == 0)
+        failCreating(EEXIST, isTop);
+    int error = 0;
+    LocalNewFile output = LocalNewFile::create(destination.directoryFd, 0600, error);
     if (!output)
-        failCreating(errno, isTop);
-    created(isTop);
-    copyContents(input.get(), output.get(), status);
-    copyOwnerAndMode(output.get(), status);
-    copyAttributes(input.get(), output.get(), userAttributes | accessAcl, m_parentHasDefaultAcl);
-    const timespec times[2] = {status.st_atim, status.st_mtim};
-    checkMetadataResult(::futimens(output.get(), times));
-    if (const int error = output.close())
         failDestination(error);
-    finishFile(status.st_size);
+    const qint64 written = copyContents(input.get(), output.fd(), status);
+    copyOwnerAndMode(output.fd(), status);
+    copyAttributes(input.get(), output.fd(), userAttributes | accessAcl, m_parentHasDefaultAcl);
+    const timespec times[2] = {status.st_atim, status.st_mtim};
+    checkMetadataResult(::futimens(output.fd(), times));
+    if (const int failure = output.publish(destination.name))
+        failCreating(failure, isTop);
+    created(isTop);
+    finishFile(written);
 }
 
 void LocalCopyEngine::copyDirectory(Entry source, Entry destination, const struct stat& status, bool isTop)
@@ -275,14 +330,25 @@ void LocalCopyEngine::copySpecial(Entry source, Entry destination, const struct 
     finishFile(status.st_size);
 }
 
-void LocalCopyEngine::copyContents(int sourceFd, int destinationFd, const struct stat& status)
+qint64 LocalCopyEngine::copyContents(int sourceFd, int destinationFd, const struct stat& status)
 {
-    if (cloneContents(sourceFd, destinationFd))
-        return;
-    reserveSpace(destinationFd, status);
-    if (copyRange(sourceFd, destinationFd, status))
-        return;
-    copyByReading(sourceFd, destinationFd, status, 0);
+    m_rangeRefusedForFile = false;
+    if (cloneContents(sourceFd, destinationFd)) {
+        struct stat cloned {};
+        return ::fstat(destinationFd, &cloned) == 0 ? qint64(cloned.st_size) : qint64(status.st_size);
+    }
+    const bool sparse = qint64(status.st_blocks) * 512 < qint64(status.st_size);
+    const qint64 reservedEnd = reserveSpace(sourceFd, destinationFd, status, sparse);
+    const qint64 written =
+        sparse ? copySparse(sourceFd, destinationFd) : copySpan(sourceFd, destinationFd, 0, LLONG_MAX);
+    // A source that shrank meanwhile leaves blocks reserved past the copy's end: they are given back.
+    if (reservedEnd > written) {
+        if (::ftruncate(destinationFd, written) != 0)
+            failDestination(errno);
+        (void)::fallocate(destinationFd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, written,
+                          reservedEnd - written);
+    }
+    return written;
 }
 
 bool LocalCopyEngine::cloneContents(int sourceFd, int destinationFd)
@@ -297,75 +363,130 @@ bool LocalCopyEngine::cloneContents(int sourceFd, int destinationFd)
     return false;
 }
 
-void LocalCopyEngine::reserveSpace(int destinationFd, const struct stat& status)
+qint64 LocalCopyEngine::reserveSpace(int sourceFd, int destinationFd, const struct stat& status, bool sparse)
 {
     // A large file gets its blocks at once: a disk too full for it fails now rather than after most of the
-    // copy, and the file is laid out in one piece. Sparse files are left sparse; the size grows as data
-    // comes.
-    const bool isSparse = qint64(status.st_blocks) * 512 < qint64(status.st_size);
-    if (status.st_size < reserveThreshold || isSparse)
-        return;
-    if (::fallocate(destinationFd, FALLOC_FL_KEEP_SIZE, 0, status.st_size) != 0 && errno == ENOSPC)
-        failDestination(ENOSPC);
-}
-
-bool LocalCopyEngine::copyRange(int sourceFd, int destinationFd, const struct stat& status)
-{
-    if (!m_tryCopyRange)
-        return false;
-    qint64 copied = 0;
-    for (;;) {
-        checkCancelled();
-        const ssize_t count = ::copy_file_range(sourceFd, nullptr, destinationFd, nullptr, copyRangeChunk, 0);
-        if (count < 0) {
-            const int error = errno;
-            if (error == EINTR)
-                continue;
-            if (isUnsupported(error)) {
-                if (copied == 0 && error != EXDEV)
-                    m_tryCopyRange = false;
-                // Whatever was copied stays; reading goes on from the same offsets.
-                copyByReading(sourceFd, destinationFd, status, copied);
-                return true;
-            }
-            failData(error);
+    // copy, and the file is laid out in one piece. A sparse file gets blocks for its data only, so its holes
+    // stay holes; the size grows as data comes.
+    std::vector<std::pair<qint64, qint64>> spans;
+    qint64 dataBytes = 0;
+    if (!sparse) {
+        spans.emplace_back(0, status.st_size);
+        dataBytes = status.st_size;
+    } else {
+        for (off_t offset = 0;;) {
+            const off_t data = ::lseek(sourceFd, offset, SEEK_DATA);
+            const off_t hole = data < 0 ? -1 : ::lseek(sourceFd, data, SEEK_HOLE);
+            if (hole <= data)
+                break;
+            spans.emplace_back(data, hole - data);
+            dataBytes += hole - data;
+            offset = hole;
         }
-        if (count == 0)
-            return true;
-        copied += count;
-        reportData(copied);
     }
+    if (dataBytes < reserveThreshold)
+        return 0;
+    for (const auto& [offset, length] : spans) {
+        if (::fallocate(destinationFd, FALLOC_FL_KEEP_SIZE, offset, length) != 0) {
+            if (errno == ENOSPC)
+                failDestination(ENOSPC);
+            return 0;
+        }
+    }
+    return spans.back().first + spans.back().second;
 }
 
-void LocalCopyEngine::copyByReading(int sourceFd, int destinationFd, const struct stat& status,
-                                    qint64 alreadyCopied)
+// Copies the data between the holes, then sets the size, so that a hole at the end stays one too.
+qint64 LocalCopyEngine::copySparse(int sourceFd, int destinationFd)
 {
-    Q_UNUSED(status);
-    if (m_buffer.isEmpty())
-        m_buffer.resize(readChunk);
-    qint64 copied = alreadyCopied;
-    for (;;) {
+    for (off_t offset = 0;;) {
         checkCancelled();
-        const ssize_t count = ::read(sourceFd, m_buffer.data(), m_buffer.size());
-        if (count < 0) {
-            if (errno == EINTR)
-                continue;
+        const off_t data = ::lseek(sourceFd, offset, SEEK_DATA);
+        if (data < 0) {
+            if (errno == ENXIO)
+                break;
             failSource(errno);
         }
-        if (count == 0)
-            return;
-        for (ssize_t written = 0; written < count;) {
-            const ssize_t step = ::write(destinationFd, m_buffer.constData() + written, count - written);
-            if (step < 0) {
-                if (errno == EINTR)
-                    continue;
-                failDestination(errno);
-            }
-            written += step;
-        }
-        copied += count;
-        reportData(copied);
+        const off_t hole = ::lseek(sourceFd, data, SEEK_HOLE);
+        if (hole < 0)
+            failSource(errno);
+        const qint64 copied = copySpan(sourceFd, destinationFd, data, hole - data);
+        if (copied < hole - data)
+            break;
+        offset = hole;
     }
+    struct stat status {};
+    if (::fstat(sourceFd, &status) != 0)
+        failSource(errno);
+    if (::ftruncate(destinationFd, status.st_size) != 0)
+        failDestination(errno);
+    reportData(status.st_size);
+    return status.st_size;
+}
+
+qint64 LocalCopyEngine::copySpan(int sourceFd, int destinationFd, qint64 offset, qint64 length)
+{
+    qint64 copied = 0;
+    while (copied < length) {
+        checkCancelled();
+        const auto step = size_t(std::min<qint64>(length - copied, copyRangeChunk));
+        const bool byRange = m_tryCopyRange && !m_rangeRefusedForFile;
+        const ssize_t count = byRange ? copyChunkByRange(sourceFd, destinationFd, offset + copied, step)
+                                      : copyChunkByReading(sourceFd, destinationFd, offset + copied, step);
+        if (count < 0)
+            continue; // copy_file_range refused: the same chunk goes by reading
+        if (count == 0)
+            break;
+        copied += count;
+        reportData(offset + copied);
+    }
+    return copied;
+}
+
+// Answers the bytes copied, 0 at the source's end, or -1 when copy_file_range cannot serve these files.
+ssize_t LocalCopyEngine::copyChunkByRange(int sourceFd, int destinationFd, qint64 offset, size_t length)
+{
+    for (;;) {
+        loff_t from = offset;
+        loff_t to = offset;
+        const ssize_t count = ::copy_file_range(sourceFd, &from, destinationFd, &to, length, 0);
+        if (count >= 0)
+            return count;
+        const int error = errno;
+        if (error == EINTR)
+            continue;
+        if (!isUnsupported(error))
+            failData(error);
+        // Other file systems may still take it; a file system that never does is not asked again.
+        m_rangeRefusedForFile = true;
+        if (error != EXDEV)
+            m_tryCopyRange = false;
+        return -1;
+    }
+}
+
+ssize_t LocalCopyEngine::copyChunkByReading(int sourceFd, int destinationFd, qint64 offset, size_t length)
+{
+    if (m_buffer.isEmpty())
+        m_buffer.resize(readChunk);
+    const size_t wanted = std::min(length, size_t(m_buffer.size()));
+    ssize_t count = 0;
+    do
+        count = ::pread(sourceFd, m_buffer.data(), wanted, offset);
+    while (count < 0 && errno == EINTR);
+    if (count < 0)
+        failSource(errno);
+    for (ssize_t written = 0; written < count;) {
+        const ssize_t step =
+            ::pwrite(destinationFd, m_buffer.constData() + written, count - written, offset + written);
+        if (step < 0) {
+            if (errno == EINTR)
+                continue;
+            failDestination(errno);
+        }
+        written += step;
+    }
+    return count;
 }
 
 bool LocalCopyEngine::copyAttributes(int sourceFd, int destinationFd, int which, bool parentHasDefaultAcl)

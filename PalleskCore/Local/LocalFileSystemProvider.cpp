@@ -8,6 +8,7 @@
 #include "LocalFileWriter.h"
 #include "LocalPath.h"
 #include "LocalReadStream.h"
+#include "LocalTransferMeasure.h"
 #include "LocalTreeRemover.h"
 #include "MakeProviderError.h"
 #include "PlatformWords.h"
@@ -125,6 +126,24 @@ int renameOnVolume(const QString& sourcePath, const QString& destinationPath)
     return error;
 }
 
+struct ItemIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool isFolder = false;
+
+    friend bool operator==(const ItemIdentity&, const ItemIdentity&) = default;
+};
+
+// The item at path, its last component followed or not; links in the folders above it are followed.
+std::optional<ItemIdentity> identityOf(const QString& path, bool followLast)
+{
+    struct stat status {};
+    const auto bytes = LocalPath::toBytes(path);
+    if ((followLast ? ::stat(bytes.constData(), &status) : ::lstat(bytes.constData(), &status)) != 0)
+        return std::nullopt;
+    return ItemIdentity{status.st_dev, status.st_ino, S_ISDIR(status.st_mode)};
+}
+
 // The error of a failed rename, naming the item it is about.
 FileSystemProviderError renameError(int error, const QString& sourcePath, const QString& destinationPath)
 {
@@ -137,6 +156,20 @@ FileSystemProviderError renameError(int error, const QString& sourcePath, const 
                 ProviderPath::parent(destinationPath).value_or(QStringLiteral("/")));
     }
     return posixProviderError(error, sourcePath);
+}
+
+// What a pipe, socket or device is, which no name or contents tell; absent for files and folders.
+std::optional<QString> specialFileType(mode_t mode)
+{
+    if (S_ISFIFO(mode))
+        return QStringLiteral("inode/fifo");
+    if (S_ISSOCK(mode))
+        return QStringLiteral("inode/socket");
+    if (S_ISCHR(mode))
+        return QStringLiteral("inode/chardevice");
+    if (S_ISBLK(mode))
+        return QStringLiteral("inode/blockdevice");
+    return std::nullopt;
 }
 
 } // namespace
@@ -158,9 +191,12 @@ FileItem LocalFileSystemProvider::makeItem(const QByteArray& fsPath, const struc
 {
     const bool isLink = S_ISLNK(status.st_mode);
     bool isDirectory = S_ISDIR(status.st_mode);
+    std::optional<QString> contentType = specialFileType(status.st_mode);
     if (isLink) {
         struct stat target {};
-        isDirectory = ::stat(fsPath.constData(), &target) == 0 && S_ISDIR(target.st_mode);
+        const bool resolves = ::stat(fsPath.constData(), &target) == 0;
+        isDirectory = resolves && S_ISDIR(target.st_mode);
+        contentType = resolves ? specialFileType(target.st_mode) : QStringLiteral("inode/symlink");
     }
     const bool isHidden = name.startsWith(QLatin1Char('.'));
     std::optional<qint64> size;
@@ -168,8 +204,8 @@ FileItem LocalFileSystemProvider::makeItem(const QByteArray& fsPath, const struc
         size = qint64(status.st_size);
     auto tags = FileTags::tagsOfLocalFile(fsPath);
     return FileItem(std::move(path), std::move(name), isDirectory, false, isLink, isHidden, size,
-                    dateTimeOf(status.st_mtim), std::nullopt, std::move(tags), std::nullopt, std::nullopt,
-                    std::nullopt, std::nullopt);
+                    dateTimeOf(status.st_mtim), std::move(contentType), std::move(tags), std::nullopt,
+                    std::nullopt, std::nullopt, std::nullopt);
 }
 
 QList<FileItem> LocalFileSystemProvider::loadFolderContents(const QString& path)
@@ -304,6 +340,30 @@ bool LocalFileSystemProvider::areOnDifferentVolumes(const QString& path, const Q
         ::stat(LocalPath::toBytes(otherPath).constData(), &second) != 0)
         return false;
     return first.st_dev != second.st_dev;
+}
+
+bool LocalFileSystemProvider::isSameItem(const QString& path, const QString& otherPath)
+{
+    const auto first = ProviderPath::normalize(path);
+    const auto second = ProviderPath::normalize(otherPath);
+    if (first == second)
+        return true;
+    const auto identity = identityOf(first, false);
+    if (!identity || identity != identityOf(second, false))
+        return false;
+    // Folders have one name; another file of the same inode may be a further hard link.
+    if (identity->isFolder)
+        return true;
+    const auto folderOf = [](const QString& item) {
+        return ProviderPath::parent(item).value_or(QStringLiteral("/"));
+    };
+    return ProviderPath::lastComponent(first) == ProviderPath::lastComponent(second) &&
+           identityOf(folderOf(first), true) == identityOf(folderOf(second), true);
+}
+
+TransferMeasure LocalFileSystemProvider::measureForTransfer(const QString& path)
+{
+    return LocalTransferMeasure::measure(ProviderPath::normalize(path));
 }
 
 QString LocalFileSystemProvider::moveToTrash(const QString& path)

@@ -15,7 +15,7 @@ namespace Pallesk {
 // root "/". Every function blocks on the disk and must run off the main thread; failures are
 // FileSystemProviderError values made by makeProviderError, a cancelled copy throws CancellationError.
 // Holds no state, so providers can be made wherever one is needed.
-class LocalFileSystemProvider : public FileSystemProvider {
+class LocalFileSystemProvider : public FileSystemProvider, public TransferMeasuring {
 public:
     explicit LocalFileSystemProvider(QString id = QStringLiteral("local"));
 
@@ -37,6 +37,12 @@ public:
     void moveItem(const QString& sourcePath, const QString& destinationPath,
                   const CopyProgressCallback& progress) override;
     bool areOnDifferentVolumes(const QString& path, const QString& otherPath) override;
+    // Compares identities: device and inode of the items (links in the folders above them resolved, the items
+    // themselves not followed), and for what is not a folder, which may have further hard links, those of
+    // the folders holding them and the names.
+    bool isSameItem(const QString& path, const QString& otherPath) override;
+    // Hard links inside the item count once, as the local copy keeps them linked.
+    TransferMeasure measureForTransfer(const QString& path) override;
     QString moveToTrash(const QString& path) override;
     void deleteItem(const QString& path) override;
     FileChunkStream readContents(const QString& path) override;
@@ -57,7 +63,8 @@ public:
     // The same-volume move: one rename that never replaces an existing item, through a hidden temporary
     // name when only the letter case changes.
     static void renameItem(const QString& sourcePath, const QString& destinationPath);
-    // The item of one entry from its lstat() values; fsPath is the entry's path in bytes.
+    // The item of one entry from its lstat() values; fsPath is the entry's path in bytes. A pipe, socket or
+    // device (also behind a link) has its inode/ content type, a link that leads nowhere inode/symlink.
     [[nodiscard]] static FileItem makeItem(const QByteArray& fsPath, const struct stat& status, QString path,
                                            QString name);
 

@@ -1,14 +1,16 @@
 #include "LocalFileWriter.h"
 
 #include "FileSystemProviderError.h"
+#include "LocalNewFile.h"
 #include "LocalPath.h"
 #include "MakeProviderError.h"
 #include "ProviderPath.h"
 
 #include <QUuid>
 
-#include <atomic>
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -20,29 +22,20 @@ namespace {
 
 constexpr int writeFlags = O_WRONLY | O_CLOEXEC;
 
-// Anonymous files are given their name through /proc/self/fd, which needs no privilege.
-bool canNameAnonymousFiles()
-{
-    static const bool available = ::access("/proc/self/fd", X_OK) == 0;
-    return available;
-}
-
-// Links the anonymous file fd under target, never replacing: straight from the descriptor where the process
-// may (it needs CAP_DAC_READ_SEARCH; the first refusal is remembered), else through /proc/self/fd.
 int linkAnonymous(int fd, const QByteArray& target)
 {
-    static std::atomic<bool> emptyPathRefused{false};
-    if (!emptyPathRefused.load(std::memory_order_relaxed)) {
-        if (::linkat(fd, "", AT_FDCWD, target.constData(), AT_EMPTY_PATH) == 0)
-            return 0;
-        if (errno != ENOENT && errno != EPERM)
-            return errno;
-        emptyPathRefused.store(true, std::memory_order_relaxed);
-    }
-    const auto source = QByteArrayLiteral("/proc/self/fd/") + QByteArray::number(fd);
-    if (::linkat(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), AT_SYMLINK_FOLLOW) == 0)
-        return 0;
-    return errno;
+    return LocalNewFile::linkAnonymous(fd, AT_FDCWD, target.constData());
+}
+
+bool isAllZero(const char* data, qint64 length)
+{
+    return length > 0 && data[0] == 0 && std::memcmp(data, data + 1, size_t(length - 1)) == 0;
+}
+
+qint64 blockSizeOf(int fd)
+{
+    struct stat status {};
+    return ::fstat(fd, &status) == 0 && status.st_blksize > 0 ? qint64(status.st_blksize) : 4096;
 }
 
 QByteArray temporaryPathIn(const QString& folder)
@@ -64,7 +57,7 @@ FileWriterPtr LocalFileWriter::create(const QString& path)
     const bool replaces = exists && S_ISREG(existing.st_mode);
     // A file that is new gets no name until it is whole: it is written anonymously in the folder and linked
     // in by finish(), which never replaces. Where that is not possible, it goes under a hidden name.
-    if (!exists && canNameAnonymousFiles()) {
+    if (!exists && LocalNewFile::canNameAnonymousFiles()) {
         UniqueFd fd(::open(LocalPath::toBytes(folder).constData(), writeFlags | O_TMPFILE, 0666));
         if (fd)
             return FileWriterPtr(new LocalFileWriter(std::move(fd), canonical, {}, false));
@@ -86,7 +79,7 @@ FileWriterPtr LocalFileWriter::create(const QString& path)
 
 LocalFileWriter::LocalFileWriter(UniqueFd fd, QString path, QByteArray temporaryPath, bool replaces)
     : m_fd(std::move(fd)), m_path(std::move(path)), m_temporaryPath(std::move(temporaryPath)),
-      m_replaces(replaces)
+      m_replaces(replaces), m_blockSize(blockSizeOf(m_fd.get()))
 {}
 
 LocalFileWriter::~LocalFileWriter()
@@ -99,8 +92,32 @@ void LocalFileWriter::write(const QByteArray& chunk)
 {
     if (!m_fd)
         throw FileSystemProviderError::operationFailed(m_path, QStringLiteral("The file is already closed."));
-    for (qsizetype written = 0; written < chunk.size();) {
-        const ssize_t step = ::write(m_fd.get(), chunk.constData() + written, chunk.size() - written);
+    // Blocks of zeros are skipped, leaving holes as cp's --sparse=auto does; the runs between them go in one
+    // write each. A block that straddles two chunks is skipped in the parts that are zeros, since nothing was
+    // ever written there: it stays a hole when all of it is. finish() sets the size, so that a hole at the end
+    // stays one too.
+    const char* data = chunk.constData();
+    const qint64 end = m_offset + chunk.size();
+    qint64 runStart = m_offset;
+    for (qint64 position = m_offset; position < end;) {
+        const qint64 blockEnd = std::min(end, (position / m_blockSize + 1) * m_blockSize);
+        const bool wholeOrAtAnEdge =
+            blockEnd - position == m_blockSize || position == m_offset || blockEnd == end;
+        const bool zeroBlock = wholeOrAtAnEdge && isAllZero(data + (position - m_offset), blockEnd - position);
+        if (zeroBlock) {
+            writeAt(data + (runStart - m_offset), position - runStart, runStart);
+            runStart = blockEnd;
+        }
+        position = blockEnd;
+    }
+    writeAt(data + (runStart - m_offset), end - runStart, runStart);
+    m_offset = end;
+}
+
+void LocalFileWriter::writeAt(const char* data, qint64 length, qint64 offset)
+{
+    for (qint64 written = 0; written < length;) {
+        const ssize_t step = ::pwrite(m_fd.get(), data + written, size_t(length - written), offset + written);
         if (step < 0) {
             if (errno == EINTR)
                 continue;
@@ -108,12 +125,16 @@ void LocalFileWriter::write(const QByteArray& chunk)
         }
         written += step;
     }
+    if (length > 0)
+        m_dataEnd = std::max(m_dataEnd, offset + length);
 }
 
 void LocalFileWriter::finish()
 {
     if (m_ended)
         return;
+    if (m_offset > m_dataEnd && ::ftruncate(m_fd.get(), m_offset) != 0)
+        throw posixProviderError(errno, m_path);
     if (m_temporaryPath.isEmpty())
         linkAnonymousFile();
     // Before an existing file is replaced, the new one is made durable, so that a crash leaves one of the

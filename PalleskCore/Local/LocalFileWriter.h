@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FileWriter.h"
+#include "LocalNewFile.h"
 #include "UniqueFd.h"
 
 #include <QByteArray>
@@ -13,7 +14,7 @@ namespace Pallesk {
 // leaves nothing behind. Otherwise (or where the file system has no anonymous files) they go to a hidden
 // temporary file made exclusively in the folder, which finish() renames over the target, so an existing file
 // is replaced only by a whole new one. cancel() (or destruction without finish) removes what was written.
-// The old file's permission bits carry over to its replacement.
+// The old file's permission bits carry over to its replacement. Whole blocks of zeros become holes.
 class LocalFileWriter final : public FileWriter {
 public:
     // Creates the temporary file for path. Throws FileSystemProviderError with the system's reason: a
@@ -27,11 +28,12 @@ public:
     void cancel() noexcept override;
 
     // The prefix of the temporary names.
-    static constexpr const char* temporaryPrefix = ".pallesk-write-";
+    static constexpr const char* temporaryPrefix = LocalNewFile::hiddenPrefix;
 
 private:
     LocalFileWriter(UniqueFd fd, QString path, QByteArray temporaryPath, bool replaces);
     void linkAnonymousFile();
+    void writeAt(const char* data, qint64 length, qint64 offset);
 
     UniqueFd m_fd;
     QString m_path;
@@ -40,6 +42,10 @@ private:
     bool m_replaces = false;
     bool m_linked = false;
     bool m_ended = false;
+    qint64 m_blockSize = 4096;
+    // Where the next bytes go, and the end of the last bytes written (less when a hole ends the file).
+    qint64 m_offset = 0;
+    qint64 m_dataEnd = 0;
 };
 
 } // namespace Pallesk

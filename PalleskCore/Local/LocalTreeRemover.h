@@ -5,8 +5,9 @@
 namespace Pallesk {
 
 // Removal of local items for good: a file or link is unlinked, a folder is emptied depth-first with
-// openat()/unlinkat() and then removed. Links are never followed and other mounted file systems are never
-// entered (removing a folder with a mount inside fails instead).
+// openat()/unlinkat() and then removed. Links are never followed and mount points are never entered, bind
+// mounts of the same file system included (removing a folder with a mount inside, or a mount point itself,
+// fails with EBUSY instead).
 namespace LocalTreeRemover {
 
 // Answers 0, or the errno of the first failure (the walk stops there).

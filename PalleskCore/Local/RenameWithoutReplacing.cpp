@@ -9,14 +9,19 @@ namespace Pallesk {
 
 int renameWithoutReplacing(const QByteArray& from, const QByteArray& to)
 {
-    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+    return renameWithoutReplacingAt(AT_FDCWD, from.constData(), AT_FDCWD, to.constData());
+}
+
+int renameWithoutReplacingAt(int fromFolderFd, const char* from, int toFolderFd, const char* to)
+{
+    if (::renameat2(fromFolderFd, from, toFolderFd, to, RENAME_NOREPLACE) == 0)
         return 0;
     if (errno != EINVAL)
         return errno;
     struct stat existing {};
-    if (::lstat(to.constData(), &existing) == 0)
+    if (::fstatat(toFolderFd, to, &existing, AT_SYMLINK_NOFOLLOW) == 0)
         return EEXIST;
-    return ::rename(from.constData(), to.constData()) == 0 ? 0 : errno;
+    return ::renameat(fromFolderFd, from, toFolderFd, to) == 0 ? 0 : errno;
 }
 
 } // namespace Pallesk

@@ -2,12 +2,7 @@
 
 #include <QString>
 
-#include <functional>
-#include <memory>
-
 namespace Pallesk {
-
-class FileSystemProvider;
 
 // File-name rules shared by every command that creates or renames an item.
 namespace FileNaming {
@@ -19,14 +14,10 @@ namespace FileNaming {
 [[nodiscard]] bool isUsableListedName(const QString& name);
 // "photo.jpg", 2, true → "photo 2.jpg"; keepsExtension false (or no extension) → "name 2".
 [[nodiscard]] QString numberedName(const QString& name, qint64 number, bool keepsExtension);
-// The first candidate path in the folder naming no existing item: the name, then numbered names from 2.
-// Probing reserves nothing; use createWithAvailableName where the item must not be taken by someone else.
-[[nodiscard]] QString availableName(const QString& name, const QString& folderPath, bool keepsExtension,
-                                    FileSystemProvider& provider);
-// Tries create(candidate) for the name, then numbered names from 2, moving on to the next number while create
-// throws alreadyExists; answers the path that create succeeded on. Other errors pass on.
-QString createWithAvailableName(const QString& name, const QString& folderPath, bool keepsExtension,
-                                const std::function<void(const QString& path)>& create);
+// The path tried at attempt number (from 1) for a name in a folder: the name itself, then numbered names
+// from 2. Probing for a free one, and claiming it, is in AvailableName.h.
+[[nodiscard]] QString candidatePath(const QString& name, const QString& folderPath, bool keepsExtension,
+                                    qint64 number);
 
 } // namespace FileNaming
 

@@ -1,26 +1,12 @@
 #include "TypedPath.h"
 
+#include "TextTrimming.h"
+
 namespace Pallesk {
 
 namespace {
 
 const QChar separator = QLatin1Char('/');
-
-bool isHorizontalSpace(QChar character)
-{
-    return character == QLatin1Char(' ') || character == QLatin1Char('\t');
-}
-
-QString trimmedHorizontally(const QString& text)
-{
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && isHorizontalSpace(text.at(start)))
-        ++start;
-    while (end > start && isHorizontalSpace(text.at(end - 1)))
-        --end;
-    return text.mid(start, end - start);
-}
 
 // Drops the last character, a whole surrogate pair where the text ends in one.
 void dropLastCharacter(QString& text)
@@ -50,7 +36,7 @@ bool TypedPath::looksLikePath(const QString& text)
 std::optional<QString> TypedPath::absolutePath(const QString& text, const QString& home,
                                                const QString& current)
 {
-    const auto trimmed = trimmedHorizontally(text);
+    const auto trimmed = trimmingWhitespaces(text, TrimmedWhitespace::spacesAndTabs);
     if (trimmed.isEmpty())
         return std::nullopt;
     QString full;

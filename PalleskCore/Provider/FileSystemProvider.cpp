@@ -4,12 +4,18 @@
 #include "ChannelStream.h"
 #include "Error.h"
 #include "FileSystemProviderError.h"
+#include "ProviderPath.h"
 
 namespace Pallesk {
 
 bool FileSystemProvider::areOnDifferentVolumes(const QString&, const QString&)
 {
     return false;
+}
+
+bool FileSystemProvider::isSameItem(const QString& path, const QString& otherPath)
+{
+    return ProviderPath::normalize(path) == ProviderPath::normalize(otherPath);
 }
 
 FileWriterPtr FileSystemProvider::makeSizedWriter(const QString& path, std::optional<qint64>)

@@ -52,6 +52,9 @@ public:
     virtual void moveItem(const QString& sourcePath, const QString& destinationPath,
                           const CopyProgressCallback& progress) = 0;
     virtual bool areOnDifferentVolumes(const QString& path, const QString& otherPath);
+    // Whether two paths name one item (the same entry of the same folder), also when they are written
+    // differently, through links to folders say. By default, whether their normalised texts are equal.
+    virtual bool isSameItem(const QString& path, const QString& otherPath);
     // Answers the item's path inside the Trash.
     virtual QString moveToTrash(const QString& path) = 0;
     virtual void deleteItem(const QString& path) = 0;
@@ -97,6 +100,21 @@ class FolderSizeReporting {
 public:
     virtual ~FolderSizeReporting() = default;
     virtual FolderSizes folderSizes(const QString& folderPath) = 0;
+};
+
+// What a transfer inside one provider will carry of an item: bytes and files (every name that is not a
+// folder counts one file).
+struct TransferMeasure {
+    qint64 bytes = 0;
+    qint64 files = 0;
+};
+
+// A provider whose own copies carry some data once where a walk of its listings would count it more often
+// (a file with several hard links inside the item) measures items for its own transfers itself.
+class TransferMeasuring {
+public:
+    virtual ~TransferMeasuring() = default;
+    virtual TransferMeasure measureForTransfer(const QString& path) = 0;
 };
 
 // A provider that writes one item out to a local file itself (the transfer engine uses it for copies into

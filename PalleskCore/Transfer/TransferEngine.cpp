@@ -1,7 +1,9 @@
 #include "TransferEngine.h"
 
+#include "AvailableName.h"
 #include "Error.h"
 #include "FileNaming.h"
+#include "FileSystemProviderError.h"
 #include "ProviderPath.h"
 #include "TransferError.h"
 #include "TransferHiddenName.h"
@@ -19,6 +21,36 @@ bool containsOrIs(const QStringList& paths, const QString& ancestor)
 {
     return std::any_of(paths.begin(), paths.end(),
                        [&](const QString& path) { return ProviderPath::isSameOrDescendant(path, ancestor); });
+}
+
+// Counts never pass the pre-counted totals, also when an item grew after it was measured: the run's, and
+// the arriving item's share of them.
+void capToTotals(TransferProgress& progress, qint64 completedBytesBeforeArrivingItem)
+{
+    if (progress.arrivingItemPath && progress.arrivingItemTotalBytes > 0) {
+        progress.arrivingItemCompletedBytes =
+            std::min(progress.arrivingItemCompletedBytes, progress.arrivingItemTotalBytes);
+        progress.completedBytes = std::min(progress.completedBytes,
+                                           completedBytesBeforeArrivingItem + progress.arrivingItemTotalBytes);
+    }
+    if (progress.totalBytes > 0)
+        progress.completedBytes = std::min(progress.completedBytes, progress.totalBytes);
+    if (progress.totalFiles > 0)
+        progress.completedFiles = std::min(progress.completedFiles, progress.totalFiles);
+}
+
+// An error about an item under its hidden name names the item the user knows: shownPath, and what lies
+// inside it.
+[[noreturn]] void rethrowNaming(const QString& hiddenPath, const QString& shownPath)
+{
+    try {
+        throw;
+    } catch (const FileSystemProviderError& error) {
+        if (!ProviderPath::isSameOrDescendant(error.path(), hiddenPath))
+            throw;
+        throw FileSystemProviderError(error.kind(), shownPath + error.path().mid(hiddenPath.size()),
+                                      error.reason());
+    }
 }
 } // namespace
 
@@ -52,7 +84,7 @@ void TransferEngine::run()
 
     if (shouldPreCount(items)) {
         for (const auto& item : items) {
-            const auto counts = measure(item);
+            const auto counts = measureTopLevel(item);
             m_sizesInBytesByPath.insert(item.path, counts.bytes);
             m_fileCountsByPath.insert(item.path, counts.files);
             m_progress.totalBytes += counts.bytes;
@@ -83,6 +115,16 @@ bool TransferEngine::shouldPreCount(const QList<FileItem>& items) const
     return std::any_of(items.begin(), items.end(), [&](const FileItem& item) {
         return m_request.sourceProvider->areOnDifferentVolumes(item.path, m_request.destinationFolder);
     });
+}
+
+TransferEngine::Counts TransferEngine::measureTopLevel(const FileItem& item)
+{
+    auto* measuring = dynamic_cast<TransferMeasuring*>(m_request.sourceProvider.get());
+    if (!isSameProvider() || !measuring)
+        return measure(item);
+    checkCancelled();
+    const auto measured = measuring->measureForTransfer(item.path);
+    return {measured.bytes, measured.files};
 }
 
 TransferEngine::Counts TransferEngine::measure(const FileItem& item)
@@ -123,16 +165,19 @@ void TransferEngine::process(const FileItem& item)
         ProviderPath::isSameOrDescendant(destinationPath, item.path))
         throw TransferError::destinationInsideSource(item.name);
     if (same && destinationPath == item.path) {
-        if (m_request.kind == TransferKind::move)
-            countAsDone(item);
-        else
-            keepBoth(item);
+        transferOntoItself(item);
         return;
     }
 
     const auto existing = m_request.destinationProvider->existingItem(destinationPath);
     if (!existing) {
         transferPlainly(item, destinationPath);
+        return;
+    }
+    // The same item reached by another path (through a link to its folder): replacing it would remove the
+    // item itself.
+    if (same && m_request.sourceProvider->isSameItem(item.path, destinationPath)) {
+        transferOntoItself(item);
         return;
     }
     switch (m_resolveConflict(TransferConflict{item, *existing, destinationPath})) {
@@ -149,6 +194,14 @@ void TransferEngine::process(const FileItem& item)
         break;
     }
     throw CancellationError();
+}
+
+void TransferEngine::transferOntoItself(const FileItem& item)
+{
+    if (m_request.kind == TransferKind::move)
+        countAsDone(item);
+    else
+        keepBoth(item);
 }
 
 void TransferEngine::countAsDone(const FileItem& item)
@@ -189,7 +242,7 @@ void TransferEngine::keepBoth(const FileItem& item)
             copyContent(item, hiddenPath);
         } catch (...) {
             deleteQuietly(hiddenPath);
-            throw;
+            rethrowNaming(hiddenPath, probed);
         }
         try {
             CurrentCancellation::Scope shielded{CancellationToken()};
@@ -220,7 +273,7 @@ void TransferEngine::replace(const FileItem& item, const QString& destinationPat
         copyContent(item, hiddenPath);
     } catch (...) {
         deleteQuietly(hiddenPath);
-        throw;
+        rethrowNaming(hiddenPath, destinationPath);
     }
     {
         CurrentCancellation::Scope shielded{CancellationToken()};
@@ -265,10 +318,20 @@ void TransferEngine::copyContent(const FileItem& item, const QString& targetPath
             m_request.sourceProvider->moveItem(item.path, targetPath, makeProviderProgressCallback());
         return;
     }
-    if (copies)
-        copyAcrossProviders(item, targetPath);
-    else
-        copyByStreaming(item, targetPath);
+    // What a failed copy made is removed again, and only that: the folder at the target is the copy's own
+    // only once its creation succeeded (files are removed by their writers).
+    m_streamingTargetPath = targetPath;
+    m_madeStreamingTarget = false;
+    try {
+        if (copies)
+            copyAcrossProviders(item, targetPath);
+        else
+            copyByStreaming(item, targetPath);
+    } catch (...) {
+        if (m_madeStreamingTarget)
+            deleteQuietly(targetPath);
+        throw;
+    }
 }
 
 void TransferEngine::removeMovedSource(const FileItem& item)
@@ -312,6 +375,7 @@ void TransferEngine::report(bool force)
     if (m_progress.arrivingItemPath)
         m_progress.arrivingItemCompletedBytes =
             m_progress.completedBytes - m_completedBytesBeforeArrivingItem;
+    capToTotals(m_progress, m_completedBytesBeforeArrivingItem);
     if (m_reportProgress)
         m_reportProgress(m_progress);
 }
@@ -326,7 +390,8 @@ CopyProgressCallback TransferEngine::makeProviderProgressCallback() const
         std::optional<MonotonicClock::Instant> lastReportAt;
     };
     return [pacing = std::make_shared<Pacing>(), snapshot = m_progress, gate = m_pauseGate,
-            reporter = m_reportProgress, clock = m_clock, token = m_token](const CopyProgress& reported) {
+            reporter = m_reportProgress, clock = m_clock, token = m_token,
+            beforeArriving = m_completedBytesBeforeArrivingItem](const CopyProgress& reported) {
         if (gate)
             gate->blockWhilePaused(token);
         {
@@ -342,6 +407,7 @@ CopyProgressCallback TransferEngine::makeProviderProgressCallback() const
         if (reported.currentFileName)
             copy.currentFileName = reported.currentFileName;
         copy.arrivingItemCompletedBytes = reported.copiedBytes;
+        capToTotals(copy, beforeArriving);
         if (reporter)
             reporter(copy);
     };

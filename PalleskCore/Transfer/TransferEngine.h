@@ -23,7 +23,8 @@ namespace Pallesk {
 // into itself, asks when a name is taken, and copies or moves each item, with the provider's own copy and
 // move inside one provider and by streaming chunks between providers. It honours the job's pause gate,
 // cancellation and the bandwidth limiters, and reports progress (forced at item boundaries, otherwise at
-// most every 0.1 seconds).
+// most every 0.1 seconds; never past the pre-counted totals). A copy across providers that fails removes
+// the top-level folder it made; errors about an item written under its hidden name name the item itself.
 //
 // run() blocks and must run on the job's own thread, never the main thread; the job's cancellation token is
 // the thread's current one. One engine serves one run.
@@ -57,8 +58,12 @@ private:
 
     [[nodiscard]] bool isSameProvider() const;
     [[nodiscard]] bool shouldPreCount(const QList<FileItem>& items) const;
+    // The provider's own measure where it has one and does the transfer itself, else measure().
+    Counts measureTopLevel(const FileItem& item);
     Counts measure(const FileItem& item);
     void process(const FileItem& item);
+    // A move onto itself is done at once; a copy onto itself takes a numbered name.
+    void transferOntoItself(const FileItem& item);
     void countAsDone(const FileItem& item);
     void transferPlainly(const FileItem& item, const QString& destinationPath);
     void keepBoth(const FileItem& item);
@@ -101,6 +106,9 @@ private:
     QHash<QString, qint64> m_fileCountsByPath;
     std::optional<MonotonicClock::Instant> m_lastReportAt;
     qint64 m_completedBytesBeforeArrivingItem = 0;
+    // The top-level path a copy across providers is making, and whether it made the folder there.
+    QString m_streamingTargetPath;
+    bool m_madeStreamingTarget = false;
     // Source paths of a move across providers that stayed behind, and their names.
     QStringList m_keptAtSourcePaths;
     QStringList m_keptAtSourceNames;

@@ -32,6 +32,8 @@ void TransferEngine::copyByStreaming(const FileItem& item, const QString& destin
     }
     if (item.isDirectory) {
         m_request.destinationProvider->createFolder(destinationPath);
+        if (destinationPath == m_streamingTargetPath)
+            m_madeStreamingTarget = true;
         for (const auto& child : m_request.sourceProvider->contentsOfFolder(item.path)) {
             checkName(child.name);
             copyByStreaming(child, ProviderPath::join(destinationPath, child.name));

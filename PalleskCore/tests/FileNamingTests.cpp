@@ -1,3 +1,4 @@
+#include "AvailableName.h"
 #include "FileNaming.h"
 #include "FileSystemProviderError.h"
 #include "InMemoryProvider.h"

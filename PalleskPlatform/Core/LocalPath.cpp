@@ -140,6 +140,30 @@ QString displayText(const QString& path)
     return shown;
 }
 
+QString visibleText(const QString& path)
+{
+    const QString shown = displayText(path);
+    QString visible;
+    visible.reserve(shown.size());
+    for (const QChar character : shown) {
+        const char16_t unit = character.unicode();
+        const bool isBidiControl = unit == 0x061C || unit == 0x200E || unit == 0x200F ||
+                                   (unit >= 0x202A && unit <= 0x202E) || (unit >= 0x2066 && unit <= 0x2069);
+        if (unit < 0x20)
+            visible.append(QChar(char16_t(0x2400 + unit))); // the Control Pictures block
+        else if (unit == 0x7F)
+            visible.append(QChar(char16_t(0x2421)));
+        else if (unit >= 0x80 && unit <= 0x9F)
+            visible.append(QChar(char16_t(replacement)));
+        else if (isBidiControl)
+            visible.append(
+                QStringLiteral("\u27E8U+%1\u27E9").arg(int(unit), 4, 16, QLatin1Char('0')).toUpper());
+        else
+            visible.append(character);
+    }
+    return visible;
+}
+
 bool hasEscapedBytes(const QString& path)
 {
     for (qsizetype i = 0; i < path.size(); ++i) {

@@ -14,6 +14,11 @@ namespace LocalPath {
 [[nodiscard]] QByteArray toBytes(const QString& path);
 // The text shown to the user: escaped bytes appear as U+FFFD.
 [[nodiscard]] QString displayText(const QString& path);
+// displayText for a name or path in a single line of a view or header: control characters become visible
+// marks (C0 as the Control Pictures, so a line feed is "␊"; DEL as "␡"; C1 as U+FFFD), and so do the
+// bidirectional formatting characters, which would otherwise reorder what is shown ("⟨U+202E⟩"), so a name
+// always reads in the order of its characters.
+[[nodiscard]] QString visibleText(const QString& path);
 // True when the text holds escaped bytes.
 [[nodiscard]] bool hasEscapedBytes(const QString& path);
 

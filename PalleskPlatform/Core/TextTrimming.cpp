@@ -4,20 +4,24 @@ namespace Pallesk {
 
 namespace {
 
-bool isWhitespace(QChar character)
+bool isTrimmed(QChar character, TrimmedWhitespace rule)
 {
-    return character == QLatin1Char('\t') || character.category() == QChar::Separator_Space;
+    if (character == QLatin1Char('\t'))
+        return true;
+    if (rule == TrimmedWhitespace::spacesAndTabs)
+        return character == QLatin1Char(' ');
+    return character.category() == QChar::Separator_Space;
 }
 
 } // namespace
 
-QString trimmingWhitespaces(const QString& text)
+QString trimmingWhitespaces(const QString& text, TrimmedWhitespace rule)
 {
     qsizetype start = 0;
     qsizetype end = text.size();
-    while (start < end && isWhitespace(text.at(start)))
+    while (start < end && isTrimmed(text.at(start), rule))
         ++start;
-    while (end > start && isWhitespace(text.at(end - 1)))
+    while (end > start && isTrimmed(text.at(end - 1), rule))
         --end;
     return text.mid(start, end - start);
 }

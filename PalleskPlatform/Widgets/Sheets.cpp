@@ -63,6 +63,17 @@ QMessageBox* showAlert(QWidget* window, const Alert& alert, std::function<void(i
     return box;
 }
 
+QMessageBox* showApplicationAlert(Alert::Style style, const QString& message, const QString& informativeText,
+                                  QStringList buttons, std::function<void(int button)> completion)
+{
+    Alert alert;
+    alert.style = style;
+    alert.messageText = message;
+    alert.informativeText = informativeText;
+    alert.buttons = std::move(buttons);
+    return showAlert(nullptr, alert, std::move(completion));
+}
+
 QMessageBox* presentError(QWidget* window, const std::exception_ptr& error, std::function<void()> completion)
 {
     if (!error || isCancellation(error))

@@ -35,6 +35,10 @@ struct Alert {
 // box (owned by the window; deleted after it closes).
 QMessageBox* showAlert(QWidget* window, const Alert& alert, std::function<void(int button)> completion = {});
 
+// Shows an alert of the application, in no window (a modal box of its own), from its parts.
+QMessageBox* showApplicationAlert(Alert::Style style, const QString& message, const QString& informativeText,
+                                  QStringList buttons = {}, std::function<void(int button)> completion = {});
+
 // Shows an error as a sheet: its description as the message, its recovery suggestion below. A cancellation
 // shows nothing and answers null.
 QMessageBox* presentError(QWidget* window, const std::exception_ptr& error,

@@ -39,3 +39,24 @@ TEST(LocalPath, EscapedBytesShowAsReplacementCharacter)
     EXPECT_EQ(LocalPath::displayText(text), QStringLiteral("a\uFFFDb"));
     EXPECT_EQ(LocalPath::displayText(QStringLiteral("ok \U0001F600")), QStringLiteral("ok \U0001F600"));
 }
+
+TEST(LocalPath, VisibleTextMarksControlAndBidirectionalFormattingCharacters)
+{
+    struct Case {
+        QString text;
+        QString shown;
+    };
+    const Case cases[] = {
+        {QStringLiteral("line\nfeed"), QStringLiteral("line\u240Afeed")},
+        {QStringLiteral("tab\there"), QStringLiteral("tab\u2409here")},
+        {QStringLiteral("del\x7f"), QStringLiteral("del\u2421")},
+        {QStringLiteral("c1\u0085"), QStringLiteral("c1\uFFFD")},
+        {QStringLiteral("bidi-\u202Etxt.exe"), QStringLiteral("bidi-\u27E8U+202E\u27E9txt.exe")},
+        {QStringLiteral("\u2067isolate\u2069\u200F"),
+         QStringLiteral("\u27E8U+2067\u27E9isolate\u27E8U+2069\u27E9\u27E8U+200F\u27E9")},
+        {LocalPath::fromBytes("caf\xe9"), QStringLiteral("caf\uFFFD")},
+        {QStringLiteral("ok \u00e9 \U0001F600 \u05D0"), QStringLiteral("ok \u00e9 \U0001F600 \u05D0")},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LocalPath::visibleText(c.text), c.shown) << c.text.toStdString();
+}

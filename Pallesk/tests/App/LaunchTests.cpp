@@ -120,6 +120,21 @@ protected:
         return false;
     }
 
+    // Real keys to the running program's window.
+    void pressKeys(const QString& keys)
+    {
+        int status = -1;
+        const QByteArray ids = Testing::runProgram(
+            QStringLiteral("xdotool"),
+            {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+             QString::number(running->processId()), QStringLiteral("--name"), QStringLiteral(".")},
+            &status);
+        const QString window = QString::fromLatin1(ids.trimmed().split('\n').value(0));
+        Testing::runProgram(QStringLiteral("xdotool"),
+                            {QStringLiteral("windowactivate"), QStringLiteral("--sync"), window}, &status);
+        Testing::runProgram(QStringLiteral("xdotool"), {QStringLiteral("key"), keys}, &status);
+    }
+
     std::optional<PaneTabsState> savedTabs(const char* side)
     {
         QFile file(config + QStringLiteral("/com.wexfold.Pallesk.json"));
@@ -198,4 +213,26 @@ TEST_F(LaunchTest, OneRunningInstanceKeepsItsTabsAcrossLaunches)
     EXPECT_EQ(handOver({}), 0);
     QThread::msleep(500);
     EXPECT_EQ(windowCount(), 1);
+}
+
+TEST_F(LaunchTest, AFolderWithNamedPipesNeitherHangsTheWindowNorItsQuitting)
+{
+    const QString pipes = folder.makeFolder(QStringLiteral("places/pipes"));
+    for (const char* name : {"first.png", "second.pdf", "third.mp4"})
+        ASSERT_EQ(::mkfifo(QFile::encodeName(pipes + u'/' + QString::fromLatin1(name)).constData(), 0600), 0);
+    launch({pipes});
+    ASSERT_TRUE(waitForWindow());
+    // The list asks for its thumbnails as it is drawn; give the workers time to reach the pipes.
+    QThread::msleep(1000);
+
+    pressKeys(QStringLiteral("ctrl+q"));
+    QElapsedTimer timer;
+    timer.start();
+    ASSERT_TRUE(running->waitForFinished(10000)) << "still running after Ctrl+Q";
+    EXPECT_LT(timer.elapsed(), 2000);
+    EXPECT_EQ(running->exitStatus(), QProcess::NormalExit);
+
+    // Nothing of the first run holds the instance: the next launch opens its own window.
+    launch({pipes});
+    EXPECT_TRUE(waitForWindow());
 }

@@ -2,6 +2,14 @@
 
 #include "PromptResponder.h"
 #include "TemporaryFolder.h"
+#include "UniqueFd.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/un.h>
 
 #include <gtest/gtest.h>
 
@@ -17,7 +25,8 @@ struct RelayOutcome {
     QByteArray prompt;
 };
 
-RelayOutcome relay(const QStringList& arguments, const QByteArray& reply)
+RelayOutcome relay(const QStringList& arguments, const QByteArray& reply,
+                   const SSHAskpassClient::Limits& limits = {})
 {
     Testing::TemporaryFolder folder;
     const QString socket = folder.filePath(QStringLiteral("prompt.socket"));
@@ -25,7 +34,7 @@ RelayOutcome relay(const QStringList& arguments, const QByteArray& reply)
     EXPECT_TRUE(responder.isListening());
     ::testing::internal::CaptureStdout();
     RelayOutcome outcome;
-    outcome.status = SSHAskpassClient::run(arguments, {{socketVariable, socket}});
+    outcome.status = SSHAskpassClient::run(arguments, {{socketVariable, socket}}, limits);
     outcome.output = ::testing::internal::GetCapturedStdout();
     outcome.prompt = responder.receivedPrompt();
     return outcome;
@@ -77,4 +86,38 @@ TEST(SSHAskpassClient, NoAnswerPrintsNothing)
                   1);
         EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
     }
+}
+
+TEST(SSHAskpassClient, ASilentPeerAndAnOversizedReplyAreNoAnswer)
+{
+    // A socket that takes the connection and never answers: the time limit ends the wait.
+    Testing::TemporaryFolder folder;
+    const QString path = folder.filePath(QStringLiteral("silent.socket"));
+    const UniqueFd silent(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray bytes = QFile::encodeName(path);
+    std::memcpy(address.sun_path, bytes.constData(), size_t(bytes.size()));
+    ASSERT_EQ(::bind(silent.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(silent.get(), 4), 0);
+    SSHAskpassClient::Limits limits;
+    limits.timeout = std::chrono::milliseconds(300);
+    QElapsedTimer timer;
+    timer.start();
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(SSHAskpassClient::run({QStringLiteral("pallesk"), QStringLiteral("Password:")},
+                                    {{socketVariable, path}}, limits),
+              1);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    EXPECT_LT(timer.elapsed(), 5000);
+
+    // A reply longer than the cap is never buffered whole or printed.
+    limits = {};
+    limits.maximumReply = 64 * 1024;
+    const auto oversized = relay({QStringLiteral("pallesk")}, '+' + QByteArray(1024 * 1024, 'a'), limits);
+    EXPECT_EQ(oversized.status, 1);
+    EXPECT_EQ(oversized.output, "");
+    const auto fits = relay({QStringLiteral("pallesk")}, '+' + QByteArray(60 * 1024, 'a'), limits);
+    EXPECT_EQ(fits.status, 0);
+    EXPECT_EQ(fits.output.size(), size_t(60 * 1024 + 1));
 }

@@ -10,6 +10,7 @@
 #include "FolderViewOptionsStore.h"
 #include "LocalFileSystemProvider.h"
 #include "PaneCommandBridge.h"
+#include "PaneCommandSet.h"
 #include "PaneCommands.h"
 #include "PaneController.h"
 #include "PaneFileCommands.h"
@@ -131,4 +132,59 @@ TEST_F(PaneCommandBridgeTest, ThePaneListViewCarriesTheCommands)
     auto* field = bridge->fileCommands().renameEditor().field();
     EXPECT_EQ(field->parentWidget(), table->viewport()) << "over the name cell of the list";
     EXPECT_EQ(field->text(), "untitled folder");
+}
+
+namespace {
+
+// A command set of a feature: one command, enabled while allowed is set, with its own context-menu entry.
+class GreetingCommands final : public PaneCommandSet {
+public:
+    GreetingCommands(QString id, int& performed, bool& allowed)
+        : m_id(std::move(id)), m_performed(performed), m_allowed(allowed)
+    {}
+    bool handles(const QString& id) const override { return id == m_id; }
+    std::optional<bool> isEnabled(const QString&) const override { return m_allowed; }
+    void perform(const Command&) override { ++m_performed; }
+    QList<ContextMenuEntry> contextMenuEntries() const override
+    {
+        return {ContextMenuEntry::command("Greet", m_id)};
+    }
+
+private:
+    QString m_id;
+    int& m_performed;
+    bool& m_allowed;
+};
+
+} // namespace
+
+TEST_F(PaneCommandBridgeTest, RegisteredCommandSetsServeThePanesOfTheirScheme)
+{
+    int performed = 0;
+    bool allowed = false;
+    for (const auto& [name, scheme] :
+         {std::pair{"greet-file", "FILE"}, std::pair{"greet-elsewhere", "elsewhere"}}) {
+        const QString id = QString::fromLatin1(name);
+        PaneCommandSets::add({id, QString::fromLatin1(scheme), [&, id](PaneCommandHost&) {
+                                  return std::make_unique<GreetingCommands>(id, performed, allowed);
+                              }});
+    }
+    BridgedPane pane(local, folder.path(), defaults, viewOptions, recentFolders, transfers.queue());
+    PaneCommandSets::remove("greet-file");
+    PaneCommandSets::remove("greet-elsewhere");
+    ASSERT_TRUE(pane.waitForRows(0));
+
+    EXPECT_FALSE(pane.controller.respondsToCommand("greet-elsewhere")) << "the set of another scheme";
+    EXPECT_FALSE(pane.controller.validateAction("greet-file")) << "the set decides";
+    allowed = true;
+    EXPECT_TRUE(pane.controller.validateAction("greet-file"));
+    pane.send("greet-file");
+    EXPECT_EQ(performed, 1);
+    EXPECT_TRUE(pane.controller.validateAction(C::newFolder)) << "the pane's own rules still hold";
+
+    pane.bridge->contextMenu().rebuild(nullptr, -1);
+    const auto actions = pane.bridge->contextMenu().menu()->actions();
+    ASSERT_GE(actions.size(), 2);
+    EXPECT_TRUE(actions.at(actions.size() - 2)->isSeparator());
+    EXPECT_EQ(actions.last()->text(), "Greet");
 }

@@ -6,6 +6,7 @@
 #include "Defaults.h"
 #include "FolderViewOptionsStore.h"
 #include "LocalFileSystemProvider.h"
+#include "LocalPath.h"
 #include "NotificationCenter.h"
 #include "OpenWithApplications.h"
 #include "PaneChecksumCommands.h"
@@ -19,11 +20,14 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QMimeData>
+
 #include <QFile>
 #include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <unistd.h>
 
 #include <QTest>
 
@@ -140,6 +144,33 @@ TEST_F(PaneMenuCommandsTest, CopyChecksumOfThreeFilesGivesAListThatSha256sumAcce
                        folder.filePath("list.sha256") + "'"),
               0)
         << list.toStdString();
+}
+
+TEST_F(PaneMenuCommandsTest, CopyPathAndTheChecksumListKeepNamesThatAreNotUtf8ByteForByte)
+{
+    if (!hasProgram("sha256sum"))
+        GTEST_SKIP() << "sha256sum is not installed";
+    const QByteArray files = LocalPath::toBytes(folder.makeFolder("files"));
+    ASSERT_EQ(runShell("printf one > \"$(printf '" + LocalPath::fromBytes(files) + "/caf\\351')\""), 0);
+    folder.write("files/plain", "two");
+    auto pane = makePane(folder.filePath("files"));
+    ASSERT_TRUE(pane->waitForRows(2));
+    const auto plainText = [] { return QApplication::clipboard()->mimeData()->data("text/plain"); };
+
+    selectNames(*pane, {LocalPath::fromBytes("caf\xe9"), "plain"});
+    pane->send(C::copyPath);
+    EXPECT_EQ(plainText(), files + "/caf\xe9\n" + files + "/plain");
+
+    sendChecksum(*pane, 2);
+    ASSERT_TRUE(
+        waitUntil([&] { return pane->controller.status().text == "Copied the 2 SHA-256 checksums"; }));
+    const QByteArray list = plainText();
+    EXPECT_TRUE(list.contains("  caf\xe9\n")) << list.toStdString();
+    folder.write("list.sha256", list);
+    EXPECT_EQ(runShell("cd '" + folder.filePath("files") + "' && sha256sum --quiet -c '" +
+                       folder.filePath("list.sha256") + "'"),
+              0);
+    ::unlink(files + "/caf\xe9"); // QTemporaryDir cannot remove names that are not UTF-8
 }
 
 TEST_F(PaneMenuCommandsTest, OneFileWithItsChecksumOnTheClipboardIsCompared)

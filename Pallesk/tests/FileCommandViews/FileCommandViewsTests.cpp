@@ -1,4 +1,5 @@
 #include "ChecksumsSectionView.h"
+#include "FinderTagColors.h"
 #include "LocalFileSystemProvider.h"
 #include "TagMenuItemView.h"
 #include "TemplateMenuController.h"
@@ -60,6 +61,18 @@ TEST(TagMenuItemViewTest, AppliedTagsOfferRemovalAndAClickClosesTheMenuOnce)
     EXPECT_FALSE(menu.isVisible());
     ASSERT_EQ(clicked.size(), 1);
     EXPECT_EQ(clicked.first(), (FileTag{"Red", FileTagColor::red}));
+}
+
+TEST(TagMenuItemViewTest, TheMenuRowAndTheListDotShowTheSameColour)
+{
+    for (const auto color :
+         {FileTagColor::gray, FileTagColor::green, FileTagColor::purple, FileTagColor::blue,
+          FileTagColor::yellow, FileTagColor::red, FileTagColor::orange}) {
+        const QImage row = TagMenuItemView::circleImage(color, false).toImage();
+        const auto dot = FinderTagColors::makeTagDotsImage({{"Tag", color}}, 12, Qt::white, Qt::black);
+        ASSERT_TRUE(dot);
+        EXPECT_EQ(row.pixelColor(8, 8), dot->pixelColor(6, 6)) << FinderTagColors::label(color).toStdString();
+    }
 }
 
 TEST(TagMenuItemViewTest, CirclesAreFilledWithTheTagColour)

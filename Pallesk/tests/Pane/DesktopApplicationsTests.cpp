@@ -7,6 +7,9 @@
 #include <QFile>
 #include <QTest>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 using namespace Pallesk;
@@ -137,4 +140,30 @@ TEST_F(DesktopApplicationsTest, AProgramThatCannotStartIsAnError)
 {
     EXPECT_THROW(DesktopApplications::launch({"/no/such/program"}), GenericError);
     EXPECT_THROW(DesktopApplications::launch({}), GenericError);
+}
+
+TEST_F(DesktopApplicationsTest, TypesItemsWithoutContentsByTheirModeAndNeverWaitsOnAPipe)
+{
+    const QString pdf = data.write("paper.pdf", "%PDF-1.4\n");
+    const QString script = data.write("run", "#!/bin/sh\necho hi\n");
+    const QString pipe = data.filePath("pipe.pdf");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString link = data.filePath("link.pdf");
+    ASSERT_EQ(::symlink("pipe.pdf", QFile::encodeName(link).constData()), 0);
+    struct Case {
+        QString path;
+        const char* type;
+    };
+    const Case cases[] = {
+        {pdf, "application/pdf"},
+        {script, "application/x-shellscript"},
+        {pipe, "inode/fifo"},
+        {link, "inode/fifo"},
+        {data.makeFolder("folder.pdf"), "inode/directory"},
+        {QStringLiteral("/dev/null"), "inode/chardevice"},
+        {data.filePath("missing.pdf"), "application/pdf"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DesktopApplications::mimeTypeOf(c.path), QString::fromLatin1(c.type))
+            << c.path.toStdString();
 }

@@ -74,3 +74,27 @@ TEST(FileTypeResolver, NormalisesReportedTypes)
     EXPECT_EQ(FileTypeResolver::normalizedMimeName(";  ;image/PNG"), QStringLiteral("image/png"));
     EXPECT_EQ(FileTypeResolver::normalizedMimeName(""), QString());
 }
+
+TEST(FileTypeResolver, PipesSocketsDevicesAndBrokenLinksAreTheirOwnKind)
+{
+    FileTypeResolver resolver;
+    struct Case {
+        const char* name;
+        const char* contentType;
+        const char* kind;
+    };
+    // The name's extension does not make a pipe a document.
+    const Case cases[] = {
+        {"pipe.pdf", "inode/fifo", "Pipe"},
+        {"socket", "inode/socket", "Socket"},
+        {"tty", "inode/chardevice", "Character device"},
+        {"disk", "inode/blockdevice", "Block device"},
+        {"gone.txt", "inode/symlink", "Symbolic link"},
+    };
+    for (const auto& c : cases) {
+        FileItem item = fileItem(QStringLiteral("/data/") + QLatin1String(c.name));
+        item.contentType = QString::fromLatin1(c.contentType);
+        EXPECT_EQ(resolver.contentType(item).name(), QString::fromLatin1(c.contentType)) << c.name;
+        EXPECT_EQ(resolver.kindName(item), QString::fromLatin1(c.kind)) << c.name;
+    }
+}

@@ -63,12 +63,28 @@ TEST_F(PaneRefreshTest, ARefreshDuringAnInlineRenameWaitsForItsEnd)
     EXPECT_EQ(provider->listingRequests().size(), before + 1);
 }
 
-TEST_F(PaneRefreshTest, ChangesWhileALoadRunsAreDropped)
+TEST_F(PaneRefreshTest, AChangeWhileALoadRunsListsTheFolderAgainWhenItLands)
 {
+    // The listing read the folder before "two" arrived: once it lands, the folder is listed again.
     pane->navigate(shown, NavigationIntent::reload());
     ASSERT_TRUE(waitForListing(shown));
     pane->folderDidChange();
-    answer(shown, {});
+    pane->folderDidChange();
+    const int requests = int(provider->listingRequests().size());
+    provider->completeListing(shown, {fileItem(shown + "/one")});
+    ASSERT_TRUE(waitUntil([&] { return provider->listingRequests().size() == requests + 1; }));
+    ASSERT_TRUE(waitForListing(shown));
+    answer(shown, {fileItem(shown + "/one"), fileItem(shown + "/two")});
+    EXPECT_EQ(rowPaths().size(), 2);
+    QTest::qWait(20);
+    EXPECT_TRUE(provider->pendingListings().isEmpty()) << "one more listing, not one per change";
+
+    // A change of the folder being left does not list the next one twice.
+    const QString next = disk.makeFolder("next");
+    pane->navigate(next, NavigationIntent::visit());
+    ASSERT_TRUE(waitForListing(next));
+    pane->folderDidChange();
+    answer(next, {});
     QTest::qWait(20);
     EXPECT_TRUE(provider->pendingListings().isEmpty());
 }

@@ -119,6 +119,34 @@ TEST_F(PaneRowsTest, HeaderClicksSortAndAreRememberedPerFolder)
     EXPECT_FALSE(viewOptions.entry("/s", provider->id()));
 }
 
+TEST_F(PaneRowsTest, ALargeFolderIsSortedOffTheMainThreadKeepingTheSelection)
+{
+    // 100,000 names: the header click returns before the rows change, and the sorted rows land later.
+    const auto items = numberedFiles("/big", 100'000, QStringLiteral("n"));
+    startAt("/big", items);
+    ASSERT_EQ(rowPaths().first(), QStringLiteral("/big/n000"));
+    pane->selectItem("/big/n123");
+    QList<int> scrolled;
+    QObject::connect(pane.get(), &PaneController::scrollToRowRequested,
+                     [&](int row) { scrolled.append(row); });
+
+    pane->headerClicked(ListColumn::name);
+    EXPECT_EQ(pane->sortOrder(), (FileSortOrder{FileSortField::name, false}));
+    EXPECT_EQ(rowPaths().first(), QStringLiteral("/big/n000")) << "sorted on the main thread";
+    ASSERT_TRUE(waitUntil([&] { return rowPaths().first() == QStringLiteral("/big/n99999"); }));
+    EXPECT_EQ(rowPaths().last(), QStringLiteral("/big/n000"));
+    EXPECT_EQ(pane->selectedPaths(), QSet<QString>{"/big/n123"});
+    EXPECT_EQ(scrolled, QList<int>{100'000 - 1 - 123});
+
+    // A sort overtaken by a newer one never lands.
+    pane->headerClicked(ListColumn::name);
+    pane->headerClicked(ListColumn::size);
+    ASSERT_TRUE(waitUntil([&] { return pane->selectedRows() != QList<int>{100'000 - 1 - 123}; }));
+    QTest::qWait(50);
+    EXPECT_EQ(pane->sortOrder(), (FileSortOrder{FileSortField::size, true}));
+    EXPECT_EQ(pane->selectedPaths(), QSet<QString>{"/big/n123"});
+}
+
 TEST_F(PaneRowsTest, ArrangeByKeepsTheDirectionAndUnknownKeysChangeNothing)
 {
     startAt("/s", {fileItem("/s/a", 1), fileItem("/s/b", 2)});

@@ -472,6 +472,26 @@ TEST_F(PaneViewTest, NamesThatAreNotUtf8ShowAReplacementCharacterAndKeepTheirByt
               LocalPath::toBytes(disk.path()) + "/" + rawName);
 }
 
+TEST_F(PaneViewTest, LineFeedsAndBidirectionalControlsInNamesShowAsMarksOnOneLine)
+{
+    const auto source = makeProvider();
+    auto* pane = addPane(source, QStringLiteral("/f"),
+                         {fileItem(QStringLiteral("/f/a line\nfeed")), fileItem(QStringLiteral("/f/b plain")),
+                          fileItem(QStringLiteral("/f/c bidi-\u202Etxt.exe"))});
+    auto* table = pane->tableView();
+    const auto shown = [&](int row) { return table->model()->index(row, 0).data().toString(); };
+    EXPECT_EQ(shown(0), QStringLiteral("a line\u240Afeed"));
+    EXPECT_EQ(shown(2), QStringLiteral("c bidi-\u27E8U+202E\u27E9txt.exe"));
+    // The name drawn needs no more height than any other row's.
+    const QFontMetrics metrics(table->font());
+    EXPECT_EQ(metrics.boundingRect(QRect(0, 0, 1000, 1000), Qt::AlignLeft, shown(0)).height(),
+              metrics.boundingRect(QRect(0, 0, 1000, 1000), Qt::AlignLeft, shown(1)).height());
+    EXPECT_EQ(table->visualRect(table->model()->index(0, 0)).height(),
+              table->visualRect(table->model()->index(1, 0)).height());
+    // The item keeps its real name.
+    EXPECT_EQ(pane->items().first().name, QStringLiteral("a line\nfeed"));
+}
+
 TEST_F(PaneViewTest, TypeSelectMatchesShownNamesWhateverTheSortColumn)
 {
     auto source = makeProvider();

@@ -16,13 +16,14 @@ TEST(ShellInput, DirectoryChangeClearsTheLineAndQuotesThePath)
                                  "\x27/tmp/it\x27\x5C\x27\x27s\x27\x0D"));
 }
 
-TEST(ShellInput, DirectoryChangeTypesUndecodableBytesAsTheyAre)
+TEST(ShellInput, DirectoryChangeTypesANameThatIsNotUtf8AsAsciiEscapes)
 {
-    // A name holding the byte 0xFF (not UTF-8) is typed with that byte.
-    const QString path = LocalPath::fromBytes(QByteArray("/tmp/x\xFFy"));
+    // The line editor would drop the lone byte 0xE9; as $'…' escapes the shell gets every byte back, the
+    // quote, the backslash and the valid "é" (C3 A9) of the same path included.
+    const QString path = LocalPath::fromBytes(QByteArray("/tmp/it's caf\xE9 \\ \xC3\xA9"));
     const auto input = ShellInput::directoryChange(path);
     ASSERT_TRUE(input.has_value());
-    EXPECT_TRUE(input->contains(QByteArray("'/tmp/x\xFFy'")));
+    EXPECT_EQ(*input, QByteArray("\x05\x15 cd -- $'/tmp/it\\'s caf\\351 \\\\ \\303\\251'\r"));
 }
 
 TEST(ShellInput, PathsWithControlCharactersAreNeverTyped)

@@ -1,5 +1,6 @@
 #include "TerminalShell.h"
 
+#include "LocalPath.h"
 #include "ShellLaunch.h"
 
 #include "TemporaryFolder.h"
@@ -9,6 +10,9 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -99,6 +103,16 @@ protected:
         return text.mid(start, text.indexOf(QStringLiteral(">"), start) - start);
     }
 
+    // The shell's working directory as the system knows it, byte for byte.
+    QByteArray shellWorkingDirectory() const
+    {
+        const QByteArray link =
+            "/proc/" + QByteArray::number(shell->session().process().processId()) + "/cwd";
+        QByteArray target(4096, Qt::Uninitialized);
+        const ssize_t length = ::readlink(link.constData(), target.data(), target.size());
+        return length > 0 ? target.left(length) : QByteArray();
+    }
+
     Testing::TemporaryFolder folder;
     QString home;
     QByteArray savedHome;
@@ -170,6 +184,36 @@ TEST_F(TerminalShellTest, AFolderWithAControlCharacterIsNotTyped)
     shell->paneDidChangeFolder(second, true);
     EXPECT_FALSE(shell->pausedFolderPath().has_value());
     EXPECT_EQ(workingDirectory(), second);
+}
+
+TEST_F(TerminalShellTest, AFolderWhoseNameIsNotUtf8IsReachedByteForByte)
+{
+    // "caf" beside "caf\xE9": a lost byte would land the shell in the wrong folder without a word.
+    folder.makeFolder(QStringLiteral("caf"));
+    const QString odd = LocalPath::fromBytes(LocalPath::toBytes(folder.path()) + "/caf\xE9");
+    ASSERT_EQ(::mkdir(LocalPath::toBytes(odd).constData(), 0700), 0);
+    shell->paneDidChangeFolder(first, true);
+    ASSERT_TRUE(waitUntilReady());
+
+    shell->paneDidChangeFolder(odd, true);
+    ASSERT_TRUE(waitUntilReady());
+    EXPECT_EQ(shellWorkingDirectory(), LocalPath::toBytes(odd));
+    QTest::qWait(400);
+    EXPECT_FALSE(shell->folderLabelText().contains(QStringLiteral("(not followed)")))
+        << shell->folderLabelText().toStdString();
+
+    // A folder the user moves to by hand is not the one the header names: it says so.
+    type("cd /\r");
+    ASSERT_TRUE(waitUntilReady());
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return shell->folderLabelText().endsWith(QStringLiteral(" (not followed)")); },
+                        timeoutMilliseconds))
+        << shell->folderLabelText().toStdString();
+    shell->paneDidChangeFolder(second, true);
+    ASSERT_TRUE(waitUntilReady());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shell->folderLabelText() == second; }, timeoutMilliseconds))
+        << shell->folderLabelText().toStdString();
+    ::rmdir(LocalPath::toBytes(odd).constData()); // QTemporaryDir cannot remove names that are not UTF-8
 }
 
 TEST_F(TerminalShellTest, ARunningCommandHoldsOffFollowingUntilItEnds)

@@ -1,6 +1,7 @@
 #include "ThumbnailCache.h"
 #include "ThumbnailMaker.h"
 #include "ThumbnailService.h"
+#include "VideoFrameReader.h"
 
 #include "CancellationToken.h"
 #include "Error.h"
@@ -9,6 +10,9 @@
 
 #include <QSignalSpy>
 #include <QTimeZone>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -125,6 +129,23 @@ TEST_F(ThumbnailMakerTest, FilesWithoutAPictureHaveNoThumbnail)
     const QString dir = folder.makeFolder("folder.png");
     for (const QString& path : {text, broken, fakePdf, dir, folder.filePath("missing.jpg")})
         EXPECT_FALSE(ThumbnailMaker::make(path, 64)) << path.toStdString();
+}
+
+TEST_F(ThumbnailMakerTest, NamedPipesAndDevicesAreNeverOpenedForAPicture)
+{
+    // Without a writer, opening a pipe for reading waits forever; the maker answers at once instead.
+    QStringList paths{QStringLiteral("/dev/zero")};
+    for (const char* name : {"pipe.png", "pipe.pdf", "pipe.mp4"}) {
+        paths.append(folder.filePath(QString::fromLatin1(name)));
+        ASSERT_EQ(::mkfifo(QFile::encodeName(paths.last()).constData(), 0600), 0);
+    }
+    paths.append(folder.filePath("link.png"));
+    ASSERT_EQ(::symlink("pipe.png", QFile::encodeName(paths.last()).constData()), 0);
+    for (const QString& path : std::as_const(paths)) {
+        EXPECT_EQ(ThumbnailMaker::kindOf(path), ThumbnailMaker::Kind::none) << path.toStdString();
+        EXPECT_FALSE(ThumbnailMaker::make(path, 64)) << path.toStdString();
+        EXPECT_FALSE(VideoFrameReader::picture(path, 64)) << path.toStdString();
+    }
 }
 
 TEST_F(ThumbnailMakerTest, ReadsAVideoFrameAndAnAudioCoverWithFfmpeg)

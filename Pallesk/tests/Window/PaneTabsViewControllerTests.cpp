@@ -1,13 +1,21 @@
 #include "PaneTabsViewController.h"
 
 #include "CommandItem.h"
+#include "LocalPath.h"
 #include "PaneViewController.h"
 #include "PlatformWords.h"
 #include "TemporaryFolder.h"
 #include "WindowTestSupport.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QMainWindow>
+#include <QMenu>
+#include <QMimeData>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -239,6 +247,20 @@ TEST_F(PaneTabsTest, TheContextMenuSelectsItsTabAndFitsTheProvider)
                            QStringLiteral("Move Tab to Other Pane"), QStringLiteral("Close Tab"),
                            QStringLiteral("Close Other Tabs"), QStringLiteral("Close Tabs to the Right")}));
     EXPECT_FALSE(tabs->makeTabMenu(3));
+}
+
+TEST_F(PaneTabsTest, ATabOfAFolderNamedInBytesCopiesItsPathByteForByteAndShowsMarks)
+{
+    const QString odd = LocalPath::fromBytes(LocalPath::toBytes(folder.path()) + "/caf\xe9\xe2\x80\xae");
+    ASSERT_EQ(::mkdir(LocalPath::toBytes(odd).constData(), 0700), 0);
+    PaneTabsViewController tabs({makeLocalPane(odd)}, 0);
+    EXPECT_EQ(tabs.panes().first()->folderName(odd), QStringLiteral("caf\uFFFD\u27E8U+202E\u27E9"));
+    auto menu = tabs.makeTabMenu(0);
+    ASSERT_TRUE(menu);
+    menu->actions().first()->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->mimeData()->data(QStringLiteral("text/plain")),
+              LocalPath::toBytes(odd));
+    ::rmdir(LocalPath::toBytes(odd).constData()); // QTemporaryDir cannot remove names that are not UTF-8
 }
 
 TEST_F(PaneTabsTest, ATabClosedAfterItsQuestionIsTheOneAskedAbout)

@@ -1,11 +1,17 @@
 #include "WindowTestSupport.h"
 
 #include "LocalFileSystemProvider.h"
+#include "MainWindowCommands.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 
 namespace Pallesk::Testing {
+
+namespace {
+// Windows made by the tests get their menu bar and toolbar as the application's do.
+const bool windowMenusInstalled = (installWindowMenus(), true);
+} // namespace
 
 PaneViewController* makeLocalPane(const QString& path, FileViewMode mode)
 {

@@ -11,9 +11,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <thread>
 #include <unistd.h>
 
 namespace Pallesk::Testing {
@@ -233,6 +238,141 @@ TEST_F(LocalCopy, AMissingSourceOrDestinationFolderIsNotFound)
     error = providerErrorOf(
         [&] { provider.copyItem(at(QStringLiteral("file")), at(QStringLiteral("nowhere/copy"))); });
     EXPECT_EQ(error.kind(), Kind::notFound);
+}
+
+} // namespace Pallesk::Testing
+
+namespace Pallesk::Testing {
+
+// A 1 GiB file with three data bytes, copied inside a folder, keeps its holes: the same data spans, the same
+// size and bytes, and hardly any blocks.
+TEST_F(LocalCopy, SparseFilesKeepTheirHoles)
+{
+    constexpr qint64 gibibyte = 1024 * 1024 * 1024;
+    const QList<QPair<qint64, QByteArray>> data{{0, "a"}, {gibibyte / 2, "b"}, {gibibyte - 1, "c"}};
+    folder.makeFolder(QStringLiteral("tree"));
+    writeSparseFile(at(QStringLiteral("tree/sparse")), gibibyte, data);
+    writeSparseFile(at(QStringLiteral("tree/trailing-hole")), 8 * 1024 * 1024, {{0, "head"}});
+    const auto before = allocatedBytes(at(QStringLiteral("tree/sparse")));
+    ASSERT_LT(before, 1024 * 1024) << "the test folder's file system keeps no holes";
+
+    QList<CopyProgress> reports;
+    provider.copyItem(at(QStringLiteral("tree")), at(QStringLiteral("copy")),
+                      [&](const CopyProgress& progress) { reports.append(progress); });
+
+    for (const auto* name : {"sparse", "trailing-hole"}) {
+        const auto original = at(QStringLiteral("tree/") + QLatin1String(name));
+        const auto copy = at(QStringLiteral("copy/") + QLatin1String(name));
+        EXPECT_EQ(QFileInfo(copy).size(), QFileInfo(original).size()) << name;
+        EXPECT_EQ(dataSpans(copy), dataSpans(original)) << name;
+        EXPECT_LE(allocatedBytes(copy), allocatedBytes(original)) << name;
+    }
+    QFile copy(at(QStringLiteral("copy/sparse")));
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    for (const auto& [offset, bytes] : data) {
+        copy.seek(offset);
+        EXPECT_EQ(copy.read(bytes.size()), bytes);
+    }
+    ASSERT_FALSE(reports.isEmpty());
+    EXPECT_EQ(reports.last().copiedBytes, gibibyte + 8 * 1024 * 1024);
+}
+
+// Hard links inside the copied tree stay linked to each other, as cp -a keeps them, and their data counts
+// once.
+TEST_F(LocalCopy, HardLinksInsideTheTreeStayLinkedAndCountOnce)
+{
+    folder.write(QStringLiteral("tree/first"), randomBytes(5000, 3));
+    folder.write(QStringLiteral("tree/alone"), randomBytes(700, 4));
+    folder.write(QStringLiteral("outside"), "outside");
+    folder.makeFolder(QStringLiteral("tree/sub"));
+    for (const auto& [target, name] :
+         {std::pair{"tree/first", "tree/sub/second"}, std::pair{"tree/first", "tree/third"},
+          std::pair{"outside", "tree/linked-outside"}})
+        ASSERT_EQ(::link(LocalPath::toBytes(at(QLatin1String(target))).constData(),
+                         LocalPath::toBytes(at(QLatin1String(name))).constData()),
+                  0);
+
+    QList<CopyProgress> reports;
+    provider.copyItem(at(QStringLiteral("tree")), at(QStringLiteral("copy")),
+                      [&](const CopyProgress& progress) { reports.append(progress); });
+
+    const auto statusOf = [&](const char* name) {
+        struct stat status {};
+        EXPECT_EQ(::lstat(LocalPath::toBytes(at(QLatin1String(name))).constData(), &status), 0) << name;
+        return status;
+    };
+    const auto first = statusOf("copy/first");
+    EXPECT_EQ(first.st_nlink, 3u);
+    EXPECT_EQ(statusOf("copy/sub/second").st_ino, first.st_ino);
+    EXPECT_EQ(statusOf("copy/third").st_ino, first.st_ino);
+    EXPECT_EQ(statusOf("copy/alone").st_nlink, 1u);
+    // A link whose other name lies outside the tree has nothing to be linked to.
+    EXPECT_EQ(statusOf("copy/linked-outside").st_nlink, 1u);
+    EXPECT_EQ(fileContents(at(QStringLiteral("copy/third"))), randomBytes(5000, 3));
+    ASSERT_FALSE(reports.isEmpty());
+    EXPECT_EQ(reports.last().copiedBytes, 5000 + 700 + 7);
+    EXPECT_EQ(reports.last().copiedFiles, 5);
+}
+
+// A file swapped for a FIFO between the look-up and the open must neither block the copy in open() (where
+// cancellation cannot reach it) nor be copied as something it is not. The swap races the copies, each of
+// which lists the source and then opens it; a copy that waits is woken by a writer after a while and fails
+// the test.
+TEST_F(LocalCopy, AFileSwappedForAPipeNeverBlocksTheCopy)
+{
+    folder.write(QStringLiteral("swapping"), "regular contents");
+    folder.makeFolder(QStringLiteral("copies"));
+    ASSERT_EQ(::mkfifo(LocalPath::toBytes(at(QStringLiteral("pipe"))).constData(), 0600), 0);
+    const auto swapping = LocalPath::toBytes(at(QStringLiteral("swapping")));
+    const auto pipe = LocalPath::toBytes(at(QStringLiteral("pipe")));
+    std::atomic<bool> copying{true};
+    std::thread swapper([&] {
+        while (copying.load())
+            (void)::renameat2(AT_FDCWD, swapping.constData(), AT_FDCWD, pipe.constData(), RENAME_EXCHANGE);
+    });
+    std::atomic<int> finished{0};
+    std::atomic<bool> blocked{false};
+    int refused = 0;
+    std::thread copier([&] {
+        // Until the swap has fallen between the look-up and the open a few times.
+        for (int i = 0; i < 20000 && refused < 3 && !blocked.load(); ++i) {
+            const auto copy = at(QStringLiteral("copies/%1").arg(i));
+            try {
+                provider.copyItem(at(QStringLiteral("swapping")), copy);
+                if (QFileInfo(copy).isFile()) {
+                    EXPECT_EQ(fileContents(copy), QByteArray("regular contents"));
+                }
+            } catch (const FileSystemProviderError& error) {
+                EXPECT_EQ(error.kind(), Kind::operationFailed);
+                EXPECT_FALSE(exists(QStringLiteral("copies/%1").arg(i)));
+                ++refused;
+            }
+            ++finished;
+        }
+        copying = false;
+    });
+    auto lastProgressAt = std::chrono::steady_clock::now();
+    for (int lastSeen = 0; copying.load();) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        const auto now = std::chrono::steady_clock::now();
+        if (finished.load() != lastSeen) {
+            lastSeen = finished.load();
+            lastProgressAt = now;
+        } else if (now - lastProgressAt > std::chrono::seconds(5)) {
+            // A copy waits in open() for a writer of the pipe: give it one.
+            blocked = true;
+            lastProgressAt = now;
+            for (const auto& name : {swapping, pipe}) {
+                const int writer = ::open(name.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                if (writer >= 0)
+                    ::close(writer);
+            }
+        }
+    }
+    copier.join();
+    swapper.join();
+    EXPECT_FALSE(blocked.load()) << "a copy waited in open() on a pipe";
+    EXPECT_EQ(refused, 3) << "the swap fell between the look-up and the open too rarely";
 }
 
 } // namespace Pallesk::Testing

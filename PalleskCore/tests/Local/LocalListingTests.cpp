@@ -4,6 +4,7 @@
 #include "PlatformWords.h"
 #include "ProviderPath.h"
 #include "TemporaryFolder.h"
+#include "UniqueFd.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,10 +12,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <thread>
 #include <unistd.h>
 
@@ -73,6 +77,7 @@ TEST_F(LocalListing, EntriesDescribeThemselvesNotTheirTargets)
         bool isSymbolicLink;
         bool isHidden;
         std::optional<qint64> size;
+        std::optional<QString> contentType = std::nullopt;
     };
     const QList<Expected> expected{
         {QStringLiteral("empty"), false, false, false, 0},
@@ -80,7 +85,7 @@ TEST_F(LocalListing, EntriesDescribeThemselvesNotTheirTargets)
         {QStringLiteral(".hidden"), false, false, true, 1},
         {QStringLiteral("sub"), true, false, false, std::nullopt},
         {QStringLiteral("to-sub"), true, true, false, 3},
-        {QStringLiteral("broken"), false, true, false, 7},
+        {QStringLiteral("broken"), false, true, false, 7, QStringLiteral("inode/symlink")},
     };
     for (const auto& entry : expected) {
         SCOPED_TRACE(entry.name.toStdString());
@@ -92,10 +97,38 @@ TEST_F(LocalListing, EntriesDescribeThemselvesNotTheirTargets)
         EXPECT_EQ(item->sizeInBytes, entry.size);
         EXPECT_FALSE(item->isPackage);
         EXPECT_FALSE(item->cloudStatus.has_value());
-        EXPECT_FALSE(item->contentType.has_value());
+        EXPECT_EQ(item->contentType, entry.contentType);
         EXPECT_TRUE(item->modifiedAt.has_value());
         EXPECT_EQ(item->path, ProviderPath::join(folder.path(), entry.name));
     }
+}
+
+TEST_F(LocalListing, PipesSocketsAndDevicesHaveTheirInodeTypes)
+{
+    const QByteArray base = LocalPath::toBytes(folder.path());
+    ASSERT_EQ(::mkfifo(base + "/pipe.txt", 0600), 0);
+    ASSERT_EQ(::symlink("pipe.txt", base + "/to-pipe"), 0);
+    ASSERT_EQ(::symlink("/dev/null", base + "/to-null"), 0);
+    const UniqueFd socket(::socket(AF_UNIX, SOCK_STREAM, 0));
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray socketPath = base + "/socket";
+    ASSERT_LT(size_t(socketPath.size()), sizeof(address.sun_path));
+    std::memcpy(address.sun_path, socketPath.constData(), socketPath.size());
+    ASSERT_EQ(::bind(socket.get(), reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+
+    const auto items = provider.contentsOfFolder(folder.path());
+    const QHash<QString, QString> expected{
+        {QStringLiteral("pipe.txt"), QStringLiteral("inode/fifo")},
+        {QStringLiteral("to-pipe"), QStringLiteral("inode/fifo")},
+        {QStringLiteral("to-null"), QStringLiteral("inode/chardevice")},
+        {QStringLiteral("socket"), QStringLiteral("inode/socket")},
+    };
+    ASSERT_EQ(items.size(), expected.size());
+    for (const auto& item : items)
+        EXPECT_EQ(item.contentType, expected.value(item.name)) << item.name.toStdString();
+    EXPECT_EQ(provider.item(ProviderPath::join(folder.path(), QStringLiteral("to-null"))).contentType,
+              QStringLiteral("inode/chardevice"));
 }
 
 TEST_F(LocalListing, FolderReachedThroughALinkKeepsTheRequestedPaths)

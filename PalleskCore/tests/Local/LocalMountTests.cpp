@@ -5,8 +5,11 @@
 #include "TemporaryFolder.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -123,6 +126,19 @@ TEST_F(LocalMounts, CapacityAndVolumesMatchTheSystemTools)
         EXPECT_EQ(reports.last().copiedFiles, 1);
         EXPECT_FALSE(QDir(at(QStringLiteral("tree"))).exists());
         EXPECT_EQ(fileContents(disk + QStringLiteral("/tree/file")), randomBytes(200000, 14));
+
+        // Hard links inside a tree moved to another volume stay linked there.
+        folder.write(QStringLiteral("linked/one"), "linked");
+        ASSERT_EQ(::link(LocalPath::toBytes(at(QStringLiteral("linked/one"))).constData(),
+                         LocalPath::toBytes(at(QStringLiteral("linked/two"))).constData()),
+                  0);
+        provider.moveItem(at(QStringLiteral("linked")), disk + QStringLiteral("/linked"));
+        struct stat one {};
+        struct stat two {};
+        ASSERT_EQ(::lstat(LocalPath::toBytes(disk + QStringLiteral("/linked/one")).constData(), &one), 0);
+        ASSERT_EQ(::lstat(LocalPath::toBytes(disk + QStringLiteral("/linked/two")).constData(), &two), 0);
+        EXPECT_EQ(one.st_ino, two.st_ino);
+        EXPECT_EQ(one.st_nlink, 2u);
     });
 }
 
@@ -137,6 +153,95 @@ TEST_F(LocalMounts, AMoveAcrossABindMountOfOneDeviceCopiesAndDeletes)
         provider.moveItem(at(QStringLiteral("file")), bound + QStringLiteral("/file"));
         EXPECT_EQ(fileContents(real + QStringLiteral("/file")), QByteArray("moved across"));
         EXPECT_FALSE(QFile::exists(at(QStringLiteral("file"))));
+    });
+}
+
+// A bind mount of the same file system has the device of its surroundings: deleting a tree that holds one,
+// the mount point itself, or the source of a move to another volume stops at it and leaves the bound folder.
+TEST_F(LocalMounts, DeletingNeverEntersABindMountOfTheSameFileSystem)
+{
+    folder.write(QStringLiteral("bound/one"), "1");
+    folder.write(QStringLiteral("bound/sub/two"), "2");
+    const auto bound = at(QStringLiteral("bound"));
+    const auto disk = folder.makeFolder(QStringLiteral("disk"));
+    runWithPrivateMounts([&] {
+        mountTmpfs(disk, 1024 * 1024);
+        const QList<std::pair<const char*, std::function<void(const QString& tree)>>> ways{
+            {"delete the tree", [&](const QString& tree) { provider.deleteItem(tree); }},
+            {"delete the mount point", [&](const QString& tree) { provider.deleteItem(tree + QStringLiteral("/mount")); }},
+            {"move to another volume",
+             [&](const QString& tree) { provider.moveItem(tree, disk + QStringLiteral("/moved")); }},
+        };
+        int round = 0;
+        for (const auto& [what, remove] : ways) {
+            const auto tree = folder.makeFolder(QStringLiteral("tree%1").arg(++round));
+            folder.write(QStringLiteral("tree%1/file").arg(round), "f");
+            const auto mount = folder.makeFolder(QStringLiteral("tree%1/mount").arg(round));
+            bindMount(bound, mount);
+            const auto error = providerErrorOf([&] { remove(tree); });
+            EXPECT_EQ(error.kind(), Kind::operationFailed) << what;
+            EXPECT_EQ(entriesOf(bound), (QStringList{QStringLiteral("one"), QStringLiteral("sub")})) << what;
+            EXPECT_EQ(fileContents(bound + QStringLiteral("/sub/two")), QByteArray("2")) << what;
+            EXPECT_TRUE(QFileInfo(mount).isDir()) << what;
+        }
+    });
+}
+
+// Space is reserved for a sparse file's data only: a 1 GiB file with 2 MiB of data copies onto an 8 MiB
+// volume and stays sparse there; one whose data cannot fit fails at once and leaves nothing.
+TEST_F(LocalMounts, ASparseFileNeedsRoomForItsDataOnly)
+{
+    constexpr qint64 mebibyte = 1024 * 1024;
+    const auto disk = folder.makeFolder(QStringLiteral("disk"));
+    runWithPrivateMounts([&] {
+        mountTmpfs(disk, 8 * mebibyte);
+        writeSparseFile(disk + QStringLiteral("/fits"), 1024 * mebibyte,
+                        {{mebibyte, randomBytes(mebibyte, 21)}, {512 * mebibyte, randomBytes(mebibyte, 22)}});
+        writeSparseFile(at(QStringLiteral("too-much")), 1024 * mebibyte,
+                        {{0, randomBytes(3 * mebibyte, 23)}, {900 * mebibyte, randomBytes(3 * mebibyte, 24)}});
+
+        provider.copyItem(disk + QStringLiteral("/fits"), disk + QStringLiteral("/copy"));
+        EXPECT_EQ(dataSpans(disk + QStringLiteral("/copy")), dataSpans(disk + QStringLiteral("/fits")));
+        EXPECT_EQ(allocatedBytes(disk + QStringLiteral("/copy")), 2 * mebibyte);
+
+        const auto error = providerErrorOf(
+            [&] { provider.copyItem(at(QStringLiteral("too-much")), disk + QStringLiteral("/too-much")); });
+        EXPECT_EQ(error.description(),
+                  QStringLiteral("“too-much” couldn’t be accessed. No space left on device."));
+        EXPECT_EQ(entriesOf(disk), (QStringList{QStringLiteral("copy"), QStringLiteral("fits")}));
+    });
+}
+
+// A source that shrinks during the copy: the copy ends where the source now ends, gives back the blocks
+// reserved past that, reports what it wrote, and has no name until it is whole.
+TEST_F(LocalMounts, ASourceThatShrinksGivesACopyOfWhatWasRead)
+{
+    constexpr qint64 mebibyte = 1024 * 1024;
+    const auto disk = folder.makeFolder(QStringLiteral("disk"));
+    runWithPrivateMounts([&] {
+        // A tmpfs clones nothing, so the copy goes in chunks with progress between them.
+        mountTmpfs(disk, 128 * mebibyte);
+        const auto data = randomBytes(40 * mebibyte, 25);
+        writeFileContents(disk + QStringLiteral("/source"), data);
+        const auto source = LocalPath::toBytes(disk + QStringLiteral("/source"));
+        const auto copy = disk + QStringLiteral("/copy");
+        QList<CopyProgress> reports;
+        bool namedEarly = false;
+        provider.copyItem(disk + QStringLiteral("/source"), copy, [&](const CopyProgress& progress) {
+            if (reports.isEmpty()) {
+                ASSERT_EQ(::truncate(source.constData(), 20 * mebibyte), 0);
+            }
+            reports.append(progress);
+            namedEarly = namedEarly || (progress.copiedFiles == 0 && QFileInfo::exists(copy));
+        });
+        EXPECT_FALSE(namedEarly);
+        EXPECT_EQ(QFileInfo(copy).size(), 20 * mebibyte);
+        EXPECT_TRUE(fileContents(copy) == data.left(20 * mebibyte));
+        EXPECT_EQ(allocatedBytes(copy), 20 * mebibyte);
+        ASSERT_GE(reports.size(), 2);
+        EXPECT_EQ(reports.last().copiedBytes, 20 * mebibyte);
+        EXPECT_EQ(reports.last().copiedFiles, 1);
+        EXPECT_EQ(entriesOf(disk), (QStringList{QStringLiteral("copy"), QStringLiteral("source")}));
     });
 }
 

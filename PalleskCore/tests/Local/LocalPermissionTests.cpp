@@ -127,3 +127,22 @@ TEST_F(LocalPermissions, CleaningUpACopyRemovesReadOnlyFoldersItMade)
 }
 
 } // namespace Pallesk::Testing
+
+namespace Pallesk::Testing {
+
+// A drop folder (written to, not listed) takes copies of files and folders.
+TEST_F(LocalPermissions, ACopyGoesIntoAFolderThatCannotBeListed)
+{
+    const auto drop = folder.makeFolder(QStringLiteral("drop"));
+    ::chmod(LocalPath::toBytes(drop).constData(), 0733);
+    folder.write(QStringLiteral("readable/tree/file"), "in a tree");
+    ::chmod(LocalPath::toBytes(at(QStringLiteral("readable/tree"))).constData(), 0755);
+    runWithoutPrivileges([&] {
+        provider.copyItem(at(QStringLiteral("readable/visible")), drop + QStringLiteral("/visible"));
+        provider.copyItem(at(QStringLiteral("readable/tree")), drop + QStringLiteral("/tree"));
+    });
+    EXPECT_EQ(fileContents(drop + QStringLiteral("/visible")), QByteArray("v"));
+    EXPECT_EQ(fileContents(drop + QStringLiteral("/tree/file")), QByteArray("in a tree"));
+}
+
+} // namespace Pallesk::Testing

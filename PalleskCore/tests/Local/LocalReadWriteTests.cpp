@@ -180,3 +180,31 @@ TEST_F(LocalReadWrite, WritersReportTheRealReasonTheyCannotStart)
 }
 
 } // namespace Pallesk::Testing
+
+namespace Pallesk::Testing {
+
+// As cp --sparse=auto, the writer leaves holes where whole blocks are zeros, a hole at the end and a block of
+// zeros split between chunks included; zeros inside a block with data are written.
+TEST_F(LocalReadWrite, AWriterLeavesHolesForBlocksOfZeros)
+{
+    const QByteArray zeros(2 * mebibyte, '\0');
+    QByteArray partial(8192, '\0');
+    partial[5000] = 'x';
+    const QList<QByteArray> chunks{zeros, QByteArray("head"), zeros.left(mebibyte - 4), partial,
+                                   zeros.left(3000), zeros};
+    const auto path = at(QStringLiteral("sparse"));
+    auto writer = provider.makeWriter(path);
+    QByteArray expected;
+    for (const auto& chunk : chunks) {
+        writer->write(chunk);
+        expected.append(chunk);
+    }
+    writer->finish();
+
+    EXPECT_TRUE(fileContents(path) == expected);
+    // The data: "head" at 2 MiB and the block holding the x; the rest are holes.
+    EXPECT_LE(allocatedBytes(path), 2 * 4096);
+    EXPECT_EQ(dataSpans(path).size(), 2);
+}
+
+} // namespace Pallesk::Testing

@@ -11,9 +11,11 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <fcntl.h>
 #include <sched.h>
 #include <stdexcept>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
@@ -159,6 +161,45 @@ QByteArray randomBytes(qsizetype size, quint32 seed)
     for (qsizetype i = words * 4; i < size; ++i)
         bytes[i] = char(generator.generate());
     return bytes;
+}
+
+void writeSparseFile(const QString& path, qint64 size, const QList<QPair<qint64, QByteArray>>& data)
+{
+    const int fd = ::open(LocalPath::toBytes(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        throw std::runtime_error("cannot make the sparse fixture " + path.toStdString());
+    bool written = ::ftruncate(fd, size) == 0;
+    for (const auto& [offset, bytes] : data)
+        written = written && ::pwrite(fd, bytes.constData(), bytes.size(), offset) == bytes.size();
+    ::close(fd);
+    if (!written)
+        throw std::runtime_error("cannot fill the sparse fixture " + path.toStdString());
+}
+
+QList<QPair<qint64, qint64>> dataSpans(const QString& path)
+{
+    QList<QPair<qint64, qint64>> spans;
+    const int fd = ::open(LocalPath::toBytes(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return spans;
+    for (off_t offset = 0;;) {
+        const off_t data = ::lseek(fd, offset, SEEK_DATA);
+        const off_t hole = data < 0 ? -1 : ::lseek(fd, data, SEEK_HOLE);
+        if (hole <= data)
+            break;
+        spans.append({data, hole - data});
+        offset = hole;
+    }
+    ::close(fd);
+    return spans;
+}
+
+qint64 allocatedBytes(const QString& path)
+{
+    struct stat status {};
+    if (::lstat(LocalPath::toBytes(path).constData(), &status) != 0)
+        return -1;
+    return qint64(status.st_blocks) * 512;
 }
 
 FileSystemProviderError providerErrorOf(const std::function<void()>& work)

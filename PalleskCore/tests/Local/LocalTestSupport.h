@@ -39,6 +39,11 @@ QString shellQuote(const QString& text);
 QByteArray fileContents(const QString& path);
 void writeFileContents(const QString& path, const QByteArray& contents);
 QByteArray randomBytes(qsizetype size, quint32 seed);
+// A file of the given size that holds the given bytes at their offsets and holes everywhere else.
+void writeSparseFile(const QString& path, qint64 size, const QList<QPair<qint64, QByteArray>>& data);
+// The (offset, length) spans of a file's data as SEEK_DATA and SEEK_HOLE see them, and the bytes it occupies.
+QList<QPair<qint64, qint64>> dataSpans(const QString& path);
+qint64 allocatedBytes(const QString& path);
 // Runs work and answers the provider error it throws (a failed expectation when it throws none).
 FileSystemProviderError providerErrorOf(const std::function<void()>& work);
 

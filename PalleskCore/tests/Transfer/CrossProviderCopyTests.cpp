@@ -1,4 +1,6 @@
 #include "Error.h"
+#include "ManualClock.h"
+#include "FileSystemProviderError.h"
 #include "TemporaryFolder.h"
 #include "TransferError.h"
 #include "TransferTestSupport.h"
@@ -7,6 +9,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -80,25 +83,101 @@ TEST_F(CrossProviderCopyTest, LinksToFilesArriveAsFilesAndLinksToFoldersStayOut)
     EXPECT_EQ(read(QStringLiteral("dst/t/toFile")), "content");
 }
 
-TEST_F(CrossProviderCopyTest, WriteErrorRemovesThePartialFileAndKeepsFinishedOnes)
+// A write error in the middle of a folder removes the folder tree the copy made, and nothing else: an item
+// finished before it stays, and a move leaves its source whole.
+TEST_F(CrossProviderCopyTest, AFailedCopyRemovesWhatItMadeAndKeepsFinishedItems)
 {
-    write(QStringLiteral("src/t/a"), patternBytes(10000, 1));
-    write(QStringLiteral("src/t/b"), patternBytes(10000, 2));
-    write(QStringLiteral("src/t/c"), patternBytes(10000, 3));
+    for (const auto kind : {TransferKind::copy, TransferKind::move}) {
+        SCOPED_TRACE(kind == TransferKind::copy ? "copy" : "move");
+        const auto base = kind == TransferKind::copy ? QStringLiteral("copy/") : QStringLiteral("move/");
+        write(base + QStringLiteral("src/first"), "first");
+        write(base + QStringLiteral("src/t/a"), patternBytes(10000, 1));
+        write(base + QStringLiteral("src/t/b"), patternBytes(10000, 2));
+        write(base + QStringLiteral("src/t/sub/c"), patternBytes(10000, 3));
+        folder.makeFolder(base + QStringLiteral("dst"));
+        auto source = std::make_shared<DirectoryTestProvider>(QStringLiteral("src"), QString(), true, 4096);
+        auto destination =
+            std::make_shared<DirectoryTestProvider>(QStringLiteral("server"), QString(), false, 4096);
+        int writesOfB = 0;
+        destination->setFault([&](Operation operation, const QString& path) {
+            if (operation == Operation::write && path.endsWith(QStringLiteral("/b")) && ++writesOfB == 2)
+                throw GenericError(QStringLiteral("The connection was lost."));
+        });
+        const auto run = transfer(kind, {base + QStringLiteral("src/first"), base + QStringLiteral("src/t")},
+                                  base + QStringLiteral("dst"), source, destination);
+        EXPECT_EQ(run.errorText(), QStringLiteral("The connection was lost."));
+        EXPECT_EQ(names(base + QStringLiteral("dst")), QStringList{QStringLiteral("first")});
+        EXPECT_EQ(destination->cancelledWriters(), 1);
+        EXPECT_EQ(run.moves.size(), 1);
+        EXPECT_EQ(names(base + QStringLiteral("src/t")),
+                  (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("sub")}));
+        EXPECT_EQ(read(base + QStringLiteral("src/t/sub/c")), patternBytes(10000, 3));
+    }
+}
+
+// Replacing writes under a hidden name; a failure there is reported with the name the user knows.
+TEST_F(CrossProviderCopyTest, ErrorsNameTheUsersItemNotItsHiddenName)
+{
+    write(QStringLiteral("src/big.bin"), patternBytes(10000));
+    write(QStringLiteral("src/t/inner/file"), patternBytes(10000));
+    write(QStringLiteral("dst/big.bin"), "old");
+    write(QStringLiteral("dst/t/old"), "old");
+    server->setFault([](Operation operation, const QString& path) {
+        if (operation == Operation::write)
+            throw FileSystemProviderError::operationFailed(path, QStringLiteral("No space left on device."));
+    });
+    EngineOptions replacing;
+    replacing.answers = {ConflictResolution::replace};
+    for (const auto& [item, named] : {std::pair{QStringLiteral("big.bin"), QStringLiteral("big.bin")},
+                                      std::pair{QStringLiteral("t"), QStringLiteral("t/inner/file")}}) {
+        const auto run = transfer(TransferKind::copy, {QStringLiteral("src/") + item}, QStringLiteral("dst"),
+                                  local, server, replacing);
+        EXPECT_EQ(run.errorText(), QStringLiteral("“%1” couldn’t be accessed. No space left on device.")
+                                       .arg(QFileInfo(named).fileName()));
+        try {
+            std::rethrow_exception(run.error);
+        } catch (const FileSystemProviderError& error) {
+            EXPECT_EQ(error.path(), at(QStringLiteral("dst/") + named));
+        } catch (...) {
+            ADD_FAILURE() << "not a provider error";
+        }
+    }
+    EXPECT_EQ(names(QStringLiteral("dst")), (QStringList{QStringLiteral("big.bin"), QStringLiteral("t")}));
+    EXPECT_EQ(read(QStringLiteral("dst/big.bin")), "old");
+}
+
+// A file that grows while it streams brings more bytes than were measured: no report passes the totals.
+TEST_F(CrossProviderCopyTest, ProgressNeverPassesItsTotals)
+{
+    write(QStringLiteral("src/growing"), patternBytes(20000));
+    write(QStringLiteral("src/after"), patternBytes(5000));
     folder.makeFolder(QStringLiteral("dst"));
     auto source = std::make_shared<DirectoryTestProvider>(QStringLiteral("src"), QString(), true, 4096);
-    int writesOfB = 0;
-    server->setFault([&](Operation operation, const QString& path) {
-        if (operation == Operation::write && path.endsWith(QStringLiteral("/b")) && ++writesOfB == 2)
-            throw GenericError(QStringLiteral("The connection was lost."));
+    EngineOptions options;
+    auto clock = std::make_shared<ManualClock>();
+    options.clock = clock;
+    int reads = 0;
+    source->setFault([&](Operation operation, const QString& path) {
+        // Every chunk gets its report.
+        clock->advanceSeconds(1);
+        if (operation == Operation::read && path.endsWith(QStringLiteral("growing")) && ++reads == 2) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::Append));
+            file.write(patternBytes(30000, 9));
+        }
     });
-    const auto run =
-        transfer(TransferKind::copy, {QStringLiteral("src/t")}, QStringLiteral("dst"), source, server);
-    EXPECT_EQ(run.errorText(), QStringLiteral("The connection was lost."));
-    EXPECT_EQ(names(QStringLiteral("dst/t")), QStringList{QStringLiteral("a")});
-    EXPECT_EQ(read(QStringLiteral("dst/t/a")), patternBytes(10000, 1));
-    EXPECT_EQ(server->cancelledWriters(), 1);
-    EXPECT_TRUE(run.moves.isEmpty());
+    const auto run = transfer(TransferKind::copy, {QStringLiteral("src/growing"), QStringLiteral("src/after")},
+                              QStringLiteral("dst"), source, server, options);
+    ASSERT_FALSE(run.error) << run.errorText().toStdString();
+    EXPECT_EQ(QFileInfo(at(QStringLiteral("dst/growing"))).size(), 50000);
+    for (const auto& report : run.reports) {
+        EXPECT_LE(report.completedBytes, report.totalBytes);
+        EXPECT_LE(report.completedFiles, report.totalFiles);
+        if (report.arrivingItemPath) {
+            EXPECT_LE(report.arrivingItemCompletedBytes, report.arrivingItemTotalBytes);
+        }
+    }
+    EXPECT_EQ(run.reports.last().completedBytes, 25000);
 }
 
 TEST_F(CrossProviderCopyTest, ReadErrorCancelsTheWriterToo)

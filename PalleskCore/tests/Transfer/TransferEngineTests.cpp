@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <thread>
+#include <unistd.h>
 
 using namespace Pallesk;
 using namespace Pallesk::Testing;
@@ -170,6 +171,75 @@ TEST_F(TransferEngineTest, MoveIntoItsOwnFolderDoesNothing)
     EXPECT_TRUE(run.moves.isEmpty());
     EXPECT_EQ(run.reports.last().completedItems, 1);
     EXPECT_EQ(names(QStringLiteral("src")), QStringList{QStringLiteral("a.txt")});
+}
+
+// "link" leads to "real": link/doc.txt is real/doc.txt itself. A move there with Replace must not take the
+// item away under a hidden name; it is a move onto itself, and a copy there a numbered copy. A hard link
+// under the same name in another folder is another item and is replaced.
+TEST_F(TransferEngineTest, AnItemReachedThroughALinkedFolderIsItself)
+{
+    auto provider = std::make_shared<LocalFileSystemProvider>(QStringLiteral("local"));
+    write(QStringLiteral("real/doc.txt"), "doc");
+    write(QStringLiteral("real/dir/inside"), "inside");
+    ASSERT_TRUE(QFile::link(at(QStringLiteral("real")), at(QStringLiteral("link"))));
+    EngineOptions replacing;
+    replacing.answers = {ConflictResolution::replace};
+    const QStringList items{at(QStringLiteral("real/doc.txt")), at(QStringLiteral("real/dir"))};
+
+    const auto move =
+        runEngine(makeRequest(TransferKind::move, items, provider, at(QStringLiteral("link")), provider),
+                  replacing);
+    expectNoThrow(move);
+    EXPECT_TRUE(move.conflicts.isEmpty());
+    EXPECT_TRUE(move.moves.isEmpty());
+    EXPECT_EQ(move.reports.last().completedItems, 2);
+    EXPECT_EQ(names(QStringLiteral("real")), (QStringList{QStringLiteral("dir"), QStringLiteral("doc.txt")}));
+    EXPECT_EQ(read(QStringLiteral("real/dir/inside")), "inside");
+
+    const auto copy =
+        runEngine(makeRequest(TransferKind::copy, items, provider, at(QStringLiteral("link")), provider),
+                  replacing);
+    expectNoThrow(copy);
+    EXPECT_TRUE(copy.conflicts.isEmpty());
+    EXPECT_EQ(names(QStringLiteral("real")), (QStringList{QStringLiteral("dir"), QStringLiteral("dir 2"),
+                                                          QStringLiteral("doc 2.txt"), QStringLiteral("doc.txt")}));
+    EXPECT_EQ(read(QStringLiteral("real/doc.txt")), "doc");
+
+    folder.makeFolder(QStringLiteral("other"));
+    ASSERT_EQ(::link(at(QStringLiteral("real/doc.txt")).toLocal8Bit().constData(),
+                     at(QStringLiteral("other/doc.txt")).toLocal8Bit().constData()),
+              0);
+    const auto linked = runEngine(makeRequest(TransferKind::move, {at(QStringLiteral("other/doc.txt"))},
+                                              provider, at(QStringLiteral("real")), provider),
+                                  replacing);
+    expectNoThrow(linked);
+    EXPECT_EQ(linked.conflicts.size(), 1);
+    EXPECT_EQ(names(QStringLiteral("other")), QStringList{});
+    EXPECT_EQ(read(QStringLiteral("real/doc.txt")), "doc");
+    EXPECT_EQ(names(QStringLiteral("real")).size(), 4);
+}
+
+// A local copy keeps hard links linked and carries their data once; the pre-count counts it once too, so the
+// progress runs evenly to its total rather than jumping at the end.
+TEST_F(TransferEngineTest, HardLinkedDataCountsOnceInTheTotals)
+{
+    auto provider = std::make_shared<LocalFileSystemProvider>(QStringLiteral("local"));
+    write(QStringLiteral("src/t/big"), patternBytes(100000));
+    write(QStringLiteral("src/t/small"), "small");
+    folder.makeFolder(QStringLiteral("src/t/sub"));
+    for (const auto* name : {"src/t/second", "src/t/sub/third"})
+        ASSERT_EQ(::link(at(QStringLiteral("src/t/big")).toLocal8Bit().constData(),
+                         at(QLatin1String(name)).toLocal8Bit().constData()),
+                  0);
+    folder.makeFolder(QStringLiteral("dst"));
+    const auto run = runEngine(makeRequest(TransferKind::copy, {at(QStringLiteral("src/t"))}, provider,
+                                           at(QStringLiteral("dst")), provider));
+    expectNoThrow(run);
+    ASSERT_FALSE(run.reports.isEmpty());
+    EXPECT_EQ(run.reports.first().totalBytes, 100005);
+    EXPECT_EQ(run.reports.first().totalFiles, 4);
+    EXPECT_EQ(run.reports.last().completedBytes, 100005);
+    EXPECT_EQ(read(QStringLiteral("dst/t/sub/third")), patternBytes(100000));
 }
 
 TEST_F(TransferEngineTest, EveryConflictAnswerOnEveryRoad)
@@ -493,7 +563,8 @@ TEST_F(TransferEngineTest, CancelMidFileLeavesNoPartialFile)
                                            at(QStringLiteral("dst")), other),
                                options);
     EXPECT_TRUE(run.wasCancelled());
-    EXPECT_EQ(names(QStringLiteral("dst/t")), QStringList{QStringLiteral("a-done")});
+    // The folder the copy made goes too, with the file finished in it.
+    EXPECT_TRUE(names(QStringLiteral("dst")).isEmpty());
     EXPECT_EQ(other->cancelledWriters(), 1);
 }
 

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "Command.h"
+#include "PaneContextMenu.h"
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace Pallesk {
+
+class PaneCommandHost;
+
+// One set of a pane's commands: the ids it answers for, when each can run, how each runs, and the entries it
+// adds to the pane's context menu. PaneCommandBridge dispatches over its own sets (file, link, template,
+// checksum, Open With and menu commands) and those registered for the pane's URL scheme, the same way.
+class PaneCommandSet {
+public:
+    virtual ~PaneCommandSet() = default;
+
+    [[nodiscard]] virtual bool handles(const QString& id) const = 0;
+    // Whether one of the set's commands can run now; none leaves it to the rules of the pane's own table.
+    [[nodiscard]] virtual std::optional<bool> isEnabled(const QString&) const { return std::nullopt; }
+    virtual void perform(const Command& command) = 0;
+    // Entries shown at the end of the pane's context menu, after a separator.
+    [[nodiscard]] virtual QList<ContextMenuEntry> contextMenuEntries() const { return {}; }
+};
+
+// The command sets that feature areas and server modules add, each for the panes of one URL scheme (an empty
+// scheme: every pane). Each pane's bridge makes its own set from the factory when the pane is made. Main
+// thread only.
+namespace PaneCommandSets {
+
+using Factory = std::function<std::unique_ptr<PaneCommandSet>(PaneCommandHost& host)>;
+
+struct Registration {
+    // Names the registration, so that it can be removed.
+    QString name;
+    // Lower case, as in "s3"; empty for every pane.
+    QString scheme;
+    Factory factory;
+};
+
+// Adds a set, replacing the one registered before under the same name; panes made later carry it.
+void add(Registration registration);
+void remove(const QString& name);
+[[nodiscard]] QList<Registration> registered();
+
+} // namespace PaneCommandSets
+
+} // namespace Pallesk

@@ -1,0 +1,59 @@
+#include "ServerModules.h"
+
+#include <QHash>
+#include <QMutex>
+#include <QMutexLocker>
+
+namespace Pallesk::ServerModules {
+
+namespace {
+
+struct Registry {
+    QMutex mutex;
+    QHash<QString, ServerModule> modules;
+};
+
+Registry& registry()
+{
+    static Registry registry;
+    return registry;
+}
+
+} // namespace
+
+void add(ServerModule module)
+{
+    auto& r = registry();
+    const QMutexLocker lock(&r.mutex);
+    module.scheme = module.scheme.toLower();
+    r.modules.insert(module.scheme, std::move(module));
+}
+
+void remove(const QString& scheme)
+{
+    auto& r = registry();
+    const QMutexLocker lock(&r.mutex);
+    r.modules.remove(scheme.toLower());
+}
+
+std::optional<ServerModule> module(const QString& scheme)
+{
+    auto& r = registry();
+    const QMutexLocker lock(&r.mutex);
+    const auto found = r.modules.constFind(scheme.toLower());
+    if (found == r.modules.constEnd())
+        return std::nullopt;
+    return *found;
+}
+
+std::optional<ServerKind> kindOf(const FileSystemProvider& provider)
+{
+    const auto address = provider.url(provider.rootPath());
+    if (!address || address->scheme().isEmpty())
+        return std::nullopt;
+    if (const auto found = module(address->scheme()))
+        return found->kind;
+    return std::nullopt;
+}
+
+} // namespace Pallesk::ServerModules

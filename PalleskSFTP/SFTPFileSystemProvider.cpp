@@ -1,0 +1,460 @@
+#include "SFTPFileSystemProvider.h"
+
+#include "CancellationToken.h"
+#include "ChannelStream.h"
+#include "FileNaming.h"
+#include "FileSystemProviderError.h"
+#include "ProviderPath.h"
+#include "RunningScript.h"
+#include "SFTPConnectionError.h"
+#include "SFTPFileReader.h"
+#include "SFTPFileWriter.h"
+#include "SFTPProtocolError.h"
+#include "SSHAskpassServer.h"
+
+#include <QRegularExpression>
+#include <QTimeZone>
+
+#include <limits>
+
+namespace Pallesk {
+
+namespace {
+
+constexpr quint64 largestSize = quint64(std::numeric_limits<qint64>::max());
+
+QByteArray pathPayload(const QString& path)
+{
+    QByteArray payload;
+    SFTPWire::appendString(payload, path);
+    return payload;
+}
+
+// A request whose success carries nothing: ok or any reply that is not a status.
+void expectSuccess(const SFTPResponse& response)
+{
+    SFTPConnection::throwUnlessOk(response);
+}
+
+} // namespace
+
+void SFTPFileSystemProvider::throwProviderError(std::exception_ptr error, const QString& path)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const FileSystemProviderError&) {
+        throw;
+    } catch (const SFTPConnectionError&) {
+        throw;
+    } catch (const CancellationError&) {
+        throw;
+    } catch (const SFTPStatus& status) {
+        if (status.is(SFTPStatusCode::noSuchFile))
+            throw FileSystemProviderError::notFound(path);
+        if (status.is(SFTPStatusCode::permissionDenied))
+            throw FileSystemProviderError::permissionDenied(path);
+        throw FileSystemProviderError::operationFailed(path, status.message());
+    } catch (const std::exception& other) {
+        throw FileSystemProviderError::operationFailed(path, errorDescription(other));
+    }
+}
+
+std::shared_ptr<SFTPFileSystemProvider> SFTPFileSystemProvider::connect(const SSHDestination& destination,
+                                                                        const SSHPrompting* prompting)
+{
+    std::unique_ptr<SSHAskpassServer> askpass;
+    if (prompting)
+        askpass = std::make_unique<SSHAskpassServer>(prompting->answer);
+    // The prompt server goes when connecting ends, whatever the outcome: ssh asks its questions only now.
+    auto connection = SFTPConnection::start(
+        SSHDestination::sshExecutablePath(), destination.sftpArguments(prompting != nullptr),
+        SSHPrompting::environment(prompting, askpass.get()), [destination](const QString& errorOutput) {
+            return std::make_exception_ptr(SFTPConnectionError::classify(errorOutput, destination));
+        });
+    auto provider = open(std::move(connection), destination);
+    return provider;
+}
+
+std::shared_ptr<SFTPFileSystemProvider>
+SFTPFileSystemProvider::open(std::shared_ptr<SFTPConnection> connection,
+                             std::optional<SSHDestination> destination)
+{
+    std::shared_ptr<SFTPFileSystemProvider> provider(new SFTPFileSystemProvider);
+    provider->m_homePath = connection->realPath(QStringLiteral("."));
+    provider->m_connection = std::move(connection);
+    if (destination) {
+        provider->m_id = destination->providerID();
+        provider->m_displayName = destination->displayName();
+    } else {
+        provider->m_id = QStringLiteral("sftp://");
+        provider->m_displayName = QStringLiteral("SFTP");
+    }
+    provider->m_destination = std::move(destination);
+    return provider;
+}
+
+SFTPAttributes SFTPFileSystemProvider::lstat(const QString& path)
+{
+    const auto response = m_connection->request(SFTPPacketType::lstat, pathPayload(path));
+    if (response.kind != SFTPResponse::Kind::attributes)
+        SFTPConnection::throwUnexpected(response);
+    return response.attributes;
+}
+
+std::optional<SFTPAttributes> SFTPFileSystemProvider::statIfPossible(const QString& path)
+{
+    try {
+        const auto response = m_connection->request(SFTPPacketType::stat, pathPayload(path));
+        if (response.kind == SFTPResponse::Kind::attributes)
+            return response.attributes;
+    } catch (...) {
+    }
+    return std::nullopt;
+}
+
+FileItem SFTPFileSystemProvider::makeItem(const QString& path, const QString& name,
+                                          const SFTPAttributes& attributes)
+{
+    FileItem item;
+    item.path = path;
+    item.name = name;
+    item.isSymbolicLink = attributes.isSymbolicLink();
+    if (item.isSymbolicLink) {
+        const auto target = statIfPossible(path);
+        item.isDirectory = target && target->isDirectory();
+    } else {
+        item.isDirectory = attributes.isDirectory();
+    }
+    item.isHidden = name.startsWith(u'.');
+    if (attributes.sizeInBytes)
+        item.sizeInBytes = qint64(std::min(*attributes.sizeInBytes, largestSize));
+    if (attributes.modifiedAtSeconds)
+        item.modifiedAt = QDateTime::fromSecsSinceEpoch(*attributes.modifiedAtSeconds, QTimeZone::utc());
+    return item;
+}
+
+QList<FileItem> SFTPFileSystemProvider::listItems(const QString& folderPath)
+{
+    QList<FileItem> items;
+    try {
+        for (const auto& entry : m_connection->listDirectory(folderPath)) {
+            // A name the server sends that could not be one path component is left out.
+            if (!FileNaming::isUsableListedName(entry.filename))
+                continue;
+            items.append(
+                makeItem(ProviderPath::join(folderPath, entry.filename), entry.filename, entry.attributes));
+        }
+    } catch (...) {
+        throwProviderError(std::current_exception(), folderPath);
+    }
+    return items;
+}
+
+QList<FileItem> SFTPFileSystemProvider::contentsOfFolder(const QString& path)
+{
+    return listItems(path);
+}
+
+FileItem SFTPFileSystemProvider::item(const QString& path)
+{
+    try {
+        const auto attributes = lstat(path);
+        return makeItem(ProviderPath::normalize(path), ProviderPath::lastComponent(path), attributes);
+    } catch (...) {
+        throwProviderError(std::current_exception(), path);
+    }
+}
+
+FileDetails SFTPFileSystemProvider::details(const QString& path)
+{
+    FileDetails details;
+    details.item = item(path);
+    SFTPAttributes attributes;
+    try {
+        attributes = lstat(path);
+    } catch (...) {
+        throwProviderError(std::current_exception(), path);
+    }
+    if (const auto parent = ProviderPath::parent(path)) {
+        try {
+            const QString name = ProviderPath::lastComponent(path);
+            for (const auto& entry : m_connection->listDirectory(*parent)) {
+                if (entry.filename != name)
+                    continue;
+                const QStringList pieces =
+                    entry.longname.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+                if (pieces.size() >= 4) {
+                    details.ownerName = pieces[2];
+                    details.groupName = pieces[3];
+                }
+                break;
+            }
+        } catch (...) {
+        }
+    }
+    if (!details.ownerName) {
+        if (attributes.userID)
+            details.ownerName = QStringLiteral("uid %1").arg(*attributes.userID);
+        if (attributes.groupID)
+            details.groupName = QStringLiteral("gid %1").arg(*attributes.groupID);
+    }
+    if (details.item.isSymbolicLink) {
+        try {
+            details.symbolicLinkDestination = m_connection->readLink(path);
+        } catch (...) {
+        }
+    }
+    if (details.item.isFolder()) {
+        try {
+            details.itemCount = int(m_connection->listDirectory(path).size());
+        } catch (...) {
+        }
+    }
+    if (attributes.permissions)
+        details.permissions = FilePermissions{quint16(*attributes.permissions & 0xFFFF)};
+    details.additionalAttributesTitle = QStringLiteral("Object");
+    return details;
+}
+
+void SFTPFileSystemProvider::makeFolderRequest(const QString& path)
+{
+    const auto response = m_connection->request(SFTPPacketType::mkdir, [&] {
+        QByteArray payload = pathPayload(path);
+        SFTPWire::appendEmptyAttributes(payload);
+        return payload;
+    }());
+    if (response.kind == SFTPResponse::Kind::status && response.status->is(SFTPStatusCode::failure)) {
+        try {
+            (void)lstat(path);
+        } catch (...) {
+            throw *response.status;
+        }
+        throw FileSystemProviderError::alreadyExists(path);
+    }
+    expectSuccess(response);
+}
+
+void SFTPFileSystemProvider::createFolder(const QString& path)
+{
+    try {
+        makeFolderRequest(path);
+    } catch (...) {
+        throwProviderError(std::current_exception(), path);
+    }
+}
+
+void SFTPFileSystemProvider::moveItem(const QString& sourcePath, const QString& destinationPath,
+                                      const CopyProgressCallback&)
+{
+    try {
+        QByteArray payload = pathPayload(sourcePath);
+        SFTPWire::appendString(payload, destinationPath);
+        const auto response = m_connection->request(SFTPPacketType::rename, payload);
+        if (response.kind == SFTPResponse::Kind::status && response.status->is(SFTPStatusCode::failure)) {
+            try {
+                (void)lstat(destinationPath);
+            } catch (...) {
+                throw *response.status;
+            }
+            throw FileSystemProviderError::alreadyExists(destinationPath);
+        }
+        expectSuccess(response);
+    } catch (...) {
+        throwProviderError(std::current_exception(), sourcePath);
+    }
+}
+
+QString SFTPFileSystemProvider::moveToTrash(const QString& path)
+{
+    throw FileSystemProviderError::operationFailed(path, QStringLiteral("This server has no Trash."));
+}
+
+void SFTPFileSystemProvider::removeRecursively(const QString& path)
+{
+    SFTPAttributes attributes;
+    try {
+        checkCancelled();
+        attributes = lstat(path);
+        if (!attributes.isDirectory()) {
+            expectSuccess(m_connection->request(SFTPPacketType::remove, pathPayload(path)));
+            return;
+        }
+    } catch (...) {
+        throwProviderError(std::current_exception(), path);
+    }
+    QList<SFTPNameEntry> entries;
+    try {
+        entries = m_connection->listDirectory(path);
+    } catch (...) {
+        throwProviderError(std::current_exception(), path);
+    }
+    for (const auto& entry : entries) {
+        if (FileNaming::isUsableListedName(entry.filename))
+            removeRecursively(ProviderPath::join(path, entry.filename));
+    }
+    try {
+        expectSuccess(m_connection->request(SFTPPacketType::rmdir, pathPayload(path)));
+    } catch (...) {
+        throwProviderError(std::current_exception(), path);
+    }
+}
+
+void SFTPFileSystemProvider::deleteItem(const QString& path)
+{
+    removeRecursively(path);
+}
+
+QByteArray SFTPFileSystemProvider::openFile(const QString& path, quint32 flags)
+{
+    QByteArray payload = pathPayload(path);
+    SFTPWire::appendUInt32(payload, flags);
+    SFTPWire::appendEmptyAttributes(payload);
+    try {
+        const auto response = m_connection->request(SFTPPacketType::open, payload);
+        if (response.kind != SFTPResponse::Kind::handle)
+            SFTPConnection::throwUnexpected(response);
+        return response.bytes;
+    } catch (...) {
+        throwProviderError(std::current_exception(), path);
+    }
+}
+
+FileChunkStream SFTPFileSystemProvider::readContents(const QString& path)
+{
+    const QByteArray handle = openFile(path, SFTPOpenFlags::read);
+    auto reader = std::make_shared<SFTPFileReader>(m_connection, handle, path, m_readLength, readWindow);
+    // The reader keeps its own window of READs; the channel holds a couple of chunks on top of it, so the
+    // consumer never waits for a round trip and never lets the reader run far ahead.
+    return ChannelStream<QByteArray>::start(2, [reader](ChannelSink<QByteArray>& sink) {
+        while (auto chunk = reader->nextChunk()) {
+            if (!sink.yield(std::move(*chunk)))
+                return; // the consumer went away; the reader's release closes the handle
+        }
+    });
+}
+
+FileWriterPtr SFTPFileSystemProvider::makeWriter(const QString& path)
+{
+    return SFTPFileWriter::open(m_connection, path);
+}
+
+void SFTPFileSystemProvider::copyItem(const QString& sourcePath, const QString& destinationPath,
+                                      const CopyProgressCallback& progress)
+{
+    // The caller has settled conflicts; an item already at the destination is never replaced here.
+    if (existingItem(destinationPath))
+        throw FileSystemProviderError::alreadyExists(destinationPath);
+    const FileItem source = item(sourcePath);
+    CopyProgress state;
+    copyEntry(source, ProviderPath::normalize(destinationPath), state, progress);
+}
+
+void SFTPFileSystemProvider::copyEntry(const FileItem& source, const QString& targetPath,
+                                       CopyProgress& progress, const CopyProgressCallback& callback)
+{
+    if (source.isSymbolicLink && source.isDirectory)
+        return;
+    if (source.isDirectory) {
+        createFolder(targetPath);
+        for (const auto& child : listItems(source.path)) {
+            checkCancelled();
+            copyEntry(child, ProviderPath::join(targetPath, child.name), progress, callback);
+        }
+        return;
+    }
+    SFTPFileReader reader(m_connection, openFile(source.path, SFTPOpenFlags::read), source.path, m_readLength,
+                          readWindow);
+    auto writer = SFTPFileWriter::open(m_connection, targetPath);
+    progress.currentFileName = source.name;
+    try {
+        while (auto chunk = reader.nextChunk()) {
+            checkCancelled();
+            writer->write(*chunk);
+            progress.copiedBytes += chunk->size();
+            if (callback)
+                callback(progress);
+        }
+        writer->finish();
+    } catch (...) {
+        writer->cancel();
+        throw;
+    }
+    progress.copiedFiles += 1;
+    if (callback)
+        callback(progress);
+}
+
+std::optional<qint64> SFTPFileSystemProvider::availableCapacity(const QString& path)
+{
+    try {
+        if (const auto bytes = m_connection->statvfs(path))
+            return qint64(std::min(*bytes, largestSize));
+    } catch (...) {
+    }
+    return std::nullopt;
+}
+
+void SFTPFileSystemProvider::disconnect()
+{
+    m_connection->terminate();
+}
+
+std::optional<QUrl> SFTPFileSystemProvider::url(const QString& path) const
+{
+    if (!m_destination)
+        return std::nullopt;
+    QUrl url;
+    url.setScheme(QStringLiteral("sftp"));
+    if (m_destination->username)
+        url.setUserName(*m_destination->username);
+    url.setHost(m_destination->host);
+    if (m_destination->port)
+        url.setPort(*m_destination->port);
+    url.setPath(ProviderPath::normalize(path));
+    if (!url.isValid())
+        return std::nullopt;
+    return url;
+}
+
+std::optional<QString> SFTPFileSystemProvider::sshTerminalHost() const
+{
+    if (!m_destination)
+        return std::nullopt;
+    return m_destination->host;
+}
+
+QStringList SFTPFileSystemProvider::sshTerminalArguments(const QString& remoteCommand) const
+{
+    if (!m_destination)
+        return {};
+    return m_destination->terminalArguments(remoteCommand);
+}
+
+} // namespace Pallesk
+
+namespace Pallesk {
+
+ShellScriptResult SFTPFileSystemProvider::runShellScript(const QString& script, const SSHPrompting* prompting)
+{
+    if (!m_destination)
+        throw SFTPConnectionError::connectionClosed();
+    std::unique_ptr<SSHAskpassServer> askpass;
+    if (prompting)
+        askpass = std::make_unique<SSHAskpassServer>(prompting->answer);
+    const QStringList arguments =
+        m_destination->sshArguments(prompting != nullptr) +
+        QStringList{QStringLiteral("--"), m_destination->host, QStringLiteral("sh -s")};
+    RunningScript running(SSHDestination::sshExecutablePath(), arguments,
+                          SSHPrompting::environment(prompting, askpass.get()));
+    const auto token = CurrentCancellation::token();
+    auto registration = token.onCancel([&running] { running.stop(10); });
+    ShellScriptResult result = running.run(script.toUtf8());
+    registration.reset();
+    if (token.isCancelled())
+        throw CancellationError();
+    if (result.exitStatus == 255)
+        throw SFTPConnectionError::classify(result.errorOutput, *m_destination);
+    return result;
+}
+
+} // namespace Pallesk

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "FileSystemProvider.h"
+#include "SFTPConnection.h"
+#include "SSHDestination.h"
+#include "SSHTerminalAccess.h"
+#include "ShellScriptResult.h"
+
+#include <memory>
+
+namespace Pallesk {
+
+struct SSHPrompting;
+
+// The provider of one SFTP server, reached through the system's ssh. Every operation is a short series of
+// SFTP requests on the one connection that all holders of the provider share.
+class SFTPFileSystemProvider final : public FileSystemProvider, public SSHTerminalAccess {
+public:
+    // Length of every READ and the largest WRITE.
+    static constexpr quint32 chunkLength = 261120;
+    static constexpr int readWindow = 8;
+
+    // Starts ssh with the SFTP subsystem, performs the handshake and asks for the home folder. With a
+    // prompting, ssh's questions are answered through a prompt server that lives only while this runs.
+    // Throws SFTPConnectionError, SFTPProtocolError, the prompt server's or the launch error unchanged.
+    [[nodiscard]] static std::shared_ptr<SFTPFileSystemProvider> connect(const SSHDestination& destination,
+                                                                         const SSHPrompting* prompting);
+    // A provider over a connection that is already open (the home folder is asked for here).
+    [[nodiscard]] static std::shared_ptr<SFTPFileSystemProvider>
+    open(std::shared_ptr<SFTPConnection> connection, std::optional<SSHDestination> destination);
+
+    [[nodiscard]] QString id() const override { return m_id; }
+    [[nodiscard]] QString displayName() const override { return m_displayName; }
+    [[nodiscard]] QString rootPath() const override { return QStringLiteral("/"); }
+    [[nodiscard]] QString homePath() const override { return m_homePath; }
+    [[nodiscard]] bool isLocal() const override { return false; }
+    [[nodiscard]] bool supportsTrash() const override { return false; }
+    [[nodiscard]] const std::optional<SSHDestination>& destination() const { return m_destination; }
+    [[nodiscard]] const std::shared_ptr<SFTPConnection>& connection() const { return m_connection; }
+
+    QList<FileItem> contentsOfFolder(const QString& path) override;
+    FileItem item(const QString& path) override;
+    FileDetails details(const QString& path) override;
+    void createFolder(const QString& path) override;
+    void copyItem(const QString& sourcePath, const QString& destinationPath,
+                  const CopyProgressCallback& progress) override;
+    void moveItem(const QString& sourcePath, const QString& destinationPath,
+                  const CopyProgressCallback& progress) override;
+    QString moveToTrash(const QString& path) override;
+    void deleteItem(const QString& path) override;
+    FileChunkStream readContents(const QString& path) override;
+    FileWriterPtr makeWriter(const QString& path) override;
+    std::optional<qint64> availableCapacity(const QString& path) override;
+    void disconnect() override;
+    [[nodiscard]] std::optional<QUrl> url(const QString& path) const override;
+
+    [[nodiscard]] std::optional<QString> sshTerminalHost() const override;
+    [[nodiscard]] QStringList sshTerminalArguments(const QString& remoteCommand) const override;
+
+    // Runs a POSIX sh script on the server (ssh ... sh -s), its text on standard input, which stays open
+    // until the script ends; cancelling the current job closes it and ends ssh 10 seconds later.
+    ShellScriptResult runShellScript(const QString& script, const SSHPrompting* prompting);
+
+    // The items of a folder, with one STAT per symbolic link; names that cannot be path components are left
+    // out.
+    QList<FileItem> listItems(const QString& folderPath);
+    // Any failure as the provider reports it, for the path the operation names.
+    [[noreturn]] static void throwProviderError(std::exception_ptr error, const QString& path);
+
+    // The length of each READ (tests raise it above the server's limit to get short replies).
+    void setReadLength(quint32 length) { m_readLength = length; }
+    [[nodiscard]] quint32 readLength() const { return m_readLength; }
+
+private:
+    SFTPFileSystemProvider() = default;
+
+    FileItem makeItem(const QString& path, const QString& name, const SFTPAttributes& attributes);
+    SFTPAttributes lstat(const QString& path);
+    std::optional<SFTPAttributes> statIfPossible(const QString& path);
+    void makeFolderRequest(const QString& path);
+    void removeRecursively(const QString& path);
+    void copyEntry(const FileItem& item, const QString& targetPath, CopyProgress& progress,
+                   const CopyProgressCallback& callback);
+    QByteArray openFile(const QString& path, quint32 flags);
+
+    QString m_id;
+    QString m_displayName;
+    QString m_homePath;
+    std::optional<SSHDestination> m_destination;
+    std::shared_ptr<SFTPConnection> m_connection;
+    quint32 m_readLength = chunkLength;
+};
+
+} // namespace Pallesk

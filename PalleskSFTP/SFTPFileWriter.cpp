@@ -1,0 +1,147 @@
+#include "SFTPFileWriter.h"
+
+#include "ProviderPath.h"
+#include "SFTPFileSystemProvider.h"
+#include "TransferHiddenName.h"
+
+#include <QList>
+
+namespace Pallesk {
+
+namespace {
+
+QByteArray handlePayload(const QByteArray& handle)
+{
+    QByteArray payload;
+    SFTPWire::appendLengthPrefixed(payload, handle);
+    return payload;
+}
+
+QByteArray pathPayload(const QString& path)
+{
+    QByteArray payload;
+    SFTPWire::appendString(payload, path);
+    return payload;
+}
+
+} // namespace
+
+std::unique_ptr<SFTPFileWriter> SFTPFileWriter::open(std::shared_ptr<SFTPConnection> connection,
+                                                     const QString& targetPath)
+{
+    const QString path = ProviderPath::normalize(targetPath);
+    const auto parent = ProviderPath::parent(path).value_or(QStringLiteral("/"));
+    const QString temporary =
+        ProviderPath::join(parent, TransferHiddenName::make(ProviderPath::lastComponent(path)));
+    QByteArray payload;
+    SFTPWire::appendString(payload, temporary);
+    SFTPWire::appendUInt32(payload, SFTPOpenFlags::write | SFTPOpenFlags::create | SFTPOpenFlags::truncate);
+    SFTPWire::appendEmptyAttributes(payload);
+    QByteArray handle;
+    try {
+        const auto response = connection->request(SFTPPacketType::open, payload);
+        if (response.kind != SFTPResponse::Kind::handle)
+            SFTPConnection::throwUnexpected(response);
+        handle = response.bytes;
+    } catch (...) {
+        SFTPFileSystemProvider::throwProviderError(std::current_exception(), targetPath);
+    }
+    return std::unique_ptr<SFTPFileWriter>(
+        new SFTPFileWriter(std::move(connection), handle, path, temporary));
+}
+
+SFTPFileWriter::SFTPFileWriter(std::shared_ptr<SFTPConnection> connection, QByteArray handle, QString path,
+                               QString temporaryPath)
+    : m_connection(std::move(connection)), m_handle(std::move(handle)), m_path(std::move(path)),
+      m_temporaryPath(std::move(temporaryPath))
+{}
+
+SFTPFileWriter::~SFTPFileWriter()
+{
+    if (!m_done)
+        cancel();
+}
+
+void SFTPFileWriter::write(const QByteArray& chunk)
+{
+    if (chunk.isEmpty())
+        return;
+    QList<SFTPConnection::PendingResponse> pieces;
+    std::exception_ptr failure;
+    for (qsizetype at = 0; at < chunk.size(); at += SFTPFileSystemProvider::chunkLength) {
+        QByteArray payload = handlePayload(m_handle);
+        SFTPWire::appendUInt64(payload, m_offset + quint64(at));
+        SFTPWire::appendLengthPrefixed(payload, chunk.mid(at, SFTPFileSystemProvider::chunkLength));
+        try {
+            pieces.append(m_connection->send(SFTPPacketType::write, payload));
+        } catch (...) {
+            failure = std::current_exception();
+            break;
+        }
+    }
+    // Every piece ends before the first failure is reported.
+    for (auto& piece : pieces) {
+        try {
+            SFTPConnection::throwUnlessOk(piece.get());
+        } catch (...) {
+            if (!failure)
+                failure = std::current_exception();
+        }
+    }
+    if (failure)
+        SFTPFileSystemProvider::throwProviderError(failure, m_path);
+    m_offset += quint64(chunk.size());
+}
+
+void SFTPFileWriter::closeHandle()
+{
+    SFTPConnection::throwUnlessOk(m_connection->request(SFTPPacketType::close, handlePayload(m_handle)));
+}
+
+void SFTPFileWriter::finish()
+{
+    try {
+        closeHandle();
+        m_done = true;
+        if (m_connection->hasExtension(QString::fromLatin1(SFTPWire::posixRenameExtension))) {
+            QByteArray payload;
+            SFTPWire::appendString(payload, QString::fromLatin1(SFTPWire::posixRenameExtension));
+            SFTPWire::appendString(payload, m_temporaryPath);
+            SFTPWire::appendString(payload, m_path);
+            SFTPConnection::throwUnlessOk(m_connection->request(SFTPPacketType::extended, payload));
+        } else {
+            const auto removed = m_connection->request(SFTPPacketType::remove, pathPayload(m_path));
+            if (removed.kind == SFTPResponse::Kind::status && !removed.status->is(SFTPStatusCode::noSuchFile))
+                SFTPConnection::throwUnlessOk(removed);
+            QByteArray payload;
+            SFTPWire::appendString(payload, m_temporaryPath);
+            SFTPWire::appendString(payload, m_path);
+            SFTPConnection::throwUnlessOk(m_connection->request(SFTPPacketType::rename, payload));
+        }
+    } catch (...) {
+        const auto error = std::current_exception();
+        m_done = true;
+        try {
+            (void)m_connection->request(SFTPPacketType::remove, pathPayload(m_temporaryPath));
+        } catch (...) {
+        }
+        SFTPFileSystemProvider::throwProviderError(error, m_path);
+    }
+}
+
+void SFTPFileWriter::cancel() noexcept
+{
+    if (m_done)
+        return;
+    m_done = true;
+    try {
+        (void)m_connection->request(SFTPPacketType::close, handlePayload(m_handle));
+    } catch (...) {
+    }
+    try {
+        (void)m_connection->request(SFTPPacketType::remove, pathPayload(m_temporaryPath));
+    } catch (...) {
+    }
+}
+
+} // namespace Pallesk

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace Pallesk {
+
+// The lines of a text, split at every newline character (LF, VT, FF, CR, CR LF as one, U+0085, U+2028,
+// U+2029); empty lines are dropped. Shared by the parsers of ssh's outputs and configuration.
+[[nodiscard]] QStringList splitLines(const QString& text);
+
+// The text without spaces, tabs and other space separators at both ends (line breaks are no spaces here).
+[[nodiscard]] QString trimmedSpaces(const QString& text);
+
+} // namespace Pallesk

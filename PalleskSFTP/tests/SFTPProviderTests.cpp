@@ -1,0 +1,129 @@
+// The provider's own rules over OpenSSH's sftp-server started in place of ssh (no sshd needed).
+#include "FileSystemProviderError.h"
+#include "SFTPConnectionError.h"
+#include "SFTPFileSystemProvider.h"
+#include "TestServer.h"
+
+#include "TemporaryFolder.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace Pallesk::Testing {
+
+namespace {
+
+std::shared_ptr<SFTPFileSystemProvider> overPipes(std::optional<SSHDestination> destination = std::nullopt)
+{
+    auto connection =
+        SFTPConnection::start(QString::fromLatin1(sftpServerProgram), {}, std::nullopt, [](const QString&) {
+            return std::make_exception_ptr(SFTPConnectionError::connectionClosed());
+        });
+    return SFTPFileSystemProvider::open(std::move(connection), std::move(destination));
+}
+
+FileSystemProviderError providerError(const std::function<void()>& work)
+{
+    try {
+        work();
+    } catch (const FileSystemProviderError& error) {
+        return error;
+    }
+    ADD_FAILURE() << "no provider error";
+    return FileSystemProviderError::operationFailed({}, {});
+}
+
+} // namespace
+
+TEST(SFTPProvider, ListingsTellLinksFoldersAndHiddenItemsApart)
+{
+    TemporaryFolder folder;
+    folder.write(QStringLiteral("a"), "12345");
+    folder.write(QStringLiteral(".profile"));
+    folder.makeFolder(QStringLiteral("sub"));
+    QFile::link(QStringLiteral("sub"), folder.filePath(QStringLiteral("to-folder")));
+    QFile::link(QStringLiteral("missing"), folder.filePath(QStringLiteral("dangling")));
+    const auto provider = overPipes();
+
+    QHash<QString, FileItem> items;
+    for (const auto& item : provider->contentsOfFolder(folder.path()))
+        items.insert(item.name, item);
+    ASSERT_EQ(items.size(), 5);
+    EXPECT_TRUE(items["to-folder"].isDirectory && items["to-folder"].isSymbolicLink);
+    EXPECT_EQ(items["to-folder"].sizeInBytes, 3) << "the link's own size";
+    EXPECT_TRUE(items["dangling"].isSymbolicLink && !items["dangling"].isDirectory);
+    EXPECT_TRUE(items[".profile"].isHidden);
+    EXPECT_EQ(items["a"].sizeInBytes, 5);
+    EXPECT_EQ(items["a"].path, folder.filePath(QStringLiteral("a")));
+
+    const auto subItem = provider->item(folder.filePath(QStringLiteral("sub/")));
+    EXPECT_EQ(subItem.path, folder.filePath(QStringLiteral("sub")));
+    EXPECT_EQ(subItem.name, QStringLiteral("sub"));
+    EXPECT_EQ(provider->item(QStringLiteral("/")).name, QStringLiteral("/"));
+    EXPECT_EQ(providerError([&] { (void)provider->item(folder.filePath("none")); }).kind(),
+              FileSystemProviderError::Kind::notFound);
+}
+
+TEST(SFTPProvider, DetailsNameOwnerGroupLinkAndCount)
+{
+    TemporaryFolder folder;
+    folder.write(QStringLiteral("sub/one"));
+    folder.write(QStringLiteral("sub/.two"));
+    QFile::link(QStringLiteral("sub"), folder.filePath(QStringLiteral("link")));
+    const auto provider = overPipes();
+
+    const auto sub = provider->details(folder.filePath(QStringLiteral("sub")));
+    EXPECT_EQ(sub.ownerName, QStringLiteral("root"));
+    EXPECT_EQ(sub.groupName, QStringLiteral("root"));
+    EXPECT_EQ(sub.itemCount, 2);
+    EXPECT_EQ(sub.additionalAttributesTitle, QStringLiteral("Object"));
+    const auto link = provider->details(folder.filePath(QStringLiteral("link")));
+    EXPECT_EQ(link.symbolicLinkDestination, QStringLiteral("sub"));
+    const auto root = provider->details(QStringLiteral("/"));
+    EXPECT_EQ(root.ownerName, QStringLiteral("uid 0")) << "no parent to list for the root";
+    EXPECT_EQ(root.groupName, QStringLiteral("gid 0"));
+}
+
+TEST(SFTPProvider, FailuresMapOntoProviderErrors)
+{
+    TemporaryFolder folder;
+    folder.write(QStringLiteral("file"));
+    folder.write(QStringLiteral("other"));
+    const auto provider = overPipes();
+    using Kind = FileSystemProviderError::Kind;
+
+    EXPECT_EQ(providerError([&] { provider->createFolder(folder.filePath("file")); }),
+              FileSystemProviderError::alreadyExists(folder.filePath("file")));
+    EXPECT_EQ(providerError([&] { provider->createFolder(folder.filePath("none/sub")); }).kind(),
+              Kind::notFound);
+    EXPECT_EQ(
+        providerError([&] { provider->moveItem(folder.filePath("file"), folder.filePath("other"), {}); }),
+        FileSystemProviderError::alreadyExists(folder.filePath("other")));
+    EXPECT_EQ(providerError([&] { provider->moveItem(folder.filePath("none"), folder.filePath("x"), {}); }),
+              FileSystemProviderError::notFound(folder.filePath("none")));
+    const auto trash = providerError([&] { (void)provider->moveToTrash(folder.filePath("file")); });
+    EXPECT_EQ(trash,
+              FileSystemProviderError::operationFailed(folder.filePath("file"), "This server has no Trash."));
+    EXPECT_FALSE(provider->supportsTrash());
+    EXPECT_GT(provider->availableCapacity(folder.path()).value_or(0), 0);
+
+    provider->disconnect();
+    provider->disconnect();
+    EXPECT_THROW((void)provider->contentsOfFolder(folder.path()), SFTPConnectionError);
+}
+
+TEST(SFTPProvider, IdentityAndAddressesComeFromTheDestination)
+{
+    const auto provider =
+        overPipes(SSHDestination{QStringLiteral("files.example"), QStringLiteral("ann"), 2222, {}});
+    EXPECT_EQ(provider->id(), QStringLiteral("sftp://ann@files.example:2222"));
+    EXPECT_EQ(provider->url(QStringLiteral("/srv/My Files/"))->toString(QUrl::FullyEncoded),
+              QStringLiteral("sftp://ann@files.example:2222/srv/My%20Files"));
+    EXPECT_EQ(provider->sshTerminalHost(), QStringLiteral("files.example"));
+    EXPECT_EQ(provider->sshTerminalArguments(QStringLiteral("cd /x")).mid(3),
+              (QStringList{"-p", "2222", "-l", "ann", "--", "files.example", "cd /x"}));
+    EXPECT_FALSE(overPipes()->url(QStringLiteral("/")));
+}
+
+} // namespace Pallesk::Testing

@@ -1,0 +1,460 @@
+// The SFTP provider, host keys, prompts and remote scripts against the test sshd, through /usr/bin/ssh.
+#include "HostKeys.h"
+#include "LocalFileSystemProvider.h"
+#include "RemoteArchiveExtraction.h"
+#include "SFTPConnectionError.h"
+#include "SSHTestSupport.h"
+
+#include "CancellationToken.h"
+#include "TemporaryFolder.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <mutex>
+#include <thread>
+
+#include <unistd.h>
+
+namespace Pallesk::Testing {
+
+namespace {
+
+template <class Expected, class Work> Expected expectThrown(Work work)
+{
+    try {
+        work();
+    } catch (const Expected& error) {
+        return error;
+    } catch (const std::exception& other) {
+        ADD_FAILURE() << "another error: " << other.what();
+        throw;
+    }
+    ADD_FAILURE() << "nothing was thrown";
+    throw std::logic_error("nothing thrown");
+}
+
+QByteArray readLocal(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Ends every sshd session of this process's server, as a dropped network connection would: the processes
+// below the server named "sshd: USER..." (the listening sshd keeps its command line).
+void killSshSessions()
+{
+    QHash<int, int> parents;
+    for (const auto& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool isNumber = false;
+        const int pid = entry.toInt(&isNumber);
+        if (!isNumber)
+            continue;
+        const QByteArray stat = readLocal(QStringLiteral("/proc/%1/stat").arg(pid));
+        const auto fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1)
+            parents.insert(pid, fields[1].toInt());
+    }
+    const int server = int(sshServer().pid());
+    for (auto it = parents.cbegin(); it != parents.cend(); ++it) {
+        int ancestor = it.value();
+        while (ancestor > 1 && ancestor != server)
+            ancestor = parents.value(ancestor, 0);
+        if (ancestor != server)
+            continue;
+        if (readLocal(QStringLiteral("/proc/%1/cmdline").arg(it.key())).startsWith("sshd: "))
+            ::kill(it.key(), SIGKILL);
+    }
+}
+
+// Records the prompts it gets and answers each from a list, the last answer repeating.
+struct PromptLog {
+    std::mutex mutex;
+    QList<SSHPrompt> prompts;
+    QStringList answers;
+
+    SSHAnswerFunction answer()
+    {
+        return [this](const SSHPrompt& prompt) -> std::optional<QString> {
+            std::lock_guard lock(mutex);
+            prompts.append(prompt);
+            return answers.value(prompts.size() - 1, answers.last());
+        };
+    }
+};
+
+// Notes the prompt sockets the prompt program is sent to, for checking that they are gone.
+class AskpassRecord {
+public:
+    AskpassRecord() : m_path(m_folder.filePath(QStringLiteral("sockets")))
+    {
+        qputenv("PALLESK_TEST_ASKPASS_RECORD", QFile::encodeName(m_path));
+    }
+    ~AskpassRecord() { qunsetenv("PALLESK_TEST_ASKPASS_RECORD"); }
+    [[nodiscard]] QStringList sockets() const
+    {
+        return QString::fromLocal8Bit(readLocal(m_path)).split(u'\n', Qt::SkipEmptyParts);
+    }
+
+private:
+    TemporaryFolder m_folder;
+    QString m_path;
+};
+
+void expectFoldersGone(const AskpassRecord& record)
+{
+    ASSERT_FALSE(record.sockets().isEmpty()) << "ssh asked through the bridge";
+    for (const auto& socket : record.sockets())
+        EXPECT_FALSE(QFileInfo::exists(QFileInfo(socket).path())) << socket.toStdString();
+}
+
+QString fingerprintOf(const QString& publicKeyFile)
+{
+    // "256 SHA256:... comment (ED25519)"
+    return QString::fromLatin1(
+               runProgram(QStringLiteral("ssh-keygen"), {QStringLiteral("-lf"), publicKeyFile}))
+        .split(u' ')
+        .value(1);
+}
+
+void uploadLocalFile(FileSystemProvider& provider, const QString& localPath, const QString& serverPath)
+{
+    QFile file(localPath);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    auto writer = provider.makeWriter(serverPath);
+    while (!file.atEnd())
+        writer->write(file.read(1024 * 1024));
+    writer->finish();
+}
+
+void downloadToLocalFile(FileSystemProvider& provider, const QString& serverPath, const QString& localPath,
+                         qsizetype* largestChunk = nullptr)
+{
+    auto local = LocalFileSystemProvider::create();
+    auto writer = local->makeWriter(localPath);
+    auto stream = provider.readContents(serverPath);
+    try {
+        while (auto chunk = stream->next()) {
+            if (largestChunk)
+                *largestChunk = std::max(*largestChunk, chunk->size());
+            writer->write(*chunk);
+        }
+        writer->finish();
+    } catch (...) {
+        writer->cancel();
+        throw;
+    }
+}
+
+} // namespace
+
+TEST(SFTPHostKeys, AnUnknownKeyIsScannedTrustedAndThenHonoured)
+{
+    const auto unknown = expectThrown<SFTPConnectionError>(
+        [] { (void)SFTPFileSystemProvider::connect(keyDestination(), nullptr); });
+    EXPECT_EQ(unknown.kind(), SFTPConnectionError::Kind::unknownHostKey);
+    EXPECT_EQ(unknown.description(), QStringLiteral("Pallesk can’t verify the identity of “127.0.0.1” yet."));
+
+    const auto candidate = HostKeys::scan(keyDestination(), nullptr);
+    EXPECT_EQ(candidate.keyTypeName(), QStringLiteral("ED25519"));
+    EXPECT_EQ(candidate.fingerprint(),
+              fingerprintOf(sshServer().filePath(QStringLiteral("host_ed25519.pub"))));
+    EXPECT_EQ(candidate.knownHostsName, QStringLiteral("[127.0.0.1]:%1").arg(sshServer().port()));
+    candidate.trust();
+    const auto provider = SFTPFileSystemProvider::connect(keyDestination(), nullptr);
+    EXPECT_EQ(provider->homePath(), QStringLiteral("/home/palleskkey"));
+    EXPECT_EQ(provider->id(), QStringLiteral("sftp://palleskkey@127.0.0.1:%1").arg(sshServer().port()));
+}
+
+TEST(SFTPHostKeys, TheFirstContactProbeRecordsTheKey)
+{
+    // The probe that serves hosts behind a jump host or proxy command, here made directly.
+    const auto candidate = HostKeys::probeThroughProxy(keyDestination(), nullptr);
+    EXPECT_EQ(candidate.keyType, QStringLiteral("ssh-ed25519"));
+    EXPECT_EQ(candidate.fingerprint(),
+              fingerprintOf(sshServer().filePath(QStringLiteral("host_ed25519.pub"))));
+    EXPECT_EQ(candidate.knownHostsName, QStringLiteral("[127.0.0.1]:%1").arg(sshServer().port()));
+
+    const SSHDestination nowhere{QStringLiteral("no-such-host.invalid"), {}, {}, {}};
+    EXPECT_EQ(expectThrown<SFTPConnectionError>([&] {
+                  (void)HostKeys::probeThroughProxy(nowhere, nullptr);
+              }).kind(),
+              SFTPConnectionError::Kind::hostNotFound);
+}
+
+TEST(SFTPHostKeys, AChangedKeyIsRefusedWithItsTexts)
+{
+    TemporaryFolder folder;
+    runShell(QStringLiteral("ssh-keygen -q -t ed25519 -N '' -f '%1/other'").arg(folder.path()));
+    const QStringList publicKey = QString::fromLatin1(readLocal(folder.filePath("other.pub"))).split(u' ');
+    ASSERT_GE(publicKey.size(), 2);
+    const HostKeyCandidate other{publicKey[0], publicKey[1],
+                                 QStringLiteral("[127.0.0.1]:%1").arg(sshServer().port())};
+    other.trust();
+    const auto changed = expectThrown<SFTPConnectionError>(
+        [] { (void)SFTPFileSystemProvider::connect(keyDestination(), nullptr); });
+    EXPECT_EQ(changed.kind(), SFTPConnectionError::Kind::hostKeyChanged);
+    EXPECT_EQ(changed.description(),
+              QStringLiteral("The identity of “127.0.0.1” has changed. Pallesk refused to connect."));
+    EXPECT_TRUE(changed.recoverySuggestion()->contains(QStringLiteral("“ssh-keygen -R 127.0.0.1”")));
+}
+
+TEST(SFTPPrompts, APassphraseKeyIsAnsweredThroughTheBridge)
+{
+    trustTestServer();
+    AskpassRecord record;
+    PromptLog log;
+    log.answers = {QString::fromLatin1(testKeyPassphrase)};
+    const auto prompting = testPrompting(log.answer());
+    auto destination = keyDestination();
+    destination.identityFile = sshServer().filePath(QStringLiteral("client_key_passphrase"));
+    const auto provider = SFTPFileSystemProvider::connect(destination, &prompting);
+    ASSERT_EQ(log.prompts.size(), 1);
+    EXPECT_TRUE(log.prompts[0].text.contains(QStringLiteral("passphrase")))
+        << log.prompts[0].text.toStdString();
+    EXPECT_FALSE(log.prompts[0].isRepeated);
+    expectFoldersGone(record);
+    EXPECT_EQ(provider->homePath(), QStringLiteral("/home/palleskkey"));
+}
+
+TEST(SFTPPrompts, AWrongFirstPasswordComesBackRepeated)
+{
+    trustTestServer();
+    AskpassRecord record;
+    PromptLog log;
+    log.answers = {QStringLiteral("wrong"), QString::fromLatin1(passwordAccount.password)};
+    const auto prompting = testPrompting(log.answer());
+    const auto provider = SFTPFileSystemProvider::connect(passwordDestination(), &prompting);
+    ASSERT_EQ(log.prompts.size(), 2);
+    EXPECT_FALSE(log.prompts[0].isRepeated);
+    EXPECT_TRUE(log.prompts[1].isRepeated);
+    EXPECT_EQ(log.prompts[0].text, log.prompts[1].text);
+    EXPECT_EQ(provider->homePath(), QStringLiteral("/home/palleskpw"));
+    expectFoldersGone(record);
+}
+
+TEST(SFTPPrompts, AWrongPasswordEndsInTheLoginError)
+{
+    trustTestServer();
+    AskpassRecord record;
+    PromptLog log;
+    log.answers = {QStringLiteral("wrong")};
+    const auto prompting = testPrompting(log.answer());
+    const auto error = expectThrown<SFTPConnectionError>(
+        [&] { (void)SFTPFileSystemProvider::connect(passwordDestination(), &prompting); });
+    EXPECT_EQ(error.description(), QStringLiteral("Couldn’t log in to “127.0.0.1”."));
+    expectFoldersGone(record);
+}
+
+TEST(SFTPStreams, FilesGoUpAndDownByteIdentical)
+{
+    const auto provider = connectAsKeyAccount();
+    const QString folder = makeServerFolder(*provider);
+    TemporaryFolder local;
+    for (const qint64 size : {qint64(0), qint64(261120) * 3 + 5, qint64(256) * 1024 * 1024}) {
+        const QString original = local.filePath(QStringLiteral("original-%1").arg(size));
+        ASSERT_EQ(runShell(QStringLiteral("head -c %1 /dev/urandom > '%2'").arg(size).arg(original)), 0);
+        const QString server = folder + QStringLiteral("/file-%1").arg(size);
+        uploadLocalFile(*provider, original, server);
+        EXPECT_EQ(sha256sum(server), sha256sum(original)) << size;
+        const QString back = local.filePath(QStringLiteral("back-%1").arg(size));
+        downloadToLocalFile(*provider, server, back);
+        EXPECT_EQ(sha256sum(back), sha256sum(original)) << size;
+    }
+}
+
+TEST(SFTPStreams, RepliesShortenedByTheServerStillMakeTheWholeFile)
+{
+    const auto provider = connectAsKeyAccount();
+    const QString folder = makeServerFolder(*provider);
+    TemporaryFolder local;
+    const QString original = local.filePath(QStringLiteral("original"));
+    ASSERT_EQ(runShell(QStringLiteral("head -c 9000000 /dev/urandom > '%1'").arg(original)), 0);
+    uploadLocalFile(*provider, original, folder + QStringLiteral("/file"));
+    // sftp-server answers at most 261,120 bytes per READ; asking for more makes every reply short.
+    provider->setReadLength(300000);
+    qsizetype largest = 0;
+    downloadToLocalFile(*provider, folder + QStringLiteral("/file"), local.filePath(QStringLiteral("back")),
+                        &largest);
+    EXPECT_EQ(largest, 261120);
+    EXPECT_EQ(sha256sum(local.filePath(QStringLiteral("back"))), sha256sum(original));
+}
+
+TEST(SFTPFaults, ALostSessionFailsTheDownloadAndLeavesNoLocalFile)
+{
+    const auto provider = connectAsKeyAccount();
+    const QString folder = makeServerFolder(*provider);
+    const QString server = folder + QStringLiteral("/big");
+    ASSERT_EQ(runShell(QStringLiteral("head -c 67108864 /dev/zero > '%1'").arg(server)), 0);
+    TemporaryFolder local;
+    auto localProvider = LocalFileSystemProvider::create();
+    const QString target = local.filePath(QStringLiteral("big"));
+    auto writer = localProvider->makeWriter(target);
+    auto stream = provider->readContents(server);
+    writer->write(*stream->next());
+    killSshSessions();
+    try {
+        while (auto chunk = stream->next())
+            writer->write(*chunk);
+        ADD_FAILURE() << "the stream ended normally";
+        writer->finish();
+    } catch (const SFTPConnectionError& error) {
+        writer->cancel();
+        // What ssh said about the lost session, classified (with LogLevel=ERROR it usually says nothing).
+        EXPECT_TRUE(error.kind() == SFTPConnectionError::Kind::connectionClosed ||
+                    error.kind() == SFTPConnectionError::Kind::connectionFailed)
+            << error.what();
+    }
+    EXPECT_TRUE(
+        QDir(local.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+}
+
+TEST(SFTPFaults, ALostSessionDuringAnUploadLeavesTheOldFileWhole)
+{
+    const auto provider = connectAsKeyAccount();
+    const QString folder = makeServerFolder(*provider);
+    const QString server = folder + QStringLiteral("/kept");
+    TemporaryFolder local;
+    uploadLocalFile(*provider, local.write(QStringLiteral("old"), "the old contents"), server);
+    const QByteArray before = readLocal(server);
+    ASSERT_EQ(before, "the old contents");
+    auto writer = provider->makeWriter(server);
+    writer->write(QByteArray(4 * 1024 * 1024, 'n'));
+    killSshSessions();
+    EXPECT_THROW(
+        {
+            for (int i = 0; i < 64; ++i)
+                writer->write(QByteArray(1024 * 1024, 'n'));
+            writer->finish();
+        },
+        SFTPConnectionError);
+    writer->cancel();
+    EXPECT_EQ(readLocal(server), before);
+}
+
+TEST(SFTPFaults, ACancelledCopyLeavesNoPartialTarget)
+{
+    const auto provider = connectAsKeyAccount();
+    const QString folder = makeServerFolder(*provider);
+    ASSERT_EQ(runShell(QStringLiteral("head -c 33554432 /dev/zero > '%1/source'").arg(folder)), 0);
+    CancellationToken token;
+    CurrentCancellation::Scope scope(token);
+    EXPECT_THROW(provider->copyItem(folder + QStringLiteral("/source"), folder + QStringLiteral("/copy"),
+                                    [&](const CopyProgress&) { token.cancel(); }),
+                 CancellationError);
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"source"});
+}
+
+TEST(SFTPScripts, ResultsCarryStatusAndOutputs)
+{
+    const auto provider = connectAsKeyAccount();
+    const auto result = provider->runShellScript(
+        QStringLiteral("{\necho out\necho err >&2\nprintf '\\377\\n'\nexit 3\n}\n"), nullptr);
+    EXPECT_EQ(result.exitStatus, 3);
+    EXPECT_EQ(result.output, QStringLiteral("out\n\uFFFD\n"));
+    EXPECT_EQ(result.errorOutput, QStringLiteral("err\n"));
+
+    const auto failed = expectThrown<SFTPConnectionError>(
+        [&] { (void)provider->runShellScript(QStringLiteral("{\necho gone >&2\nexit 255\n}\n"), nullptr); });
+    EXPECT_EQ(failed,
+              SFTPConnectionError::connectionFailed(QStringLiteral("127.0.0.1"), QStringLiteral("gone")));
+}
+
+TEST(SFTPScripts, CancellingClosesTheScriptsInput)
+{
+    const auto provider = connectAsKeyAccount();
+    CancellationToken token;
+    CurrentCancellation::Scope scope(token);
+    std::thread canceller([&] {
+        QThread::msleep(1500);
+        token.cancel();
+    });
+    QElapsedTimer timer;
+    timer.start();
+    // The script waits for the end of its input, which only cancelling brings.
+    EXPECT_THROW((void)provider->runShellScript(
+                     QStringLiteral("{\nwhile IFS= read -r _; do :; done\nexit 0\n}\n"), nullptr),
+                 CancellationError);
+    canceller.join();
+    EXPECT_LT(timer.elapsed(), 9000)
+        << "the script ended when its input closed, before the 10-second termination";
+
+    CancellationToken cancelled;
+    cancelled.cancel();
+    CurrentCancellation::Scope early(cancelled);
+    EXPECT_THROW((void)provider->runShellScript(QStringLiteral("exit 0\n"), nullptr), CancellationError);
+}
+
+TEST(SFTPExtraction, ArchivesUnpackOnTheServer)
+{
+    const auto provider = connectAsKeyAccount();
+    const QString folder = makeServerFolder(*provider);
+    const QString archives =
+        sshServer().filePath(QStringLiteral("data/archives-")) + QString::number(::getpid());
+    ASSERT_EQ(
+        runShell(QStringLiteral("set -e; mkdir -p '%1/src/top' '%1/src/__MACOSX' && cd '%1/src' && echo a > "
+                                "top/a && echo b > top/b"
+                                " && touch __MACOSX/junk && python3 -m zipfile -c '%1/top.zip' top __MACOSX"
+                                " && echo one > one && echo two > two && tar -cJf '%1/pair.tar.xz' one two"
+                                " && 7zz a -bd -y '%1/top.7z' top >/dev/null"
+                                " && printf 'text' > notes.txt && gzip -c notes.txt > '%1/notes.txt.gz'"
+                                " && printf x > 'a\\b' && tar --no-unquote -cf '%1/slash.tar' 'a\\b'"
+                                " && cp '%2/stored.rar' '%1/stored.rar' && chmod -R a+rX '%1'")
+                     .arg(archives, QStringLiteral(PALLESK_FIXTURES))),
+        0);
+    auto extract = [&](const QString& name) {
+        return RemoteArchiveExtraction::extract(archives + u'/' + name, folder, QStringLiteral("Extracted"),
+                                                *provider, nullptr);
+    };
+    EXPECT_EQ(extract(QStringLiteral("top.zip")), folder + QStringLiteral("/top"));
+    EXPECT_EQ(extract(QStringLiteral("top.zip")), folder + QStringLiteral("/top 2"));
+    EXPECT_EQ(extract(QStringLiteral("pair.tar.xz")), folder + QStringLiteral("/Extracted"));
+    EXPECT_EQ(extract(QStringLiteral("top.7z")), folder + QStringLiteral("/top 3"));
+    EXPECT_EQ(extract(QStringLiteral("stored.rar")), folder + QStringLiteral("/only.txt"));
+    EXPECT_EQ(extract(QStringLiteral("notes.txt.gz")), folder + QStringLiteral("/notes.txt"));
+    EXPECT_EQ(extract(QStringLiteral("slash.tar")), folder + QStringLiteral("/a\\b"));
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
+              (QStringList{"Extracted", "a\\b", "notes.txt", "only.txt", "top", "top 2", "top 3"}));
+    EXPECT_EQ(readLocal(folder + QStringLiteral("/only.txt")), "stored in a RAR 4 archive\n");
+    EXPECT_EQ(readLocal(folder + QStringLiteral("/top 3/b")), "b\n");
+}
+
+TEST(SFTPExtraction, CancellingLeavesNoStagingFolder)
+{
+    const auto provider = connectAsKeyAccount();
+    const QString folder = makeServerFolder(*provider);
+    const QString archive = sshServer().filePath(QStringLiteral("data/slow-%1.gz")).arg(::getpid());
+    // A large, highly compressible archive keeps gzip busy for a while.
+    ASSERT_EQ(
+        runShell(
+            QStringLiteral("head -c 1000000000 /dev/zero | gzip -1 > '%1' && chmod a+r '%1'").arg(archive)),
+        0);
+    CancellationToken token;
+    CurrentCancellation::Scope scope(token);
+    std::thread canceller([&] {
+        while (QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty())
+            QThread::msleep(20);
+        token.cancel();
+    });
+    EXPECT_THROW(
+        (void)RemoteArchiveExtraction::extract(archive, folder, QStringLiteral("x"), *provider, nullptr),
+        CancellationError);
+    canceller.join();
+    // The script's exit trap removes the staging folder once its input closed.
+    QElapsedTimer timer;
+    timer.start();
+    while (!QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty() &&
+           timer.elapsed() < 20000)
+        QThread::msleep(50);
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+}
+
+} // namespace Pallesk::Testing

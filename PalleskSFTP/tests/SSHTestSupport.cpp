@@ -1,0 +1,92 @@
+#include "SSHTestSupport.h"
+
+#include "HostKeys.h"
+#include "PrivateHome.h"
+#include "TemporaryFolder.h"
+
+#include <QFile>
+#include <QUuid>
+
+#include <gtest/gtest.h>
+
+namespace Pallesk::Testing {
+
+namespace {
+
+class SSHEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        qunsetenv("SSH_AUTH_SOCK");
+        m_home = std::make_unique<PrivateHome>();
+        m_server = TestServer::start(QStringLiteral("sshd"));
+    }
+    void TearDown() override
+    {
+        m_server.reset();
+        m_home.reset();
+    }
+    TestServer& server() { return *m_server; }
+
+private:
+    std::unique_ptr<PrivateHome> m_home;
+    std::unique_ptr<TestServer> m_server;
+};
+
+SSHEnvironment* environment =
+    static_cast<SSHEnvironment*>(::testing::AddGlobalTestEnvironment(new SSHEnvironment));
+
+} // namespace
+
+TestServer& sshServer()
+{
+    return environment->server();
+}
+
+SSHDestination keyDestination()
+{
+    return {TestServer::host(), QString::fromLatin1(keyAccount.name), int(sshServer().port()),
+            sshServer().filePath(QStringLiteral("client_key"))};
+}
+
+SSHDestination passwordDestination()
+{
+    return {TestServer::host(), QString::fromLatin1(passwordAccount.name), int(sshServer().port()),
+            std::nullopt};
+}
+
+void trustTestServer()
+{
+    QFile knownHosts(sshServer().filePath(QStringLiteral("known_hosts")));
+    ASSERT_TRUE(knownHosts.open(QIODevice::ReadOnly));
+    const auto candidate = HostKeys::bestCandidate(QString::fromUtf8(knownHosts.readAll()), std::nullopt);
+    ASSERT_TRUE(candidate);
+    if (!QFile::exists(SSHDestination::knownHostsPath()))
+        candidate->trust();
+}
+
+std::shared_ptr<SFTPFileSystemProvider> connectAsKeyAccount()
+{
+    trustTestServer();
+    return SFTPFileSystemProvider::connect(keyDestination(), nullptr);
+}
+
+QString makeServerFolder(FileSystemProvider& provider)
+{
+    const QString path = sshServer().filePath(QStringLiteral("data/case-")) +
+                         QUuid::createUuid().toString(QUuid::WithoutBraces);
+    provider.createFolder(path);
+    return path;
+}
+
+SSHPrompting testPrompting(SSHAnswerFunction answer)
+{
+    return {QStringLiteral(PALLESK_ASKPASS_PROGRAM), std::move(answer)};
+}
+
+QByteArray sha256sum(const QString& path)
+{
+    return runProgram(QStringLiteral("sha256sum"), {path}).left(64);
+}
+
+} // namespace Pallesk::Testing

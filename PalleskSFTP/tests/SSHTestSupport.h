@@ -1,0 +1,33 @@
+#pragma once
+
+#include "SFTPFileSystemProvider.h"
+#include "SSHAskpassServer.h"
+#include "SSHDestination.h"
+#include "TestServer.h"
+
+#include <QString>
+
+#include <memory>
+
+namespace Pallesk::Testing {
+
+// The sshd of this test process, started once, with a private home (the program's known-hosts file lives
+// there) and no agent.
+TestServer& sshServer();
+
+// The key account with the key that needs no passphrase.
+[[nodiscard]] SSHDestination keyDestination();
+// The password account, without a key.
+[[nodiscard]] SSHDestination passwordDestination();
+// Writes the server's host key into the program's own known-hosts file.
+void trustTestServer();
+// A provider connected as the key account (the host trusted first).
+[[nodiscard]] std::shared_ptr<SFTPFileSystemProvider> connectAsKeyAccount();
+// A fresh folder under the server's shared data folder, as a server path.
+[[nodiscard]] QString makeServerFolder(FileSystemProvider& provider);
+// A prompting whose answers come from the given function, through the test prompt program.
+[[nodiscard]] SSHPrompting testPrompting(SSHAnswerFunction answer);
+// The SHA-256 of a local file, as sha256sum prints it.
+[[nodiscard]] QByteArray sha256sum(const QString& path);
+
+} // namespace Pallesk::Testing
