@@ -9,6 +9,7 @@
 //   objects/cold.txt                       HEAD with x-amz-storage-class GLACIER_IR
 //   objects/norange.bin                    3000 bytes; GET ignores Range
 //   objects/ranged.bin                     2500 bytes; GET honours Range and If-Match
+//   objects/changing.bin                   HEAD names the ETag of an older object than GET sends
 //   objects/upload.bin                     multipart uploads (UploadId UPLOAD-1), aborts logged
 //   versioned                              ListObjectVersions in two pages; batch deletes and DELETE logged
 const http = require("node:http");
@@ -23,7 +24,8 @@ const keys = { accessKeyId: "S3RVER", secretAccessKey: "S3RVER" };
 const homes = { "moved-bucket": ["eu-west-1", 301], "temporary-bucket": ["us-west-2", 307],
                 "hinted-bucket": ["ap-south-1", 400] };
 const pattern = (size) => Buffer.from(Array.from({ length: size }, (_, i) => (i * 7) & 0xff));
-const objects = { "norange.bin": pattern(3000), "ranged.bin": pattern(2500), "cold.txt": Buffer.from("brrr\n") };
+const objects = { "norange.bin": pattern(3000), "ranged.bin": pattern(2500), "changing.bin": pattern(2500),
+                  "cold.txt": Buffer.from("brrr\n") };
 const etagOf = (bytes) => `"${crypto.createHash("md5").update(bytes).digest("hex")}"`;
 const lastModified = "Wed, 01 May 2024 12:30:45 GMT";
 
@@ -78,7 +80,7 @@ function versionPage(url) {
     if (url.searchParams.get("key-marker") !== "b.txt" || url.searchParams.get("version-id-marker") !== "v-b2")
         return null;
     return open + "<IsTruncated>false</IsTruncated>" + entry("Version", "b.txt", "v-b1", "false", 5) +
-        entry("Version", "c&d.txt", "null", "true", 6) + "</ListVersionsResult>";
+        entry("Version", "c&amp;d.txt", "null", "true", 6) + "</ListVersionsResult>";
 }
 
 function objectAnswer(request, response, url, name, body) {
@@ -89,6 +91,8 @@ function objectAnswer(request, response, url, name, body) {
     if (name === "cold.txt")
         headers["x-amz-storage-class"] = "GLACIER_IR";
     if (request.method === "HEAD") {
+        if (name === "changing.bin")
+            headers.ETag = etagOf(Buffer.from("the object before"));
         response.writeHead(200, { ...headers, "Content-Length": bytes.length });
         response.end();
         return true;
