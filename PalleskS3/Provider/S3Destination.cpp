@@ -57,6 +57,28 @@ S3Destination S3Destination::fromJson(const QJsonObject& object)
             take(object, endpointKey), take(object, bucketKey)};
 }
 
+QUrl S3Destination::address(const QString& startPath) const
+{
+    QUrl url;
+    url.setScheme(QStringLiteral("s3"));
+    url.setPath(startPath);
+    QUrlQuery query;
+    const QJsonObject fields = toJson();
+    for (auto it = fields.begin(); it != fields.end(); ++it)
+        query.addQueryItem(it.key(), QString::fromUtf8(QUrl::toPercentEncoding(it.value().toString())));
+    url.setQuery(query);
+    return url;
+}
+
+S3Destination S3Destination::fromAddress(const QUrl& address)
+{
+    const QUrlQuery query(address);
+    QJsonObject fields;
+    for (const auto& [name, value] : query.queryItems(QUrl::FullyEncoded))
+        fields.insert(name, QUrl::fromPercentEncoding(value.toUtf8()));
+    return fromJson(fields);
+}
+
 QString S3Destination::title() const
 {
     if (bucket)

@@ -3,6 +3,7 @@
 #include "AWSCredentialSource.h"
 
 #include <QJsonObject>
+#include <QUrlQuery>
 #include <QString>
 #include <QUrl>
 
@@ -31,6 +32,11 @@ struct S3Destination {
     // The stored form: only the keys of present fields.
     [[nodiscard]] QJsonObject toJson() const;
     [[nodiscard]] static S3Destination fromJson(const QJsonObject& object);
+
+    // The saved server's web address: "s3:" with the present fields as query items and the start folder as
+    // the path ("s3:/photos/2024?accessKeyID=AK&endpoint=minio.local:9000"). The secret is never part of it.
+    [[nodiscard]] QUrl address(const QString& startPath = {}) const;
+    [[nodiscard]] static S3Destination fromAddress(const QUrl& address);
 
     [[nodiscard]] QString title() const;
     [[nodiscard]] QString providerID() const;

@@ -458,6 +458,21 @@ std::optional<QString> S3FileSystemProvider::contentType(const QString& path)
     return std::nullopt;
 }
 
+std::optional<QUrl> S3FileSystemProvider::url(const QString& path) const
+{
+    const auto [bucket, key] = bucketAndKey(path);
+    if (!bucket)
+        return QUrl(QStringLiteral("s3:"));
+    QUrl address;
+    address.setScheme(QStringLiteral("s3"));
+    address.setHost(*bucket);
+    if (!key.isEmpty())
+        address.setPath(u'/' + key);
+    if (!address.isValid())
+        return std::nullopt;
+    return address;
+}
+
 // MARK: Search
 
 FileItemBatchStream S3FileSystemProvider::searchItems(const QString& folderPath)

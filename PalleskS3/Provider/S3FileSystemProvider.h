@@ -100,6 +100,9 @@ public:
     FileWriterPtr makeWriter(const QString& path) override;
     FileWriterPtr makeSizedWriter(const QString& path, std::optional<qint64> expectedSize) override;
     std::optional<QString> contentType(const QString& path) override;
+    // s3://bucket/key; the root, which has no bucket, is the bare scheme "s3:" so that the server registry
+    // still recognises the provider.
+    [[nodiscard]] std::optional<QUrl> url(const QString& path) const override;
     [[nodiscard]] bool forbidsFiles(const QString& folderPath) const override;
     FileItemBatchStream searchItems(const QString& folderPath) override;
 

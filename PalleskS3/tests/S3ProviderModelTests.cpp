@@ -7,10 +7,15 @@
 #include "S3Error.h"
 #include "S3FileSystemProvider.h"
 #include "S3Service.h"
+#include "ServerModules.h"
 
 #include <gtest/gtest.h>
 
 using namespace Pallesk;
+
+namespace Pallesk {
+void registerPalleskS3();
+}
 
 namespace {
 
@@ -183,4 +188,23 @@ TEST(S3Limits, PartsGrowSoThatTheSizeFitsTheirCount)
     S3Limits fewParts;
     fewParts.maximumPartCount = 2;
     EXPECT_EQ(fewParts.partSizeFor(40 * mebibyte), 20 * mebibyte);
+}
+
+TEST(S3Module, SavedServersAreS3AddressesAndProvidersAnswerS3URLs)
+{
+    const S3Destination destination{std::nullopt, "AK+/=", "eu-west-1", "minio.local:9000/base?x", "b"};
+    const QUrl address = destination.address("/b/start");
+    EXPECT_EQ(address.scheme(), "s3");
+    EXPECT_EQ(address.path(), "/b/start");
+    EXPECT_EQ(S3Destination::fromAddress(address), destination);
+    EXPECT_EQ(S3Destination::fromAddress(QUrl("s3:")), S3Destination{});
+
+    registerPalleskS3();
+    ASSERT_TRUE(ServerModules::module("S3"));
+    EXPECT_EQ(ServerModules::module("s3")->kind, ServerKind::s3);
+    const auto provider =
+        std::make_shared<S3FileSystemProvider>("s3://AK@aws/", "S3", clientFor(std::nullopt), std::nullopt, "us-east-1");
+    EXPECT_EQ(ServerModules::kindOf(*provider), ServerKind::s3);
+    EXPECT_EQ(provider->url("/photos/2024/a b.jpg")->toString(QUrl::FullyEncoded), "s3://photos/2024/a%20b.jpg");
+    EXPECT_EQ(provider->url("/photos")->toString(), "s3://photos");
 }
