@@ -6,6 +6,9 @@
 #include "FileColumnTableView.h"
 #include "FileColumnsView.h"
 #include "FileListModel.h"
+#include "FileSystemChange.h"
+#include "NewBucketSheet.h"
+#include "ProviderPath.h"
 #include "FilePasteboard.h"
 #include "PaneChecksumCommands.h"
 #include "PaneColumnView.h"
@@ -23,6 +26,7 @@
 
 #include <QAbstractItemView>
 #include <QClipboard>
+#include <QPointer>
 #include <QGuiApplication>
 
 namespace Pallesk {
@@ -322,6 +326,25 @@ void PaneCommandBridge::showBatchRename()
 {
     if (m_access.showBatchRename)
         m_access.showBatchRename();
+}
+
+void PaneCommandBridge::createBucket()
+{
+    auto* owner = window();
+    if (!owner)
+        return;
+    auto provider = this->provider();
+    QPointer<PaneCommandBridge> self(this);
+    beginNewBucketSheet(owner, provider, [self, provider](const QString& path, std::exception_ptr error) {
+        if (error) {
+            if (self)
+                self->presentError(error);
+            return;
+        }
+        if (self)
+            self->setPathsToSelectAfterReload(QSet<QString>{path});
+        FileSystemChange{provider->id(), {ProviderPath::root()}}.post();
+    });
 }
 
 void PaneCommandBridge::updateStatusBar()
