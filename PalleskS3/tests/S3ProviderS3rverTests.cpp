@@ -5,12 +5,17 @@
 #include "S3TestConnection.h"
 #include "TestServer.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
+#include <QThread>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+
+#include <signal.h>
 
 using namespace Pallesk;
 using namespace Pallesk::Testing;
@@ -287,4 +292,56 @@ TEST(S3rverProvider, AServerKilledMidDownloadFailsTheReadWithTheTransportError)
             }
         },
         HttpError);
+}
+
+namespace {
+
+bool waitForPort(quint16 port, bool accepting)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 30000) {
+        if (portAcceptsConnection(port) == accepting)
+            return true;
+        QThread::msleep(50);
+    }
+    return false;
+}
+
+} // namespace
+
+TEST(S3rverProvider, AServerKilledMidUploadLeavesTheOldObjectWhole)
+{
+    const auto server = TestServer::start("s3rver", {.environment = {"PALLESK_S3RVER_BUCKETS=data"}});
+    const quint16 port = server->port();
+    S3Limits limits;
+    limits.partSize = mebibyte;
+    const auto provider = connectToLoopback(port, std::nullopt, limits);
+    const QByteArray old = pattern(3 * mebibyte, 5);
+    write(*provider, "/data/kept.bin", old);
+
+    auto writer = provider->makeWriter("/data/kept.bin");
+    writer->write(pattern(2 * mebibyte, 9));
+    ASSERT_EQ(::kill(-server->pid(), SIGKILL), 0);
+    ASSERT_TRUE(waitForPort(port, false));
+    EXPECT_ANY_THROW({
+        writer->write(pattern(4 * mebibyte, 9));
+        writer->finish();
+    });
+    writer->cancel();
+
+    // The same store served again.
+    QProcess restarted;
+    restarted.setProcessChannelMode(QProcess::MergedChannels);
+    restarted.start(QStringLiteral("node"),
+                    {QStringLiteral("--openssl-legacy-provider"), QStringLiteral("-r"),
+                     TestServer::scriptsFolder() + QStringLiteral("/s3rver-fixes.cjs"),
+                     TestServer::scriptsFolder() + QStringLiteral("/node_modules/.bin/s3rver"),
+                     QStringLiteral("--directory"), server->filePath(QStringLiteral("s3")), QStringLiteral("--address"),
+                     QStringLiteral("127.0.0.1"), QStringLiteral("--port"), QString::number(port),
+                     QStringLiteral("--no-vhost-buckets")});
+    ASSERT_TRUE(waitForPort(port, true)) << restarted.readAll().toStdString();
+    EXPECT_EQ(read(*connectToLoopback(port, QStringLiteral("data")), "/data/kept.bin"), old);
+    restarted.kill();
+    restarted.waitForFinished();
 }
