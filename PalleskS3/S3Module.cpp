@@ -1,5 +1,6 @@
-// The S3 kind in the program's server registry: an s3: address names a saved S3 server (S3Destination::address)
-// and connects with the secret access key that the keyring keeps for the server's identity.
+// The S3 kind in the program's server registry: an s3: address names a saved S3 server
+// (S3Destination::address) and connects with the secret access key that the keyring keeps for the server's
+// identity.
 #include "AWSProfiles.h"
 #include "Keyring.h"
 #include "ProviderPath.h"
@@ -19,11 +20,12 @@ void registerPalleskS3()
                             std::optional<QString> secret;
                             if (!destination.profileName)
                                 secret = Keyring::find(s3KeyringService, destination.providerID());
-                            auto provider = S3FileSystemProvider::connect(
-                                destination, secret, std::nullopt, AWSProfiles::configFilePath(),
-                                AWSProfiles::credentialsFilePath());
-                            const QString path = address.path().isEmpty() ? provider->homePath()
-                                                                          : ProviderPath::normalize(address.path());
+                            auto provider = S3FileSystemProvider::connect(destination, secret, std::nullopt,
+                                                                          AWSProfiles::configFilePath(),
+                                                                          AWSProfiles::credentialsFilePath());
+                            const QString path = address.path().isEmpty()
+                                                     ? provider->homePath()
+                                                     : ProviderPath::normalize(address.path());
                             return ServerConnection{provider, path};
                         }});
 }

@@ -21,7 +21,8 @@ void beginNewBucketSheet(QWidget* window, FileSystemProviderPtr provider,
     dialog->setLabelText(QStringLiteral("Name of the new bucket:"));
     dialog->setOkButtonText(QStringLiteral("Create"));
     auto name = std::make_shared<QString>();
-    QObject::connect(dialog, &QInputDialog::textValueChanged, dialog, [name](const QString& text) { *name = text; });
+    QObject::connect(dialog, &QInputDialog::textValueChanged, dialog,
+                     [name](const QString& text) { *name = text; });
     QPointer<QWidget> owner(window);
     Sheets::beginSheet(window, dialog, [owner, provider, name, done = std::move(done)](int result) {
         if (result != QDialog::Accepted || !owner)

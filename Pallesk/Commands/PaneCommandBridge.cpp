@@ -6,10 +6,9 @@
 #include "FileColumnTableView.h"
 #include "FileColumnsView.h"
 #include "FileListModel.h"
+#include "FilePasteboard.h"
 #include "FileSystemChange.h"
 #include "NewBucketSheet.h"
-#include "ProviderPath.h"
-#include "FilePasteboard.h"
 #include "PaneChecksumCommands.h"
 #include "PaneColumnView.h"
 #include "PaneCommands.h"
@@ -21,13 +20,14 @@
 #include "PaneOpenWithCommands.h"
 #include "PaneTagCommands.h"
 #include "PaneTemplateCommands.h"
+#include "ProviderPath.h"
 #include "TagMenuItemView.h"
 #include "TemplateStore.h"
 
 #include <QAbstractItemView>
 #include <QClipboard>
-#include <QPointer>
 #include <QGuiApplication>
+#include <QPointer>
 
 namespace Pallesk {
 

@@ -42,13 +42,10 @@ struct S3Client::Prepared {
 
 S3Client::S3Client(std::shared_ptr<AWSCredentialProvider> credentialProvider, QString defaultRegion,
                    std::optional<QUrl> endpoint, QString serviceDomain)
-    : m_credentialProvider(std::move(credentialProvider)),
-      m_defaultRegion(std::move(defaultRegion)),
-      m_endpoint(std::move(endpoint)),
-      m_serviceDomain(std::move(serviceDomain)),
+    : m_credentialProvider(std::move(credentialProvider)), m_defaultRegion(std::move(defaultRegion)),
+      m_endpoint(std::move(endpoint)), m_serviceDomain(std::move(serviceDomain)),
       m_session(std::make_unique<HttpSession>())
-{
-}
+{}
 
 S3Client::~S3Client() = default;
 
@@ -211,7 +208,8 @@ S3Response S3Client::validate(S3Response response)
     }
     if (code && S3Error::isRejectedKeyCode(*code)) {
         const QString host = response.url.host(QUrl::FullyEncoded);
-        throw S3Error::invalidCredentials(host.isEmpty() ? QStringLiteral("S3") : host, message.value_or(*code));
+        throw S3Error::invalidCredentials(host.isEmpty() ? QStringLiteral("S3") : host,
+                                          message.value_or(*code));
     }
     throw S3Error::requestFailed(response.statusCode, code, message);
 }

@@ -61,7 +61,8 @@ public:
     [[nodiscard]] std::unique_ptr<HttpTransfer> startStreamed(const S3Request& request);
 
     // The bucket's region named by a 301, 307 or 400 answer, when it differs from the one in use.
-    [[nodiscard]] std::optional<QString> correctedRegion(const S3Response& response, const QString& bucket) const;
+    [[nodiscard]] std::optional<QString> correctedRegion(const S3Response& response,
+                                                         const QString& bucket) const;
     // The response when its status is 2xx, else the S3Error its error document describes.
     static S3Response validate(S3Response response);
 

@@ -103,7 +103,8 @@ std::optional<QUrl> S3Destination::endpointURL(const std::optional<QString>& tex
     const QString trimmed = trimmedOfBlanks(*text);
     if (trimmed.isEmpty())
         return std::nullopt;
-    const QString full = trimmed.contains(QStringLiteral("://")) ? trimmed : QStringLiteral("https://") + trimmed;
+    const QString full =
+        trimmed.contains(QStringLiteral("://")) ? trimmed : QStringLiteral("https://") + trimmed;
     const QUrl url(full, QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || (scheme != QStringLiteral("http") && scheme != QStringLiteral("https")) ||

@@ -3,9 +3,9 @@
 #include "AWSCredentialSource.h"
 
 #include <QJsonObject>
-#include <QUrlQuery>
 #include <QString>
 #include <QUrl>
+#include <QUrlQuery>
 
 #include <optional>
 

@@ -25,15 +25,15 @@ bool contentRangeMatches(const std::optional<QString>& header, qint64 first, qin
         return false;
     static const QRegularExpression form(QStringLiteral("^bytes (\\d+)-(\\d+)/(\\d+|\\*)$"));
     const auto match = form.match(header->trimmed());
-    return match.hasMatch() && match.captured(1).toLongLong() == first && match.captured(2).toLongLong() == last;
+    return match.hasMatch() && match.captured(1).toLongLong() == first &&
+           match.captured(2).toLongLong() == last;
 }
 
 } // namespace
 
 S3FileReader::S3FileReader(std::shared_ptr<S3Client> client, Source source, S3Limits limits)
     : m_client(std::move(client)), m_source(std::move(source)), m_limits(limits)
-{
-}
+{}
 
 S3FileReader::~S3FileReader()
 {
@@ -44,7 +44,7 @@ S3FileReader::~S3FileReader()
 }
 
 QByteArray S3FileReader::fetch(const std::shared_ptr<S3Client>& client, const Source& source, qint64 first,
-                                qint64 end)
+                               qint64 end)
 {
     S3Request request;
     request.bucket = source.bucket;
@@ -110,8 +110,10 @@ std::optional<QByteArray> S3FileReader::next()
     while (m_chunksInFlight.size() < std::size_t(qMax(1, m_limits.requestsInFlight)) && m_nextOffset < size) {
         const qint64 first = m_nextOffset;
         const qint64 end = size - first > m_limits.chunkSize ? first + m_limits.chunkSize : size;
-        m_chunksInFlight.push_back(
-            std::make_unique<S3BackgroundTask<QByteArray>>([client = m_client, source = m_source, first, end] { return fetch(client, source, first, end); }));
+        m_chunksInFlight.push_back(std::make_unique<S3BackgroundTask<QByteArray>>(
+            [client = m_client, source = m_source, first, end] {
+                return fetch(client, source, first, end);
+            }));
         m_nextOffset = end;
     }
     if (m_chunksInFlight.empty())

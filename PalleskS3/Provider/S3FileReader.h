@@ -19,8 +19,8 @@ class S3Client;
 // Reads one object in ranged GETs of the chunk size, several in flight, handing the chunks out in file order.
 // A range counts only when S3 answers 206 with the matching Content-Range and exactly the bytes asked for (a
 // 200 only when the range is the whole object), and every range carries If-Match with the object's ETag when
-// it is known, so an object replaced mid-read fails instead of splicing two. An object of unknown size is read
-// with one plain streamed GET. Destroying the reader cancels the requests still under way.
+// it is known, so an object replaced mid-read fails instead of splicing two. An object of unknown size is
+// read with one plain streamed GET. Destroying the reader cancels the requests still under way.
 class S3FileReader final : public PullStream<QByteArray> {
 public:
     struct Source {

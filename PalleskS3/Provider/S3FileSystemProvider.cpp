@@ -113,7 +113,8 @@ template <class T> QList<QList<T>> batches(const QList<T>& items)
 void refuseRepeatedMarker(QSet<QString>& seen, const QString& marker, int status)
 {
     if (seen.contains(marker))
-        throw S3Error::requestFailed(status, std::nullopt, QStringLiteral("S3 sent the same listing page twice."));
+        throw S3Error::requestFailed(status, std::nullopt,
+                                     QStringLiteral("S3 sent the same listing page twice."));
     seen.insert(marker);
 }
 
@@ -124,15 +125,11 @@ void refuseRepeatedMarker(QSet<QString>& seen, const QString& marker, int status
 S3FileSystemProvider::S3FileSystemProvider(QString id, QString displayName, std::shared_ptr<S3Client> client,
                                            std::optional<QString> pinnedBucket, QString newBucketRegion,
                                            S3Limits limits)
-    : m_id(std::move(id)),
-      m_displayName(std::move(displayName)),
+    : m_id(std::move(id)), m_displayName(std::move(displayName)),
       m_rootPath(pinnedBucket ? providerPath(*pinnedBucket, {}) : ProviderPath::root()),
-      m_client(std::move(client)),
-      m_pinnedBucket(std::move(pinnedBucket)),
-      m_newBucketRegion(std::move(newBucketRegion)),
-      m_limits(limits)
-{
-}
+      m_client(std::move(client)), m_pinnedBucket(std::move(pinnedBucket)),
+      m_newBucketRegion(std::move(newBucketRegion)), m_limits(limits)
+{}
 
 S3FileSystemProvider::Bucket S3FileSystemProvider::bucketAndKey(const QString& path)
 {
@@ -180,8 +177,10 @@ S3FileSystemProvider::connect(const S3Destination& destination, const std::optio
 {
     const auto settings = destination.resolve(secretAccessKey, configFilePath, credentialsFilePath);
     AWSCredentialProvider::Services services;
-    services.session = options.credentialSession ? options.credentialSession : std::make_shared<HttpSession>();
-    auto credentials = std::make_shared<AWSCredentialProvider>(settings.credentialSource, std::move(services));
+    services.session =
+        options.credentialSession ? options.credentialSession : std::make_shared<HttpSession>();
+    auto credentials =
+        std::make_shared<AWSCredentialProvider>(settings.credentialSource, std::move(services));
     (void)credentials->credentials();
     auto client = std::make_shared<S3Client>(std::move(credentials), settings.region, settings.endpoint,
                                              AWSServiceEndpoints::standard().domain);
@@ -407,7 +406,8 @@ QString S3FileSystemProvider::storageClassName(const std::optional<QString>& sto
     return names.value(*storageClass, *storageClass);
 }
 
-FileDetails S3FileSystemProvider::objectDetails(const FileItem& item, const QString& bucket, const QString& key)
+FileDetails S3FileSystemProvider::objectDetails(const FileItem& item, const QString& bucket,
+                                                const QString& key)
 {
     S3Request request;
     request.method = "HEAD";
@@ -417,7 +417,8 @@ FileDetails S3FileSystemProvider::objectDetails(const FileItem& item, const QStr
     FileDetails details;
     details.item = item;
     details.additionalAttributes.append(
-        {QStringLiteral("Storage"), storageClassName(response.header(QStringLiteral("x-amz-storage-class")))});
+        {QStringLiteral("Storage"),
+         storageClassName(response.header(QStringLiteral("x-amz-storage-class")))});
     if (const auto type = response.header(QStringLiteral("content-type")))
         details.additionalAttributes.append({QStringLiteral("Content type"), *type});
     if (auto etag = response.header(QStringLiteral("etag"))) {
@@ -520,7 +521,8 @@ void S3FileSystemProvider::searchBucket(const QString& bucket, const QString& pr
             QStringList pieces = relative.split(u'/', Qt::SkipEmptyParts);
             if (pieces.isEmpty())
                 continue;
-            if (std::any_of(pieces.begin(), pieces.end(), [](const QString& piece) { return piece.startsWith(u'.'); }))
+            if (std::any_of(pieces.begin(), pieces.end(),
+                            [](const QString& piece) { return piece.startsWith(u'.'); }))
                 continue;
             const bool isFolderMarker = entry.key.endsWith(u'/');
             const qsizetype folderCount = isFolderMarker ? pieces.size() : pieces.size() - 1;
@@ -553,10 +555,12 @@ FileChunkStream S3FileSystemProvider::readContents(const QString& path)
             head = headObject(*m_client, *bucket, key);
         if (!head) {
             (void)lookUp(path); // not found, or a folder
-            throw FileSystemProviderError::operationFailed(path, QStringLiteral("Folders can’t be read as files."));
+            throw FileSystemProviderError::operationFailed(path,
+                                                           QStringLiteral("Folders can’t be read as files."));
         }
-        S3FileReader::Source source{*bucket, key, std::nullopt, head->item.sizeInBytes,
-                                    head->response.header(QStringLiteral("etag")), path};
+        S3FileReader::Source source{
+            *bucket, key, std::nullopt, head->item.sizeInBytes, head->response.header(QStringLiteral("etag")),
+            path};
         return std::make_unique<S3FileReader>(m_client, std::move(source), m_limits);
     });
 }
@@ -578,13 +582,14 @@ FileWriterPtr S3FileSystemProvider::writerFor(const QString& path, std::optional
 {
     const auto [bucket, key] = bucketAndKey(path);
     if (!bucket || key.isEmpty())
-        throw FileSystemProviderError::operationFailed(path,
-                                                       QStringLiteral("Files can only be created inside a bucket."));
+        throw FileSystemProviderError::operationFailed(
+            path, QStringLiteral("Files can only be created inside a bucket."));
     if (expectedSize && *expectedSize > m_limits.maximumObjectSize)
-        throw FileSystemProviderError::operationFailed(path, QStringLiteral("S3 can’t store a file larger than 5 TB."));
+        throw FileSystemProviderError::operationFailed(
+            path, QStringLiteral("S3 can’t store a file larger than 5 TB."));
     const qint64 partSize = expectedSize ? m_limits.partSizeFor(*expectedSize) : m_limits.partSize;
-    return std::make_unique<S3FileWriter>(m_client, S3FileWriter::Target{*bucket, key, path, contentTypeForKey(key)},
-                                          partSize, m_limits);
+    return std::make_unique<S3FileWriter>(
+        m_client, S3FileWriter::Target{*bucket, key, path, contentTypeForKey(key)}, partSize, m_limits);
 }
 
 FileWriterPtr S3FileSystemProvider::makeWriter(const QString& path)
@@ -604,7 +609,8 @@ bool S3FileSystemProvider::areOnDifferentVolumes(const QString&, const QString&)
     return true;
 }
 
-void S3FileSystemProvider::refuseCopyOntoItself(const QString& sourcePath, const QString& destinationPath) const
+void S3FileSystemProvider::refuseCopyOntoItself(const QString& sourcePath,
+                                                const QString& destinationPath) const
 {
     const auto canonical = [](const QString& path) {
         const auto [bucket, key] = bucketAndKey(path);
@@ -613,18 +619,19 @@ void S3FileSystemProvider::refuseCopyOntoItself(const QString& sourcePath, const
     const QString source = canonical(sourcePath);
     const QString destination = canonical(destinationPath);
     if (destination == source)
-        throw FileSystemProviderError::operationFailed(sourcePath,
-                                                       QStringLiteral("An item can’t be copied onto itself."));
+        throw FileSystemProviderError::operationFailed(
+            sourcePath, QStringLiteral("An item can’t be copied onto itself."));
     if (ProviderPath::isSameOrDescendant(destination, source))
-        throw FileSystemProviderError::operationFailed(sourcePath,
-                                                       QStringLiteral("A folder can’t be copied into itself."));
+        throw FileSystemProviderError::operationFailed(
+            sourcePath, QStringLiteral("A folder can’t be copied into itself."));
 }
 
 void S3FileSystemProvider::sendCopyObject(const QString& sourceBucket, const QString& sourceKey,
                                           const std::optional<QString>& versionID,
                                           const QString& destinationBucket, const QString& destinationKey)
 {
-    QString copySource = u'/' + AWSSigner::percentEncoded(sourceBucket) + u'/' + AWSSigner::encodePath(sourceKey);
+    QString copySource =
+        u'/' + AWSSigner::percentEncoded(sourceBucket) + u'/' + AWSSigner::encodePath(sourceKey);
     if (versionID)
         copySource += QStringLiteral("?versionId=") + AWSSigner::percentEncoded(*versionID);
     S3Request request;
@@ -677,7 +684,8 @@ void S3FileSystemProvider::copyWithoutMapping(const QString& sourcePath, const Q
     const auto [sourceBucket, sourceKey] = bucketAndKey(sourcePath);
     const auto [destinationBucket, destinationKey] = bucketAndKey(destinationPath);
     if (!sourceBucket || !destinationBucket || sourceKey.isEmpty() || destinationKey.isEmpty())
-        throw FileSystemProviderError::operationFailed(sourcePath, QStringLiteral("Whole buckets can’t be copied."));
+        throw FileSystemProviderError::operationFailed(sourcePath,
+                                                       QStringLiteral("Whole buckets can’t be copied."));
     refuseCopyOntoItself(sourcePath, destinationPath);
     const auto report = [&](const CopyProgress& value) {
         if (progress)
@@ -790,7 +798,8 @@ void S3FileSystemProvider::deleteItem(const QString& path)
     });
 }
 
-void S3FileSystemProvider::deleteObjectOrFolder(const FileItem& item, const QString& bucket, const QString& key)
+void S3FileSystemProvider::deleteObjectOrFolder(const FileItem& item, const QString& bucket,
+                                                const QString& key)
 {
     if (!item.isDirectory) {
         S3Request request;
@@ -896,7 +905,8 @@ std::optional<S3FileSystemProvider::VersionEntry> parseVersionEntry(const S3XMLE
         return std::nullopt;
     S3FileSystemProvider::VersionEntry entry;
     entry.key = *key;
-    entry.version.versionID = childText(element, QStringLiteral("VersionId")).value_or(QStringLiteral("null"));
+    entry.version.versionID =
+        childText(element, QStringLiteral("VersionId")).value_or(QStringLiteral("null"));
     if (const auto date = childText(element, QStringLiteral("LastModified")))
         entry.version.modifiedAt = parseISO8601Date(*date);
     entry.version.sizeInBytes = decimal(childText(element, QStringLiteral("Size"))).value_or(0);
@@ -909,7 +919,8 @@ bool meansNoVersionListing(const S3Error& error)
 {
     return error.kind() == S3Error::Kind::requestFailed &&
            (error.statusCode() == 405 || error.statusCode() == 501 ||
-            error.code() == QStringLiteral("MethodNotAllowed") || error.code() == QStringLiteral("NotImplemented"));
+            error.code() == QStringLiteral("MethodNotAllowed") ||
+            error.code() == QStringLiteral("NotImplemented"));
 }
 
 } // namespace

@@ -30,8 +30,7 @@ QString tooLargeReason()
 
 S3FileWriter::S3FileWriter(std::shared_ptr<S3Client> client, Target target, qint64 partSize, S3Limits limits)
     : m_client(std::move(client)), m_target(std::move(target)), m_partSize(partSize), m_limits(limits)
-{
-}
+{}
 
 S3FileWriter::~S3FileWriter()
 {
@@ -64,7 +63,8 @@ QString S3FileWriter::startUploadIfNeeded()
     const auto root = S3XMLElement::parse(response.body);
     const auto uploadID = root ? root->child(QStringLiteral("UploadId")) : std::nullopt;
     if (!uploadID)
-        throw S3Error::requestFailed(response.statusCode, std::nullopt, QStringLiteral("S3 didn’t start the upload."));
+        throw S3Error::requestFailed(response.statusCode, std::nullopt,
+                                     QStringLiteral("S3 didn’t start the upload."));
     m_uploadID = uploadID->text;
     return *m_uploadID;
 }
@@ -73,8 +73,8 @@ void S3FileWriter::uploadPart(QByteArray bytes)
 {
     if (m_nextPartNumber > m_limits.maximumPartCount)
         throw FileSystemProviderError::operationFailed(
-            m_target.path,
-            QStringLiteral("S3 can’t store a file in more than %L1 parts of this size.").arg(m_limits.maximumPartCount));
+            m_target.path, QStringLiteral("S3 can’t store a file in more than %L1 parts of this size.")
+                               .arg(m_limits.maximumPartCount));
     const QString uploadID = startUploadIfNeeded();
     const qint64 number = m_nextPartNumber++;
     S3Request request = writerRequest(m_target, "PUT");
@@ -134,7 +134,8 @@ void S3FileWriter::finish()
     } catch (const S3Error& error) {
         // The name itself is refused: nothing was stored, and the user can choose another.
         if (error.kind() == S3Error::Kind::requestFailed && error.code() == QStringLiteral("KeyTooLongError"))
-            throw FileSystemProviderError::operationFailed(m_target.path, QStringLiteral("The name is too long for S3."));
+            throw FileSystemProviderError::operationFailed(m_target.path,
+                                                           QStringLiteral("The name is too long for S3."));
         std::rethrow_exception(S3FileSystemProvider::providerError(std::current_exception(), m_target.path));
     } catch (...) {
         std::rethrow_exception(S3FileSystemProvider::providerError(std::current_exception(), m_target.path));

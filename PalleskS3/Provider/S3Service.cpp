@@ -14,10 +14,22 @@ QString domainSetting(const char* key, const char* standard)
     return value && !value->isEmpty() ? *value : QString::fromLatin1(standard);
 }
 
-QString r2Domain() { return domainSetting("S3ServiceDomainR2", "cloudflarestorage.com"); }
-QString b2Domain() { return domainSetting("S3ServiceDomainB2", "backblazeb2.com"); }
-QString wasabiDomain() { return domainSetting("S3ServiceDomainWasabi", "wasabisys.com"); }
-QString spacesDomain() { return domainSetting("S3ServiceDomainSpaces", "digitaloceanspaces.com"); }
+QString r2Domain()
+{
+    return domainSetting("S3ServiceDomainR2", "cloudflarestorage.com");
+}
+QString b2Domain()
+{
+    return domainSetting("S3ServiceDomainB2", "backblazeb2.com");
+}
+QString wasabiDomain()
+{
+    return domainSetting("S3ServiceDomainWasabi", "wasabisys.com");
+}
+QString spacesDomain()
+{
+    return domainSetting("S3ServiceDomainSpaces", "digitaloceanspaces.com");
+}
 
 const QString exampleHostAndPort = QStringLiteral("s3.example.com:9000");
 
@@ -25,19 +37,25 @@ const QString exampleHostAndPort = QStringLiteral("s3.example.com:9000");
 
 QList<S3Service> S3Service::allCases()
 {
-    return {Case::amazon, Case::cloudflareR2, Case::backblazeB2, Case::wasabi, Case::digitalOceanSpaces,
-            Case::other};
+    return {Case::amazon, Case::cloudflareR2,       Case::backblazeB2,
+            Case::wasabi, Case::digitalOceanSpaces, Case::other};
 }
 
 QString S3Service::rawValue() const
 {
     switch (m_case) {
-    case Case::amazon: return QStringLiteral("amazon");
-    case Case::cloudflareR2: return QStringLiteral("cloudflareR2");
-    case Case::backblazeB2: return QStringLiteral("backblazeB2");
-    case Case::wasabi: return QStringLiteral("wasabi");
-    case Case::digitalOceanSpaces: return QStringLiteral("digitalOceanSpaces");
-    case Case::other: break;
+    case Case::amazon:
+        return QStringLiteral("amazon");
+    case Case::cloudflareR2:
+        return QStringLiteral("cloudflareR2");
+    case Case::backblazeB2:
+        return QStringLiteral("backblazeB2");
+    case Case::wasabi:
+        return QStringLiteral("wasabi");
+    case Case::digitalOceanSpaces:
+        return QStringLiteral("digitalOceanSpaces");
+    case Case::other:
+        break;
     }
     return QStringLiteral("other");
 }
@@ -55,8 +73,9 @@ S3Service S3Service::forEndpoint(const std::optional<QString>& endpointText)
 {
     if (!endpointText || endpointText->isEmpty())
         return Case::amazon;
-    const QString full = endpointText->contains(QStringLiteral("://")) ? *endpointText
-                                                                       : QStringLiteral("https://") + *endpointText;
+    const QString full = endpointText->contains(QStringLiteral("://"))
+                             ? *endpointText
+                             : QStringLiteral("https://") + *endpointText;
     const QUrl url(full);
     QString host = url.isValid() ? url.host(QUrl::FullyEncoded).toLower() : QString();
     if (host.isEmpty())
@@ -75,12 +94,18 @@ S3Service S3Service::forEndpoint(const std::optional<QString>& endpointText)
 QString S3Service::displayName() const
 {
     switch (m_case) {
-    case Case::amazon: return QStringLiteral("Amazon S3");
-    case Case::cloudflareR2: return QStringLiteral("Cloudflare R2");
-    case Case::backblazeB2: return QStringLiteral("Backblaze B2");
-    case Case::wasabi: return QStringLiteral("Wasabi");
-    case Case::digitalOceanSpaces: return QStringLiteral("DigitalOcean Spaces");
-    case Case::other: break;
+    case Case::amazon:
+        return QStringLiteral("Amazon S3");
+    case Case::cloudflareR2:
+        return QStringLiteral("Cloudflare R2");
+    case Case::backblazeB2:
+        return QStringLiteral("Backblaze B2");
+    case Case::wasabi:
+        return QStringLiteral("Wasabi");
+    case Case::digitalOceanSpaces:
+        return QStringLiteral("DigitalOcean Spaces");
+    case Case::other:
+        break;
     }
     return QStringLiteral("Other S3-Compatible");
 }
@@ -88,10 +113,13 @@ QString S3Service::displayName() const
 std::optional<QString> S3Service::defaultRegion() const
 {
     switch (m_case) {
-    case Case::cloudflareR2: return QStringLiteral("auto");
+    case Case::cloudflareR2:
+        return QStringLiteral("auto");
     case Case::backblazeB2:
-    case Case::digitalOceanSpaces: return std::nullopt;
-    default: return QStringLiteral("us-east-1");
+    case Case::digitalOceanSpaces:
+        return std::nullopt;
+    default:
+        return QStringLiteral("us-east-1");
     }
 }
 
@@ -105,19 +133,26 @@ std::optional<QString> S3Service::fixedRegion() const
 QString S3Service::regionPlaceholder() const
 {
     switch (m_case) {
-    case Case::backblazeB2: return QStringLiteral("us-west-004");
-    case Case::digitalOceanSpaces: return QStringLiteral("nyc3");
-    default: return QStringLiteral("us-east-1");
+    case Case::backblazeB2:
+        return QStringLiteral("us-west-004");
+    case Case::digitalOceanSpaces:
+        return QStringLiteral("nyc3");
+    default:
+        return QStringLiteral("us-east-1");
     }
 }
 
 std::optional<QString> S3Service::endpoint(const QString& region) const
 {
     switch (m_case) {
-    case Case::backblazeB2: return QStringLiteral("https://s3.") + region + u'.' + b2Domain();
-    case Case::wasabi: return QStringLiteral("https://s3.") + region + u'.' + wasabiDomain();
-    case Case::digitalOceanSpaces: return QStringLiteral("https://") + region + u'.' + spacesDomain();
-    default: return std::nullopt;
+    case Case::backblazeB2:
+        return QStringLiteral("https://s3.") + region + u'.' + b2Domain();
+    case Case::wasabi:
+        return QStringLiteral("https://s3.") + region + u'.' + wasabiDomain();
+    case Case::digitalOceanSpaces:
+        return QStringLiteral("https://") + region + u'.' + spacesDomain();
+    default:
+        return std::nullopt;
     }
 }
 

@@ -5,6 +5,7 @@
 #include "S3Client.h"
 #include "S3Destination.h"
 #include "S3Error.h"
+#include "S3ErrorCapture.h"
 #include "S3FileSystemProvider.h"
 #include "S3Service.h"
 #include "ServerModules.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 using namespace Pallesk;
+using namespace Pallesk::Testing;
 
 namespace Pallesk {
 void registerPalleskS3();
@@ -28,16 +30,6 @@ std::shared_ptr<S3Client> clientFor(std::optional<QUrl> endpoint)
     return std::make_shared<S3Client>(credentials, "us-east-1", std::move(endpoint), "amazonaws.com");
 }
 
-template <class Work> S3Error s3ErrorOf(Work&& work)
-{
-    try {
-        work();
-    } catch (const S3Error& error) {
-        return error;
-    }
-    ADD_FAILURE() << "no S3Error";
-    return S3Error::noBucketsVisible();
-}
 
 } // namespace
 
@@ -60,29 +52,36 @@ TEST(S3Client, AddressesFollowTheStyleOfTheServiceAndEncodeEveryReservedByte)
         {other, "b", "k", {}, "http://127.0.0.1:9000/base/b/k"},
         {other, std::nullopt, std::nullopt, {}, "http://127.0.0.1:9000/base"},
         {other, "b", std::nullopt, {{"versioning", ""}}, "http://127.0.0.1:9000/base/b?versioning="},
-        {other, "b", std::nullopt, {{"prefix", "a/b c&d=e"}, {"list-type", "2"}},
+        {other,
+         "b",
+         std::nullopt,
+         {{"prefix", "a/b c&d=e"}, {"list-type", "2"}},
          "http://127.0.0.1:9000/base/b?list-type=2&prefix=a%2Fb%20c%26d%3De"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.client->makeURL(c.bucket, c.key, c.query, "eu-west-1").toString(QUrl::FullyEncoded),
                   QString::fromLatin1(c.expected));
-    EXPECT_EQ(clientFor(QUrl("http://127.0.0.1:9000"))->makeURL(std::nullopt, std::nullopt, {}, "r").path(), "/");
+    EXPECT_EQ(clientFor(QUrl("http://127.0.0.1:9000"))->makeURL(std::nullopt, std::nullopt, {}, "r").path(),
+              "/");
 }
 
 TEST(S3Client, StatusesBecomeS3ErrorsAndOnlyWrongRegionAnswersNameARegion)
 {
     const auto client = clientFor(std::nullopt);
-    S3Response moved{QUrl("https://b.s3.us-east-1.amazonaws.com/"), 301, {{"x-amz-bucket-region", "us-east-1"}}, {}};
+    S3Response moved{
+        QUrl("https://b.s3.us-east-1.amazonaws.com/"), 301, {{"x-amz-bucket-region", "us-east-1"}}, {}};
     EXPECT_FALSE(client->correctedRegion(moved, "b"));
     moved.headers["x-amz-bucket-region"] = "eu-west-1";
     EXPECT_EQ(client->correctedRegion(moved, "b"), "eu-west-1");
-    const S3Response hinted{{}, 400, {}, "<Error><Code>AuthorizationHeaderMalformed</Code><Region>ap-south-1</Region></Error>"};
+    const S3Response hinted{
+        {}, 400, {}, "<Error><Code>AuthorizationHeaderMalformed</Code><Region>ap-south-1</Region></Error>"};
     EXPECT_EQ(client->correctedRegion(hinted, "b"), "ap-south-1");
     const S3Response notAHint{{}, 403, {{"x-amz-bucket-region", "eu-west-1"}}, {}};
     EXPECT_FALSE(client->correctedRegion(notAHint, "b"));
 
     const auto rejected = s3ErrorOf([] {
-        (void)S3Client::validate({QUrl("http://h:1/"), 403, {}, "<Error><Code>SignatureDoesNotMatch</Code></Error>"});
+        (void)S3Client::validate(
+            {QUrl("http://h:1/"), 403, {}, "<Error><Code>SignatureDoesNotMatch</Code></Error>"});
     });
     EXPECT_EQ(rejected.kind(), S3Error::Kind::invalidCredentials);
     EXPECT_EQ(rejected.message(), "SignatureDoesNotMatch");
@@ -92,7 +91,8 @@ TEST(S3Client, StatusesBecomeS3ErrorsAndOnlyWrongRegionAnswersNameARegion)
     EXPECT_EQ(html.statusCode(), 500);
     EXPECT_FALSE(html.code());
     const auto inside = s3ErrorOf([] {
-        rejectErrorDocument({{}, 200, {}, "<Error><Code>InternalError</Code><Message>later</Message></Error>"});
+        rejectErrorDocument(
+            {{}, 200, {}, "<Error><Code>InternalError</Code><Message>later</Message></Error>"});
     });
     EXPECT_EQ(inside.statusCode(), 200);
     EXPECT_EQ(inside.code(), "InternalError");
@@ -113,21 +113,24 @@ TEST(S3Destination, ResolvesEndpointsRegionsAndKeys)
     const auto resolved = keys.resolve(QString("secret"), "/nonexistent", "/nonexistent");
     EXPECT_EQ(resolved.region, "us-east-1");
     EXPECT_EQ(resolved.credentialSource.keys()->secretAccessKey, "secret");
-    EXPECT_EQ(s3ErrorOf([&] { (void)keys.resolve(QString(), "/n", "/n"); }).kind(), S3Error::Kind::missingCredentials);
+    EXPECT_EQ(s3ErrorOf([&] { (void)keys.resolve(QString(), "/n", "/n"); }).kind(),
+              S3Error::Kind::missingCredentials);
 
     const S3Destination profile{"work", std::nullopt, std::nullopt, " e ", "b"};
     EXPECT_EQ(profile.title(), "b");
     EXPECT_EQ(profile.providerID(), "s3://profile:work@ e /b");
     EXPECT_EQ(S3Destination::fromJson(profile.toJson()), profile);
     EXPECT_FALSE(keys.toJson().contains("bucket"));
-    const auto missing = s3ErrorOf([&] { (void)profile.resolve(std::nullopt, "/nonexistent", "/nonexistent"); });
+    const auto missing =
+        s3ErrorOf([&] { (void)profile.resolve(std::nullopt, "/nonexistent", "/nonexistent"); });
     EXPECT_EQ(missing.profileName(), "work");
 }
 
 TEST(S3Service, PresetsFollowTheEndpoint)
 {
     EXPECT_EQ(S3Service::forEndpoint(std::nullopt), S3Service::Case::amazon);
-    EXPECT_EQ(S3Service::forEndpoint(QString("ACCT.R2.CLOUDFLARESTORAGE.COM")), S3Service::Case::cloudflareR2);
+    EXPECT_EQ(S3Service::forEndpoint(QString("ACCT.R2.CLOUDFLARESTORAGE.COM")),
+              S3Service::Case::cloudflareR2);
     EXPECT_EQ(S3Service::forEndpoint(QString("https://s3.eu-central-003.backblazeb2.com")),
               S3Service::Case::backblazeB2);
     EXPECT_EQ(S3Service::forEndpoint(QString("wasabisys.com")), S3Service::Case::other);
@@ -202,9 +205,10 @@ TEST(S3Module, SavedServersAreS3AddressesAndProvidersAnswerS3URLs)
     registerPalleskS3();
     ASSERT_TRUE(ServerModules::module("S3"));
     EXPECT_EQ(ServerModules::module("s3")->kind, ServerKind::s3);
-    const auto provider =
-        std::make_shared<S3FileSystemProvider>("s3://AK@aws/", "S3", clientFor(std::nullopt), std::nullopt, "us-east-1");
+    const auto provider = std::make_shared<S3FileSystemProvider>(
+        "s3://AK@aws/", "S3", clientFor(std::nullopt), std::nullopt, "us-east-1");
     EXPECT_EQ(ServerModules::kindOf(*provider), ServerKind::s3);
-    EXPECT_EQ(provider->url("/photos/2024/a b.jpg")->toString(QUrl::FullyEncoded), "s3://photos/2024/a%20b.jpg");
+    EXPECT_EQ(provider->url("/photos/2024/a b.jpg")->toString(QUrl::FullyEncoded),
+              "s3://photos/2024/a%20b.jpg");
     EXPECT_EQ(provider->url("/photos")->toString(), "s3://photos");
 }

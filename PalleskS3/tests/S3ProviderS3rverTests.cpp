@@ -1,6 +1,6 @@
 // The S3 provider against s3rver: browsing, streams, server-side copies and deletion.
-#include "HttpError.h"
 #include "FileSystemProviderError.h"
+#include "HttpError.h"
 #include "S3Error.h"
 #include "S3TestConnection.h"
 #include "TestServer.h"
@@ -8,8 +8,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QThread>
 #include <QRegularExpression>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -147,8 +147,8 @@ TEST(S3rverProvider, StreamsRoundTripAcrossPartBoundaries)
 {
     const auto provider = connectToLoopback(s3rver->server().port());
     const QString folder = caseFolder();
-    for (const qint64 size : {qint64(0), qint64(1), 16 * mebibyte - 1, 16 * mebibyte, 16 * mebibyte + 1,
-                              40 * mebibyte}) {
+    for (const qint64 size :
+         {qint64(0), qint64(1), 16 * mebibyte - 1, 16 * mebibyte, 16 * mebibyte + 1, 40 * mebibyte}) {
         SCOPED_TRACE(size);
         const QByteArray contents = pattern(size, int(size % 251));
         const QString path = folder + QStringLiteral("/size-%1.bin").arg(size);
@@ -202,7 +202,8 @@ TEST(S3rverProvider, FolderCopiesReportProgressAndLargeObjectsStream)
     write(*provider, "/b1/" + stem + "/2024/b.jpg", QByteArray(20, 'b'));
     write(*provider, "/b1/" + stem + "/a.jpg", QByteArray(10, 'a'));
     QList<CopyProgress> reports;
-    provider->copyItem("/b1/" + stem, "/b2/backup/" + stem, [&](const CopyProgress& p) { reports.append(p); });
+    provider->copyItem("/b1/" + stem, "/b2/backup/" + stem,
+                       [&](const CopyProgress& p) { reports.append(p); });
     const QList<CopyProgress> expected{{0, 0, std::nullopt}, {20, 1, "b.jpg"}, {30, 2, "a.jpg"}};
     EXPECT_EQ(reports, expected);
     EXPECT_EQ(read(*provider, "/b2/backup/" + stem + "/2024/b.jpg"), QByteArray(20, 'b'));
@@ -213,7 +214,9 @@ TEST(S3rverProvider, FolderCopiesReportProgressAndLargeObjectsStream)
     write(*provider, "/b1/" + stem + "/big.bin", big);
     provider->copyItem("/b1/" + stem + "/big.bin", "/b2/" + stem + "-big.bin", {});
     EXPECT_EQ(read(*provider, "/b2/" + stem + "-big.bin"), big);
-    EXPECT_EQ(serverLog().count(QRegularExpression(stem.right(12) + QStringLiteral("-big\\.bin\\?partNumber="))), 3);
+    EXPECT_EQ(
+        serverLog().count(QRegularExpression(stem.right(12) + QStringLiteral("-big\\.bin\\?partNumber="))),
+        3);
 }
 
 TEST(S3rverProvider, RenamingAFolderMovesEveryKeyAndMovesOntoThemselvesAreRefused)
@@ -244,7 +247,8 @@ TEST(S3rverProvider, DeletionGoesInBatchesAndTakesWholeBuckets)
     const QString folder = caseFolder();
     const QString key = S3FileSystemProvider::bucketAndKey(folder).key;
     for (int i = 0; i < 2500; ++i)
-        provider->createFolderMarker("data", key + QStringLiteral("/doomed/%1").arg(i, 4, 10, QLatin1Char('0')));
+        provider->createFolderMarker("data",
+                                     key + QStringLiteral("/doomed/%1").arg(i, 4, 10, QLatin1Char('0')));
     const qsizetype logStart = serverLog().size();
     provider->deleteItem(folder + "/doomed");
     EXPECT_FALSE(provider->existingItem(folder + "/doomed"));
@@ -337,9 +341,9 @@ TEST(S3rverProvider, AServerKilledMidUploadLeavesTheOldObjectWhole)
                     {QStringLiteral("--openssl-legacy-provider"), QStringLiteral("-r"),
                      TestServer::scriptsFolder() + QStringLiteral("/s3rver-fixes.cjs"),
                      TestServer::scriptsFolder() + QStringLiteral("/node_modules/.bin/s3rver"),
-                     QStringLiteral("--directory"), server->filePath(QStringLiteral("s3")), QStringLiteral("--address"),
-                     QStringLiteral("127.0.0.1"), QStringLiteral("--port"), QString::number(port),
-                     QStringLiteral("--no-vhost-buckets")});
+                     QStringLiteral("--directory"), server->filePath(QStringLiteral("s3")),
+                     QStringLiteral("--address"), QStringLiteral("127.0.0.1"), QStringLiteral("--port"),
+                     QString::number(port), QStringLiteral("--no-vhost-buckets")});
     ASSERT_TRUE(waitForPort(port, true)) << restarted.readAll().toStdString();
     EXPECT_EQ(read(*connectToLoopback(port, QStringLiteral("data")), "/data/kept.bin"), old);
     restarted.kill();

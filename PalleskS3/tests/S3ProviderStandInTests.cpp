@@ -2,6 +2,7 @@
 #include "FileSystemProviderError.h"
 #include "S3Client.h"
 #include "S3Error.h"
+#include "S3ErrorCapture.h"
 #include "S3TestConnection.h"
 #include "TestServer.h"
 
@@ -40,9 +41,8 @@ class S3StandIn : public ::testing::Test {
 protected:
     void TearDown() override { EXPECT_EQ(logFile("unexpected.log"), QString()); }
 
-    [[nodiscard]] static std::shared_ptr<S3FileSystemProvider> connect(std::optional<QString> bucket = std::nullopt,
-                                                                       S3Limits limits = {},
-                                                                       QString region = "us-east-1")
+    [[nodiscard]] static std::shared_ptr<S3FileSystemProvider>
+    connect(std::optional<QString> bucket = std::nullopt, S3Limits limits = {}, QString region = "us-east-1")
     {
         return connectToLoopback(standIn->server().port(), std::move(bucket), limits, std::move(region));
     }
@@ -57,16 +57,6 @@ QByteArray readAll(FileSystemProvider& provider, const QString& path)
     return contents;
 }
 
-template <class Work> S3Error s3ErrorOf(Work&& work)
-{
-    try {
-        work();
-    } catch (const S3Error& error) {
-        return error;
-    }
-    ADD_FAILURE() << "no S3Error";
-    return S3Error::noBucketsVisible();
-}
 
 } // namespace
 
@@ -75,7 +65,8 @@ TEST_F(S3StandIn, WrongRegionAnswersAreSentOnceMoreSignedForTheNamedRegion)
     const struct {
         const char* bucket;
         const char* region;
-    } cases[] = {{"moved-bucket", "eu-west-1"}, {"temporary-bucket", "us-west-2"}, {"hinted-bucket", "ap-south-1"}};
+    } cases[] = {
+        {"moved-bucket", "eu-west-1"}, {"temporary-bucket", "us-west-2"}, {"hinted-bucket", "ap-south-1"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.bucket);
         const auto provider = connect(QString::fromLatin1(c.bucket));
@@ -84,7 +75,8 @@ TEST_F(S3StandIn, WrongRegionAnswersAreSentOnceMoreSignedForTheNamedRegion)
         ASSERT_EQ(lines.size(), 3);
         EXPECT_TRUE(lines[0].endsWith("region=us-east-1"));
         EXPECT_TRUE(lines[1].endsWith(QStringLiteral("region=") + c.region));
-        EXPECT_TRUE(lines[2].endsWith(QStringLiteral("region=") + c.region)) << "the region was not remembered";
+        EXPECT_TRUE(lines[2].endsWith(QStringLiteral("region=") + c.region))
+            << "the region was not remembered";
         EXPECT_EQ(provider->client()->region(QString::fromLatin1(c.bucket)), c.region);
     }
 }
@@ -118,7 +110,8 @@ TEST_F(S3StandIn, NewBucketsCarryTheirRegionOutsideUsEast1)
     } catch (const FileSystemProviderError& error) {
         EXPECT_EQ(error.kind(), FileSystemProviderError::Kind::alreadyExists);
     }
-    EXPECT_EQ(s3ErrorOf([&] { american->createFolder("/taken-bucket"); }).kind(), S3Error::Kind::bucketNameTaken);
+    EXPECT_EQ(s3ErrorOf([&] { american->createFolder("/taken-bucket"); }).kind(),
+              S3Error::Kind::bucketNameTaken);
 }
 
 TEST_F(S3StandIn, DetailsShowTheStorageClassAndTheBareETag)
@@ -174,9 +167,10 @@ TEST_F(S3StandIn, DeletingABucketRemovesEveryVersionAndDeleteMarkerFirst)
     provider->deleteItem("/versioned");
     const QStringList batches = requestsFor("POST /versioned?delete=");
     ASSERT_EQ(batches.size(), 1);
-    for (const char* entry : {"<Key>a.txt</Key><VersionId>v-a1</VersionId>", "<Key>b.txt</Key><VersionId>v-b3</VersionId>",
-                              "<Key>b.txt</Key><VersionId>v-b2</VersionId>", "<Key>b.txt</Key><VersionId>v-b1</VersionId>",
-                              "<Key>c&amp;d.txt</Key><VersionId>null</VersionId>"})
+    for (const char* entry :
+         {"<Key>a.txt</Key><VersionId>v-a1</VersionId>", "<Key>b.txt</Key><VersionId>v-b3</VersionId>",
+          "<Key>b.txt</Key><VersionId>v-b2</VersionId>", "<Key>b.txt</Key><VersionId>v-b1</VersionId>",
+          "<Key>c&amp;d.txt</Key><VersionId>null</VersionId>"})
         EXPECT_TRUE(batches[0].contains(QString::fromLatin1(entry))) << entry;
     const QString log = logFile("requests.log");
     EXPECT_GT(log.indexOf("DELETE /versioned "), log.indexOf("POST /versioned?delete="));
@@ -185,7 +179,8 @@ TEST_F(S3StandIn, DeletingABucketRemovesEveryVersionAndDeleteMarkerFirst)
 TEST_F(S3StandIn, AWrongSecretIsRefusedAsInvalidCredentials)
 {
     const auto error = s3ErrorOf([] {
-        (void)connectToLoopback(standIn->server().port(), QStringLiteral("objects"), {}, "us-east-1", "not-the-secret");
+        (void)connectToLoopback(standIn->server().port(), QStringLiteral("objects"), {}, "us-east-1",
+                                "not-the-secret");
     });
     EXPECT_EQ(error.kind(), S3Error::Kind::invalidCredentials);
     EXPECT_EQ(error.host(), "127.0.0.1");

@@ -14,7 +14,8 @@ std::shared_ptr<S3FileSystemProvider> connectToLoopback(quint16 port, std::optio
     destination.bucket = std::move(bucket);
     S3FileSystemProvider::ConnectOptions options;
     options.limits = limits;
-    return S3FileSystemProvider::connect(destination, secret, std::nullopt, QStringLiteral("/nonexistent/config"),
+    return S3FileSystemProvider::connect(destination, secret, std::nullopt,
+                                         QStringLiteral("/nonexistent/config"),
                                          QStringLiteral("/nonexistent/credentials"), options);
 }
 

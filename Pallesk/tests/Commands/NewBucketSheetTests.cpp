@@ -39,7 +39,8 @@ TEST(NewBucketSheet, RefusesNamesThatBreakTheRulesAndCreatesGoodOnes)
     answerSheet(window, QStringLiteral("Bad_Name"));
     QMessageBox* alert = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (alert = window.findChild<QMessageBox*>()) != nullptr; }));
-    EXPECT_EQ(alert->informativeText(), QStringLiteral("Use only lowercase letters, numbers, dots and hyphens."));
+    EXPECT_EQ(alert->informativeText(),
+              QStringLiteral("Use only lowercase letters, numbers, dots and hyphens."));
     alert->accept();
     EXPECT_FALSE(created);
     EXPECT_FALSE(provider->existingItem(QStringLiteral("/Bad_Name")));
