@@ -1,10 +1,8 @@
 // The S3 provider against rclone on the same s3rver (started here through the test launcher): a 1 GiB upload
 // (multipart) and download through the transfer engine, a listing of 100,000 keys in one folder and the
 // deletion of 10,000 keys. rclone runs with fixed flags (16 MiB chunks from 16 MiB on, upload concurrency 4,
-// path style), so
-// like is compared with like. Prints "CASE: ours=S peer=S ratio=R" per case, best of three, then the peak
-// RSS. PALLESK_S3_BENCH_BYTES, PALLESK_S3_BENCH_LIST and PALLESK_S3_BENCH_DELETE scale the cases down for a
-// check.
+// path style), so like is compared with like. Prints "CASE: ours=S peer=S ratio=R" per case, best of three,
+// then the peak RSS. PALLESK_S3_BENCH_BYTES, _LIST and _DELETE scale the cases down for a check.
 #include "CancellationToken.h"
 #include "Error.h"
 #include "LocalFileSystemProvider.h"
