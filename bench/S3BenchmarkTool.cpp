@@ -89,7 +89,9 @@ void rclone(quint16 port, QStringList arguments)
               << "--transfers"
               << "4"
               << "--checkers"
-              << "8";
+              << "8"
+              // Every round moves the bytes again instead of finding the last round's copy up to date.
+              << "--ignore-times";
     process.start(QStringLiteral("rclone"), arguments);
     if (!process.waitForFinished(-1) || process.exitCode() != 0)
         throw GenericError(QStringLiteral("rclone failed: ") +
