@@ -7,6 +7,8 @@
 #include "FileColumnsView.h"
 #include "FileListModel.h"
 #include "FilePasteboard.h"
+#include "FileSystemChange.h"
+#include "NewBucketSheet.h"
 #include "PaneChecksumCommands.h"
 #include "PaneColumnView.h"
 #include "PaneCommands.h"
@@ -18,12 +20,14 @@
 #include "PaneOpenWithCommands.h"
 #include "PaneTagCommands.h"
 #include "PaneTemplateCommands.h"
+#include "ProviderPath.h"
 #include "TagMenuItemView.h"
 #include "TemplateStore.h"
 
 #include <QAbstractItemView>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QPointer>
 
 namespace Pallesk {
 
@@ -327,6 +331,25 @@ void PaneCommandBridge::showBatchRename()
 {
     if (m_access.showBatchRename)
         m_access.showBatchRename();
+}
+
+void PaneCommandBridge::createBucket()
+{
+    auto* owner = window();
+    if (!owner)
+        return;
+    auto provider = this->provider();
+    QPointer<PaneCommandBridge> self(this);
+    beginNewBucketSheet(owner, provider, [self, provider](const QString& path, std::exception_ptr error) {
+        if (error) {
+            if (self)
+                self->presentError(error);
+            return;
+        }
+        if (self)
+            self->setPathsToSelectAfterReload(QSet<QString>{path});
+        FileSystemChange{provider->id(), {ProviderPath::root()}}.post();
+    });
 }
 
 void PaneCommandBridge::updateStatusBar()

@@ -19,4 +19,4 @@ if [ "${PALLESK_S3RVER_TLS:-}" = 1 ]; then
     arguments+=(--key "$folder/tls/server.key" --cert "$folder/tls/server.pem")
 fi
 mkdir -p "$folder/s3"
-exec node "$s3rver" "${arguments[@]}"
+exec node --openssl-legacy-provider -r "$scripts/s3rver-fixes.cjs" "$s3rver" "${arguments[@]}"

@@ -239,7 +239,7 @@ TEST_P(ProviderConformance, CopyDuplicatesFilesAndFoldersWithProgress)
     }
 }
 
-TEST_P(ProviderConformance, CopyReplacesOnlyWhereTheProviderDoesAndMoveNever)
+TEST_P(ProviderConformance, CopyAndMoveReplaceOnlyWhereTheProviderDoes)
 {
     writeFile(at("source"), "new");
     writeFile(at("target"), "old");
@@ -251,6 +251,12 @@ TEST_P(ProviderConformance, CopyReplacesOnlyWhereTheProviderDoesAndMoveNever)
     } else {
         expectProviderError([&] { provider->copyItem(at("source"), at("target")); }, Kind::alreadyExists);
         EXPECT_EQ(readFile(at("target")), QByteArray("old"));
+    }
+    if (GetParam().features.moveReplacesExistingTarget) {
+        provider->moveItem(at("source"), at("kept"));
+        EXPECT_EQ(readFile(at("kept")), QByteArray("new"));
+        EXPECT_FALSE(provider->existingItem(at("source")));
+        return;
     }
     const auto error =
         expectProviderError([&] { provider->moveItem(at("source"), at("kept")); }, Kind::alreadyExists);

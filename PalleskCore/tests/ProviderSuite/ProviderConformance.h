@@ -32,8 +32,10 @@ struct ProviderSuiteTarget {
         // createFolder refuses an existing folder with alreadyExists.
         bool createFolderRefusesExisting = true;
         // copyItem onto an existing item replaces it (SFTP and S3 copies) instead of refusing with
-        // alreadyExists; moves refuse either way.
+        // alreadyExists.
         bool copyReplacesExistingTarget = false;
+        // moveItem onto an existing item replaces it too (S3 moves are copies followed by deletions).
+        bool moveReplacesExistingTarget = false;
         // Listing or walking a folder that does not exist answers nothing instead of notFound (an S3 prefix
         // that holds no key is simply empty).
         bool listsMissingFolderAsEmpty = false;

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "PullStream.h"
+#include "S3BackgroundTask.h"
+#include "S3Limits.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <deque>
+#include <memory>
+#include <optional>
+
+namespace Pallesk {
+
+class HttpTransfer;
+class S3Client;
+
+// Reads one object in ranged GETs of the chunk size, several in flight, handing the chunks out in file order.
+// A range counts only when S3 answers 206 with the matching Content-Range and exactly the bytes asked for (a
+// 200 only when the range is the whole object), and every range carries If-Match with the object's ETag when
+// it is known, so an object replaced mid-read fails instead of splicing two. An object of unknown size is
+// read with one plain streamed GET. Destroying the reader cancels the requests still under way.
+class S3FileReader final : public PullStream<QByteArray> {
+public:
+    struct Source {
+        QString bucket;
+        QString key;
+        std::optional<QString> versionID;
+        std::optional<qint64> sizeInBytes;
+        std::optional<QString> etag;
+        // The provider path, for errors.
+        QString path;
+    };
+
+    S3FileReader(std::shared_ptr<S3Client> client, Source source, S3Limits limits);
+    ~S3FileReader() override;
+
+    std::optional<QByteArray> next() override;
+
+private:
+    // Runs on a thread of its own, so it holds nothing of the reader.
+    [[nodiscard]] static QByteArray fetch(const std::shared_ptr<S3Client>& client, const Source& source,
+                                          qint64 first, qint64 end);
+    [[nodiscard]] std::optional<QByteArray> nextStreamed();
+
+    std::shared_ptr<S3Client> m_client;
+    Source m_source;
+    S3Limits m_limits;
+    qint64 m_nextOffset = 0;
+    std::deque<std::unique_ptr<S3BackgroundTask<QByteArray>>> m_chunksInFlight;
+    std::unique_ptr<HttpTransfer> m_streamed;
+    bool m_streamStarted = false;
+};
+
+} // namespace Pallesk

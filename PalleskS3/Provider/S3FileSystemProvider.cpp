@@ -1,0 +1,979 @@
+#include "S3FileSystemProvider.h"
+
+#include "AWSCredentialProvider.h"
+#include "AWSServiceEndpoints.h"
+#include "AWSSigner.h"
+#include "CancellationToken.h"
+#include "ChannelStream.h"
+#include "FileNaming.h"
+#include "FileSystemProviderError.h"
+#include "HttpError.h"
+#include "HttpSession.h"
+#include "ProviderPath.h"
+#include "S3Client.h"
+#include "S3Dates.h"
+#include "S3Error.h"
+#include "S3FileReader.h"
+#include "S3FileWriter.h"
+#include "S3XMLElement.h"
+
+#include <QCryptographicHash>
+#include <QMimeDatabase>
+#include <QSet>
+
+namespace Pallesk {
+
+namespace {
+
+constexpr int batchDeleteLimit = 1000;
+constexpr std::chrono::seconds bucketListTimeoutAtConnect{15};
+
+const QString unreadableListing = QStringLiteral("S3 sent a listing Pallesk couldn’t read.");
+
+std::optional<QString> childText(const S3XMLElement& element, const QString& name)
+{
+    if (const auto child = element.child(name))
+        return child->text;
+    return std::nullopt;
+}
+
+std::optional<qint64> decimal(const std::optional<QString>& text)
+{
+    if (!text || text->isEmpty())
+        return std::nullopt;
+    bool ok = false;
+    const qint64 value = text->toLongLong(&ok, 10);
+    if (!ok)
+        return std::nullopt;
+    return value;
+}
+
+bool isRequestFailure(const S3Error& error, int status)
+{
+    return error.kind() == S3Error::Kind::requestFailed && error.statusCode() == status;
+}
+
+bool hasCode(const S3Error& error, const char* code)
+{
+    return error.kind() == S3Error::Kind::requestFailed && error.code() == QString::fromLatin1(code);
+}
+
+// Runs work; its failure leaves mapped for the path.
+template <class Work> auto mappedFor(const QString& path, Work&& work)
+{
+    try {
+        return work();
+    } catch (...) {
+        std::rethrow_exception(S3FileSystemProvider::providerError(std::current_exception(), path));
+    }
+}
+
+// Whether a key (a prefix keeps its one trailing "/") stands for a path of its own: no empty, ".", ".." or
+// NUL-holding segment, so that it round-trips through the path model and no row can stand for its parent.
+bool isRoundTrippingKey(QString key)
+{
+    if (key.endsWith(u'/'))
+        key.chop(1);
+    if (key.isEmpty())
+        return false;
+    const QStringList segments = key.split(u'/');
+    return std::all_of(segments.begin(), segments.end(), FileNaming::isUsableListedName);
+}
+
+FileItem folderItem(const QString& path, const QString& name, bool hidden)
+{
+    FileItem item;
+    item.path = path;
+    item.name = name;
+    item.isDirectory = true;
+    item.isHidden = hidden;
+    return item;
+}
+
+FileItem fileItem(const QString& bucket, const S3FileSystemProvider::ObjectEntry& entry, bool hidden)
+{
+    FileItem item;
+    item.path = S3FileSystemProvider::providerPath(bucket, entry.key);
+    item.name = S3FileSystemProvider::itemName(entry.key);
+    item.isHidden = hidden;
+    item.sizeInBytes = entry.sizeInBytes;
+    item.modifiedAt = entry.modifiedAt;
+    return item;
+}
+
+template <class T> QList<QList<T>> batches(const QList<T>& items)
+{
+    QList<QList<T>> result;
+    for (qsizetype start = 0; start < items.size(); start += batchDeleteLimit)
+        result.append(items.mid(start, batchDeleteLimit));
+    return result;
+}
+
+// A marker that comes back a second time would list the same page for ever.
+void refuseRepeatedMarker(QSet<QString>& seen, const QString& marker, int status)
+{
+    if (seen.contains(marker))
+        throw S3Error::requestFailed(status, std::nullopt,
+                                     QStringLiteral("S3 sent the same listing page twice."));
+    seen.insert(marker);
+}
+
+} // namespace
+
+// MARK: Record and paths
+
+S3FileSystemProvider::S3FileSystemProvider(QString id, QString displayName, std::shared_ptr<S3Client> client,
+                                           std::optional<QString> pinnedBucket, QString newBucketRegion,
+                                           S3Limits limits)
+    : m_id(std::move(id)), m_displayName(std::move(displayName)),
+      m_rootPath(pinnedBucket ? providerPath(*pinnedBucket, {}) : ProviderPath::root()),
+      m_client(std::move(client)), m_pinnedBucket(std::move(pinnedBucket)),
+      m_newBucketRegion(std::move(newBucketRegion)), m_limits(limits)
+{}
+
+S3FileSystemProvider::Bucket S3FileSystemProvider::bucketAndKey(const QString& path)
+{
+    QStringList components = ProviderPath::normalize(path).split(u'/', Qt::SkipEmptyParts);
+    if (components.isEmpty())
+        return {std::nullopt, {}};
+    const QString bucket = components.takeFirst();
+    return {bucket, components.join(u'/')};
+}
+
+QString S3FileSystemProvider::providerPath(const QString& bucket, const QString& key)
+{
+    QString trimmed = key;
+    while (trimmed.endsWith(u'/'))
+        trimmed.chop(1);
+    return trimmed.isEmpty() ? u'/' + bucket : u'/' + bucket + u'/' + trimmed;
+}
+
+QString S3FileSystemProvider::itemName(const QString& keyOrPath)
+{
+    const QStringList components = keyOrPath.split(u'/', Qt::SkipEmptyParts);
+    return components.isEmpty() ? QString() : components.last();
+}
+
+std::exception_ptr S3FileSystemProvider::providerError(std::exception_ptr error, const QString& path)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const S3Error& s3) {
+        if (isRequestFailure(s3, 403))
+            return std::make_exception_ptr(FileSystemProviderError::permissionDenied(path));
+        if (isRequestFailure(s3, 404))
+            return std::make_exception_ptr(FileSystemProviderError::notFound(path));
+    } catch (...) {
+    }
+    return error;
+}
+
+// MARK: Connecting and the bucket list
+
+std::shared_ptr<S3FileSystemProvider>
+S3FileSystemProvider::connect(const S3Destination& destination, const std::optional<QString>& secretAccessKey,
+                              const std::optional<QString>& displayName, const QString& configFilePath,
+                              const QString& credentialsFilePath, ConnectOptions options)
+{
+    const auto settings = destination.resolve(secretAccessKey, configFilePath, credentialsFilePath);
+    AWSCredentialProvider::Services services;
+    services.session =
+        options.credentialSession ? options.credentialSession : std::make_shared<HttpSession>();
+    auto credentials =
+        std::make_shared<AWSCredentialProvider>(settings.credentialSource, std::move(services));
+    (void)credentials->credentials();
+    auto client = std::make_shared<S3Client>(std::move(credentials), settings.region, settings.endpoint,
+                                             AWSServiceEndpoints::standard().domain);
+    auto provider = std::make_shared<S3FileSystemProvider>(
+        destination.providerID(), displayName.value_or(destination.title()), std::move(client),
+        destination.bucket, settings.region, options.limits);
+    if (destination.bucket) {
+        (void)provider->listPage(*destination.bucket, {}, QStringLiteral("/"), 1, std::nullopt);
+        return provider;
+    }
+    try {
+        if (provider->listBuckets(bucketListTimeoutAtConnect).isEmpty())
+            throw S3Error::noBucketsVisible();
+    } catch (const HttpError& error) {
+        if (error.kind() != HttpError::Kind::timedOut)
+            throw;
+        const QString host = settings.endpoint ? settings.endpoint->host(QUrl::FullyEncoded) : QString();
+        throw S3Error::bucketListUnanswered(host.isEmpty() ? QStringLiteral("Amazon S3") : host);
+    }
+    return provider;
+}
+
+QStringList S3FileSystemProvider::listBuckets(std::optional<std::chrono::seconds> timeout)
+{
+    S3Request request;
+    request.timeout = timeout;
+    const S3Response response = m_client->request(request);
+    const auto root = S3XMLElement::parse(response.body);
+    const auto buckets = root ? root->child(QStringLiteral("Buckets")) : std::nullopt;
+    if (!buckets)
+        return {};
+    QStringList names;
+    for (const auto& bucket : buckets->allChildren(QStringLiteral("Bucket"))) {
+        const auto name = childText(bucket, QStringLiteral("Name"));
+        if (!name)
+            continue;
+        if (const auto region = childText(bucket, QStringLiteral("BucketRegion")))
+            m_client->rememberRegion(*name, *region);
+        names.append(*name);
+    }
+    return names;
+}
+
+// MARK: Listing
+
+S3FileSystemProvider::ListPage S3FileSystemProvider::listPage(const QString& bucket, const QString& prefix,
+                                                              const std::optional<QString>& delimiter,
+                                                              std::optional<int> maxKeys,
+                                                              const std::optional<QString>& continuationToken)
+{
+    S3Request request;
+    request.bucket = bucket;
+    request.query.insert(QStringLiteral("list-type"), QStringLiteral("2"));
+    request.query.insert(QStringLiteral("prefix"), prefix);
+    if (delimiter)
+        request.query.insert(QStringLiteral("delimiter"), *delimiter);
+    if (continuationToken)
+        request.query.insert(QStringLiteral("continuation-token"), *continuationToken);
+    if (maxKeys)
+        request.query.insert(QStringLiteral("max-keys"), QString::number(*maxKeys));
+    const S3Response response = m_client->request(request);
+    const auto root = S3XMLElement::parse(response.body);
+    if (!root)
+        throw S3Error::requestFailed(response.statusCode, std::nullopt, unreadableListing);
+    ListPage page;
+    for (const auto& contents : root->allChildren(QStringLiteral("Contents"))) {
+        const auto key = childText(contents, QStringLiteral("Key"));
+        if (!key)
+            continue;
+        ObjectEntry entry;
+        entry.key = *key;
+        entry.sizeInBytes = decimal(childText(contents, QStringLiteral("Size"))).value_or(0);
+        if (const auto date = childText(contents, QStringLiteral("LastModified")))
+            entry.modifiedAt = parseISO8601Date(*date);
+        page.entries.append(entry);
+    }
+    for (const auto& common : root->allChildren(QStringLiteral("CommonPrefixes"))) {
+        if (const auto text = childText(common, QStringLiteral("Prefix")))
+            page.commonPrefixes.append(*text);
+    }
+    if (childText(*root, QStringLiteral("IsTruncated")) == QStringLiteral("true"))
+        page.nextContinuationToken = childText(*root, QStringLiteral("NextContinuationToken"));
+    return page;
+}
+
+QList<FileItem> S3FileSystemProvider::rootItems()
+{
+    if (m_pinnedBucket)
+        return {folderItem(providerPath(*m_pinnedBucket, {}), *m_pinnedBucket, false)};
+    QList<FileItem> items;
+    for (const QString& name : listBuckets())
+        items.append(folderItem(providerPath(name, {}), name, false));
+    return items;
+}
+
+QList<FileItem> S3FileSystemProvider::contentsOfFolder(const QString& path)
+{
+    return mappedFor(path, [&] {
+        const auto [bucket, key] = bucketAndKey(path);
+        if (!bucket)
+            return rootItems();
+        const QString prefix = key.isEmpty() ? QString() : key + u'/';
+        const QString listed = providerPath(*bucket, key);
+        QList<FileItem> folders;
+        QList<FileItem> files;
+        std::optional<QString> token;
+        QSet<QString> seenTokens;
+        do {
+            checkCancelled();
+            const ListPage page = listPage(*bucket, prefix, QStringLiteral("/"), std::nullopt, token);
+            for (const QString& common : page.commonPrefixes) {
+                const QString relative = common.mid(prefix.size());
+                const QString folderPath = providerPath(*bucket, common);
+                if (!isRoundTrippingKey(common) || relative.isEmpty() || folderPath == listed)
+                    continue;
+                const QString name = itemName(common);
+                folders.append(folderItem(folderPath, name, name.startsWith(u'.')));
+            }
+            for (const ObjectEntry& entry : page.entries) {
+                if (entry.key == prefix || !isRoundTrippingKey(entry.key) ||
+                    providerPath(*bucket, entry.key) == listed)
+                    continue;
+                const QString name = itemName(entry.key);
+                files.append(fileItem(*bucket, entry, name.startsWith(u'.')));
+            }
+            token = page.nextContinuationToken;
+            if (token)
+                refuseRepeatedMarker(seenTokens, *token, 200);
+        } while (token);
+        return folders + files;
+    });
+}
+
+bool S3FileSystemProvider::forbidsFiles(const QString& folderPath) const
+{
+    return !m_pinnedBucket && ProviderPath::normalize(folderPath) == ProviderPath::root();
+}
+
+QString S3FileSystemProvider::moveToTrash(const QString& path)
+{
+    throw FileSystemProviderError::operationFailed(path, QStringLiteral("S3 has no Trash."));
+}
+
+// MARK: Lookup and details
+
+namespace {
+
+struct Head {
+    FileItem item;
+    S3Response response;
+};
+
+std::optional<Head> headObject(S3Client& client, const QString& bucket, const QString& key)
+{
+    S3Request request;
+    request.method = "HEAD";
+    request.bucket = bucket;
+    request.key = key;
+    S3Response response;
+    try {
+        response = client.request(request);
+    } catch (const S3Error& error) {
+        if (isRequestFailure(error, 404))
+            return std::nullopt;
+        throw;
+    }
+    FileItem item;
+    item.path = S3FileSystemProvider::providerPath(bucket, key);
+    item.name = S3FileSystemProvider::itemName(key);
+    item.isHidden = item.name.startsWith(u'.');
+    item.sizeInBytes = decimal(response.header(QStringLiteral("content-length")));
+    if (const auto date = response.header(QStringLiteral("last-modified")))
+        item.modifiedAt = parseHTTPDate(*date);
+    item.contentType = response.header(QStringLiteral("content-type"));
+    return Head{std::move(item), std::move(response)};
+}
+
+} // namespace
+
+std::optional<FileItem> S3FileSystemProvider::objectItem(const QString& bucket, const QString& key)
+{
+    if (auto head = headObject(*m_client, bucket, key))
+        return std::move(head->item);
+    return std::nullopt;
+}
+
+FileItem S3FileSystemProvider::lookUp(const QString& path)
+{
+    const auto [bucket, key] = bucketAndKey(path);
+    const QString normalized = ProviderPath::normalize(path);
+    if (!bucket)
+        return folderItem(normalized, m_displayName, false);
+    if (key.isEmpty())
+        return folderItem(normalized, *bucket, false);
+    if (auto item = objectItem(*bucket, key))
+        return *item;
+    const ListPage probe = listPage(*bucket, key + u'/', QStringLiteral("/"), 1, std::nullopt);
+    if (probe.entries.isEmpty() && probe.commonPrefixes.isEmpty())
+        throw FileSystemProviderError::notFound(path);
+    const QString name = itemName(key);
+    return folderItem(normalized, name, name.startsWith(u'.'));
+}
+
+FileItem S3FileSystemProvider::item(const QString& path)
+{
+    return mappedFor(path, [&] { return lookUp(path); });
+}
+
+QString S3FileSystemProvider::storageClassName(const std::optional<QString>& storageClass)
+{
+    static const QHash<QString, QString> names{
+        {QStringLiteral("STANDARD"), QStringLiteral("Standard")},
+        {QStringLiteral("STANDARD_IA"), QStringLiteral("Standard-IA")},
+        {QStringLiteral("ONEZONE_IA"), QStringLiteral("One Zone-IA")},
+        {QStringLiteral("INTELLIGENT_TIERING"), QStringLiteral("Intelligent-Tiering")},
+        {QStringLiteral("GLACIER"), QStringLiteral("Glacier Flexible Retrieval")},
+        {QStringLiteral("GLACIER_IR"), QStringLiteral("Glacier Instant Retrieval")},
+        {QStringLiteral("DEEP_ARCHIVE"), QStringLiteral("Glacier Deep Archive")},
+        {QStringLiteral("REDUCED_REDUNDANCY"), QStringLiteral("Reduced Redundancy")},
+    };
+    if (!storageClass)
+        return QStringLiteral("Standard");
+    return names.value(*storageClass, *storageClass);
+}
+
+FileDetails S3FileSystemProvider::objectDetails(const FileItem& item, const QString& bucket,
+                                                const QString& key)
+{
+    S3Request request;
+    request.method = "HEAD";
+    request.bucket = bucket;
+    request.key = key;
+    const S3Response response = m_client->request(request);
+    FileDetails details;
+    details.item = item;
+    details.additionalAttributes.append(
+        {QStringLiteral("Storage"),
+         storageClassName(response.header(QStringLiteral("x-amz-storage-class")))});
+    if (const auto type = response.header(QStringLiteral("content-type")))
+        details.additionalAttributes.append({QStringLiteral("Content type"), *type});
+    if (auto etag = response.header(QStringLiteral("etag"))) {
+        while (etag->startsWith(u'"'))
+            etag->remove(0, 1);
+        while (etag->endsWith(u'"'))
+            etag->chop(1);
+        details.additionalAttributes.append({QStringLiteral("ETag"), *etag});
+    }
+    details.additionalAttributesTitle = QStringLiteral("Object");
+    return details;
+}
+
+FileDetails S3FileSystemProvider::details(const QString& path)
+{
+    return mappedFor(path, [&] {
+        const FileItem found = lookUp(path);
+        const auto [bucket, key] = bucketAndKey(path);
+        if (bucket && !found.isDirectory)
+            return objectDetails(found, *bucket, key);
+        FileDetails details;
+        details.item = found;
+        details.additionalAttributesTitle = QStringLiteral("Object");
+        return details;
+    });
+}
+
+std::optional<QString> S3FileSystemProvider::contentType(const QString& path)
+{
+    const auto [bucket, key] = bucketAndKey(path);
+    if (!bucket || key.isEmpty())
+        return std::nullopt;
+    try {
+        if (const auto found = objectItem(*bucket, key))
+            return found->contentType;
+    } catch (...) {
+    }
+    return std::nullopt;
+}
+
+std::optional<QUrl> S3FileSystemProvider::url(const QString& path) const
+{
+    const auto [bucket, key] = bucketAndKey(path);
+    if (!bucket)
+        return QUrl(QStringLiteral("s3:"));
+    QUrl address;
+    address.setScheme(QStringLiteral("s3"));
+    address.setHost(*bucket);
+    if (!key.isEmpty())
+        address.setPath(u'/' + key);
+    if (!address.isValid())
+        return std::nullopt;
+    return address;
+}
+
+// MARK: Search
+
+FileItemBatchStream S3FileSystemProvider::searchItems(const QString& folderPath)
+{
+    auto self = std::static_pointer_cast<S3FileSystemProvider>(shared_from_this());
+    return ChannelStream<QList<FileItem>>::start(searchBatchesAhead, [self, folderPath](auto& sink) {
+        const auto deliver = [&sink](QList<FileItem> batch) { return sink.yield(std::move(batch)); };
+        mappedFor(folderPath, [&] {
+            const auto [bucket, key] = bucketAndKey(folderPath);
+            if (bucket) {
+                self->searchBucket(*bucket, key.isEmpty() ? QString() : key + u'/', deliver);
+                return;
+            }
+            const QList<FileItem> buckets = self->rootItems();
+            if (!deliver(buckets))
+                return;
+            for (const FileItem& each : buckets) {
+                try {
+                    self->searchBucket(each.name, {}, deliver);
+                } catch (const CancellationError&) {
+                    throw;
+                } catch (...) {
+                    // A bucket that can't be listed is left out of the results.
+                }
+                checkCancelled();
+            }
+        });
+    });
+}
+
+void S3FileSystemProvider::searchBucket(const QString& bucket, const QString& prefix,
+                                        const std::function<bool(QList<FileItem>)>& sink)
+{
+    QSet<QString> reportedFolders;
+    QSet<QString> seenTokens;
+    std::optional<QString> token;
+    do {
+        checkCancelled();
+        const ListPage page = listPage(bucket, prefix, std::nullopt, std::nullopt, token);
+        QList<FileItem> batch;
+        for (const ObjectEntry& entry : page.entries) {
+            const QString relative = entry.key.mid(prefix.size());
+            if (!entry.key.startsWith(prefix) || !isRoundTrippingKey(entry.key))
+                continue;
+            QStringList pieces = relative.split(u'/', Qt::SkipEmptyParts);
+            if (pieces.isEmpty())
+                continue;
+            if (std::any_of(pieces.begin(), pieces.end(),
+                            [](const QString& piece) { return piece.startsWith(u'.'); }))
+                continue;
+            const bool isFolderMarker = entry.key.endsWith(u'/');
+            const qsizetype folderCount = isFolderMarker ? pieces.size() : pieces.size() - 1;
+            for (qsizetype i = 0; i < folderCount; ++i) {
+                const QString folderKey = prefix + pieces.mid(0, i + 1).join(u'/');
+                if (reportedFolders.contains(folderKey))
+                    continue;
+                reportedFolders.insert(folderKey);
+                batch.append(folderItem(providerPath(bucket, folderKey), pieces[i], false));
+            }
+            if (!isFolderMarker)
+                batch.append(fileItem(bucket, entry, false));
+        }
+        if (!sink(std::move(batch)))
+            return;
+        token = page.nextContinuationToken;
+        if (token)
+            refuseRepeatedMarker(seenTokens, *token, 200);
+    } while (token);
+}
+
+// MARK: Reading and writing
+
+FileChunkStream S3FileSystemProvider::readContents(const QString& path)
+{
+    return mappedFor(path, [&]() -> FileChunkStream {
+        const auto [bucket, key] = bucketAndKey(path);
+        std::optional<Head> head;
+        if (bucket && !key.isEmpty())
+            head = headObject(*m_client, *bucket, key);
+        if (!head) {
+            (void)lookUp(path); // not found, or a folder
+            throw FileSystemProviderError::operationFailed(path,
+                                                           QStringLiteral("Folders can’t be read as files."));
+        }
+        S3FileReader::Source source{
+            *bucket, key, std::nullopt, head->item.sizeInBytes, head->response.header(QStringLiteral("etag")),
+            path};
+        return std::make_unique<S3FileReader>(m_client, std::move(source), m_limits);
+    });
+}
+
+QString S3FileSystemProvider::contentTypeForKey(const QString& key)
+{
+    const QString name = itemName(key);
+    const qsizetype dot = name.lastIndexOf(u'.');
+    if (dot < 0 || dot == name.size() - 1)
+        return QStringLiteral("application/octet-stream");
+    static const QMimeDatabase database;
+    const QList<QMimeType> types = database.mimeTypesForFileName(QStringLiteral("x.") + name.mid(dot + 1));
+    if (types.isEmpty() || !types.first().isValid())
+        return QStringLiteral("application/octet-stream");
+    return types.first().name();
+}
+
+FileWriterPtr S3FileSystemProvider::writerFor(const QString& path, std::optional<qint64> expectedSize)
+{
+    const auto [bucket, key] = bucketAndKey(path);
+    if (!bucket || key.isEmpty())
+        throw FileSystemProviderError::operationFailed(
+            path, QStringLiteral("Files can only be created inside a bucket."));
+    if (expectedSize && *expectedSize > m_limits.maximumObjectSize)
+        throw FileSystemProviderError::operationFailed(
+            path, QStringLiteral("S3 can’t store a file larger than 5 TB."));
+    const qint64 partSize = expectedSize ? m_limits.partSizeFor(*expectedSize) : m_limits.partSize;
+    return std::make_unique<S3FileWriter>(
+        m_client, S3FileWriter::Target{*bucket, key, path, contentTypeForKey(key)}, partSize, m_limits);
+}
+
+FileWriterPtr S3FileSystemProvider::makeWriter(const QString& path)
+{
+    return writerFor(path, std::nullopt);
+}
+
+FileWriterPtr S3FileSystemProvider::makeSizedWriter(const QString& path, std::optional<qint64> expectedSize)
+{
+    return writerFor(path, expectedSize);
+}
+
+// MARK: Copying and moving
+
+bool S3FileSystemProvider::areOnDifferentVolumes(const QString&, const QString&)
+{
+    return true;
+}
+
+void S3FileSystemProvider::refuseCopyOntoItself(const QString& sourcePath,
+                                                const QString& destinationPath) const
+{
+    const auto canonical = [](const QString& path) {
+        const auto [bucket, key] = bucketAndKey(path);
+        return bucket ? providerPath(*bucket, key) : ProviderPath::root();
+    };
+    const QString source = canonical(sourcePath);
+    const QString destination = canonical(destinationPath);
+    if (destination == source)
+        throw FileSystemProviderError::operationFailed(
+            sourcePath, QStringLiteral("An item can’t be copied onto itself."));
+    if (ProviderPath::isSameOrDescendant(destination, source))
+        throw FileSystemProviderError::operationFailed(
+            sourcePath, QStringLiteral("A folder can’t be copied into itself."));
+}
+
+void S3FileSystemProvider::sendCopyObject(const QString& sourceBucket, const QString& sourceKey,
+                                          const std::optional<QString>& versionID,
+                                          const QString& destinationBucket, const QString& destinationKey)
+{
+    QString copySource =
+        u'/' + AWSSigner::percentEncoded(sourceBucket) + u'/' + AWSSigner::encodePath(sourceKey);
+    if (versionID)
+        copySource += QStringLiteral("?versionId=") + AWSSigner::percentEncoded(*versionID);
+    S3Request request;
+    request.method = "PUT";
+    request.bucket = destinationBucket;
+    request.key = destinationKey;
+    request.addHeader("x-amz-copy-source", copySource.toUtf8());
+    request.body = QByteArray();
+    rejectErrorDocument(m_client->request(request));
+}
+
+void S3FileSystemProvider::streamedCopy(const QString& sourceBucket, const QString& sourceKey,
+                                        const std::optional<QString>& versionID, qint64 sizeInBytes,
+                                        const QString& destinationBucket, const QString& destinationKey)
+{
+    S3FileReader reader(m_client,
+                        {sourceBucket, sourceKey, versionID, sizeInBytes, std::nullopt,
+                         providerPath(sourceBucket, sourceKey)},
+                        m_limits);
+    S3FileWriter writer(m_client,
+                        {destinationBucket, destinationKey, providerPath(destinationBucket, destinationKey),
+                         contentTypeForKey(destinationKey)},
+                        m_limits.partSizeFor(sizeInBytes), m_limits);
+    try {
+        while (auto chunk = reader.next()) {
+            checkCancelled();
+            writer.write(*chunk);
+        }
+        writer.finish();
+    } catch (...) {
+        writer.cancel();
+        throw;
+    }
+}
+
+void S3FileSystemProvider::copyObject(const QString& sourceBucket, const QString& sourceKey,
+                                      const std::optional<QString>& versionID, qint64 sizeInBytes,
+                                      const QString& destinationBucket, const QString& destinationKey)
+{
+    if (sizeInBytes > m_limits.largeObjectLimit)
+        streamedCopy(sourceBucket, sourceKey, versionID, sizeInBytes, destinationBucket, destinationKey);
+    else
+        sendCopyObject(sourceBucket, sourceKey, versionID, destinationBucket, destinationKey);
+}
+
+void S3FileSystemProvider::copyWithoutMapping(const QString& sourcePath, const QString& destinationPath,
+                                              const CopyProgressCallback& progress)
+{
+    const FileItem source = lookUp(sourcePath);
+    const auto [sourceBucket, sourceKey] = bucketAndKey(sourcePath);
+    const auto [destinationBucket, destinationKey] = bucketAndKey(destinationPath);
+    if (!sourceBucket || !destinationBucket || sourceKey.isEmpty() || destinationKey.isEmpty())
+        throw FileSystemProviderError::operationFailed(sourcePath,
+                                                       QStringLiteral("Whole buckets can’t be copied."));
+    refuseCopyOntoItself(sourcePath, destinationPath);
+    const auto report = [&](const CopyProgress& value) {
+        if (progress)
+            progress(value);
+    };
+    if (!source.isDirectory) {
+        const qint64 size = source.sizeInBytes.value_or(0);
+        copyObject(*sourceBucket, sourceKey, std::nullopt, size, *destinationBucket, destinationKey);
+        report({size, 1, source.name});
+        return;
+    }
+    const QString prefix = sourceKey + u'/';
+    const QList<ObjectEntry> entries = listAllObjects(*sourceBucket, prefix);
+    CopyProgress total;
+    for (const ObjectEntry& entry : entries) {
+        checkCancelled();
+        const QString relative = entry.key.mid(prefix.size());
+        copyObject(*sourceBucket, entry.key, std::nullopt, entry.sizeInBytes, *destinationBucket,
+                   destinationKey + u'/' + relative);
+        total.copiedBytes += entry.sizeInBytes;
+        if (!entry.key.endsWith(u'/')) {
+            total.copiedFiles += 1;
+            total.currentFileName = ProviderPath::lastComponent(relative);
+        }
+        report(total);
+    }
+}
+
+void S3FileSystemProvider::copyItem(const QString& sourcePath, const QString& destinationPath,
+                                    const CopyProgressCallback& progress)
+{
+    mappedFor(sourcePath, [&] { copyWithoutMapping(sourcePath, destinationPath, progress); });
+}
+
+void S3FileSystemProvider::moveItem(const QString& sourcePath, const QString& destinationPath,
+                                    const CopyProgressCallback& progress)
+{
+    copyItem(sourcePath, destinationPath, progress);
+    deleteItem(sourcePath);
+}
+
+// MARK: Creating
+
+void S3FileSystemProvider::createFolder(const QString& path)
+{
+    const auto [bucket, key] = bucketAndKey(path);
+    if (!bucket)
+        throw FileSystemProviderError::operationFailed(path, QStringLiteral("A bucket needs a name."));
+    if (key.isEmpty()) {
+        createBucket(*bucket, path);
+        return;
+    }
+    if (existingItem(path))
+        throw FileSystemProviderError::alreadyExists(path);
+    mappedFor(path, [&] { createFolderMarker(*bucket, key); });
+}
+
+void S3FileSystemProvider::createBucket(const QString& bucket, const QString& path)
+{
+    S3Request request;
+    request.method = "PUT";
+    request.bucket = bucket;
+    if (m_newBucketRegion == QStringLiteral("us-east-1") || m_newBucketRegion == QStringLiteral("auto")) {
+        request.body = QByteArray();
+    } else {
+        const QString document = QStringLiteral("<CreateBucketConfiguration xmlns=\"http://s3.") +
+                                 AWSServiceEndpoints::standard().domain +
+                                 QStringLiteral("/doc/2006-03-01/\"><LocationConstraint>") +
+                                 xmlEscaped(m_newBucketRegion) +
+                                 QStringLiteral("</LocationConstraint></CreateBucketConfiguration>");
+        request.body = document.toUtf8();
+        request.addHeader("Content-Type", "application/xml");
+    }
+    try {
+        (void)m_client->request(request);
+        m_client->rememberRegion(bucket, m_newBucketRegion);
+    } catch (const S3Error& error) {
+        if (hasCode(error, "BucketAlreadyOwnedByYou"))
+            throw FileSystemProviderError::alreadyExists(path);
+        if (hasCode(error, "BucketAlreadyExists"))
+            throw S3Error::bucketNameTaken(bucket);
+        std::rethrow_exception(providerError(std::current_exception(), path));
+    }
+}
+
+void S3FileSystemProvider::createFolderMarker(const QString& bucket, const QString& key)
+{
+    S3Request request;
+    request.method = "PUT";
+    request.bucket = bucket;
+    request.key = key.isEmpty() ? QString() : key + u'/';
+    request.body = QByteArray();
+    (void)m_client->request(request);
+}
+
+// MARK: Deleting
+
+void S3FileSystemProvider::deleteItem(const QString& path)
+{
+    const auto [bucket, key] = bucketAndKey(path);
+    if (!bucket || (key.isEmpty() && m_pinnedBucket))
+        throw FileSystemProviderError::operationFailed(
+            path, QStringLiteral("Pallesk can’t delete the bucket this server is set to."));
+    mappedFor(path, [&] {
+        if (key.isEmpty()) {
+            deleteBucket(*bucket);
+            return;
+        }
+        deleteObjectOrFolder(lookUp(path), *bucket, key);
+    });
+}
+
+void S3FileSystemProvider::deleteObjectOrFolder(const FileItem& item, const QString& bucket,
+                                                const QString& key)
+{
+    if (!item.isDirectory) {
+        S3Request request;
+        request.method = "DELETE";
+        request.bucket = bucket;
+        request.key = key;
+        (void)m_client->request(request);
+        return;
+    }
+    QList<ObjectVersion> objects;
+    for (const ObjectEntry& entry : listAllObjects(bucket, key + u'/'))
+        objects.append({entry.key, std::nullopt});
+    for (const auto& batch : batches(objects)) {
+        checkCancelled();
+        deleteObjects(batch, bucket);
+    }
+}
+
+QList<S3FileSystemProvider::ObjectEntry> S3FileSystemProvider::listAllObjects(const QString& bucket,
+                                                                              const QString& prefix)
+{
+    QList<ObjectEntry> objects;
+    QSet<QString> seenTokens;
+    std::optional<QString> token;
+    do {
+        const ListPage page = listPage(bucket, prefix, std::nullopt, std::nullopt, token);
+        objects.append(page.entries);
+        token = page.nextContinuationToken;
+        if (token)
+            refuseRepeatedMarker(seenTokens, *token, 200);
+    } while (token);
+    return objects;
+}
+
+void S3FileSystemProvider::deleteObjects(const QList<ObjectVersion>& objects, const QString& bucket)
+{
+    if (objects.isEmpty())
+        return;
+    QString document = QStringLiteral("<Delete><Quiet>true</Quiet>");
+    for (const ObjectVersion& object : objects)
+        document += batchDeleteEntry(object.key, object.versionID);
+    document += QStringLiteral("</Delete>");
+    const QByteArray body = document.toUtf8();
+    S3Request request;
+    request.method = "POST";
+    request.bucket = bucket;
+    request.query.insert(QStringLiteral("delete"), QString());
+    request.addHeader("Content-MD5", QCryptographicHash::hash(body, QCryptographicHash::Md5).toBase64());
+    request.addHeader("Content-Type", "application/xml");
+    request.body = body;
+    const S3Response response = m_client->request(request);
+    const auto root = S3XMLElement::parse(response.body);
+    if (!root)
+        return;
+    const auto errors = root->allChildren(QStringLiteral("Error"));
+    if (errors.isEmpty())
+        return;
+    QStringList message;
+    if (const auto key = childText(errors.first(), QStringLiteral("Key")))
+        message.append(*key);
+    if (const auto text = childText(errors.first(), QStringLiteral("Message")))
+        message.append(*text);
+    throw S3Error::requestFailed(response.statusCode, childText(errors.first(), QStringLiteral("Code")),
+                                 message.join(QStringLiteral(": ")));
+}
+
+void S3FileSystemProvider::deleteBucket(const QString& bucket)
+{
+    for (const auto& batch : batches(allObjectVersions(bucket))) {
+        checkCancelled();
+        deleteObjects(batch, bucket);
+    }
+    S3Request request;
+    request.method = "DELETE";
+    request.bucket = bucket;
+    (void)m_client->request(request);
+}
+
+QList<S3FileSystemProvider::ObjectVersion> S3FileSystemProvider::allObjectVersions(const QString& bucket)
+{
+    QList<ObjectVersion> objects;
+    if (const auto listing = listVersions(bucket, {}, std::nullopt)) {
+        for (const VersionEntry& entry : listing->entries)
+            objects.append({entry.key, entry.version.versionID});
+        return objects;
+    }
+    for (const ObjectEntry& entry : listAllObjects(bucket, {}))
+        objects.append({entry.key, std::nullopt});
+    return objects;
+}
+
+// MARK: Versions
+
+namespace {
+
+std::optional<S3FileSystemProvider::VersionEntry> parseVersionEntry(const S3XMLElement& element)
+{
+    const bool isMarker = element.name == QStringLiteral("DeleteMarker");
+    if (!isMarker && element.name != QStringLiteral("Version"))
+        return std::nullopt;
+    const auto key = childText(element, QStringLiteral("Key"));
+    if (!key)
+        return std::nullopt;
+    S3FileSystemProvider::VersionEntry entry;
+    entry.key = *key;
+    entry.version.versionID =
+        childText(element, QStringLiteral("VersionId")).value_or(QStringLiteral("null"));
+    if (const auto date = childText(element, QStringLiteral("LastModified")))
+        entry.version.modifiedAt = parseISO8601Date(*date);
+    entry.version.sizeInBytes = decimal(childText(element, QStringLiteral("Size"))).value_or(0);
+    entry.version.isLatest = childText(element, QStringLiteral("IsLatest")) == QStringLiteral("true");
+    entry.version.isDeleteMarker = isMarker;
+    return entry;
+}
+
+bool meansNoVersionListing(const S3Error& error)
+{
+    return error.kind() == S3Error::Kind::requestFailed &&
+           (error.statusCode() == 405 || error.statusCode() == 501 ||
+            error.code() == QStringLiteral("MethodNotAllowed") ||
+            error.code() == QStringLiteral("NotImplemented"));
+}
+
+} // namespace
+
+std::optional<S3FileSystemProvider::VersionListing>
+S3FileSystemProvider::listVersions(const QString& bucket, const QString& prefix,
+                                   const std::optional<QString>& delimiter)
+{
+    VersionListing listing;
+    std::optional<QString> keyMarker;
+    std::optional<QString> versionMarker;
+    QSet<QString> seenMarkers;
+    for (;;) {
+        S3Request request;
+        request.bucket = bucket;
+        request.query.insert(QStringLiteral("versions"), QString());
+        request.query.insert(QStringLiteral("prefix"), prefix);
+        if (delimiter)
+            request.query.insert(QStringLiteral("delimiter"), *delimiter);
+        if (keyMarker)
+            request.query.insert(QStringLiteral("key-marker"), *keyMarker);
+        if (versionMarker)
+            request.query.insert(QStringLiteral("version-id-marker"), *versionMarker);
+        S3Response response;
+        try {
+            response = m_client->request(request);
+        } catch (const S3Error& error) {
+            if (meansNoVersionListing(error))
+                return std::nullopt;
+            throw;
+        }
+        const auto root = S3XMLElement::parse(response.body);
+        if (!root)
+            throw S3Error::requestFailed(response.statusCode, std::nullopt, unreadableListing);
+        // A service without versions may answer with a plain object listing.
+        if (root->name != QStringLiteral("ListVersionsResult"))
+            return std::nullopt;
+        for (const S3XMLElement& child : root->children) {
+            if (auto entry = parseVersionEntry(child))
+                listing.entries.append(std::move(*entry));
+        }
+        for (const auto& common : root->allChildren(QStringLiteral("CommonPrefixes"))) {
+            if (const auto text = childText(common, QStringLiteral("Prefix")))
+                listing.prefixes.append(*text);
+        }
+        const auto nextKey = childText(*root, QStringLiteral("NextKeyMarker"));
+        if (childText(*root, QStringLiteral("IsTruncated")) != QStringLiteral("true") || !nextKey)
+            return listing;
+        keyMarker = nextKey;
+        versionMarker = childText(*root, QStringLiteral("NextVersionIdMarker"));
+        refuseRepeatedMarker(seenMarkers, *keyMarker + QChar(0) + versionMarker.value_or(QString()),
+                             response.statusCode);
+    }
+}
+
+} // namespace Pallesk

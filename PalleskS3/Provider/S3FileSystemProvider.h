@@ -1,0 +1,168 @@
+#pragma once
+
+#include "FileSystemProvider.h"
+#include "S3Destination.h"
+#include "S3FileVersion.h"
+#include "S3Limits.h"
+
+#include <QDateTime>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+namespace Pallesk {
+
+class HttpSession;
+class S3Client;
+
+// One connected S3 server as a file system: the account's buckets (or the one bucket the server is bound to)
+// as the root's folders, and inside a bucket the "/"-separated keys as folders and files. A path's first
+// component is the bucket and the rest is the key; folders are key prefixes, and an empty object whose key
+// ends in "/" marks one. Copies and moves happen on the server. Every request goes through the connection's
+// S3Client.
+class S3FileSystemProvider final : public FileSystemProvider {
+public:
+    struct ObjectEntry {
+        QString key;
+        qint64 sizeInBytes = 0;
+        std::optional<QDateTime> modifiedAt;
+    };
+    // One object of a batch delete; no version means the current one.
+    struct ObjectVersion {
+        QString key;
+        std::optional<QString> versionID;
+    };
+    struct ListPage {
+        QList<ObjectEntry> entries;
+        QStringList commonPrefixes;
+        std::optional<QString> nextContinuationToken;
+    };
+    struct VersionEntry {
+        QString key;
+        S3FileVersion version;
+    };
+    struct VersionListing {
+        QList<VersionEntry> entries;
+        QStringList prefixes;
+    };
+    struct Bucket {
+        std::optional<QString> name;
+        QString key;
+    };
+
+    // What connect() needs beyond the saved server.
+    struct ConnectOptions {
+        // The session of the credential sources' own requests (STS, sign-in); a new one when empty.
+        std::shared_ptr<HttpSession> credentialSession;
+        S3Limits limits;
+    };
+
+    // Resolves the destination, proves the keys, builds the client and checks that the account or the bound
+    // bucket can be listed. Throws S3Error, the credential sources' errors or HttpError.
+    [[nodiscard]] static std::shared_ptr<S3FileSystemProvider>
+    connect(const S3Destination& destination, const std::optional<QString>& secretAccessKey,
+            const std::optional<QString>& displayName, const QString& configFilePath,
+            const QString& credentialsFilePath, ConnectOptions options = {});
+
+    S3FileSystemProvider(QString id, QString displayName, std::shared_ptr<S3Client> client,
+                         std::optional<QString> pinnedBucket, QString newBucketRegion, S3Limits limits = {});
+
+    // The path model.
+    [[nodiscard]] static Bucket bucketAndKey(const QString& path);
+    [[nodiscard]] static QString providerPath(const QString& bucket, const QString& key);
+    [[nodiscard]] static QString itemName(const QString& keyOrPath);
+    // 403 and 404 request failures as permissionDenied and notFound for the path; everything else unchanged.
+    [[nodiscard]] static std::exception_ptr providerError(std::exception_ptr error, const QString& path);
+
+    [[nodiscard]] QString id() const override { return m_id; }
+    [[nodiscard]] QString displayName() const override { return m_displayName; }
+    [[nodiscard]] QString rootPath() const override { return m_rootPath; }
+    [[nodiscard]] bool isLocal() const override { return false; }
+    [[nodiscard]] bool supportsTrash() const override { return false; }
+    [[nodiscard]] const std::optional<QString>& pinnedBucket() const { return m_pinnedBucket; }
+    [[nodiscard]] const QString& newBucketRegion() const { return m_newBucketRegion; }
+    [[nodiscard]] const std::shared_ptr<S3Client>& client() const { return m_client; }
+    [[nodiscard]] const S3Limits& limits() const { return m_limits; }
+
+    QList<FileItem> contentsOfFolder(const QString& path) override;
+    FileItem item(const QString& path) override;
+    FileDetails details(const QString& path) override;
+    void createFolder(const QString& path) override;
+    void copyItem(const QString& sourcePath, const QString& destinationPath,
+                  const CopyProgressCallback& progress) override;
+    void moveItem(const QString& sourcePath, const QString& destinationPath,
+                  const CopyProgressCallback& progress) override;
+    bool areOnDifferentVolumes(const QString& path, const QString& otherPath) override;
+    QString moveToTrash(const QString& path) override;
+    void deleteItem(const QString& path) override;
+    FileChunkStream readContents(const QString& path) override;
+    FileWriterPtr makeWriter(const QString& path) override;
+    FileWriterPtr makeSizedWriter(const QString& path, std::optional<qint64> expectedSize) override;
+    std::optional<QString> contentType(const QString& path) override;
+    // s3://bucket/key; the root, which has no bucket, is the bare scheme "s3:" so that the server registry
+    // still recognises the provider.
+    [[nodiscard]] std::optional<QUrl> url(const QString& path) const override;
+    [[nodiscard]] bool forbidsFiles(const QString& folderPath) const override;
+    FileItemBatchStream searchItems(const QString& folderPath) override;
+
+    // The bucket names, in the answer's order; their regions are remembered.
+    [[nodiscard]] QStringList listBuckets(std::optional<std::chrono::seconds> timeout = std::nullopt);
+    // One ListObjectsV2 page.
+    [[nodiscard]] ListPage listPage(const QString& bucket, const QString& prefix,
+                                    const std::optional<QString>& delimiter, std::optional<int> maxKeys,
+                                    const std::optional<QString>& continuationToken);
+    [[nodiscard]] QList<FileItem> rootItems();
+    // The file item of an object, or none when S3 answers 404.
+    [[nodiscard]] std::optional<FileItem> objectItem(const QString& bucket, const QString& key);
+    [[nodiscard]] FileDetails objectDetails(const FileItem& item, const QString& bucket, const QString& key);
+
+    // Every current object under the prefix, in the server's order.
+    [[nodiscard]] QList<ObjectEntry> listAllObjects(const QString& bucket, const QString& prefix);
+    // One DeleteObjects request for at most 1000 objects.
+    void deleteObjects(const QList<ObjectVersion>& objects, const QString& bucket);
+    void deleteBucket(const QString& bucket);
+    void deleteObjectOrFolder(const FileItem& item, const QString& bucket, const QString& key);
+    [[nodiscard]] QList<ObjectVersion> allObjectVersions(const QString& bucket);
+    // Every version and delete marker under the prefix, or none when the service lists no versions.
+    [[nodiscard]] std::optional<VersionListing> listVersions(const QString& bucket, const QString& prefix,
+                                                             const std::optional<QString>& delimiter);
+
+    void createBucket(const QString& bucket, const QString& path);
+    void createFolderMarker(const QString& bucket, const QString& key);
+
+    // One object (or one version of it) copied on the server, streamed beyond the copy limit.
+    void copyObject(const QString& sourceBucket, const QString& sourceKey,
+                    const std::optional<QString>& versionID, qint64 sizeInBytes,
+                    const QString& destinationBucket, const QString& destinationKey);
+
+    // The MIME type sent for a key: the type database's for its extension, else "application/octet-stream".
+    [[nodiscard]] static QString contentTypeForKey(const QString& key);
+    // The display text of an "x-amz-storage-class" value.
+    [[nodiscard]] static QString storageClassName(const std::optional<QString>& storageClass);
+
+private:
+    [[nodiscard]] FileItem lookUp(const QString& path);
+    [[nodiscard]] FileWriterPtr writerFor(const QString& path, std::optional<qint64> expectedSize);
+    void copyWithoutMapping(const QString& sourcePath, const QString& destinationPath,
+                            const CopyProgressCallback& progress);
+    void sendCopyObject(const QString& sourceBucket, const QString& sourceKey,
+                        const std::optional<QString>& versionID, const QString& destinationBucket,
+                        const QString& destinationKey);
+    void streamedCopy(const QString& sourceBucket, const QString& sourceKey,
+                      const std::optional<QString>& versionID, qint64 sizeInBytes,
+                      const QString& destinationBucket, const QString& destinationKey);
+    void refuseCopyOntoItself(const QString& sourcePath, const QString& destinationPath) const;
+    void searchBucket(const QString& bucket, const QString& prefix,
+                      const std::function<bool(QList<FileItem>)>& sink);
+
+    QString m_id;
+    QString m_displayName;
+    QString m_rootPath;
+    std::shared_ptr<S3Client> m_client;
+    std::optional<QString> m_pinnedBucket;
+    QString m_newBucketRegion;
+    S3Limits m_limits;
+};
+
+} // namespace Pallesk

@@ -1,0 +1,190 @@
+// The S3 provider against the loopback S3 stand-in (tests/servers/s3-standin.sh): what s3rver can't show.
+#include "FileSystemProviderError.h"
+#include "S3Client.h"
+#include "S3Error.h"
+#include "S3ErrorCapture.h"
+#include "S3TestConnection.h"
+#include "TestServer.h"
+
+#include <QFile>
+#include <QTimeZone>
+
+#include <gtest/gtest.h>
+
+using namespace Pallesk;
+using namespace Pallesk::Testing;
+
+namespace {
+
+const TestServerEnvironment* const standIn =
+    addTestServerEnvironment(QStringLiteral(PALLESK_S3_TEST_SERVERS "/s3-standin.sh"));
+
+QString logFile(const QString& name)
+{
+    QFile file(standIn->server().filePath(name));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll());
+}
+
+QStringList requestsFor(const QString& needle)
+{
+    QStringList lines;
+    for (const QString& line : logFile("requests.log").split('\n')) {
+        if (line.contains(needle))
+            lines.append(line);
+    }
+    return lines;
+}
+
+class S3StandIn : public ::testing::Test {
+protected:
+    void TearDown() override { EXPECT_EQ(logFile("unexpected.log"), QString()); }
+
+    [[nodiscard]] static std::shared_ptr<S3FileSystemProvider>
+    connect(std::optional<QString> bucket = std::nullopt, S3Limits limits = {}, QString region = "us-east-1")
+    {
+        return connectToLoopback(standIn->server().port(), std::move(bucket), limits, std::move(region));
+    }
+};
+
+QByteArray readAll(FileSystemProvider& provider, const QString& path)
+{
+    QByteArray contents;
+    auto stream = provider.readContents(path);
+    while (auto chunk = stream->next())
+        contents.append(*chunk);
+    return contents;
+}
+
+
+} // namespace
+
+TEST_F(S3StandIn, WrongRegionAnswersAreSentOnceMoreSignedForTheNamedRegion)
+{
+    const struct {
+        const char* bucket;
+        const char* region;
+    } cases[] = {
+        {"moved-bucket", "eu-west-1"}, {"temporary-bucket", "us-west-2"}, {"hinted-bucket", "ap-south-1"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bucket);
+        const auto provider = connect(QString::fromLatin1(c.bucket));
+        EXPECT_TRUE(provider->contentsOfFolder(provider->rootPath()).isEmpty());
+        const QStringList lines = requestsFor(QStringLiteral("GET /%1?").arg(c.bucket));
+        ASSERT_EQ(lines.size(), 3);
+        EXPECT_TRUE(lines[0].endsWith("region=us-east-1"));
+        EXPECT_TRUE(lines[1].endsWith(QStringLiteral("region=") + c.region));
+        EXPECT_TRUE(lines[2].endsWith(QStringLiteral("region=") + c.region))
+            << "the region was not remembered";
+        EXPECT_EQ(provider->client()->region(QString::fromLatin1(c.bucket)), c.region);
+    }
+}
+
+TEST_F(S3StandIn, RedirectionsAreAnswersAndNeverFollowed)
+{
+    const auto error = s3ErrorOf([] { (void)connect(QStringLiteral("redirect-bucket")); });
+    EXPECT_EQ(error.kind(), S3Error::Kind::requestFailed);
+    EXPECT_EQ(error.statusCode(), 302);
+    EXPECT_EQ(logFile("second.log"), QString());
+}
+
+TEST_F(S3StandIn, NewBucketsCarryTheirRegionOutsideUsEast1)
+{
+    const auto european = connect(std::nullopt, {}, "eu-west-1");
+    european->createFolder("/fresh-eu");
+    const QStringList eu = requestsFor("PUT /fresh-eu ");
+    ASSERT_EQ(eu.size(), 1);
+    EXPECT_TRUE(eu[0].contains("<LocationConstraint>eu-west-1</LocationConstraint>")) << eu[0].toStdString();
+    EXPECT_EQ(european->client()->region(QStringLiteral("fresh-eu")), "eu-west-1");
+
+    const auto american = connect();
+    american->createFolder("/fresh-us");
+    const QStringList us = requestsFor("PUT /fresh-us ");
+    ASSERT_EQ(us.size(), 1);
+    EXPECT_FALSE(us[0].contains("body=")) << us[0].toStdString();
+
+    try {
+        american->createFolder("/owned-bucket");
+        ADD_FAILURE();
+    } catch (const FileSystemProviderError& error) {
+        EXPECT_EQ(error.kind(), FileSystemProviderError::Kind::alreadyExists);
+    }
+    EXPECT_EQ(s3ErrorOf([&] { american->createFolder("/taken-bucket"); }).kind(),
+              S3Error::Kind::bucketNameTaken);
+}
+
+TEST_F(S3StandIn, DetailsShowTheStorageClassAndTheBareETag)
+{
+    const auto provider = connect(QStringLiteral("objects"));
+    const FileDetails details = provider->details("/objects/cold.txt");
+    EXPECT_EQ(details.item.sizeInBytes, 5);
+    EXPECT_EQ(details.item.modifiedAt, QDateTime(QDate(2024, 5, 1), QTime(12, 30, 45), QTimeZone::utc()));
+    ASSERT_EQ(details.additionalAttributes.size(), 3);
+    EXPECT_EQ(details.additionalAttributes[0].value, "Glacier Instant Retrieval");
+    EXPECT_FALSE(details.additionalAttributes[2].value.contains('"'));
+}
+
+TEST_F(S3StandIn, ReadsAskForConsecutiveRangesAndRefuseAnythingElse)
+{
+    S3Limits limits;
+    limits.chunkSize = 1000;
+    const auto provider = connect(QStringLiteral("objects"), limits);
+    EXPECT_EQ(readAll(*provider, "/objects/ranged.bin").size(), 2500);
+    QStringList ranges;
+    for (const QString& line : requestsFor("GET /objects/ranged.bin"))
+        ranges.append(line.section(" range=", 1));
+    ranges.sort();
+    EXPECT_EQ(ranges, (QStringList{"bytes=0-999", "bytes=1000-1999", "bytes=2000-2499"}));
+
+    // A server that ignores Range sends the whole object for every range.
+    EXPECT_THROW((void)readAll(*provider, "/objects/norange.bin"), S3Error);
+    // An object replaced after the lookup no longer matches its ETag.
+    EXPECT_EQ(s3ErrorOf([&] { (void)readAll(*provider, "/objects/changing.bin"); }).statusCode(), 412);
+}
+
+TEST_F(S3StandIn, ACancelledWriterAbortsItsMultipartUpload)
+{
+    S3Limits limits;
+    limits.partSize = 1000;
+    const auto provider = connect(QStringLiteral("objects"), limits);
+    auto writer = provider->makeWriter("/objects/upload.bin");
+    writer->write(QByteArray(2500, 'u'));
+    writer->cancel();
+    EXPECT_EQ(requestsFor("DELETE /objects/upload.bin?uploadId=UPLOAD-1").size(), 1);
+}
+
+TEST_F(S3StandIn, DeletingABucketRemovesEveryVersionAndDeleteMarkerFirst)
+{
+    const auto provider = connect();
+    const auto listing = provider->listVersions("versioned", {}, std::nullopt);
+    ASSERT_TRUE(listing);
+    ASSERT_EQ(listing->entries.size(), 5);
+    EXPECT_TRUE(listing->entries[1].version.isDeleteMarker);
+    EXPECT_EQ(listing->entries[1].version.sizeInBytes, 0);
+    EXPECT_EQ(listing->entries[4].version.versionID, "null");
+
+    provider->deleteItem("/versioned");
+    const QStringList batches = requestsFor("POST /versioned?delete=");
+    ASSERT_EQ(batches.size(), 1);
+    for (const char* entry :
+         {"<Key>a.txt</Key><VersionId>v-a1</VersionId>", "<Key>b.txt</Key><VersionId>v-b3</VersionId>",
+          "<Key>b.txt</Key><VersionId>v-b2</VersionId>", "<Key>b.txt</Key><VersionId>v-b1</VersionId>",
+          "<Key>c&amp;d.txt</Key><VersionId>null</VersionId>"})
+        EXPECT_TRUE(batches[0].contains(QString::fromLatin1(entry))) << entry;
+    const QString log = logFile("requests.log");
+    EXPECT_GT(log.indexOf("DELETE /versioned "), log.indexOf("POST /versioned?delete="));
+}
+
+TEST_F(S3StandIn, AWrongSecretIsRefusedAsInvalidCredentials)
+{
+    const auto error = s3ErrorOf([] {
+        (void)connectToLoopback(standIn->server().port(), QStringLiteral("objects"), {}, "us-east-1",
+                                "not-the-secret");
+    });
+    EXPECT_EQ(error.kind(), S3Error::Kind::invalidCredentials);
+    EXPECT_EQ(error.host(), "127.0.0.1");
+    EXPECT_TRUE(error.message()->startsWith("The request signature we calculated"));
+    EXPECT_FALSE(error.description().isEmpty());
+    EXPECT_TRUE(error.recoverySuggestion());
+}

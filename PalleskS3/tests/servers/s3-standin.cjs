@@ -1,0 +1,250 @@
+// The S3 stand-in (see s3-standin.sh). Its answers follow the examples of the S3 API reference.
+//   GET /                                  the bucket list: moved-bucket, versioned, objects
+//   moved-bucket                           lives in eu-west-1: elsewhere 301 with x-amz-bucket-region
+//   temporary-bucket                       lives in us-west-2: elsewhere 307 with x-amz-bucket-region
+//   hinted-bucket                          lives in ap-south-1: elsewhere 400 naming the region in its body
+//   redirect-bucket                        302 to the second port
+//   PUT /NAME                              creates a bucket (logging its body); owned-bucket answers
+//                                          BucketAlreadyOwnedByYou, taken-bucket BucketAlreadyExists
+//   objects/cold.txt                       HEAD with x-amz-storage-class GLACIER_IR
+//   objects/norange.bin                    3000 bytes; GET ignores Range
+//   objects/ranged.bin                     2500 bytes; GET honours Range and If-Match
+//   objects/changing.bin                   HEAD names the ETag of an older object than GET sends
+//   objects/upload.bin                     multipart uploads (UploadId UPLOAD-1), aborts logged
+//   versioned                              ListObjectVersions in two pages; batch deletes and DELETE logged
+const http = require("node:http");
+const fs = require("node:fs");
+const path = require("node:path");
+const crypto = require("node:crypto");
+const { Sha256, readBody, refuse } = require("./standin-common.cjs");
+
+const [portText, secondPortText, folder, modules] = process.argv.slice(2);
+const { SignatureV4 } = require(path.join(path.resolve(modules), "@smithy/signature-v4"));
+const keys = { accessKeyId: "S3RVER", secretAccessKey: "S3RVER" };
+const homes = { "moved-bucket": ["eu-west-1", 301], "temporary-bucket": ["us-west-2", 307],
+                "hinted-bucket": ["ap-south-1", 400] };
+const pattern = (size) => Buffer.from(Array.from({ length: size }, (_, i) => (i * 7) & 0xff));
+const objects = { "norange.bin": pattern(3000), "ranged.bin": pattern(2500), "changing.bin": pattern(2500),
+                  "cold.txt": Buffer.from("brrr\n") };
+const etagOf = (bytes) => `"${crypto.createHash("md5").update(bytes).digest("hex")}"`;
+const lastModified = "Wed, 01 May 2024 12:30:45 GMT";
+
+function log(line) {
+    fs.appendFileSync(path.join(folder, "requests.log"), line + "\n");
+}
+
+function xml(response, status, body, extra = {}) {
+    response.writeHead(status, { "Content-Type": "application/xml", ...extra });
+    response.end(`<?xml version="1.0" encoding="UTF-8"?>\n${body}`);
+}
+
+function error(response, status, code, message, extra = {}, more = "") {
+    xml(response, status, `<Error><Code>${code}</Code><Message>${message}</Message>${more}</Error>`, extra);
+}
+
+function parseAuthorization(header) {
+    const m = /^AWS4-HMAC-SHA256 Credential=([^/]+)\/(\d{8})\/([^/]+)\/s3\/aws4_request, SignedHeaders=([a-z0-9;-]+), Signature=([0-9a-f]{64})$/.exec(
+        header || "");
+    return m && { accessKeyId: m[1], region: m[3], signedHeaders: m[4].split(";") };
+}
+
+async function signatureMatches(request, url, auth) {
+    const m = /^(\d{4})(\d{2})(\d{2})T(\d{2})(\d{2})(\d{2})Z$/.exec(request.headers["x-amz-date"] || "");
+    if (!m)
+        return false;
+    const headers = {};
+    for (const name of auth.signedHeaders)
+        headers[name] = request.headers[name];
+    const query = {};
+    for (const [name, value] of url.searchParams)
+        query[name] = value;
+    const signer = new SignatureV4({ service: "s3", region: auth.region, credentials: keys, sha256: Sha256,
+                                     uriEscapePath: false });
+    const signed = await signer.sign(
+        { method: request.method, protocol: "http:", hostname: request.headers.host.split(":")[0],
+          path: request.url.split("?")[0], query, headers, body: undefined },
+        { signingDate: new Date(Date.UTC(+m[1], +m[2] - 1, +m[3], +m[4], +m[5], +m[6])) });
+    return signed.headers.authorization === request.headers.authorization;
+}
+
+function versionPage(url) {
+    const entry = (kind, key, id, latest, size) => `<${kind}><Key>${key}</Key><VersionId>${id}</VersionId>` +
+        `<IsLatest>${latest}</IsLatest><LastModified>2024-05-01T12:30:45.000Z</LastModified>` +
+        (size === undefined ? "" : `<Size>${size}</Size>`) + `</${kind}>`;
+    const open = '<ListVersionsResult xmlns="http://s3.amazonaws.com/doc/2006-03-01/"><Name>versioned</Name>';
+    if (!url.searchParams.has("key-marker"))
+        return open + "<IsTruncated>true</IsTruncated><NextKeyMarker>b.txt</NextKeyMarker>" +
+            "<NextVersionIdMarker>v-b2</NextVersionIdMarker>" + entry("Version", "a.txt", "v-a1", "true", 3) +
+            entry("DeleteMarker", "b.txt", "v-b3", "true") + entry("Version", "b.txt", "v-b2", "false", 4) +
+            "</ListVersionsResult>";
+    if (url.searchParams.get("key-marker") !== "b.txt" || url.searchParams.get("version-id-marker") !== "v-b2")
+        return null;
+    return open + "<IsTruncated>false</IsTruncated>" + entry("Version", "b.txt", "v-b1", "false", 5) +
+        entry("Version", "c&amp;d.txt", "null", "true", 6) + "</ListVersionsResult>";
+}
+
+function objectAnswer(request, response, url, name, body) {
+    const bytes = objects[name];
+    if (!bytes)
+        return false;
+    const headers = { "Content-Type": "application/octet-stream", ETag: etagOf(bytes), "Last-Modified": lastModified };
+    if (name === "cold.txt")
+        headers["x-amz-storage-class"] = "GLACIER_IR";
+    if (request.method === "HEAD") {
+        if (name === "changing.bin")
+            headers.ETag = etagOf(Buffer.from("the object before"));
+        response.writeHead(200, { ...headers, "Content-Length": bytes.length });
+        response.end();
+        return true;
+    }
+    if (request.method !== "GET")
+        return false;
+    const ifMatch = request.headers["if-match"];
+    if (ifMatch !== undefined && ifMatch !== headers.ETag) {
+        error(response, 412, "PreconditionFailed", "At least one of the pre-conditions you specified did not hold");
+        return true;
+    }
+    const range = /^bytes=(\d+)-(\d+)$/.exec(request.headers.range || "");
+    if (!range || name === "norange.bin") {
+        response.writeHead(200, { ...headers, "Content-Length": bytes.length });
+        response.end(bytes);
+        return true;
+    }
+    const first = +range[1];
+    const last = Math.min(+range[2], bytes.length - 1);
+    response.writeHead(206, { ...headers, "Content-Length": last - first + 1,
+                              "Content-Range": `bytes ${first}-${last}/${bytes.length}` });
+    response.end(bytes.subarray(first, last + 1));
+    return true;
+}
+
+async function answer(request, response, url, auth, body) {
+    const parts = url.pathname.split("/").slice(1);
+    const bucket = decodeURIComponent(parts[0] || "");
+    const key = parts.slice(1).map(decodeURIComponent).join("/");
+    const query = url.search;
+    if (!bucket) {
+        if (request.method !== "GET")
+            return false;
+        xml(response, 200, "<ListAllMyBucketsResult><Buckets><Bucket><Name>moved-bucket</Name></Bucket>" +
+            "<Bucket><Name>versioned</Name></Bucket><Bucket><Name>objects</Name></Bucket></Buckets></ListAllMyBucketsResult>");
+        return true;
+    }
+    if (homes[bucket]) {
+        const [home, status] = homes[bucket];
+        if (auth.region !== home) {
+            if (status === 400)
+                error(response, 400, "AuthorizationHeaderMalformed", "the region is wrong", {},
+                      `<Region>${home}</Region>`);
+            else
+                error(response, status, status === 301 ? "PermanentRedirect" : "TemporaryRedirect",
+                      "The bucket is in this region", { "x-amz-bucket-region": home });
+            return true;
+        }
+        if (request.method === "GET" && url.searchParams.get("list-type") === "2") {
+            xml(response, 200, `<ListBucketResult><Name>${bucket}</Name><IsTruncated>false</IsTruncated></ListBucketResult>`);
+            return true;
+        }
+        return false;
+    }
+    if (bucket === "redirect-bucket") {
+        response.writeHead(302, { Location: `http://127.0.0.1:${secondPortText}/elsewhere${url.pathname}` });
+        response.end();
+        return true;
+    }
+    if (request.method === "PUT" && !key && !query) {
+        if (bucket === "owned-bucket")
+            error(response, 409, "BucketAlreadyOwnedByYou", "Your previous request to create the named bucket succeeded and you already own it.");
+        else if (bucket === "taken-bucket")
+            error(response, 409, "BucketAlreadyExists", "The requested bucket name is not available.");
+        else {
+            response.writeHead(200, { Location: `/${bucket}` });
+            response.end();
+        }
+        return true;
+    }
+    if (bucket === "objects") {
+        if (key === "upload.bin") {
+            if (request.method === "POST" && query === "?uploads=") {
+                xml(response, 200, "<InitiateMultipartUploadResult><Bucket>objects</Bucket><Key>upload.bin</Key>" +
+                    "<UploadId>UPLOAD-1</UploadId></InitiateMultipartUploadResult>");
+                return true;
+            }
+            if (request.method === "PUT" && url.searchParams.get("uploadId") === "UPLOAD-1") {
+                response.writeHead(200, { ETag: etagOf(body) });
+                response.end();
+                return true;
+            }
+            if (request.method === "DELETE" && query === "?uploadId=UPLOAD-1") {
+                response.writeHead(204);
+                response.end();
+                return true;
+            }
+            return false;
+        }
+        if (request.method === "GET" && url.searchParams.get("list-type") === "2") {
+            xml(response, 200, "<ListBucketResult><Name>objects</Name><IsTruncated>false</IsTruncated></ListBucketResult>");
+            return true;
+        }
+        if (request.method === "HEAD" && !objects[key]) {
+            response.writeHead(404);
+            response.end();
+            return true;
+        }
+        return objectAnswer(request, response, url, key, body);
+    }
+    if (bucket === "versioned") {
+        if (request.method === "GET" && url.searchParams.has("versions")) {
+            const page = versionPage(url);
+            if (!page)
+                return false;
+            xml(response, 200, page);
+            return true;
+        }
+        if (request.method === "POST" && query === "?delete=") {
+            const md5 = crypto.createHash("md5").update(body).digest("base64");
+            if (request.headers["content-md5"] !== md5)
+                return false;
+            xml(response, 200, "<DeleteResult></DeleteResult>");
+            return true;
+        }
+        if (request.method === "DELETE" && !key && !query) {
+            response.writeHead(204);
+            response.end();
+            return true;
+        }
+    }
+    return false;
+}
+
+http.createServer(async (request, response) => {
+    try {
+        const body = await readBody(request);
+        const url = new URL(request.url, "http://127.0.0.1");
+        const auth = parseAuthorization(request.headers.authorization);
+        if (!auth || auth.accessKeyId !== keys.accessKeyId)
+            return refuse(response, folder, `${request.method} ${request.url} without the known key`);
+        for (const needed of ["host", "x-amz-date", "x-amz-content-sha256"])
+            if (!auth.signedHeaders.includes(needed))
+                return refuse(response, folder, `${needed} is not signed`);
+        if (request.headers["x-amz-content-sha256"] !== crypto.createHash("sha256").update(body).digest("hex"))
+            return refuse(response, folder, "payload hash does not match the body");
+        if (!(await signatureMatches(request, url, auth)))
+            return error(response, 403, "SignatureDoesNotMatch",
+                         "The request signature we calculated does not match the signature you provided. " +
+                         "Check your key and signing method.");
+        const range = request.headers.range ? ` range=${request.headers.range}` : "";
+        const shown = body.length && body.length < 2000 ? ` body=${body.toString("utf8")}` : "";
+        log(`${request.method} ${request.url} region=${auth.region}${range}${shown}`);
+        if (!(await answer(request, response, url, auth, body)))
+            refuse(response, folder, `${request.method} ${request.url}`);
+    } catch (failure) {
+        refuse(response, folder, `stand-in failed: ${failure.stack}`);
+    }
+}).listen(Number(portText), "127.0.0.1");
+
+http.createServer((request, response) => {
+    fs.appendFileSync(path.join(folder, "second.log"), `${request.method} ${request.url}\n`);
+    response.writeHead(200);
+    response.end("not S3");
+}).listen(Number(secondPortText), "127.0.0.1");

@@ -1,0 +1,200 @@
+// The S3 provider against rclone on the same s3rver (started here through the test launcher): a 1 GiB upload
+// (multipart) and download through the transfer engine, a listing of 100,000 keys in one folder and the
+// deletion of 10,000 keys. rclone runs with fixed flags (16 MiB chunks from 16 MiB on, upload concurrency 4,
+// path style), so like is compared with like. Prints "CASE: ours=S peer=S ratio=R" per case, best of three,
+// then the peak RSS. PALLESK_S3_BENCH_BYTES, _LIST and _DELETE scale the cases down for a check.
+#include "CancellationToken.h"
+#include "Error.h"
+#include "LocalFileSystemProvider.h"
+#include "S3FileSystemProvider.h"
+#include "TestServer.h"
+#include "TransferEngine.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <functional>
+#include <thread>
+
+#include <sys/resource.h>
+
+using namespace Pallesk;
+using Testing::TestServer;
+
+namespace {
+
+double bestOfThree(const std::function<void()>& run, const std::function<void()>& reset = {})
+{
+    double best = 1e100;
+    for (int i = 0; i < 3; ++i) {
+        if (reset)
+            reset();
+        QElapsedTimer timer;
+        timer.start();
+        run();
+        best = std::min(best, double(timer.nsecsElapsed()) / 1e9);
+    }
+    return best;
+}
+
+void transfer(FileSystemProviderPtr from, const QString& path, FileSystemProviderPtr to,
+              const QString& folder)
+{
+    TransferRequest request{TransferKind::copy, {path}, std::move(from), folder, std::move(to)};
+    std::exception_ptr failure;
+    std::thread job([&] {
+        CurrentCancellation::Scope scope{CancellationToken()};
+        TransferEngine engine(
+            request, [](const TransferConflict&) { return ConflictResolution::replace; },
+            [](const TransferProgress&) {}, std::make_shared<TransferPauseGate>(), {});
+        try {
+            engine.run();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    });
+    job.join();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void rclone(quint16 port, QStringList arguments)
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // Only the keys given here: an AWS CA bundle or profile of the machine is no part of the comparison.
+    for (const QString& name : environment.keys()) {
+        if (name.startsWith(QStringLiteral("AWS_")))
+            environment.remove(name);
+    }
+    environment.insert("RCLONE_CONFIG_BENCH_TYPE", "s3");
+    environment.insert("RCLONE_CONFIG_BENCH_PROVIDER", "Other");
+    environment.insert("RCLONE_CONFIG_BENCH_ACCESS_KEY_ID", "S3RVER");
+    environment.insert("RCLONE_CONFIG_BENCH_SECRET_ACCESS_KEY", "S3RVER");
+    environment.insert("RCLONE_CONFIG_BENCH_ENDPOINT", QStringLiteral("http://127.0.0.1:%1").arg(port));
+    environment.insert("RCLONE_CONFIG_BENCH_FORCE_PATH_STYLE", "true");
+    process.setProcessEnvironment(environment);
+    process.setStandardOutputFile(QProcess::nullDevice());
+    arguments << "--s3-chunk-size"
+              << "16M"
+              << "--s3-upload-cutoff"
+              << "16M"
+              << "--s3-upload-concurrency"
+              << "4"
+              << "--transfers"
+              << "4"
+              << "--checkers"
+              << "8"
+              // Every round moves the bytes again instead of finding the last round's copy up to date.
+              << "--ignore-times";
+    process.start(QStringLiteral("rclone"), arguments);
+    if (!process.waitForFinished(-1) || process.exitCode() != 0)
+        throw GenericError(QStringLiteral("rclone failed: ") +
+                           QString::fromUtf8(process.readAllStandardError()));
+}
+
+void report(const char* name, double ours, double theirs)
+{
+    std::printf("%s: ours=%.3f peer=%.3f ratio=%.2f\n", name, ours, theirs, ours / theirs);
+    std::fflush(stdout);
+}
+
+qint64 setting(const char* name, qint64 standard)
+{
+    bool ok = false;
+    const qint64 value = qEnvironmentVariable(name).toLongLong(&ok);
+    return ok && value > 0 ? value : standard;
+}
+
+void makeKeys(S3FileSystemProvider& s3, const QString& bucket, const QString& folder, qint64 count)
+{
+    std::vector<std::thread> workers;
+    for (int worker = 0; worker < 8; ++worker) {
+        workers.emplace_back([&, worker] {
+            for (qint64 i = worker; i < count; i += 8)
+                s3.createFolderMarker(bucket, folder + QStringLiteral("/k%1").arg(i));
+        });
+    }
+    for (auto& thread : workers)
+        thread.join();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const qint64 bytes = setting("PALLESK_S3_BENCH_BYTES", 1024LL * 1024 * 1024);
+    const qint64 listed = setting("PALLESK_S3_BENCH_LIST", 100000);
+    const qint64 deleted = setting("PALLESK_S3_BENCH_DELETE", 10000);
+    try {
+        auto server =
+            TestServer::start(QStringLiteral("s3rver"), {.environment = {"PALLESK_S3RVER_BUCKETS=bench"}});
+        const quint16 port = server->port();
+        S3Destination destination;
+        destination.accessKeyID = QStringLiteral("S3RVER");
+        destination.endpoint = QStringLiteral("http://127.0.0.1:%1").arg(port);
+        auto s3 =
+            S3FileSystemProvider::connect(destination, QStringLiteral("S3RVER"), std::nullopt,
+                                          QStringLiteral("/nonexistent"), QStringLiteral("/nonexistent"));
+        auto local = std::make_shared<LocalFileSystemProvider>(QStringLiteral("local"));
+        QTemporaryDir work(QDir::currentPath() + QStringLiteral("/s3-bench-XXXXXX"));
+        const QString big = work.path() + QStringLiteral("/up/big.bin");
+        QProcess::execute(
+            QStringLiteral("/bin/sh"),
+            {QStringLiteral("-c"), QStringLiteral("mkdir -p '%1/up' '%1/down' '%1/peer' && head -c %2 "
+                                                  "/dev/urandom > '%3'")
+                                       .arg(work.path())
+                                       .arg(bytes)
+                                       .arg(big)});
+
+        const double upOurs = bestOfThree([&] { transfer(local, big, s3, QStringLiteral("/bench/up")); });
+        const double upPeer = bestOfThree([&] { rclone(port, {"copyto", big, "bench:bench/peer/big.bin"}); });
+        report("upload_1g", upOurs, upPeer);
+
+        const double downOurs = bestOfThree(
+            [&] {
+                transfer(s3, QStringLiteral("/bench/up/big.bin"), local,
+                         work.path() + QStringLiteral("/down"));
+            },
+            [&] { QFile::remove(work.path() + QStringLiteral("/down/big.bin")); });
+        const double downPeer = bestOfThree([&] {
+            rclone(port, {"copyto", "bench:bench/up/big.bin", work.path() + QStringLiteral("/peer/big.bin")});
+        });
+        report("download_1g", downOurs, downPeer);
+
+        makeKeys(*s3, QStringLiteral("bench"), QStringLiteral("list"), listed);
+        const double listOurs =
+            bestOfThree([&] { (void)s3->contentsOfFolder(QStringLiteral("/bench/list")); });
+        const double listPeer = bestOfThree([&] { rclone(port, {"lsf", "bench:bench/list"}); });
+        report("list_100k", listOurs, listPeer);
+
+        double deleteOurs = 1e100;
+        double deletePeer = 1e100;
+        for (int round = 0; round < 3; ++round) {
+            makeKeys(*s3, QStringLiteral("bench"), QStringLiteral("ours"), deleted);
+            makeKeys(*s3, QStringLiteral("bench"), QStringLiteral("peer"), deleted);
+            QElapsedTimer timer;
+            timer.start();
+            s3->deleteItem(QStringLiteral("/bench/ours"));
+            deleteOurs = std::min(deleteOurs, double(timer.nsecsElapsed()) / 1e9);
+            timer.restart();
+            rclone(port, {"delete", "bench:bench/peer"});
+            deletePeer = std::min(deletePeer, double(timer.nsecsElapsed()) / 1e9);
+        }
+        report("delete_10k", deleteOurs, deletePeer);
+
+        rusage usage{};
+        ::getrusage(RUSAGE_SELF, &usage);
+        std::printf("peak RSS: %ld MiB\n", usage.ru_maxrss / 1024);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "s3_bench: %s\n", errorDescription(error).toLocal8Bit().constData());
+        return 1;
+    }
+    return 0;
+}
