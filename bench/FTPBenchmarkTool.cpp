@@ -3,6 +3,7 @@
 // Prints "CASE: ours=S peer=S ratio=R" per case, best of three, then how far our resident memory grew during
 // the 1 GiB copies.
 //   ftp_bench   (as root: the vsftpd script logs in the test accounts)
+#include "BenchmarkSupport.h"
 #include "CancellationToken.h"
 #include "Error.h"
 #include "FTPFileSystemProvider.h"
@@ -28,40 +29,11 @@ using Testing::TestServer;
 
 namespace {
 
-double bestOfThree(const std::function<void()>& run, const std::function<void()>& reset = {})
-{
-    double best = 1e100;
-    for (int i = 0; i < 3; ++i) {
-        if (reset)
-            reset();
-        ::sync();
-        QElapsedTimer timer;
-        timer.start();
-        run();
-        best = std::min(best, double(timer.nsecsElapsed()) / 1e9);
-    }
-    return best;
-}
-
 void transfer(FileSystemProviderPtr from, const QString& path, FileSystemProviderPtr to,
               const QString& folder)
 {
-    TransferRequest request{TransferKind::copy, {path}, std::move(from), folder, std::move(to)};
-    std::exception_ptr failure;
-    std::thread job([&] {
-        CurrentCancellation::Scope scope{CancellationToken()};
-        TransferEngine engine(
-            request, [](const TransferConflict&) { return ConflictResolution::replace; },
-            [](const TransferProgress&) {}, std::make_shared<TransferPauseGate>(), {});
-        try {
-            engine.run();
-        } catch (...) {
-            failure = std::current_exception();
-        }
-    });
-    job.join();
-    if (failure)
-        std::rethrow_exception(failure);
+    Benchmarks::runTransfer({TransferKind::copy, {path}, std::move(from), folder, std::move(to)},
+                            ConflictResolution::replace);
 }
 
 QString ftpURL(const TestServer& server, const QString& path)
@@ -82,12 +54,6 @@ void peer(const QStringList& arguments)
             arguments);
     if (!curl.waitForFinished(-1) || curl.exitCode() != 0)
         throw GenericError(QStringLiteral("curl failed: ") + QString::fromUtf8(curl.readAllStandardError()));
-}
-
-void report(const char* name, double ours, double theirs)
-{
-    std::printf("%s: ours=%.3f peer=%.3f ratio=%.2f\n", name, ours, theirs, ours / theirs);
-    std::fflush(stdout);
 }
 
 int shell(const QString& line)
@@ -132,29 +98,29 @@ int main(int argc, char** argv)
                   .arg(localWork.path(), work));
 
         const long before = residentKiB();
-        const double downOurs = bestOfThree(
+        const double downOurs = Benchmarks::bestOfThree(
             [&] {
                 transfer(ftp, work + QStringLiteral("/big.bin"), local,
                          localWork.path() + QStringLiteral("/down"));
             },
             [&] { QFile::remove(localWork.path() + QStringLiteral("/down/big.bin")); });
-        const double downPeer = bestOfThree([&] {
+        const double downPeer = Benchmarks::bestOfThree([&] {
             peer({QStringLiteral("-o"), localWork.path() + QStringLiteral("/down/peer.bin"),
                   ftpURL(*server, work + QStringLiteral("/big.bin"))});
         });
-        report("download_1g", downOurs, downPeer);
+        Benchmarks::reportCase("download_1g", downOurs, downPeer);
 
-        const double upOurs = bestOfThree(
+        const double upOurs = Benchmarks::bestOfThree(
             [&] {
                 transfer(local, localWork.path() + QStringLiteral("/up/big.bin"), ftp,
                          work + QStringLiteral("/up"));
             },
             [&] { QFile::remove(work + QStringLiteral("/up/big.bin")); });
-        const double upPeer = bestOfThree([&] {
+        const double upPeer = Benchmarks::bestOfThree([&] {
             peer({QStringLiteral("-T"), localWork.path() + QStringLiteral("/up/big.bin"),
                   ftpURL(*server, work + QStringLiteral("/up/peer.bin"))});
         });
-        report("upload_1g", upOurs, upPeer);
+        Benchmarks::reportCase("upload_1g", upOurs, upPeer);
         rusage usage{};
         ::getrusage(RUSAGE_SELF, &usage);
         std::printf("memory growth during the 1 GiB copies: %ld MiB (peak RSS %ld MiB)\n",
@@ -162,10 +128,10 @@ int main(int argc, char** argv)
 
         shell(QStringLiteral("cd '%1/list' && for i in $(seq 1 10000); do : > f$i; done").arg(work));
         const double listOurs =
-            bestOfThree([&] { (void)ftp->contentsOfFolder(work + QStringLiteral("/list")); });
+            Benchmarks::bestOfThree([&] { (void)ftp->contentsOfFolder(work + QStringLiteral("/list")); });
         const double listPeer =
-            bestOfThree([&] { peer({ftpURL(*server, work + QStringLiteral("/list/"))}); });
-        report("list_10k", listOurs, listPeer);
+            Benchmarks::bestOfThree([&] { peer({ftpURL(*server, work + QStringLiteral("/list/"))}); });
+        Benchmarks::reportCase("list_10k", listOurs, listPeer);
         shell(QStringLiteral("rm -rf '%1'").arg(work));
     } catch (const std::exception& error) {
         std::fprintf(stderr, "ftp_bench: %s\n", errorDescription(error).toLocal8Bit().constData());

@@ -3,6 +3,7 @@
 // deletion of 10,000 keys. rclone runs with fixed flags (16 MiB chunks from 16 MiB on, upload concurrency 4,
 // path style), so like is compared with like. Prints "CASE: ours=S peer=S ratio=R" per case, best of three,
 // then the peak RSS. PALLESK_S3_BENCH_BYTES, _LIST and _DELETE scale the cases down for a check.
+#include "BenchmarkSupport.h"
 #include "CancellationToken.h"
 #include "Error.h"
 #include "LocalFileSystemProvider.h"
@@ -28,39 +29,11 @@ using Testing::TestServer;
 
 namespace {
 
-double bestOfThree(const std::function<void()>& run, const std::function<void()>& reset = {})
-{
-    double best = 1e100;
-    for (int i = 0; i < 3; ++i) {
-        if (reset)
-            reset();
-        QElapsedTimer timer;
-        timer.start();
-        run();
-        best = std::min(best, double(timer.nsecsElapsed()) / 1e9);
-    }
-    return best;
-}
-
 void transfer(FileSystemProviderPtr from, const QString& path, FileSystemProviderPtr to,
               const QString& folder)
 {
-    TransferRequest request{TransferKind::copy, {path}, std::move(from), folder, std::move(to)};
-    std::exception_ptr failure;
-    std::thread job([&] {
-        CurrentCancellation::Scope scope{CancellationToken()};
-        TransferEngine engine(
-            request, [](const TransferConflict&) { return ConflictResolution::replace; },
-            [](const TransferProgress&) {}, std::make_shared<TransferPauseGate>(), {});
-        try {
-            engine.run();
-        } catch (...) {
-            failure = std::current_exception();
-        }
-    });
-    job.join();
-    if (failure)
-        std::rethrow_exception(failure);
+    Benchmarks::runTransfer({TransferKind::copy, {path}, std::move(from), folder, std::move(to)},
+                            ConflictResolution::replace);
 }
 
 void rclone(quint16 port, QStringList arguments)
@@ -96,12 +69,6 @@ void rclone(quint16 port, QStringList arguments)
     if (!process.waitForFinished(-1) || process.exitCode() != 0)
         throw GenericError(QStringLiteral("rclone failed: ") +
                            QString::fromUtf8(process.readAllStandardError()));
-}
-
-void report(const char* name, double ours, double theirs)
-{
-    std::printf("%s: ours=%.3f peer=%.3f ratio=%.2f\n", name, ours, theirs, ours / theirs);
-    std::fflush(stdout);
 }
 
 qint64 setting(const char* name, qint64 standard)
@@ -153,26 +120,26 @@ int main(int argc, char** argv)
                                        .arg(bytes)
                                        .arg(big)});
 
-        const double upOurs = bestOfThree([&] { transfer(local, big, s3, QStringLiteral("/bench/up")); });
-        const double upPeer = bestOfThree([&] { rclone(port, {"copyto", big, "bench:bench/peer/big.bin"}); });
-        report("upload_1g", upOurs, upPeer);
+        const double upOurs = Benchmarks::bestOfThree([&] { transfer(local, big, s3, QStringLiteral("/bench/up")); });
+        const double upPeer = Benchmarks::bestOfThree([&] { rclone(port, {"copyto", big, "bench:bench/peer/big.bin"}); });
+        Benchmarks::reportCase("upload_1g", upOurs, upPeer);
 
-        const double downOurs = bestOfThree(
+        const double downOurs = Benchmarks::bestOfThree(
             [&] {
                 transfer(s3, QStringLiteral("/bench/up/big.bin"), local,
                          work.path() + QStringLiteral("/down"));
             },
             [&] { QFile::remove(work.path() + QStringLiteral("/down/big.bin")); });
-        const double downPeer = bestOfThree([&] {
+        const double downPeer = Benchmarks::bestOfThree([&] {
             rclone(port, {"copyto", "bench:bench/up/big.bin", work.path() + QStringLiteral("/peer/big.bin")});
         });
-        report("download_1g", downOurs, downPeer);
+        Benchmarks::reportCase("download_1g", downOurs, downPeer);
 
         makeKeys(*s3, QStringLiteral("bench"), QStringLiteral("list"), listed);
         const double listOurs =
-            bestOfThree([&] { (void)s3->contentsOfFolder(QStringLiteral("/bench/list")); });
-        const double listPeer = bestOfThree([&] { rclone(port, {"lsf", "bench:bench/list"}); });
-        report("list_100k", listOurs, listPeer);
+            Benchmarks::bestOfThree([&] { (void)s3->contentsOfFolder(QStringLiteral("/bench/list")); });
+        const double listPeer = Benchmarks::bestOfThree([&] { rclone(port, {"lsf", "bench:bench/list"}); });
+        Benchmarks::reportCase("list_100k", listOurs, listPeer);
 
         double deleteOurs = 1e100;
         double deletePeer = 1e100;
@@ -187,7 +154,7 @@ int main(int argc, char** argv)
             rclone(port, {"delete", "bench:bench/peer"});
             deletePeer = std::min(deletePeer, double(timer.nsecsElapsed()) / 1e9);
         }
-        report("delete_10k", deleteOurs, deletePeer);
+        Benchmarks::reportCase("delete_10k", deleteOurs, deletePeer);
 
         rusage usage{};
         ::getrusage(RUSAGE_SELF, &usage);
