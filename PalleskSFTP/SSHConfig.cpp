@@ -20,15 +20,6 @@ bool isBlank(QChar c)
     return c == u' ' || c == u'\t';
 }
 
-QString expandTilde(const QString& path)
-{
-    if (path == QStringLiteral("~"))
-        return QDir::homePath();
-    if (path.startsWith(QStringLiteral("~/")))
-        return QDir::homePath() + path.mid(1);
-    return path;
-}
-
 QString stripQuotes(QString value)
 {
     while (value.startsWith(u'"'))

@@ -1,5 +1,7 @@
 #include "SSHDestination.h"
 
+#include "SSHLines.h"
+
 #include <QDir>
 #include <QJsonValue>
 #include <QStandardPaths>
@@ -7,15 +9,6 @@
 namespace Pallesk {
 
 namespace {
-
-QString expandTilde(const QString& path)
-{
-    if (path == QStringLiteral("~"))
-        return QDir::homePath();
-    if (path.startsWith(QStringLiteral("~/")))
-        return QDir::homePath() + path.mid(1);
-    return path;
-}
 
 QString globalKnownHostsOption()
 {

@@ -1,5 +1,7 @@
 #include "SSHLines.h"
 
+#include <QDir>
+
 namespace Pallesk {
 
 namespace {
@@ -50,6 +52,15 @@ QString trimmedSpaces(const QString& text)
     while (end > begin && isSpace(text.at(end - 1)))
         --end;
     return text.mid(begin, end - begin);
+}
+
+QString expandTilde(const QString& path)
+{
+    if (path == QStringLiteral("~"))
+        return QDir::homePath();
+    if (path.startsWith(QStringLiteral("~/")))
+        return QDir::homePath() + path.mid(1);
+    return path;
 }
 
 } // namespace Pallesk

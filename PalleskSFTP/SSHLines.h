@@ -12,4 +12,8 @@ namespace Pallesk {
 // The text without spaces, tabs and other space separators at both ends (line breaks are no spaces here).
 [[nodiscard]] QString trimmedSpaces(const QString& text);
 
+// "~" and "~/…" made absolute with the user's home folder, as ssh reads them in options and configuration;
+// any other path unchanged.
+[[nodiscard]] QString expandTilde(const QString& path);
+
 } // namespace Pallesk

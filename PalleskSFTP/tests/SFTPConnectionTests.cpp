@@ -11,10 +11,13 @@
 #include <QElapsedTimer>
 #include <QFile>
 
+#include "ExpectThrown.h"
+
 #include <gtest/gtest.h>
 
 using namespace Pallesk;
 using Testing::TemporaryFolder;
+using Testing::expectThrown;
 
 namespace {
 
@@ -32,20 +35,6 @@ std::shared_ptr<SFTPConnection> startShell(const QString& script)
 {
     return SFTPConnection::start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script}, std::nullopt,
                                  classifying());
-}
-
-template <class Expected, class Work> Expected expectThrown(Work work)
-{
-    try {
-        work();
-    } catch (const Expected& error) {
-        return error;
-    } catch (const std::exception& other) {
-        ADD_FAILURE() << "another error: " << other.what();
-        throw;
-    }
-    ADD_FAILURE() << "nothing was thrown";
-    throw std::logic_error("nothing thrown");
 }
 
 } // namespace

@@ -15,6 +15,8 @@
 #include <QHash>
 #include <QThread>
 
+#include "ExpectThrown.h"
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -26,20 +28,6 @@
 namespace Pallesk::Testing {
 
 namespace {
-
-template <class Expected, class Work> Expected expectThrown(Work work)
-{
-    try {
-        work();
-    } catch (const Expected& error) {
-        return error;
-    } catch (const std::exception& other) {
-        ADD_FAILURE() << "another error: " << other.what();
-        throw;
-    }
-    ADD_FAILURE() << "nothing was thrown";
-    throw std::logic_error("nothing thrown");
-}
 
 QByteArray readLocal(const QString& path)
 {
