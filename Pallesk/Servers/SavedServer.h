@@ -1,8 +1,12 @@
 #pragma once
 
+#include "ServerIcon.h"
+
 #include <QString>
 #include <QUrl>
 #include <QUuid>
+
+#include <optional>
 
 namespace Pallesk {
 
@@ -19,6 +23,8 @@ struct SavedServer {
     QString address;
     // The destination's web address ("sftp://me@host:22/start"); its scheme names the server module.
     QUrl url;
+    // The symbol and colour the user chose; without one the server shows its kind's badge.
+    std::optional<ServerIcon> icon;
 
     // The name, or the address when the name is empty.
     [[nodiscard]] QString displayName() const { return name.isEmpty() ? address : name; }

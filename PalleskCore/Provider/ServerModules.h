@@ -10,8 +10,9 @@
 
 namespace Pallesk {
 
-// The kinds of saved-server destination a provider can belong to.
-enum class ServerKind { sftp, s3, webdav, ftp };
+// The kinds of saved-server destination, in the order of the stored form. No provider is ever of kind smb:
+// mounted shares are browsed as this computer's folders.
+enum class ServerKind { sftp, s3, smb, webdav, ftp };
 
 // A connected server: its provider and the folder it starts in.
 struct ServerConnection {
