@@ -2,10 +2,14 @@
 
 #include "Error.h"
 
+#include <QBoxLayout>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QFontMetrics>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStyle>
 #include <QWidget>
 
 #include <algorithm>
@@ -65,6 +69,18 @@ QString wrappable(const QString& text, const QFontMetrics& metrics)
     return result;
 }
 
+// A sheet of its window, or a modal box of the application without one. open() would make even a box without
+// a window window-modal, which blocks nothing.
+void present(QDialog* dialog)
+{
+    if (dialog->parentWidget()) {
+        dialog->open();
+        return;
+    }
+    dialog->setWindowModality(Qt::ApplicationModal);
+    dialog->show();
+}
+
 } // namespace
 
 QMessageBox* showAlert(QWidget* window, const Alert& alert, std::function<void(int button)> completion)
@@ -87,15 +103,78 @@ QMessageBox* showAlert(QWidget* window, const Alert& alert, std::function<void(i
     box->setDefaultButton(qobject_cast<QPushButton*>(buttons.at(defaultIndex)));
     if (cancelIndex >= 0 && cancelIndex < buttons.size())
         box->setEscapeButton(buttons.at(cancelIndex));
-    box->setWindowModality(box->parentWidget() ? Qt::WindowModal : Qt::ApplicationModal);
     box->setAttribute(Qt::WA_DeleteOnClose);
     QObject::connect(box, &QMessageBox::finished, box, [box, buttons, completion = std::move(completion)] {
         const int chosen = int(buttons.indexOf(box->clickedButton()));
         if (completion)
             completion(chosen < 0 ? int(buttons.size()) - 1 : chosen);
     });
-    box->open();
+    present(box);
     return box;
+}
+
+QDialog* showAccessoryAlert(QWidget* window, const Alert& alert, QWidget* accessory,
+                            std::function<void(int button)> completion)
+{
+    auto* dialog = new QDialog(topLevel(window));
+    const QFontMetrics metrics(dialog->font());
+    auto* icon = new QLabel(dialog);
+    const int iconSide = dialog->style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, dialog);
+    const auto standard = alert.style == Alert::Style::informational ? QStyle::SP_MessageBoxInformation
+                          : alert.style == Alert::Style::critical    ? QStyle::SP_MessageBoxCritical
+                                                                     : QStyle::SP_MessageBoxWarning;
+    icon->setPixmap(dialog->style()->standardIcon(standard, nullptr, dialog).pixmap(iconSide, iconSide));
+    icon->setAlignment(Qt::AlignTop);
+    auto* message = new QLabel(wrappable(alert.messageText, metrics), dialog);
+    message->setObjectName(QStringLiteral("messageText"));
+    QFont bold = message->font();
+    bold.setBold(true);
+    message->setFont(bold);
+    message->setWordWrap(true);
+    message->setTextFormat(Qt::PlainText);
+    auto* informative = new QLabel(wrappable(alert.informativeText, metrics), dialog);
+    informative->setObjectName(QStringLiteral("informativeText"));
+    informative->setWordWrap(true);
+    informative->setTextFormat(Qt::PlainText);
+    informative->setVisible(!alert.informativeText.isEmpty());
+
+    const QStringList titles = alert.buttons.isEmpty() ? QStringList{QStringLiteral("OK")} : alert.buttons;
+    const int cancelIndex = alert.cancelButton.value_or(titles.size() > 1 ? int(titles.size()) - 1 : 0);
+    const int defaultIndex = std::clamp(alert.defaultButton.value_or(0), 0, int(titles.size()) - 1);
+    auto* buttonBox = new QDialogButtonBox(dialog);
+    auto chosen = std::make_shared<int>(cancelIndex);
+    for (int index = 0; index < titles.size(); ++index) {
+        const auto role = index == 0 ? QDialogButtonBox::AcceptRole
+                                     : (index == cancelIndex ? QDialogButtonBox::RejectRole
+                                                             : QDialogButtonBox::ActionRole);
+        auto* button = buttonBox->addButton(titles.at(index), role);
+        button->setAutoDefault(false);
+        button->setDefault(index == defaultIndex);
+        QObject::connect(button, &QPushButton::clicked, dialog, [dialog, chosen, index] {
+            *chosen = index;
+            dialog->done(QDialog::Accepted);
+        });
+    }
+
+    auto* texts = new QVBoxLayout;
+    texts->addWidget(message);
+    texts->addWidget(informative);
+    if (accessory) {
+        accessory->setParent(dialog);
+        texts->addWidget(accessory);
+    }
+    texts->addWidget(buttonBox);
+    auto* layout = new QHBoxLayout(dialog);
+    layout->addWidget(icon, 0, Qt::AlignTop);
+    layout->addLayout(texts, 1);
+
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(dialog, &QDialog::finished, dialog, [chosen, completion = std::move(completion)] {
+        if (completion)
+            completion(*chosen);
+    });
+    present(dialog);
+    return dialog;
 }
 
 QMessageBox* showApplicationAlert(Alert::Style style, const QString& message, const QString& informativeText,
@@ -134,13 +213,12 @@ void beginSheet(QWidget* window, QDialog* dialog, std::function<void(int result)
 {
     if (auto* parent = topLevel(window))
         dialog->setParent(parent, dialog->windowFlags() | Qt::Dialog);
-    dialog->setWindowModality(dialog->parentWidget() ? Qt::WindowModal : Qt::ApplicationModal);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     QObject::connect(dialog, &QDialog::finished, dialog, [completion = std::move(completion)](int result) {
         if (completion)
             completion(result);
     });
-    dialog->open();
+    present(dialog);
 }
 
 } // namespace Pallesk::Sheets

@@ -35,6 +35,13 @@ struct Alert {
 // box (owned by the window; deleted after it closes).
 QMessageBox* showAlert(QWidget* window, const Alert& alert, std::function<void(int button)> completion = {});
 
+// Shows alert with a view of the caller's under its texts (a field, a check box, a row of labels) as a sheet
+// of window's top-level window, or as a modal box of its own when window is null; the box takes ownership
+// of accessory. completion receives the index of the chosen button; Escape chooses the cancel button. Answers
+// the box (deleted after it closes).
+QDialog* showAccessoryAlert(QWidget* window, const Alert& alert, QWidget* accessory,
+                            std::function<void(int button)> completion = {});
+
 // Shows an alert of the application, in no window (a modal box of its own), from its parts.
 QMessageBox* showApplicationAlert(Alert::Style style, const QString& message, const QString& informativeText,
                                   QStringList buttons = {}, std::function<void(int button)> completion = {});
