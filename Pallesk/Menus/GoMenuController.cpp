@@ -8,7 +8,7 @@
 #include "ProviderPath.h"
 #include "RecentFolderStore.h"
 #include "SavedServerStore.h"
-#include "SymbolIcons.h"
+#include "ServerIcon.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -62,7 +62,7 @@ GoMenuController& GoMenuController::shared()
             QList<Server> servers;
             for (const auto& server : SavedServerStore::shared().servers())
                 servers.append(
-                    {server.id, server.displayName(), SymbolIcons::icon(QStringLiteral("network"))});
+                    {server.id, server.displayName(), QIcon(ServerIcon::imageForServer(server, 15))});
             return servers;
         };
         return shared;

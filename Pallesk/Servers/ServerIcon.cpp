@@ -1,15 +1,75 @@
 #include "ServerIcon.h"
 
+#include "SavedServer.h"
+#include "SavedServerStore.h"
+#include "ServerConnector.h"
+#include "SymbolIcons.h"
+#include "SystemColors.h"
+
+#include <QApplication>
+#include <QFontMetricsF>
 #include <QHash>
 #include <QHashFunctions>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPalette>
 
 #include <array>
+#include <cmath>
 
 namespace Pallesk {
 namespace {
 
 constexpr std::array rawValues{"accent", "red",  "orange", "yellow", "green", "mint",
                                "teal",   "blue", "indigo", "purple", "pink",  "gray"};
+
+struct KindBadge {
+    const char* text;
+    QRgb color;
+    const char* description;
+};
+
+KindBadge badgeOf(ServerKind kind)
+{
+    switch (kind) {
+    case ServerKind::sftp:
+        return {"SSH", SystemColors::green, "SFTP"};
+    case ServerKind::s3:
+        return {"S3", SystemColors::orange, "S3"};
+    case ServerKind::smb:
+        return {"SMB", SystemColors::teal, "SMB"};
+    case ServerKind::webdav:
+        return {"DAV", SystemColors::blue, "WebDAV"};
+    case ServerKind::ftp:
+        return {"FTP", SystemColors::purple, "FTP"};
+    }
+    return {"SSH", SystemColors::green, "SFTP"};
+}
+
+qreal devicePixelRatio()
+{
+    return qApp ? qApp->devicePixelRatio() : 1.0;
+}
+
+// A transparent pixmap of width by height device-independent pixels.
+QPixmap blankPixmap(qreal width, qreal height)
+{
+    const qreal ratio = devicePixelRatio();
+    QPixmap pixmap(QSize(int(std::ceil(width * ratio)), int(std::ceil(height * ratio))));
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    return pixmap;
+}
+
+// The kind of a saved server, from the module of its address's scheme; an address no module connects
+// counts as the first kind, except smb: shares, which the desktop mounts.
+ServerKind kindOfServer(const SavedServer& server)
+{
+    const QString scheme = server.url.scheme().toLower();
+    if (const auto module = ServerModules::module(scheme))
+        return module->kind;
+    return scheme == QLatin1String("smb") ? ServerKind::smb : ServerKind::sftp;
+}
 
 } // namespace
 
@@ -36,6 +96,115 @@ std::optional<ServerIcon::Color> ServerIcon::colorFromRawValue(const QString& ra
             return static_cast<Color>(i);
     }
     return std::nullopt;
+}
+
+QColor ServerIcon::systemColor(Color color)
+{
+    switch (color) {
+    case Color::accent:
+        return QApplication::palette().color(QPalette::Highlight);
+    case Color::red:
+        return QColor::fromRgba(SystemColors::red);
+    case Color::orange:
+        return QColor::fromRgba(SystemColors::orange);
+    case Color::yellow:
+        return QColor::fromRgba(SystemColors::yellow);
+    case Color::green:
+        return QColor::fromRgba(SystemColors::green);
+    case Color::mint:
+        return QColor::fromRgba(SystemColors::mint);
+    case Color::teal:
+        return QColor::fromRgba(SystemColors::teal);
+    case Color::blue:
+        return QColor::fromRgba(SystemColors::blue);
+    case Color::indigo:
+        return QColor::fromRgba(SystemColors::indigo);
+    case Color::purple:
+        return QColor::fromRgba(SystemColors::purple);
+    case Color::pink:
+        return QColor::fromRgba(SystemColors::pink);
+    case Color::gray:
+        return QColor::fromRgba(SystemColors::gray);
+    }
+    return QColor::fromRgba(SystemColors::gray);
+}
+
+QPixmap ServerIcon::image(qreal size) const
+{
+    const QIcon symbol = SymbolIcons::icon(symbolName);
+    if (symbol.isNull() || size <= 0)
+        return {};
+    // The symbol at 0.8 × size, as its image gives it at that size, then shrunk to fit the square.
+    const int pointSize = std::max(1, int(std::lround(0.8 * size)));
+    const QSizeF natural = symbol.actualSize(QSize(pointSize, pointSize));
+    if (natural.isEmpty())
+        return {};
+    const qreal scale = std::min({1.0, size / natural.height(), size / natural.width()});
+    const QSizeF drawn = natural * scale;
+    const qreal ratio = devicePixelRatio();
+    QPixmap tinted = symbol.pixmap(drawn.toSize(), ratio);
+    if (tinted.isNull())
+        return {};
+    {
+        QPainter painter(&tinted);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        painter.fillRect(QRectF(QPointF(0, 0), tinted.deviceIndependentSize()), systemColor(color));
+    }
+    QPixmap picture = blankPixmap(size, size);
+    QPainter painter(&picture);
+    const QSizeF placed = tinted.deviceIndependentSize();
+    painter.drawPixmap(QPointF((size - placed.width()) * 0.5, (size - placed.height()) * 0.5), tinted);
+    return picture;
+}
+
+QPixmap ServerIcon::kindBadgeImage(ServerKind kind, qreal height)
+{
+    if (height <= 0)
+        return {};
+    const KindBadge badge = badgeOf(kind);
+    QFont font = QApplication::font();
+    font.setBold(true);
+    font.setPixelSize(std::max(1, int(std::floor(0.6 * height))));
+    const QString text = QString::fromLatin1(badge.text);
+    const QFontMetricsF metrics(font);
+    const qreal textWidth = metrics.horizontalAdvance(text);
+    const qreal textHeight = metrics.height();
+    const qreal width = std::max(std::round(1.45 * height), std::ceil(0.45 * height + textWidth));
+
+    QPixmap picture = blankPixmap(width, height);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(0, 0, width, height), 0.25 * height, 0.25 * height);
+    painter.fillPath(shape, QColor::fromRgba(badge.color));
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    painter.drawText(QRectF((width - textWidth) * 0.5, (height - textHeight) * 0.5, textWidth, textHeight),
+                     Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, text);
+    return picture;
+}
+
+QString ServerIcon::kindBadgeDescription(ServerKind kind)
+{
+    return QString::fromLatin1(badgeOf(kind).description);
+}
+
+QPixmap ServerIcon::imageForServer(const SavedServer& server, qreal size)
+{
+    if (server.icon)
+        return server.icon->image(size);
+    return kindBadgeImage(kindOfServer(server), size);
+}
+
+std::optional<QPixmap> ServerIcon::imageForProvider(const FileSystemProvider& provider, qreal size)
+{
+    const auto kind = serverKind(provider);
+    if (!kind)
+        return std::nullopt;
+    const auto server = SavedServerStore::shared().serverForProviderID(provider.id());
+    if (server && server->icon)
+        return server->icon->image(size);
+    return kindBadgeImage(*kind, size);
 }
 
 QJsonObject ServerIcon::toJson() const

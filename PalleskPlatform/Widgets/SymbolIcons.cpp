@@ -44,6 +44,24 @@ const QHash<QString, QString>& themeNames()
         {QStringLiteral("list.bullet"), QStringLiteral("view-list-details")},
         {QStringLiteral("rectangle.split.3x1"), QStringLiteral("view-file-columns")},
         {QStringLiteral("questionmark.folder"), QStringLiteral("folder-important")},
+        // The symbols a saved server's icon can show, drawn only from the bundled images so that a
+        // server looks the same under every theme.
+        {QStringLiteral("server.rack"), QString()},
+        {QStringLiteral("externaldrive.connected.to.line.below"), QString()},
+        {QStringLiteral("cloud"), QString()},
+        {QStringLiteral("globe"), QString()},
+        {QStringLiteral("network"), QString()},
+        {QStringLiteral("shippingbox"), QString()},
+        {QStringLiteral("archivebox"), QString()},
+        {QStringLiteral("building.2"), QString()},
+        {QStringLiteral("briefcase"), QString()},
+        {QStringLiteral("film"), QString()},
+        {QStringLiteral("photo"), QString()},
+        {QStringLiteral("music.note"), QString()},
+        {QStringLiteral("cart"), QString()},
+        {QStringLiteral("lock.shield"), QString()},
+        {QStringLiteral("cpu"), QString()},
+        {QStringLiteral("gamecontroller"), QString()},
     };
     return names;
 }

@@ -14,6 +14,10 @@ inline constexpr QRgb blue = 0xff007aff;
 inline constexpr QRgb yellow = 0xffffcc00;
 inline constexpr QRgb red = 0xffff3b30;
 inline constexpr QRgb orange = 0xffff9500;
+inline constexpr QRgb mint = 0xff00c7be;
+inline constexpr QRgb teal = 0xff30b0c7;
+inline constexpr QRgb indigo = 0xff5856d6;
+inline constexpr QRgb pink = 0xffff2d55;
 
 } // namespace SystemColors
 

@@ -25,6 +25,23 @@ TEST(SymbolIcons, EveryKnownSymbolHasAnImageEvenWithoutATheme)
         EXPECT_TRUE(SymbolIcons::hasSymbol(QString::fromLatin1(name))) << name;
 }
 
+// Every symbol a saved server's icon can be chosen from draws something: an unknown name would give a blank
+// picture without any warning.
+TEST(SymbolIcons, EveryServerIconChoiceHasAnImage)
+{
+    for (const char* name :
+         {"server.rack", "externaldrive.connected.to.line.below", "cloud", "globe", "network", "terminal",
+          "shippingbox", "archivebox", "house", "building.2", "briefcase", "film", "photo", "music.note", "cart",
+          "lock.shield", "cpu", "gamecontroller"}) {
+        const QString symbol = QString::fromLatin1(name);
+        EXPECT_TRUE(SymbolIcons::hasSymbol(symbol)) << name;
+        const QImage drawn = SymbolIcons::bundledIcon(symbol).pixmap(24).toImage();
+        EXPECT_TRUE(std::any_of(drawn.constBits(), drawn.constBits() + drawn.sizeInBytes(),
+                                [](uchar byte) { return byte != 0; }))
+            << name << " draws nothing";
+    }
+}
+
 TEST(SymbolIcons, UnknownNamesHaveNoImage)
 {
     EXPECT_FALSE(SymbolIcons::hasSymbol(QStringLiteral("no.such.symbol")));

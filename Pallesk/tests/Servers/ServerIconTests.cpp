@@ -1,0 +1,167 @@
+// The pictures of saved servers, drawn offscreen; each is also written to the build's artefact folder to be
+// looked at.
+#include "GoMenuController.h"
+#include "LocalFileSystemProvider.h"
+#include "SavedServerStore.h"
+#include "ServerIcon.h"
+#include "SystemColors.h"
+#include "WindowTestSupport.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QPalette>
+
+#include <gtest/gtest.h>
+
+using namespace Pallesk;
+
+namespace {
+
+const QString testScheme = QStringLiteral("pallesk-icon-test");
+
+void keepArtefact(const QPixmap& picture, const QString& name)
+{
+    const QString folder = QStringLiteral(PALLESK_ARTEFACTS_DIR "/server-icons");
+    QDir().mkpath(folder);
+    picture.save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+// How many pixels are drawn in nearly this colour (anti-aliased edges aside).
+int pixelsOf(const QPixmap& picture, const QColor& color)
+{
+    const QImage image = picture.toImage().convertToFormat(QImage::Format_ARGB32);
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (pixel.alpha() > 200 && std::abs(pixel.red() - color.red()) < 8 &&
+                std::abs(pixel.green() - color.green()) < 8 && std::abs(pixel.blue() - color.blue()) < 8)
+                ++count;
+        }
+    }
+    return count;
+}
+
+class ServerProvider : public Testing::EmptyRemoteProvider {
+public:
+    explicit ServerProvider(QString id) : EmptyRemoteProvider(std::move(id), QStringLiteral("Box")) {}
+    std::optional<QUrl> url(const QString& path) const override
+    {
+        return QUrl(testScheme + QStringLiteral("://box") + path);
+    }
+};
+
+SavedServer savedServer(const QString& providerID, const QUrl& url, std::optional<ServerIcon> icon)
+{
+    return {QUuid::createUuid(), QStringLiteral("Box"), providerID, QStringLiteral("box"), url, std::move(icon)};
+}
+
+class ServerIconTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ServerModules::add({testScheme, ServerKind::webdav, [](const QUrl&, bool) { return ServerConnection{}; }});
+    }
+    void TearDown() override
+    {
+        ServerModules::remove(testScheme);
+        SavedServerStore::shared().setServers({});
+    }
+};
+
+} // namespace
+
+TEST(ServerIconBadges, EachKindHasItsTextOnItsColour)
+{
+    struct Case {
+        ServerKind kind;
+        QRgb color;
+        const char* description;
+    };
+    const Case cases[]{{ServerKind::sftp, SystemColors::green, "SFTP"},
+                       {ServerKind::s3, SystemColors::orange, "S3"},
+                       {ServerKind::smb, SystemColors::teal, "SMB"},
+                       {ServerKind::webdav, SystemColors::blue, "WebDAV"},
+                       {ServerKind::ftp, SystemColors::purple, "FTP"}};
+    for (const auto& entry : cases) {
+        const QPixmap badge = ServerIcon::kindBadgeImage(entry.kind, 15);
+        keepArtefact(badge, QStringLiteral("badge-") + QString::fromLatin1(entry.description));
+        EXPECT_EQ(badge.deviceIndependentSize().height(), 15) << entry.description;
+        // Never narrower than 1.45 × the height, rounded.
+        EXPECT_GE(badge.deviceIndependentSize().width(), 22) << entry.description;
+        const int area = badge.width() * badge.height();
+        EXPECT_GT(pixelsOf(badge, QColor::fromRgba(entry.color)), area / 2) << entry.description;
+        EXPECT_GT(pixelsOf(badge, Qt::white), 4) << entry.description << " shows no text";
+        // The corners are rounded off.
+        EXPECT_EQ(badge.toImage().pixelColor(0, 0).alpha(), 0) << entry.description;
+        EXPECT_EQ(ServerIcon::kindBadgeDescription(entry.kind), QString::fromLatin1(entry.description));
+    }
+    EXPECT_EQ(ServerIcon::kindBadgeImage(ServerKind::s3, 15).deviceIndependentSize(), QSizeF(22, 15));
+    // A longer text makes a wider badge of the same height.
+    EXPECT_GT(ServerIcon::kindBadgeImage(ServerKind::smb, 40).deviceIndependentSize().width(),
+              ServerIcon::kindBadgeImage(ServerKind::s3, 40).deviceIndependentSize().width());
+}
+
+TEST(ServerIconSymbols, TheSymbolIsDrawnInItsColourCentredInTheSquare)
+{
+    for (const auto color : ServerIcon::allColors()) {
+        const ServerIcon icon{QStringLiteral("server.rack"), color};
+        const QPixmap picture = icon.image(15);
+        keepArtefact(picture, QStringLiteral("symbol-") + ServerIcon::rawValue(color));
+        EXPECT_EQ(picture.deviceIndependentSize(), QSizeF(15, 15));
+        EXPECT_GT(pixelsOf(picture, ServerIcon::systemColor(color)), 10) << ServerIcon::rawValue(color).toStdString();
+    }
+    EXPECT_EQ(ServerIcon::systemColor(ServerIcon::Color::accent), QApplication::palette().color(QPalette::Highlight));
+    EXPECT_EQ(ServerIcon::systemColor(ServerIcon::Color::pink), QColor::fromRgba(SystemColors::pink));
+
+    // The 12-point symbol sits in the middle: the outer rows and columns stay empty.
+    const QImage image = ServerIcon{QStringLiteral("cpu"), ServerIcon::Color::red}.image(40).toImage();
+    for (int edge = 0; edge < image.width(); ++edge) {
+        EXPECT_EQ(image.pixelColor(edge, 0).alpha(), 0);
+        EXPECT_EQ(image.pixelColor(0, edge).alpha(), 0);
+        EXPECT_EQ(image.pixelColor(edge, image.height() - 1).alpha(), 0);
+    }
+
+    // An unknown symbol draws nothing: no picture at all, not the kind's badge.
+    const ServerIcon unknown{QStringLiteral("no.such.symbol"), ServerIcon::Color::red};
+    EXPECT_TRUE(unknown.image(15).isNull());
+}
+
+TEST_F(ServerIconTest, AProviderGetsItsServersIconElseItsKindsBadge)
+{
+    const ServerIcon icon{QStringLiteral("globe"), ServerIcon::Color::teal};
+    const QUrl address(testScheme + QStringLiteral("://box/"));
+    SavedServerStore::shared().setServers(
+        {savedServer(QStringLiteral("with-icon"), address, icon), savedServer(QStringLiteral("badge"), address, {})});
+
+    const auto withIcon = ServerIcon::imageForProvider(ServerProvider(QStringLiteral("with-icon")), 15);
+    ASSERT_TRUE(withIcon);
+    EXPECT_EQ(withIcon->toImage(), icon.image(15).toImage());
+
+    const QImage badge = ServerIcon::kindBadgeImage(ServerKind::webdav, 15).toImage();
+    const auto withoutIcon = ServerIcon::imageForProvider(ServerProvider(QStringLiteral("badge")), 15);
+    ASSERT_TRUE(withoutIcon);
+    EXPECT_EQ(withoutIcon->toImage(), badge);
+    // A provider whose server was deleted still shows its kind.
+    const auto deleted = ServerIcon::imageForProvider(ServerProvider(QStringLiteral("deleted")), 15);
+    ASSERT_TRUE(deleted);
+    EXPECT_EQ(deleted->toImage(), badge);
+
+    // This computer is no server, even when a saved server's id would match it.
+    SavedServerStore::shared().setServers({savedServer(QStringLiteral("local"), address, icon)});
+    EXPECT_FALSE(ServerIcon::imageForProvider(LocalFileSystemProvider(), 15));
+}
+
+TEST_F(ServerIconTest, SavedServersShowTheirPictureInTheGoMenu)
+{
+    const ServerIcon icon{QStringLiteral("film"), ServerIcon::Color::indigo};
+    const auto withIcon = savedServer(QStringLiteral("a"), QUrl(testScheme + QStringLiteral("://a/")), icon);
+    const auto share = savedServer(QStringLiteral("b"), QUrl(QStringLiteral("smb://nas/share")), {});
+    SavedServerStore::shared().setServers({withIcon, share});
+    const auto servers = GoMenuController::shared().savedServers();
+    ASSERT_EQ(servers.size(), 2);
+    EXPECT_EQ(servers[0].icon.pixmap(15).toImage(), icon.image(15).toImage());
+    const QPixmap badge = ServerIcon::kindBadgeImage(ServerKind::smb, 15);
+    EXPECT_EQ(servers[1].icon.pixmap(badge.deviceIndependentSize().toSize()).toImage(), badge.toImage());
+}
