@@ -131,8 +131,9 @@ QWidget* makeAccessory(const AWSSSOSignIn& signIn, std::function<void()> openAga
     waiting->addStretch();
     column->addLayout(waiting);
 
-    column->addWidget(new LinkButton(QStringLiteral("Open the sign-in page again"), std::move(openAgain), stack),
-                      0, Qt::AlignLeft);
+    column->addWidget(
+        new LinkButton(QStringLiteral("Open the sign-in page again"), std::move(openAgain), stack), 0,
+        Qt::AlignLeft);
     stack->setFixedWidth(280);
     return stack;
 }

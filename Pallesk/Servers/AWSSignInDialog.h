@@ -34,8 +34,8 @@ struct AWSSignInServices {
 };
 
 // The browser sign-in of a single sign-on profile: registers with the sign-on service (off the main thread),
-// opens the sign-in page in the browser (https pages only), and shows a sheet with the code that the page must
-// show on window (else the active window; without any, it only waits) until the user approves in the
+// opens the sign-in page in the browser (https pages only), and shows a sheet with the code that the page
+// must show on window (else the active window; without any, it only waits) until the user approves in the
 // browser, when the sheet closes by itself. done gets true once signed in, false when the user pressed
 // Cancel (which stops the polling), or the error of the registration or the approval (a denied or expired
 // code); on the main thread, unless receiver is gone first. Cancelling the handle closes the sheet and ends

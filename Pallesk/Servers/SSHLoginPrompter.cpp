@@ -67,8 +67,7 @@ ParsedPrompt parse(const QString& text, const QString& serverName)
 // The waiting side of one question: set once, by the sheet's answer or by the sheet going away unanswered.
 class PendingReply {
 public:
-    template <typename T>
-    void set(T value)
+    template <typename T> void set(T value)
     {
         std::call_once(m_once, [&] { m_promise.set_value(std::move(value)); });
     }
@@ -187,7 +186,8 @@ std::optional<SSHLoginPrompter::Reply> SSHLoginPrompter::ask(const SSHPrompt& pr
             layout->addWidget(field, 0, Qt::AlignLeft);
             QCheckBox* remember = nullptr;
             if (kind.kind != SSHPromptKind::Kind::other) {
-                remember = new QCheckBox(QStringLiteral("Remember in ") + PlatformWords::keyringTitle(), accessory);
+                remember =
+                    new QCheckBox(QStringLiteral("Remember in ") + PlatformWords::keyringTitle(), accessory);
                 remember->setChecked(true);
                 layout->addWidget(remember, 0, Qt::AlignLeft);
             }
@@ -223,8 +223,9 @@ std::optional<SSHPrompting> SSHLoginPrompter::prompting(std::shared_ptr<const SS
 {
     if (!prompter || askpassExecutable.isEmpty())
         return std::nullopt;
-    return SSHPrompting{askpassExecutable,
-                        [prompter = std::move(prompter)](const SSHPrompt& prompt) { return prompter->answer(prompt); }};
+    return SSHPrompting{askpassExecutable, [prompter = std::move(prompter)](const SSHPrompt& prompt) {
+                            return prompter->answer(prompt);
+                        }};
 }
 
 } // namespace Pallesk

@@ -50,7 +50,8 @@ struct ServerIcon {
     [[nodiscard]] static QPixmap imageForServer(const SavedServer& server, qreal size);
     // The picture of the saved server a connected provider belongs to; the kind's badge when no saved
     // server has the provider's id; none when the provider is no server.
-    [[nodiscard]] static std::optional<QPixmap> imageForProvider(const FileSystemProvider& provider, qreal size);
+    [[nodiscard]] static std::optional<QPixmap> imageForProvider(const FileSystemProvider& provider,
+                                                                 qreal size);
 
     friend bool operator==(const ServerIcon&, const ServerIcon&) = default;
 };

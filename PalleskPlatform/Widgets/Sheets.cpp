@@ -144,9 +144,9 @@ QDialog* showAccessoryAlert(QWidget* window, const Alert& alert, QWidget* access
     auto* buttonBox = new QDialogButtonBox(dialog);
     auto chosen = std::make_shared<int>(cancelIndex);
     for (int index = 0; index < titles.size(); ++index) {
-        const auto role = index == 0 ? QDialogButtonBox::AcceptRole
-                                     : (index == cancelIndex ? QDialogButtonBox::RejectRole
-                                                             : QDialogButtonBox::ActionRole);
+        const auto role =
+            index == 0 ? QDialogButtonBox::AcceptRole
+                       : (index == cancelIndex ? QDialogButtonBox::RejectRole : QDialogButtonBox::ActionRole);
         auto* button = buttonBox->addButton(titles.at(index), role);
         button->setAutoDefault(false);
         button->setDefault(index == defaultIndex);

@@ -54,8 +54,7 @@ int pollCount()
     return int(log.readAll().count('\n'));
 }
 
-template <typename Condition>
-bool waitFor(Condition condition, int milliseconds = 20000)
+template <typename Condition> bool waitFor(Condition condition, int milliseconds = 20000)
 {
     QElapsedTimer timer;
     timer.start();
@@ -85,9 +84,9 @@ protected:
                                            {{"https://oidc.eu-west-1.amazonaws.com", standIn}});
         AWSSignInServices services;
         services.openURL = [this](const QUrl& page) { opened.append(page); };
-        services.tokenStore =
-            AWSSSOTokenStore(AWSSSOTokenCache(cache.path()), std::make_shared<HttpSession>(), AWSServiceEndpoints());
-        const AWSSSOSettings settings{startURL, "eu-west-1", QString("corp"), {"sso:account:access"},
+        services.tokenStore = AWSSSOTokenStore(AWSSSOTokenCache(cache.path()),
+                                               std::make_shared<HttpSession>(), AWSServiceEndpoints());
+        const AWSSSOSettings settings{startURL,       "eu-west-1", QString("corp"), {"sso:account:access"},
                                       "123456789012", "Admin"};
         return signInWithAWSSSO(
             on, settings, &receiver, [this](JobResult<bool>& result) { outcome = result; }, services);
@@ -109,14 +108,16 @@ protected:
 
 TEST_F(AWSSignInTest, TheSheetShowsTheCodeAndClosesByItselfOnApproval)
 {
-    signIn(QStringLiteral("https://corp.awsapps.example/start?script=pending,pending,ok&interval=1"), &window);
+    signIn(QStringLiteral("https://corp.awsapps.example/start?script=pending,pending,ok&interval=1"),
+           &window);
     ASSERT_TRUE(waitFor([] { return shownSheet() != nullptr; }));
     QDialog* sheet = shownSheet();
     EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
     EXPECT_EQ(sheet->findChild<QLabel*>("messageText")->text(), "Sign in to AWS");
-    EXPECT_EQ(sheet->findChild<QLabel*>("informativeText")->text(),
-              "Pallesk opened corp.awsapps.example in your browser. Approve the sign-in there, and check that the "
-              "page shows this code:");
+    EXPECT_EQ(
+        sheet->findChild<QLabel*>("informativeText")->text(),
+        "Pallesk opened corp.awsapps.example in your browser. Approve the sign-in there, and check that the "
+        "page shows this code:");
     auto* code = sheet->findChild<QLabel*>("signInCode");
     ASSERT_NE(code, nullptr);
     EXPECT_EQ(code->text(), "ABCD-EFGH");
@@ -167,7 +168,8 @@ TEST_F(AWSSignInTest, CancelStopsThePollingAndEndsWithoutError)
 
 TEST_F(AWSSignInTest, CancellingTheHandleClosesTheSheet)
 {
-    const JobHandle handle = signIn(QStringLiteral("https://corp.example/start?script=pending&interval=1"), &window);
+    const JobHandle handle =
+        signIn(QStringLiteral("https://corp.example/start?script=pending&interval=1"), &window);
     ASSERT_TRUE(waitFor([] { return shownSheet() != nullptr; }));
     handle.cancel();
     ASSERT_TRUE(waitFor([this] { return outcome.has_value(); }));
@@ -197,10 +199,12 @@ TEST_F(AWSSignInTest, WithoutAnyWindowTheBrowserOpensAndTheApprovalIsAwaited)
 
 TEST(AWSSignInTexts, TheStartURLsHostOrTheWholeText)
 {
-    EXPECT_EQ(awsSignInInformativeText("https://my-sso-portal.awsapps.com/start"),
-              "Pallesk opened my-sso-portal.awsapps.com in your browser. Approve the sign-in there, and check that "
-              "the page shows this code:");
-    EXPECT_EQ(awsSignInInformativeText("my portal"),
-              "Pallesk opened my portal in your browser. Approve the sign-in there, and check that the page shows "
-              "this code:");
+    EXPECT_EQ(
+        awsSignInInformativeText("https://my-sso-portal.awsapps.com/start"),
+        "Pallesk opened my-sso-portal.awsapps.com in your browser. Approve the sign-in there, and check that "
+        "the page shows this code:");
+    EXPECT_EQ(
+        awsSignInInformativeText("my portal"),
+        "Pallesk opened my portal in your browser. Approve the sign-in there, and check that the page shows "
+        "this code:");
 }

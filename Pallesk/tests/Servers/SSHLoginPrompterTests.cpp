@@ -72,8 +72,8 @@ auto runAnsweringSheets(Work work, QList<SheetAnswer> answers, QList<ShownSheet>
         auto* remember = sheet->findChild<QCheckBox*>();
         shown->append({labelText(sheet, "messageText"), labelText(sheet, "informativeText"),
                        remember ? remember->text() : QString(), sheet->windowModality()});
-        const SheetAnswer answer = answers.isEmpty() ? SheetAnswer{{}, false, QStringLiteral("Cancel")}
-                                                     : answers.takeFirst();
+        const SheetAnswer answer =
+            answers.isEmpty() ? SheetAnswer{{}, false, QStringLiteral("Cancel")} : answers.takeFirst();
         EXPECT_EQ(sheet->focusWidget(), sheet->findChild<QLineEdit*>());
         sheet->findChild<QLineEdit*>()->setText(answer.text);
         if (remember)
@@ -155,7 +155,8 @@ TEST(SSHLoginPrompterTexts, PromptsAreClassifiedAndTitledByTheirText)
         {"Enter passphrase for /home/me/.ssh/id_rsa: ", Kind::passphrase, "id_rsa",
          "Enter the passphrase for the key “id_rsa”", true},
         {"Enter PASSPHRASE: ", Kind::passphrase, nullptr, "Enter the passphrase for your SSH key", false},
-        {"Verification code: ", Kind::other, nullptr, "“me@example.org:2222” asks for more information", false},
+        {"Verification code: ", Kind::other, nullptr, "“me@example.org:2222” asks for more information",
+         false},
     };
     const SSHLoginPrompter prompter(server, QStringLiteral("sftp://") + server, nullptr);
     for (const auto& entry : cases) {
@@ -164,7 +165,8 @@ TEST(SSHLoginPrompterTexts, PromptsAreClassifiedAndTitledByTheirText)
         EXPECT_EQ(kind.kind, entry.kind) << entry.text;
         EXPECT_EQ(kind.name, entry.name ? std::make_optional(QString::fromUtf8(entry.name)) : std::nullopt)
             << entry.text;
-        EXPECT_EQ(SSHLoginPrompter::messageText(kind, server), QString::fromUtf8(entry.message)) << entry.text;
+        EXPECT_EQ(SSHLoginPrompter::messageText(kind, server), QString::fromUtf8(entry.message))
+            << entry.text;
         const auto account = prompter.keyringAccount(text);
         if (entry.kind == Kind::other)
             EXPECT_FALSE(account) << entry.text;
@@ -213,8 +215,9 @@ TEST_F(SSHLoginPrompterTest, APassphrasePromptNamesTheKeyFile)
     trustTestServer();
     auto destination = keyDestination();
     destination.identityFile = sshServer().filePath(QStringLiteral("client_key_passphrase"));
-    EXPECT_EQ(connect(destination, prompterFor(destination, &window), {{QString::fromLatin1(testKeyPassphrase)}}),
-              QString());
+    EXPECT_EQ(
+        connect(destination, prompterFor(destination, &window), {{QString::fromLatin1(testKeyPassphrase)}}),
+        QString());
     ASSERT_EQ(shown.size(), 1);
     EXPECT_EQ(shown[0].message, "Enter the passphrase for the key “client_key_passphrase”");
     EXPECT_EQ(stored("Enter passphrase for key '" + *destination.identityFile + "': "),
@@ -233,7 +236,8 @@ TEST_F(SSHLoginPrompterTest, CancellingFailsTheLoginAndKeepsNothing)
 
 TEST_F(SSHLoginPrompterTest, AnAnswerToAPromptNamingNoLoginStaysWithItsServer)
 {
-    const SSHLoginPrompter first(QStringLiteral("first.example"), QStringLiteral("sftp://first.example"), &window);
+    const SSHLoginPrompter first(QStringLiteral("first.example"), QStringLiteral("sftp://first.example"),
+                                 &window);
     const SSHLoginPrompter second(QStringLiteral("second.example"), QStringLiteral("sftp://second.example"),
                                   nullptr);
     const SSHPrompt prompt{QStringLiteral("Password: "), false};
@@ -244,7 +248,8 @@ TEST_F(SSHLoginPrompterTest, AnAnswerToAPromptNamingNoLoginStaysWithItsServer)
     EXPECT_FALSE(stored(QStringLiteral("Password: ")));
 
     shown.clear();
-    EXPECT_EQ(answer(second, prompt, {{QStringLiteral("other secret"), false}}), QStringLiteral("other secret"));
+    EXPECT_EQ(answer(second, prompt, {{QStringLiteral("other secret"), false}}),
+              QStringLiteral("other secret"));
     ASSERT_EQ(shown.size(), 1);
     EXPECT_EQ(shown[0].message, "Enter the password for “second.example”");
     // Without a window the question comes as a box of its own.

@@ -54,14 +54,16 @@ public:
 
 SavedServer savedServer(const QString& providerID, const QUrl& url, std::optional<ServerIcon> icon)
 {
-    return {QUuid::createUuid(), QStringLiteral("Box"), providerID, QStringLiteral("box"), url, std::move(icon)};
+    return {QUuid::createUuid(), QStringLiteral("Box"), providerID, QStringLiteral("box"), url,
+            std::move(icon)};
 }
 
 class ServerIconTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ServerModules::add({testScheme, ServerKind::webdav, [](const QUrl&, bool) { return ServerConnection{}; }});
+        ServerModules::add(
+            {testScheme, ServerKind::webdav, [](const QUrl&, bool) { return ServerConnection{}; }});
     }
     void TearDown() override
     {
@@ -110,9 +112,11 @@ TEST(ServerIconSymbols, TheSymbolIsDrawnInItsColourCentredInTheSquare)
         const QPixmap picture = icon.image(15);
         keepArtefact(picture, QStringLiteral("symbol-") + ServerIcon::rawValue(color));
         EXPECT_EQ(picture.deviceIndependentSize(), QSizeF(15, 15));
-        EXPECT_GT(pixelsOf(picture, ServerIcon::systemColor(color)), 10) << ServerIcon::rawValue(color).toStdString();
+        EXPECT_GT(pixelsOf(picture, ServerIcon::systemColor(color)), 10)
+            << ServerIcon::rawValue(color).toStdString();
     }
-    EXPECT_EQ(ServerIcon::systemColor(ServerIcon::Color::accent), QApplication::palette().color(QPalette::Highlight));
+    EXPECT_EQ(ServerIcon::systemColor(ServerIcon::Color::accent),
+              QApplication::palette().color(QPalette::Highlight));
     EXPECT_EQ(ServerIcon::systemColor(ServerIcon::Color::pink), QColor::fromRgba(SystemColors::pink));
 
     // The 12-point symbol sits in the middle: the outer rows and columns stay empty.
@@ -132,8 +136,8 @@ TEST_F(ServerIconTest, AProviderGetsItsServersIconElseItsKindsBadge)
 {
     const ServerIcon icon{QStringLiteral("globe"), ServerIcon::Color::teal};
     const QUrl address(testScheme + QStringLiteral("://box/"));
-    SavedServerStore::shared().setServers(
-        {savedServer(QStringLiteral("with-icon"), address, icon), savedServer(QStringLiteral("badge"), address, {})});
+    SavedServerStore::shared().setServers({savedServer(QStringLiteral("with-icon"), address, icon),
+                                           savedServer(QStringLiteral("badge"), address, {})});
 
     const auto withIcon = ServerIcon::imageForProvider(ServerProvider(QStringLiteral("with-icon")), 15);
     ASSERT_TRUE(withIcon);

@@ -31,8 +31,8 @@ TEST(SymbolIcons, EveryServerIconChoiceHasAnImage)
 {
     for (const char* name :
          {"server.rack", "externaldrive.connected.to.line.below", "cloud", "globe", "network", "terminal",
-          "shippingbox", "archivebox", "house", "building.2", "briefcase", "film", "photo", "music.note", "cart",
-          "lock.shield", "cpu", "gamecontroller"}) {
+          "shippingbox", "archivebox", "house", "building.2", "briefcase", "film", "photo", "music.note",
+          "cart", "lock.shield", "cpu", "gamecontroller"}) {
         const QString symbol = QString::fromLatin1(name);
         EXPECT_TRUE(SymbolIcons::hasSymbol(symbol)) << name;
         const QImage drawn = SymbolIcons::bundledIcon(symbol).pixmap(24).toImage();
