@@ -3,6 +3,7 @@
 #include "PlatformWords.h"
 #include "SSHLoginPrompter.h"
 #include "SSHTestSupport.h"
+#include "TemporaryFolder.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -220,8 +221,13 @@ TEST_F(SSHLoginPrompterTest, APassphrasePromptNamesTheKeyFile)
         QString());
     ASSERT_EQ(shown.size(), 1);
     EXPECT_EQ(shown[0].message, "Enter the passphrase for the key “client_key_passphrase”");
-    EXPECT_EQ(stored("Enter passphrase for key '" + *destination.identityFile + "': "),
-              QString::fromLatin1(testKeyPassphrase));
+    const QString promptText = "Enter passphrase for key '" + *destination.identityFile + "': ";
+    EXPECT_EQ(stored(promptText), QString::fromLatin1(testKeyPassphrase));
+    // The item as another reader of the keyring sees it: labelled with the prompt, its end blank trimmed.
+    const QString item = QString::fromUtf8(runProgram(
+        QStringLiteral("secret-tool"),
+        {"search", "--all", "service", SSHLoginPrompter::keyringService, "account", promptText}));
+    EXPECT_TRUE(item.contains("label = Pallesk: " + promptText.trimmed() + "\n")) << item.toStdString();
 }
 
 TEST_F(SSHLoginPrompterTest, CancellingFailsTheLoginAndKeepsNothing)
