@@ -112,6 +112,8 @@ TEST_F(AWSSignInTest, TheSheetShowsTheCodeAndClosesByItselfOnApproval)
            &window);
     ASSERT_TRUE(waitFor([] { return shownSheet() != nullptr; }));
     QDialog* sheet = shownSheet();
+    QDir().mkpath(QStringLiteral(PALLESK_ARTEFACTS_DIR));
+    sheet->grab().save(QStringLiteral(PALLESK_ARTEFACTS_DIR "/aws-sign-in-sheet.png"));
     EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
     EXPECT_EQ(sheet->findChild<QLabel*>("messageText")->text(), "Sign in to AWS");
     EXPECT_EQ(

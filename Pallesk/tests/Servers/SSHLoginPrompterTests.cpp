@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -71,6 +72,8 @@ auto runAnsweringSheets(Work work, QList<SheetAnswer> answers, QList<ShownSheet>
         if (!sheet)
             continue;
         auto* remember = sheet->findChild<QCheckBox*>();
+        QDir().mkpath(QStringLiteral(PALLESK_ARTEFACTS_DIR));
+        sheet->grab().save(QStringLiteral(PALLESK_ARTEFACTS_DIR "/ssh-login-sheet-%1.png").arg(shown->size()));
         shown->append({labelText(sheet, "messageText"), labelText(sheet, "informativeText"),
                        remember ? remember->text() : QString(), sheet->windowModality()});
         const SheetAnswer answer =
