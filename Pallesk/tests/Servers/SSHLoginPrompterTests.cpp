@@ -7,8 +7,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QDir>
 #include <QDialog>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -73,7 +73,8 @@ auto runAnsweringSheets(Work work, QList<SheetAnswer> answers, QList<ShownSheet>
             continue;
         auto* remember = sheet->findChild<QCheckBox*>();
         QDir().mkpath(QStringLiteral(PALLESK_ARTEFACTS_DIR));
-        sheet->grab().save(QStringLiteral(PALLESK_ARTEFACTS_DIR "/ssh-login-sheet-%1.png").arg(shown->size()));
+        sheet->grab().save(
+            QStringLiteral(PALLESK_ARTEFACTS_DIR "/ssh-login-sheet-%1.png").arg(shown->size()));
         shown->append({labelText(sheet, "messageText"), labelText(sheet, "informativeText"),
                        remember ? remember->text() : QString(), sheet->windowModality()});
         const SheetAnswer answer =
@@ -227,9 +228,9 @@ TEST_F(SSHLoginPrompterTest, APassphrasePromptNamesTheKeyFile)
     const QString promptText = "Enter passphrase for key '" + *destination.identityFile + "': ";
     EXPECT_EQ(stored(promptText), QString::fromLatin1(testKeyPassphrase));
     // The item as another reader of the keyring sees it: labelled with the prompt, its end blank trimmed.
-    const QString item = QString::fromUtf8(runProgram(
-        QStringLiteral("secret-tool"),
-        {"search", "--all", "service", SSHLoginPrompter::keyringService, "account", promptText}));
+    const QString item = QString::fromUtf8(
+        runProgram(QStringLiteral("secret-tool"),
+                   {"search", "--all", "service", SSHLoginPrompter::keyringService, "account", promptText}));
     EXPECT_TRUE(item.contains("label = Pallesk: " + promptText.trimmed() + "\n")) << item.toStdString();
 }
 

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -114,4 +115,39 @@ TEST(Sheets, SheetsReportTheDialogResult)
     EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
     dialog->accept();
     EXPECT_EQ(result, QDialog::Accepted);
+}
+
+TEST(Sheets, AlertsWithAnAccessoryAnswerTheirButtonsAndKeepTheAccessory)
+{
+    QWidget window;
+    window.show();
+    for (const auto key : {Qt::Key_Return, Qt::Key_Escape}) {
+        Sheets::Alert alert{"Enter the code", "The server asks for it.", {"Log In", "Other", "Cancel"}};
+        alert.cancelButton = 2;
+        auto* field = new QLineEdit;
+        int chosen = -1;
+        QString typed;
+        QDialog* dialog = Sheets::showAccessoryAlert(&window, alert, field, [&](int button) {
+            chosen = button;
+            typed = field->text();
+        });
+        EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
+        EXPECT_EQ(field->window(), dialog);
+        EXPECT_EQ(dialog->findChild<QLabel*>("informativeText")->text(), "The server asks for it.");
+        field->setText("1234");
+        QTest::keyClick(field, key);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return chosen != -1; }));
+        EXPECT_EQ(chosen, key == Qt::Key_Return ? 0 : 2);
+        EXPECT_EQ(typed, "1234");
+    }
+}
+
+TEST(Sheets, WithoutAWindowAlertsAreModalToTheApplication)
+{
+    auto* box = Sheets::showApplicationAlert(Sheets::Alert::Style::warning, "No window.", {});
+    EXPECT_EQ(box->windowModality(), Qt::ApplicationModal);
+    box->buttons().first()->click();
+    QDialog* dialog = Sheets::showAccessoryAlert(nullptr, {"No window either."}, new QLabel("accessory"));
+    EXPECT_EQ(dialog->windowModality(), Qt::ApplicationModal);
+    dialog->reject();
 }
