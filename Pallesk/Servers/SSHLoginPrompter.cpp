@@ -174,7 +174,8 @@ std::optional<SSHLoginPrompter::Reply> SSHLoginPrompter::ask(const SSHPrompt& pr
     auto future = pending->future();
     QMetaObject::invokeMethod(
         application,
-        [pending, prompt, serverName = m_serverName, window = m_window] {
+        // This prompter outlives the call: answer() waits until the sheet has answered.
+        [this, pending, prompt, serverName = m_serverName] {
             const SSHPromptKind kind = parsePrompt(prompt.text, serverName);
             auto* accessory = new QWidget;
             auto* layout = new QVBoxLayout(accessory);
@@ -199,7 +200,7 @@ std::optional<SSHLoginPrompter::Reply> SSHLoginPrompter::ask(const SSHPrompt& pr
             alert.defaultButton = 0;
             alert.cancelButton = 1;
             QDialog* dialog = Sheets::showAccessoryAlert(
-                window.data(), alert, accessory, [pending, field, remember](int button) {
+                m_window.data(), alert, accessory, [pending, field, remember](int button) {
                     if (button != 0) {
                         pending->set(std::nullopt);
                         return;
