@@ -100,33 +100,14 @@ std::optional<ServerIcon::Color> ServerIcon::colorFromRawValue(const QString& ra
 
 QColor ServerIcon::systemColor(Color color)
 {
-    switch (color) {
-    case Color::accent:
+    // The system colours of red … gray, in the order of the cases.
+    static constexpr std::array<QRgb, 11> fixed{
+        SystemColors::red,    SystemColors::orange, SystemColors::yellow, SystemColors::green,
+        SystemColors::mint,   SystemColors::teal,   SystemColors::blue,   SystemColors::indigo,
+        SystemColors::purple, SystemColors::pink,   SystemColors::gray};
+    if (color == Color::accent)
         return QApplication::palette().color(QPalette::Highlight);
-    case Color::red:
-        return QColor::fromRgba(SystemColors::red);
-    case Color::orange:
-        return QColor::fromRgba(SystemColors::orange);
-    case Color::yellow:
-        return QColor::fromRgba(SystemColors::yellow);
-    case Color::green:
-        return QColor::fromRgba(SystemColors::green);
-    case Color::mint:
-        return QColor::fromRgba(SystemColors::mint);
-    case Color::teal:
-        return QColor::fromRgba(SystemColors::teal);
-    case Color::blue:
-        return QColor::fromRgba(SystemColors::blue);
-    case Color::indigo:
-        return QColor::fromRgba(SystemColors::indigo);
-    case Color::purple:
-        return QColor::fromRgba(SystemColors::purple);
-    case Color::pink:
-        return QColor::fromRgba(SystemColors::pink);
-    case Color::gray:
-        return QColor::fromRgba(SystemColors::gray);
-    }
-    return QColor::fromRgba(SystemColors::gray);
+    return QColor::fromRgba(fixed.at(static_cast<size_t>(color) - 1));
 }
 
 QPixmap ServerIcon::image(qreal size) const

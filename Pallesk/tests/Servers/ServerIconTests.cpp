@@ -117,7 +117,12 @@ TEST(ServerIconSymbols, TheSymbolIsDrawnInItsColourCentredInTheSquare)
     }
     EXPECT_EQ(ServerIcon::systemColor(ServerIcon::Color::accent),
               QApplication::palette().color(QPalette::Highlight));
-    EXPECT_EQ(ServerIcon::systemColor(ServerIcon::Color::pink), QColor::fromRgba(SystemColors::pink));
+    for (const auto& [color, rgb] : {std::pair{ServerIcon::Color::red, SystemColors::red},
+                                     std::pair{ServerIcon::Color::mint, SystemColors::mint},
+                                     std::pair{ServerIcon::Color::pink, SystemColors::pink},
+                                     std::pair{ServerIcon::Color::gray, SystemColors::gray}})
+        EXPECT_EQ(ServerIcon::systemColor(color), QColor::fromRgba(rgb))
+            << ServerIcon::rawValue(color).toStdString();
 
     // The 12-point symbol sits in the middle: the outer rows and columns stay empty.
     const QImage image = ServerIcon{QStringLiteral("cpu"), ServerIcon::Color::red}.image(40).toImage();
