@@ -354,6 +354,10 @@ void TransferHistoryWindowController::showWindow()
     PALLESK_REQUIRE_MAIN_THREAD();
     if (isMinimized())
         showNormal();
+    // The table takes the keys when the window first opens, not the search field before it.
+    if (!m_hasBeenShown)
+        m_tableView->setFocus(Qt::OtherFocusReason);
+    m_hasBeenShown = true;
     show();
     raise();
     activateWindow();

@@ -116,6 +116,7 @@ private:
     QUndoStack m_undoStack;
     QTimer m_saving;
     bool m_isRestoring = false;
+    bool m_hasBeenShown = false;
     int m_shownSortSection = -1;
 };
 
