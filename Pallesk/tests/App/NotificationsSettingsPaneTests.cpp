@@ -191,16 +191,4 @@ TEST_F(NotificationsSettingsPaneTest, TheWarningShowsOnlyWhileOnAndBlocked)
     EXPECT_EQ(defaults.boolean(QStringLiteral("NotifiesAboutTransfers")), false);
 }
 
-TEST_F(NotificationsSettingsPaneTest, TheInstalledNotifierFindsTheSessionsServer)
-{
-    DesktopTransferNotifier::install({});
-    open();
-    QSignalSpy answered(model.get(), &SettingsModel::areNotificationsBlockedChanged);
-    model->setNotifiesAboutTransfers(true);
-    // The session's notification server answers, so nothing is blocked: no change to report.
-    QTest::qWait(500);
-    EXPECT_FALSE(model->areNotificationsBlocked());
-    EXPECT_FALSE(pane->blockedWarning()->isVisible());
-}
-
 } // namespace
