@@ -7,10 +7,12 @@
 #include "CommandRouter.h"
 #include "DesktopTransferNotifier.h"
 #include "DualPaneViewController.h"
+#include "LocalFileUrl.h"
 #include "MainThread.h"
 #include "MainWindowCommands.h"
 #include "MainWindowController.h"
 #include "RunningCommandsAlert.h"
+#include "TransferHistoryWindowController.h"
 #include "TransferQueue.h"
 
 #include <QApplication>
@@ -27,6 +29,7 @@ namespace Ids {
 const QString newWindow = QStringLiteral("newWindow");
 const QString openWebsite = QStringLiteral("openWebsite");
 const QString terminate = QStringLiteral("terminate");
+const QString showTransferHistory = QStringLiteral("showTransferHistory");
 } // namespace Ids
 
 const QString websiteAddress = QString::fromUtf8(PALLESK_WEBSITE_URL);
@@ -44,10 +47,16 @@ AppDelegate::AppDelegate(QObject* parent) : QObject(parent)
     qApp->installEventFilter(this);
     CommandRouter::shared().setApplicationResponder(this);
     installWindowMenus();
+    // The history window's Show in Pallesk opens the folder as a new tab of the frontmost main window.
+    TransferHistoryWindowController::setFolderOpener([self = QPointer<AppDelegate>(this)](const QString& path) {
+        if (self)
+            self->openFolderInNewTab(path);
+    });
 }
 
 AppDelegate::~AppDelegate()
 {
+    TransferHistoryWindowController::setFolderOpener(nullptr);
     CommandRouter::shared().setApplicationResponder(nullptr);
     qApp->removeEventFilter(this);
 }
@@ -179,6 +188,12 @@ BrowserSplitViewController* AppDelegate::activeBrowserViewController()
     return window->browserViewController();
 }
 
+void AppDelegate::openFolderInNewTab(const QString& path)
+{
+    auto* dualPane = activeBrowserViewController()->dualPaneViewController();
+    dualPane->openURLs({LocalFileUrl::fromPath(path)}, dualPane->activeTabs());
+}
+
 void AppDelegate::deliver(const OpenRequest& request)
 {
     activeBrowserViewController()->dualPaneViewController()->open(request);
@@ -223,7 +238,8 @@ bool AppDelegate::eventFilter(QObject* watched, QEvent* event)
 
 bool AppDelegate::respondsToCommand(const QString& id) const
 {
-    return id == Ids::newWindow || id == Ids::openWebsite || id == Ids::terminate || ApplicationCommands::respondsTo(id);
+    return id == Ids::newWindow || id == Ids::openWebsite || id == Ids::terminate ||
+           id == Ids::showTransferHistory || ApplicationCommands::respondsTo(id);
 }
 
 void AppDelegate::performCommand(const Command& command)
@@ -235,6 +251,8 @@ void AppDelegate::performCommand(const Command& command)
         QDesktopServices::openUrl(QUrl(websiteAddress));
     else if (command.id == Ids::terminate)
         requestQuit();
+    else if (command.id == Ids::showTransferHistory)
+        TransferHistoryWindowController::shared().showWindow();
     else if (ApplicationCommands::respondsTo(command.id))
         ApplicationCommands::perform(command);
 }

@@ -45,6 +45,8 @@ public:
     // The frontmost main window's browser view, opening a window first when there is none; brings it forward.
     [[nodiscard]] BrowserSplitViewController* activeBrowserViewController();
     void deliver(const OpenRequest& request);
+    // Opens a local folder as a new tab after the selected one of the frontmost window's active side.
+    void openFolderInNewTab(const QString& path);
 
     // Asks first while terminals run commands; quits unless the user cancels.
     void requestQuit();

@@ -32,9 +32,19 @@ bool notifiesAboutTransfers(const Defaults& defaults)
     return defaults.boolean(QStringLiteral("NotifiesAboutTransfers")).value_or(true);
 }
 
+void setNotifiesAboutTransfers(bool notifies, Defaults& defaults)
+{
+    defaults.setBoolean(QStringLiteral("NotifiesAboutTransfers"), notifies);
+}
+
 bool pushesFinishedTransfers(const Defaults& defaults)
 {
     return defaults.boolean(QStringLiteral("PushesFinishedTransfers")).value_or(true);
+}
+
+void setPushesFinishedTransfers(bool pushes, Defaults& defaults)
+{
+    defaults.setBoolean(QStringLiteral("PushesFinishedTransfers"), pushes);
 }
 
 std::optional<QString> pushService(const Defaults& defaults)

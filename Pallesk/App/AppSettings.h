@@ -17,7 +17,9 @@ namespace AppSettings {
 // 3 when absent; brought into 1 to 8.
 [[nodiscard]] int maximumConcurrentTransfers(const Defaults& defaults = Defaults::standard());
 [[nodiscard]] bool notifiesAboutTransfers(const Defaults& defaults = Defaults::standard());
+void setNotifiesAboutTransfers(bool notifies, Defaults& defaults = Defaults::standard());
 [[nodiscard]] bool pushesFinishedTransfers(const Defaults& defaults = Defaults::standard());
+void setPushesFinishedTransfers(bool pushes, Defaults& defaults = Defaults::standard());
 // The push service's raw value as stored (maybe one this version does not know); none when absent.
 [[nodiscard]] std::optional<QString> pushService(const Defaults& defaults = Defaults::standard());
 // The push service's raw value ("pushover", "ntfy", "webhook", "vozz"); none removes the setting.

@@ -63,6 +63,12 @@ QString notificationCenter()
     return QStringLiteral("the notification list");
 }
 
+QString notificationsUnavailable()
+{
+    return QString::fromUtf8("Notifications from Pallesk can’t be shown: no notification service is running on "
+                             "this desktop.");
+}
+
 QString trash()
 {
     return QStringLiteral("Trash");

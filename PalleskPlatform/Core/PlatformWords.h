@@ -24,6 +24,8 @@ namespace PlatformWords {
 [[nodiscard]] QString systemSettings(); // the desktop's settings
 // Where notifications are kept to be read later, as in "they go quietly to the notification list".
 [[nodiscard]] QString notificationCenter();
+// Why the program's notifications are not shown: on Linux, no notification service answers on the bus.
+[[nodiscard]] QString notificationsUnavailable();
 [[nodiscard]] QString trash(); // the Trash
 // Tooltip of the search scope that covers the whole computer.
 [[nodiscard]] QString searchEverythingTooltip();

@@ -16,7 +16,8 @@ TEST(PlatformWords, NameLinuxPlacesNotMacOnes)
                              PlatformWords::keyringTitle(),
                              PlatformWords::byThisComputer(),
                              PlatformWords::desktopAsksForPassword(),
-                             PlatformWords::notificationCenter()};
+                             PlatformWords::notificationCenter(),
+                             PlatformWords::notificationsUnavailable()};
     for (const auto& word : words) {
         EXPECT_FALSE(word.isEmpty());
         for (const char* macWord : {"Mac", "Finder", "Keychain", "Spotlight", "Quick Look",

@@ -9,6 +9,10 @@
 #include "PaneViewController.h"
 #include "RunningCommandsAlert.h"
 #include "TemporaryFolder.h"
+#include "TransferHistory.h"
+#include "TransferHistoryWindowController.h"
+#include "CommandRouter.h"
+#include "HistoryTableView.h"
 #include "WindowTestSupport.h"
 
 #include <QApplication>
@@ -227,4 +231,32 @@ TEST(RunningCommandsAlert, CountsTerminalsInItsSentences)
     const auto three = makeRunningCommandsAlert(3, QStringLiteral("Pallesk"), QStringLiteral("Quit"));
     EXPECT_EQ(three.messageText, QStringLiteral("Quit Pallesk while 3 Terminals are running commands?"));
     EXPECT_EQ(three.buttons.first(), QStringLiteral("Quit"));
+}
+
+TEST_F(AppDelegateTest, TransferHistoryOpensFromTheWindowMenuAndShowsAFolderInANewTab)
+{
+    delegate->finishLaunching();
+    auto* window = delegate->windowControllers().first();
+    TransferRecord record;
+    record.id = QUuid::createUuid();
+    record.title = QStringLiteral("Copied “a.txt” to “c”");
+    record.destinationLocation = QStringLiteral("~/c");
+    record.destinationFolderPath = folders[2];
+    record.startedAt = record.endedAt = QDateTime::currentDateTimeUtc();
+    TransferHistory::shared().setRecords({record});
+
+    CommandItem item{CommandItem::Kind::menuItem, QStringLiteral("showTransferHistory")};
+    EXPECT_TRUE(CommandRouter::shared().validate(item, window));
+    EXPECT_TRUE(CommandRouter::shared().perform(Command{QStringLiteral("showTransferHistory")}, window));
+    auto* history = TransferHistoryWindowController::sharedIfExists();
+    ASSERT_NE(history, nullptr);
+    EXPECT_TRUE(history->isVisible());
+
+    history->tableView()->selectRow(0);
+    history->showInPallesk();
+    auto* tabs = window->browserViewController()->dualPaneViewController()->leftTabs();
+    EXPECT_EQ(leftPaths(window), (QStringList{folders[0], folders[2]}));
+    EXPECT_EQ(tabs->selectedIndex(), 1);
+    history->close();
+    TransferHistory::shared().waitForPendingWrites();
 }

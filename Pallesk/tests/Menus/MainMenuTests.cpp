@@ -334,7 +334,7 @@ Window
   Workspaces |  |  | off
   -
   Show Transfers | Ctrl+Alt+P |  | off
-  Transfer History |  |  | off
+  Transfer History |  |  | on
   -
   Bring All to Front |  |  | off
 Help
