@@ -333,7 +333,7 @@ Window
   -
   Workspaces |  |  | off
   -
-  Show Transfers | Ctrl+Alt+P |  | off
+  Show Transfers | Ctrl+Alt+P |  | on
   Transfer History |  |  | off
   -
   Bring All to Front |  |  | off
