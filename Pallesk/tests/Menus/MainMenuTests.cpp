@@ -248,7 +248,7 @@ View
   Toggle Sidebar | Meta+Ctrl+S |  | off
   Toggle Inspector | Ctrl+Alt+I |  | off
   Show Space Map | Ctrl+Shift+M |  | off
-  Show Transfer Details |  |  | off
+  Show Transfer Details |  |  | on
   Show Terminal | Meta+` |  | off
   Customize Toolbar… |  |  | on
   -
