@@ -27,8 +27,14 @@ void apply(QProgressBar* bar, const TransferJob& job, bool indeterminate)
         bar->setRange(0, maximum);
     if (!indeterminate) {
         const int value = int(std::lround(fraction(job) * steps));
-        if (bar->value() != value)
+        if (bar->value() != value) {
+            // QProgressBar repaints at once when its value moves a pixel; with updates off the change is only
+            // scheduled, so a reload of many rows draws each bar once, with the next frame.
+            const bool updates = bar->updatesEnabled();
+            bar->setUpdatesEnabled(false);
             bar->setValue(value);
+            bar->setUpdatesEnabled(updates);
+        }
     }
 }
 
