@@ -253,8 +253,8 @@ QWidget* TransferCardView::makeButtonRow()
     m_buttonRow = new QWidget(this);
     m_moreButton->setAutoRaise(true);
     m_moreButton->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    m_moreButton->setIcon(SymbolIcons::tintedIcon(QStringLiteral("ellipsis.circle"),
-                                                  Style::secondaryTextColor(palette()), 16));
+    m_moreButton->setIcon(
+        SymbolIcons::tintedIcon(QStringLiteral("ellipsis.circle"), Style::secondaryTextColor(palette()), 16));
     m_moreButton->setAccessibleName(QStringLiteral("More actions"));
     m_moreButton->setToolTip(QStringLiteral("Move in the queue or remove the schedule"));
     connect(m_pauseButton, &QPushButton::clicked, this, &TransferCardView::togglePause);
@@ -298,7 +298,8 @@ QString TransferCardView::stateText() const
     case Kind::running:
         return QStringLiteral("In progress");
     case Kind::paused:
-        return job.isScheduled() ? QStringLiteral("Paused until its scheduled time") : QStringLiteral("Paused");
+        return job.isScheduled() ? QStringLiteral("Paused until its scheduled time")
+                                 : QStringLiteral("Paused");
     case Kind::cancelling:
         return QStringLiteral("Cancelling — removing the partial copy…");
     case Kind::finished:
@@ -314,7 +315,8 @@ QString TransferCardView::stateText() const
 void TransferCardView::update()
 {
     const TransferJob& job = *m_job;
-    if (const auto symbol = job.statusSymbol(); symbol != m_statusSymbol || m_statusImageView->pixmap().isNull()) {
+    if (const auto symbol = job.statusSymbol();
+        symbol != m_statusSymbol || m_statusImageView->pixmap().isNull()) {
         m_statusSymbol = symbol;
         m_statusImageView->setPixmap(Style::statusPixmap(symbol, palette(), statusSymbolSide));
     }
@@ -418,8 +420,10 @@ void TransferCardView::updateButtons()
     m_pauseButton->setVisible(pausable);
     m_pauseButton->setText(kind == Kind::paused ? QStringLiteral("Resume") : QStringLiteral("Pause"));
     m_startNowButton->setVisible(kind == Kind::waiting);
-    m_scheduleButton->setVisible(job.canPause && job.state.isOneOf({Kind::waiting, Kind::running, Kind::paused}));
-    m_scheduleButton->setText(job.isScheduled() ? QStringLiteral("Reschedule…") : QStringLiteral("Schedule…"));
+    m_scheduleButton->setVisible(job.canPause &&
+                                 job.state.isOneOf({Kind::waiting, Kind::running, Kind::paused}));
+    m_scheduleButton->setText(job.isScheduled() ? QStringLiteral("Reschedule…")
+                                                : QStringLiteral("Schedule…"));
     m_cancelButton->setVisible(job.state.isOneOf({Kind::waiting, Kind::running, Kind::paused}));
     m_moreButton->setVisible(kind == Kind::waiting || job.isScheduled());
     m_buttonRow->setHidden(!job.state.isOneOf({Kind::waiting, Kind::running, Kind::paused}));
@@ -461,7 +465,8 @@ std::unique_ptr<QMenu> TransferCardView::makeMoreMenu()
     auto* down = menu->addAction(QStringLiteral("Move Down"), this, &TransferCardView::moveLaterInQueue);
     down->setEnabled(m_queue.canMove(m_job, +1));
     menu->addSeparator();
-    auto* remove = menu->addAction(QStringLiteral("Remove Schedule"), this, &TransferCardView::removeSchedule);
+    auto* remove =
+        menu->addAction(QStringLiteral("Remove Schedule"), this, &TransferCardView::removeSchedule);
     remove->setEnabled(m_job->isScheduled());
     return menu;
 }

@@ -32,8 +32,9 @@ class TransferCardView : public QWidget {
     Q_OBJECT
 public:
     enum class DetailRow { files, currentFile, scheduled, started, elapsed, averageSpeed };
-    static constexpr DetailRow detailRows[] = {DetailRow::files,   DetailRow::currentFile, DetailRow::scheduled,
-                                               DetailRow::started, DetailRow::elapsed,     DetailRow::averageSpeed};
+    static constexpr DetailRow detailRows[] = {DetailRow::files,     DetailRow::currentFile,
+                                               DetailRow::scheduled, DetailRow::started,
+                                               DetailRow::elapsed,   DetailRow::averageSpeed};
 
     TransferCardView(TransferJobPtr job, TransferQueue& queue, QWidget* parent = nullptr);
     ~TransferCardView() override;
@@ -75,7 +76,10 @@ public:
     [[nodiscard]] SpeedGraphView* speedGraph() const { return m_speedGraph; }
     [[nodiscard]] QWidget* speedStack() const { return m_speedStack; }
     [[nodiscard]] QWidget* detailsGrid() const { return m_detailsGrid; }
-    [[nodiscard]] ElidingLabel* detailValueLabel(DetailRow row) const { return m_detailValueLabels[int(row)]; }
+    [[nodiscard]] ElidingLabel* detailValueLabel(DetailRow row) const
+    {
+        return m_detailValueLabels[int(row)];
+    }
     [[nodiscard]] QPushButton* pauseButton() const { return m_pauseButton; }
     [[nodiscard]] QPushButton* startNowButton() const { return m_startNowButton; }
     [[nodiscard]] QPushButton* scheduleButton() const { return m_scheduleButton; }

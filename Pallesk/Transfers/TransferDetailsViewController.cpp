@@ -30,8 +30,7 @@ constexpr int titleInset = 14;
 
 TransferDetailsViewController::TransferDetailsViewController(QWidget* parent)
     : TransferDetailsViewController(TransferQueue::shared(), parent)
-{
-}
+{}
 
 TransferDetailsViewController::TransferDetailsViewController(TransferQueue& queue, QWidget* parent)
     : QWidget(parent), m_queue(queue), m_titleLabel(Style::makePlainLabel()),
@@ -42,7 +41,8 @@ TransferDetailsViewController::TransferDetailsViewController(TransferQueue& queu
     buildLayout();
     connect(m_clearButton, &QPushButton::clicked, this, &TransferDetailsViewController::clearFinished);
     NotificationCenter::shared().observe(
-        Notifications::transferQueueDidChange, this, [this](const Notification&) { reloadCards(); }, &m_queue);
+        Notifications::transferQueueDidChange, this, [this](const Notification&) { reloadCards(); },
+        &m_queue);
     reloadCards();
 }
 
@@ -168,8 +168,11 @@ QString TransferDetailsViewController::summaryText(const QList<TransferJobPtr>& 
             ++done;
     }
     QStringList parts;
-    const std::pair<int, const char*> groups[] = {
-        {running, "running"}, {paused, "paused"}, {waiting, "waiting"}, {scheduled, "scheduled"}, {done, "done"}};
+    const std::pair<int, const char*> groups[] = {{running, "running"},
+                                                  {paused, "paused"},
+                                                  {waiting, "waiting"},
+                                                  {scheduled, "scheduled"},
+                                                  {done, "done"}};
     for (const auto& [count, word] : groups) {
         if (count > 0)
             parts.append(QString::number(count) + u' ' + QLatin1String(word));

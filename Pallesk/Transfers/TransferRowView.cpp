@@ -65,7 +65,8 @@ void TransferRowView::buildLayout()
     texts->addWidget(m_detailLabel);
 
     const QColor tint = Style::tertiaryTextColor(palette());
-    m_cancelButton->setIcon(SymbolIcons::tintedIcon(QStringLiteral("xmark.circle.fill"), tint, buttonSymbolSide));
+    m_cancelButton->setIcon(
+        SymbolIcons::tintedIcon(QStringLiteral("xmark.circle.fill"), tint, buttonSymbolSide));
     m_cancelButton->setAccessibleName(QStringLiteral("Cancel transfer"));
     m_cancelButton->setToolTip(QStringLiteral("Cancel"));
     connect(m_pauseButton, &QToolButton::clicked, this, &TransferRowView::togglePause);
@@ -90,7 +91,8 @@ void TransferRowView::update()
     const TransferJob& job = *m_job;
     const auto kind = job.state.kind();
 
-    if (const auto symbol = job.statusSymbol(); symbol != m_statusSymbol || m_statusImageView->pixmap().isNull()) {
+    if (const auto symbol = job.statusSymbol();
+        symbol != m_statusSymbol || m_statusImageView->pixmap().isNull()) {
         m_statusSymbol = symbol;
         m_statusImageView->setPixmap(Style::statusPixmap(symbol, palette(), statusSymbolSide));
     }
@@ -101,7 +103,8 @@ void TransferRowView::update()
         m_titleLabel->setToolTip(Style::plainToolTip(title));
     }
 
-    TransferProgressValue::apply(m_progressIndicator, job, job.state.isOneOf({Kind::waiting, Kind::cancelling}));
+    TransferProgressValue::apply(m_progressIndicator, job,
+                                 job.state.isOneOf({Kind::waiting, Kind::cancelling}));
     m_progressIndicator->setVisible(job.state.isActive());
 
     const QString detail = job.stateText(m_queue.services().clock->currentDate());
@@ -113,7 +116,8 @@ void TransferRowView::update()
                                                             : Style::secondaryTextColor(palette()));
 
     const bool paused = kind == Kind::paused;
-    const QString pauseSymbol = paused ? QStringLiteral("play.circle.fill") : QStringLiteral("pause.circle.fill");
+    const QString pauseSymbol =
+        paused ? QStringLiteral("play.circle.fill") : QStringLiteral("pause.circle.fill");
     if (pauseSymbol != m_pauseSymbol) {
         m_pauseSymbol = pauseSymbol;
         m_pauseButton->setIcon(

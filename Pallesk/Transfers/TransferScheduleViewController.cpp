@@ -75,8 +75,8 @@ QPushButton* makeButton(const QString& title, QWidget* parent)
 
 TransferScheduleViewController::TransferScheduleViewController(TransferJobPtr job, TransferQueue& queue,
                                                                QWidget* parent)
-    : QFrame(parent, Qt::Popup), m_job(std::move(job)), m_queue(queue), m_titleLabel(Style::makePlainLabel(this)),
-      m_datePicker(new QDateTimeEdit(this)),
+    : QFrame(parent, Qt::Popup), m_job(std::move(job)), m_queue(queue),
+      m_titleLabel(Style::makePlainLabel(this)), m_datePicker(new QDateTimeEdit(this)),
       m_tonightButton(makeButton(QStringLiteral("Tonight at 2:00 AM"), this)),
       m_cancelButton(makeButton(QStringLiteral("Cancel"), this)),
       m_scheduleButton(makeButton(QStringLiteral("Schedule"), this))
@@ -92,18 +92,19 @@ TransferScheduleViewController::TransferScheduleViewController(TransferJobPtr jo
 void TransferScheduleViewController::buildLayout()
 {
     m_titleLabel->setText(m_job->state.kind() == Kind::running ? QStringLiteral("Pause, then continue at:")
-                                                                : QStringLiteral("Start at:"));
+                                                               : QStringLiteral("Start at:"));
     m_titleLabel->setFont(Style::systemFont(0, QFont::DemiBold));
 
     // Minutes only: the locale's short date and a 24-hour or 12-hour clock as the locale writes it.
-    QString format = QLocale().dateFormat(QLocale::ShortFormat) + u' ' + QLocale().timeFormat(QLocale::ShortFormat);
+    QString format =
+        QLocale().dateFormat(QLocale::ShortFormat) + u' ' + QLocale().timeFormat(QLocale::ShortFormat);
     format.remove(QStringLiteral(":ss"));
     m_datePicker->setDisplayFormat(format);
     m_datePicker->setCalendarPopup(false);
     const QDateTime opened = now().toLocalTime();
     m_datePicker->setMinimumDateTime(opened);
     m_datePicker->setDateTime(m_job->scheduledStartAt ? m_job->scheduledStartAt->toLocalTime()
-                                                       : defaultStartDate(opened).toLocalTime());
+                                                      : defaultStartDate(opened).toLocalTime());
     m_datePicker->setAccessibleName(QStringLiteral("Start date and time"));
 
     m_tonightButton->setFont(Style::smallFont());

@@ -47,7 +47,8 @@ QColor tertiaryTextColor(const QPalette& palette)
 void setTextColor(QWidget* widget, const QColor& color)
 {
     // Setting a palette propagates it and restyles the widget: only when the colour changes.
-    if (widget->palette().color(QPalette::WindowText) == color && widget->palette().color(QPalette::Text) == color)
+    if (widget->palette().color(QPalette::WindowText) == color &&
+        widget->palette().color(QPalette::Text) == color)
         return;
     QPalette palette = widget->palette();
     palette.setColor(QPalette::WindowText, color);

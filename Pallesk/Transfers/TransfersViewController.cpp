@@ -40,19 +40,18 @@ QPushButton* makeHeaderButton(const QString& title, const QString& toolTip, QWid
 
 TransfersViewController::TransfersViewController(QWidget* parent)
     : TransfersViewController(TransferQueue::shared(), parent)
-{
-}
+{}
 
 TransfersViewController::TransfersViewController(TransferQueue& queue, QWidget* parent)
     : QWidget(parent), m_queue(queue),
-      m_clearButton(makeHeaderButton(QStringLiteral("Clear"),
-                                     QStringLiteral("Remove finished, failed and cancelled transfers"), this)),
-      m_showDetailsButton(makeHeaderButton(QStringLiteral("Show Details"),
-                                           QStringLiteral("Show speed, files and scheduling in the inspector"),
-                                           this)),
-      m_historyButton(makeHeaderButton(QStringLiteral("History"),
-                                       QStringLiteral("Show every transfer that ended, also after relaunching"),
-                                       this)),
+      m_clearButton(makeHeaderButton(
+          QStringLiteral("Clear"), QStringLiteral("Remove finished, failed and cancelled transfers"), this)),
+      m_showDetailsButton(
+          makeHeaderButton(QStringLiteral("Show Details"),
+                           QStringLiteral("Show speed, files and scheduling in the inspector"), this)),
+      m_historyButton(
+          makeHeaderButton(QStringLiteral("History"),
+                           QStringLiteral("Show every transfer that ended, also after relaunching"), this)),
       m_rowsStack(new FlippedStackView(rowSpacing)), m_listScrollView(new QScrollArea(this)),
       m_emptyStateView(makeEmptyStateView())
 {

@@ -36,7 +36,10 @@ public:
     void inspect(PaneViewController* pane);
 
     [[nodiscard]] SpaceMapViewController* spaceMapViewController() const { return m_spaceMap; }
-    [[nodiscard]] TransferDetailsViewController* transferDetailsViewController() const { return m_transferDetails; }
+    [[nodiscard]] TransferDetailsViewController* transferDetailsViewController() const
+    {
+        return m_transferDetails;
+    }
 
 private:
     // The mode stored under "InspectorMode"; info for a missing or unknown value.

@@ -84,12 +84,13 @@ TEST_F(TransferDetailsTest, CardsShowEveryStateOfTheQueue)
         {"failed", jobs.failed, "The disk is full.", false, false, false, "", false, "", false, false},
         {"running", jobs.running, "In progress", true, false, true, "Pause", false, "Schedule…", true, false},
         {"paused", jobs.paused, "Paused", true, false, true, "Resume", false, "Schedule…", true, false},
-        {"paused until", jobs.pausedUntil, "Paused until its scheduled time", true, false, false, "Resume", false,
-         "Reschedule…", true, true},
+        {"paused until", jobs.pausedUntil, "Paused until its scheduled time", true, false, false, "Resume",
+         false, "Reschedule…", true, true},
         {"custom", jobs.custom, "In progress", true, false, false, "", false, "", true, false},
-        {"cancelling", jobs.cancelling, "Cancelling — removing the partial copy…", true, true, false, "", false, "",
-         false, false},
-        {"waiting", jobs.waiting, "Waiting for a free place…", true, true, false, "", true, "Schedule…", true, true},
+        {"cancelling", jobs.cancelling, "Cancelling — removing the partial copy…", true, true, false, "",
+         false, "", false, false},
+        {"waiting", jobs.waiting, "Waiting for a free place…", true, true, false, "", true, "Schedule…", true,
+         true},
         {"scheduled", jobs.scheduled, "Scheduled", true, true, false, "", true, "Reschedule…", true, true},
         {"cancelled", jobs.cancelled, "Cancelled", false, false, false, "", false, "", false, false},
     };
@@ -134,7 +135,8 @@ TEST_F(TransferDetailsTest, CardsShowEveryStateOfTheQueue)
     // A waiting job not yet counted: busy bar and no amount. A job cancelled before it started has no detail.
     EXPECT_TRUE(cardOf(panel, jobs.waiting)->amountLabel()->text().isEmpty());
     EXPECT_FALSE(shows(cardOf(panel, jobs.cancelled)->detailsGrid()));
-    EXPECT_EQ(cardOf(panel, jobs.scheduled)->detailText(Row::scheduled), jobs.scheduled->scheduledStartText(clock->currentDate()));
+    EXPECT_EQ(cardOf(panel, jobs.scheduled)->detailText(Row::scheduled),
+              jobs.scheduled->scheduledStartText(clock->currentDate()));
     EXPECT_TRUE(cardOf(panel, jobs.finished)->detailText(Row::started));
     EXPECT_FALSE(cardOf(panel, jobs.finished)->detailText(Row::currentFile));
     // The finished copy keeps a full bar with its amount.
@@ -145,16 +147,15 @@ TEST_F(TransferDetailsTest, CardsShowEveryStateOfTheQueue)
 TEST_F(TransferDetailsTest, SummaryCountsTheGroups)
 {
     EXPECT_EQ(TransferDetailsViewController::summaryText({}), QStringLiteral("Nothing to transfer"));
-    const QList<TransferJobPtr> jobs{jobIn(Kind::running),
-                                     jobIn(Kind::cancelling),
-                                     jobIn(Kind::waiting, true),
-                                     jobIn(Kind::finished),
-                                     jobIn(Kind::cancelled),
-                                     jobIn(TransferJob::State::failed(QStringLiteral("No room.")))};
-    EXPECT_EQ(TransferDetailsViewController::summaryText(jobs), QStringLiteral("2 running · 1 scheduled · 3 done"));
+    const QList<TransferJobPtr> jobs{
+        jobIn(Kind::running),       jobIn(Kind::cancelling),
+        jobIn(Kind::waiting, true), jobIn(Kind::finished),
+        jobIn(Kind::cancelled),     jobIn(TransferJob::State::failed(QStringLiteral("No room.")))};
+    EXPECT_EQ(TransferDetailsViewController::summaryText(jobs),
+              QStringLiteral("2 running · 1 scheduled · 3 done"));
     // A paused job with a start date is scheduled, not paused.
-    EXPECT_EQ(TransferDetailsViewController::summaryText({jobIn(Kind::paused, true), jobIn(Kind::paused),
-                                                          jobIn(Kind::waiting)}),
+    EXPECT_EQ(TransferDetailsViewController::summaryText(
+                  {jobIn(Kind::paused, true), jobIn(Kind::paused), jobIn(Kind::waiting)}),
               QStringLiteral("1 paused · 1 waiting · 1 scheduled"));
 }
 

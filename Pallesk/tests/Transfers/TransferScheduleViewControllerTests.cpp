@@ -64,7 +64,8 @@ TEST(TransferScheduleDates, TonightAtTwo)
 
 TEST(TransferScheduleDates, TheNextFullHour)
 {
-    EXPECT_EQ(Schedule::defaultStartDate(inBerlin(2027, 6, 10, 14, 37), berlin), inBerlin(2027, 6, 10, 15, 0));
+    EXPECT_EQ(Schedule::defaultStartDate(inBerlin(2027, 6, 10, 14, 37), berlin),
+              inBerlin(2027, 6, 10, 15, 0));
     EXPECT_EQ(Schedule::defaultStartDate(inBerlin(2027, 6, 10, 15, 0), berlin), inBerlin(2027, 6, 10, 16, 0));
     // Across the autumn repeat the hours go on one by one.
     EXPECT_EQ(Schedule::defaultStartDate(utc(2027, 10, 31, 0, 20), berlin), utc(2027, 10, 31, 1, 0));

@@ -60,9 +60,9 @@ TransferViewsTest::StateJobs TransferViewsTest::addJobsInEveryState()
     queue->schedule(jobs.scheduled, clock->currentDate().addSecs(3600));
     queue->cancel(jobs.cancelled);
 
-    EXPECT_EQ(states(), (QList<Kind>{Kind::finished, Kind::failed, Kind::running, Kind::paused, Kind::paused,
-                                     Kind::running, Kind::cancelling, Kind::waiting, Kind::waiting,
-                                     Kind::cancelled}));
+    EXPECT_EQ(states(),
+              (QList<Kind>{Kind::finished, Kind::failed, Kind::running, Kind::paused, Kind::paused,
+                           Kind::running, Kind::cancelling, Kind::waiting, Kind::waiting, Kind::cancelled}));
     return jobs;
 }
 

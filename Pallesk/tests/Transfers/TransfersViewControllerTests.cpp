@@ -32,7 +32,10 @@ protected:
         return nullptr;
     }
     static bool shows(const QWidget* widget) { return !widget->isHidden(); }
-    static QImage image(const QPixmap& pixmap) { return pixmap.toImage().convertToFormat(QImage::Format_ARGB32); }
+    static QImage image(const QPixmap& pixmap)
+    {
+        return pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+    }
 };
 
 class HistoryResponder final : public Responder {
@@ -77,10 +80,12 @@ TEST_F(TransfersListTest, RowsShowEveryStateOfTheQueue)
         ASSERT_TRUE(row);
         const auto tint = test.job->statusSymbol().tint;
         EXPECT_EQ(image(row->statusImageView()->pixmap()),
-                  image(TransferViewStyle::statusPixmap({QString::fromLatin1(test.symbol), tint}, row->palette(), 16)));
+                  image(TransferViewStyle::statusPixmap({QString::fromLatin1(test.symbol), tint},
+                                                        row->palette(), 16)));
         EXPECT_EQ(row->titleLabel()->fullText(), test.job->title());
         EXPECT_EQ(row->detailLabel()->fullText(), test.job->stateText(clock->currentDate()));
-        EXPECT_EQ(row->detailLabel()->palette().color(QPalette::WindowText) == QColor(SystemColors::red), test.red);
+        EXPECT_EQ(row->detailLabel()->palette().color(QPalette::WindowText) == QColor(SystemColors::red),
+                  test.red);
         EXPECT_EQ(shows(row->pauseButton()), test.pause);
         if (test.pause)
             EXPECT_EQ(row->pauseButton()->accessibleName(), QLatin1String(test.pauseName));
@@ -217,4 +222,14 @@ TEST_F(TransfersListTest, OutsideTextShowsAsWritten)
     EXPECT_EQ(row->titleLabel()->textFormat(), Qt::PlainText);
     EXPECT_TRUE(row->titleLabel()->toolTip().contains(QStringLiteral("&lt;b&gt;x.txt")));
     EXPECT_FALSE(row->titleLabel()->toolTip().contains(QStringLiteral("<b>")));
+}
+
+TEST(TransferViewSymbols, EverySymbolTheViewsShowHasAnImage)
+{
+    // The list's and the cards' own symbols; the job states' symbols are checked with the job texts.
+    for (const char* name : {"arrow.up.arrow.down.circle", "pause.circle.fill", "play.circle.fill",
+                             "xmark.circle.fill", "ellipsis.circle"}) {
+        EXPECT_TRUE(SymbolIcons::hasSymbol(QString::fromLatin1(name))) << name;
+        EXPECT_FALSE(SymbolIcons::tintedIcon(QString::fromLatin1(name), Qt::black, 16).pixmap(16).isNull()) << name;
+    }
 }

@@ -95,8 +95,9 @@ TEST_F(BrowserSplitTest, SidebarDualPaneAndInspectorSideBySide)
 TEST_F(BrowserSplitTest, TheInspectorOpensInItsStoredMode)
 {
     using Mode = InspectorPanelViewController::Mode;
-    for (const auto& [stored, mode] : {std::pair{"transfers", Mode::transfers}, std::pair{"spaceMap", Mode::spaceMap},
-                                       std::pair{"Transfers", Mode::info}, std::pair{"", Mode::info}}) {
+    for (const auto& [stored, mode] :
+         {std::pair{"transfers", Mode::transfers}, std::pair{"spaceMap", Mode::spaceMap},
+          std::pair{"Transfers", Mode::info}, std::pair{"", Mode::info}}) {
         Defaults::standard().setString(QStringLiteral("InspectorMode"), QString::fromLatin1(stored));
         InspectorPanelViewController inspector;
         EXPECT_EQ(inspector.mode(), mode) << stored;
