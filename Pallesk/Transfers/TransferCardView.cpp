@@ -159,6 +159,7 @@ QWidget* TransferCardView::makeHeader()
     m_statusImageView->setFixedSize(statusSide, statusSide);
     m_statusImageView->setAlignment(Qt::AlignCenter);
     m_titleLabel->setFont(Style::systemFont(0, QFont::DemiBold));
+    m_titleLabel->setMaximumLines(2);
     m_stateLabel->setFont(Style::smallFont());
     m_stateLabel->setWordWrap(true);
     m_stateLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
