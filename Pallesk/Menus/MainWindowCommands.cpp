@@ -10,6 +10,7 @@
 #include "MainThread.h"
 #include "MainToolbarController.h"
 #include "MainWindowController.h"
+#include "TransfersViewController.h"
 
 #include <QMainWindow>
 #include <QMenuBar>
@@ -118,6 +119,13 @@ MainToolbarController* installMenuBarAndToolbar(QMainWindow* window, QToolBar* t
     auto* toolbar = new MainToolbarController(window);
     toolbar->window = window;
     toolbar->install(toolBar);
+    auto* transfers = new TransfersViewController;
+    const QPointer<MainToolbarController> weakToolbar(toolbar);
+    transfers->onShowDetails = [weakToolbar] {
+        if (weakToolbar)
+            weakToolbar->showTransferDetails();
+    };
+    toolbar->setTransfersView(transfers);
     toolBar->show();
     new MainWindowCommands(window, toolbar, browser);
     return toolbar;

@@ -74,7 +74,7 @@ BrowserSplitViewController::BrowserSplitViewController(QWidget* parent)
     if (const auto saved = Defaults::standard().data(splitAutosaveKey))
         m_splitView->restoreState(*saved);
     updateSidebarVisibility();
-    // The inspector has no sections yet: it stays closed.
+    // Only the transfer details fill the inspector so far: it opens when they are asked for.
     setInspectorCollapsed(true);
 
     connect(m_splitView, &QSplitter::splitterMoved, this, [this] {
@@ -363,8 +363,9 @@ bool BrowserSplitViewController::validateCommand(CommandItem& item)
     if (id == Ids::toggleSpaceMap && isMenuItem)
         item.title =
             isShowingSpaceMap() ? QStringLiteral("Hide Space Map") : QStringLiteral("Show Space Map");
-    if (id == Ids::showInspector || id == Ids::toggleSpaceMap || id == Ids::toggleTransferDetails) {
-        // The inspector's sections come with its own work; until then its commands stay disabled.
+    if (id == Ids::showInspector || id == Ids::toggleSpaceMap) {
+        // The info and space-map sections come with the inspector's own work; until then their commands
+        // stay disabled. The transfer details are there.
         return false;
     }
     return true;

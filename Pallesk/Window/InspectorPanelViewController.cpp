@@ -3,18 +3,45 @@
 #include "Defaults.h"
 #include "PaneViewController.h"
 #include "SpaceMapViewController.h"
+#include "TransferDetailsViewController.h"
 
 #include <QVBoxLayout>
 
 namespace Pallesk {
 
+namespace {
+
+const QString modeKey = QStringLiteral("InspectorMode");
+
+} // namespace
+
 InspectorPanelViewController::InspectorPanelViewController(QWidget* parent)
-    : QWidget(parent), m_spaceMap(new SpaceMapViewController(this))
+    : QWidget(parent), m_mode(storedMode()), m_spaceMap(new SpaceMapViewController(this)),
+      m_transferDetails(new TransferDetailsViewController(this))
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_spaceMap);
-    m_spaceMap->hide();
+    layout->addWidget(m_transferDetails);
+    showCurrentMode();
+}
+
+InspectorPanelViewController::Mode InspectorPanelViewController::storedMode()
+{
+    const auto stored = Defaults::standard().string(modeKey);
+    for (const auto mode : {Mode::info, Mode::spaceMap, Mode::transfers}) {
+        if (stored == rawValue(mode))
+            return mode;
+    }
+    return Mode::info;
+}
+
+void InspectorPanelViewController::showCurrentMode()
+{
+    m_spaceMap->setVisible(m_mode == Mode::spaceMap);
+    m_transferDetails->setVisible(m_mode == Mode::transfers);
+    if (m_mode != Mode::spaceMap)
+        m_spaceMap->stopMeasuring();
 }
 
 QString InspectorPanelViewController::rawValue(Mode mode)
@@ -35,8 +62,8 @@ void InspectorPanelViewController::setMode(Mode mode)
     if (mode == m_mode)
         return;
     m_mode = mode;
-    Defaults::standard().setString(QStringLiteral("InspectorMode"), rawValue(mode));
-    m_spaceMap->setVisible(mode == Mode::spaceMap);
+    Defaults::standard().setString(modeKey, rawValue(mode));
+    showCurrentMode();
     if (m_inspectedPane)
         inspect(m_inspectedPane);
 }

@@ -10,10 +10,12 @@ namespace Pallesk {
 
 class PaneViewController;
 class SpaceMapViewController;
+class TransferDetailsViewController;
 
 // The window's inspector panel: facts and previews of the selection, the space map, or the transfer
-// details. Its sections come with the inspector's own work; until then the panel is empty and the window
-// keeps it closed.
+// details. It shows one of its children at a time, by its mode (kept under "InspectorMode"); the transfer
+// details keep following the queue while hidden. The info and space-map sections come with the inspector's
+// own work; until then those modes show nothing.
 class InspectorPanelViewController : public QWidget {
     Q_OBJECT
 public:
@@ -34,11 +36,20 @@ public:
     void inspect(PaneViewController* pane);
 
     [[nodiscard]] SpaceMapViewController* spaceMapViewController() const { return m_spaceMap; }
+    [[nodiscard]] TransferDetailsViewController* transferDetailsViewController() const
+    {
+        return m_transferDetails;
+    }
 
 private:
+    // The mode stored under "InspectorMode"; info for a missing or unknown value.
+    [[nodiscard]] static Mode storedMode();
+    void showCurrentMode();
+
     Mode m_mode = Mode::info;
     QPointer<PaneViewController> m_inspectedPane;
     SpaceMapViewController* m_spaceMap;
+    TransferDetailsViewController* m_transferDetails;
 };
 
 } // namespace Pallesk

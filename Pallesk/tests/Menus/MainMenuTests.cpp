@@ -248,7 +248,7 @@ View
   Toggle Sidebar | Meta+Ctrl+S |  | off
   Toggle Inspector | Ctrl+Alt+I |  | off
   Show Space Map | Ctrl+Shift+M |  | off
-  Show Transfer Details |  |  | off
+  Show Transfer Details |  |  | on
   Show Terminal | Meta+` |  | off
   Customize Toolbar… |  |  | on
   -
@@ -333,7 +333,7 @@ Window
   -
   Workspaces |  |  | off
   -
-  Show Transfers | Ctrl+Alt+P |  | off
+  Show Transfers | Ctrl+Alt+P |  | on
   Transfer History |  |  | on
   -
   Bring All to Front |  |  | off

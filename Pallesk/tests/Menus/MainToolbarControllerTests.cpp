@@ -14,6 +14,7 @@
 #include "TemporaryFolder.h"
 #include "ToolbarCustomizationDialog.h"
 #include "TransferQueue.h"
+#include "TransfersViewController.h"
 #include "WindowTestSupport.h"
 
 #include <QButtonGroup>
@@ -200,7 +201,11 @@ TEST_F(MainToolbarControllerTest, TransfersPopoverOpensAtTheButtonOrAtTheWindowE
     controller->applyLayout(
         {"Pallesk.back", "Pallesk.transfers", Items::System::flexibleSpace, "Pallesk.filter"});
     Testing::settle();
-    // Without the transfer list the button only tells the summary and nothing opens.
+    // A window's toolbar comes with the transfers list; without one the button only tells the summary and
+    // nothing opens.
+    EXPECT_TRUE(controller->transfersItem()->isEnabled());
+    EXPECT_TRUE(controller->transfersPopover()->findChild<TransfersViewController*>());
+    controller->setTransfersView(nullptr);
     EXPECT_FALSE(controller->transfersItem()->isEnabled());
     controller->toggleTransfersPopover();
     EXPECT_FALSE(controller->isTransfersPopoverShown());

@@ -1,6 +1,7 @@
 #include "BrowserSplitViewController.h"
 
 #include "CommandItem.h"
+#include "Defaults.h"
 #include "DualPaneViewController.h"
 #include "InspectorPanelViewController.h"
 #include "PaneTabsStorage.h"
@@ -9,6 +10,7 @@
 #include "SidebarViewController.h"
 #include "SpaceMapViewController.h"
 #include "TemporaryFolder.h"
+#include "TransferDetailsViewController.h"
 #include "WindowTestSupport.h"
 
 #include <QMainWindow>
@@ -58,10 +60,11 @@ TEST_F(BrowserSplitTest, SidebarDualPaneAndInspectorSideBySide)
     EXPECT_EQ(browser.sidebarViewController()->maximumWidth(), 300);
     EXPECT_EQ(browser.inspectorPanelViewController()->minimumWidth(), 240);
     EXPECT_EQ(browser.inspectorPanelViewController()->maximumWidth(), 520);
-    // The inspector has nothing to show yet: closed, and its commands are disabled.
+    // Only the transfer details fill the inspector so far: closed, and the other sections' commands are
+    // disabled.
     EXPECT_TRUE(browser.isInspectorCollapsed());
     EXPECT_FALSE(browser.inspectorPanelViewController()->isShown);
-    for (const char* id : {"showInspector", "toggleSpaceMap", "toggleTransferDetails"}) {
+    for (const char* id : {"showInspector", "toggleSpaceMap"}) {
         CommandItem item;
         item.id = QString::fromLatin1(id);
         EXPECT_FALSE(browser.validateCommand(item)) << id;
@@ -70,6 +73,36 @@ TEST_F(BrowserSplitTest, SidebarDualPaneAndInspectorSideBySide)
     spaceMap.id = QStringLiteral("toggleSpaceMap");
     browser.validateCommand(spaceMap);
     EXPECT_EQ(spaceMap.title, QStringLiteral("Show Space Map"));
+
+    // Show Transfer Details opens the inspector on the transfer cards; the second time it goes back.
+    CommandItem details;
+    details.id = QStringLiteral("toggleTransferDetails");
+    EXPECT_TRUE(browser.validateCommand(details));
+    EXPECT_EQ(details.title, QStringLiteral("Show Transfer Details"));
+    browser.performCommand(command("toggleTransferDetails"));
+    auto* inspector = browser.inspectorPanelViewController();
+    EXPECT_TRUE(browser.isShowingTransferDetails());
+    EXPECT_TRUE(inspector->isShown);
+    EXPECT_FALSE(inspector->transferDetailsViewController()->isHidden());
+    EXPECT_EQ(Defaults::standard().string(QStringLiteral("InspectorMode")), QStringLiteral("transfers"));
+    browser.validateCommand(details);
+    EXPECT_EQ(details.title, QStringLiteral("Hide Transfer Details"));
+    browser.performCommand(command("toggleTransferDetails"));
+    EXPECT_EQ(inspector->mode(), InspectorPanelViewController::Mode::info);
+    EXPECT_TRUE(inspector->transferDetailsViewController()->isHidden());
+}
+
+TEST_F(BrowserSplitTest, TheInspectorOpensInItsStoredMode)
+{
+    using Mode = InspectorPanelViewController::Mode;
+    for (const auto& [stored, mode] :
+         {std::pair{"transfers", Mode::transfers}, std::pair{"spaceMap", Mode::spaceMap},
+          std::pair{"Transfers", Mode::info}, std::pair{"", Mode::info}}) {
+        Defaults::standard().setString(QStringLiteral("InspectorMode"), QString::fromLatin1(stored));
+        InspectorPanelViewController inspector;
+        EXPECT_EQ(inspector.mode(), mode) << stored;
+        EXPECT_EQ(inspector.transferDetailsViewController()->isHidden(), mode != Mode::transfers) << stored;
+    }
 }
 
 TEST_F(BrowserSplitTest, AnEmptySidebarTakesNoRoom)
