@@ -17,6 +17,7 @@
 #include "PaneFileCommands.h"
 #include "PaneFileViews.h"
 #include "PaneLinkCommands.h"
+#include "PaneMenuQueries.h"
 #include "PaneOpenWithCommands.h"
 #include "PaneTagCommands.h"
 #include "PaneTemplateCommands.h"
@@ -81,6 +82,8 @@ PaneCommandBridge::PaneCommandBridge(PaneController& controller, ViewAccess acce
         menuServices.makeChecksumMenu = [this](const QList<FileItem>&) {
             return m_checksumCommands->makeChecksumMenu().release();
         };
+    if (!menuServices.isServerPane)
+        menuServices.isServerPane = [this] { return PaneMenuQueries::isServer(*provider()); };
     if (!menuServices.hasCloudItems)
         menuServices.hasCloudItems = [this] { return !m_menuCommands->cloudItems().isEmpty(); };
     menuServices.registeredEntries = [this] { return registeredMenuEntries(); };

@@ -27,6 +27,12 @@ QString quoted(const QString& name)
     return QStringLiteral("“") + name + QStringLiteral("”");
 }
 
+PaneContextMenu::MainMenuSubmenus& mainMenuSubmenus()
+{
+    static PaneContextMenu::MainMenuSubmenus submenus;
+    return submenus;
+}
+
 } // namespace
 
 ContextMenuEntry ContextMenuEntry::command(const QString& title, const QString& id, QVariant represented)
@@ -52,12 +58,24 @@ ContextMenuEntry ContextMenuEntry::widget(std::function<QWidget*()> make)
 PaneContextMenu::PaneContextMenu(PaneCommandHost& host, Services services, QObject* parent)
     : QObject(parent), m_host(host), m_services(std::move(services)), m_menu(new QMenu)
 {
+    const auto& shared = mainMenuSubmenus();
+    if (!m_services.makeChangeCaseMenu)
+        m_services.makeChangeCaseMenu = shared.makeChangeCaseMenu;
+    if (!m_services.makeCompressMenu)
+        m_services.makeCompressMenu = shared.makeCompressMenu;
+    if (!m_services.makeGitMenu)
+        m_services.makeGitMenu = shared.makeGitMenu;
     CommandRouter::shared().attachMenu(m_menu);
 }
 
 PaneContextMenu::~PaneContextMenu()
 {
     delete m_menu;
+}
+
+void PaneContextMenu::installMainMenuSubmenus(MainMenuSubmenus submenus)
+{
+    mainMenuSubmenus() = std::move(submenus);
 }
 
 bool PaneContextMenu::ask(const std::function<bool()>& service)

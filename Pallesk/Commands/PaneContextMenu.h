@@ -80,6 +80,16 @@ public:
         std::function<QList<ContextMenuEntry>()> registeredEntries;
     };
 
+    // The main menu's builders of the submenus the item and folder menus share with it (Change Case,
+    // Compress As, Git). The menu bar's layer installs them at launch; a menu made afterwards takes those
+    // its services leave empty.
+    struct MainMenuSubmenus {
+        std::function<QMenu*()> makeChangeCaseMenu;
+        std::function<QMenu*()> makeCompressMenu;
+        std::function<QMenu*()> makeGitMenu;
+    };
+    static void installMainMenuSubmenus(MainMenuSubmenus submenus);
+
     explicit PaneContextMenu(PaneCommandHost& host, Services services = {}, QObject* parent = nullptr);
     ~PaneContextMenu() override;
 

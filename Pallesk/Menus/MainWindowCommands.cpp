@@ -10,6 +10,7 @@
 #include "MainThread.h"
 #include "MainToolbarController.h"
 #include "MainWindowController.h"
+#include "PaneContextMenu.h"
 #include "TransfersViewController.h"
 
 #include <QMainWindow>
@@ -134,6 +135,9 @@ MainToolbarController* installMenuBarAndToolbar(QMainWindow* window, QToolBar* t
 void installWindowMenus()
 {
     MainWindowController::setMenusInstaller(&installMenuBarAndToolbar);
+    PaneContextMenu::installMainMenuSubmenus({[] { return makeChangeCaseMenu(); },
+                                              [] { return makeCompressMenu(); },
+                                              [] { return makeGitMenu(); }});
 }
 
 } // namespace Pallesk

@@ -16,6 +16,7 @@
 #include "PaneFileCommands.h"
 #include "PaneViewController.h"
 #include "RecentFolderStore.h"
+#include "ServerModules.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -187,4 +188,27 @@ TEST_F(PaneCommandBridgeTest, RegisteredCommandSetsServeThePanesOfTheirScheme)
     ASSERT_GE(actions.size(), 2);
     EXPECT_TRUE(actions.at(actions.size() - 2)->isSeparator());
     EXPECT_EQ(actions.last()->text(), "Greet");
+}
+
+TEST_F(PaneCommandBridgeTest, TheFolderMenuOffersUploadOnServerPanesOnly)
+{
+    ServerModules::add({QStringLiteral("sftp"), ServerKind::sftp, {}});
+    const auto folderMenuTitles = [](BridgedPane& pane) {
+        pane.bridge->contextMenu().rebuild(nullptr, -1);
+        QStringList titles;
+        for (auto* action : pane.bridge->contextMenu().menu()->actions())
+            titles << action->text();
+        return titles;
+    };
+    auto server = makeServerLikeProvider();
+    BridgedPane serverPane(server, folder.path(), defaults, viewOptions, recentFolders, transfers.queue());
+    BridgedPane localPane(local, folder.path(), defaults, viewOptions, recentFolders, transfers.queue());
+    ASSERT_TRUE(serverPane.waitForRows(0));
+    ASSERT_TRUE(localPane.waitForRows(0));
+
+    const auto onServer = folderMenuTitles(serverPane);
+    ServerModules::remove(QStringLiteral("sftp"));
+    ASSERT_TRUE(onServer.contains("Move Items Here"));
+    EXPECT_EQ(onServer.value(onServer.indexOf("Move Items Here") + 1), "Upload…");
+    EXPECT_FALSE(folderMenuTitles(localPane).contains("Upload…"));
 }

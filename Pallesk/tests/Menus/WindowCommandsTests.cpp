@@ -6,6 +6,7 @@
 #include "FakeTerminals.h"
 #include "FileListModel.h"
 #include "FileUndo.h"
+#include "MainMenu.h"
 #include "MainToolbarController.h"
 #include "NavigationIntent.h"
 #include "PaneTerminal.h"
@@ -15,6 +16,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QFile>
 #include <QFontMetrics>
 #include <QLineEdit>
@@ -393,4 +395,41 @@ TEST(WindowCommandsTest, AtEightHundredBySixHundredTheSearchFieldStaysInTheToolb
     scene.window->resize(1180, 720);
     Testing::settle(10);
     EXPECT_EQ(field->width(), MainToolbarController::filterFieldWidth);
+}
+
+TEST(WindowCommandsTest, TheItemMenusCaseAndArchiveSubmenusAreTheMainMenus)
+{
+    WindowScene scene;
+    auto& pane = scene.leftPane();
+    pane.focusCurrentFileView();
+    auto* view = qobject_cast<QAbstractItemView*>(pane.currentFileView());
+    ASSERT_TRUE(view);
+    const auto row = view->visualRect(view->model()->index(pane.controller().selectedRows().value(0), 0));
+    QContextMenuEvent click(QContextMenuEvent::Mouse, row.center(), view->viewport()->mapToGlobal(row.center()));
+    QApplication::sendEvent(view->viewport(), &click);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_TRUE(menu) << "the right-click opens the pane's menu";
+
+    const auto submenuTitles = [](QMenu* parent, const QString& title) {
+        QStringList titles;
+        for (auto* action : parent->actions()) {
+            if (action->menu() && action->text() == title) {
+                for (auto* item : action->menu()->actions())
+                    titles << item->text();
+            }
+        }
+        return titles;
+    };
+    for (const auto& [title, builder] :
+         {std::pair{QStringLiteral("Change Case"), &makeChangeCaseMenu},
+          std::pair{QStringLiteral("Compress As"), &makeCompressMenu}}) {
+        SCOPED_TRACE(title.toStdString());
+        std::unique_ptr<QMenu> mainMenu(builder(nullptr));
+        QStringList expected;
+        for (auto* item : mainMenu->actions())
+            expected << item->text();
+        EXPECT_FALSE(expected.isEmpty());
+        EXPECT_EQ(submenuTitles(menu, title), expected);
+    }
+    menu->close();
 }
