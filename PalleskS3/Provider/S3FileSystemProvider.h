@@ -121,6 +121,11 @@ public:
     [[nodiscard]] QList<ObjectEntry> listAllObjects(const QString& bucket, const QString& prefix);
     // One DeleteObjects request for at most 1000 objects.
     void deleteObjects(const QList<ObjectVersion>& objects, const QString& bucket);
+    // The objects in DeleteObjects batches of 1000, in list order, several batches in flight at once
+    // (S3Limits::deletesInFlight). Cancellation is checked before each batch; the first failure in list
+    // order is thrown once the batches in flight have settled, and no later batch is sent. Accepted batches
+    // stay deleted.
+    void deleteInBatches(const QList<ObjectVersion>& objects, const QString& bucket);
     void deleteBucket(const QString& bucket);
     void deleteObjectOrFolder(const FileItem& item, const QString& bucket, const QString& key);
     [[nodiscard]] QList<ObjectVersion> allObjectVersions(const QString& bucket);
@@ -146,6 +151,8 @@ private:
     [[nodiscard]] FileWriterPtr writerFor(const QString& path, std::optional<qint64> expectedSize);
     void copyWithoutMapping(const QString& sourcePath, const QString& destinationPath,
                             const CopyProgressCallback& progress);
+    static void sendDeleteObjects(S3Client& client, const QList<ObjectVersion>& objects,
+                                  const QString& bucket);
     void sendCopyObject(const QString& sourceBucket, const QString& sourceKey,
                         const std::optional<QString>& versionID, const QString& destinationBucket,
                         const QString& destinationKey);

@@ -176,6 +176,32 @@ TEST_F(S3StandIn, DeletingABucketRemovesEveryVersionAndDeleteMarkerFirst)
     EXPECT_GT(log.indexOf("DELETE /versioned "), log.indexOf("POST /versioned?delete="));
 }
 
+TEST_F(S3StandIn, FolderDeletionKeepsBatchesInFlightAndReportsTheFirstFailedKey)
+{
+    const auto provider = connect(QStringLiteral("batches"));
+    provider->deleteItem("/batches/many");
+    QStringList sizes;
+    for (const QString& line : requestsFor("DELETE-BATCH objects="))
+        sizes.append(line.section("DELETE-BATCH ", 1));
+    sizes.sort();
+    EXPECT_EQ(sizes, (QStringList{"objects=1000 first=many/0000", "objects=1000 first=many/1000",
+                                  "objects=500 first=many/2000"}));
+
+    // One batch at a time stops before the third; with several in flight the third is already out.
+    for (const int inFlight : {1, 4}) {
+        SCOPED_TRACE(inFlight);
+        S3Limits limits;
+        limits.deletesInFlight = inFlight;
+        const auto limited = connect(QStringLiteral("batches"), limits);
+        const qsizetype before = requestsFor("first=failing/").size();
+        const auto error = s3ErrorOf([&] { limited->deleteItem("/batches/failing"); });
+        EXPECT_EQ(error.code(), "AccessDenied");
+        EXPECT_EQ(error.message(), "failing/1500: Access Denied");
+        EXPECT_EQ(error.statusCode(), 200);
+        EXPECT_EQ(requestsFor("first=failing/").size() - before, inFlight == 1 ? 2 : 3);
+    }
+}
+
 TEST_F(S3StandIn, AWrongSecretIsRefusedAsInvalidCredentials)
 {
     const auto error = s3ErrorOf([] {

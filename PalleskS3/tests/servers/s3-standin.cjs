@@ -12,6 +12,8 @@
 //   objects/changing.bin                   HEAD names the ETag of an older object than GET sends
 //   objects/upload.bin                     multipart uploads (UploadId UPLOAD-1), aborts logged
 //   versioned                              ListObjectVersions in two pages; batch deletes and DELETE logged
+//   batches/many/, batches/failing/        2500 keys each, listed 1000 to a page; a batch delete logs
+//                                          "objects=N" and reports failing/1500 as AccessDenied
 const http = require("node:http");
 const fs = require("node:fs");
 const path = require("node:path");
@@ -118,6 +120,36 @@ function objectAnswer(request, response, url, name, body) {
     return true;
 }
 
+const batchKeys = (folder) => Array.from({ length: 2500 }, (_, i) => `${folder}/${String(i).padStart(4, "0")}`);
+
+function batchesAnswer(request, response, url, body) {
+    if (request.method === "GET" && url.searchParams.get("list-type") === "2") {
+        const prefix = url.searchParams.get("prefix") || "";
+        const keys = ["many/", "failing/"].includes(prefix) ? batchKeys(prefix.slice(0, -1)) : [];
+        const start = Number(url.searchParams.get("continuation-token") || 0);
+        const end = Math.min(start + Number(url.searchParams.get("max-keys") || 1000), keys.length);
+        const contents = keys.slice(start, end).map((key) => `<Contents><Key>${key}</Key><Size>0</Size></Contents>`);
+        const more = end < keys.length ? `<IsTruncated>true</IsTruncated><NextContinuationToken>${end}</NextContinuationToken>`
+                                       : "<IsTruncated>false</IsTruncated>";
+        xml(response, 200, `<ListBucketResult><Name>batches</Name>${more}${contents.join("")}</ListBucketResult>`);
+        return true;
+    }
+    if (request.method === "HEAD") {
+        response.writeHead(404);
+        response.end();
+        return true;
+    }
+    if (request.method === "POST" && url.search === "?delete=") {
+        const keys = [...body.toString("utf8").matchAll(/<Key>([^<]*)<\/Key>/g)].map((m) => m[1]);
+        log(`DELETE-BATCH objects=${keys.length} first=${keys[0]}`);
+        const failed = keys.includes("failing/1500")
+            ? "<Error><Key>failing/1500</Key><Code>AccessDenied</Code><Message>Access Denied</Message></Error>" : "";
+        xml(response, 200, `<DeleteResult>${failed}</DeleteResult>`);
+        return true;
+    }
+    return false;
+}
+
 async function answer(request, response, url, auth, body) {
     const parts = url.pathname.split("/").slice(1);
     const bucket = decodeURIComponent(parts[0] || "");
@@ -163,6 +195,8 @@ async function answer(request, response, url, auth, body) {
         }
         return true;
     }
+    if (bucket === "batches")
+        return batchesAnswer(request, response, url, body);
     if (bucket === "objects") {
         if (key === "upload.bin") {
             if (request.method === "POST" && query === "?uploads=") {
