@@ -71,18 +71,6 @@ template <class Work> auto mappedFor(const QString& path, Work&& work)
     }
 }
 
-// Whether a key (a prefix keeps its one trailing "/") stands for a path of its own: no empty, ".", ".." or
-// NUL-holding segment, so that it round-trips through the path model and no row can stand for its parent.
-bool isRoundTrippingKey(QString key)
-{
-    if (key.endsWith(u'/'))
-        key.chop(1);
-    if (key.isEmpty())
-        return false;
-    const QStringList segments = key.split(u'/');
-    return std::all_of(segments.begin(), segments.end(), FileNaming::isUsableListedName);
-}
-
 FileItem folderItem(const QString& path, const QString& name, bool hidden)
 {
     FileItem item;
@@ -124,6 +112,18 @@ void refuseRepeatedMarker(QSet<QString>& seen, const QString& marker, int status
 } // namespace
 
 // MARK: Record and paths
+
+const QString S3FileSystemProvider::uploadPagePrefix = QStringLiteral(".pallesk/upload-pages/");
+
+bool S3FileSystemProvider::isRoundTrippingKey(QString key)
+{
+    if (key.endsWith(u'/'))
+        key.chop(1);
+    if (key.isEmpty())
+        return false;
+    const QStringList segments = key.split(u'/');
+    return std::all_of(segments.begin(), segments.end(), FileNaming::isUsableListedName);
+}
 
 S3FileSystemProvider::S3FileSystemProvider(QString id, QString displayName, std::shared_ptr<S3Client> client,
                                            std::optional<QString> pinnedBucket, QString newBucketRegion,
