@@ -7,6 +7,7 @@
 #include "TemporaryFolder.h"
 #include "TestServer.h"
 
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -80,9 +81,14 @@ QJsonObject pageConfiguration(const QByteArray& page)
 }
 
 // What the page shows in headless Chromium after choosing the files.
-QJsonObject openInBrowser(const QUrl& link, const QStringList& files)
+QJsonObject openInBrowser(const QUrl& link, const QStringList& files, const QString& screenshot)
 {
     QProcess process;
+    // The final page as an artefact for a look; nothing checks the picture.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    QDir().mkpath(PALLESK_TEST_ARTIFACTS);
+    environment.insert("PALLESK_PAGE_SCREENSHOT", PALLESK_TEST_ARTIFACTS "/" + screenshot);
+    process.setProcessEnvironment(environment);
     process.start("node", QStringList{PALLESK_S3_TEST_TOOLS "/upload-page-browser.cjs",
                                       QString::fromUtf8(link.toEncoded())} +
                               files);
@@ -172,7 +178,7 @@ TEST(S3rverUploadPages, ChromiumUploadsThroughThePageAndAnExpiredPageTakesNothin
     const auto link = provider->createUploadPage("/pages/request", message, 3600);
     const TemporaryFolder folder;
     const QStringList files{folder.write("first.txt", "one"), folder.write("second.pdf", "two two")};
-    const QJsonObject shown = openInBrowser(link.url, files);
+    const QJsonObject shown = openInBrowser(link.url, files, "upload-page.png");
     EXPECT_EQ(shown["title"].toString(), QStringLiteral("Upload Files to “request”"));
     EXPECT_EQ(shown["message"].toString(), message);
     EXPECT_FALSE(shown["messageHidden"].toBool());
@@ -195,7 +201,8 @@ TEST(S3rverUploadPages, ChromiumUploadsThroughThePageAndAnExpiredPageTakesNothin
         return calls++ == 0 ? now.addSecs(-120) : now;
     });
     const auto expired = provider->createUploadPage("/pages/late", std::nullopt, 60);
-    const QJsonObject late = openInBrowser(expired.url, {folder.write("late.txt", "late")});
+    const QJsonObject late =
+        openInBrowser(expired.url, {folder.write("late.txt", "late")}, "upload-page-expired.png");
     EXPECT_TRUE(late["note"].toString().startsWith("This link expired on "))
         << late["note"].toString().toStdString();
     EXPECT_TRUE(late["note"].toString().endsWith(". Ask for a new one."));
