@@ -1,12 +1,14 @@
 // The S3 provider against rclone on the same s3rver (started here through the test launcher): a 1 GiB upload
 // (multipart) and download through the transfer engine, a listing of 100,000 keys in one folder and the
-// deletion of 10,000 keys. rclone runs with fixed flags (16 MiB chunks from 16 MiB on, upload concurrency 4,
-// path style), so like is compared with like. Prints "CASE: ours=S peer=S ratio=R" per case, best of three,
-// then the peak RSS. PALLESK_S3_BENCH_BYTES, _LIST and _DELETE scale the cases down for a check.
+// deletion of a folder of 10,000 objects (checked gone on both sides). rclone runs with fixed flags (16 MiB
+// chunks from 16 MiB on, upload concurrency 4, path style), so like is compared with like. Prints
+// "CASE: ours=S peer=S ratio=R" per case, best of three, then the peak RSS. PALLESK_S3_BENCH_BYTES, _LIST
+// and _DELETE scale the cases down for a check.
 #include "BenchmarkSupport.h"
 #include "CancellationToken.h"
 #include "Error.h"
 #include "LocalFileSystemProvider.h"
+#include "S3Client.h"
 #include "S3FileSystemProvider.h"
 #include "TestServer.h"
 #include "TransferEngine.h"
@@ -78,6 +80,7 @@ qint64 setting(const char* name, qint64 standard)
     return ok && value > 0 ? value : standard;
 }
 
+// count folder markers below the folder ("folder/kN/"), eight requests at a time.
 void makeKeys(S3FileSystemProvider& s3, const QString& bucket, const QString& folder, qint64 count)
 {
     std::vector<std::thread> workers;
@@ -89,6 +92,37 @@ void makeKeys(S3FileSystemProvider& s3, const QString& bucket, const QString& fo
     }
     for (auto& thread : workers)
         thread.join();
+}
+
+// count empty objects below the folder, a hundred to a sub-folder ("folder/dN/kM"), eight requests at a time.
+// Objects, since rclone's delete removes files and passes over folder markers; sub-folders, since s3rver
+// reads the whole folder of a key after removing it, which in one flat folder of 10,000 keys costs far more
+// than either client does.
+void makeObjects(S3FileSystemProvider& s3, const QString& bucket, const QString& folder, qint64 count)
+{
+    std::vector<std::thread> workers;
+    for (int worker = 0; worker < 8; ++worker) {
+        workers.emplace_back([&, worker] {
+            for (qint64 i = worker; i < count; i += 8) {
+                S3Request request;
+                request.method = "PUT";
+                request.bucket = bucket;
+                request.key = folder + QStringLiteral("/d%1/k%2").arg(i / 100).arg(i);
+                request.body = QByteArray();
+                (void)s3.client()->request(request);
+            }
+        });
+    }
+    for (auto& thread : workers)
+        thread.join();
+}
+
+// A deletion that left keys behind measured less than the case asks.
+void requireEmpty(S3FileSystemProvider& s3, const QString& bucket, const QString& folder, const char* side)
+{
+    const qsizetype left = s3.listAllObjects(bucket, folder + u'/').size();
+    if (left != 0)
+        throw GenericError(QStringLiteral("%1 left %2 keys of the deleted folder").arg(side).arg(left));
 }
 
 } // namespace
@@ -144,8 +178,8 @@ int main(int argc, char** argv)
         double deleteOurs = 1e100;
         double deletePeer = 1e100;
         for (int round = 0; round < 3; ++round) {
-            makeKeys(*s3, QStringLiteral("bench"), QStringLiteral("ours"), deleted);
-            makeKeys(*s3, QStringLiteral("bench"), QStringLiteral("peer"), deleted);
+            makeObjects(*s3, QStringLiteral("bench"), QStringLiteral("ours"), deleted);
+            makeObjects(*s3, QStringLiteral("bench"), QStringLiteral("peer"), deleted);
             QElapsedTimer timer;
             timer.start();
             s3->deleteItem(QStringLiteral("/bench/ours"));
@@ -153,6 +187,8 @@ int main(int argc, char** argv)
             timer.restart();
             rclone(port, {"delete", "bench:bench/peer"});
             deletePeer = std::min(deletePeer, double(timer.nsecsElapsed()) / 1e9);
+            requireEmpty(*s3, QStringLiteral("bench"), QStringLiteral("ours"), "ours");
+            requireEmpty(*s3, QStringLiteral("bench"), QStringLiteral("peer"), "rclone");
         }
         Benchmarks::reportCase("delete_10k", deleteOurs, deletePeer);
 

@@ -51,6 +51,10 @@ public:
 
     [[nodiscard]] const QString& defaultRegion() const { return m_defaultRegion; }
     [[nodiscard]] const std::optional<QUrl>& endpoint() const { return m_endpoint; }
+    [[nodiscard]] const std::shared_ptr<AWSCredentialProvider>& credentialProvider() const
+    {
+        return m_credentialProvider;
+    }
 
     // One signed request, no status check and no retry. Transport errors (HttpError) pass through.
     [[nodiscard]] S3Response send(const S3Request& request);

@@ -10,6 +10,7 @@
 #include "HttpError.h"
 #include "HttpSession.h"
 #include "ProviderPath.h"
+#include "S3BackgroundTask.h"
 #include "S3Client.h"
 #include "S3Dates.h"
 #include "S3Error.h"
@@ -20,6 +21,8 @@
 #include <QCryptographicHash>
 #include <QMimeDatabase>
 #include <QSet>
+
+#include <deque>
 
 namespace Pallesk {
 
@@ -68,18 +71,6 @@ template <class Work> auto mappedFor(const QString& path, Work&& work)
     }
 }
 
-// Whether a key (a prefix keeps its one trailing "/") stands for a path of its own: no empty, ".", ".." or
-// NUL-holding segment, so that it round-trips through the path model and no row can stand for its parent.
-bool isRoundTrippingKey(QString key)
-{
-    if (key.endsWith(u'/'))
-        key.chop(1);
-    if (key.isEmpty())
-        return false;
-    const QStringList segments = key.split(u'/');
-    return std::all_of(segments.begin(), segments.end(), FileNaming::isUsableListedName);
-}
-
 FileItem folderItem(const QString& path, const QString& name, bool hidden)
 {
     FileItem item;
@@ -121,6 +112,18 @@ void refuseRepeatedMarker(QSet<QString>& seen, const QString& marker, int status
 } // namespace
 
 // MARK: Record and paths
+
+const QString S3FileSystemProvider::uploadPagePrefix = QStringLiteral(".pallesk/upload-pages/");
+
+bool S3FileSystemProvider::isRoundTrippingKey(QString key)
+{
+    if (key.endsWith(u'/'))
+        key.chop(1);
+    if (key.isEmpty())
+        return false;
+    const QStringList segments = key.split(u'/');
+    return std::all_of(segments.begin(), segments.end(), FileNaming::isUsableListedName);
+}
 
 S3FileSystemProvider::S3FileSystemProvider(QString id, QString displayName, std::shared_ptr<S3Client> client,
                                            std::optional<QString> pinnedBucket, QString newBucketRegion,
@@ -812,10 +815,42 @@ void S3FileSystemProvider::deleteObjectOrFolder(const FileItem& item, const QStr
     QList<ObjectVersion> objects;
     for (const ObjectEntry& entry : listAllObjects(bucket, key + u'/'))
         objects.append({entry.key, std::nullopt});
+    deleteInBatches(objects, bucket);
+}
+
+void S3FileSystemProvider::deleteInBatches(const QList<ObjectVersion>& objects, const QString& bucket)
+{
+    const std::size_t mostInFlight = std::size_t(qMax(1, m_limits.deletesInFlight));
+    std::deque<std::unique_ptr<S3BackgroundTask<bool>>> inFlight;
+    std::exception_ptr firstFailure;
+    // Waits for the oldest batch; a failure is kept, and the earliest in list order is the one reported.
+    const auto settleOldest = [&] {
+        const auto oldest = std::move(inFlight.front());
+        inFlight.pop_front();
+        try {
+            (void)oldest->wait();
+        } catch (const CancellationError&) {
+            throw;
+        } catch (...) {
+            if (!firstFailure)
+                firstFailure = std::current_exception();
+        }
+    };
     for (const auto& batch : batches(objects)) {
+        if (inFlight.size() >= mostInFlight)
+            settleOldest();
+        if (firstFailure)
+            break;
         checkCancelled();
-        deleteObjects(batch, bucket);
+        inFlight.push_back(std::make_unique<S3BackgroundTask<bool>>([client = m_client, batch, bucket] {
+            sendDeleteObjects(*client, batch, bucket);
+            return true;
+        }));
     }
+    while (!inFlight.empty())
+        settleOldest();
+    if (firstFailure)
+        std::rethrow_exception(firstFailure);
 }
 
 QList<S3FileSystemProvider::ObjectEntry> S3FileSystemProvider::listAllObjects(const QString& bucket,
@@ -836,6 +871,12 @@ QList<S3FileSystemProvider::ObjectEntry> S3FileSystemProvider::listAllObjects(co
 
 void S3FileSystemProvider::deleteObjects(const QList<ObjectVersion>& objects, const QString& bucket)
 {
+    sendDeleteObjects(*m_client, objects, bucket);
+}
+
+void S3FileSystemProvider::sendDeleteObjects(S3Client& client, const QList<ObjectVersion>& objects,
+                                             const QString& bucket)
+{
     if (objects.isEmpty())
         return;
     QString document = QStringLiteral("<Delete><Quiet>true</Quiet>");
@@ -850,7 +891,7 @@ void S3FileSystemProvider::deleteObjects(const QList<ObjectVersion>& objects, co
     request.addHeader("Content-MD5", QCryptographicHash::hash(body, QCryptographicHash::Md5).toBase64());
     request.addHeader("Content-Type", "application/xml");
     request.body = body;
-    const S3Response response = m_client->request(request);
+    const S3Response response = client.request(request);
     const auto root = S3XMLElement::parse(response.body);
     if (!root)
         return;
@@ -868,10 +909,7 @@ void S3FileSystemProvider::deleteObjects(const QList<ObjectVersion>& objects, co
 
 void S3FileSystemProvider::deleteBucket(const QString& bucket)
 {
-    for (const auto& batch : batches(allObjectVersions(bucket))) {
-        checkCancelled();
-        deleteObjects(batch, bucket);
-    }
+    deleteInBatches(allObjectVersions(bucket), bucket);
     S3Request request;
     request.method = "DELETE";
     request.bucket = bucket;

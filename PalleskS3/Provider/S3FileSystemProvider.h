@@ -1,13 +1,17 @@
 #pragma once
 
+#include "AWSCredentials.h"
 #include "FileSystemProvider.h"
+#include "S3DeletedItem.h"
 #include "S3Destination.h"
 #include "S3FileVersion.h"
 #include "S3Limits.h"
 
 #include <QDateTime>
 #include <QStringList>
+#include <QUrl>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -50,6 +54,24 @@ public:
         std::optional<QString> name;
         QString key;
     };
+    // A presigned address and the moment it stops working.
+    struct SignedLink {
+        QUrl url;
+        QDateTime expiresAt;
+    };
+    // One key whose newest entries are delete markers with a real version behind them; the markers newest
+    // first.
+    struct DeletedFile {
+        QString key;
+        QList<VersionEntry> markers;
+    };
+    // The current date in UTC; tests set their own.
+    using Clock = std::function<QDateTime()>;
+
+    // The longest validity of a download link or an upload page, in seconds.
+    static constexpr qint64 maximumLinkLifetime = 604800;
+    // Where upload pages are stored in a bucket.
+    static const QString uploadPagePrefix;
 
     // What connect() needs beyond the saved server.
     struct ConnectOptions {
@@ -72,6 +94,9 @@ public:
     [[nodiscard]] static Bucket bucketAndKey(const QString& path);
     [[nodiscard]] static QString providerPath(const QString& bucket, const QString& key);
     [[nodiscard]] static QString itemName(const QString& keyOrPath);
+    // Whether a key (a prefix keeps its one trailing "/") stands for a path of its own: no empty, ".", ".."
+    // or NUL-holding segment, so that it round-trips through the path model and no row stands for its parent.
+    [[nodiscard]] static bool isRoundTrippingKey(QString key);
     // 403 and 404 request failures as permissionDenied and notFound for the path; everything else unchanged.
     [[nodiscard]] static std::exception_ptr providerError(std::exception_ptr error, const QString& path);
 
@@ -121,12 +146,53 @@ public:
     [[nodiscard]] QList<ObjectEntry> listAllObjects(const QString& bucket, const QString& prefix);
     // One DeleteObjects request for at most 1000 objects.
     void deleteObjects(const QList<ObjectVersion>& objects, const QString& bucket);
+    // The objects in DeleteObjects batches of 1000, in list order, several batches in flight at once
+    // (S3Limits::deletesInFlight). Cancellation is checked before each batch; the first failure in list
+    // order is thrown once the batches in flight have settled, and no later batch is sent. Accepted batches
+    // stay deleted.
+    void deleteInBatches(const QList<ObjectVersion>& objects, const QString& bucket);
     void deleteBucket(const QString& bucket);
     void deleteObjectOrFolder(const FileItem& item, const QString& bucket, const QString& key);
     [[nodiscard]] QList<ObjectVersion> allObjectVersions(const QString& bucket);
     // Every version and delete marker under the prefix, or none when the service lists no versions.
     [[nodiscard]] std::optional<VersionListing> listVersions(const QString& bucket, const QString& prefix,
                                                              const std::optional<QString>& delimiter);
+
+    // The object's plain web address (no signature), or none for the root, a bucket, or when no address can
+    // be formed.
+    [[nodiscard]] std::optional<QUrl> webURL(const QString& path) const;
+    // A presigned GET of the key at the path, valid for the seconds asked, at most maximumLinkLifetime, at
+    // most until the keys expire, and at least one second. Throws S3Error::linkNeedsAFile for the root or a
+    // bucket, and the credential sources' errors.
+    [[nodiscard]] SignedLink downloadLink(const QString& path, qint64 validitySeconds);
+
+    // Whether the bucket of the path keeps versions ("Enabled" or "Suspended"); any failure reads as false.
+    [[nodiscard]] bool isVersioningEnabled(const QString& path);
+    // The versions and delete markers of the file at the path, newest first; none on a service without
+    // version listings.
+    [[nodiscard]] QList<S3FileVersion> versions(const QString& path);
+    // Copies the version onto its own key, so that it becomes the latest; delete markers are refused.
+    void restoreVersion(const S3FileVersion& version, const QString& path);
+
+    // The deleted sub-folders, then the deleted files, directly inside the folder.
+    [[nodiscard]] QList<S3DeletedItem> deletedItems(const QString& folderPath);
+    // Removes the leading delete markers of each item (of every file below a folder), in slices of 1000,
+    // one after another. The first failure ends it; slices already removed stay removed.
+    void restoreDeletedItems(const QList<S3DeletedItem>& items);
+    // The keys among the entries (in listing order) that were deleted and can come back, each with the
+    // leading run of delete markers to remove; keys ending in "/" are never deleted files.
+    [[nodiscard]] static QList<DeletedFile> deletedFileMarkers(const QList<VersionEntry>& entries);
+
+    // Stores an upload page for the folder under uploadPagePrefix and returns a presigned link to it, valid
+    // until the earlier of the page's and the link's expiry. Pages of the bucket whose expiry has passed are
+    // removed first. Throws S3Error::uploadRequestNeedsAFolder, S3Error::uploadRequestsUnsupported (R2), the
+    // credential sources' errors and the page's storing failure.
+    [[nodiscard]] SignedLink createUploadPage(const QString& folderPath,
+                                              const std::optional<QString>& message, qint64 lifetimeSeconds);
+    // Deletes the bucket's upload pages whose names carry a past expiry; failures are ignored.
+    void removeExpiredUploadPages(const QString& bucket);
+
+    void setClock(Clock clock) { m_clock = std::move(clock); }
 
     void createBucket(const QString& bucket, const QString& path);
     void createFolderMarker(const QString& bucket, const QString& key);
@@ -143,9 +209,18 @@ public:
 
 private:
     [[nodiscard]] FileItem lookUp(const QString& path);
+    // The seconds asked, at most maximumLinkLifetime and the whole seconds the keys have left, at least one.
+    [[nodiscard]] static qint64 signedLifetime(qint64 requested, const AWSCredentials& keys,
+                                               const QDateTime& date);
+    [[nodiscard]] QDateTime now() const { return m_clock ? m_clock() : QDateTime::currentDateTimeUtc(); }
+    // A signed GET of the key, valid for the seconds asked within the limits, from the date given.
+    [[nodiscard]] SignedLink presignedGET(const QString& bucket, const QString& key, qint64 validitySeconds,
+                                          const QDateTime& date);
     [[nodiscard]] FileWriterPtr writerFor(const QString& path, std::optional<qint64> expectedSize);
     void copyWithoutMapping(const QString& sourcePath, const QString& destinationPath,
                             const CopyProgressCallback& progress);
+    static void sendDeleteObjects(S3Client& client, const QList<ObjectVersion>& objects,
+                                  const QString& bucket);
     void sendCopyObject(const QString& sourceBucket, const QString& sourceKey,
                         const std::optional<QString>& versionID, const QString& destinationBucket,
                         const QString& destinationKey);
@@ -163,6 +238,7 @@ private:
     std::optional<QString> m_pinnedBucket;
     QString m_newBucketRegion;
     S3Limits m_limits;
+    Clock m_clock;
 };
 
 } // namespace Pallesk

@@ -19,6 +19,8 @@ struct S3Limits {
     qint64 maximumObjectSize = 5 * 1024LL * 1024 * 1024 * 1024;
     // Ranged reads and part uploads in flight at once.
     int requestsInFlight = 4;
+    // DeleteObjects batches of one deletion in flight at once.
+    int deletesInFlight = 4;
 
     // The part size for an upload of the expected size: the part size, or larger so that the object fits in
     // the part count (rounded up to a MiB).

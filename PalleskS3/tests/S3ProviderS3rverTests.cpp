@@ -243,7 +243,10 @@ TEST(S3rverProvider, RenamingAFolderMovesEveryKeyAndMovesOntoThemselvesAreRefuse
 
 TEST(S3rverProvider, DeletionGoesInBatchesAndTakesWholeBuckets)
 {
-    const auto provider = connectToLoopback(s3rver->server().port());
+    // One batch at a time, so that the log's lines fall between the batches' answers.
+    S3Limits limits;
+    limits.deletesInFlight = 1;
+    const auto provider = connectToLoopback(s3rver->server().port(), std::nullopt, limits);
     const QString folder = caseFolder();
     const QString key = S3FileSystemProvider::bucketAndKey(folder).key;
     for (int i = 0; i < 2500; ++i)

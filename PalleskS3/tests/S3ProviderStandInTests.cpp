@@ -1,12 +1,18 @@
 // The S3 provider against the loopback S3 stand-in (tests/servers/s3-standin.sh): what s3rver can't show.
 #include "FileSystemProviderError.h"
+#include "HttpError.h"
 #include "S3Client.h"
 #include "S3Error.h"
 #include "S3ErrorCapture.h"
 #include "S3TestConnection.h"
+#include "TemporaryFolder.h"
 #include "TestServer.h"
 
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
@@ -56,7 +62,6 @@ QByteArray readAll(FileSystemProvider& provider, const QString& path)
         contents.append(*chunk);
     return contents;
 }
-
 
 } // namespace
 
@@ -174,6 +179,146 @@ TEST_F(S3StandIn, DeletingABucketRemovesEveryVersionAndDeleteMarkerFirst)
         EXPECT_TRUE(batches[0].contains(QString::fromLatin1(entry))) << entry;
     const QString log = logFile("requests.log");
     EXPECT_GT(log.indexOf("DELETE /versioned "), log.indexOf("POST /versioned?delete="));
+}
+
+TEST_F(S3StandIn, FolderDeletionKeepsBatchesInFlightAndReportsTheFirstFailedKey)
+{
+    const auto provider = connect(QStringLiteral("batches"));
+    provider->deleteItem("/batches/many");
+    QStringList sizes;
+    for (const QString& line : requestsFor("DELETE-BATCH objects="))
+        sizes.append(line.section("DELETE-BATCH ", 1));
+    sizes.sort();
+    EXPECT_EQ(sizes, (QStringList{"objects=1000 first=many/0000", "objects=1000 first=many/1000",
+                                  "objects=500 first=many/2000"}));
+
+    // One batch at a time stops before the third; with several in flight the third is already out.
+    for (const int inFlight : {1, 4}) {
+        SCOPED_TRACE(inFlight);
+        S3Limits limits;
+        limits.deletesInFlight = inFlight;
+        const auto limited = connect(QStringLiteral("batches"), limits);
+        const qsizetype before = requestsFor("first=failing/").size();
+        const auto error = s3ErrorOf([&] { limited->deleteItem("/batches/failing"); });
+        EXPECT_EQ(error.code(), "AccessDenied");
+        EXPECT_EQ(error.message(), "failing/1500: Access Denied");
+        EXPECT_EQ(error.statusCode(), 200);
+        EXPECT_EQ(requestsFor("first=failing/").size() - before, inFlight == 1 ? 2 : 3);
+    }
+}
+
+TEST_F(S3StandIn, VersionsOfOneFileAreListedAndRestoredOntoTheSameKey)
+{
+    const auto provider = connect();
+    EXPECT_TRUE(provider->isVersioningEnabled("/history/a.txt"));
+    EXPECT_TRUE(provider->isVersioningEnabled("/suspended"));
+    EXPECT_FALSE(provider->isVersioningEnabled("/objects/cold.txt"));
+    EXPECT_FALSE(provider->isVersioningEnabled("/"));
+
+    const QList<S3FileVersion> versions = provider->versions("/history/a.txt");
+    QStringList ids;
+    for (const S3FileVersion& version : versions)
+        ids.append(version.versionID);
+    EXPECT_EQ(ids, (QStringList{"v-a3", "v-a2", "v-a1"})) << "a.txt.bak is another file";
+    EXPECT_TRUE(versions[0].isLatest);
+    EXPECT_EQ(versions[2].sizeInBytes, 10);
+
+    provider->restoreVersion(versions[2], "/history/a.txt");
+    EXPECT_EQ(requestsFor("COPY source="), QStringList{"COPY source=/history/a.txt?versionId=v-a1 to=a.txt"});
+    EXPECT_EQ(provider->versions("/history/a.txt").size(), 4);
+}
+
+TEST_F(S3StandIn, DeletedItemsAreTheFolderDirectChildrenAndRestoringRemovesOnlyTheirLeadingMarkers)
+{
+    const auto provider = connect();
+    const QList<S3DeletedItem> deleted = provider->deletedItems("/history/docs");
+    const QDateTime newestMarker(QDate(2024, 5, 4), QTime(12, 0), QTimeZone::utc());
+    const QList<S3DeletedItem> expected{
+        {"/history/docs/old", "old", true, std::nullopt, std::nullopt},
+        {"/history/docs/gone.txt", "gone.txt", false, newestMarker, 7},
+    };
+    EXPECT_EQ(deleted, expected);
+    EXPECT_TRUE(provider->deletedItems("/").isEmpty());
+
+    provider->restoreDeletedItems(deleted);
+    QStringList slices;
+    for (const QString& line : requestsFor("RESTORE-SLICE"))
+        slices.append(line.section("RESTORE-SLICE ", 1));
+    // The folder's files at any depth; its folder marker key is never a deleted file.
+    EXPECT_EQ(slices, (QStringList{"count=2 ids=m-y2,m-x2", "count=2 ids=m-g4,m-g3"}));
+    EXPECT_TRUE(provider->deletedItems("/history/docs").isEmpty());
+    EXPECT_TRUE(provider->existingItem("/history/docs/old/deep/y.txt"));
+
+    // 2,300 deleted files below one folder go in slices of 1000, 1000 and 300.
+    provider->restoreDeletedItems({{"/history/big", "big", true, std::nullopt, std::nullopt}});
+    const QStringList big = requestsFor("ids=m-b");
+    ASSERT_EQ(big.size(), 3);
+    const QStringList counts{big[0].section(' ', 1, 1), big[1].section(' ', 1, 1), big[2].section(' ', 1, 1)};
+    EXPECT_EQ(counts, (QStringList{"count=1000", "count=1000", "count=300"}));
+    EXPECT_TRUE(big[0].contains("ids=m-b00000,m-b00001,"));
+    EXPECT_TRUE(big[2].endsWith(",m-b02299"));
+    EXPECT_FALSE(logFile("requests.log").contains(",v-b")) << "a real version was sent for deletion";
+}
+
+TEST_F(S3StandIn, TheUploadPagePolicyHoldsTheFormToItsFolderAndToAttachments)
+{
+    auto s3rver = TestServer::start("s3rver", {.environment = {"PALLESK_S3RVER_BUCKETS=pages"}});
+    const auto provider = connectToLoopback(s3rver->port());
+    const auto link = provider->createUploadPage("/pages/inbox", std::nullopt, 600);
+    QProcess fetch;
+    fetch.start("curl", {"-sS", QString::fromUtf8(link.url.toEncoded())});
+    ASSERT_TRUE(fetch.waitForFinished(60000));
+    const QString page = QString::fromUtf8(fetch.readAllStandardOutput());
+    const QString open = "<script type=\"application/json\" id=\"configuration\">";
+    const qsizetype start = page.indexOf(open) + open.size();
+    const QJsonObject configuration =
+        QJsonDocument::fromJson(page.mid(start, page.indexOf("</script>", start) - start).toUtf8()).object();
+    ASSERT_FALSE(configuration.isEmpty());
+
+    // The page's fields posted to the stand-in, which checks the policy as S3 does (same keys, same bucket).
+    const TemporaryFolder folder;
+    const QString file = folder.write("doc.html", "<b>hi</b>");
+    const auto post = [&](const QString& key, bool withDisposition) {
+        QStringList arguments{
+            "-sS",          "-o",
+            "/dev/null",    "--write-out",
+            "%{http_code}", "-X",
+            "POST",         QStringLiteral("http://127.0.0.1:%1/pages").arg(standIn->server().port())};
+        for (const QJsonValue& field : configuration["fields"].toArray()) {
+            if (withDisposition || field[0].toString() != "Content-Disposition")
+                arguments << "--form-string" << field[0].toString() + "=" + field[1].toString();
+        }
+        arguments << "--form-string"
+                  << "key=" + key << "--form-string"
+                  << "Content-Type=text/html"
+                  << "-F"
+                  << "file=@" + file;
+        QProcess curl;
+        curl.start("curl", arguments);
+        EXPECT_TRUE(curl.waitForFinished(60000));
+        return curl.readAllStandardOutput().toInt();
+    };
+    EXPECT_EQ(post("inbox/doc.html", true), 204);
+    EXPECT_EQ(post("inbox/plain.html", false), 403);
+    EXPECT_EQ(post("elsewhere/doc.html", true), 403);
+    EXPECT_EQ(requestsFor("POSTED "),
+              QStringList{"POSTED key=inbox/doc.html content-disposition=attachment"});
+}
+
+TEST(S3StandInStopped, AStandInGoneDuringARestoreLeavesTheAcceptedSliceDoneAndNothingElseTouched)
+{
+    auto server = TestServer::start(QStringLiteral(PALLESK_S3_TEST_SERVERS "/s3-standin.sh"),
+                                    {.environment = {"PALLESK_STANDIN_EXIT_AT_SLICE=2"}});
+    const auto provider = connectToLoopback(server->port());
+    EXPECT_THROW(provider->restoreDeletedItems({{"/history/big", "big", true, std::nullopt, std::nullopt}}),
+                 HttpError);
+    QFile log(server->filePath("requests.log"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QStringList slices = QString::fromUtf8(log.readAll()).split('\n').filter("RESTORE-SLICE");
+    ASSERT_EQ(slices.size(), 1);
+    EXPECT_TRUE(slices[0].contains("count=1000 ids=m-b00000,"));
+    EXPECT_TRUE(slices[0].endsWith(",m-b00999"));
+    EXPECT_FALSE(slices[0].contains(",v-b"));
 }
 
 TEST_F(S3StandIn, AWrongSecretIsRefusedAsInvalidCredentials)

@@ -12,6 +12,19 @@
 //   objects/changing.bin                   HEAD names the ETag of an older object than GET sends
 //   objects/upload.bin                     multipart uploads (UploadId UPLOAD-1), aborts logged
 //   versioned                              ListObjectVersions in two pages; batch deletes and DELETE logged
+//   batches/many/, batches/failing/        2500 keys each, listed 1000 to a page; a batch delete logs
+//                                          "objects=N" and reports failing/1500 as AccessDenied
+//   history                                a versioned bucket held in memory (see historyFixture):
+//                                          GetBucketVersioning "Enabled", HEAD of current objects,
+//                                          ListObjectVersions with prefix,
+//                                          delimiter and markers (1000 entries a page), ListObjectsV2 of the
+//                                          current objects, CopyObject with versionId (logged as
+//                                          "COPY source=…"), DeleteObjects with VersionId (logged as
+//                                          "RESTORE-SLICE count=N ids=…"); PALLESK_STANDIN_EXIT_AT_SLICE=N
+//                                          ends the stand-in when the Nth batch delete arrives
+//   suspended, objects                     GetBucketVersioning "Suspended", and never set
+//   POST /pages (a browser form)           checks the POST policy's signature, expiry and every condition
+//                                          as S3 does; 403 AccessDenied when one fails, else 204 ("POSTED …")
 const http = require("node:http");
 const fs = require("node:fs");
 const path = require("node:path");
@@ -118,6 +131,249 @@ function objectAnswer(request, response, url, name, body) {
     return true;
 }
 
+const batchKeys = (folder) => Array.from({ length: 2500 }, (_, i) => `${folder}/${String(i).padStart(4, "0")}`);
+
+function batchesAnswer(request, response, url, body) {
+    if (request.method === "GET" && url.searchParams.get("list-type") === "2") {
+        const prefix = url.searchParams.get("prefix") || "";
+        const keys = ["many/", "failing/"].includes(prefix) ? batchKeys(prefix.slice(0, -1)) : [];
+        const start = Number(url.searchParams.get("continuation-token") || 0);
+        const end = Math.min(start + Number(url.searchParams.get("max-keys") || 1000), keys.length);
+        const contents = keys.slice(start, end).map((key) => `<Contents><Key>${key}</Key><Size>0</Size></Contents>`);
+        const more = end < keys.length ? `<IsTruncated>true</IsTruncated><NextContinuationToken>${end}</NextContinuationToken>`
+                                       : "<IsTruncated>false</IsTruncated>";
+        xml(response, 200, `<ListBucketResult><Name>batches</Name>${more}${contents.join("")}</ListBucketResult>`);
+        return true;
+    }
+    if (request.method === "HEAD") {
+        response.writeHead(404);
+        response.end();
+        return true;
+    }
+    if (request.method === "POST" && url.search === "?delete=") {
+        const keys = [...body.toString("utf8").matchAll(/<Key>([^<]*)<\/Key>/g)].map((m) => m[1]);
+        log(`DELETE-BATCH objects=${keys.length} first=${keys[0]}`);
+        const failed = keys.includes("failing/1500")
+            ? "<Error><Key>failing/1500</Key><Code>AccessDenied</Code><Message>Access Denied</Message></Error>" : "";
+        xml(response, 200, `<DeleteResult>${failed}</DeleteResult>`);
+        return true;
+    }
+    return false;
+}
+
+// MARK: The versioned bucket
+
+function historyFixture() {
+    const entries = [];
+    const add = (key, id, marker, size, day) =>
+        entries.push({ key, id, marker, size, modified: `2024-05-${String(day).padStart(2, "0")}T12:00:00.000Z` });
+    add("a.txt", "v-a3", false, 30, 3); add("a.txt", "v-a2", false, 20, 2); add("a.txt", "v-a1", false, 10, 1);
+    add("a.txt.bak", "v-k1", false, 5, 1);
+    add("docs/alive.txt", "v-l1", false, 4, 1);
+    add("docs/current/kept.txt", "v-c1", false, 1, 1);
+    add("docs/current/removed.txt", "m-r2", true, 0, 2); add("docs/current/removed.txt", "v-r1", false, 3, 1);
+    add("docs/gone.txt", "m-g4", true, 0, 4); add("docs/gone.txt", "m-g3", true, 0, 3);
+    add("docs/gone.txt", "v-g2", false, 7, 2); add("docs/gone.txt", "v-g1", false, 5, 1);
+    add("docs/old/deep/y.txt", "m-y2", true, 0, 2); add("docs/old/deep/y.txt", "v-y1", false, 2, 1);
+    add("docs/old/folder-marker/", "m-f2", true, 0, 2); add("docs/old/folder-marker/", "v-f1", false, 0, 1);
+    add("docs/old/x.txt", "m-x2", true, 0, 2); add("docs/old/x.txt", "v-x1", false, 9, 1);
+    add("docs/only-marker.txt", "m-o1", true, 0, 1);
+    for (let i = 0; i < 2300; ++i) {
+        const n = String(i).padStart(5, "0");
+        add(`big/${n}`, `m-b${n}`, true, 0, 2);
+        add(`big/${n}`, `v-b${n}`, false, 1, 1);
+    }
+    return entries;
+}
+const history = historyFixture();
+let batchDeletes = 0;
+let copies = 0;
+
+const escapeXML = (text) => text.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;");
+
+// Keys below the prefix and the common prefixes the delimiter rolls them into.
+function rollUp(keys, prefix, delimiter) {
+    const direct = [];
+    const prefixes = [];
+    for (const key of keys) {
+        const rest = key.slice(prefix.length);
+        const cut = delimiter ? rest.indexOf(delimiter) : -1;
+        if (cut < 0)
+            direct.push(key);
+        else if (!prefixes.includes(prefix + rest.slice(0, cut + 1)))
+            prefixes.push(prefix + rest.slice(0, cut + 1));
+    }
+    return { direct, prefixes };
+}
+
+function listHistoryVersions(url) {
+    const prefix = url.searchParams.get("prefix") || "";
+    const delimiter = url.searchParams.get("delimiter");
+    let below = history.filter((entry) => entry.key.startsWith(prefix));
+    const { direct, prefixes } = rollUp([...new Set(below.map((entry) => entry.key))], prefix, delimiter);
+    below = below.filter((entry) => direct.includes(entry.key));
+    const keyMarker = url.searchParams.get("key-marker");
+    const idMarker = url.searchParams.get("version-id-marker");
+    let start = 0;
+    if (keyMarker !== null) {
+        const at = below.findIndex((entry) => entry.key === keyMarker && entry.id === idMarker);
+        start = at >= 0 ? at + 1 : below.findIndex((entry) => entry.key > keyMarker);
+        if (start < 0)
+            start = below.length;
+    }
+    const page = below.slice(start, start + 1000);
+    const latest = (entry) => history.find((other) => other.key === entry.key) === entry;
+    const items = page.map((entry) => {
+        const kind = entry.marker ? "DeleteMarker" : "Version";
+        return `<${kind}><Key>${escapeXML(entry.key)}</Key><VersionId>${entry.id}</VersionId>` +
+            `<IsLatest>${latest(entry)}</IsLatest><LastModified>${entry.modified}</LastModified>` +
+            (entry.marker ? "" : `<Size>${entry.size}</Size>`) + `</${kind}>`;
+    });
+    const truncated = start + page.length < below.length;
+    const last = page[page.length - 1];
+    const more = truncated ? `<IsTruncated>true</IsTruncated><NextKeyMarker>${escapeXML(last.key)}</NextKeyMarker>` +
+        `<NextVersionIdMarker>${last.id}</NextVersionIdMarker>` : "<IsTruncated>false</IsTruncated>";
+    const common = start === 0 ? prefixes.map((p) => `<CommonPrefixes><Prefix>${escapeXML(p)}</Prefix></CommonPrefixes>`) : [];
+    return '<ListVersionsResult xmlns="http://s3.amazonaws.com/doc/2006-03-01/"><Name>history</Name>' +
+        `<Prefix>${escapeXML(prefix)}</Prefix>${more}${items.join("")}${common.join("")}</ListVersionsResult>`;
+}
+
+function listHistoryObjects(url) {
+    const prefix = url.searchParams.get("prefix") || "";
+    const current = [...new Set(history.map((entry) => entry.key))].filter(
+        (key) => key.startsWith(prefix) && !history.find((entry) => entry.key === key).marker);
+    const { direct, prefixes } = rollUp(current, prefix, url.searchParams.get("delimiter"));
+    return `<ListBucketResult><Name>history</Name><IsTruncated>false</IsTruncated>` +
+        direct.map((key) => `<Contents><Key>${escapeXML(key)}</Key><Size>1</Size></Contents>`).join("") +
+        prefixes.map((p) => `<CommonPrefixes><Prefix>${escapeXML(p)}</Prefix></CommonPrefixes>`).join("") +
+        "</ListBucketResult>";
+}
+
+function historyAnswer(request, response, url, key, body) {
+    if (request.method === "GET" && !key && url.search === "?versioning=") {
+        xml(response, 200, '<VersioningConfiguration xmlns="http://s3.amazonaws.com/doc/2006-03-01/">' +
+            "<Status>Enabled</Status></VersioningConfiguration>");
+        return true;
+    }
+    if (request.method === "GET" && !key && url.searchParams.has("versions")) {
+        xml(response, 200, listHistoryVersions(url));
+        return true;
+    }
+    if (request.method === "GET" && !key && url.searchParams.get("list-type") === "2") {
+        xml(response, 200, listHistoryObjects(url));
+        return true;
+    }
+    if (request.method === "HEAD" && key) {
+        const newest = history.find((entry) => entry.key === key);
+        response.writeHead(newest && !newest.marker ? 200 : 404,
+                           newest && !newest.marker ? { "Content-Length": newest.size, "Last-Modified": lastModified } : {});
+        response.end();
+        return true;
+    }
+    if (request.method === "PUT" && key && request.headers["x-amz-copy-source"]) {
+        const source = /^\/history\/([^?]*)\?versionId=(.+)$/.exec(request.headers["x-amz-copy-source"]);
+        const from = source && history.find((entry) => entry.key === decodeURIComponent(source[1]) &&
+                                                       entry.id === decodeURIComponent(source[2]) && !entry.marker);
+        if (!from)
+            return false;
+        log(`COPY source=${request.headers["x-amz-copy-source"]} to=${key}`);
+        const at = history.findIndex((entry) => entry.key === key);
+        history.splice(at < 0 ? history.length : at, 0,
+                       { key, id: `v-copy-${++copies}`, marker: false, size: from.size, modified: new Date().toISOString() });
+        xml(response, 200, `<CopyObjectResult><LastModified>${new Date().toISOString()}</LastModified>` +
+            `<ETag>"${crypto.createHash("md5").update(key).digest("hex")}"</ETag></CopyObjectResult>`);
+        return true;
+    }
+    if (request.method === "POST" && url.search === "?delete=") {
+        if (request.headers["content-md5"] !== crypto.createHash("md5").update(body).digest("base64"))
+            return false;
+        if (++batchDeletes === Number(process.env.PALLESK_STANDIN_EXIT_AT_SLICE))
+            process.exit(1);
+        const objects = [...body.toString("utf8").matchAll(/<Object><Key>([^<]*)<\/Key><VersionId>([^<]*)<\/VersionId><\/Object>/g)];
+        log(`RESTORE-SLICE count=${objects.length} ids=${objects.map((m) => m[2]).join(",")}`);
+        for (const [, escapedKey, id] of objects) {
+            const objectKey = escapedKey.replace(/&lt;/g, "<").replace(/&gt;/g, ">").replace(/&amp;/g, "&");
+            const at = history.findIndex((entry) => entry.key === objectKey && entry.id === id);
+            if (at >= 0)
+                history.splice(at, 1);
+        }
+        xml(response, 200, "<DeleteResult></DeleteResult>");
+        return true;
+    }
+    return false;
+}
+
+// MARK: Browser POST forms
+
+function formFields(request, body) {
+    const boundary = /boundary=(?:"([^"]+)"|([^;]+))/.exec(request.headers["content-type"] || "");
+    if (!boundary)
+        return null;
+    const separator = Buffer.from(`--${boundary[1] || boundary[2]}`);
+    const fields = [];
+    let at = body.indexOf(separator);
+    while (at >= 0) {
+        const next = body.indexOf(separator, at + separator.length);
+        if (next < 0)
+            break;
+        const part = body.subarray(at + separator.length + 2, next - 2);
+        const split = part.indexOf("\r\n\r\n");
+        const head = part.subarray(0, split).toString("utf8");
+        const name = /name="([^"]*)"/.exec(head);
+        if (name)
+            fields.push({ name: name[1], value: part.subarray(split + 4), isFile: /filename="/.test(head) });
+        at = next;
+    }
+    return fields;
+}
+
+function policyAnswer(request, response, bucket, body) {
+    const fields = formFields(request, body) || [];
+    const value = (name) => {
+        const field = fields.find((f) => f.name.toLowerCase() === name.toLowerCase() && !f.isFile);
+        return field ? field.value.toString("utf8") : undefined;
+    };
+    const file = fields.find((f) => f.name === "file");
+    const deny = (why) => error(response, 403, "AccessDenied", `Invalid according to Policy: ${why}`);
+    const policyText = value("policy");
+    const credential = /^([^/]+)\/(\d{8})\/([^/]+)\/s3\/aws4_request$/.exec(value("x-amz-credential") || "");
+    if (!policyText || !credential || credential[1] !== keys.accessKeyId || !file)
+        return deny("Policy missing or incomplete");
+    let signingKey = crypto.createHmac("sha256", `AWS4${keys.secretAccessKey}`).update(credential[2]).digest();
+    for (const step of [credential[3], "s3", "aws4_request"])
+        signingKey = crypto.createHmac("sha256", signingKey).update(step).digest();
+    if (crypto.createHmac("sha256", signingKey).update(policyText).digest("hex") !== value("x-amz-signature"))
+        return error(response, 403, "SignatureDoesNotMatch", "The request signature we calculated does not match the signature you provided.");
+    const policy = JSON.parse(Buffer.from(policyText, "base64").toString("utf8"));
+    if (!(new Date(policy.expiration) > new Date()))
+        return deny("Policy expired.");
+    const covered = new Set(["policy", "x-amz-signature", "file"]);
+    for (const condition of policy.conditions) {
+        let [operator, name, expected] = ["eq", null, null];
+        if (Array.isArray(condition))
+            [operator, name, expected] = condition;
+        else
+            [[name, expected]] = Object.entries(condition).map(([n, v]) => [`$${n}`, v]);
+        if (operator === "content-length-range") {
+            if (file.value.length < name || file.value.length > expected)
+                return deny(`Policy Condition failed: ${JSON.stringify(condition)}`);
+            continue;
+        }
+        const field = name.slice(1);
+        covered.add(field.toLowerCase());
+        const actual = field === "bucket" ? bucket : value(field);
+        const holds = operator === "starts-with" ? actual !== undefined && actual.startsWith(expected) : actual === expected;
+        if (!holds)
+            return deny(`Policy Condition failed: ${JSON.stringify(condition)}`);
+    }
+    const extra = fields.find((f) => !covered.has(f.name.toLowerCase()) && !f.name.toLowerCase().startsWith("x-ignore-"));
+    if (extra)
+        return deny(`Extra input fields: ${extra.name}`);
+    log(`POSTED key=${value("key")} content-disposition=${value("Content-Disposition")}`);
+    response.writeHead(204);
+    response.end();
+}
+
 async function answer(request, response, url, auth, body) {
     const parts = url.pathname.split("/").slice(1);
     const bucket = decodeURIComponent(parts[0] || "");
@@ -161,6 +417,15 @@ async function answer(request, response, url, auth, body) {
             response.writeHead(200, { Location: `/${bucket}` });
             response.end();
         }
+        return true;
+    }
+    if (bucket === "batches")
+        return batchesAnswer(request, response, url, body);
+    if (bucket === "history")
+        return historyAnswer(request, response, url, key, body);
+    if (request.method === "GET" && !key && query === "?versioning=" && ["suspended", "objects"].includes(bucket)) {
+        xml(response, 200, '<VersioningConfiguration xmlns="http://s3.amazonaws.com/doc/2006-03-01/">' +
+            (bucket === "suspended" ? "<Status>Suspended</Status>" : "") + "</VersioningConfiguration>");
         return true;
     }
     if (bucket === "objects") {
@@ -221,6 +486,10 @@ http.createServer(async (request, response) => {
     try {
         const body = await readBody(request);
         const url = new URL(request.url, "http://127.0.0.1");
+        // A browser form carries its signature in its policy fields, not in a header.
+        if (request.method === "POST" && /^multipart\/form-data/.test(request.headers["content-type"] || "") &&
+            url.pathname.split("/").length === 2)
+            return policyAnswer(request, response, decodeURIComponent(url.pathname.slice(1)), body);
         const auth = parseAuthorization(request.headers.authorization);
         if (!auth || auth.accessKeyId !== keys.accessKeyId)
             return refuse(response, folder, `${request.method} ${request.url} without the known key`);
