@@ -48,10 +48,20 @@ std::optional<ServerModule> module(const QString& scheme)
 
 std::optional<ServerKind> kindOf(const FileSystemProvider& provider)
 {
+    QList<ServerModule> modules;
+    {
+        auto& r = registry();
+        const QMutexLocker lock(&r.mutex);
+        modules = r.modules.values();
+    }
+    for (const auto& candidate : modules) {
+        if (candidate.ownsProvider && candidate.ownsProvider(provider))
+            return candidate.kind;
+    }
     const auto address = provider.url(provider.rootPath());
     if (!address || address->scheme().isEmpty())
         return std::nullopt;
-    if (const auto found = module(address->scheme()))
+    if (const auto found = module(address->scheme()); found && !found->ownsProvider)
         return found->kind;
     return std::nullopt;
 }
