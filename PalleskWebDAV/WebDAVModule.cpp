@@ -41,7 +41,8 @@ bool isWebDAVProvider(const FileSystemProvider& provider)
 void registerPalleskWebDAV()
 {
     for (const auto* scheme : {"webdav", "webdavs", "dav", "davs"})
-        ServerModules::add({QString::fromLatin1(scheme), ServerKind::webdav, connectAddress, isWebDAVProvider});
+        ServerModules::add(
+            {QString::fromLatin1(scheme), ServerKind::webdav, connectAddress, isWebDAVProvider});
 }
 
 } // namespace Pallesk

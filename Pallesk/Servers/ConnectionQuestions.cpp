@@ -15,8 +15,7 @@ namespace Pallesk::ConnectionQuestions {
 namespace {
 
 // One answer handed from the main thread to the waiting worker.
-template <class Answer>
-struct Exchange {
+template <class Answer> struct Exchange {
     std::mutex lock;
     std::condition_variable answered;
     std::optional<Answer> answer;
@@ -24,8 +23,7 @@ struct Exchange {
     bool isWithdrawn = false;
 };
 
-template <class Answer, class Present>
-Answer waitForAnswer(Present present)
+template <class Answer, class Present> Answer waitForAnswer(Present present)
 {
     auto exchange = std::make_shared<Exchange<Answer>>();
     const CancellationToken token = CurrentCancellation::token();

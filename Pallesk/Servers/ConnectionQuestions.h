@@ -17,11 +17,11 @@ namespace Pallesk {
 namespace ConnectionQuestions {
 
 // The index of the chosen button, or -1 when the dialog was closed.
-[[nodiscard]] int ask(const std::shared_ptr<ServerQuestionPresenter>& presenter, const ServerQuestion& question,
-                      const QPointer<QWidget>& window);
-[[nodiscard]] std::optional<PasswordAnswer> askPassword(const std::shared_ptr<ServerQuestionPresenter>& presenter,
-                                                        const PasswordQuestion& question,
-                                                        const QPointer<QWidget>& window);
+[[nodiscard]] int ask(const std::shared_ptr<ServerQuestionPresenter>& presenter,
+                      const ServerQuestion& question, const QPointer<QWidget>& window);
+[[nodiscard]] std::optional<PasswordAnswer>
+askPassword(const std::shared_ptr<ServerQuestionPresenter>& presenter, const PasswordQuestion& question,
+            const QPointer<QWidget>& window);
 
 } // namespace ConnectionQuestions
 

@@ -39,7 +39,8 @@ std::function<void()> withdrawal(QDialog* dialog)
 
 } // namespace
 
-PasswordPromptDialog::PasswordPromptDialog(const PasswordQuestion& question, QWidget* parent) : QDialog(parent)
+PasswordPromptDialog::PasswordPromptDialog(const PasswordQuestion& question, QWidget* parent)
+    : QDialog(parent)
 {
     auto* message = new QLabel(question.messageText);
     QFont bold = message->font();
@@ -76,8 +77,8 @@ PasswordAnswer PasswordPromptDialog::answer() const
 std::function<void()> DialogServerQuestionPresenter::ask(const ServerQuestion& question, QWidget* window,
                                                          std::function<void(int button)> answer)
 {
-    auto* alert = new QMessageBox(question.isCritical ? QMessageBox::Critical : QMessageBox::Question, QString(),
-                                  question.messageText, QMessageBox::NoButton, window);
+    auto* alert = new QMessageBox(question.isCritical ? QMessageBox::Critical : QMessageBox::Question,
+                                  QString(), question.messageText, QMessageBox::NoButton, window);
     alert->setInformativeText(question.informativeText);
     QList<QAbstractButton*> buttons;
     for (qsizetype index = 0; index < question.buttons.size(); ++index) {
@@ -97,8 +98,9 @@ std::function<void()> DialogServerQuestionPresenter::ask(const ServerQuestion& q
     return withdrawal(alert);
 }
 
-std::function<void()> DialogServerQuestionPresenter::askPassword(
-    const PasswordQuestion& question, QWidget* window, std::function<void(std::optional<PasswordAnswer>)> answer)
+std::function<void()>
+DialogServerQuestionPresenter::askPassword(const PasswordQuestion& question, QWidget* window,
+                                           std::function<void(std::optional<PasswordAnswer>)> answer)
 {
     auto* dialog = new PasswordPromptDialog(question, window);
     QObject::connect(dialog, &QDialog::finished, dialog, [dialog, answer = std::move(answer)](int result) {

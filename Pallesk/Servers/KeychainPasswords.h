@@ -8,8 +8,8 @@ namespace Pallesk {
 
 // The keyring items of saved servers: generic passwords named by a service ("com.wexfold.Pallesk.webdav"
 // ...) and an account within it, the secret as UTF-8, a label set when the item is made and kept by later
-// saves. Failures are never reported: a read gives none, a save or deletion ends quietly. Every call blocks on
-// D-Bus: never on the main thread.
+// saves. Failures are never reported: a read gives none, a save or deletion ends quietly. Every call blocks
+// on D-Bus: never on the main thread.
 namespace KeychainPasswords {
 
 inline const QString s3Service = QStringLiteral("com.wexfold.Pallesk.s3");

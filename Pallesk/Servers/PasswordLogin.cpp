@@ -32,7 +32,8 @@ struct Attempt {
     bool tried = false;
 };
 
-Attempt firstAttempt(const std::optional<QString>& given, const QString& account, const ServerPasswordStore& store)
+Attempt firstAttempt(const std::optional<QString>& given, const QString& account,
+                     const ServerPasswordStore& store)
 {
     Attempt attempt;
     attempt.password = given ? given : KeychainPasswords::read(account, store.service);
@@ -41,11 +42,13 @@ Attempt firstAttempt(const std::optional<QString>& given, const QString& account
 }
 
 // After a refusal: asks for the password; throws CancellationError when the user cancels.
-void askAgain(Attempt& attempt, const QString& serverName, const QString& host, const ServerPasswordStore& store,
-              const std::shared_ptr<ServerQuestionPresenter>& questions, const QPointer<QWidget>& window)
+void askAgain(Attempt& attempt, const QString& serverName, const QString& host,
+              const ServerPasswordStore& store, const std::shared_ptr<ServerQuestionPresenter>& questions,
+              const QPointer<QWidget>& window)
 {
     const auto answer = ConnectionQuestions::askPassword(
-        questions, ServerPasswordStore::passwordQuestion(serverName, host, store.kindName, attempt.tried), window);
+        questions, ServerPasswordStore::passwordQuestion(serverName, host, store.kindName, attempt.tried),
+        window);
     if (!answer)
         throw CancellationError();
     attempt.password = answer->password;
@@ -66,10 +69,10 @@ void storeRemembered(const Attempt& attempt, const QString& account, const QStri
 
 Refused::Refused(const Error& refusal)
     : m_description(refusal.description()), m_suggestion(refusal.recoverySuggestion())
-{
-}
+{}
 
-FileSystemProviderPtr connectWebDAV(const WebDAVDestination& destination, const std::optional<QString>& password,
+FileSystemProviderPtr connectWebDAV(const WebDAVDestination& destination,
+                                    const std::optional<QString>& password,
                                     const std::optional<QString>& displayName,
                                     const std::shared_ptr<ServerQuestionPresenter>& questions,
                                     const QPointer<QWidget>& window)
@@ -97,7 +100,8 @@ FileSystemProviderPtr connectWebDAV(const WebDAVDestination& destination, const 
 
 FTPLogin connectFTP(const FTPDestination& destination, const std::optional<QString>& password,
                     const std::optional<QString>& displayName,
-                    const std::shared_ptr<ServerQuestionPresenter>& questions, const QPointer<QWidget>& window)
+                    const std::shared_ptr<ServerQuestionPresenter>& questions,
+                    const QPointer<QWidget>& window)
 {
     const ServerPasswordStore store = ServerPasswordStore::ftp();
     const QString account = destination.keychainAccount();
@@ -112,8 +116,8 @@ FTPLogin connectFTP(const FTPDestination& destination, const std::optional<QStri
         } catch (const FTPError& error) {
             if (error.kind() == FTPError::Kind::untrustedCertificate) {
                 const bool changed = error.hasChanged();
-                const int answer =
-                    ConnectionQuestions::ask(questions, certificateQuestion(error.certificate(), changed), window);
+                const int answer = ConnectionQuestions::ask(
+                    questions, certificateQuestion(error.certificate(), changed), window);
                 if (!trustsCertificate(answer, changed))
                     throw CancellationError();
                 toUse.trustedPublicKeySHA256 = error.certificate().publicKeySHA256;
@@ -133,19 +137,22 @@ ServerQuestion certificateQuestion(const FTPCertificate& certificate, bool chang
 {
     QString details = QStringLiteral("It’s issued to “%1”.").arg(certificate.subject);
     if (certificate.expiresAt)
-        details += QStringLiteral(" It expires on %1.")
-                       .arg(QLocale().toString(certificate.expiresAt->toLocalTime().date(), QLocale::LongFormat));
+        details +=
+            QStringLiteral(" It expires on %1.")
+                .arg(QLocale().toString(certificate.expiresAt->toLocalTime().date(), QLocale::LongFormat));
     details += QStringLiteral(" Its SHA-256 fingerprint is:\n\n") + certificate.fingerprint;
     ServerQuestion question;
     if (!changed) {
         question.messageText = QStringLiteral("Do you trust the certificate of “%1”?").arg(certificate.host);
         question.informativeText =
-            QStringLiteral("%1 doesn’t trust it, which is common for NAS drives and servers that sign their own "
-                           "certificates. ")
+            QStringLiteral(
+                "%1 doesn’t trust it, which is common for NAS drives and servers that sign their own "
+                "certificates. ")
                 .arg(sentenceStart(PlatformWords::thisSystem())) +
             details +
-            QStringLiteral("\n\nIf you’re not sure this is right, check it with the server’s administrator before "
-                           "you connect.");
+            QStringLiteral(
+                "\n\nIf you’re not sure this is right, check it with the server’s administrator before "
+                "you connect.");
         question.buttons = {trustAndConnect, cancel};
         question.defaultButton = 0;
         return question;
@@ -153,8 +160,9 @@ ServerQuestion certificateQuestion(const FTPCertificate& certificate, bool chang
     question.isCritical = true;
     question.messageText = QStringLiteral("The certificate of “%1” has changed").arg(certificate.host);
     question.informativeText =
-        QStringLiteral("It’s not the certificate you trusted before. Someone may be pretending to be the server, so "
-                       "only trust the new one if you know why it changed. ") +
+        QStringLiteral(
+            "It’s not the certificate you trusted before. Someone may be pretending to be the server, so "
+            "only trust the new one if you know why it changed. ") +
         details;
     question.buttons = {cancel, trustAndConnect};
     question.defaultButton = 0;

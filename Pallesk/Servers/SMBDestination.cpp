@@ -14,7 +14,8 @@ std::optional<QString> optionalString(const QJsonObject& object, const QString& 
 
 } // namespace
 
-std::optional<SMBDestination> SMBDestination::parse(const QString& address, const std::optional<QString>& share,
+std::optional<SMBDestination> SMBDestination::parse(const QString& address,
+                                                    const std::optional<QString>& share,
                                                     const std::optional<QString>& username)
 {
     QString text = trimmingWhitespaces(address, TrimmedWhitespace::spacesAndTabs);

@@ -20,8 +20,7 @@ namespace Pallesk {
 
 SMBMountError::SMBMountError(Kind kind, QString subject, QString detail)
     : m_kind(kind), m_subject(std::move(subject)), m_detail(std::move(detail))
-{
-}
+{}
 
 SMBMountError SMBMountError::invalidAddress(const QString& host)
 {
@@ -53,16 +52,14 @@ namespace SMBShareMounter {
 
 namespace {
 
-template <class T>
-struct GObjectDeleter {
+template <class T> struct GObjectDeleter {
     void operator()(T* object) const
     {
         if (object)
             g_object_unref(object);
     }
 };
-template <class T>
-using GObjectPtr = std::unique_ptr<T, GObjectDeleter<T>>;
+template <class T> using GObjectPtr = std::unique_ptr<T, GObjectDeleter<T>>;
 
 struct GErrorDeleter {
     void operator()(GError* error) const { g_error_free(error); }
@@ -147,8 +144,7 @@ public:
     MountRequest(const SMBDestination& destination, std::shared_ptr<ServerQuestionPresenter> questions,
                  QPointer<QWidget> window)
         : m_destination(destination), m_questions(std::move(questions)), m_window(std::move(window))
-    {
-    }
+    {}
 
     // Throws SMBMountError or CancellationError.
     void run(const QUrl& url, const QString& serverName)
@@ -199,8 +195,9 @@ private:
         try {
             answer = ConnectionQuestions::askPassword(
                 self->m_questions,
-                ServerPasswordStore::passwordQuestion(self->m_destination.serverName(), self->m_destination.host,
-                                                      QStringLiteral("SMB"), self->m_asked > 0),
+                ServerPasswordStore::passwordQuestion(self->m_destination.serverName(),
+                                                      self->m_destination.host, QStringLiteral("SMB"),
+                                                      self->m_asked > 0),
                 self->m_window);
         } catch (const CancellationError&) {
         }
@@ -211,16 +208,18 @@ private:
             return;
         }
         if (flags & G_ASK_PASSWORD_NEED_USERNAME) {
-            const QString user = self->m_destination.username.value_or(QString::fromUtf8(defaultUser ? defaultUser : ""));
+            const QString user =
+                self->m_destination.username.value_or(QString::fromUtf8(defaultUser ? defaultUser : ""));
             g_mount_operation_set_username(operation, user.toUtf8().constData());
         }
         if (flags & G_ASK_PASSWORD_NEED_DOMAIN)
             g_mount_operation_set_domain(operation, "");
         g_mount_operation_set_password(operation, answer->password.toUtf8().constData());
         // Keeping the password is the mount service's business, in the desktop's keyring.
-        g_mount_operation_set_password_save(operation, answer->remember && (flags & G_ASK_PASSWORD_SAVING_SUPPORTED)
-                                                           ? G_PASSWORD_SAVE_PERMANENTLY
-                                                           : G_PASSWORD_SAVE_NEVER);
+        g_mount_operation_set_password_save(operation,
+                                            answer->remember && (flags & G_ASK_PASSWORD_SAVING_SUPPORTED)
+                                                ? G_PASSWORD_SAVE_PERMANENTLY
+                                                : G_PASSWORD_SAVE_NEVER);
         g_mount_operation_reply(operation, G_MOUNT_OPERATION_HANDLED);
     }
 
@@ -293,8 +292,9 @@ QString mount(const SMBDestination& destination, const std::shared_ptr<ServerQue
     MountRequest(destination, questions, window).run(*url, serverName);
     const QStringList points = mountPointsOfURL(destination.host, destination.share);
     if (points.isEmpty())
-        throw SMBMountError::failed(serverName, QStringLiteral("The share is mounted, but it has no local folder "
-                                                               "(gvfs-fuse isn’t running)."));
+        throw SMBMountError::failed(serverName,
+                                    QStringLiteral("The share is mounted, but it has no local folder "
+                                                   "(gvfs-fuse isn’t running)."));
     return points.first();
 }
 

@@ -43,13 +43,15 @@ namespace SMBShareMounter {
 // The local folder of the share: one already mounted (same host and share, any letter case, whoever logged
 // in), else a fresh mount. Throws SMBMountError, or CancellationError when the user cancelled.
 [[nodiscard]] QString mount(const SMBDestination& destination,
-                            const std::shared_ptr<ServerQuestionPresenter>& questions, const QPointer<QWidget>& window);
+                            const std::shared_ptr<ServerQuestionPresenter>& questions,
+                            const QPointer<QWidget>& window);
 
 // The local folder of a mounted share, or none; a destination without a share is never found.
 [[nodiscard]] std::optional<QString> mountedPath(const QString& host, const std::optional<QString>& share);
-// Whether a mounted share's address names that host and share (scheme smb, host and the path's first component
-// without regard to case; a destination without a share never matches).
-[[nodiscard]] bool isSameShare(const QUrl& remountURL, const QString& host, const std::optional<QString>& share);
+// Whether a mounted share's address names that host and share (scheme smb, host and the path's first
+// component without regard to case; a destination without a share never matches).
+[[nodiscard]] bool isSameShare(const QUrl& remountURL, const QString& host,
+                               const std::optional<QString>& share);
 
 } // namespace SMBShareMounter
 

@@ -61,9 +61,8 @@ QString SavedServer::providerID() const
 
 QJsonObject SavedServer::toJson() const
 {
-    QJsonObject object{{idKey, id.toString(QUuid::WithoutBraces)},
-                       {nameKey, name},
-                       {destinationKey, destination.toJson()}};
+    QJsonObject object{
+        {idKey, id.toString(QUuid::WithoutBraces)}, {nameKey, name}, {destinationKey, destination.toJson()}};
     if (icon)
         object.insert(iconKey, icon->toJson());
     if (downloadLimitInBytesPerSecond)

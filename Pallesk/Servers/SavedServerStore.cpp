@@ -15,7 +15,8 @@ SavedServerStore& SavedServerStore::shared()
     return *store;
 }
 
-SavedServerStore::SavedServerStore(Defaults& defaults, QObject* parent) : QObject(parent), m_defaults(defaults)
+SavedServerStore::SavedServerStore(Defaults& defaults, QObject* parent)
+    : QObject(parent), m_defaults(defaults)
 {
     load();
 }
@@ -31,7 +32,8 @@ std::optional<SavedServer> SavedServerStore::server(const QUuid& id) const
 
 void SavedServerStore::load()
 {
-    auto loaded = StoredRecords::loadKeepingUnreadable<SavedServer>(m_defaults, defaultsKey, &SavedServer::fromJson);
+    auto loaded =
+        StoredRecords::loadKeepingUnreadable<SavedServer>(m_defaults, defaultsKey, &SavedServer::fromJson);
     m_servers = std::move(loaded.records);
     m_unreadable = std::move(loaded.unreadable);
 }

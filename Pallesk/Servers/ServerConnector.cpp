@@ -28,6 +28,12 @@ namespace ServerConnector {
 
 namespace {
 
+FileSystemProviderPtr connectSFTPWith(const Services& services, const SSHDestination& destination,
+                                      const QPointer<QWidget>& window);
+FileSystemProviderPtr connectS3With(const Services& services, const S3Destination& destination,
+                                    const std::optional<QString>& displayName,
+                                    const QPointer<QWidget>& window, bool interactive);
+
 std::optional<QString> nameOrNone(const SavedServer& server)
 {
     return server.name.isEmpty() ? std::nullopt : std::optional(server.name);
@@ -35,32 +41,33 @@ std::optional<QString> nameOrNone(const SavedServer& server)
 
 // The blocking part of connect, on the connection's thread. An FTP destination that changed on the way (a
 // newly trusted certificate) comes back in updated, for the main thread to save.
-ServerConnection connectOnThread(const SavedServer& server, const QPointer<QWidget>& window, bool interactive,
+ServerConnection connectOnThread(const Services& services, const SavedServer& server,
+                                 const QPointer<QWidget>& window, bool interactive,
                                  std::optional<SavedServer>& updated)
 {
     const auto& destination = server.destination;
     if (const auto* ssh = destination.as<SSHDestination>()) {
-        auto provider = connectSFTP(*ssh, window);
+        auto provider = connectSFTPWith(services, *ssh, window);
         const QString home = provider->homePath();
         return {std::move(provider), home};
     }
     if (const auto* s3 = destination.as<S3Destination>()) {
-        auto provider = connectS3(*s3, nameOrNone(server), window, interactive);
+        auto provider = connectS3With(services, *s3, nameOrNone(server), window, interactive);
         const QString home = provider->homePath();
         return {std::move(provider), home};
     }
     if (const auto* smb = destination.as<SMBDestination>()) {
-        const QString path = SMBShareMounter::mount(*smb, services().questions, window);
+        const QString path = SMBShareMounter::mount(*smb, services.questions, window);
         return {LocalFileSystemProvider::create(), path};
     }
     if (const auto* webDAV = destination.as<WebDAVDestination>()) {
-        auto provider = PasswordLogin::connectWebDAV(*webDAV, std::nullopt, nameOrNone(server), services().questions,
-                                                     window);
+        auto provider = PasswordLogin::connectWebDAV(*webDAV, std::nullopt, nameOrNone(server),
+                                                     services.questions, window);
         const QString root = provider->rootPath();
         return {std::move(provider), root};
     }
     const auto& ftp = *destination.as<FTPDestination>();
-    auto login = PasswordLogin::connectFTP(ftp, std::nullopt, nameOrNone(server), services().questions, window);
+    auto login = PasswordLogin::connectFTP(ftp, std::nullopt, nameOrNone(server), services.questions, window);
     if (!(login.destination == ftp)) {
         SavedServer changed = server;
         changed.destination = login.destination;
@@ -68,6 +75,55 @@ ServerConnection connectOnThread(const SavedServer& server, const QPointer<QWidg
     }
     const QString home = login.provider->homePath();
     return {std::move(login.provider), home};
+}
+
+FileSystemProviderPtr connectSFTPWith(const Services& services, const SSHDestination& destination,
+                                      const QPointer<QWidget>& window)
+{
+    std::optional<SSHPrompting> prompting;
+    const QString program = SSHPrompting::ownExecutablePath();
+    if (services.sshLoginPrompter && !program.isEmpty())
+        prompting = SSHPrompting{program, services.sshLoginPrompter(destination.displayName(), window)};
+    const SSHPrompting* prompts = prompting ? &*prompting : nullptr;
+    try {
+        return SFTPFileSystemProvider::connect(destination, prompts);
+    } catch (const SFTPConnectionError& error) {
+        if (error.kind() != SFTPConnectionError::Kind::unknownHostKey)
+            throw;
+    }
+    const HostKeyCandidate candidate = HostKeys::scan(destination, prompts);
+    const int answer = ConnectionQuestions::ask(
+        services.questions,
+        hostKeyQuestion(candidate.keyTypeName(), candidate.fingerprint(), destination.host), window);
+    if (answer != 0)
+        throw CancellationError();
+    checkCancelled();
+    candidate.trust();
+    // Once more; a key still unknown now is an error, never a second question.
+    return SFTPFileSystemProvider::connect(destination, prompts);
+}
+
+FileSystemProviderPtr connectS3With(const Services& services, const S3Destination& destination,
+                                    const std::optional<QString>& displayName,
+                                    const QPointer<QWidget>& window, bool interactive)
+{
+    std::optional<QString> secret;
+    if (destination.accessKeyID)
+        secret = KeychainPasswords::readS3Secret(*destination.accessKeyID);
+    try {
+        return S3FileSystemProvider::connect(destination, secret, displayName, AWSProfiles::configFilePath(),
+                                             AWSProfiles::credentialsFilePath());
+    } catch (const S3Error& error) {
+        const auto& signIn = services.signInWithAWSSSO;
+        if (error.kind() != S3Error::Kind::ssoSignInRequired || !interactive || !signIn ||
+            !error.ssoSettings())
+            throw;
+        if (!signIn(window, *error.ssoSettings()))
+            throw CancellationError();
+    }
+    // Once more after the sign-in; a second sign-in is never started.
+    return S3FileSystemProvider::connect(destination, secret, displayName, AWSProfiles::configFilePath(),
+                                         AWSProfiles::credentialsFilePath());
 }
 
 } // namespace
@@ -83,9 +139,10 @@ ServerQuestion hostKeyQuestion(const QString& keyTypeName, const QString& finger
     ServerQuestion question;
     question.messageText = QStringLiteral("Do you trust “%1”?").arg(host);
     question.informativeText =
-        QStringLiteral("Pallesk is connecting to this server for the first time. Its %1 key fingerprint "
-                       "is:\n\n%2\n\nIf you’re not sure this is right, check it with the server’s administrator "
-                       "before you connect.")
+        QStringLiteral(
+            "Pallesk is connecting to this server for the first time. Its %1 key fingerprint "
+            "is:\n\n%2\n\nIf you’re not sure this is right, check it with the server’s administrator "
+            "before you connect.")
             .arg(keyTypeName, fingerprint);
     question.buttons = {QStringLiteral("Trust and Connect"), QStringLiteral("Cancel")};
     question.defaultButton = 0;
@@ -94,46 +151,13 @@ ServerQuestion hostKeyQuestion(const QString& keyTypeName, const QString& finger
 
 FileSystemProviderPtr connectSFTP(const SSHDestination& destination, const QPointer<QWidget>& window)
 {
-    std::optional<SSHPrompting> prompting;
-    const QString program = SSHPrompting::ownExecutablePath();
-    if (services().sshLoginPrompter && !program.isEmpty())
-        prompting = SSHPrompting{program, services().sshLoginPrompter(destination.displayName(), window)};
-    const SSHPrompting* prompts = prompting ? &*prompting : nullptr;
-    try {
-        return SFTPFileSystemProvider::connect(destination, prompts);
-    } catch (const SFTPConnectionError& error) {
-        if (error.kind() != SFTPConnectionError::Kind::unknownHostKey)
-            throw;
-    }
-    const HostKeyCandidate candidate = HostKeys::scan(destination, prompts);
-    const int answer = ConnectionQuestions::ask(
-        services().questions, hostKeyQuestion(candidate.keyTypeName(), candidate.fingerprint(), destination.host),
-        window);
-    if (answer != 0)
-        throw CancellationError();
-    checkCancelled();
-    candidate.trust();
-    return SFTPFileSystemProvider::connect(destination, prompts);
+    return connectSFTPWith(services(), destination, window);
 }
 
 FileSystemProviderPtr connectS3(const S3Destination& destination, const std::optional<QString>& displayName,
                                 const QPointer<QWidget>& window, bool interactive)
 {
-    std::optional<QString> secret;
-    if (destination.accessKeyID)
-        secret = KeychainPasswords::readS3Secret(*destination.accessKeyID);
-    try {
-        return S3FileSystemProvider::connect(destination, secret, displayName, AWSProfiles::configFilePath(),
-                                             AWSProfiles::credentialsFilePath());
-    } catch (const S3Error& error) {
-        const auto& signIn = services().signInWithAWSSSO;
-        if (error.kind() != S3Error::Kind::ssoSignInRequired || !interactive || !signIn || !error.ssoSettings())
-            throw;
-        if (!signIn(window, *error.ssoSettings()))
-            throw CancellationError();
-    }
-    return S3FileSystemProvider::connect(destination, secret, displayName, AWSProfiles::configFilePath(),
-                                         AWSProfiles::credentialsFilePath());
+    return connectS3With(services(), destination, displayName, window, interactive);
 }
 
 JobHandle connect(const SavedServer& server, QWidget* window, bool interactive, QObject* receiver,
@@ -159,8 +183,8 @@ JobHandle connect(const SavedServer& server, QWidget* window, bool interactive, 
     auto handle = std::make_shared<JobHandle>();
     *handle = Jobs::runOnThread(
         receiver,
-        [server, questionWindow, interactive, updated] {
-            return connectOnThread(server, questionWindow, interactive, *updated);
+        [services = services(), server, questionWindow, interactive, updated] {
+            return connectOnThread(services, server, questionWindow, interactive, *updated);
         },
         [done = std::move(done), updated, handle, isShare](JobResult<ServerConnection>& result) {
             if (result.hasValue()) {

@@ -37,7 +37,8 @@ struct Services {
     std::shared_ptr<ServerQuestionPresenter> questions;
     // The answer function of ssh's prompts for one connection attempt (server name, window); absent: ssh
     // runs without prompting.
-    std::function<SSHAnswerFunction(const QString& serverName, const QPointer<QWidget>& window)> sshLoginPrompter;
+    std::function<SSHAnswerFunction(const QString& serverName, const QPointer<QWidget>& window)>
+        sshLoginPrompter;
     // Signs in to AWS single sign-on: true once signed in, false when the user gave up; throws on failure.
     // Blocks on the connection's thread and ends with CancellationError when its job is cancelled. Absent:
     // the sign-in-required error reaches the caller.
@@ -50,7 +51,8 @@ JobHandle connect(const SavedServer& server, QWidget* window, bool interactive, 
                   std::function<void(JobResult<ServerConnection>&)> done);
 
 // The steps of connect, blocking, for a connection's thread.
-[[nodiscard]] FileSystemProviderPtr connectSFTP(const SSHDestination& destination, const QPointer<QWidget>& window);
+[[nodiscard]] FileSystemProviderPtr connectSFTP(const SSHDestination& destination,
+                                                const QPointer<QWidget>& window);
 [[nodiscard]] FileSystemProviderPtr connectS3(const S3Destination& destination,
                                               const std::optional<QString>& displayName,
                                               const QPointer<QWidget>& window, bool interactive);

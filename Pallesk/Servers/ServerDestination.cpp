@@ -4,8 +4,7 @@ namespace Pallesk {
 
 namespace {
 
-template <class T>
-std::optional<ServerDestination> wrapped(std::optional<T> payload)
+template <class T> std::optional<ServerDestination> wrapped(std::optional<T> payload)
 {
     if (!payload)
         return std::nullopt;
@@ -50,7 +49,8 @@ QString ServerDestination::kindKey(ServerKind kind)
 
 QJsonObject ServerDestination::toJson() const
 {
-    const QJsonObject inner = std::visit([](const auto& destination) { return destination.toJson(); }, payload);
+    const QJsonObject inner =
+        std::visit([](const auto& destination) { return destination.toJson(); }, payload);
     return QJsonObject{{kindKey(kind()), inner}};
 }
 

@@ -18,23 +18,17 @@ namespace Pallesk {
 // Where a saved server is and how to reach it: one kind of server with that kind's settings. The
 // alternatives are in the order of ServerKind.
 struct ServerDestination {
-    using Payload = std::variant<SSHDestination, S3Destination, SMBDestination, WebDAVDestination, FTPDestination>;
+    using Payload =
+        std::variant<SSHDestination, S3Destination, SMBDestination, WebDAVDestination, FTPDestination>;
 
     Payload payload;
 
     ServerDestination() = default;
-    template <class T>
-    ServerDestination(T destination) : payload(std::move(destination))
-    {
-    }
+    template <class T> ServerDestination(T destination) : payload(std::move(destination)) {}
 
     [[nodiscard]] ServerKind kind() const { return static_cast<ServerKind>(payload.index()); }
     // The settings of kind T, or null.
-    template <class T>
-    [[nodiscard]] const T* as() const
-    {
-        return std::get_if<T>(&payload);
-    }
+    template <class T> [[nodiscard]] const T* as() const { return std::get_if<T>(&payload); }
 
     // {"<kind key>": payload}.
     [[nodiscard]] QJsonObject toJson() const;

@@ -2,7 +2,8 @@
 
 namespace Pallesk {
 
-void ServerPasswordStore::save(const QString& password, const QString& account, const QString& serverName) const
+void ServerPasswordStore::save(const QString& password, const QString& account,
+                               const QString& serverName) const
 {
     KeychainPasswords::save(password, account, service,
                             QStringLiteral("Pallesk ") + kindName + u' ' + serverName);

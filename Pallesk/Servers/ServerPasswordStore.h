@@ -16,7 +16,10 @@ struct ServerPasswordStore {
     {
         return {KeychainPasswords::webDAVService, QStringLiteral("WebDAV")};
     }
-    [[nodiscard]] static ServerPasswordStore ftp() { return {KeychainPasswords::ftpService, QStringLiteral("FTP")}; }
+    [[nodiscard]] static ServerPasswordStore ftp()
+    {
+        return {KeychainPasswords::ftpService, QStringLiteral("FTP")};
+    }
 
     // Stores the password under account, labelled "Pallesk <kind> <server name>" when the item is made.
     // Blocks on the keyring: never on the main thread.

@@ -9,11 +9,13 @@ namespace Pallesk {
 
 ServerSpeedLimits& ServerSpeedLimits::shared()
 {
-    static ServerSpeedLimits* limits = new ServerSpeedLimits(SavedServerStore::shared(), QCoreApplication::instance());
+    static ServerSpeedLimits* limits =
+        new ServerSpeedLimits(SavedServerStore::shared(), QCoreApplication::instance());
     return *limits;
 }
 
-ServerSpeedLimits::ServerSpeedLimits(SavedServerStore& store, QObject* parent) : QObject(parent), m_store(store)
+ServerSpeedLimits::ServerSpeedLimits(SavedServerStore& store, QObject* parent)
+    : QObject(parent), m_store(store)
 {
     NotificationCenter::shared().observe(Notifications::savedServersDidChange, this,
                                          [this](const Notification&) { refresh(); });
@@ -54,7 +56,7 @@ std::optional<qint64> ServerSpeedLimits::currentLimit(const Key& key) const
     if (!server)
         return std::nullopt;
     return key.direction == Direction::upload ? server->uploadLimitInBytesPerSecond
-                                           : server->downloadLimitInBytesPerSecond;
+                                              : server->downloadLimitInBytesPerSecond;
 }
 
 void ServerSpeedLimits::refresh()

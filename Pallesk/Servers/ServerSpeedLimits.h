@@ -30,7 +30,8 @@ public:
     // The limiters a transfer obeys: the source's download limiter, then the destination's upload limiter;
     // none inside one provider or for providers that no saved server is behind.
     [[nodiscard]] QList<std::shared_ptr<BandwidthLimiter>> limiter(const TransferRequest& request);
-    [[nodiscard]] std::shared_ptr<BandwidthLimiter> limiterForProvider(const QString& providerID, Direction direction);
+    [[nodiscard]] std::shared_ptr<BandwidthLimiter> limiterForProvider(const QString& providerID,
+                                                                       Direction direction);
     // Brings every limiter to its saved server's current limit (unlimited once the server is gone).
     void refresh();
 

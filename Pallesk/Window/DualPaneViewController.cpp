@@ -542,8 +542,9 @@ void DualPaneViewController::reconnectSavedServers(const QList<PaneViewControlle
     }
     for (const auto& id : order) {
         const auto server = SavedServerStore::shared().server(id);
-        const auto found = std::find_if(connectedProviders.begin(), connectedProviders.end(),
-                                        [&](const FileSystemProviderPtr& provider) { return provider->id() == server->providerID(); });
+        const auto found = std::find_if(
+            connectedProviders.begin(), connectedProviders.end(),
+            [&](const FileSystemProviderPtr& provider) { return provider->id() == server->providerID(); });
         if (found != connectedProviders.end())
             openRestoredTabs(*found, groups.value(id));
         else

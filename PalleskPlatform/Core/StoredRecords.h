@@ -32,8 +32,7 @@ QList<T> load(const Defaults& defaults, const QString& key,
 }
 
 // The readable records of a list and the elements that could not be read, kept as they were stored.
-template <class T>
-struct LoadedRecords {
+template <class T> struct LoadedRecords {
     QList<T> records;
     QJsonArray unreadable;
 };

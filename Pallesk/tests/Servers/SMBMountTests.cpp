@@ -1,6 +1,6 @@
 // Mounting a saved SMB server's share through GVfs against the test smbd, in a private D-Bus session with
-// gvfsd of its own (TestSupport/servers/with-gvfs.sh). Where GVfs can't mount here the cases say why and skip,
-// unless PALLESK_REQUIRE_SMB_MOUNT is set (CI), which makes that a failure.
+// gvfsd of its own (TestSupport/servers/with-gvfs.sh). Where GVfs can't mount here the cases say why and
+// skip, unless PALLESK_REQUIRE_SMB_MOUNT is set (CI), which makes that a failure.
 #include "PresentModules.h"
 #include "SavedServerStore.h"
 #include "ScriptedQuestions.h"
@@ -25,9 +25,10 @@ protected:
     Testing::ScriptedQuestionsScope scope;
     Testing::ScriptedQuestions& questions = *scope.questions;
     QObject receiver;
-    SavedServer server{QUuid::createUuid(), {},
-                       SMBDestination{QStringLiteral("127.0.0.1:%1").arg(smbd->port()), QStringLiteral("share"),
-                                      QString::fromLatin1(passwordAccount.name)}};
+    SavedServer server{QUuid::createUuid(),
+                       {},
+                       SMBDestination{QStringLiteral("127.0.0.1:%1").arg(smbd->port()),
+                                      QStringLiteral("share"), QString::fromLatin1(passwordAccount.name)}};
 
     void SetUp() override
     {
@@ -41,7 +42,8 @@ protected:
 
     void TearDown() override
     {
-        QProcess::execute(QStringLiteral("gio"), {QStringLiteral("mount"), QStringLiteral("--unmount"), shareURL});
+        QProcess::execute(QStringLiteral("gio"),
+                          {QStringLiteral("mount"), QStringLiteral("--unmount"), shareURL});
     }
 
     const QString shareURL = server.destination.as<SMBDestination>()->url()->toString();
@@ -62,7 +64,8 @@ protected:
         if (result.hasValue() || result.isCancelled())
             return;
         const QString text = result.errorText();
-        const bool machine = text.contains(QStringLiteral("gvfs-fuse")) || text.contains(QStringLiteral("not supported"));
+        const bool machine =
+            text.contains(QStringLiteral("gvfs-fuse")) || text.contains(QStringLiteral("not supported"));
         if (!machine)
             return;
         if (!qEnvironmentVariableIsEmpty("PALLESK_REQUIRE_SMB_MOUNT"))
@@ -86,8 +89,8 @@ TEST_F(SMBMountTest, TheShareIsMountedWithThePasswordQuestionAndBrowsedAsLocalFo
     ASSERT_TRUE(seen.open(QIODevice::ReadOnly));
     EXPECT_EQ(seen.readAll(), "through the share");
     ASSERT_GE(questions.passwordsAsked.size(), 2);
-    EXPECT_EQ(questions.passwordsAsked[0].messageText, "Enter the password for “share on 127.0.0.1:" +
-                                                            QString::number(smbd->port()) + "”");
+    EXPECT_EQ(questions.passwordsAsked[0].messageText,
+              "Enter the password for “share on 127.0.0.1:" + QString::number(smbd->port()) + "”");
     EXPECT_EQ(questions.passwordsAsked.last().informativeText, "That didn’t work. Try again.");
 
     // Mounted already (whoever logged in): found again, without a question.

@@ -25,7 +25,8 @@ TEST(SMBDestinationTest, TypedAddressesParse)
         {"smb://", {}, {}, std::nullopt},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(SMBDestination::parse(QString::fromUtf8(c.address), c.share, c.user), c.parsed) << c.address;
+        EXPECT_EQ(SMBDestination::parse(QString::fromUtf8(c.address), c.share, c.user), c.parsed)
+            << c.address;
 
     EXPECT_EQ(SMBDestination({"nas:4450", "My Share", "jo é"}).url()->toString(QUrl::FullyEncoded),
               "smb://jo%20%C3%A9@nas:4450/My%20Share");
@@ -52,8 +53,9 @@ TEST(SMBDestinationTest, MountedSharesMatchByHostAndShareInAnyCase)
         {"smb://nas/Media", "nas:4450", QStringLiteral("Media"), false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(SMBShareMounter::isSameShare(QUrl(QString::fromUtf8(c.url)), QString::fromUtf8(c.host), c.share),
-                  c.same)
+        EXPECT_EQ(
+            SMBShareMounter::isSameShare(QUrl(QString::fromUtf8(c.url)), QString::fromUtf8(c.host), c.share),
+            c.same)
             << c.url << " " << c.host;
 }
 
@@ -63,7 +65,8 @@ TEST(SMBDestinationTest, MountErrorTexts)
     EXPECT_EQ(invalid.description(), "“nas” isn’t a server address Pallesk can connect to.");
     EXPECT_EQ(invalid.recoverySuggestion(),
               "Enter a name such as nas.local, an IP address, or an smb:// address.");
-    const auto failed = SMBMountError::failed(QStringLiteral("Media on nas"), QStringLiteral("No route to host"));
+    const auto failed =
+        SMBMountError::failed(QStringLiteral("Media on nas"), QStringLiteral("No route to host"));
     EXPECT_EQ(failed.description(), "Couldn’t connect to “Media on nas”.");
     EXPECT_EQ(failed.recoverySuggestion(), "No route to host");
 }

@@ -8,7 +8,8 @@ using namespace Pallesk;
 
 namespace {
 
-SSHDestination ssh(const char* host, std::optional<QString> user = std::nullopt, std::optional<int> port = std::nullopt)
+SSHDestination ssh(const char* host, std::optional<QString> user = std::nullopt,
+                   std::optional<int> port = std::nullopt)
 {
     return SSHDestination{QString::fromUtf8(host), std::move(user), port, std::nullopt};
 }
@@ -49,10 +50,12 @@ TEST(SavedServerMatchingTest, MatchScores)
         {s3(QStringLiteral("Photos")), "s3://photos/a", 1},
         {s3(QStringLiteral("photos")), "s3://other/a", std::nullopt},
         {SMBDestination{QStringLiteral("box"), {}, {}}, "smb://box", std::nullopt},
-        {*WebDAVDestination::parse(QStringLiteral("https://box/"), std::nullopt), "https://box", std::nullopt},
+        {*WebDAVDestination::parse(QStringLiteral("https://box/"), std::nullopt), "https://box",
+         std::nullopt},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(SavedServerStore::matchScore(c.destination, QUrl(QString::fromUtf8(c.url))), c.score) << c.url;
+        EXPECT_EQ(SavedServerStore::matchScore(c.destination, QUrl(QString::fromUtf8(c.url))), c.score)
+            << c.url;
 }
 
 TEST(SavedServerMatchingTest, BestMatchPrefersAHigherScoreThenTheEarliest)
@@ -105,7 +108,8 @@ TEST(SavedServerMatchingTest, WebAddressesAreNormalisedOrRefused)
               "http://files.example:8080");
     EXPECT_EQ(SavedServer::normalizedWebAddress(QStringLiteral("  ")), std::nullopt);
     for (const char* bad : {"ftp://files.example", "https://", "http:///path"})
-        EXPECT_THROW((void)SavedServer::normalizedWebAddress(QString::fromUtf8(bad)), SavedServer::InvalidWebAddress)
+        EXPECT_THROW((void)SavedServer::normalizedWebAddress(QString::fromUtf8(bad)),
+                     SavedServer::InvalidWebAddress)
             << bad;
     EXPECT_EQ(trimmingTrailing(QStringLiteral("a/b///"), QStringLiteral("/")), "a/b");
     EXPECT_EQ(trimmingTrailing(QStringLiteral("xabab"), QStringLiteral("ab")), "x");

@@ -169,12 +169,13 @@ TEST(SavedServerTest, DisplayNamesAndProviderIDsByKind)
     const Case cases[] = {
         {ssh(QStringLiteral("h"), 2222), "me@h:2222", "sftp://me@h:2222"},
         {S3Destination{QStringLiteral("work"), {}, {}, {}, {}}, "S3 (work)", "s3://profile:work@aws/"},
-        {S3Destination{{}, QStringLiteral("AK"), {}, {}, QStringLiteral("photos")}, "photos", "s3://AK@aws/photos"},
+        {S3Destination{{}, QStringLiteral("AK"), {}, {}, QStringLiteral("photos")}, "photos",
+         "s3://AK@aws/photos"},
         {SMBDestination{QStringLiteral("nas"), {}, {}}, "nas", "smb://nas"},
-        {SMBDestination{QStringLiteral("nas"), QStringLiteral("My Files"), QStringLiteral("jo é")}, "My Files on nas",
-         "smb://jo%20%C3%A9@nas/My%20Files"},
-        {*WebDAVDestination::parse(QStringLiteral("https://dav.example/files/"), QStringLiteral("u")), "u@dav.example",
-         "webdav:u@https://dav.example/files/"},
+        {SMBDestination{QStringLiteral("nas"), QStringLiteral("My Files"), QStringLiteral("jo é")},
+         "My Files on nas", "smb://jo%20%C3%A9@nas/My%20Files"},
+        {*WebDAVDestination::parse(QStringLiteral("https://dav.example/files/"), QStringLiteral("u")),
+         "u@dav.example", "webdav:u@https://dav.example/files/"},
         {FTPDestination{QStringLiteral("f"), {}, QStringLiteral("u"), FTPSecurity::implicitTLS, {}}, "u@f",
          "ftp:u@f:990"},
     };

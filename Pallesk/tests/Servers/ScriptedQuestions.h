@@ -22,7 +22,8 @@ public:
     bool leaveOpen = false;
     int withdrawn = 0;
 
-    std::function<void()> ask(const ServerQuestion& question, QWidget*, std::function<void(int)> answer) override
+    std::function<void()> ask(const ServerQuestion& question, QWidget*,
+                              std::function<void(int)> answer) override
     {
         asked.append(question);
         if (leaveOpen)

@@ -77,8 +77,9 @@ TEST_F(ServerConnectorSSHTest, AnUnknownHostKeyIsShownTrustedAndConnected)
                   "connect.");
     EXPECT_EQ(question.buttons, (QStringList{"Trust and Connect", "Cancel"}));
     EXPECT_EQ(question.defaultButton, 0);
-    EXPECT_TRUE(readFile(SSHDestination::knownHostsPath()).contains(
-        readFile(sshServer().filePath(QStringLiteral("host_ed25519.pub"))).split(' ').at(1)));
+    EXPECT_TRUE(
+        readFile(SSHDestination::knownHostsPath())
+            .contains(readFile(sshServer().filePath(QStringLiteral("host_ed25519.pub"))).split(' ').at(1)));
 }
 
 TEST_F(ServerConnectorSSHTest, DecliningTheKeyCancelsAndWritesNothing)

@@ -87,8 +87,9 @@ protected:
     JobResult<ServerConnection> connect(const SavedServer& server, JobHandle* handle = nullptr)
     {
         std::optional<JobResult<ServerConnection>> answer;
-        const auto job = ServerConnector::connect(server, nullptr, true, &receiver,
-                                                  [&](JobResult<ServerConnection>& result) { answer = std::move(result); });
+        const auto job = ServerConnector::connect(
+            server, nullptr, true, &receiver,
+            [&](JobResult<ServerConnection>& result) { answer = std::move(result); });
         if (handle)
             *handle = job;
         EXPECT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 60000));
@@ -97,8 +98,7 @@ protected:
 
     // Runs a blocking step on a thread of its own, as the connector does, while the main thread answers
     // its questions.
-    template <class Work>
-    JobResult<Jobs::WorkResult<Work>> onThread(Work work)
+    template <class Work> JobResult<Jobs::WorkResult<Work>> onThread(Work work)
     {
         std::optional<JobResult<Jobs::WorkResult<Work>>> answer;
         Jobs::runOnThread(&receiver, std::move(work), [&](auto& result) { answer = std::move(result); });
@@ -121,7 +121,8 @@ protected:
 TEST_F(WebDAVConnectTest, AMissingPasswordIsAskedForAndStoredOnceItWorks)
 {
     const auto server = save(destination);
-    questions.passwords = {PasswordAnswer{QStringLiteral("wrong"), true}, PasswordAnswer{rightPassword, true}};
+    questions.passwords = {PasswordAnswer{QStringLiteral("wrong"), true},
+                           PasswordAnswer{rightPassword, true}};
     auto connection = connect(server);
     ASSERT_TRUE(connection.hasValue()) << connection.errorText().toStdString();
     EXPECT_EQ(connection.get().provider->id(), server.providerID());
@@ -183,7 +184,8 @@ TEST_F(WebDAVConnectTest, NothingIsStoredWithoutRememberOrWhenTheUserCancels)
     Testing::ScriptedQuestions& again = questions;
     again.passwordsAsked.clear();
     auto declined = onThread([&] {
-        return PasswordLogin::connectWebDAV(destination, std::nullopt, std::nullopt, scope.questions, nullptr);
+        return PasswordLogin::connectWebDAV(destination, std::nullopt, std::nullopt, scope.questions,
+                                            nullptr);
     });
     EXPECT_TRUE(declined.isCancelled());
     EXPECT_EQ(again.passwordsAsked.size(), 1);
@@ -196,8 +198,9 @@ TEST_F(WebDAVConnectTest, ACancelledConnectionWithdrawsItsQuestionAndStoresNothi
     questions.leaveOpen = true;
     JobHandle handle;
     std::optional<JobResult<ServerConnection>> answer;
-    handle = ServerConnector::connect(server, nullptr, true, &receiver,
-                                      [&](JobResult<ServerConnection>& result) { answer = std::move(result); });
+    handle =
+        ServerConnector::connect(server, nullptr, true, &receiver,
+                                 [&](JobResult<ServerConnection>& result) { answer = std::move(result); });
     ASSERT_TRUE(QTest::qWaitFor([&] { return questions.passwordsAsked.size() == 1; }, 20000));
     handle.cancel();
     ASSERT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 20000));
@@ -224,8 +227,9 @@ TEST_F(WebDAVConnectTest, RefusalsWithoutAPromptReadAsTheKindsOwnText)
         });
         ASSERT_FALSE(refused.hasValue()) << c.name;
         EXPECT_EQ(refused.errorText().section(u' ', 0, 4), "“127.0.0.1” didn’t accept the user") << c.name;
-        EXPECT_NO_THROW(try { std::rethrow_exception(refused.error()); } catch (const PasswordLogin::Refused&) {
-        }) << c.name;
+        EXPECT_NO_THROW(
+            try { std::rethrow_exception(refused.error()); } catch (const PasswordLogin::Refused&){})
+            << c.name;
     }
     EXPECT_TRUE(questions.passwordsAsked.isEmpty());
     EXPECT_EQ(storedSecret(service, account), std::nullopt);
@@ -236,7 +240,8 @@ TEST_F(WebDAVConnectTest, RefusalsWithoutAPromptReadAsTheKindsOwnText)
 class FTPConnectTest : public ServerConnectorTest {
 protected:
     std::unique_ptr<Testing::TestServer> vsftpd = start();
-    FTPDestination destination{Testing::TestServer::host(), int(vsftpd->port(0)), user, FTPSecurity::explicitTLS, {}};
+    FTPDestination destination{
+        Testing::TestServer::host(), int(vsftpd->port(0)), user, FTPSecurity::explicitTLS, {}};
 
     static std::unique_ptr<Testing::TestServer> start()
     {
@@ -260,7 +265,8 @@ TEST_F(FTPConnectTest, ATrustedCertificateIsPinnedInTheSavedServerAndAChangedOne
     const auto& question = questions.asked[0];
     EXPECT_FALSE(question.isCritical);
     EXPECT_EQ(question.messageText, "Do you trust the certificate of “127.0.0.1”?");
-    EXPECT_TRUE(question.informativeText.startsWith("This computer doesn’t trust it, which is common for NAS"));
+    EXPECT_TRUE(
+        question.informativeText.startsWith("This computer doesn’t trust it, which is common for NAS"));
     EXPECT_TRUE(question.informativeText.contains("It’s issued to “ftp.test”. It expires on "));
     EXPECT_EQ(question.buttons, (QStringList{"Trust and Connect", "Cancel"}));
     EXPECT_EQ(question.defaultButton, 0);
@@ -271,7 +277,8 @@ TEST_F(FTPConnectTest, ATrustedCertificateIsPinnedInTheSavedServerAndAChangedOne
     // The password item stays: its account has no key in it.
     EXPECT_EQ(storedSecret(KeychainPasswords::ftpService, destination.keychainAccount()), rightPassword);
 
-    // Another certificate under the pin: the critical question, Cancel first and default; Cancel keeps the pin.
+    // Another certificate under the pin: the critical question, Cancel first and default; Cancel keeps the
+    // pin.
     connection = JobResult<ServerConnection>::failure(std::make_exception_ptr(CancellationError()));
     const auto before = *SavedServerStore::shared().server(server.id);
     SavedServer changed = before;
@@ -296,7 +303,8 @@ TEST_F(FTPConnectTest, AWrongPasswordReadsAsTheRefusalAndStoresNothing)
     FTPDestination plain = destination;
     plain.security = FTPSecurity::none;
     auto refused = onThread([&] {
-        return PasswordLogin::connectFTP(plain, QStringLiteral("wrong"), std::nullopt, scope.questions, nullptr)
+        return PasswordLogin::connectFTP(plain, QStringLiteral("wrong"), std::nullopt, scope.questions,
+                                         nullptr)
             .provider;
     });
     ASSERT_FALSE(refused.hasValue());
@@ -332,7 +340,8 @@ TEST_F(ServerConnectorTest, AnS3SecretUnderTheOlderServiceMovesAndConnects)
     // Removing the last server with the key deletes both.
     SavedServerStore::shared().remove(server);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !storedSecret(KeychainPasswords::s3Service, key); }, 10000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !storedSecret(KeychainPasswords::olderS3Service, key); }, 10000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return !storedSecret(KeychainPasswords::olderS3Service, key); }, 10000));
 }
 
 } // namespace

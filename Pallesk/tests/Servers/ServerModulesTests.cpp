@@ -1,6 +1,4 @@
 #include "Defaults.h"
-#include "TestServer.h"
-#include "WebDAVDestination.h"
 #include "DualPaneViewController.h"
 #include "Error.h"
 #include "PaneTabsStorage.h"
@@ -9,6 +7,8 @@
 #include "SavedServerStore.h"
 #include "ServerConnections.h"
 #include "ServerConnector.h"
+#include "TestServer.h"
+#include "WebDAVDestination.h"
 #include "WindowTestSupport.h"
 
 #include <QDir>
@@ -28,9 +28,9 @@ namespace {
 class ServerModulesTest : public ::testing::Test {
 protected:
     std::unique_ptr<Testing::TestServer> apache = Testing::TestServer::start(QStringLiteral("apache2"));
-    SavedServer server{QUuid::createUuid(), QStringLiteral("Box"),
-                       *WebDAVDestination::parse(QStringLiteral("http://127.0.0.1:%1/").arg(apache->port(0)),
-                                                 std::nullopt)};
+    SavedServer server{
+        QUuid::createUuid(), QStringLiteral("Box"),
+        *WebDAVDestination::parse(QStringLiteral("http://127.0.0.1:%1/").arg(apache->port(0)), std::nullopt)};
 
     void SetUp() override
     {
@@ -111,7 +111,8 @@ TEST_F(ServerModulesTest, AFailedConnectionShowsItsErrorAndKeepsTheSavedServers)
     EXPECT_FALSE(connection.isCancelled());
     EXPECT_FALSE(connection.errorText().isEmpty());
     EXPECT_EQ(SavedServerStore::shared().servers(), before);
-    EXPECT_EQ(serverKind(Testing::EmptyRemoteProvider(QStringLiteral("x"), QStringLiteral("X"))), std::nullopt);
+    EXPECT_EQ(serverKind(Testing::EmptyRemoteProvider(QStringLiteral("x"), QStringLiteral("X"))),
+              std::nullopt);
 }
 
 TEST_F(ServerModulesTest, DisconnectMovesThePanesOfEveryWindowFirst)
@@ -133,7 +134,8 @@ TEST_F(ServerModulesTest, DisconnectMovesThePanesOfEveryWindowFirst)
 
     dualPanes[0]->disconnect(provider);
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !ServerConnections::shared().provider(server.providerID()); }, 5000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !ServerConnections::shared().provider(server.providerID()); }, 5000));
     for (auto* pane : serverPanes) {
         EXPECT_TRUE(QTest::qWaitFor([&] { return pane->provider()->isLocal(); }, 5000));
         EXPECT_EQ(pane->history().currentPath.toStdString(), QDir::homePath().toStdString());

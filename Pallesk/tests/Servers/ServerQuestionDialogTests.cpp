@@ -16,8 +16,7 @@ using namespace Pallesk;
 
 namespace {
 
-template <class T>
-T* openDialog()
+template <class T> T* openDialog()
 {
     T* found = nullptr;
     EXPECT_TRUE(QTest::qWaitFor(
@@ -88,10 +87,11 @@ TEST(ServerQuestionDialogTest, TheCriticalCertificateQuestionDefaultsToCancel)
     FTPCertificate certificate{QStringLiteral("box"), QStringLiteral("box.local"), QStringLiteral("AB:CD"),
                                std::nullopt, QStringLiteral("pin")};
     const auto question = PasswordLogin::certificateQuestion(certificate, true);
-    EXPECT_EQ(question.informativeText,
-              "It’s not the certificate you trusted before. Someone may be pretending to be the server, so only "
-              "trust the new one if you know why it changed. It’s issued to “box.local”. Its SHA-256 "
-              "fingerprint is:\n\nAB:CD");
+    EXPECT_EQ(
+        question.informativeText,
+        "It’s not the certificate you trusted before. Someone may be pretending to be the server, so only "
+        "trust the new one if you know why it changed. It’s issued to “box.local”. Its SHA-256 "
+        "fingerprint is:\n\nAB:CD");
     std::optional<int> answer;
     presenter.ask(question, &window, [&](int button) { answer = button; });
     auto* alert = openDialog<QMessageBox>();

@@ -36,8 +36,9 @@ protected:
     ServerSpeedLimits limits{store};
     SavedServer a{QUuid::createUuid(), QStringLiteral("A"),
                   SSHDestination{QStringLiteral("a"), std::nullopt, std::nullopt, std::nullopt}};
-    SavedServer b{QUuid::createUuid(), QStringLiteral("B"),
-                  FTPDestination{QStringLiteral("b"), std::nullopt, std::nullopt, FTPSecurity::none, std::nullopt}};
+    SavedServer b{
+        QUuid::createUuid(), QStringLiteral("B"),
+        FTPDestination{QStringLiteral("b"), std::nullopt, std::nullopt, FTPSecurity::none, std::nullopt}};
     FileSystemProviderPtr local = LocalFileSystemProvider::create();
 
     void SetUp() override
@@ -167,7 +168,8 @@ TEST_F(ServerSpeedLimitsTest, TwoUploadsToApacheShareOneLimit)
     while ((jobs[0]->state.isActive() || jobs[1]->state.isActive()) && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     for (const auto& job : jobs)
-        EXPECT_EQ(job->state.kind(), TransferJob::State::Kind::finished) << job->state.errorText().toStdString();
+        EXPECT_EQ(job->state.kind(), TransferJob::State::Kind::finished)
+            << job->state.errorText().toStdString();
     // Together they took at least about their bytes over the one limit (a loose bound: the first chunk goes
     // out at once).
     EXPECT_GE(elapsed.elapsed(), 2 * size * 1000 / limit * 7 / 10);
