@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcessEnvironment>
+#include <QThread>
 
 // GIO names a struct member "signals", which Qt defines as a keyword.
 #pragma push_macro("signals")
@@ -163,6 +164,8 @@ public:
                                       &MountRequest::finished, this);
         g_main_loop_run(m_loop);
         g_main_loop_unref(m_loop);
+        if (!m_error)
+            m_localPath = localPathOf(file.get());
         g_main_context_pop_thread_default(context);
         g_main_context_unref(context);
         if (!m_error)
@@ -177,7 +180,19 @@ public:
         throw SMBMountError::failed(serverName, QString::fromUtf8(m_error->message));
     }
 
+    // The mount's local folder as GVfs reports it (its FUSE path), when it has one.
+    [[nodiscard]] const QString& localPath() const { return m_localPath; }
+
 private:
+    static QString localPathOf(GFile* file)
+    {
+        GObjectPtr<GMount> mount(g_file_find_enclosing_mount(file, nullptr, nullptr));
+        if (!mount)
+            return {};
+        GObjectPtr<GFile> root(g_mount_get_root(mount.get()));
+        return root ? takeString(g_file_get_path(root.get())) : QString();
+    }
+
     static void finished(GObject* source, GAsyncResult* result, gpointer data)
     {
         auto* self = static_cast<MountRequest*>(data);
@@ -234,6 +249,7 @@ private:
     QPointer<QWidget> m_window;
     GMainLoop* m_loop = nullptr;
     GErrorPtr m_error;
+    QString m_localPath;
     int m_asked = 0;
     bool m_declined = false;
 };
@@ -289,8 +305,19 @@ QString mount(const SMBDestination& destination, const std::shared_ptr<ServerQue
     if (!url)
         throw SMBMountError::invalidAddress(destination.host);
     const QString serverName = destination.serverName();
-    MountRequest(destination, questions, window).run(*url, serverName);
-    const QStringList points = mountPointsOfURL(destination.host, destination.share);
+    MountRequest request(destination, questions, window);
+    request.run(*url, serverName);
+    if (!request.localPath().isEmpty() && QFileInfo(request.localPath()).isDir())
+        return request.localPath();
+    // GVfs's FUSE view may show a fresh mount a moment later.
+    QStringList points;
+    for (int attempt = 0; attempt < 100 && points.isEmpty(); ++attempt) {
+        points = mountPointsOfURL(destination.host, destination.share);
+        if (points.isEmpty()) {
+            checkCancelled();
+            QThread::msleep(50);
+        }
+    }
     if (points.isEmpty())
         throw SMBMountError::failed(serverName,
                                     QStringLiteral("The share is mounted, but it has no local folder "
