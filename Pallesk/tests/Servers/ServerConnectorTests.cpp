@@ -337,7 +337,14 @@ TEST_F(ServerConnectorTest, AnS3SecretUnderTheOlderServiceMovesAndConnects)
     auto read = onThread([&] { return KeychainPasswords::readS3Secret(key); });
     EXPECT_EQ(read.get(), "S3RVER");
     EXPECT_EQ(storedSecret(KeychainPasswords::olderS3Service, key), "older");
-    // Removing the last server with the key deletes both.
+    // Removing one of two servers with the key keeps both items; removing the last one deletes both.
+    S3Destination bucket = destination;
+    bucket.bucket = QStringLiteral("photos");
+    const auto other = save(bucket);
+    SavedServerStore::shared().remove(other);
+    Jobs::pool().waitForDone(10000);
+    EXPECT_EQ(storedSecret(KeychainPasswords::s3Service, key), "S3RVER");
+    EXPECT_EQ(storedSecret(KeychainPasswords::olderS3Service, key), "older");
     SavedServerStore::shared().remove(server);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !storedSecret(KeychainPasswords::s3Service, key); }, 10000));
     EXPECT_TRUE(
