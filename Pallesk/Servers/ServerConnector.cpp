@@ -178,6 +178,20 @@ JobHandle connect(const SavedServer& server, QWidget* window, bool interactive, 
         });
         return JobHandle(token);
     }
+    // A kind is connected only when its server module is present in this build (SMB shares are mounted by
+    // the program itself).
+    if (!isShare && !ServerModules::hasKind(server.destination.kind())) {
+        const QString name = server.displayName();
+        return Jobs::run(
+            receiver,
+            [name]() -> ServerConnection {
+                throw GenericError(
+                    QStringLiteral(
+                        "“%1” can’t be connected: this version has no server connections of its kind.")
+                        .arg(name));
+            },
+            std::move(done));
+    }
     const QPointer<QWidget> questionWindow(window);
     auto updated = std::make_shared<std::optional<SavedServer>>();
     auto handle = std::make_shared<JobHandle>();

@@ -4,6 +4,8 @@
 #include <QMutex>
 #include <QMutexLocker>
 
+#include <algorithm>
+
 namespace Pallesk::ServerModules {
 
 namespace {
@@ -44,6 +46,14 @@ std::optional<ServerModule> module(const QString& scheme)
     if (found == r.modules.constEnd())
         return std::nullopt;
     return *found;
+}
+
+bool hasKind(ServerKind kind)
+{
+    auto& r = registry();
+    const QMutexLocker lock(&r.mutex);
+    return std::any_of(r.modules.cbegin(), r.modules.cend(),
+                       [kind](const ServerModule& module) { return module.kind == kind; });
 }
 
 std::optional<ServerKind> kindOf(const FileSystemProvider& provider)

@@ -45,6 +45,8 @@ void add(ServerModule module);
 void remove(const QString& scheme);
 // The module of a scheme; none when no module registered it.
 [[nodiscard]] std::optional<ServerModule> module(const QString& scheme);
+// Whether a module of that kind is registered.
+[[nodiscard]] bool hasKind(ServerKind kind);
 // The kind of the module that owns the provider (its ownsProvider, else the scheme of the provider's
 // address); none for every other provider (this computer, archives, Docker, tagged items).
 [[nodiscard]] std::optional<ServerKind> kindOf(const FileSystemProvider& provider);

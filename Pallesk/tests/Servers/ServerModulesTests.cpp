@@ -115,6 +115,17 @@ TEST_F(ServerModulesTest, AFailedConnectionShowsItsErrorAndKeepsTheSavedServers)
               std::nullopt);
 }
 
+TEST_F(ServerModulesTest, AKindWhoseModuleIsAbsentCantBeConnected)
+{
+    for (const char* scheme : {"webdav", "webdavs", "dav", "davs"})
+        ServerModules::remove(QString::fromLatin1(scheme));
+    auto connection = connect(server);
+    registerPresentModules();
+    ASSERT_FALSE(connection.hasValue());
+    EXPECT_EQ(connection.errorText(),
+              "“Box” can’t be connected: this version has no server connections of its kind.");
+}
+
 TEST_F(ServerModulesTest, DisconnectMovesThePanesOfEveryWindowFirst)
 {
     auto connection = connect(server);
