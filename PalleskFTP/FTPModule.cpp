@@ -35,13 +35,18 @@ ServerConnection connectTo(const QUrl& address)
     return ServerConnection{provider, path};
 }
 
+bool isFTPProvider(const FileSystemProvider& provider)
+{
+    return dynamic_cast<const FTPFileSystemProvider*>(&provider) != nullptr;
+}
+
 } // namespace
 
 void registerPalleskFTP()
 {
     for (const auto* scheme : {"ftp", "ftpes", "ftps"})
         ServerModules::add({QString::fromLatin1(scheme), ServerKind::ftp,
-                            [](const QUrl& address, bool) { return connectTo(address); }});
+                            [](const QUrl& address, bool) { return connectTo(address); }, isFTPProvider});
 }
 
 } // namespace Pallesk

@@ -31,12 +31,18 @@ ServerConnection connectAddress(const QUrl& address, bool)
     return ServerConnection{std::move(provider), home};
 }
 
+bool isWebDAVProvider(const FileSystemProvider& provider)
+{
+    return dynamic_cast<const WebDAVFileSystemProvider*>(&provider) != nullptr;
+}
+
 } // namespace
 
 void registerPalleskWebDAV()
 {
     for (const auto* scheme : {"webdav", "webdavs", "dav", "davs"})
-        ServerModules::add({QString::fromLatin1(scheme), ServerKind::webdav, connectAddress});
+        ServerModules::add(
+            {QString::fromLatin1(scheme), ServerKind::webdav, connectAddress, isWebDAVProvider});
 }
 
 } // namespace Pallesk

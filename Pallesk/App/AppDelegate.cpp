@@ -12,6 +12,7 @@
 #include "MainWindowCommands.h"
 #include "MainWindowController.h"
 #include "RunningCommandsAlert.h"
+#include "ServerSpeedLimits.h"
 #include "TransferHistoryWindowController.h"
 #include "TransferQueue.h"
 
@@ -74,6 +75,10 @@ void AppDelegate::finishLaunching()
     notifierServices.pushService = [] { return AppSettings::pushService(); };
     TransferQueue::shared().services().notifier =
         DesktopTransferNotifier::install(std::move(notifierServices));
+    // Every transfer with a saved server obeys that server's speed limits.
+    TransferQueue::shared().services().speedLimiters = [](const TransferRequest& request) {
+        return ServerSpeedLimits::shared().limiter(request);
+    };
     openNewMainWindow();
     const auto waiting = m_requestsWaitingForLaunch.value_or(QList<OpenRequest>());
     m_requestsWaitingForLaunch.reset();

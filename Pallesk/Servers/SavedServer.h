@@ -1,7 +1,10 @@
 #pragma once
 
+#include "Error.h"
+#include "ServerDestination.h"
 #include "ServerIcon.h"
 
+#include <QJsonObject>
 #include <QString>
 #include <QUrl>
 #include <QUuid>
@@ -10,26 +13,52 @@
 
 namespace Pallesk {
 
-// A server saved in the sidebar. The kind-specific destination (SFTP, S3, SMB, WebDAV, FTP) and its rules
-// come with the server modules; the window needs only what is derived from it: the identity that a provider
-// connected for this server has, the address shown when the server has no name, and the web address whose
-// scheme picks the module that connects it.
+// The user's record of one server: which kind it is and how to reach it, what to call it, its icon, its
+// speed limits and where its files are published on the web. A value; the store keeps the list.
 struct SavedServer {
     QUuid id;
     QString name;
-    // The id of the provider connected for this server: the key that matches panes, tabs and sidebar rows.
-    QString providerID;
-    // The destination's address as shown to the user.
-    QString address;
-    // The destination's web address ("sftp://me@host:22/start"); its scheme names the server module.
-    QUrl url;
+    ServerDestination destination;
     // The symbol and colour the user chose; without one the server shows its kind's badge.
     std::optional<ServerIcon> icon;
+    // Bytes per second; absent: no limit.
+    std::optional<qint64> downloadLimitInBytesPerSecond;
+    std::optional<qint64> uploadLimitInBytesPerSecond;
+    // http or https, normalised (no trailing "/").
+    std::optional<QString> webAddress;
+    // The server folder webAddress shows; absent means "/".
+    std::optional<QString> webFolderPath;
 
-    // The name, or the address when the name is empty.
-    [[nodiscard]] QString displayName() const { return name.isEmpty() ? address : name; }
+    // A typed web address that cannot be used.
+    class InvalidWebAddress final : public Error {
+    public:
+        [[nodiscard]] QString description() const override;
+    };
+
+    // The name, or the destination's address when the name is empty.
+    [[nodiscard]] QString displayName() const;
+    // The id that a provider connected for this server carries.
+    [[nodiscard]] QString providerID() const;
+
+    // The stored object; optional members only when set.
+    [[nodiscard]] QJsonObject toJson() const;
+    // None when "id", "name" or "destination" is missing or mistyped, when an optional member is present
+    // (not null) with the wrong type, or when the destination cannot be read.
+    [[nodiscard]] static std::optional<SavedServer> fromJson(const QJsonObject& object);
+
+    // Typed text as a web address: trimmed, "https://" put in front when it has no "://", every trailing
+    // "/" removed; none for an empty entry. Throws InvalidWebAddress unless it is http or https with a host.
+    [[nodiscard]] static std::optional<QString> normalizedWebAddress(const QString& text);
+    // The item's path inside the published folder ("" for the folder itself), or none outside it. For S3
+    // the bucket is left out and the web folder plays no part.
+    [[nodiscard]] std::optional<QString> webRelativePath(const QString& providerPath) const;
+    // The public address of a server item, or none.
+    [[nodiscard]] std::optional<QUrl> webURL(const QString& providerPath) const;
 
     friend bool operator==(const SavedServer&, const SavedServer&) = default;
 };
+
+// The text without every trailing repetition of suffix (which is never empty).
+[[nodiscard]] QString trimmingTrailing(const QString& text, const QString& suffix);
 
 } // namespace Pallesk

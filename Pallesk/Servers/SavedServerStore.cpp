@@ -1,6 +1,9 @@
 #include "SavedServerStore.h"
 
-#include "ProviderPath.h"
+#include "Jobs.h"
+#include "KeychainPasswords.h"
+#include "NotificationCenter.h"
+#include "StoredRecords.h"
 
 #include <QCoreApplication>
 
@@ -8,8 +11,14 @@ namespace Pallesk {
 
 SavedServerStore& SavedServerStore::shared()
 {
-    static SavedServerStore* store = new SavedServerStore(QCoreApplication::instance());
+    static SavedServerStore* store = new SavedServerStore(Defaults::standard(), QCoreApplication::instance());
     return *store;
+}
+
+SavedServerStore::SavedServerStore(Defaults& defaults, QObject* parent)
+    : QObject(parent), m_defaults(defaults)
+{
+    load();
 }
 
 std::optional<SavedServer> SavedServerStore::server(const QUuid& id) const
@@ -21,34 +30,119 @@ std::optional<SavedServer> SavedServerStore::server(const QUuid& id) const
     return std::nullopt;
 }
 
+void SavedServerStore::load()
+{
+    auto loaded =
+        StoredRecords::loadKeepingUnreadable<SavedServer>(m_defaults, defaultsKey, &SavedServer::fromJson);
+    m_servers = std::move(loaded.records);
+    m_unreadable = std::move(loaded.unreadable);
+}
+
+void SavedServerStore::save()
+{
+    StoredRecords::save<SavedServer>(m_defaults, defaultsKey, m_servers, &SavedServer::toJson,
+                                     Notifications::savedServersDidChange, this, m_unreadable);
+}
+
+bool SavedServerStore::add(const SavedServer& server, const QUuid& afterID)
+{
+    qsizetype index = m_servers.size();
+    for (qsizetype i = 0; i < m_servers.size(); ++i) {
+        if (m_servers[i].destination == server.destination)
+            return false;
+        if (index == m_servers.size() && m_servers[i].id == afterID)
+            index = i + 1;
+    }
+    m_servers.insert(index, server);
+    save();
+    return true;
+}
+
+void SavedServerStore::addIfNew(const SavedServer& server)
+{
+    for (const auto& saved : m_servers) {
+        if (saved.destination == server.destination)
+            return;
+    }
+    m_servers.append(server);
+    save();
+}
+
+void SavedServerStore::update(const SavedServer& server)
+{
+    for (auto& saved : m_servers) {
+        if (saved.id != server.id)
+            continue;
+        const ServerDestination old = saved.destination;
+        saved = server;
+        save();
+        cleanUpAfter(old);
+        return;
+    }
+}
+
+void SavedServerStore::remove(const SavedServer& server)
+{
+    m_servers.removeIf([&](const SavedServer& saved) { return saved.id == server.id; });
+    save();
+    cleanUpAfter(server.destination);
+}
+
+void SavedServerStore::cleanUpAfter(const ServerDestination& destination)
+{
+    if (const auto* s3 = destination.as<S3Destination>())
+        deleteOrphanedS3Secret(*s3);
+    else if (const auto* webDAV = destination.as<WebDAVDestination>())
+        deleteOrphanedPassword(KeychainPasswords::webDAVService, webDAV->keychainAccount());
+    else if (const auto* ftp = destination.as<FTPDestination>())
+        deleteOrphanedPassword(KeychainPasswords::ftpService, ftp->keychainAccount());
+}
+
+void SavedServerStore::deleteOrphanedPassword(const QString& service, const QString& account)
+{
+    for (const auto& saved : m_servers) {
+        const auto* webDAV = saved.destination.as<WebDAVDestination>();
+        if (webDAV && service == KeychainPasswords::webDAVService && webDAV->keychainAccount() == account)
+            return;
+        const auto* ftp = saved.destination.as<FTPDestination>();
+        if (ftp && service == KeychainPasswords::ftpService && ftp->keychainAccount() == account)
+            return;
+    }
+    deleteKeyringItems({{service, account}});
+}
+
+void SavedServerStore::deleteOrphanedS3Secret(const S3Destination& destination)
+{
+    if (destination.profileName || !destination.accessKeyID)
+        return;
+    for (const auto& saved : m_servers) {
+        const auto* s3 = saved.destination.as<S3Destination>();
+        if (s3 && s3->accessKeyID == destination.accessKeyID)
+            return;
+    }
+    deleteKeyringItems({{KeychainPasswords::s3Service, *destination.accessKeyID},
+                        {KeychainPasswords::olderS3Service, *destination.accessKeyID}});
+}
+
+void SavedServerStore::deleteKeyringItems(QList<std::pair<QString, QString>> servicesAndAccounts)
+{
+    // The keyring answers over D-Bus: off the main thread, outcome ignored.
+    Jobs::run(
+        this,
+        [items = std::move(servicesAndAccounts)] {
+            for (const auto& [service, account] : items)
+                KeychainPasswords::remove(account, service);
+        },
+        [](JobResult<void>&) {});
+}
+
 std::optional<SavedServer> SavedServerStore::serverForProviderID(const QString& providerID) const
 {
     for (const auto& server : m_servers) {
-        if (server.providerID == providerID)
+        if (server.providerID() == providerID)
             return server;
     }
     return std::nullopt;
-}
-
-std::optional<std::pair<SavedServer, int>> SavedServerStore::bestMatch(const QUrl&) const
-{
-    // Scoring compares the URL's host, user and port with SFTP and FTP destinations, which arrive with
-    // server connections; no saved server carries one yet.
-    return std::nullopt;
-}
-
-QString SavedServerStore::providerPath(const QUrl& url, const QString& homePath)
-{
-    const QString path = url.path(QUrl::FullyDecoded);
-    if (url.scheme().compare(QStringLiteral("s3"), Qt::CaseInsensitive) == 0)
-        return ProviderPath::normalize(u'/' + url.host(QUrl::FullyDecoded) + path);
-    if (path.isEmpty() || path == u"/")
-        return ProviderPath::normalize(homePath);
-    for (const QString& prefix : {QStringLiteral("/~"), QStringLiteral("~")}) {
-        if (path.startsWith(prefix))
-            return ProviderPath::normalize(homePath + path.mid(prefix.size()));
-    }
-    return ProviderPath::normalize(path);
 }
 
 } // namespace Pallesk

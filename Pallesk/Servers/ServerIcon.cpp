@@ -61,16 +61,6 @@ QPixmap blankPixmap(qreal width, qreal height)
     return pixmap;
 }
 
-// The kind of a saved server, from the module of its address's scheme; an address no module connects
-// counts as the first kind, except smb: shares, which the desktop mounts.
-ServerKind kindOfServer(const SavedServer& server)
-{
-    const QString scheme = server.url.scheme().toLower();
-    if (const auto module = ServerModules::module(scheme))
-        return module->kind;
-    return scheme == QLatin1String("smb") ? ServerKind::smb : ServerKind::sftp;
-}
-
 } // namespace
 
 const QList<ServerIcon::Color>& ServerIcon::allColors()
@@ -174,7 +164,7 @@ QPixmap ServerIcon::imageForServer(const SavedServer& server, qreal size)
 {
     if (server.icon)
         return server.icon->image(size);
-    return kindBadgeImage(kindOfServer(server), size);
+    return kindBadgeImage(server.destination.kind(), size);
 }
 
 std::optional<QPixmap> ServerIcon::imageForProvider(const FileSystemProvider& provider, qreal size)

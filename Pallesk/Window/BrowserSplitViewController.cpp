@@ -101,7 +101,7 @@ void BrowserSplitViewController::installCallbacks()
     };
     m_sidebar->onDisconnectServer = [self](const SavedServer& server) {
         if (self)
-            self->m_dualPane->disconnectServer(server.providerID);
+            self->m_dualPane->disconnectServer(server.providerID());
     };
     m_dualPane->onConnectionsChange = [self] {
         if (!self)
@@ -231,7 +231,7 @@ void BrowserSplitViewController::openSavedServer(const SavedServer& server,
                                                  const std::optional<QString>& folder)
 {
     auto* active = m_dualPane->activePane();
-    const QString identity = server.providerID;
+    const QString identity = server.providerID();
     if (active->provider() && active->provider()->id() == identity) {
         if (folder) {
             active->navigate(*folder, NavigationIntent::visit());

@@ -542,8 +542,9 @@ void DualPaneViewController::reconnectSavedServers(const QList<PaneViewControlle
     }
     for (const auto& id : order) {
         const auto server = SavedServerStore::shared().server(id);
-        const auto found = std::find_if(connectedProviders.begin(), connectedProviders.end(),
-                                        [&](const FileSystemProviderPtr& provider) { return provider->id() == server->providerID; });
+        const auto found = std::find_if(
+            connectedProviders.begin(), connectedProviders.end(),
+            [&](const FileSystemProviderPtr& provider) { return provider->id() == server->providerID(); });
         if (found != connectedProviders.end())
             openRestoredTabs(*found, groups.value(id));
         else
@@ -681,7 +682,7 @@ void DualPaneViewController::connectPane(PaneViewController* pane, const SavedSe
         self->openServerItem(SavedServerStore::providerPath(url, provider->homePath()), provider, target);
     };
     JobHandle connection;
-    if (auto shared = connectedProvider(server.providerID)) {
+    if (auto shared = connectedProvider(server.providerID())) {
         Jobs::deliver(this, [provided, shared] { provided(shared); });
     } else {
         connection = ServerConnector::connect(

@@ -1,5 +1,7 @@
 #include "OpenRequest.h"
 
+#include "SavedServerStore.h"
+
 #include <QDir>
 
 namespace Pallesk {
@@ -73,7 +75,7 @@ std::optional<QUrl> placeUrl(const QString& value)
     const QUrl url(value, QUrl::StrictMode);
     if (!url.isValid() || url.scheme().isEmpty())
         return std::nullopt;
-    if (!OpenRequest::serverSchemes().contains(url.scheme().toLower()))
+    if (!SavedServerStore::serverURLSchemes().contains(url.scheme().toLower()))
         return std::nullopt;
     return url;
 }
@@ -136,13 +138,6 @@ QString OpenRequest::rawValue(Placement placement)
         return QStringLiteral("sides");
     }
     return {};
-}
-
-const QStringList& OpenRequest::serverSchemes()
-{
-    static const QStringList schemes{QStringLiteral("sftp"), QStringLiteral("ssh"),   QStringLiteral("ftp"),
-                                     QStringLiteral("ftps"), QStringLiteral("ftpes"), QStringLiteral("s3")};
-    return schemes;
 }
 
 } // namespace Pallesk

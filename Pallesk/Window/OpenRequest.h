@@ -28,8 +28,6 @@ struct OpenRequest {
 
     [[nodiscard]] static std::optional<Placement> placementFromRawValue(const QString& rawValue);
     [[nodiscard]] static QString rawValue(Placement placement);
-    // The server schemes a request may carry, in lower case.
-    [[nodiscard]] static const QStringList& serverSchemes();
 
     friend bool operator==(const OpenRequest&, const OpenRequest&) = default;
 };

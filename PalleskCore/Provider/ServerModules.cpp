@@ -4,6 +4,8 @@
 #include <QMutex>
 #include <QMutexLocker>
 
+#include <algorithm>
+
 namespace Pallesk::ServerModules {
 
 namespace {
@@ -46,12 +48,30 @@ std::optional<ServerModule> module(const QString& scheme)
     return *found;
 }
 
+bool hasKind(ServerKind kind)
+{
+    auto& r = registry();
+    const QMutexLocker lock(&r.mutex);
+    return std::any_of(r.modules.cbegin(), r.modules.cend(),
+                       [kind](const ServerModule& module) { return module.kind == kind; });
+}
+
 std::optional<ServerKind> kindOf(const FileSystemProvider& provider)
 {
+    QList<ServerModule> modules;
+    {
+        auto& r = registry();
+        const QMutexLocker lock(&r.mutex);
+        modules = r.modules.values();
+    }
+    for (const auto& candidate : modules) {
+        if (candidate.ownsProvider && candidate.ownsProvider(provider))
+            return candidate.kind;
+    }
     const auto address = provider.url(provider.rootPath());
     if (!address || address->scheme().isEmpty())
         return std::nullopt;
-    if (const auto found = module(address->scheme()))
+    if (const auto found = module(address->scheme()); found && !found->ownsProvider)
         return found->kind;
     return std::nullopt;
 }

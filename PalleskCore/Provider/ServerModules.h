@@ -30,6 +30,9 @@ struct ServerModule {
     // off the main thread under the job's cancellation token and throws an Error when it fails, a
     // CancellationError when the user cancelled. interactive: the user may be asked (passwords, host keys).
     std::function<ServerConnection(const QUrl& address, bool interactive)> connect;
+    // Whether a provider is one this module made (a WebDAV provider's addresses are http or https, so the
+    // scheme alone can't tell). Absent: the provider's address scheme decides.
+    std::function<bool(const FileSystemProvider& provider)> ownsProvider;
 };
 
 // The server modules present in this build, registered by the application at launch (each module's
@@ -42,8 +45,10 @@ void add(ServerModule module);
 void remove(const QString& scheme);
 // The module of a scheme; none when no module registered it.
 [[nodiscard]] std::optional<ServerModule> module(const QString& scheme);
-// The kind of the module whose scheme the provider's address has; none for every other provider (this
-// computer, archives, Docker, tagged items).
+// Whether a module of that kind is registered.
+[[nodiscard]] bool hasKind(ServerKind kind);
+// The kind of the module that owns the provider (its ownsProvider, else the scheme of the provider's
+// address); none for every other provider (this computer, archives, Docker, tagged items).
 [[nodiscard]] std::optional<ServerKind> kindOf(const FileSystemProvider& provider);
 
 } // namespace ServerModules

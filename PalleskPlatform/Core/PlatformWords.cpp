@@ -33,6 +33,11 @@ QString byThisComputer()
     return QStringLiteral("by this computer");
 }
 
+QString thisSystem()
+{
+    return QStringLiteral("this computer");
+}
+
 QString desktopAsksForPassword()
 {
     return QStringLiteral("The desktop asks for the password, and can remember it in your keyring.");

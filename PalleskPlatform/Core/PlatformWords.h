@@ -15,6 +15,9 @@ namespace PlatformWords {
 [[nodiscard]] QString keyringTitle();      // the same, capitalised for titles: "Remember in Keyring"
 // Who trusts a certificate here, as in "It isn’t trusted by this computer".
 [[nodiscard]] QString byThisComputer();
+// The system as the subject of a sentence about what it trusts: "this computer" (capitalise it at a
+// sentence's start).
+[[nodiscard]] QString thisSystem();
 // Hint under a server whose password the desktop asks for itself (SMB shares): who asks, and where it is
 // kept.
 [[nodiscard]] QString desktopAsksForPassword();

@@ -2,7 +2,9 @@
 // looked at.
 #include "GoMenuController.h"
 #include "LocalFileSystemProvider.h"
+#include "SMBDestination.h"
 #include "SavedServerStore.h"
+#include "WebDAVDestination.h"
 #include "ServerIcon.h"
 #include "SystemColors.h"
 #include "WindowTestSupport.h"
@@ -52,10 +54,22 @@ public:
     }
 };
 
-SavedServer savedServer(const QString& providerID, const QUrl& url, std::optional<ServerIcon> icon)
+// A saved WebDAV server at https://<host>/; the provider connected for it is ServerProvider(providerID()).
+SavedServer savedServer(const QString& host, std::optional<ServerIcon> icon)
 {
-    return {QUuid::createUuid(), QStringLiteral("Box"), providerID, QStringLiteral("box"), url,
-            std::move(icon)};
+    SavedServer server{QUuid::createUuid(), QStringLiteral("Box"),
+                       *WebDAVDestination::parse(QStringLiteral("https://%1/").arg(host), std::nullopt)};
+    server.icon = std::move(icon);
+    return server;
+}
+
+void setSavedServers(const QList<SavedServer>& servers)
+{
+    auto& store = SavedServerStore::shared();
+    for (const auto& saved : QList<SavedServer>(store.servers()))
+        store.remove(saved);
+    for (const auto& server : servers)
+        store.addIfNew(server);
 }
 
 class ServerIconTest : public ::testing::Test {
@@ -68,7 +82,7 @@ protected:
     void TearDown() override
     {
         ServerModules::remove(testScheme);
-        SavedServerStore::shared().setServers({});
+        setSavedServers({});
     }
 };
 
@@ -140,16 +154,16 @@ TEST(ServerIconSymbols, TheSymbolIsDrawnInItsColourCentredInTheSquare)
 TEST_F(ServerIconTest, AProviderGetsItsServersIconElseItsKindsBadge)
 {
     const ServerIcon icon{QStringLiteral("globe"), ServerIcon::Color::teal};
-    const QUrl address(testScheme + QStringLiteral("://box/"));
-    SavedServerStore::shared().setServers({savedServer(QStringLiteral("with-icon"), address, icon),
-                                           savedServer(QStringLiteral("badge"), address, {})});
+    const auto iconServer = savedServer(QStringLiteral("with-icon"), icon);
+    const auto badgeServer = savedServer(QStringLiteral("badge"), {});
+    setSavedServers({iconServer, badgeServer});
 
-    const auto withIcon = ServerIcon::imageForProvider(ServerProvider(QStringLiteral("with-icon")), 15);
+    const auto withIcon = ServerIcon::imageForProvider(ServerProvider(iconServer.providerID()), 15);
     ASSERT_TRUE(withIcon);
     EXPECT_EQ(withIcon->toImage(), icon.image(15).toImage());
 
     const QImage badge = ServerIcon::kindBadgeImage(ServerKind::webdav, 15).toImage();
-    const auto withoutIcon = ServerIcon::imageForProvider(ServerProvider(QStringLiteral("badge")), 15);
+    const auto withoutIcon = ServerIcon::imageForProvider(ServerProvider(badgeServer.providerID()), 15);
     ASSERT_TRUE(withoutIcon);
     EXPECT_EQ(withoutIcon->toImage(), badge);
     // A provider whose server was deleted still shows its kind.
@@ -157,17 +171,17 @@ TEST_F(ServerIconTest, AProviderGetsItsServersIconElseItsKindsBadge)
     ASSERT_TRUE(deleted);
     EXPECT_EQ(deleted->toImage(), badge);
 
-    // This computer is no server, even when a saved server's id would match it.
-    SavedServerStore::shared().setServers({savedServer(QStringLiteral("local"), address, icon)});
+    // This computer is no server.
     EXPECT_FALSE(ServerIcon::imageForProvider(LocalFileSystemProvider(), 15));
 }
 
 TEST_F(ServerIconTest, SavedServersShowTheirPictureInTheGoMenu)
 {
     const ServerIcon icon{QStringLiteral("film"), ServerIcon::Color::indigo};
-    const auto withIcon = savedServer(QStringLiteral("a"), QUrl(testScheme + QStringLiteral("://a/")), icon);
-    const auto share = savedServer(QStringLiteral("b"), QUrl(QStringLiteral("smb://nas/share")), {});
-    SavedServerStore::shared().setServers({withIcon, share});
+    const auto withIcon = savedServer(QStringLiteral("a"), icon);
+    const SavedServer share{QUuid::createUuid(), QStringLiteral("Share"),
+                            *SMBDestination::parse(QStringLiteral("nas"), QStringLiteral("share"), std::nullopt)};
+    setSavedServers({withIcon, share});
     const auto servers = GoMenuController::shared().savedServers();
     ASSERT_EQ(servers.size(), 2);
     EXPECT_EQ(servers[0].icon.pixmap(15).toImage(), icon.image(15).toImage());

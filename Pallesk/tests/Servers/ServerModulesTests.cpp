@@ -5,7 +5,10 @@
 #include "PaneTabsViewController.h"
 #include "PresentModules.h"
 #include "SavedServerStore.h"
+#include "ServerConnections.h"
 #include "ServerConnector.h"
+#include "TestServer.h"
+#include "WebDAVDestination.h"
 #include "WindowTestSupport.h"
 
 #include <QDir>
@@ -21,65 +24,47 @@ using namespace Pallesk;
 
 namespace {
 
-const QString testScheme = QStringLiteral("pallesk-test");
-
-// A server of the test module: its address has the module's scheme.
-class TestServerProvider : public Testing::EmptyRemoteProvider {
-public:
-    TestServerProvider() : EmptyRemoteProvider(QStringLiteral("pallesk-test:box"), QStringLiteral("Box")) {}
-    std::optional<QUrl> url(const QString& path) const override
-    {
-        return QUrl(QStringLiteral("pallesk-test://box") + path);
-    }
-};
-
+// A saved WebDAV server on the test apache (anonymous), connected through the connector and shown in panes.
 class ServerModulesTest : public ::testing::Test {
 protected:
-    std::atomic<int> connects = 0;
-    QUrl connectedAddress;
-    SavedServer server{QUuid::createUuid(), QStringLiteral("Box"), QStringLiteral("pallesk-test:box"),
-                       QStringLiteral("box"), QUrl(QStringLiteral("pallesk-test://me@box/pub"))};
+    std::unique_ptr<Testing::TestServer> apache = Testing::TestServer::start(QStringLiteral("apache2"));
+    SavedServer server{
+        QUuid::createUuid(), QStringLiteral("Box"),
+        *WebDAVDestination::parse(QStringLiteral("http://127.0.0.1:%1/").arg(apache->port(0)), std::nullopt)};
 
     void SetUp() override
     {
         for (const char* key : {"PaneTabs.left", "PaneTabs.right", "PaneLocation.left", "PaneLocation.right"})
             Defaults::standard().remove(QString::fromLatin1(key));
-        ServerModules::add(
-            {testScheme, ServerKind::ftp, [this](const QUrl& address, bool) {
-                 ++connects;
-                 connectedAddress = address;
-                 return ServerConnection{std::make_shared<TestServerProvider>(), address.path()};
-             }});
-        SavedServerStore::shared().setServers({server});
+        registerPresentModules();
+        ASSERT_TRUE(QDir().mkpath(apache->filePath(QStringLiteral("dav/pub/docs"))));
+        SavedServerStore::shared().addIfNew(server);
     }
 
-    void TearDown() override
-    {
-        ServerModules::remove(testScheme);
-        SavedServerStore::shared().setServers({});
-    }
+    void TearDown() override { SavedServerStore::shared().remove(server); }
 
     JobResult<ServerConnection> connect(const SavedServer& saved)
     {
         std::optional<JobResult<ServerConnection>> answer;
         ServerConnector::connect(saved, nullptr, false, &receiver,
                                  [&](JobResult<ServerConnection>& result) { answer = std::move(result); });
-        EXPECT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 10000));
         return std::move(*answer);
     }
 
     QObject receiver;
 };
 
-TEST_F(ServerModulesTest, ARegisteredSchemeConnectsAndRestoresASavedTab)
+TEST_F(ServerModulesTest, ASavedServerConnectsAndRestoresASavedTab)
 {
     auto connection = connect(server);
-    ASSERT_TRUE(connection.hasValue());
+    ASSERT_TRUE(connection.hasValue()) << connection.errorText().toStdString();
     const auto provider = connection.get().provider;
-    EXPECT_EQ(connectedAddress, server.url);
-    EXPECT_EQ(connection.get().path, "/pub");
-    EXPECT_EQ(serverKind(*provider), ServerKind::ftp);
-    EXPECT_EQ(ServerModules::module(QStringLiteral("PALLESK-TEST"))->kind, ServerKind::ftp);
+    EXPECT_EQ(provider->id(), server.providerID());
+    EXPECT_EQ(provider->displayName(), "Box");
+    EXPECT_EQ(connection.get().path, "/");
+    // Its addresses are http ones; the module still knows the provider as its own.
+    EXPECT_EQ(serverKind(*provider), ServerKind::webdav);
 
     PaneLocation location;
     location.path = QStringLiteral("/pub/docs");
@@ -96,18 +81,16 @@ TEST_F(ServerModulesTest, ARegisteredSchemeConnectsAndRestoresASavedTab)
     EXPECT_EQ(pane->history().currentPath, "/pub/docs");
     // The window restored the tab on the connection that was already open.
     EXPECT_EQ(pane->provider(), provider);
-    EXPECT_EQ(connects, 1);
 }
 
 TEST_F(ServerModulesTest, AnOpenConnectionIsSharedAndACancelledReuseEndsNothing)
 {
     auto first = connect(server);
     ASSERT_TRUE(first.hasValue());
-    const auto provider = std::static_pointer_cast<TestServerProvider>(first.get().provider);
+    const auto provider = first.get().provider;
     auto second = connect(server);
     ASSERT_TRUE(second.hasValue());
     EXPECT_EQ(second.get().provider, provider);
-    EXPECT_EQ(connects, 1);
 
     std::optional<JobResult<ServerConnection>> answer;
     ServerConnector::connect(server, nullptr, true, &receiver, [&](JobResult<ServerConnection>& result) {
@@ -116,28 +99,38 @@ TEST_F(ServerModulesTest, AnOpenConnectionIsSharedAndACancelledReuseEndsNothing)
     ASSERT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 5000));
     EXPECT_TRUE(answer->isCancelled());
     Testing::settle();
-    EXPECT_EQ(provider->disconnections, 0);
+    EXPECT_EQ(ServerConnections::shared().provider(server.providerID()), provider);
 }
 
-TEST_F(ServerModulesTest, AServerOfAnUnregisteredSchemeCantBeConnected)
+TEST_F(ServerModulesTest, AFailedConnectionShowsItsErrorAndKeepsTheSavedServers)
 {
-    SavedServer elsewhere = server;
-    elsewhere.providerID = QStringLiteral("nowhere:box");
-    elsewhere.url = QUrl(QStringLiteral("nowhere://box/"));
-    auto connection = connect(elsewhere);
+    const auto before = SavedServerStore::shared().servers();
+    apache->kill();
+    auto connection = connect(server);
     ASSERT_FALSE(connection.hasValue());
-    EXPECT_EQ(errorDescription(connection.error()),
-              "“Box” can’t be connected: this version has no server connections.");
-    EXPECT_EQ(connects, 0);
+    EXPECT_FALSE(connection.isCancelled());
+    EXPECT_FALSE(connection.errorText().isEmpty());
+    EXPECT_EQ(SavedServerStore::shared().servers(), before);
     EXPECT_EQ(serverKind(Testing::EmptyRemoteProvider(QStringLiteral("x"), QStringLiteral("X"))),
               std::nullopt);
+}
+
+TEST_F(ServerModulesTest, AKindWhoseModuleIsAbsentCantBeConnected)
+{
+    for (const char* scheme : {"webdav", "webdavs", "dav", "davs"})
+        ServerModules::remove(QString::fromLatin1(scheme));
+    auto connection = connect(server);
+    registerPresentModules();
+    ASSERT_FALSE(connection.hasValue());
+    EXPECT_EQ(connection.errorText(),
+              "“Box” can’t be connected: this version has no server connections of its kind.");
 }
 
 TEST_F(ServerModulesTest, DisconnectMovesThePanesOfEveryWindowFirst)
 {
     auto connection = connect(server);
     ASSERT_TRUE(connection.hasValue());
-    const auto provider = std::static_pointer_cast<TestServerProvider>(connection.get().provider);
+    const auto provider = connection.get().provider;
     QMainWindow windows[2];
     DualPaneViewController* dualPanes[2];
     QList<PaneViewController*> serverPanes;
@@ -152,7 +145,8 @@ TEST_F(ServerModulesTest, DisconnectMovesThePanesOfEveryWindowFirst)
 
     dualPanes[0]->disconnect(provider);
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return provider->disconnections == 1; }, 5000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !ServerConnections::shared().provider(server.providerID()); }, 5000));
     for (auto* pane : serverPanes) {
         EXPECT_TRUE(QTest::qWaitFor([&] { return pane->provider()->isLocal(); }, 5000));
         EXPECT_EQ(pane->history().currentPath.toStdString(), QDir::homePath().toStdString());

@@ -1,0 +1,354 @@
+// Connecting saved servers against real peers on 127.0.0.1, with a real keyring (gnome-keyring in a private
+// D-Bus session) that the tests read back with secret-tool.
+#include "KeychainPasswords.h"
+#include "NotificationCenter.h"
+#include "PasswordLogin.h"
+#include "PresentModules.h"
+#include "SavedServerStore.h"
+#include "ScriptedQuestions.h"
+#include "ServerConnector.h"
+#include "ServerPasswordStore.h"
+#include "TestServer.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace Pallesk;
+using Testing::passwordAccount;
+
+namespace {
+
+const QString rightPassword = QString::fromLatin1(passwordAccount.password);
+const QString user = QString::fromLatin1(passwordAccount.name);
+
+QString secretTool(const QStringList& arguments)
+{
+    QProcess tool;
+    tool.start(QStringLiteral("secret-tool"), arguments);
+    EXPECT_TRUE(tool.waitForFinished(10000));
+    return QString::fromUtf8(tool.readAllStandardOutput() + tool.readAllStandardError());
+}
+
+std::optional<QString> storedSecret(const QString& service, const QString& account)
+{
+    QProcess tool;
+    tool.start(QStringLiteral("secret-tool"), {"lookup", "service", service, "account", account});
+    EXPECT_TRUE(tool.waitForFinished(10000));
+    if (tool.exitCode() != 0)
+        return std::nullopt;
+    return QString::fromUtf8(tool.readAllStandardOutput());
+}
+
+QString storedLabel(const QString& service, const QString& account)
+{
+    const QString listing = secretTool({"search", "--all", "service", service, "account", account});
+    const auto match = QRegularExpression(QStringLiteral("label = (.*)\\n")).match(listing);
+    return match.hasMatch() ? match.captured(1) : QString();
+}
+
+void storeSecret(const QString& service, const QString& account, const QString& secret)
+{
+    QProcess tool;
+    tool.start(QStringLiteral("secret-tool"),
+               {"store", "--label=older item", "service", service, "account", account});
+    ASSERT_TRUE(tool.waitForStarted());
+    tool.write(secret.toUtf8());
+    tool.closeWriteChannel();
+    ASSERT_TRUE(tool.waitForFinished(10000));
+    ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+}
+
+class ServerConnectorTest : public ::testing::Test {
+protected:
+    Testing::ScriptedQuestionsScope scope;
+    Testing::ScriptedQuestions& questions = *scope.questions;
+    QObject receiver;
+    QList<SavedServer> added;
+
+    void SetUp() override { registerPresentModules(); }
+
+    void TearDown() override
+    {
+        for (const auto& server : added)
+            SavedServerStore::shared().remove(server);
+    }
+
+    SavedServer save(ServerDestination destination)
+    {
+        SavedServer server{QUuid::createUuid(), {}, std::move(destination)};
+        SavedServerStore::shared().addIfNew(server);
+        added.append(server);
+        return server;
+    }
+
+    JobResult<ServerConnection> connect(const SavedServer& server, JobHandle* handle = nullptr)
+    {
+        std::optional<JobResult<ServerConnection>> answer;
+        const auto job = ServerConnector::connect(
+            server, nullptr, true, &receiver,
+            [&](JobResult<ServerConnection>& result) { answer = std::move(result); });
+        if (handle)
+            *handle = job;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 60000));
+        return std::move(*answer);
+    }
+
+    // Runs a blocking step on a thread of its own, as the connector does, while the main thread answers
+    // its questions.
+    template <class Work> JobResult<Jobs::WorkResult<Work>> onThread(Work work)
+    {
+        std::optional<JobResult<Jobs::WorkResult<Work>>> answer;
+        Jobs::runOnThread(&receiver, std::move(work), [&](auto& result) { answer = std::move(result); });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 60000));
+        return std::move(*answer);
+    }
+};
+
+// MARK: WebDAV, apache2 with Basic on /basic/
+
+class WebDAVConnectTest : public ServerConnectorTest {
+protected:
+    std::unique_ptr<Testing::TestServer> apache = Testing::TestServer::start(QStringLiteral("apache2"));
+    WebDAVDestination destination =
+        *WebDAVDestination::parse(QStringLiteral("http://127.0.0.1:%1/basic/").arg(apache->port(0)), user);
+    QString account = destination.keychainAccount();
+    const QString& service = KeychainPasswords::webDAVService;
+};
+
+TEST_F(WebDAVConnectTest, AMissingPasswordIsAskedForAndStoredOnceItWorks)
+{
+    const auto server = save(destination);
+    questions.passwords = {PasswordAnswer{QStringLiteral("wrong"), true},
+                           PasswordAnswer{rightPassword, true}};
+    auto connection = connect(server);
+    ASSERT_TRUE(connection.hasValue()) << connection.errorText().toStdString();
+    EXPECT_EQ(connection.get().provider->id(), server.providerID());
+    ASSERT_EQ(questions.passwordsAsked.size(), 2);
+    EXPECT_EQ(questions.passwordsAsked[0].messageText, "Enter the password for “palleskpw@127.0.0.1”");
+    EXPECT_EQ(questions.passwordsAsked[0].informativeText,
+              "Pallesk is connecting to the WebDAV server at 127.0.0.1.");
+    EXPECT_EQ(questions.passwordsAsked[1].informativeText, "That didn’t work. Try again.");
+    // Only the password that worked is kept.
+    EXPECT_EQ(storedSecret(service, account), rightPassword);
+    EXPECT_EQ(storedLabel(service, account), "Pallesk WebDAV palleskpw@127.0.0.1");
+
+    // A later save keeps the item's first label.
+    auto saved = onThread([&] {
+        ServerPasswordStore::webDAV().save(QStringLiteral("second"), account, QStringLiteral("Renamed"));
+        return 0;
+    });
+    EXPECT_EQ(storedSecret(service, account), "second");
+    EXPECT_EQ(storedLabel(service, account), "Pallesk WebDAV palleskpw@127.0.0.1");
+
+    // The item goes once no saved server uses its account: renaming the server keeps it, another user
+    // name drops it.
+    SavedServer renamed = server;
+    renamed.name = QStringLiteral("Renamed");
+    SavedServerStore::shared().update(renamed);
+    Jobs::pool().waitForDone(10000);
+    EXPECT_EQ(storedSecret(service, account), "second");
+    SavedServer renamedUser = server;
+    renamedUser.destination = *WebDAVDestination::parse(destination.address, QStringLiteral("other"));
+    SavedServerStore::shared().update(renamedUser);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !storedSecret(service, account); }, 10000));
+}
+
+TEST_F(WebDAVConnectTest, AWrongStoredPasswordAsksAgainAndTheRightOneReplacesIt)
+{
+    const auto server = save(destination);
+    storeSecret(service, account, QStringLiteral("stale"));
+    questions.passwords = {PasswordAnswer{rightPassword, true}};
+    auto connection = connect(server);
+    ASSERT_TRUE(connection.hasValue()) << connection.errorText().toStdString();
+    ASSERT_EQ(questions.passwordsAsked.size(), 1);
+    EXPECT_EQ(questions.passwordsAsked[0].informativeText, "That didn’t work. Try again.");
+    EXPECT_EQ(storedSecret(service, account), rightPassword);
+    // The next connection asks nothing.
+    SavedServerStore::shared().remove(server);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !storedSecret(service, account); }, 10000));
+}
+
+TEST_F(WebDAVConnectTest, NothingIsStoredWithoutRememberOrWhenTheUserCancels)
+{
+    const auto server = save(destination);
+    questions.passwords = {PasswordAnswer{rightPassword, false}};
+    auto connection = connect(server);
+    ASSERT_TRUE(connection.hasValue()) << connection.errorText().toStdString();
+    EXPECT_EQ(storedSecret(service, account), std::nullopt);
+
+    // A new connection (the first one is still open elsewhere: drop it) asks again; cancelling is silent.
+    connection = JobResult<ServerConnection>::failure(std::make_exception_ptr(CancellationError()));
+    Testing::ScriptedQuestions& again = questions;
+    again.passwordsAsked.clear();
+    auto declined = onThread([&] {
+        return PasswordLogin::connectWebDAV(destination, std::nullopt, std::nullopt, scope.questions,
+                                            nullptr);
+    });
+    EXPECT_TRUE(declined.isCancelled());
+    EXPECT_EQ(again.passwordsAsked.size(), 1);
+    EXPECT_EQ(storedSecret(service, account), std::nullopt);
+}
+
+TEST_F(WebDAVConnectTest, ACancelledConnectionWithdrawsItsQuestionAndStoresNothing)
+{
+    const auto server = save(destination);
+    questions.leaveOpen = true;
+    JobHandle handle;
+    std::optional<JobResult<ServerConnection>> answer;
+    handle =
+        ServerConnector::connect(server, nullptr, true, &receiver,
+                                 [&](JobResult<ServerConnection>& result) { answer = std::move(result); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return questions.passwordsAsked.size() == 1; }, 20000));
+    handle.cancel();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 20000));
+    EXPECT_TRUE(answer->isCancelled());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return questions.withdrawn == 1; }, 5000));
+    EXPECT_EQ(storedSecret(service, account), std::nullopt);
+}
+
+TEST_F(WebDAVConnectTest, RefusalsWithoutAPromptReadAsTheKindsOwnText)
+{
+    struct Case {
+        const char* name;
+        std::optional<QString> user;
+        std::optional<QString> password;
+    };
+    const Case cases[] = {
+        {"no user name", std::nullopt, std::nullopt},
+        {"a wrong password given by the caller", user, QStringLiteral("wrong")},
+    };
+    for (const auto& c : cases) {
+        const auto target = *WebDAVDestination::parse(destination.address, c.user);
+        auto refused = onThread([&] {
+            return PasswordLogin::connectWebDAV(target, c.password, std::nullopt, scope.questions, nullptr);
+        });
+        ASSERT_FALSE(refused.hasValue()) << c.name;
+        EXPECT_EQ(refused.errorText().section(u' ', 0, 4), "“127.0.0.1” didn’t accept the user") << c.name;
+        EXPECT_NO_THROW(
+            try { std::rethrow_exception(refused.error()); } catch (const PasswordLogin::Refused&){})
+            << c.name;
+    }
+    EXPECT_TRUE(questions.passwordsAsked.isEmpty());
+    EXPECT_EQ(storedSecret(service, account), std::nullopt);
+}
+
+// MARK: FTPS, vsftpd with a self-signed certificate
+
+class FTPConnectTest : public ServerConnectorTest {
+protected:
+    std::unique_ptr<Testing::TestServer> vsftpd = start();
+    FTPDestination destination{
+        Testing::TestServer::host(), int(vsftpd->port(0)), user, FTPSecurity::explicitTLS, {}};
+
+    static std::unique_ptr<Testing::TestServer> start()
+    {
+        Testing::TestServerOptions options;
+        options.environment = {QStringLiteral("PALLESK_VSFTPD_SELF_SIGNED=ftp.test")};
+        return Testing::TestServer::start(QStringLiteral("vsftpd"), options);
+    }
+};
+
+TEST_F(FTPConnectTest, ATrustedCertificateIsPinnedInTheSavedServerAndAChangedOneIsAskedAboutCritically)
+{
+    storeSecret(KeychainPasswords::ftpService, destination.keychainAccount(), rightPassword);
+    const auto server = save(destination);
+    int changes = 0;
+    NotificationCenter::shared().observe(Notifications::savedServersDidChange, &receiver,
+                                         [&](const Notification&) { ++changes; });
+    questions.buttons = {0};
+    auto connection = connect(server);
+    ASSERT_TRUE(connection.hasValue()) << connection.errorText().toStdString();
+    ASSERT_EQ(questions.asked.size(), 1);
+    const auto& question = questions.asked[0];
+    EXPECT_FALSE(question.isCritical);
+    EXPECT_EQ(question.messageText, "Do you trust the certificate of “127.0.0.1”?");
+    EXPECT_TRUE(
+        question.informativeText.startsWith("This computer doesn’t trust it, which is common for NAS"));
+    EXPECT_TRUE(question.informativeText.contains("It’s issued to “ftp.test”. It expires on "));
+    EXPECT_EQ(question.buttons, (QStringList{"Trust and Connect", "Cancel"}));
+    EXPECT_EQ(question.defaultButton, 0);
+    const auto afterTrust = *SavedServerStore::shared().server(server.id);
+    const auto* pinned = afterTrust.destination.as<FTPDestination>();
+    ASSERT_TRUE(pinned && pinned->trustedPublicKeySHA256);
+    EXPECT_EQ(changes, 1);
+    // The password item stays: its account has no key in it.
+    EXPECT_EQ(storedSecret(KeychainPasswords::ftpService, destination.keychainAccount()), rightPassword);
+
+    // Another certificate under the pin: the critical question, Cancel first and default; Cancel keeps the
+    // pin.
+    connection = JobResult<ServerConnection>::failure(std::make_exception_ptr(CancellationError()));
+    const auto before = *SavedServerStore::shared().server(server.id);
+    SavedServer changed = before;
+    FTPDestination otherPin = *pinned;
+    otherPin.trustedPublicKeySHA256 = QStringLiteral("AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA=");
+    changed.destination = otherPin;
+    SavedServerStore::shared().update(changed);
+    questions.asked.clear();
+    questions.buttons = {0};
+    auto declined = connect(changed);
+    EXPECT_TRUE(declined.isCancelled()) << declined.errorText().toStdString();
+    ASSERT_EQ(questions.asked.size(), 1);
+    EXPECT_TRUE(questions.asked[0].isCritical);
+    EXPECT_EQ(questions.asked[0].messageText, "The certificate of “127.0.0.1” has changed");
+    EXPECT_EQ(questions.asked[0].buttons, (QStringList{"Cancel", "Trust and Connect"}));
+    EXPECT_EQ(questions.asked[0].defaultButton, 0);
+    EXPECT_EQ(SavedServerStore::shared().server(server.id)->destination, ServerDestination(otherPin));
+}
+
+TEST_F(FTPConnectTest, AWrongPasswordReadsAsTheRefusalAndStoresNothing)
+{
+    FTPDestination plain = destination;
+    plain.security = FTPSecurity::none;
+    auto refused = onThread([&] {
+        return PasswordLogin::connectFTP(plain, QStringLiteral("wrong"), std::nullopt, scope.questions,
+                                         nullptr)
+            .provider;
+    });
+    ASSERT_FALSE(refused.hasValue());
+    EXPECT_TRUE(refused.errorText().startsWith("“127.0.0.1” didn’t accept the user name and password."));
+    EXPECT_TRUE(questions.passwordsAsked.isEmpty());
+    EXPECT_EQ(storedSecret(KeychainPasswords::ftpService, plain.keychainAccount()), std::nullopt);
+}
+
+// MARK: S3, s3rver
+
+TEST_F(ServerConnectorTest, AnS3SecretUnderTheOlderServiceMovesAndConnects)
+{
+    Testing::TestServerOptions options;
+    options.environment = {QStringLiteral("PALLESK_S3RVER_BUCKETS=photos")};
+    auto s3rver = Testing::TestServer::start(QStringLiteral("s3rver"), options);
+    const QString key = QStringLiteral("S3RVER");
+    storeSecret(KeychainPasswords::olderS3Service, key, QStringLiteral("S3RVER"));
+    S3Destination destination;
+    destination.accessKeyID = key;
+    destination.endpoint = QStringLiteral("http://127.0.0.1:%1").arg(s3rver->port());
+    const auto server = save(destination);
+    auto connection = connect(server);
+    ASSERT_TRUE(connection.hasValue()) << connection.errorText().toStdString();
+    EXPECT_EQ(storedSecret(KeychainPasswords::s3Service, key), "S3RVER");
+    EXPECT_EQ(storedLabel(KeychainPasswords::s3Service, key), "Pallesk S3 key S3RVER");
+    EXPECT_EQ(storedSecret(KeychainPasswords::olderS3Service, key), std::nullopt);
+
+    // With both present the current one wins and the older one stays.
+    storeSecret(KeychainPasswords::olderS3Service, key, QStringLiteral("older"));
+    auto read = onThread([&] { return KeychainPasswords::readS3Secret(key); });
+    EXPECT_EQ(read.get(), "S3RVER");
+    EXPECT_EQ(storedSecret(KeychainPasswords::olderS3Service, key), "older");
+    // Removing one of two servers with the key keeps both items; removing the last one deletes both.
+    S3Destination bucket = destination;
+    bucket.bucket = QStringLiteral("photos");
+    const auto other = save(bucket);
+    SavedServerStore::shared().remove(other);
+    Jobs::pool().waitForDone(10000);
+    EXPECT_EQ(storedSecret(KeychainPasswords::s3Service, key), "S3RVER");
+    EXPECT_EQ(storedSecret(KeychainPasswords::olderS3Service, key), "older");
+    SavedServerStore::shared().remove(server);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !storedSecret(KeychainPasswords::s3Service, key); }, 10000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return !storedSecret(KeychainPasswords::olderS3Service, key); }, 10000));
+}
+
+} // namespace
