@@ -2,6 +2,7 @@
 
 #include "OpenRequest.h"
 #include "Responder.h"
+#include "Sheets.h"
 
 #include <QList>
 #include <QObject>
@@ -48,6 +49,8 @@ public:
 
     // Asks first while terminals run commands; quits unless the user cancels.
     void requestQuit();
+    // The question before quitting while edited server files are not on their servers.
+    [[nodiscard]] static Sheets::Alert unsyncedEditsAlert(const QStringList& copies);
     // Whether the status item (the tray) is shown, so that the application stays reachable without windows.
     void setKeptReachableByStatusItem(bool kept) { m_keptReachableByStatusItem = kept; }
     // How the application ends (QApplication::quit); tests replace it.
@@ -69,6 +72,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    static void installServerFilePreviews();
+    void confirmQuitWithUnsyncedEdits();
     [[nodiscard]] MainWindowController* frontmostWindow() const;
     void bringForward(MainWindowController* window);
     void windowDidClose(MainWindowController* window);
