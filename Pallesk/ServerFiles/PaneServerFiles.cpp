@@ -76,7 +76,6 @@ void PaneServerFiles::openNext(quint64 generation, QList<FileItem> items, FileSy
         openCopy(generation, items, provider, item, *cached);
         return;
     }
-    m_controller.showStatusText(progressText(item, 0));
     ServerFileCache* cache = &this->cache();
     QPointer<PaneServerFiles> self(this);
     ServerFileCache::Progress progress = [self, generation, item](qint64 received) {
@@ -96,6 +95,7 @@ void PaneServerFiles::openNext(quint64 generation, QList<FileItem> items, FileSy
             }
             openCopy(generation, items, provider, item, result.get());
         });
+    m_controller.showStatusText(progressText(item, 0));
 }
 
 void PaneServerFiles::openCopy(quint64 generation, const QList<FileItem>& rest,

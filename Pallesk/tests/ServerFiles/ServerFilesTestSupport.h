@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CommandsTestSupport.h"
 #include "FileSystemProvider.h"
 #include "WebDAVTestServer.h"
 
@@ -12,18 +13,6 @@
 
 namespace Pallesk::Testing {
 
-// Turns the event loop until done holds or the time is up.
-inline bool waitUntil(const std::function<bool()>& done, int milliseconds = 10000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > milliseconds)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
 
 // Writes the bytes to the server through the provider and answers the item as the server lists it.
 inline FileItem putFile(FileSystemProvider& provider, const QString& path, const QByteArray& bytes)
