@@ -51,6 +51,8 @@ public:
     void requestQuit();
     // The question before quitting while edited server files are not on their servers.
     [[nodiscard]] static Sheets::Alert unsyncedEditsAlert(const QStringList& copies);
+    // Makes the preview show server files from the server-file cache (part of the launch).
+    static void installServerFilePreviews();
     // Whether the status item (the tray) is shown, so that the application stays reachable without windows.
     void setKeptReachableByStatusItem(bool kept) { m_keptReachableByStatusItem = kept; }
     // How the application ends (QApplication::quit); tests replace it.
@@ -72,7 +74,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    static void installServerFilePreviews();
     void confirmQuitWithUnsyncedEdits();
     [[nodiscard]] MainWindowController* frontmostWindow() const;
     void bringForward(MainWindowController* window);

@@ -1,4 +1,6 @@
 #include "ServerFileCache.h"
+#include "AppDelegate.h"
+#include "PreviewFileSource.h"
 #include "ServerFilesTestSupport.h"
 
 #include "Error.h"
@@ -9,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
@@ -248,4 +251,19 @@ TEST_F(ServerFileCacheTest, ACopyBeingEditedIsKeptWhateverTheServerHolds)
     // The same path of another provider lives elsewhere.
     InMemoryProvider other;
     EXPECT_NE(cache.localPath(item, other), cache.localPath(item, *server));
+}
+
+TEST_F(ServerFileCacheTest, ThePreviewShowsServerFilesFromTheSharedCache)
+{
+    AppDelegate::installServerFilePreviews();
+    const PreviewFileSource& source = PreviewFileSource::shared();
+    const FileItem item = putFile(*server, "/preview.txt", "shown in the preview");
+    FileSystemProviderPtr provider = server;
+    EXPECT_FALSE(source.cachedCopy(item, provider));
+    EXPECT_FALSE(source.isDownloading(item, provider));
+    const QString copy = source.download(item, provider);
+    EXPECT_EQ(copy, ServerFileCache::shared().localPath(item, *server));
+    EXPECT_TRUE(copy.startsWith(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
+                                "/Pallesk/Server Files/"));
+    EXPECT_EQ(source.cachedCopy(item, provider), copy);
 }
