@@ -94,8 +94,9 @@ void AppDelegate::installServerFilePreviews()
     source.isDownloading = [](const FileItem& item, const FileSystemProviderPtr& provider) {
         return ServerFileCache::shared().isDownloading(item, *provider);
     };
-    source.download = [](const FileItem& item, const FileSystemProviderPtr& provider) {
-        return ServerFileCache::shared().fetch(item, provider);
+    source.download = [](const FileItem& item, const FileSystemProviderPtr& provider,
+                         const PreviewFileSource::Progress& progress) {
+        return ServerFileCache::shared().fetch(item, provider, progress);
     };
 }
 

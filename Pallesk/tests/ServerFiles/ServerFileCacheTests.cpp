@@ -261,7 +261,9 @@ TEST_F(ServerFileCacheTest, ThePreviewShowsServerFilesFromTheSharedCache)
     FileSystemProviderPtr provider = server;
     EXPECT_FALSE(source.cachedCopy(item, provider));
     EXPECT_FALSE(source.isDownloading(item, provider));
-    const QString copy = source.download(item, provider);
+    std::vector<qint64> reports;
+    const QString copy = source.download(item, provider, [&](qint64 bytes) { reports.push_back(bytes); });
+    EXPECT_EQ(reports.back(), 20);
     EXPECT_EQ(copy, ServerFileCache::shared().localPath(item, *server));
     EXPECT_TRUE(copy.startsWith(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
                                 "/Pallesk/Server Files/"));
