@@ -35,12 +35,14 @@ int main(int argc, char** argv)
         const QString served = server->filePath(QStringLiteral("dav/bench"));
         const QString owner = ::geteuid() == 0 ? QStringLiteral("chown -R www-data:www-data '%1'").arg(served)
                                                : QStringLiteral("true");
-        QProcess::execute(QStringLiteral("/bin/sh"),
-                          {QStringLiteral("-c"),
-                           QStringLiteral("mkdir -p '%1' && head -c 1073741824 /dev/urandom > '%1/big.bin' && %2")
-                               .arg(served, owner)});
+        QProcess::execute(
+            QStringLiteral("/bin/sh"),
+            {QStringLiteral("-c"),
+             QStringLiteral("mkdir -p '%1' && head -c 1073741824 /dev/urandom > '%1/big.bin' && %2")
+                 .arg(served, owner)});
         const auto destination = WebDAVDestination::parse(base + QStringLiteral("/bench/"), std::nullopt);
-        std::shared_ptr<FileSystemProvider> webdav = WebDAVFileSystemProvider::connect(*destination, std::nullopt);
+        std::shared_ptr<FileSystemProvider> webdav =
+            WebDAVFileSystemProvider::connect(*destination, std::nullopt);
         const FileItem item = webdav->item(QStringLiteral("/big.bin"));
 
         QTemporaryDir work(QDir::currentPath() + QStringLiteral("/server-files-bench-XXXXXX"));
@@ -56,10 +58,11 @@ int main(int argc, char** argv)
         const double peer = bestOfThree(
             [&] {
                 QProcess curl;
-                curl.start(QStringLiteral("curl"),
-                           {QStringLiteral("-sSf"), QStringLiteral("-o"), peerFile, base + QStringLiteral("/bench/big.bin")});
+                curl.start(QStringLiteral("curl"), {QStringLiteral("-sSf"), QStringLiteral("-o"), peerFile,
+                                                    base + QStringLiteral("/bench/big.bin")});
                 if (!curl.waitForFinished(-1) || curl.exitCode() != 0)
-                    throw GenericError(QStringLiteral("curl failed: ") + QString::fromUtf8(curl.readAllStandardError()));
+                    throw GenericError(QStringLiteral("curl failed: ") +
+                                       QString::fromUtf8(curl.readAllStandardError()));
             },
             [&] { QFile::remove(peerFile); });
         reportCase("fetch_1g", ours, peer);

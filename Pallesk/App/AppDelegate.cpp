@@ -239,10 +239,10 @@ Sheets::Alert AppDelegate::unsyncedEditsAlert(const QStringList& copies)
 {
     Sheets::Alert alert;
     alert.style = Sheets::Alert::Style::warning;
-    alert.messageText =
-        copies.size() == 1
-            ? QStringLiteral("\u201C%1\u201D isn\u2019t saved to its server.").arg(QFileInfo(copies.first()).fileName())
-            : QStringLiteral("%1 edited server files aren\u2019t saved to their servers.").arg(copies.size());
+    const QString one = QStringLiteral("\u201C%1\u201D isn\u2019t saved to its server.");
+    const QString several = QStringLiteral("%1 edited server files aren\u2019t saved to their servers.");
+    alert.messageText = copies.size() == 1 ? one.arg(QFileInfo(copies.first()).fileName())
+                                           : several.arg(copies.size());
     alert.informativeText = QStringLiteral("If you quit now, your edited copies are kept in \u201CRecovered "
                                            "Server Files\u201D and can be uploaded later.");
     alert.buttons = {QStringLiteral("Quit"), QStringLiteral("Cancel")};

@@ -73,7 +73,8 @@ PaneCommandBridge::PaneCommandBridge(PaneController& controller, ViewAccess acce
     m_menuCommands = std::make_unique<PaneMenuCommands>(*this, std::move(services.menuCommands));
     m_openWithCommands = std::make_unique<PaneOpenWithCommands>(*this, std::move(services.applications));
     m_checksumCommands = std::make_unique<PaneChecksumCommands>(*this, services.clipboard);
-    m_serverFiles = new PaneServerFiles(controller, [this] { return window(); }, std::move(services.serverFiles));
+    m_serverFiles =
+        new PaneServerFiles(controller, [this] { return window(); }, std::move(services.serverFiles));
     auto& menuServices = services.contextMenu;
     if (!menuServices.makeOpenWithMenu)
         menuServices.makeOpenWithMenu = [this](const QList<FileItem>&) {
@@ -141,7 +142,9 @@ void PaneCommandBridge::wireController()
         const bool opening = m_serverFiles->cancel();
         return m_checksumCommands->cancel() || opening;
     };
-    m_controller.openServerFiles = [this](const QList<FileItem>& files) { m_serverFiles->openServerFiles(files); };
+    m_controller.openServerFiles = [this](const QList<FileItem>& files) {
+        m_serverFiles->openServerFiles(files);
+    };
     m_controller.canOpenInTerminal = [this] {
         return PaneFileCommands::canOpenInTerminal(*m_controller.provider());
     };

@@ -33,8 +33,8 @@ QString freePath(const QString& path)
     const QString base = info.completeBaseName();
     const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
     for (int number = 2;; ++number) {
-        const QString candidate = info.path() + QLatin1Char('/') + base + QLatin1Char(' ') +
-                                  QString::number(number) + suffix;
+        const QString candidate =
+            info.path() + QLatin1Char('/') + base + QLatin1Char(' ') + QString::number(number) + suffix;
         if (!exists(candidate))
             return candidate;
     }
@@ -52,7 +52,8 @@ QStringList moveAside(const QString& cacheRoot, const QString& folder)
 {
     QStringList moved;
     const QDir root(cacheRoot);
-    QDirIterator files(cacheRoot, QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDirIterator::Subdirectories);
+    QDirIterator files(cacheRoot, QDir::Files | QDir::Hidden | QDir::NoSymLinks,
+                       QDirIterator::Subdirectories);
     while (files.hasNext()) {
         const QString path = files.next();
         if (!ExtendedAttributes::get(path, QString::fromLatin1(ServerFileEditor::unsyncedAttribute)))
@@ -61,7 +62,8 @@ QStringList moveAside(const QString& cacheRoot, const QString& folder)
         if (!QDir().mkpath(QFileInfo(target).path()))
             continue;
         if (QFile::rename(path, target)) {
-            (void)ExtendedAttributes::remove(target, QString::fromLatin1(ServerFileEditor::unsyncedAttribute));
+            (void)ExtendedAttributes::remove(target,
+                                             QString::fromLatin1(ServerFileEditor::unsyncedAttribute));
             moved.append(target);
         }
     }

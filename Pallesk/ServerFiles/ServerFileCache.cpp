@@ -159,7 +159,8 @@ bool ServerFileCache::isFresh(const QString& path, const FileItem& item)
     return std::llabs(cachedMilliseconds - item.modifiedAt->toMSecsSinceEpoch()) < 1000;
 }
 
-std::optional<QString> ServerFileCache::cachedPath(const FileItem& item, const FileSystemProvider& provider) const
+std::optional<QString> ServerFileCache::cachedPath(const FileItem& item,
+                                                   const FileSystemProvider& provider) const
 {
     const QString path = localPath(item, provider);
     if (isEditing && isEditing(path) && ::access(bytes(path).constData(), F_OK) == 0)
@@ -288,13 +289,14 @@ void ServerFileCache::download(const FileItem& item, FileSystemProvider& provide
     const auto realFolder = realPath(folder);
     const auto realProviderFolder = realPath(providerFolder(provider));
     if (!realFolder || !realProviderFolder ||
-        (*realFolder != *realProviderFolder && !realFolder->startsWith(*realProviderFolder + QLatin1Char('/'))))
+        (*realFolder != *realProviderFolder &&
+         !realFolder->startsWith(*realProviderFolder + QLatin1Char('/'))))
         throw FileSystemProviderError::operationFailed(
             item.path, QStringLiteral("Its local copy would lie outside the server-file cache."));
 
     const QString temporary = folder + QLatin1Char('/') + temporaryName(name);
-    UniqueFd descriptor(::open(bytes(temporary).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                               0600));
+    UniqueFd descriptor(
+        ::open(bytes(temporary).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!descriptor.isValid())
         throwPosix(errno, temporary);
     try {

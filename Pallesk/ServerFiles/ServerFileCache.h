@@ -41,7 +41,8 @@ public:
     [[nodiscard]] QString localPath(const FileItem& item, const FileSystemProvider& provider) const;
     [[nodiscard]] QString providerFolder(const FileSystemProvider& provider) const;
     // The copy when it may be used without a download: one being edited that exists, else a fresh one.
-    [[nodiscard]] std::optional<QString> cachedPath(const FileItem& item, const FileSystemProvider& provider) const;
+    [[nodiscard]] std::optional<QString> cachedPath(const FileItem& item,
+                                                    const FileSystemProvider& provider) const;
     // Whether the copy at path matches the server's item: equal sizes where the item has one, and dates
     // less than a second apart where both have one.
     [[nodiscard]] static bool isFresh(const QString& path, const FileItem& item);

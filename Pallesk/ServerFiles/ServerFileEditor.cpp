@@ -117,8 +117,8 @@ ServerFileEditor::~ServerFileEditor()
 
 QString ServerFileEditor::editKey(const QString& localPath)
 {
-    const QString path = QDir::cleanPath(QDir::isAbsolutePath(localPath) ? localPath
-                                                                          : QDir::current().absoluteFilePath(localPath));
+    const QString path = QDir::cleanPath(
+        QDir::isAbsolutePath(localPath) ? localPath : QDir::current().absoluteFilePath(localPath));
     char* resolved = ::realpath(bytes(folderOf(path)).constData(), nullptr);
     if (!resolved)
         return path;
@@ -155,7 +155,8 @@ std::optional<ServerFileEditor::Stamp> ServerFileEditor::fileStamp(const QString
     if (::stat(bytes(path).constData(), &status) != 0)
         return std::nullopt;
     // Nanoseconds count: an application may save twice within a millisecond.
-    return Stamp{qint64(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec, qint64(status.st_size)};
+    return Stamp{qint64(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec,
+                 qint64(status.st_size)};
 }
 
 bool ServerFileEditor::hasUnsyncedChanges(const EditedFile& file)

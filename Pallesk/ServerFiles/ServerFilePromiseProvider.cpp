@@ -60,7 +60,8 @@ void ServerFilePromiseProvider::writePromise(const QString& folderPath, const st
 
 std::unique_ptr<ServerFilePromiseProvider> ServerFilePromiseProvider::copy() const
 {
-    return std::make_unique<ServerFilePromiseProvider>(m_items, m_provider, m_undoStack.data(), m_queue.data());
+    return std::make_unique<ServerFilePromiseProvider>(m_items, m_provider, m_undoStack.data(),
+                                                       m_queue.data());
 }
 
 void ServerFilePromiseProvider::dragWillStart(const QMimeData* data)

@@ -43,7 +43,8 @@ public:
     [[nodiscard]] bool promisesFile() const;
 
     // Writes the promised item into a local folder under name (its own when absent) through the queue.
-    void writePromise(const QString& folderPath, const std::optional<QString>& name, Completion completion) const;
+    void writePromise(const QString& folderPath, const std::optional<QString>& name,
+                      Completion completion) const;
 
     // The same promise, for keeping after the drag's own data is gone.
     [[nodiscard]] std::unique_ptr<ServerFilePromiseProvider> copy() const;

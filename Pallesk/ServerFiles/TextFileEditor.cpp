@@ -166,12 +166,13 @@ void TextFileEditor::write(const QString& text)
     // QSaveFile gives it the old file's permissions.
     QSaveFile file(m_path);
     const QByteArray bytes = text.toUtf8();
-    const bool written = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+    const bool written =
+        file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
     if (!written) {
         const QString reason = file.errorString();
         file.cancelWriting();
-        setState(State::failed,
-                 QStringLiteral("\u201C%1\u201D couldn\u2019t be saved. %2").arg(QFileInfo(m_path).fileName(), reason));
+        setState(State::failed, QStringLiteral("\u201C%1\u201D couldn\u2019t be saved. %2")
+                                    .arg(QFileInfo(m_path).fileName(), reason));
         return;
     }
     m_savedText = text;

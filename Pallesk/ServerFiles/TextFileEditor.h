@@ -16,7 +16,6 @@
 #include <memory>
 #include <optional>
 
-
 class QWidget;
 
 namespace Pallesk {

@@ -42,7 +42,8 @@ xcb_atom_t atom(xcb_connection_t* connection, const char* name)
 QByteArray property(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t name)
 {
     Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
-        connection, xcb_get_property(connection, 0, window, name, XCB_GET_PROPERTY_TYPE_ANY, 0, 4096), nullptr));
+        connection, xcb_get_property(connection, 0, window, name, XCB_GET_PROPERTY_TYPE_ANY, 0, 4096),
+        nullptr));
     if (!reply || reply->format != 8)
         return {};
     return QByteArray(static_cast<const char*>(xcb_get_property_value(reply.get())),

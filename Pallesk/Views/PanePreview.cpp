@@ -78,7 +78,10 @@ void PanePreview::startDownload(const FileItem& item)
         });
     };
     m_downloads.insert(path, Jobs::run(
-                                 this, [download, item, current, progress] { return download(item, current, progress); },
+                                 this,
+                                 [download, item, current, progress] {
+                                     return download(item, current, progress);
+                                 },
                                  [this, path](JobResult<QString>& result) {
                                      m_downloads.remove(path);
                                      if (updateStatusBar)

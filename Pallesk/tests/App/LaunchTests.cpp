@@ -292,15 +292,16 @@ TEST_F(LaunchTest, EditedServerFilesThatNeverReachedTheirServerSurviveTheEmptied
     ASSERT_TRUE(edited.open(QIODevice::WriteOnly));
     edited.write("edits the server never got");
     edited.close();
-    ASSERT_EQ(::setxattr(QFile::encodeName(edited.fileName()).constData(), "user.pallesk.unsynced", "1", 1, 0), 0);
+    const QByteArray editedPath = QFile::encodeName(edited.fileName());
+    ASSERT_EQ(::setxattr(editedPath.constData(), "user.pallesk.unsynced", "1", 1, 0), 0);
     QFile synced(cache + QStringLiteral("/synced.txt"));
     ASSERT_TRUE(synced.open(QIODevice::WriteOnly));
     synced.close();
 
     launch({});
     ASSERT_TRUE(waitForWindow());
-    const QString recovered =
-        folder.filePath(QStringLiteral("data/Pallesk/Recovered Server Files/0123456789abcdef/docs/edited.txt"));
+    const QString recovered = folder.filePath(
+        QStringLiteral("data/Pallesk/Recovered Server Files/0123456789abcdef/docs/edited.txt"));
     QFile kept(recovered);
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), "edits the server never got");

@@ -32,8 +32,8 @@ protected:
             std::lock_guard lock(mutex);
             opened += paths;
         };
-        pane = std::make_unique<BridgedPane>(server, "/", defaults, viewOptions, recentFolders, transfers.queue(),
-                                             std::move(services));
+        pane = std::make_unique<BridgedPane>(server, "/", defaults, viewOptions, recentFolders,
+                                             transfers.queue(), std::move(services));
         QObject::connect(&pane->controller, &PaneController::statusChanged,
                          [this] { statuses.append(pane->controller.status().text); });
         QObject::connect(&pane->controller, &PaneController::errorPresented,
@@ -93,7 +93,8 @@ TEST_F(PaneServerFilesTest, TheOpenCommandFetchesEditsAndOpensAndAFreshCopyOpens
     EXPECT_EQ(openedPaths(), QStringList{copy});
     EXPECT_TRUE(editor->isEditing(copy)) << "saves of the opened copy are uploaded";
     ASSERT_FALSE(downloadTexts().isEmpty());
-    EXPECT_EQ(downloadTexts().first(), "Downloading \u201Ca.txt\u201D\u2026 Zero KB of 5 bytes \u00B7 Esc to cancel");
+    EXPECT_EQ(downloadTexts().first(),
+              "Downloading \u201Ca.txt\u201D\u2026 Zero KB of 5 bytes \u00B7 Esc to cancel");
     EXPECT_FALSE(pane->bridge->serverFiles().isRunning());
     EXPECT_FALSE(pane->controller.status().text.startsWith("Downloading")) << "the status line is restored";
 
@@ -114,7 +115,8 @@ TEST_F(PaneServerFilesTest, AFailedDownloadShowsItsErrorAndEndsTheList)
     EXPECT_EQ(errors, QStringList{"\u201Cghost.txt\u201D couldn\u2019t be found."});
     ASSERT_TRUE(waitUntil([&] { return openedPaths().size() == 1; }));
     EXPECT_EQ(openedPaths(), QStringList{cache.localPath(listed("a.txt"), *server)});
-    EXPECT_FALSE(cache.cachedPath(listed("c.txt"), *server)) << "the items after the failure are never fetched";
+    EXPECT_FALSE(cache.cachedPath(listed("c.txt"), *server))
+        << "the items after the failure are never fetched";
     EXPECT_FALSE(pane->bridge->serverFiles().isRunning());
 }
 
@@ -143,7 +145,8 @@ TEST_F(PaneServerFilesTest, EscapeStopsTheDownloadSilentlyAndANewOpeningReplaces
     escaped = true;
     pane->bridge->serverFiles().openServerFiles({listed("big.bin")});
     pane->bridge->serverFiles().openServerFiles({listed("c.txt")});
-    ASSERT_TRUE(waitUntil([&] { return !openedPaths().isEmpty() && !pane->bridge->serverFiles().isRunning(); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return !openedPaths().isEmpty() && !pane->bridge->serverFiles().isRunning(); }));
     EXPECT_EQ(openedPaths(), QStringList{cache.localPath(listed("c.txt"), *server)});
     EXPECT_TRUE(errors.isEmpty());
 }

@@ -1,6 +1,6 @@
-#include "ServerFileCache.h"
 #include "AppDelegate.h"
 #include "PreviewFileSource.h"
+#include "ServerFileCache.h"
 #include "ServerFilesTestSupport.h"
 
 #include "Error.h"
@@ -137,7 +137,8 @@ TEST_F(ServerFileCacheTest, FetchMakesAReadOnlyCopyWithTheServerDateAndReusesItW
     // An empty file is an empty copy, reported once with 0.
     const FileItem empty = putFile(*server, "/empty.txt", {});
     reports.clear();
-    EXPECT_EQ(QFileInfo(cache.fetch(empty, server, [&](qint64 bytes) { reports.push_back(bytes); })).size(), 0);
+    EXPECT_EQ(QFileInfo(cache.fetch(empty, server, [&](qint64 bytes) { reports.push_back(bytes); })).size(),
+              0);
     EXPECT_EQ(reports, std::vector<qint64>{0});
 }
 
@@ -187,7 +188,9 @@ TEST_F(ServerFileCacheTest, CallersShareOneDownloadThatStopsOnlyWithItsLastWaite
     std::optional<QString> secondResult;
     Jobs::runOnThread(
         &receiver, [&] { return cache.fetch(item, server, [&](qint64) { ++secondReports; }); },
-        [&](JobResult<QString>& result) { secondResult = result.hasValue() ? result.get() : QString("failed"); });
+        [&](JobResult<QString>& result) {
+            secondResult = result.hasValue() ? result.get() : QString("failed");
+        });
     ASSERT_TRUE(waitUntil([&] { return cache.waitingCount(item, *server) == 2; }));
     EXPECT_TRUE(cache.isDownloading(item, *server));
 

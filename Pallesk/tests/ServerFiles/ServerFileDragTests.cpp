@@ -93,10 +93,11 @@ TEST(ServerFileDragTest, AServerFileDroppedOnAnotherProgramArrivesThroughXDirect
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&receiver));
     pane.controller.selectRows({0});
 
-    const auto from =
-        pane.view->viewport()->mapToGlobal(pane.view->visualRect(pane.controller.model().index(0, 0)).center());
+    const auto from = pane.view->viewport()->mapToGlobal(
+        pane.view->visualRect(pane.controller.model().index(0, 0)).center());
     const auto to = receiver.mapToGlobal(QPoint(200, 200));
-    QString script = QStringLiteral("mousemove %1 %2 sleep 0.1 mousedown 1 sleep 0.2 ").arg(from.x()).arg(from.y());
+    QString script =
+        QStringLiteral("mousemove %1 %2 sleep 0.1 mousedown 1 sleep 0.2 ").arg(from.x()).arg(from.y());
     for (int index = 1; index <= 8; ++index) {
         const QPoint at = from + (to - from) * index / 8;
         script += QStringLiteral("mousemove %1 %2 sleep 0.1 ").arg(at.x()).arg(at.y());

@@ -1,6 +1,6 @@
-#include "ServerFileEditor.h"
 #include "RecoveredServerFiles.h"
 #include "ServerFileCache.h"
+#include "ServerFileEditor.h"
 #include "ServerFilesTestSupport.h"
 
 #include "ExtendedAttributes.h"
@@ -49,11 +49,12 @@ protected:
         QObject::connect(editor.get(), &ServerFileEditor::passEnded, [this] { ++passes; });
         pane.object = &paneObject;
         pane.showStatus = [this](const QString& text) { statuses.append(text); };
-        observer = NotificationCenter::shared().observe(
-            QStringLiteral("Pallesk.FileSystemDidChange"), &paneObject, [this](const Notification& notification) {
-                if (auto change = FileSystemChange::from(notification))
-                    changes.append(*change);
-            });
+        observer =
+            NotificationCenter::shared().observe(QStringLiteral("Pallesk.FileSystemDidChange"), &paneObject,
+                                                 [this](const Notification& notification) {
+                                                     if (auto change = FileSystemChange::from(notification))
+                                                         changes.append(*change);
+                                                 });
     }
 
     // Opens the server file for editing as a pane would.
@@ -64,7 +65,10 @@ protected:
         editor->openForEditing(copy, item, server, pane);
         return copy;
     }
-    bool waitForPasses(int count) { return waitUntil([&] { return passes >= count; }); }
+    bool waitForPasses(int count)
+    {
+        return waitUntil([&] { return passes >= count; });
+    }
     [[nodiscard]] QString displayName() const { return server->displayName(); }
 
     TemporaryFolder folder;
@@ -94,7 +98,7 @@ TEST_F(ServerFileEditorTest, SavesAreUploadedOnceAlsoWhenAnAppRenamesANewFileOve
     EXPECT_EQ(servedFile(webDAVServer(), "docs/a.txt"), "edited in place");
     EXPECT_EQ(requestCount(webDAVServer(), "PUT", "/docs/a.txt"), 2) << "the set-up's and the save's";
     EXPECT_EQ(statuses, (QStringList{"Uploading \u201Ca.txt\u201D\u2026",
-                                      "Saved \u201Ca.txt\u201D to " + displayName()}));
+                                     "Saved \u201Ca.txt\u201D to " + displayName()}));
     ASSERT_FALSE(changes.isEmpty());
     EXPECT_EQ(changes.last().folderPaths, QSet<QString>{"/docs"});
     EXPECT_TRUE(editor->unsyncedCopies().isEmpty());
@@ -120,17 +124,19 @@ TEST_F(ServerFileEditorTest, AChangedOrDeletedServerCopyAsksBeforeItIsReplaced)
     const QString copy = open("/b.txt", "original");
     // Someone else uploads another version.
     const QString theirs = folder.write("theirs.txt", "their longer version");
-    ASSERT_EQ(QProcess::execute("curl", {"-sf", "-T", theirs,
-                                         QStringLiteral("http://127.0.0.1:%1/b.txt").arg(webDAVServer().port(0))}),
-              0);
+    ASSERT_EQ(
+        QProcess::execute("curl", {"-sf", "-T", theirs,
+                                   QStringLiteral("http://127.0.0.1:%1/b.txt").arg(webDAVServer().port(0))}),
+        0);
 
     answers = {1}; // Don't Upload
     writeFile(copy, "mine");
     ASSERT_TRUE(waitForPasses(1));
     ASSERT_EQ(questions.size(), 1);
-    EXPECT_EQ(questions.first(), "\u201Cb.txt\u201D changed on " + displayName() +
-                                     " | Someone changed it on the server after you opened it. Uploading your "
-                                     "version replaces their changes.");
+    EXPECT_EQ(questions.first(),
+              "\u201Cb.txt\u201D changed on " + displayName() +
+                  " | Someone changed it on the server after you opened it. Uploading your "
+                  "version replaces their changes.");
     EXPECT_EQ(servedFile(webDAVServer(), "b.txt"), "their longer version");
     EXPECT_EQ(readFile(copy), "mine") << "declining keeps the edits";
     EXPECT_EQ(editor->unsyncedCopies(), QStringList{copy});
@@ -169,7 +175,8 @@ TEST_F(ServerFileEditorTest, AServerThatStopsMidUploadKeepsItsCopyAndTheEditsAre
 
     EXPECT_EQ(statuses.last(), "Couldn\u2019t save \u201Cbig.bin\u201D to " + displayName());
     ASSERT_EQ(questions.size(), 1);
-    EXPECT_TRUE(questions.first().startsWith("Couldn\u2019t save \u201Cbig.bin\u201D to " + displayName() + " | "));
+    EXPECT_TRUE(
+        questions.first().startsWith("Couldn\u2019t save \u201Cbig.bin\u201D to " + displayName() + " | "));
     EXPECT_TRUE(questions.first().endsWith(
         "\n\nYour changes are still in the copy you\u2019re editing. Save it again to retry."));
     const auto served = servedFile(webDAVServer(), "big.bin");
@@ -186,4 +193,28 @@ TEST_F(ServerFileEditorTest, AServerThatStopsMidUploadKeepsItsCopyAndTheEditsAre
     cache.removeAll();
     EXPECT_FALSE(QFile::exists(cache.rootPath()));
     EXPECT_TRUE(QFile::exists(moved.first()));
+}
+
+TEST_F(ServerFileEditorTest, ASaveDuringAnUploadMakesExactlyOneMoreWithTheNewerBytes)
+{
+    const QString copy = open("/during.txt", "original");
+    bool savedAgain = false;
+    pane.showStatus = [&](const QString& text) {
+        statuses.append(text);
+        if (!savedAgain && text.startsWith("Uploading")) {
+            savedAgain = true;
+            writeFile(copy, "the newer save, longer");
+        }
+    };
+    editor->openForEditing(copy, server->item("/during.txt"), server, pane);
+    writeFile(copy, "first save");
+    ASSERT_TRUE(
+        waitUntil([&] { return statuses.filter("Saved").size() == 2 && !editor->isUploading(copy); }));
+    EXPECT_EQ(servedFile(webDAVServer(), "during.txt"), "the newer save, longer");
+    QElapsedTimer quiet;
+    quiet.start();
+    (void)waitUntil([&] { return quiet.elapsed() > 1500; });
+    EXPECT_EQ(requestCount(webDAVServer(), "PUT", "/during.txt"), 3) << "the set-up's and two uploads";
+    EXPECT_EQ(statuses.filter("Uploading").size(), 2);
+    EXPECT_TRUE(questions.isEmpty());
 }

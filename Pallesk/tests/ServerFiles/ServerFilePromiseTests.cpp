@@ -44,7 +44,8 @@ TEST(ServerFilePromiseTest, WritingThePromiseQueuesACopyUnderTheAskedName)
     TemporaryFolder folder;
     ServerFilePromiseProvider data({file}, provider, nullptr, &transfers.queue());
     std::optional<std::exception_ptr> ended;
-    data.writePromise(folder.path(), QStringLiteral("renamed.txt"), [&](std::exception_ptr error) { ended = error; });
+    data.writePromise(folder.path(), QStringLiteral("renamed.txt"),
+                      [&](std::exception_ptr error) { ended = error; });
     ASSERT_EQ(transfers.queue().jobs().size(), 1);
     const auto* request = transfers.queue().jobs().first()->transferRequest();
     ASSERT_TRUE(request);

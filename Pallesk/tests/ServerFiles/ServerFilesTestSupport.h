@@ -13,7 +13,6 @@
 
 namespace Pallesk::Testing {
 
-
 // Writes the bytes to the server through the provider and answers the item as the server lists it.
 inline FileItem putFile(FileSystemProvider& provider, const QString& path, const QByteArray& bytes)
 {

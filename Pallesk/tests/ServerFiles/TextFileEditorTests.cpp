@@ -53,17 +53,19 @@ protected:
     {
         std::unique_ptr<TextFileEditor> loaded;
         bool done = false;
-        TextFileEditor::load(path, &view, [&](std::unique_ptr<TextFileEditor> editor, std::exception_ptr failure) {
-            loaded = std::move(editor);
-            if (error)
-                *error = failure;
-            done = true;
-        });
+        TextFileEditor::load(path, &view,
+                             [&](std::unique_ptr<TextFileEditor> editor, std::exception_ptr failure) {
+                                 loaded = std::move(editor);
+                                 if (error)
+                                     *error = failure;
+                                 done = true;
+                             });
         EXPECT_TRUE(waitUntil([&] { return done; }));
         if (loaded) {
             loaded->saveDelayMilliseconds = 200;
             loaded->ask = [this](QWidget*, const Sheets::Alert& alert, std::function<void(int)> answer) {
-                questions.append(alert.messageText + " | " + alert.informativeText + " | " + alert.buttons.join(", "));
+                questions.append(alert.messageText + " | " + alert.informativeText + " | " +
+                                 alert.buttons.join(", "));
                 answer(answers.isEmpty() ? 0 : answers.takeFirst());
             };
             loaded->onStateChange = [this](TextFileEditor::State state) { states.append(state); };
@@ -151,8 +153,9 @@ TEST_F(TextFileEditorTest, AnOutsideChangeAsksAndRevertIsOneUndo)
     answers = {0}; // Save Anyway
     editor->saveIfNeeded();
     ASSERT_EQ(questions.size(), 1);
-    EXPECT_EQ(questions.first(), "\u201Cnote.txt\u201D was changed by another app. | Saving your edits replaces "
-                                 "those changes. | Save Anyway, Keep Other Changes");
+    EXPECT_EQ(questions.first(),
+              "\u201Cnote.txt\u201D was changed by another app. | Saving your edits replaces "
+              "those changes. | Save Anyway, Keep Other Changes");
     EXPECT_EQ(readFile(path), "first mine");
 
     changeElsewhere(path, "theirs again");
@@ -201,7 +204,8 @@ TEST_F(TextFileEditorTest, AFullDiskFailsTheSaveAndKeepsTheOldBytes)
     EXPECT_EQ(editor->state(), TextFileEditor::State::failed);
     EXPECT_FALSE(editor->failureMessage().isEmpty());
     EXPECT_TRUE(readFile(path) == old) << "the old file is whole";
-    EXPECT_EQ(QDir(disk).entryList(QDir::Files | QDir::Hidden), QStringList{"note.txt"}) << "no partial file stays";
+    EXPECT_EQ(QDir(disk).entryList(QDir::Files | QDir::Hidden), QStringList{"note.txt"})
+        << "no partial file stays";
     editor.reset();
     ::umount2(disk.toUtf8().constData(), MNT_DETACH);
 }
