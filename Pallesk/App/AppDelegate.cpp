@@ -169,8 +169,9 @@ void AppDelegate::windowDidClose(MainWindowController* window)
     // The window has already asked about its own terminals; the other windows are gone. Quit once the close
     // has finished.
     QTimer::singleShot(0, this, [this] {
-        if (m_windowControllers.isEmpty() && !m_keptReachableByStatusItem && quitApplication)
-            quitApplication();
+        // Edited server files that are not on their servers ask first; staying opens a window again.
+        if (m_windowControllers.isEmpty() && !m_keptReachableByStatusItem)
+            confirmQuitWithUnsyncedEdits([this] { openNewMainWindow(); });
     });
 }
 
@@ -249,7 +250,7 @@ Sheets::Alert AppDelegate::unsyncedEditsAlert(const QStringList& copies)
     return alert;
 }
 
-void AppDelegate::confirmQuitWithUnsyncedEdits()
+void AppDelegate::confirmQuitWithUnsyncedEdits(std::function<void()> stay)
 {
     const QStringList copies = ServerFileEditor::shared().unsyncedCopies();
     if (copies.isEmpty()) {
@@ -257,10 +258,15 @@ void AppDelegate::confirmQuitWithUnsyncedEdits()
             quitApplication();
         return;
     }
-    Sheets::showAlert(nullptr, unsyncedEditsAlert(copies), [self = QPointer<AppDelegate>(this)](int button) {
-        if (button == 0 && self && self->quitApplication)
-            self->quitApplication();
-    });
+    Sheets::showAlert(nullptr, unsyncedEditsAlert(copies),
+                      [self = QPointer<AppDelegate>(this), stay = std::move(stay)](int button) {
+                          if (!self)
+                              return;
+                          if (button == 0 && self->quitApplication)
+                              self->quitApplication();
+                          else if (button != 0 && stay)
+                              stay();
+                      });
 }
 
 bool AppDelegate::eventFilter(QObject* watched, QEvent* event)

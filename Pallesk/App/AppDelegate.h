@@ -74,7 +74,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void confirmQuitWithUnsyncedEdits();
+    void confirmQuitWithUnsyncedEdits(std::function<void()> stay = {});
     [[nodiscard]] MainWindowController* frontmostWindow() const;
     void bringForward(MainWindowController* window);
     void windowDidClose(MainWindowController* window);
