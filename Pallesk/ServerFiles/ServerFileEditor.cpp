@@ -129,7 +129,9 @@ QString ServerFileEditor::editKey(const QString& localPath)
 
 bool ServerFileEditor::isEditing(const QString& localPath) const
 {
-    return m_files.contains(editKey(localPath));
+    const QString key = editKey(localPath);
+    std::lock_guard lock(m_keysMutex);
+    return m_keys.contains(key);
 }
 
 bool ServerFileEditor::isUploading(const QString& localPath) const
@@ -193,6 +195,10 @@ void ServerFileEditor::openForEditing(const QString& localPath, const FileItem& 
     file->coalesce->setInterval(m_services.coalesceMilliseconds);
     connect(file->coalesce, &QTimer::timeout, this, [this, file] { changeSeen(file); });
     m_files.insert(key, file);
+    {
+        std::lock_guard lock(m_keysMutex);
+        m_keys.insert(key);
+    }
     watch(file);
 }
 

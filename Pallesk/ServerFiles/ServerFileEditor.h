@@ -8,10 +8,12 @@
 #include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QStringList>
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 class QTimer;
@@ -27,7 +29,8 @@ class ServerFileCache;
 // provider after checking that nobody changed or deleted the server copy meanwhile. Progress and outcome go
 // to the status line of the pane that opened the file last; questions and failures are alerts on its window.
 // A copy whose edits are not on the server (a failed, declined or pending upload) carries the attribute
-// "user.pallesk.unsynced", so the next launch keeps it (RecoveredServerFiles). Main thread only.
+// "user.pallesk.unsynced", so the next launch keeps it (RecoveredServerFiles). Main thread only, except
+// isEditing.
 class ServerFileEditor : public QObject {
     Q_OBJECT
 public:
@@ -55,6 +58,7 @@ public:
     // Starts tracking a downloaded copy (made writable); opening it again only moves its messages to pane.
     void openForEditing(const QString& localPath, const FileItem& item, const FileSystemProviderPtr& provider,
                         Pane pane);
+    // Any thread: the cache asks from its callers' jobs.
     [[nodiscard]] bool isEditing(const QString& localPath) const;
     // The copies whose last change has not reached the server.
     [[nodiscard]] QStringList unsyncedCopies() const;
@@ -119,6 +123,9 @@ private:
     ServerFileCache& m_cache;
     Services m_services;
     QHash<QString, Record> m_files;
+    // The keys of m_files, for other threads.
+    mutable std::mutex m_keysMutex;
+    QSet<QString> m_keys;
 };
 
 } // namespace Pallesk
