@@ -190,10 +190,10 @@ TEST_F(AppDelegateTest, QuittingAndClosingTheLastWindowAskWhileEditedServerFiles
     folder.write("cache/notes.txt", "edited, not uploaded");
     ASSERT_EQ(ServerFileEditor::shared().unsyncedCopies(), QStringList{copy});
 
-    auto* window = delegate->windowControllers().first();
-    window->close();
+    delegate->windowControllers().first()->close();
     Testing::settle();
-    auto* closing = Testing::shownAlert(window);
+    QWidget elsewhere; // the closed window is gone; the question is the application's
+    auto* closing = Testing::shownAlert(&elsewhere);
     ASSERT_NE(closing, nullptr);
     EXPECT_EQ(closing->text(), QStringLiteral("\u201Cnotes.txt\u201D isn\u2019t saved to its server."));
     Testing::answer(closing, QStringLiteral("Cancel"));
