@@ -109,9 +109,12 @@ ServerFileEditor::ServerFileEditor(ServerFileCache& cache, Services services, QO
 ServerFileEditor::~ServerFileEditor()
 {
     m_cache.isEditing = nullptr;
+    // At exit the watches may have gone first (both belong to the application object).
+    if (!m_watches)
+        return;
     for (const auto& file : std::as_const(m_files)) {
         if (file->subscription)
-            InotifyWatches::shared().unsubscribe(file->subscription);
+            m_watches->unsubscribe(file->subscription);
     }
 }
 
@@ -206,7 +209,8 @@ void ServerFileEditor::watch(const Record& file)
 {
     const QByteArray name = bytes(nameOf(file->localPath));
     std::weak_ptr<EditedFile> weak = file;
-    file->subscription = InotifyWatches::shared().subscribe(
+    m_watches = &InotifyWatches::shared();
+    file->subscription = m_watches->subscribe(
         bytes(folderOf(file->localPath)), [this, weak, name](const InotifyWatches::Event& event) {
             const Record watched = weak.lock();
             if (!watched)

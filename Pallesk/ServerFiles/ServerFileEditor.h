@@ -2,6 +2,7 @@
 
 #include "FileItem.h"
 #include "FileSystemProvider.h"
+#include "InotifyWatches.h"
 #include "Sheets.h"
 
 #include <QDateTime>
@@ -122,6 +123,7 @@ private:
 
     ServerFileCache& m_cache;
     Services m_services;
+    QPointer<InotifyWatches> m_watches;
     QHash<QString, Record> m_files;
     // The keys of m_files, for other threads.
     mutable std::mutex m_keysMutex;
