@@ -55,16 +55,6 @@ void makeFolders(const QString& path)
     }
 }
 
-std::optional<QString> realPath(const QString& path)
-{
-    char* resolved = ::realpath(bytes(path).constData(), nullptr);
-    if (!resolved)
-        return std::nullopt;
-    QString result = LocalPath::fromBytes(QByteArray(resolved));
-    std::free(resolved);
-    return result;
-}
-
 // The hidden download name: the final name shortened to fit, a tag of its own and the suffix.
 QString temporaryName(const QString& name)
 {
@@ -286,8 +276,8 @@ void ServerFileCache::download(const FileItem& item, FileSystemProvider& provide
     makeFolders(folder);
     // The mapping keeps every name inside the provider's folder; a link planted in the cache must not lead
     // the copy elsewhere either.
-    const auto realFolder = realPath(folder);
-    const auto realProviderFolder = realPath(providerFolder(provider));
+    const auto realFolder = LocalPath::resolved(folder);
+    const auto realProviderFolder = LocalPath::resolved(providerFolder(provider));
     if (!realFolder || !realProviderFolder ||
         (*realFolder != *realProviderFolder &&
          !realFolder->startsWith(*realProviderFolder + QLatin1Char('/'))))

@@ -122,12 +122,8 @@ QString ServerFileEditor::editKey(const QString& localPath)
 {
     const QString path = QDir::cleanPath(
         QDir::isAbsolutePath(localPath) ? localPath : QDir::current().absoluteFilePath(localPath));
-    char* resolved = ::realpath(bytes(folderOf(path)).constData(), nullptr);
-    if (!resolved)
-        return path;
-    const QString folder = LocalPath::fromBytes(QByteArray(resolved));
-    std::free(resolved);
-    return ProviderPath::join(folder, nameOf(path));
+    const auto folder = LocalPath::resolved(folderOf(path));
+    return folder ? ProviderPath::join(*folder, nameOf(path)) : path;
 }
 
 bool ServerFileEditor::isEditing(const QString& localPath) const
