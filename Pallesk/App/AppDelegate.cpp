@@ -11,7 +11,11 @@
 #include "MainThread.h"
 #include "MainWindowCommands.h"
 #include "MainWindowController.h"
+#include "PreviewFileSource.h"
+#include "RecoveredServerFiles.h"
 #include "RunningCommandsAlert.h"
+#include "ServerFileCache.h"
+#include "ServerFileEditor.h"
 #include "ServerSpeedLimits.h"
 #include "TransferHistoryWindowController.h"
 #include "TransferQueue.h"
@@ -19,6 +23,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QEvent>
+#include <QFileInfo>
 #include <QTimer>
 #include <QUrl>
 
@@ -65,9 +70,14 @@ AppDelegate::~AppDelegate()
 void AppDelegate::finishLaunching()
 {
     PALLESK_REQUIRE_MAIN_THREAD();
-    // Clearing the server-file cache, the main menu with the user's shortcuts, the status item and the
-    // volume-unmount approval join this sequence with their own work, in that order, before the
-    // notifier and the first window.
+    // Copies of server files whose edits never reached the server move aside; then the cache starts empty.
+    ServerFileCache& cache = ServerFileCache::shared();
+    (void)RecoveredServerFiles::moveAside(cache.rootPath(), RecoveredServerFiles::defaultFolder());
+    cache.removeAll();
+    (void)ServerFileEditor::shared();
+    installServerFilePreviews();
+    // The main menu with the user's shortcuts, the status item and the volume-unmount approval join this
+    // sequence with their own work, in that order, before the notifier and the first window.
     // The queue announces ended jobs through the notifier; nothing asks for anything now.
     DesktopTransferNotifier::Services notifierServices;
     notifierServices.notifiesAboutTransfers = [] { return AppSettings::notifiesAboutTransfers(); };
@@ -86,6 +96,22 @@ void AppDelegate::finishLaunching()
         deliver(request);
     // The usage reporter starts here once it exists; creating the update checker starts it.
     AppUpdater::shared().controller();
+}
+
+void AppDelegate::installServerFilePreviews()
+{
+    // The preview shows server files from the cache and downloads them there.
+    PreviewFileSource& source = PreviewFileSource::shared();
+    source.cachedCopy = [](const FileItem& item, const FileSystemProviderPtr& provider) {
+        return ServerFileCache::shared().cachedPath(item, *provider);
+    };
+    source.isDownloading = [](const FileItem& item, const FileSystemProviderPtr& provider) {
+        return ServerFileCache::shared().isDownloading(item, *provider);
+    };
+    source.download = [](const FileItem& item, const FileSystemProviderPtr& provider,
+                         const PreviewFileSource::Progress& progress) {
+        return ServerFileCache::shared().fetch(item, provider, progress);
+    };
 }
 
 QList<OpenRequest> AppDelegate::openRequests(const QStringList& urls)
@@ -157,8 +183,9 @@ void AppDelegate::windowDidClose(MainWindowController* window)
     // The window has already asked about its own terminals; the other windows are gone. Quit once the close
     // has finished.
     QTimer::singleShot(0, this, [this] {
-        if (m_windowControllers.isEmpty() && !m_keptReachableByStatusItem && quitApplication)
-            quitApplication();
+        // Edited server files that are not on their servers ask first; staying opens a window again.
+        if (m_windowControllers.isEmpty() && !m_keptReachableByStatusItem)
+            confirmQuitWithUnsyncedEdits([this] { openNewMainWindow(); });
     });
 }
 
@@ -217,16 +244,48 @@ void AppDelegate::requestQuit()
     PALLESK_REQUIRE_MAIN_THREAD();
     const int running = runningTerminalCount();
     if (running < 1) {
-        if (quitApplication)
-            quitApplication();
+        confirmQuitWithUnsyncedEdits();
         return;
     }
     // One question for all windows, asked application-modally.
     Sheets::showAlert(nullptr,
                       makeRunningCommandsAlert(running, QStringLiteral("Pallesk"), QStringLiteral("Quit")),
                       [self = QPointer<AppDelegate>(this)](int button) {
-                          if (button == 0 && self && self->quitApplication)
+                          if (button == 0 && self)
+                              self->confirmQuitWithUnsyncedEdits();
+                      });
+}
+
+Sheets::Alert AppDelegate::unsyncedEditsAlert(const QStringList& copies)
+{
+    Sheets::Alert alert;
+    alert.style = Sheets::Alert::Style::warning;
+    const QString one = QStringLiteral("\u201C%1\u201D isn\u2019t saved to its server.");
+    const QString several = QStringLiteral("%1 edited server files aren\u2019t saved to their servers.");
+    alert.messageText = copies.size() == 1 ? one.arg(QFileInfo(copies.first()).fileName())
+                                           : several.arg(copies.size());
+    alert.informativeText = QStringLiteral("If you quit now, your edited copies are kept in \u201CRecovered "
+                                           "Server Files\u201D and can be uploaded later.");
+    alert.buttons = {QStringLiteral("Quit"), QStringLiteral("Cancel")};
+    return alert;
+}
+
+void AppDelegate::confirmQuitWithUnsyncedEdits(std::function<void()> stay)
+{
+    const QStringList copies = ServerFileEditor::shared().unsyncedCopies();
+    if (copies.isEmpty()) {
+        if (quitApplication)
+            quitApplication();
+        return;
+    }
+    Sheets::showAlert(nullptr, unsyncedEditsAlert(copies),
+                      [self = QPointer<AppDelegate>(this), stay = std::move(stay)](int button) {
+                          if (!self)
+                              return;
+                          if (button == 0 && self->quitApplication)
                               self->quitApplication();
+                          else if (button != 0 && stay)
+                              stay();
                       });
 }
 

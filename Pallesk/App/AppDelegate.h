@@ -2,6 +2,7 @@
 
 #include "OpenRequest.h"
 #include "Responder.h"
+#include "Sheets.h"
 
 #include <QList>
 #include <QObject>
@@ -50,6 +51,10 @@ public:
 
     // Asks first while terminals run commands; quits unless the user cancels.
     void requestQuit();
+    // The question before quitting while edited server files are not on their servers.
+    [[nodiscard]] static Sheets::Alert unsyncedEditsAlert(const QStringList& copies);
+    // Makes the preview show server files from the server-file cache (part of the launch).
+    static void installServerFilePreviews();
     // Whether the status item (the tray) is shown, so that the application stays reachable without windows.
     void setKeptReachableByStatusItem(bool kept) { m_keptReachableByStatusItem = kept; }
     // How the application ends (QApplication::quit); tests replace it.
@@ -71,6 +76,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void confirmQuitWithUnsyncedEdits(std::function<void()> stay = {});
     [[nodiscard]] MainWindowController* frontmostWindow() const;
     void bringForward(MainWindowController* window);
     void windowDidClose(MainWindowController* window);

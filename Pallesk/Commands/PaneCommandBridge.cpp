@@ -19,6 +19,7 @@
 #include "PaneLinkCommands.h"
 #include "PaneMenuQueries.h"
 #include "PaneOpenWithCommands.h"
+#include "PaneServerFiles.h"
 #include "PaneTagCommands.h"
 #include "PaneTemplateCommands.h"
 #include "ProviderPath.h"
@@ -73,6 +74,8 @@ PaneCommandBridge::PaneCommandBridge(PaneController& controller, ViewAccess acce
     m_menuCommands = std::make_unique<PaneMenuCommands>(*this, std::move(services.menuCommands));
     m_openWithCommands = std::make_unique<PaneOpenWithCommands>(*this, std::move(services.applications));
     m_checksumCommands = std::make_unique<PaneChecksumCommands>(*this, services.clipboard);
+    m_serverFiles =
+        new PaneServerFiles(controller, [this] { return window(); }, std::move(services.serverFiles));
     auto& menuServices = services.contextMenu;
     if (!menuServices.makeOpenWithMenu)
         menuServices.makeOpenWithMenu = [this](const QList<FileItem>&) {
@@ -109,6 +112,7 @@ PaneCommandBridge::~PaneCommandBridge()
     m_controller.isRenamingInline = {};
     m_controller.resolveAlias = {};
     m_controller.cancelPaneTask = {};
+    m_controller.openServerFiles = {};
 }
 
 PaneCommandBridge* PaneCommandBridge::of(const PaneController* controller)
@@ -137,7 +141,13 @@ void PaneCommandBridge::wireController()
     m_controller.resolveAlias = [](const FileItem& item, const FileSystemProvider& provider) {
         return PaneLinkCommands::resolveAlias(item, provider);
     };
-    m_controller.cancelPaneTask = [this] { return m_checksumCommands->cancel(); };
+    m_controller.cancelPaneTask = [this] {
+        const bool opening = m_serverFiles->cancel();
+        return m_checksumCommands->cancel() || opening;
+    };
+    m_controller.openServerFiles = [this](const QList<FileItem>& files) {
+        m_serverFiles->openServerFiles(files);
+    };
     m_controller.canOpenInTerminal = [this] {
         return PaneFileCommands::canOpenInTerminal(*m_controller.provider());
     };

@@ -6,6 +6,7 @@
 #include "PaneCommandSet.h"
 #include "PaneContextMenu.h"
 #include "PaneMenuCommands.h"
+#include "PaneServerFiles.h"
 #include "TransferJob.h"
 
 #include <QObject>
@@ -72,6 +73,8 @@ public:
         PaneMenuCommands::Services menuCommands;
         // The desktop's applications for Open With; the environment's when absent.
         std::optional<OpenWithApplications> applications;
+        // The cache, editor and opener that server files of the pane go through; the shared ones when unset.
+        PaneServerFiles::Services serverFiles;
     };
 
     PaneCommandBridge(PaneController& controller, ViewAccess access, Services services);
@@ -90,6 +93,7 @@ public:
     [[nodiscard]] PaneMenuCommands& menuCommands() { return *m_menuCommands; }
     [[nodiscard]] PaneOpenWithCommands& openWithCommands() { return *m_openWithCommands; }
     [[nodiscard]] PaneChecksumCommands& checksumCommands() { return *m_checksumCommands; }
+    [[nodiscard]] PaneServerFiles& serverFiles() { return *m_serverFiles; }
 
     // Makes the view a drag source, a drop target and the owner of the pane's context menu.
     void installOn(QAbstractItemView* view);
@@ -149,6 +153,7 @@ private:
     std::unique_ptr<PaneMenuCommands> m_menuCommands;
     std::unique_ptr<PaneOpenWithCommands> m_openWithCommands;
     std::unique_ptr<PaneChecksumCommands> m_checksumCommands;
+    PaneServerFiles* m_serverFiles = nullptr;
     std::unique_ptr<PaneDragAndDrop> m_dragAndDrop;
     std::unique_ptr<PaneContextMenu> m_contextMenu;
     std::unique_ptr<ArrivingItems> m_arrivingItems;

@@ -2,11 +2,13 @@
 
 #include "FilePasteboard.h"
 #include "FileSystemChange.h"
+#include "FileUndo.h"
 #include "LocalFileSystemProvider.h"
 #include "LocalPath.h"
 #include "PaneCommandHost.h"
 #include "PaneFileCommands.h"
 #include "ProviderPath.h"
+#include "ServerFilePromiseProvider.h"
 #include "TransferQueue.h"
 
 #include <QAbstractItemView>
@@ -54,18 +56,20 @@ QMimeData* PaneDragAndDrop::mimeData(const QList<int>& rows) const
     if (provider->listsManagedObjects())
         return nullptr;
     const auto items = m_host.items();
+    QList<FileItem> dragged;
     QStringList paths;
     for (const int row : rows) {
-        if (row >= 0 && row < items.size())
+        if (row >= 0 && row < items.size()) {
+            dragged.append(items.at(row));
             paths.append(items.at(row).path);
+        }
     }
     if (paths.isEmpty())
         return nullptr;
     if (provider->isLocal())
         return FilePasteboard::makeData(paths);
-    auto* data = new QMimeData;
-    data->setData(serverItemPathType, paths.join(QLatin1Char('\n')).toUtf8());
-    return data;
+    FileUndo::shared().attach(queue());
+    return new ServerFilePromiseProvider(dragged, provider, FileUndo::undoStack(m_host.window()), &queue());
 }
 
 void PaneDragAndDrop::draggingSessionWillBegin(const QList<int>& rows)
@@ -246,6 +250,7 @@ void PaneDragAndDrop::startDrag(QAbstractItemView* view)
     QPointer<PaneDragAndDrop> self(this);
     auto* drag = new QDrag(view);
     drag->setMimeData(data);
+    ServerFilePromiseProvider::dragWillStart(data);
     const auto action = drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::CopyAction);
     drag->deleteLater();
     if (self)

@@ -2,6 +2,7 @@
 
 #include "FileDropHighlight.h"
 #include "FileSystemProvider.h"
+#include "ServerFilePromiseProvider.h"
 
 #include <QObject>
 #include <QPoint>
@@ -23,15 +24,16 @@ class PaneCommandHost;
 class TransferQueue;
 
 // Drag and drop of one pane, shared by its file views. As a source the pane puts local items on the drag as
-// file URLs and the paths of server items under "com.wexfold.Pallesk.server-item-path", and remembers what
-// it drags. As a target it decides from where the drag comes and what it offers whether a drop copies,
+// file URLs and server items as a ServerFilePromiseProvider (their paths under
+// "com.wexfold.Pallesk.server-item-path", folders, and a file promise for other programs), and remembers
+// what it drags. As a target it decides from where the drag comes and what it offers whether a drop copies,
 // moves or is refused, and turns an accepted drop into a job of the transfer queue. A drag from one of the
 // program's own views carries its pane's provider and paths, so any two providers exchange items; a drag
 // from another program carries file URLs only. Main thread only.
 class PaneDragAndDrop : public QObject {
     Q_OBJECT
 public:
-    static inline const QString serverItemPathType = QStringLiteral("com.wexfold.Pallesk.server-item-path");
+    static inline const QString& serverItemPathType = ServerFilePromiseProvider::itemPathType;
 
     // One drop or hovering drag: the object that started it when it is of this program, its data and the
     // operations it offers (narrowed by the modifier keys: Ctrl copies, Shift moves).

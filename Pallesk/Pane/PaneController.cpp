@@ -700,8 +700,11 @@ void PaneController::openSelectedFiles(const QList<FileItem>& selected)
 
 void PaneController::openFiles(const QList<FileItem>& files)
 {
-    if (!m_provider->isLocal())
-        return; // Remote files open through the server-file cache, which comes with server file actions.
+    if (!m_provider->isLocal()) {
+        if (openServerFiles)
+            openServerFiles(files);
+        return;
+    }
     QStringList paths;
     for (const auto& file : files)
         paths.append(file.path);

@@ -102,8 +102,11 @@ public:
     std::function<bool()> dismissQuickLook;
     // Closes the preview window when it is visible (the pane's volume is about to go away).
     std::function<void()> closeQuickLook;
-    // Escape and tear-down first cancel a running checksum command (answering whether one ran).
+    // Escape and tear-down first cancel a running checksum command or opening of server files (answering
+    // whether one ran).
     std::function<bool()> cancelPaneTask;
+    // Opens files of a provider that is not local (through the server-file cache).
+    std::function<void(const QList<FileItem>& files)> openServerFiles;
 
     // State.
     [[nodiscard]] const FileSystemProviderPtr& provider() const { return m_provider; }

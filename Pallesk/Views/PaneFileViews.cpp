@@ -12,6 +12,7 @@
 #include "PaneColumnView.h"
 #include "PaneController.h"
 #include "PanePreview.h"
+#include "PaneServerFiles.h"
 #include "PreviewFileSource.h"
 #include "PreviewWindow.h"
 #include "PromisedFilesReceiver.h"
@@ -86,6 +87,9 @@ PaneFileViews::PaneFileViews(PaneController& controller, QWidget* container, QOb
     m_preview->provider = [this] { return m_controller.provider(); };
     m_preview->selectedItems = [this] { return m_controller.selectedItems(); };
     m_preview->updateStatusBar = [this] { m_controller.updateStatusBar(); };
+    m_preview->showDownloadProgress = [this](const FileItem& item, qint64 received) {
+        m_controller.showStatusText(PaneServerFiles::progressText(item, received));
+    };
     PreviewWindow::setControllerForArea(container, static_cast<PreviewController*>(this));
     controller.toggleQuickLook = [this] { m_preview->toggle(); };
     controller.dismissQuickLook = [this] { return dismissPreview(); };

@@ -70,8 +70,18 @@ void PanePreview::startDownload(const FileItem& item)
         return;
     auto download = m_source.download;
     const QString path = item.path;
+    QPointer<PanePreview> self(this);
+    PreviewFileSource::Progress progress = [self, item](qint64 received) {
+        Jobs::deliver(self, [self, item, received] {
+            if (self && self->m_downloads.contains(item.path) && self->showDownloadProgress)
+                self->showDownloadProgress(item, received);
+        });
+    };
     m_downloads.insert(path, Jobs::run(
-                                 this, [download, item, current] { return download(item, current); },
+                                 this,
+                                 [download, item, current, progress] {
+                                     return download(item, current, progress);
+                                 },
                                  [this, path](JobResult<QString>& result) {
                                      m_downloads.remove(path);
                                      if (updateStatusBar)
@@ -81,6 +91,8 @@ void PanePreview::startDownload(const FileItem& item)
                                          PreviewWindow::shared().reloadData();
                                      Q_EMIT downloadEnded(path);
                                  }));
+    if (showDownloadProgress)
+        showDownloadProgress(item, 0);
 }
 
 void PanePreview::cancelDownloads()

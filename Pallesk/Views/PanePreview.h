@@ -31,6 +31,8 @@ public:
     std::function<FileSystemProviderPtr()> provider;
     std::function<QList<FileItem>()> selectedItems;
     std::function<void()> updateStatusBar;
+    // Shows how much of an item's preview download has arrived (from 0 on; never after it ended).
+    std::function<void(const FileItem& item, qint64 receivedBytes)> showDownloadProgress;
 
     // Space and the Quick Look command: closes the visible window, else opens it for a non-empty selection.
     void toggle();

@@ -1,6 +1,8 @@
 #include "LocalPath.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <memory>
 
 namespace Pallesk::LocalPath {
 
@@ -181,6 +183,15 @@ bool hasEscapedBytes(const QString& path)
             return true;
     }
     return false;
+}
+
+std::optional<QString> resolved(const QString& path)
+{
+    const std::unique_ptr<char, decltype(&std::free)> result(::realpath(toBytes(path).constData(), nullptr),
+                                                               &std::free);
+    if (!result)
+        return std::nullopt;
+    return fromBytes(QByteArray(result.get()));
 }
 
 } // namespace Pallesk::LocalPath

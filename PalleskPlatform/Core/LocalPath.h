@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
+
 namespace Pallesk {
 
 // Local paths are bytes on Linux. This conversion is lossless: valid UTF-8 decodes as it is and each byte
@@ -21,6 +23,8 @@ namespace LocalPath {
 [[nodiscard]] QString visibleText(const QString& path);
 // True when the text holds escaped bytes.
 [[nodiscard]] bool hasEscapedBytes(const QString& path);
+// The path with every link and "." or ".." resolved (realpath); absent when it cannot be resolved.
+[[nodiscard]] std::optional<QString> resolved(const QString& path);
 
 } // namespace LocalPath
 

@@ -3,11 +3,13 @@
 #include "AppSettings.h"
 #include "BrowserSplitViewController.h"
 #include "DualPaneViewController.h"
+#include "LocalFileSystemProvider.h"
 #include "MainWindowController.h"
 #include "PaneTabsStorage.h"
 #include "PaneTabsViewController.h"
 #include "PaneViewController.h"
 #include "RunningCommandsAlert.h"
+#include "ServerFileEditor.h"
 #include "TemporaryFolder.h"
 #include "TransferHistory.h"
 #include "TransferHistoryWindowController.h"
@@ -176,6 +178,37 @@ TEST_F(AppDelegateTest, QuittingAndClosingAskWhileTerminalsRunCommands)
     second->close();
     Testing::settle();
     EXPECT_TRUE(delegate->windowControllers().isEmpty());
+}
+
+TEST_F(AppDelegateTest, QuittingAndClosingTheLastWindowAskWhileEditedServerFilesAreNotOnTheirServers)
+{
+    delegate->finishLaunching();
+    // A copy opened for editing and saved: its change has not reached the server yet.
+    const QString copy = folder.write("cache/notes.txt", "opened");
+    FileItem item;
+    item.path = folder.filePath("server-notes.txt");
+    item.name = QStringLiteral("notes.txt");
+    QObject pane;
+    ServerFileEditor::shared().openForEditing(copy, item, LocalFileSystemProvider::create("elsewhere"),
+                                              ServerFileEditor::Pane{&pane, {}, {}});
+    folder.write("cache/notes.txt", "edited, not uploaded");
+    ASSERT_EQ(ServerFileEditor::shared().unsyncedCopies(), QStringList{copy});
+
+    delegate->windowControllers().first()->close();
+    Testing::settle();
+    QWidget elsewhere; // the closed window is gone; the question is the application's
+    auto* closing = Testing::shownAlert(&elsewhere);
+    ASSERT_NE(closing, nullptr);
+    EXPECT_EQ(closing->text(), QStringLiteral("\u201Cnotes.txt\u201D isn\u2019t saved to its server."));
+    Testing::answer(closing, QStringLiteral("Cancel"));
+    EXPECT_EQ(quits, 0);
+    ASSERT_EQ(delegate->windowControllers().size(), 1) << "staying opens a window again";
+
+    delegate->requestQuit();
+    auto* quitting = Testing::shownAlert(delegate->windowControllers().first());
+    ASSERT_NE(quitting, nullptr);
+    Testing::answer(quitting, QStringLiteral("Quit"));
+    EXPECT_EQ(quits, 1);
 }
 
 TEST(AppSettings, StoredValuesOfAnotherTypeReadAsTheirDefaults)

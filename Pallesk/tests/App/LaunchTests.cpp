@@ -12,6 +12,7 @@
 #include <QUrl>
 
 #include <sys/stat.h>
+#include <sys/xattr.h>
 
 #include <gtest/gtest.h>
 
@@ -281,4 +282,29 @@ TEST_F(LaunchTest, TheRightSideStartsInTheDesktopsDownloadFolderAndClosingTheLas
                               .arg(QString::fromLatin1(QUrl::toPercentEncoding(place("c"), "/")));
     EXPECT_EQ(handOver({other}), 0);
     EXPECT_TRUE(waitForTabs("right", {downloads, place("c")}, 1));
+}
+
+TEST_F(LaunchTest, EditedServerFilesThatNeverReachedTheirServerSurviveTheEmptiedCache)
+{
+    const QString cache = folder.filePath(QStringLiteral("cache/Pallesk/Server Files/0123456789abcdef/docs"));
+    ASSERT_TRUE(QDir().mkpath(cache));
+    QFile edited(cache + QStringLiteral("/edited.txt"));
+    ASSERT_TRUE(edited.open(QIODevice::WriteOnly));
+    edited.write("edits the server never got");
+    edited.close();
+    const QByteArray editedPath = QFile::encodeName(edited.fileName());
+    ASSERT_EQ(::setxattr(editedPath.constData(), "user.pallesk.unsynced", "1", 1, 0), 0);
+    QFile synced(cache + QStringLiteral("/synced.txt"));
+    ASSERT_TRUE(synced.open(QIODevice::WriteOnly));
+    synced.close();
+
+    launch({});
+    ASSERT_TRUE(waitForWindow());
+    const QString recovered = folder.filePath(
+        QStringLiteral("data/Pallesk/Recovered Server Files/0123456789abcdef/docs/edited.txt"));
+    QFile kept(recovered);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "edits the server never got");
+    EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral("cache/Pallesk/Server Files"))))
+        << "the rest of the cache is emptied";
 }

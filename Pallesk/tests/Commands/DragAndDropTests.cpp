@@ -242,3 +242,26 @@ TEST_F(DragAndDropTest, DroppedFileURLsOfAnotherProgramAreQueued)
     EXPECT_FALSE(send(QEvent::Drop, both, Qt::NoModifier, &text, onAlbum).first);
     EXPECT_EQ(transfers.queue().jobs().size(), 2);
 }
+
+TEST_F(DragAndDropTest, AServerItemDroppedOnALocalPaneIsCopiedByAJob)
+{
+    folder.write("served/a.txt", "from the server");
+    folder.makeFolder("here");
+    DragPane onServer(server, folder.filePath("served"), transfers.queue());
+    DragPane here(local, folder.filePath("here"), transfers.queue());
+    std::unique_ptr<QMimeData> data(onServer.dragAndDrop.mimeData({0}));
+    ASSERT_TRUE(data);
+    EXPECT_TRUE(data->formats().contains(PaneDragAndDrop::serverItemPathType));
+    onServer.beginDragging({"a.txt"});
+
+    const PaneDragAndDrop::DropInfo drop{onServer.view, data.get(), both};
+    EXPECT_EQ(here.dragAndDrop.validateDrop(drop, folder.filePath("here")), Qt::CopyAction);
+    ASSERT_TRUE(here.dragAndDrop.acceptDrop(drop, folder.filePath("here")));
+    ASSERT_EQ(transfers.queue().jobs().size(), 1);
+    const auto* request = transfers.queue().jobs().first()->transferRequest();
+    EXPECT_EQ(request->kind, TransferKind::copy);
+    EXPECT_EQ(request->sourceProvider->id(), server->id());
+    EXPECT_EQ(request->sourcePaths, QStringList{folder.filePath("served/a.txt")});
+    ASSERT_TRUE(transfers.waitUntilIdle());
+    EXPECT_TRUE(exists(folder.filePath("here/a.txt")));
+}

@@ -71,8 +71,10 @@ struct TestCache {
         source.isDownloading = [this](const FileItem& item, const FileSystemProviderPtr&) {
             return running.contains(item.path);
         };
-        source.download = [this](const FileItem& item, const FileSystemProviderPtr&) {
+        source.download = [this](const FileItem& item, const FileSystemProviderPtr&,
+                                 const PreviewFileSource::Progress& progress) {
             ++downloads;
+            progress(7);
             while (!release)
                 checkCancelled(), std::this_thread::sleep_for(std::chrono::milliseconds(5));
             return copyFolder + "/" + item.name;
@@ -138,7 +140,15 @@ TEST_F(PanePreviewTest, EscapeReallyStopsThePreviewDownload)
     EXPECT_EQ(window.shownTitle(), "Downloading \u201Cmovie.mkv\u201D\u2026");
     ASSERT_TRUE(pane.preview.isDownloading());
 
+    // The status line tells what arrives and that Escape stops it; nothing once it has stopped.
+    QList<qint64> shownProgress;
+    pane.preview.showDownloadProgress = [&](const FileItem&, qint64 bytes) { shownProgress.append(bytes); };
     QSignalSpy ended(&pane.preview, &PanePreview::downloadEnded);
+    QElapsedTimer timer;
+    timer.start();
+    while (shownProgress.isEmpty() && timer.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_EQ(shownProgress, QList<qint64>{7});
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(&window, &escape);
     ASSERT_TRUE(ended.wait(5000));

@@ -1,0 +1,152 @@
+#include "PaneServerFiles.h"
+#include "ServerFileCache.h"
+#include "ServerFileEditor.h"
+#include "ServerFilesTestSupport.h"
+
+#include "BridgedPane.h"
+#include "Error.h"
+#include "PaneCommands.h"
+#include "TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+
+using namespace Pallesk;
+using namespace Pallesk::Testing;
+
+class PaneServerFilesTest : public ::testing::Test {
+protected:
+    PaneServerFilesTest()
+    {
+        ServerFileEditor::Services editorServices;
+        editorServices.ask = [](QWidget*, const Sheets::Alert&, std::function<void(int)> done) { done(1); };
+        editor = std::make_unique<ServerFileEditor>(cache, std::move(editorServices));
+        putFile(*server, "/a.txt", "first");
+        putFile(*server, "/c.txt", "third");
+        putFile(*server, "/big.bin", QByteArray(8 << 20, 'b'));
+        PaneCommandBridge::Services services;
+        services.serverFiles.cache = &cache;
+        services.serverFiles.editor = editor.get();
+        services.serverFiles.open = [this](const QStringList& paths) {
+            std::lock_guard lock(mutex);
+            opened += paths;
+        };
+        pane = std::make_unique<BridgedPane>(server, "/", defaults, viewOptions, recentFolders,
+                                             transfers.queue(), std::move(services));
+        QObject::connect(&pane->controller, &PaneController::statusChanged,
+                         [this] { statuses.append(pane->controller.status().text); });
+        QObject::connect(&pane->controller, &PaneController::errorPresented,
+                         [this](const std::exception_ptr& error) { errors.append(errorDescription(error)); });
+        EXPECT_TRUE(waitUntil([this] {
+            return !pane->controller.isLoading() && pane->controller.loadedItemNames().contains("big.bin");
+        }));
+    }
+    QStringList openedPaths()
+    {
+        std::lock_guard lock(mutex);
+        return opened;
+    }
+    FileItem listed(const QString& name)
+    {
+        for (const auto& item : pane->controller.items()) {
+            if (item.name == name)
+                return item;
+        }
+        ADD_FAILURE() << "not listed: " << name.toStdString();
+        return {};
+    }
+    QStringList downloadTexts() const { return statuses.filter("Downloading"); }
+
+    TemporaryFolder folder;
+    std::shared_ptr<WebDAVFileSystemProvider> server = connectWebDAV(webDAVServer(), WebDAVRealm::anonymous);
+    ServerFileCache cache{folder.filePath("cache")};
+    std::unique_ptr<ServerFileEditor> editor;
+    Defaults defaults{folder.filePath("settings.json")};
+    FolderViewOptionsStore viewOptions{defaults};
+    RecentFolderStore recentFolders{defaults};
+    TestTransferQueue transfers;
+    std::unique_ptr<BridgedPane> pane;
+    std::mutex mutex;
+    QStringList opened;
+    QStringList statuses;
+    QStringList errors;
+};
+
+TEST(PaneServerFileTexts, ProgressNamesTheFileTheAmountAndEscape)
+{
+    FileItem item;
+    item.name = QStringLiteral("big.bin");
+    EXPECT_EQ(PaneServerFiles::progressText(item, 1'500'000),
+              "Downloading \u201Cbig.bin\u201D\u2026 1.5 MB \u00B7 Esc to cancel");
+    item.sizeInBytes = 8'388'608;
+    EXPECT_EQ(PaneServerFiles::progressText(item, 0),
+              "Downloading \u201Cbig.bin\u201D\u2026 Zero KB of 8.4 MB \u00B7 Esc to cancel");
+}
+
+TEST_F(PaneServerFilesTest, TheOpenCommandFetchesEditsAndOpensAndAFreshCopyOpensAtOnce)
+{
+    pane->select("a.txt");
+    pane->controller.openSelectedItems();
+    ASSERT_TRUE(waitUntil([&] { return openedPaths().size() == 1; }));
+    const QString copy = cache.localPath(listed("a.txt"), *server);
+    EXPECT_EQ(openedPaths(), QStringList{copy});
+    EXPECT_TRUE(editor->isEditing(copy)) << "saves of the opened copy are uploaded";
+    ASSERT_FALSE(downloadTexts().isEmpty());
+    EXPECT_EQ(downloadTexts().first(),
+              "Downloading \u201Ca.txt\u201D\u2026 Zero KB of 5 bytes \u00B7 Esc to cancel");
+    EXPECT_FALSE(pane->bridge->serverFiles().isRunning());
+    EXPECT_FALSE(pane->controller.status().text.startsWith("Downloading")) << "the status line is restored";
+
+    statuses.clear();
+    pane->controller.openSelectedItems();
+    ASSERT_TRUE(waitUntil([&] { return openedPaths().size() == 2; }));
+    EXPECT_TRUE(downloadTexts().isEmpty()) << "a fresh copy needs no download";
+    EXPECT_EQ(requestCount(webDAVServer(), "GET", "/a.txt"), 1);
+}
+
+TEST_F(PaneServerFilesTest, AFailedDownloadShowsItsErrorAndEndsTheList)
+{
+    FileItem ghost = listed("a.txt");
+    ghost.path = QStringLiteral("/ghost.txt");
+    ghost.name = QStringLiteral("ghost.txt");
+    pane->bridge->serverFiles().openServerFiles({listed("a.txt"), ghost, listed("c.txt")});
+    ASSERT_TRUE(waitUntil([&] { return !errors.isEmpty(); }));
+    EXPECT_EQ(errors, QStringList{"\u201Cghost.txt\u201D couldn\u2019t be found."});
+    ASSERT_TRUE(waitUntil([&] { return openedPaths().size() == 1; }));
+    EXPECT_EQ(openedPaths(), QStringList{cache.localPath(listed("a.txt"), *server)});
+    EXPECT_FALSE(cache.cachedPath(listed("c.txt"), *server))
+        << "the items after the failure are never fetched";
+    EXPECT_FALSE(pane->bridge->serverFiles().isRunning());
+}
+
+TEST_F(PaneServerFilesTest, EscapeStopsTheDownloadSilentlyAndANewOpeningReplacesARunningOne)
+{
+    bool escaped = false;
+    QObject::connect(&pane->controller, &PaneController::statusChanged, [&] {
+        if (!escaped && pane->controller.status().text.startsWith("Downloading \u201Cbig.bin\u201D")) {
+            escaped = true;
+            pane->send(PaneCommands::dismissQuickLookOrFilter);
+        }
+    });
+    pane->bridge->serverFiles().openServerFiles({listed("big.bin")});
+    ASSERT_TRUE(escaped);
+    EXPECT_FALSE(pane->bridge->serverFiles().isRunning());
+    EXPECT_FALSE(pane->controller.status().text.startsWith("Downloading"));
+    ASSERT_TRUE(waitUntil([&] { return !cache.isDownloading(listed("big.bin"), *server); }));
+    QElapsedTimer settle;
+    settle.start();
+    (void)waitUntil([&] { return settle.elapsed() > 300; });
+    EXPECT_TRUE(errors.isEmpty());
+    EXPECT_TRUE(openedPaths().isEmpty());
+    EXPECT_FALSE(pane->controller.status().text.startsWith("Downloading")) << "late progress is dropped";
+
+    // A second request while one runs: the first ends silently, the second opens.
+    escaped = true;
+    pane->bridge->serverFiles().openServerFiles({listed("big.bin")});
+    pane->bridge->serverFiles().openServerFiles({listed("c.txt")});
+    ASSERT_TRUE(
+        waitUntil([&] { return !openedPaths().isEmpty() && !pane->bridge->serverFiles().isRunning(); }));
+    EXPECT_EQ(openedPaths(), QStringList{cache.localPath(listed("c.txt"), *server)});
+    EXPECT_TRUE(errors.isEmpty());
+}
