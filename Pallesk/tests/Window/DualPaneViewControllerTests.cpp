@@ -142,6 +142,30 @@ TEST_F(DualPaneTest, ActivationPostsTheActivePaneOncePerChangeAfterAppearing)
     window.takeCentralWidget();
 }
 
+TEST_F(DualPaneTest, TheWindowTitleNamesTheActiveFolderAndWhereItLies)
+{
+    store(PaneSide::left, PaneTabsState{{local(folders[0])}, 0});
+    auto shown = showDualPane();
+    auto* pane = shown->dualPane->activePane();
+    const auto elsewhere = std::make_shared<ElsewhereProvider>();
+
+    const auto showTitleOf = [&](PaneViewController* shownPane, const QString& path) {
+        shownPane->openLocation(elsewhere, path);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shownPane->history().currentPath == path; }));
+        Testing::settle();
+    };
+    showTitleOf(pane, QStringLiteral("/projects/site"));
+    EXPECT_EQ(shown->window.windowTitle(), QStringLiteral("site — Elsewhere"));
+
+    // At the top of a server the folder's name already is the server's.
+    showTitleOf(pane, QStringLiteral("/"));
+    EXPECT_EQ(shown->window.windowTitle(), QStringLiteral("Elsewhere"));
+
+    // The other side's folder never names the window.
+    showTitleOf(shown->dualPane->rightTabs()->selectedPane(), QStringLiteral("/other"));
+    EXPECT_EQ(shown->window.windowTitle(), QStringLiteral("Elsewhere"));
+}
+
 TEST_F(DualPaneTest, BothTabStripsShowWhileEitherSideHasTabs)
 {
     store(PaneSide::left, PaneTabsState{{local(folders[0]), local(folders[1])}, 1});
