@@ -1,6 +1,7 @@
 #include "CenteringSplitView.h"
 
 #include <QMouseEvent>
+#include <QRegion>
 #include <QSplitterHandle>
 
 #include <cmath>
@@ -17,6 +18,19 @@ public:
     {}
 
 protected:
+    // The splitter lays a handle out over its contents margins and raises it above the panes. In place of the
+    // base class's 2-point margins for a thin handle these reach the divider's full grab distance; the mask
+    // paints only the line, and the mouse is taken over the margins too.
+    void resizeEvent(QResizeEvent* event) override
+    {
+        const int margin = CenteringSplitView::dividerHitDistance;
+        setAttribute(Qt::WA_MouseNoMask);
+        if (contentsMargins() != QMargins(margin, 0, margin, 0))
+            setContentsMargins(margin, 0, margin, 0);
+        setMask(QRegion(contentsRect()));
+        QWidget::resizeEvent(event);
+    }
+
     void mouseDoubleClickEvent(QMouseEvent* event) override
     {
         const int x = int(m_splitView->mapFromGlobal(event->globalPosition().toPoint()).x());

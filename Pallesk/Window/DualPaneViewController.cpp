@@ -333,7 +333,10 @@ void DualPaneViewController::updateWindowTitle()
         return;
     auto* pane = activePane();
     const auto connecting = pane->connectingServerName();
-    shownIn->setWindowTitle(connecting ? *connecting : pane->folderName(pane->history().currentPath));
+    const QString title = connecting ? *connecting : pane->folderName(pane->history().currentPath);
+    // A window here has one title line, so the volume or server it lies on follows the folder's name.
+    const QString subtitle = pane->currentFolderTitle();
+    shownIn->setWindowTitle(subtitle.isEmpty() ? title : title + QStringLiteral(" — ") + subtitle);
 }
 
 void DualPaneViewController::updateKeyViewLoop()

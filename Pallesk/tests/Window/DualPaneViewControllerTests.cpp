@@ -142,6 +142,30 @@ TEST_F(DualPaneTest, ActivationPostsTheActivePaneOncePerChangeAfterAppearing)
     window.takeCentralWidget();
 }
 
+TEST_F(DualPaneTest, TheWindowTitleNamesTheActiveFolderAndWhereItLies)
+{
+    store(PaneSide::left, PaneTabsState{{local(folders[0])}, 0});
+    auto shown = showDualPane();
+    auto* pane = shown->dualPane->activePane();
+    const auto elsewhere = std::make_shared<ElsewhereProvider>();
+
+    const auto showTitleOf = [&](PaneViewController* shownPane, const QString& path) {
+        shownPane->openLocation(elsewhere, path);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shownPane->history().currentPath == path; }));
+        Testing::settle();
+    };
+    showTitleOf(pane, QStringLiteral("/projects/site"));
+    EXPECT_EQ(shown->window.windowTitle(), QStringLiteral("site — Elsewhere"));
+
+    // At the top of a server the folder's name already is the server's.
+    showTitleOf(pane, QStringLiteral("/"));
+    EXPECT_EQ(shown->window.windowTitle(), QStringLiteral("Elsewhere"));
+
+    // The other side's folder never names the window.
+    showTitleOf(shown->dualPane->rightTabs()->selectedPane(), QStringLiteral("/other"));
+    EXPECT_EQ(shown->window.windowTitle(), QStringLiteral("Elsewhere"));
+}
+
 TEST_F(DualPaneTest, BothTabStripsShowWhileEitherSideHasTabs)
 {
     store(PaneSide::left, PaneTabsState{{local(folders[0]), local(folders[1])}, 1});
@@ -186,11 +210,18 @@ TEST_F(DualPaneTest, DoubleClickOnTheDividerCentresIt)
     EXPECT_FALSE(split->isOnDivider(line + 5));
     EXPECT_FALSE(split->isOnDivider(line - 5));
 
-    QSplitterHandle* handle = split->handle(1);
-    QTest::mouseDClick(handle, Qt::LeftButton, Qt::NoModifier, QPoint(handle->width() / 2, 10));
+    // The click lands on whatever the window shows there: 3 points beside the line that is the divider.
+    QWidget* beside = split->childAt(line + 3, 10);
+    ASSERT_NE(beside, nullptr);
+    EXPECT_EQ(beside, split->handle(1));
+    QTest::mouseDClick(beside, Qt::LeftButton, Qt::NoModifier, beside->mapFrom(split, QPoint(line + 3, 10)));
     Testing::settle();
     const int expected = int(std::round((split->width() - split->handleWidth()) / 2.0));
     EXPECT_EQ(split->sizes().value(0), expected);
+    // 5 points away the pane beneath has the click.
+    const int centred = split->widget(0)->geometry().right() + 1;
+    EXPECT_NE(split->childAt(centred + 5, 10), split->handle(1));
+    EXPECT_NE(split->childAt(centred - 5, 10), split->handle(1));
 
     split->widget(1)->hide();
     EXPECT_FALSE(split->isOnDivider(split->widget(0)->geometry().right() + 1));
