@@ -106,6 +106,10 @@ void PaneViewController::wireController()
         call(onViewModeChange);
     });
     connect(pane, &PaneController::hiddenFilesChanged, this, [this, call] { call(onHiddenFilesChange); });
+    // The toolbar shows the pane's state (history, selection, loading, hidden files): every change of the
+    // status line follows such a change, also when no key or focus change came with it (a listing arriving).
+    connect(pane, &PaneController::statusChanged, this,
+            [] { CommandRouter::shared().setNeedsValidation(); });
     pane->findOtherPane = [this]() -> PaneController* {
         PaneViewController* other = findOtherPane ? findOtherPane() : nullptr;
         return other ? &other->controller() : nullptr;

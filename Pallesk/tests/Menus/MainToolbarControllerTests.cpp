@@ -3,10 +3,12 @@
 #include "CommandRouter.h"
 #include "Defaults.h"
 #include "DualPaneViewController.h"
+#include "FileTableView.h"
 #include "LocalFileSystemProvider.h"
 #include "MainToolbarController.h"
 #include "MainToolbarItems.h"
 #include "MainWindowController.h"
+#include "NavigationHistory.h"
 #include "NotificationCenter.h"
 #include "PaneTabsStorage.h"
 #include "PaneViewController.h"
@@ -169,6 +171,42 @@ TEST_F(MainToolbarControllerTest, FilterFieldFollowsTheActivePane)
     Testing::settle();
     EXPECT_TRUE(controller->filterItem()->text().isEmpty());
     close(other);
+    close(window);
+}
+
+TEST_F(MainToolbarControllerTest, HistoryButtonsFollowANavigationThatKeepsTheFocus)
+{
+    folder.write("sub/file.txt", "a");
+    auto* window = openWindow();
+    PaneViewController* pane = window->toolbarController()->activePane();
+    ASSERT_TRUE(pane);
+    const QString sub = folder.path() + QStringLiteral("/sub");
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            pane->selectItem(sub);
+            return !pane->selectedPaths().isEmpty();
+        },
+        15000));
+    QAction* back = nullptr;
+    for (auto* action : window->toolbar()->actions()) {
+        if (CommandRouter::commandID(action) == QStringLiteral("goBack"))
+            back = action;
+    }
+    ASSERT_TRUE(back);
+    pane->tableView()->setFocus();
+    Testing::settle();
+    EXPECT_FALSE(back->isEnabled());
+
+    // Return opens the folder; the focus stays in the list, yet the toolbar follows the new history.
+    QTest::keyClick(pane->tableView(), Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pane->history().currentPath == sub; }, 15000));
+    Testing::settle();
+    EXPECT_TRUE(back->isEnabled());
+
+    back->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pane->history().currentPath == folder.path(); }, 15000));
+    Testing::settle();
+    EXPECT_FALSE(back->isEnabled());
     close(window);
 }
 
