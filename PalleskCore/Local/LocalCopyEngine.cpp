@@ -10,6 +10,8 @@
 #include "ProviderPath.h"
 #include "UniqueFd.h"
 
+#include <QFile>
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -101,6 +103,32 @@ struct Entry {
 // The attributes copyAttributes() takes.
 enum AttributeSet { userAttributes = 1, accessAcl = 2, defaultAcl = 4 };
 
+// The umask as /proc shows it (umask() would change it for every thread while it is read), or -1.
+int readUmask()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const auto& line : status.readAll().split('\n')) {
+        if (line.startsWith("Umask:")) {
+            bool ok = false;
+            const int mask = line.mid(6).trimmed().toInt(&ok, 8);
+            return ok ? mask : -1;
+        }
+    }
+    return -1;
+}
+
+// The group that items made in the open folder get: the folder's own where it has the set-group-ID bit,
+// else the thread's; an impossible group where the folder cannot be read, so that it is always set.
+gid_t groupOfNewItems(int folderFd)
+{
+    struct stat folder {};
+    if (::fstat(folderFd, &folder) != 0)
+        return gid_t(-1);
+    return (folder.st_mode & S_ISGID) ? folder.st_gid : ::getegid();
+}
+
 QByteArray realPath(const QByteArray& path)
 {
     char resolved[PATH_MAX];
@@ -125,6 +153,7 @@ struct LocalCopyEngine::Folder {
     // made inside inherit).
     bool outerDefaultAcl = false;
     bool hasDefaultAcl = false;
+    gid_t newItemGroup = gid_t(-1);
     std::optional<QByteArray> accessAcl;
     std::atomic<int> pendingParts{1};
 };
@@ -134,9 +163,9 @@ struct LocalCopyEngine::Folder {
 class LocalCopyEngine::Walk {
 public:
     Walk(LocalCopyEngine& engine, QByteArray sourceItem, QByteArray destinationItem,
-         bool parentHasDefaultAcl = false)
+         bool parentHasDefaultAcl = false, gid_t newItemGroup = gid_t(-1))
         : m_engine(engine), m_sourceItem(std::move(sourceItem)), m_destinationItem(std::move(destinationItem)),
-          m_parentHasDefaultAcl(parentHasDefaultAcl)
+          m_parentHasDefaultAcl(parentHasDefaultAcl), m_newItemGroup(newItemGroup)
     {}
 
     void copyEntry(Entry source, Entry destination, const struct stat& status, bool isTop);
@@ -158,14 +187,16 @@ private:
     // Answers the end of the space reserved.
     qint64 reserveSpace(int sourceFd, int destinationFd, const struct stat& status, bool sparse);
     qint64 copySparse(int sourceFd, int destinationFd);
-    // Copies up to length bytes at offset, the same in both files, stopping at the source's end.
-    qint64 copySpan(int sourceFd, int destinationFd, qint64 offset, qint64 length);
+    // Copies up to length bytes at offset, the same in both files, stopping at the source's end: where a
+    // chunk falls short, at knownEnd (the size the file had when it was opened) or when nothing more comes.
+    qint64 copySpan(int sourceFd, int destinationFd, qint64 offset, qint64 length, qint64 knownEnd = LLONG_MAX);
     ssize_t copyChunkByRange(int sourceFd, int destinationFd, qint64 offset, size_t length);
     ssize_t copyChunkByReading(int sourceFd, int destinationFd, qint64 offset, size_t length);
     // Copies the user attributes and the ACLs chosen by which (AttributeSet) from one open item to another;
     // answers whether the source had a default ACL.
     bool copyAttributes(int sourceFd, int destinationFd, int which, bool parentHasDefaultAcl) const;
-    void copyOwnerAndMode(int destinationFd, const struct stat& status) const;
+    // createdMode: the mode the new item already has, where it is known.
+    void copyOwnerAndMode(int destinationFd, const struct stat& status, std::optional<mode_t> createdMode) const;
 
     void enter(const char* name);
     void leave();
@@ -187,6 +218,9 @@ private:
     std::vector<qsizetype> m_destinationLengths;
     // Whether the folder being filled has a default ACL, which new items inherit.
     bool m_parentHasDefaultAcl = false;
+    // The owner that new items get: the thread's user, and the group of items made in the folder being filled.
+    const uid_t m_userId = ::geteuid();
+    gid_t m_newItemGroup = gid_t(-1);
     // copy_file_range refused the current file (another file system), which is then read and written.
     bool m_rangeRefusedForFile = false;
     QByteArray m_buffer;
@@ -211,6 +245,7 @@ void LocalCopyEngine::run()
     if (::lstat(source.constData(), &status) != 0)
         throw posixProviderError(errno, LocalPath::fromBytes(source));
     m_tasks.token().throwIfCancelled();
+    m_umask = readUmask();
     // Waiters for a hard-linked file that another thread copies wake when the copy stops.
     const auto wakeLinkWaiters = m_tasks.token().onCancel([this] {
         std::lock_guard lock(m_linkMutex);
@@ -247,7 +282,8 @@ void LocalCopyEngine::copyTop(const struct stat& status)
     const auto name = LocalPath::toBytes(ProviderPath::lastComponent(destinationPath));
     const Entry sourceEntry{AT_FDCWD, source.constData()};
     const Entry destinationEntry{parentFd.get(), name.constData()};
-    Walk walk(*this, source, LocalPath::toBytes(destinationPath), parentHasDefaultAcl);
+    Walk walk(*this, source, LocalPath::toBytes(destinationPath), parentHasDefaultAcl,
+              groupOfNewItems(parentFd.get()));
     if (!S_ISDIR(status.st_mode)) {
         walk.copyEntry(sourceEntry, destinationEntry, status, true);
         return;
@@ -398,6 +434,7 @@ LocalCopyEngine::Walk::beginFolder(Entry source, Entry destination, const struct
     folder->hasDefaultAcl = copyAttributes(folder->source.get(), folder->destination.get(),
                                            userAttributes | defaultAcl, outerDefaultAcl);
     folder->accessAcl = attributeValue(folder->source.get(), accessAclName);
+    folder->newItemGroup = groupOfNewItems(folder->destination.get());
     if (parent)
         parent->pendingParts.fetch_add(1, std::memory_order_relaxed);
     folder->parent = std::move(parent);
@@ -407,7 +444,9 @@ LocalCopyEngine::Walk::beginFolder(Entry source, Entry destination, const struct
 void LocalCopyEngine::Walk::fill(const std::shared_ptr<Folder>& folder)
 {
     const bool outerDefaultAcl = m_parentHasDefaultAcl;
+    const gid_t outerGroup = m_newItemGroup;
     m_parentHasDefaultAcl = folder->hasDefaultAcl;
+    m_newItemGroup = folder->newItemGroup;
     DirectoryReader reader(std::move(folder->source));
     if (!reader.isOpen())
         failSource(reader.error());
@@ -444,6 +483,7 @@ void LocalCopyEngine::Walk::fill(const std::shared_ptr<Folder>& folder)
     if (reader.error() != 0)
         failSource(reader.error());
     m_parentHasDefaultAcl = outerDefaultAcl;
+    m_newItemGroup = outerGroup;
 }
 
 // The file is opened without waiting (a FIFO put in its place would block the open until a writer came) and
@@ -459,7 +499,7 @@ UniqueFd LocalCopyEngine::Walk::openListedFile(Entry source, const struct stat& 
             QStringLiteral("It was replaced by another kind of item while it was being copied."));
     if (error != 0)
         failSource(error);
-    (void)::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
+    // O_NONBLOCK stays: reads, clones and copy_file_range of regular files never wait on it.
     return fd;
 }
 
@@ -471,12 +511,19 @@ void LocalCopyEngine::Walk::copyFile(Entry source, Entry destination, const stru
     struct stat existing {};
     if (isTop && ::fstatat(destination.directoryFd, destination.name, &existing, AT_SYMLINK_NOFOLLOW) == 0)
         failCreating(EEXIST, isTop);
+    // Where no default ACL takes part, a nameless file can be made with the source's permissions at once:
+    // nobody can open it before it is whole, and it then needs no change of mode.
+    const bool exactMode = !m_parentHasDefaultAcl && m_engine.m_umask >= 0;
+    const mode_t creationMode = exactMode ? (status.st_mode & 0777) : 0600;
     int error = 0;
-    LocalNewFile output = LocalNewFile::create(destination.directoryFd, 0600, error);
+    LocalNewFile output = LocalNewFile::create(destination.directoryFd, creationMode, error);
     if (!output)
         failDestination(error);
     const qint64 written = copyContents(input.get(), output.fd(), status);
-    copyOwnerAndMode(output.fd(), status);
+    std::optional<mode_t> createdMode;
+    if (exactMode && output.isAnonymous())
+        createdMode = creationMode & ~mode_t(m_engine.m_umask);
+    copyOwnerAndMode(output.fd(), status, createdMode);
     copyAttributes(input.get(), output.fd(), userAttributes | accessAcl, m_parentHasDefaultAcl);
     const timespec times[2] = {status.st_atim, status.st_mtim};
     checkMetadataResult(::futimens(output.fd(), times));
@@ -539,7 +586,7 @@ qint64 LocalCopyEngine::Walk::copyContents(int sourceFd, int destinationFd, cons
     const bool sparse = qint64(status.st_blocks) * 512 < qint64(status.st_size);
     const qint64 reservedEnd = reserveSpace(sourceFd, destinationFd, status, sparse);
     const qint64 written =
-        sparse ? copySparse(sourceFd, destinationFd) : copySpan(sourceFd, destinationFd, 0, LLONG_MAX);
+        sparse ? copySparse(sourceFd, destinationFd) : copySpan(sourceFd, destinationFd, 0, LLONG_MAX, status.st_size);
     // A source that shrank meanwhile leaves blocks reserved past the copy's end: they are given back.
     if (reservedEnd > written) {
         if (::ftruncate(destinationFd, written) != 0)
@@ -624,7 +671,8 @@ qint64 LocalCopyEngine::Walk::copySparse(int sourceFd, int destinationFd)
     return status.st_size;
 }
 
-qint64 LocalCopyEngine::Walk::copySpan(int sourceFd, int destinationFd, qint64 offset, qint64 length)
+qint64 LocalCopyEngine::Walk::copySpan(int sourceFd, int destinationFd, qint64 offset, qint64 length,
+                                       qint64 knownEnd)
 {
     qint64 copied = 0;
     while (copied < length) {
@@ -639,6 +687,9 @@ qint64 LocalCopyEngine::Walk::copySpan(int sourceFd, int destinationFd, qint64 o
             break;
         copied += count;
         reportData(offset + copied);
+        // A short chunk that reaches the size seen at the open is the end: no further call to see it.
+        if (size_t(count) < step && offset + copied >= knownEnd)
+            break;
     }
     return copied;
 }
@@ -719,11 +770,15 @@ bool LocalCopyEngine::Walk::copyAttributes(int sourceFd, int destinationFd, int 
     return hadDefaultAcl;
 }
 
-void LocalCopyEngine::Walk::copyOwnerAndMode(int destinationFd, const struct stat& status) const
+void LocalCopyEngine::Walk::copyOwnerAndMode(int destinationFd, const struct stat& status,
+                                             std::optional<mode_t> createdMode) const
 {
-    // Owners are kept where the system allows it (as root); a refusal keeps the copier's own.
-    (void)::fchown(destinationFd, status.st_uid, status.st_gid);
-    checkMetadataResult(::fchmod(destinationFd, status.st_mode & 07777));
+    // Owners are kept where the system allows it (as root); a refusal keeps the copier's own. A change of
+    // owner clears the set-ID bits, which the mode then sets again.
+    if (status.st_uid != m_userId || status.st_gid != m_newItemGroup)
+        (void)::fchown(destinationFd, status.st_uid, status.st_gid);
+    if (createdMode != (status.st_mode & 07777))
+        checkMetadataResult(::fchmod(destinationFd, status.st_mode & 07777));
 }
 
 void LocalCopyEngine::Walk::enter(const char* name)

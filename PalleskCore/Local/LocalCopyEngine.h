@@ -72,6 +72,8 @@ private:
     CopyProgressCallback m_progress;
     ParallelTasks m_tasks;
 
+    // The process's umask, or -1 where it cannot be read.
+    int m_umask = -1;
     bool m_createdTop = false;
     dev_t m_topDevice = 0;
     ino_t m_topInode = 0;

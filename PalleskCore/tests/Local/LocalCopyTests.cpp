@@ -340,7 +340,12 @@ TEST_F(LocalCopy, SiblingFoldersCopiedAtOnceMatchCpArchiveAndCountInOrder)
         ASSERT_EQ(::link(LocalPath::toBytes(at(QStringLiteral("tree/folder0/top"))).constData(),
                          LocalPath::toBytes(at(QStringLiteral("tree/folder%1/linked").arg(f))).constData()),
                   0);
+    // Modes the umask would cut and set-ID bits, a folder whose new items take its group, and owners that
+    // only root can give (elsewhere the chgrp fails and the tree keeps the user's own).
     ASSERT_EQ(shell(QStringLiteral("cd %1 && chmod 0555 folder2/deeper folder5 && chmod 0700 folder7"
+                                   " && chmod 4755 folder1/deeper/file1 && chmod 0777 folder4/deeper/file2"
+                                   " && chmod 2775 folder6 && { chgrp 65534 folder6 folder8/top 2>/dev/null;"
+                                   " chown 65534 folder3/deeper/file4 2>/dev/null; true; }"
                                    " && touch -d '2002-03-04 05:06:07' folder*/deeper folder*")
                         .arg(shellQuote(at(QStringLiteral("tree"))))),
               0);
@@ -352,9 +357,10 @@ TEST_F(LocalCopy, SiblingFoldersCopiedAtOnceMatchCpArchiveAndCountInOrder)
                         .arg(shellQuote(at(QStringLiteral("tree"))), shellQuote(at(QStringLiteral("theirs"))))),
               0);
 
-    const auto listing = QStringLiteral("find . -printf '%p %y %m %s %n %T@\\n' | sort");
+    const auto listing = QStringLiteral("find . -printf '%p %y %m %s %n %u %g %T@\\n' | sort");
     const auto ours = inFolder(at(QStringLiteral("ours")), listing);
     EXPECT_TRUE(ours.contains("./folder0/top f 644 3 12 "));
+    EXPECT_TRUE(ours.contains("./folder1/deeper/file1 f 4755 "));
     EXPECT_EQ(ours, inFolder(at(QStringLiteral("theirs")), listing));
     EXPECT_EQ(shell(QStringLiteral("diff -r %1 %2")
                         .arg(shellQuote(at(QStringLiteral("ours"))), shellQuote(at(QStringLiteral("theirs"))))),
