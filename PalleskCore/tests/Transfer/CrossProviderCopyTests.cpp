@@ -182,8 +182,8 @@ TEST_F(CrossProviderCopyTest, ProgressNeverPassesItsTotals)
     EXPECT_EQ(run.reports.last().completedBytes, 25000);
 }
 
-// Sibling folders stream at once where both providers take several streams: everything arrives byte for
-// byte, and the reports, coming from several threads, still only grow up to the totals.
+// Sibling folders are counted and streamed at once where both providers take several streams: everything
+// arrives byte for byte, and the reports, coming from several threads, still only grow up to the totals.
 TEST_F(CrossProviderCopyTest, SiblingFoldersStreamAtOnceAndReportInOrder)
 {
     qint64 total = 0;
@@ -212,6 +212,9 @@ TEST_F(CrossProviderCopyTest, SiblingFoldersStreamAtOnceAndReportInOrder)
         EXPECT_GE(run.reports[i].completedFiles, run.reports[i - 1].completedFiles) << i;
         EXPECT_LE(run.reports[i].completedBytes, total) << i;
     }
+    // The pre-count, read on several threads too, finds the same totals.
+    EXPECT_EQ(run.reports.last().totalBytes, total);
+    EXPECT_EQ(run.reports.last().totalFiles, 48);
     EXPECT_EQ(run.reports.last().completedBytes, total);
     EXPECT_EQ(run.reports.last().completedFiles, 48);
 }
