@@ -2,7 +2,8 @@
 # Times the transfer engine's cross-provider stream (bench/transfer_copy: two local providers of different
 # identity) against cp on the same disk: one 1 GiB file against `cp`, and 20,000 small files in 100 folders
 # against `cp -r`. Each figure is the best of three runs, with the page cache warm and `sync` before each run
-# (outside the timing). Targets: ratio at most 1.3 for the large file, 1.5 for the small files.
+# (outside the timing). Targets: ratio at most 1.3 for the large file, 0.7 for the small files (local
+# providers take several streams, so the 100 folders stream on several threads).
 #   bench/transfer.sh [BUILD_DIR]   (default: build; the work folder goes inside it, on the build disk)
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -12,6 +12,7 @@
 #include "LocalTransferMeasure.h"
 #include "LocalTreeRemover.h"
 #include "MakeProviderError.h"
+#include "ParallelTasks.h"
 #include "SpecialFileType.h"
 #include "PlatformWords.h"
 #include "ProviderPath.h"
@@ -384,6 +385,11 @@ std::optional<QUrl> LocalFileSystemProvider::url(const QString& path) const
         return QUrl::fromLocalFile(path);
     // Bytes that are not UTF-8 stay percent-encoded, so the URL names the same file.
     return QUrl::fromEncoded("file://" + LocalPath::toBytes(path).toPercentEncoding("/"));
+}
+
+size_t LocalFileSystemProvider::simultaneousStreams() const
+{
+    return ParallelTasks::threadsForDiskWork();
 }
 
 FileItemBatchStream LocalFileSystemProvider::searchItems(const QString& folderPath)

@@ -52,6 +52,8 @@ public:
     bool isReadOnly(const QString& path) override;
     [[nodiscard]] std::optional<QUrl> url(const QString& path) const override;
     FileItemBatchStream searchItems(const QString& folderPath) override;
+    // As many as the local copies use: folders on separate threads.
+    [[nodiscard]] size_t simultaneousStreams() const override;
 
     using FileSystemProvider::copyItem;
     using FileSystemProvider::moveItem;

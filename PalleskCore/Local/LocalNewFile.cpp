@@ -47,7 +47,7 @@ LocalNewFile LocalNewFile::create(int folderFd, mode_t mode, int& error)
     }
     const auto hiddenName =
         QByteArray(hiddenPrefix) + QUuid::createUuid().toString(QUuid::WithoutBraces).toLatin1();
-    UniqueFd fd(::openat(folderFd, hiddenName.constData(), flags | O_CREAT | O_EXCL | O_NOFOLLOW, mode));
+    UniqueFd fd(::openat(folderFd, hiddenName.constData(), flags | O_CREAT | O_EXCL | O_NOFOLLOW, 0600));
     if (!fd) {
         error = errno;
         return {};

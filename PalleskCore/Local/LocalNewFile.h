@@ -17,7 +17,9 @@ public:
     // Prefix of the hidden names.
     static constexpr const char* hiddenPrefix = ".pallesk-write-";
 
-    // Makes the file in the open folder; answers errno through error, and an invalid file, on failure.
+    // Makes the file in the open folder; answers errno through error, and an invalid file, on failure. An
+    // anonymous file is made with mode (less the umask), a hidden one with 0600 whatever mode says, so that
+    // nobody else can open it before it is whole.
     [[nodiscard]] static LocalNewFile create(int folderFd, mode_t mode, int& error);
     // Links the anonymous file fd under name in the folder, never replacing: straight from the descriptor
     // where the process may (it needs CAP_DAC_READ_SEARCH; the first refusal is remembered), else through
@@ -33,6 +35,7 @@ public:
 
     [[nodiscard]] int fd() const { return m_fd.get(); }
     explicit operator bool() const { return m_fd.isValid(); }
+    [[nodiscard]] bool isAnonymous() const { return m_hiddenName.isEmpty(); }
 
     // Gives the file its name in the folder it was made in and closes it. Answers 0 or the errno (EEXIST
     // when an item has the name); on failure the file stays nameless.

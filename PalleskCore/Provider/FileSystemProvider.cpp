@@ -67,6 +67,11 @@ ListColumnTitles FileSystemProvider::listColumnTitles(const QString&) const
     return ListColumnTitles::standard();
 }
 
+size_t FileSystemProvider::simultaneousStreams() const
+{
+    return 1;
+}
+
 QString FileSystemProvider::copyablePath(const FileItem& item) const
 {
     return item.path;

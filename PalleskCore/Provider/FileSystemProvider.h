@@ -74,6 +74,9 @@ public:
     [[nodiscard]] virtual bool listsManagedObjects() const;
     [[nodiscard]] virtual ListColumnTitles listColumnTitles(const QString& folderPath) const;
     [[nodiscard]] virtual QString copyablePath(const FileItem& item) const;
+    // How many files a transfer may stream from or to this provider at once (one folder's files each). One
+    // unless the provider gains from more and takes them without strain.
+    [[nodiscard]] virtual size_t simultaneousStreams() const;
     // Answers at once a stream of batches covering every visible item below the folder. Destroying the
     // stream cancels the walk.
     virtual FileItemBatchStream searchItems(const QString& folderPath);

@@ -9,6 +9,7 @@
 #include "TransferHiddenName.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace Pallesk {
 
@@ -131,14 +132,23 @@ TransferEngine::Counts TransferEngine::measure(const FileItem& item)
 {
     if (!item.isDirectory || item.isSymbolicLink)
         return {item.sizeInBytes.value_or(0), 1};
-    checkCancelled();
-    Counts total;
-    for (const auto& child : m_request.sourceProvider->contentsOfFolder(item.path)) {
-        const auto counts = measure(child);
-        total.bytes += counts.bytes;
-        total.files += counts.files;
-    }
-    return total;
+    // The listings are read on as many threads as the source takes streams, as the copy will.
+    ParallelTasks tasks(m_request.sourceProvider->simultaneousStreams());
+    std::atomic<qint64> bytes{0};
+    std::atomic<qint64> files{0};
+    std::function<void(const FileItem&)> add = [&](const FileItem& folder) {
+        checkCancelled();
+        for (const auto& child : m_request.sourceProvider->contentsOfFolder(folder.path)) {
+            if (!child.isDirectory || child.isSymbolicLink) {
+                bytes += child.sizeInBytes.value_or(0);
+                files += 1;
+            } else if (!tasks.offer([&add, child] { add(child); })) {
+                add(child);
+            }
+        }
+    };
+    tasks.run([&] { add(item); });
+    return {bytes.load(), files.load()};
 }
 
 void TransferEngine::checkName(const QString& name)

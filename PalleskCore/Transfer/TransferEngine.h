@@ -4,6 +4,7 @@
 #include "CancellationToken.h"
 #include "FileMove.h"
 #include "MonotonicClock.h"
+#include "ParallelTasks.h"
 #include "TransferConflict.h"
 #include "TransferPauseGate.h"
 #include "TransferProgress.h"
@@ -15,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 namespace Pallesk {
@@ -82,10 +84,13 @@ private:
     // Refuses a name that cannot name an item in a folder.
     static void checkName(const QString& name);
 
-    // Cross-provider copies (TransferEngineStreaming.cpp).
+    // Cross-provider copies (TransferEngineStreaming.cpp). Subfolders are streamed on several threads where
+    // both providers take several streams; the fields they share are guarded by m_streamingMutex.
     void copyAcrossProviders(const FileItem& item, const QString& destinationPath);
     void copyByStreaming(const FileItem& item, const QString& destinationPath);
+    void streamItem(ParallelTasks& tasks, const FileItem& item, const QString& destinationPath);
     void copyFile(const FileItem& item, const QString& destinationPath);
+    void addStreamedBytes(qint64 byteCount);
     void throttle(qint64 byteCount);
 
     void report(bool force);
@@ -109,6 +114,7 @@ private:
     // The top-level path a copy across providers is making, and whether it made the folder there.
     QString m_streamingTargetPath;
     bool m_madeStreamingTarget = false;
+    std::mutex m_streamingMutex;
     // Source paths of a move across providers that stayed behind, and their names.
     QStringList m_keptAtSourcePaths;
     QStringList m_keptAtSourceNames;

@@ -2,6 +2,7 @@
 #include "TransferEngine.h"
 
 #include "Error.h"
+#include "ParallelTasks.h"
 #include "ProviderPath.h"
 
 #include <algorithm>
@@ -20,27 +21,42 @@ void TransferEngine::copyAcrossProviders(const FileItem& item, const QString& de
 
 void TransferEngine::copyByStreaming(const FileItem& item, const QString& destinationPath)
 {
+    const auto streams = std::min(m_request.sourceProvider->simultaneousStreams(),
+                                  m_request.destinationProvider->simultaneousStreams());
+    // Every thread has stopped before a failure comes out, so that what the copy made can be removed.
+    ParallelTasks tasks(streams);
+    tasks.run([&] { streamItem(tasks, item, destinationPath); });
+}
+
+void TransferEngine::streamItem(ParallelTasks& tasks, const FileItem& item, const QString& destinationPath)
+{
     waitAtGate();
     checkCancelled();
     if (item.isSymbolicLink && item.isDirectory) {
         // Neither followed nor created. A move must then keep it where it is.
         if (m_request.kind == TransferKind::move) {
+            std::lock_guard lock(m_streamingMutex);
             m_keptAtSourcePaths.append(item.path);
             m_keptAtSourceNames.append(item.name);
         }
         return;
     }
-    if (item.isDirectory) {
-        m_request.destinationProvider->createFolder(destinationPath);
-        if (destinationPath == m_streamingTargetPath)
-            m_madeStreamingTarget = true;
-        for (const auto& child : m_request.sourceProvider->contentsOfFolder(item.path)) {
-            checkName(child.name);
-            copyByStreaming(child, ProviderPath::join(destinationPath, child.name));
-        }
+    if (!item.isDirectory) {
+        copyFile(item, destinationPath);
         return;
     }
-    copyFile(item, destinationPath);
+    m_request.destinationProvider->createFolder(destinationPath);
+    if (destinationPath == m_streamingTargetPath)
+        m_madeStreamingTarget = true;
+    for (const auto& child : m_request.sourceProvider->contentsOfFolder(item.path)) {
+        checkName(child.name);
+        auto childPath = ProviderPath::join(destinationPath, child.name);
+        // A subfolder goes to another thread when one is free; files stay with this one.
+        if (child.isDirectory && !child.isSymbolicLink &&
+            tasks.offer([this, &tasks, child, childPath] { streamItem(tasks, child, childPath); }))
+            continue;
+        streamItem(tasks, child, childPath);
+    }
 }
 
 // One chunk in hand at a time: wait at the gate, test for cancellation, write, count and report, then pay
@@ -50,14 +66,16 @@ void TransferEngine::copyFile(const FileItem& item, const QString& destinationPa
 {
     auto stream = m_request.sourceProvider->readContents(item.path);
     auto writer = m_request.destinationProvider->makeSizedWriter(destinationPath, item.sizeInBytes);
-    m_progress.currentFileName = item.name;
+    {
+        std::lock_guard lock(m_streamingMutex);
+        m_progress.currentFileName = item.name;
+    }
     try {
         while (auto chunk = stream->next()) {
             waitAtGate();
             checkCancelled();
             writer->write(*chunk);
-            m_progress.completedBytes += chunk->size();
-            report(false);
+            addStreamedBytes(chunk->size());
             throttle(chunk->size());
         }
         writer->finish();
@@ -65,7 +83,16 @@ void TransferEngine::copyFile(const FileItem& item, const QString& destinationPa
         writer->cancel();
         throw;
     }
+    std::lock_guard lock(m_streamingMutex);
+    m_progress.currentFileName = item.name;
     m_progress.completedFiles += 1;
+    report(false);
+}
+
+void TransferEngine::addStreamedBytes(qint64 byteCount)
+{
+    std::lock_guard lock(m_streamingMutex);
+    m_progress.completedBytes += byteCount;
     report(false);
 }
 

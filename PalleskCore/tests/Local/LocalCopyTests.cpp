@@ -158,27 +158,33 @@ TEST_F(LocalCopy, ProgressCountsEachFileAtItsEndWithItsSize)
     EXPECT_GT(reports.size(), 3);
 }
 
+// Cancelled while several threads copy sibling folders as well as in one flat folder: nothing of the copy
+// stays, once every thread has stopped.
 TEST_F(LocalCopy, CancellingHalfwayLeavesNoDestination)
 {
-    for (int i = 0; i < 4; ++i)
-        folder.write(QStringLiteral("tree/part%1").arg(i), randomBytes(12 * 1024 * 1024, quint32(i)));
-    CancellationToken token;
-    bool cancelled = false;
-    runOnThread([&] {
-        CurrentCancellation::Scope scope(token);
-        try {
-            provider.copyItem(at(QStringLiteral("tree")), at(QStringLiteral("copy")),
-                              [&](const CopyProgress& progress) {
-                                  if (progress.copiedBytes > 20 * 1024 * 1024)
-                                      token.cancel();
-                              });
-        } catch (const CancellationError&) {
-            cancelled = true;
-        }
-    });
-    EXPECT_TRUE(cancelled);
-    EXPECT_FALSE(exists(QStringLiteral("copy")));
-    EXPECT_TRUE(exists(QStringLiteral("tree/part3")));
+    for (const auto* layout : {"tree/part%1", "tree/folder%1/part"}) {
+        SCOPED_TRACE(layout);
+        for (int i = 0; i < 6; ++i)
+            folder.write(QString::fromLatin1(layout).arg(i), randomBytes(12 * 1024 * 1024, quint32(i)));
+        CancellationToken token;
+        bool cancelled = false;
+        runOnThread([&] {
+            CurrentCancellation::Scope scope(token);
+            try {
+                provider.copyItem(at(QStringLiteral("tree")), at(QStringLiteral("copy")),
+                                  [&](const CopyProgress& progress) {
+                                      if (progress.copiedBytes > 20 * 1024 * 1024)
+                                          token.cancel();
+                                  });
+            } catch (const CancellationError&) {
+                cancelled = true;
+            }
+        });
+        EXPECT_TRUE(cancelled);
+        EXPECT_FALSE(exists(QStringLiteral("copy")));
+        EXPECT_TRUE(exists(QString::fromLatin1(layout).arg(5)));
+        QDir(at(QStringLiteral("tree"))).removeRecursively();
+    }
 }
 
 TEST_F(LocalCopy, AnExistingDestinationIsNamedAndLeftAlone)
@@ -312,6 +318,62 @@ TEST_F(LocalCopy, HardLinksInsideTheTreeStayLinkedAndCountOnce)
     ASSERT_FALSE(reports.isEmpty());
     EXPECT_EQ(reports.last().copiedBytes, 5000 + 700 + 7);
     EXPECT_EQ(reports.last().copiedFiles, 5);
+}
+
+// Sibling folders are copied at once: the tree still comes out as cp -a makes it (folders get their modes
+// and times once everything inside is done, hard links across folders stay one file), and the progress
+// counts only grow, one file at a time, up to the whole.
+TEST_F(LocalCopy, SiblingFoldersCopiedAtOnceMatchCpArchiveAndCountInOrder)
+{
+    qint64 total = 0;
+    for (int f = 0; f < 12; ++f) {
+        for (int i = 0; i < 5; ++i) {
+            const auto size = qint64(f == 3 && i == 0 ? 18 * 1024 * 1024 : 100 * f + i);
+            folder.write(QStringLiteral("tree/folder%1/deeper/file%2").arg(f).arg(i),
+                         randomBytes(size, quint32(f * 10 + i)));
+            total += size;
+        }
+        folder.write(QStringLiteral("tree/folder%1/top").arg(f), "top");
+        total += 3;
+    }
+    for (int f = 1; f < 12; ++f)
+        ASSERT_EQ(::link(LocalPath::toBytes(at(QStringLiteral("tree/folder0/top"))).constData(),
+                         LocalPath::toBytes(at(QStringLiteral("tree/folder%1/linked").arg(f))).constData()),
+                  0);
+    // Modes the umask would cut and set-ID bits, a folder whose new items take its group, and owners that
+    // only root can give (elsewhere the chgrp fails and the tree keeps the user's own).
+    ASSERT_EQ(shell(QStringLiteral("cd %1 && chmod 0555 folder2/deeper folder5 && chmod 0700 folder7"
+                                   " && chmod 4755 folder1/deeper/file1 && chmod 0777 folder4/deeper/file2"
+                                   " && chmod 2775 folder6 && { chgrp 65534 folder6 folder8/top 2>/dev/null;"
+                                   " chown 65534 folder3/deeper/file4 2>/dev/null; true; }"
+                                   " && touch -d '2002-03-04 05:06:07' folder*/deeper folder*")
+                        .arg(shellQuote(at(QStringLiteral("tree"))))),
+              0);
+
+    QList<CopyProgress> reports;
+    provider.copyItem(at(QStringLiteral("tree")), at(QStringLiteral("ours")),
+                      [&](const CopyProgress& progress) { reports.append(progress); });
+    ASSERT_EQ(shell(QStringLiteral("cp -a %1 %2")
+                        .arg(shellQuote(at(QStringLiteral("tree"))), shellQuote(at(QStringLiteral("theirs"))))),
+              0);
+
+    const auto listing = QStringLiteral("find . -printf '%p %y %m %s %n %u %g %T@\\n' | sort");
+    const auto ours = inFolder(at(QStringLiteral("ours")), listing);
+    EXPECT_TRUE(ours.contains("./folder0/top f 644 3 12 "));
+    EXPECT_TRUE(ours.contains("./folder1/deeper/file1 f 4755 "));
+    EXPECT_EQ(ours, inFolder(at(QStringLiteral("theirs")), listing));
+    EXPECT_EQ(shell(QStringLiteral("diff -r %1 %2")
+                        .arg(shellQuote(at(QStringLiteral("ours"))), shellQuote(at(QStringLiteral("theirs"))))),
+              0);
+
+    ASSERT_FALSE(reports.isEmpty());
+    for (qsizetype i = 1; i < reports.size(); ++i) {
+        EXPECT_GE(reports[i].copiedBytes, reports[i - 1].copiedBytes) << i;
+        EXPECT_GE(reports[i].copiedFiles, reports[i - 1].copiedFiles) << i;
+        EXPECT_LE(reports[i].copiedFiles, reports[i - 1].copiedFiles + 1) << i;
+    }
+    EXPECT_EQ(reports.last().copiedBytes, total);
+    EXPECT_EQ(reports.last().copiedFiles, 12 * 6 + 11);
 }
 
 // A file swapped for a FIFO between the look-up and the open must neither block the copy in open() (where

@@ -94,6 +94,25 @@ TEST_F(LocalPermissions, ACopyStoppedByAnUnreadableFileNamesItAndLeavesNothing)
     });
 }
 
+// The same among sibling folders that other threads are copying meanwhile: the first failure is the copy's,
+// and the clean-up comes after every thread has stopped.
+TEST_F(LocalPermissions, AFailureInOneOfManySiblingFoldersNamesItAndLeavesNothing)
+{
+    for (int f = 0; f < 16; ++f) {
+        for (int i = 0; i < 20; ++i)
+            folder.write(QStringLiteral("siblings/folder%1/file%2").arg(f).arg(i), QByteArray(4000, 'x'));
+    }
+    const auto refused = folder.write(QStringLiteral("siblings/folder9/refused"), "r");
+    ::chmod(LocalPath::toBytes(refused).constData(), 0600);
+    runWithoutPrivileges([&] {
+        const auto destination = open + QStringLiteral("/copy");
+        const auto error =
+            providerErrorOf([&] { provider.copyItem(at(QStringLiteral("siblings")), destination); });
+        EXPECT_EQ(error, FileSystemProviderError::permissionDenied(refused));
+        EXPECT_FALSE(QFileInfo::exists(destination));
+    });
+}
+
 TEST_F(LocalPermissions, ADeviceThatCannotBeRecreatedFailsClearly)
 {
     const auto device = at(QStringLiteral("devices/null"));

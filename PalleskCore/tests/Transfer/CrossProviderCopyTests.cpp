@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <atomic>
+
 #include <gtest/gtest.h>
 
 using namespace Pallesk;
@@ -178,6 +180,86 @@ TEST_F(CrossProviderCopyTest, ProgressNeverPassesItsTotals)
         }
     }
     EXPECT_EQ(run.reports.last().completedBytes, 25000);
+}
+
+// Sibling folders are counted and streamed at once where both providers take several streams: everything
+// arrives byte for byte, and the reports, coming from several threads, still only grow up to the totals.
+TEST_F(CrossProviderCopyTest, SiblingFoldersStreamAtOnceAndReportInOrder)
+{
+    qint64 total = 0;
+    for (int f = 0; f < 12; ++f) {
+        for (int i = 0; i < 4; ++i) {
+            const qint64 size = f == 5 && i == 0 ? 3 * 1024 * 1024 + 7 : 700 * f + i;
+            write(QStringLiteral("src/t/folder%1/sub/file%2").arg(f).arg(i), patternBytes(size, f * 4 + i));
+            total += size;
+        }
+    }
+    folder.makeFolder(QStringLiteral("dst"));
+    const auto source = LocalFileSystemProvider::create(QStringLiteral("local"));
+    const auto destination = LocalFileSystemProvider::create(QStringLiteral("local-2"));
+    const auto run =
+        transfer(TransferKind::copy, {QStringLiteral("src/t")}, QStringLiteral("dst"), source, destination);
+    ASSERT_FALSE(run.error) << run.errorText().toStdString();
+    for (int f = 0; f < 12; ++f) {
+        for (int i = 0; i < 4; ++i) {
+            const auto file = QStringLiteral("folder%1/sub/file%2").arg(f).arg(i);
+            EXPECT_EQ(read(QStringLiteral("dst/t/") + file), read(QStringLiteral("src/t/") + file)) << file.toStdString();
+        }
+    }
+    ASSERT_FALSE(run.reports.isEmpty());
+    for (qsizetype i = 1; i < run.reports.size(); ++i) {
+        EXPECT_GE(run.reports[i].completedBytes, run.reports[i - 1].completedBytes) << i;
+        EXPECT_GE(run.reports[i].completedFiles, run.reports[i - 1].completedFiles) << i;
+        EXPECT_LE(run.reports[i].completedBytes, total) << i;
+    }
+    // The pre-count, read on several threads too, finds the same totals.
+    EXPECT_EQ(run.reports.last().totalBytes, total);
+    EXPECT_EQ(run.reports.last().totalFiles, 48);
+    EXPECT_EQ(run.reports.last().completedBytes, total);
+    EXPECT_EQ(run.reports.last().completedFiles, 48);
+}
+
+// A failure in one folder, or a cancellation, while other threads stream theirs: every thread stops, every
+// open writer is cancelled, and the folder the copy made goes; items finished before stay.
+TEST_F(CrossProviderCopyTest, AFailureOrCancellationAmongSiblingFoldersRemovesTheCopy)
+{
+    for (int f = 0; f < 10; ++f) {
+        for (int i = 0; i < 6; ++i)
+            write(QStringLiteral("src/t/folder%1/file%2").arg(f).arg(i), patternBytes(20000, f + i));
+    }
+    write(QStringLiteral("src/first"), "first");
+    folder.makeFolder(QStringLiteral("dst"));
+    auto source = std::make_shared<DirectoryTestProvider>(QStringLiteral("src"), QString(), true, 4096);
+    auto destination =
+        std::make_shared<DirectoryTestProvider>(QStringLiteral("server"), QString(), false, 4096);
+    source->setSimultaneousStreams(4);
+    destination->setSimultaneousStreams(4);
+    std::atomic<int> writes{0};
+    for (const bool cancels : {false, true}) {
+        SCOPED_TRACE(cancels ? "cancelled" : "failed");
+        EngineOptions options;
+        destination->setFault([&](Operation operation, const QString& path) {
+            if (operation != Operation::write || ++writes != 40)
+                return;
+            if (cancels)
+                options.token.cancel();
+            else
+                throw GenericError(QStringLiteral("The connection was lost in %1.").arg(path));
+        });
+        const auto run = transfer(TransferKind::copy, {QStringLiteral("src/first"), QStringLiteral("src/t")},
+                                  QStringLiteral("dst"), source, destination, options);
+        if (cancels)
+            EXPECT_TRUE(run.wasCancelled()) << run.errorText().toStdString();
+        else
+            EXPECT_TRUE(run.errorText().startsWith(QStringLiteral("The connection was lost in")))
+                << run.errorText().toStdString();
+        EXPECT_EQ(names(QStringLiteral("dst")), QStringList{QStringLiteral("first")});
+        EXPECT_GE(destination->cancelledWriters(), 1);
+        EXPECT_EQ(destination->cancelledWriters() + destination->count(Operation::finish),
+                  destination->count(Operation::makeWriter));
+        QFile::remove(at(QStringLiteral("dst/first")));
+        writes = 0;
+    }
 }
 
 TEST_F(CrossProviderCopyTest, ReadErrorCancelsTheWriterToo)

@@ -24,6 +24,9 @@ public:
                                    qint64 chunkSize = 1024 * 1024);
 
     void setFault(Fault fault);
+    // How many files the engine may stream at once (one unless set).
+    void setSimultaneousStreams(size_t streams) { m_streams = streams; }
+    [[nodiscard]] size_t simultaneousStreams() const override { return m_streams; }
     // Operations of a kind performed so far (for checking which road the engine took).
     [[nodiscard]] int count(Operation operation) const;
     [[nodiscard]] int cancelledWriters() const { return m_cancelledWriters; }
@@ -64,6 +67,7 @@ private:
     Fault m_fault;
     QHash<int, int> m_counts;
     std::atomic<int> m_cancelledWriters{0};
+    std::atomic<size_t> m_streams{1};
 };
 
 // A source that writes its items out to local files itself (as an archive does). Made without a root folder,
