@@ -66,19 +66,31 @@ QString homePath()
 
 } // namespace
 
-// Rows sorted off the main thread with the settings the pane is expected to have when the listing arrives;
-// used as they are when those settings still hold.
+// A listing sorted off the main thread with the settings the pane is expected to have when it arrives, and
+// its rows; used as they are when those settings still hold. The rows share the sorted listing when the
+// filter drops nothing, so a large folder is held once.
 struct PaneController::Presorted {
     bool showsHiddenFiles = false;
     QString filterText;
     FileSortOrder order;
     QHash<QString, qint64> measuredFolderSizes;
+    QList<FileItem> items;
+    // Where each of items was in the list sorted.
+    std::vector<qsizetype> sources;
     QList<FileItem> rows;
+
+    // Sorts the listing and picks the rows from it (a stable sort gives the order of sorting the rows alone).
+    void sortAndFilter(QList<FileItem> listing)
+    {
+        items = order.sort(std::move(listing), measuredFolderSizes, sources);
+        rows = filterVisible(items, showsHiddenFiles, filterText);
+    }
 };
 
 struct PaneController::Listing {
     FileSystemProviderPtr provider;
     QString path;
+    // The pane's listing that a new order was made from (none for a new listing).
     QList<FileItem> loaded;
     Presorted presorted;
 };
@@ -260,9 +272,13 @@ void PaneController::reloadRows(const QSet<QString>& pathsToSelect, bool scrollT
     if (isFileSearchRunning()) {
         // Search results grow batch by batch: only the new ones are sorted into the rows.
         rows = m_searchResultsOrder.update(visibleItems(), m_sortOrder, m_measuredFolderSizes);
+    } else if (presortedHolds) {
+        m_searchResultsOrder.clear();
+        rows = presorted->rows;
     } else {
         m_searchResultsOrder.clear();
-        rows = presortedHolds ? presorted->rows : m_sortOrder.sort(visibleItems(), m_measuredFolderSizes);
+        sortLoadedItems();
+        rows = visibleItems();
     }
     m_unhiddenCount =
         int(std::count_if(m_loadedItems.cbegin(), m_loadedItems.cend(),
@@ -296,6 +312,50 @@ void PaneController::reloadRows(const QSet<QString>& pathsToSelect, bool scrollT
         Q_EMIT scrollToRowRequested(*firstSelected);
     updateStatusBar();
     Q_EMIT selectionChanged();
+}
+
+bool PaneController::ItemsOrder::holdsFor(const FileSortOrder& other, const QHash<QString, qint64>& sizes) const
+{
+    return order == other && (order.field != FileSortField::size || measuredFolderSizes == sizes);
+}
+
+const QList<FileItem>& PaneController::loadedItems() const
+{
+    if (m_listedPositions.empty())
+        return m_loadedItems;
+    if (!m_loadedItemsAsListed) {
+        QList<FileItem> listed(m_loadedItems.size());
+        for (qsizetype index = 0; index < m_loadedItems.size(); ++index)
+            listed[m_listedPositions[size_t(index)]] = m_loadedItems.at(index);
+        m_loadedItemsAsListed = std::move(listed);
+    }
+    return *m_loadedItemsAsListed;
+}
+
+void PaneController::sortLoadedItems()
+{
+    if (m_loadedItemsOrder && m_loadedItemsOrder->holdsFor(m_sortOrder, m_measuredFolderSizes))
+        return;
+    Presorted sorted{m_showsHiddenFiles, m_filterText, m_sortOrder, m_measuredFolderSizes, {}, {}, {}};
+    // The rows and the kept column listing share the listing: it is sorted into a list of its own.
+    sorted.items = m_sortOrder.sort(m_loadedItems, m_measuredFolderSizes, sorted.sources);
+    adoptSortedItems(sorted, true);
+}
+
+void PaneController::adoptSortedItems(Presorted& presorted, bool fromLoadedItems)
+{
+    const auto kept = m_columnListings.find(currentPath());
+    if (kept != m_columnListings.end() && kept->isSharedWith(m_loadedItems))
+        *kept = presorted.items;
+    m_loadedItems = std::move(presorted.items);
+    m_loadedItemsOrder = ItemsOrder{presorted.order, presorted.measuredFolderSizes};
+    m_loadedItemsAsListed.reset();
+    // A new order of the pane's own listing: its items' places in the provider's order move with them.
+    if (fromLoadedItems && !m_listedPositions.empty()) {
+        for (auto& source : presorted.sources)
+            source = m_listedPositions[size_t(source)];
+    }
+    m_listedPositions = std::move(presorted.sources);
 }
 
 void PaneController::selectItem(const QString& path)
@@ -432,6 +492,9 @@ void PaneController::navigate(const QString& path, const NavigationIntent& inten
     if (m_loadTask)
         m_loadTask->cancel();
     const quint64 generation = ++m_loadGeneration;
+    // The listing under way replaces the folder's kept one: a large folder is not held twice meanwhile.
+    if (target == m_provider)
+        m_columnListings.remove(folder);
     stopLoadingIndicator();
     if (!intent.isRefresh())
         startLoadingIndicator(folder, target->id() != m_provider->id());
@@ -440,16 +503,16 @@ void PaneController::navigate(const QString& path, const NavigationIntent& inten
                    intent.isRefresh() ? m_filterText : QString(),
                    predictedSortOrder(folder, target, intent),
                    m_measuredFolderSizes,
+                   {},
+                   {},
                    {}};
     m_loadTask = Jobs::run(
         this,
         [target, folder, plan = std::move(plan)]() mutable {
-            Listing listing{target, folder, target->contentsOfFolder(folder), std::move(plan)};
+            Listing listing{target, folder, {}, std::move(plan)};
+            QList<FileItem> contents = target->contentsOfFolder(folder);
             checkCancelled();
-            auto& presorted = listing.presorted;
-            presorted.rows = presorted.order.sort(
-                filterVisible(listing.loaded, presorted.showsHiddenFiles, presorted.filterText),
-                presorted.measuredFolderSizes);
+            listing.presorted.sortAndFilter(std::move(contents));
             return listing;
         },
         [this, generation, intent, isSynchronizedMove,
@@ -601,7 +664,7 @@ void PaneController::applyListing(Listing listing, const NavigationIntent& inten
         restoreSortOrder(path);
         restoreViewMode(path);
     }
-    m_loadedItems = std::move(listing.loaded);
+    adoptSortedItems(listing.presorted, false);
     m_columnListings.insert(path, m_loadedItems);
     resetContentTypeRequests();
     updatePathControl(currentPath());
@@ -752,14 +815,12 @@ void PaneController::sortRows()
         m_sortTask->cancel();
     const quint64 generation = ++m_sortGeneration;
     Listing sorting{nullptr, currentPath(), m_loadedItems,
-                    Presorted{m_showsHiddenFiles, m_filterText, m_sortOrder, m_measuredFolderSizes, {}}};
+                    Presorted{m_showsHiddenFiles, m_filterText, m_sortOrder, m_measuredFolderSizes, {}, {}, {}}};
     m_sortTask = Jobs::run(
         this,
         [sorting = std::move(sorting)]() mutable {
-            auto& presorted = sorting.presorted;
-            presorted.rows = presorted.order.sort(
-                filterVisible(sorting.loaded, presorted.showsHiddenFiles, presorted.filterText),
-                presorted.measuredFolderSizes);
+            // The pane keeps showing its own listing meanwhile: the sorted one is a list of its own.
+            sorting.presorted.sortAndFilter(sorting.loaded);
             return sorting;
         },
         [this, generation](JobResult<Listing>& result) {
@@ -768,10 +829,12 @@ void PaneController::sortRows()
             m_sortTask.reset();
             // Rows sorted from items that have changed since (a listing landed, a row was replaced) are
             // stale: the pane's own list no longer shares its data with the sorted copy.
-            const Listing& sorted = result.get();
+            Listing& sorted = result.get();
             if (!sorted.loaded.isSharedWith(m_loadedItems) || sorted.path != currentPath())
                 return;
-            reloadRows(selectedPaths(), true, &sorted.presorted);
+            const QSet<QString> selected = selectedPaths();
+            adoptSortedItems(sorted.presorted, true);
+            reloadRows(selected, true, &sorted.presorted);
         });
 }
 
@@ -904,6 +967,7 @@ void PaneController::applyContentTypes(const QHash<QString, QString>& resolved)
         if (const auto type = resolved.constFind(item.path); type != resolved.constEnd())
             item = item.updating(std::optional<QString>(*type));
     }
+    m_loadedItemsAsListed.reset();
     QHash<int, FileItem> replaced;
     for (auto type = resolved.constBegin(); type != resolved.constEnd(); ++type) {
         if (const auto row = m_model->rowOfPath(type.key()))
