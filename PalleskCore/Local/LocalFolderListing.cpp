@@ -38,6 +38,16 @@ struct Block {
     QList<FileItem> items;
 };
 
+// The end of text from position on, in text's own buffer: a listed name is the end of its path, so the two
+// share one allocation (the buffer is counted as any shared text is; changing either copies first).
+QString sharedTail(const QString& text, qsizetype position)
+{
+    QString::DataPointer tail = text.data_ptr();
+    tail.setBegin(tail.data() + position);
+    tail.size -= position;
+    return QString(std::move(tail));
+}
+
 QDateTime dateTimeOf(const statx_timestamp& time)
 {
     return QDateTime::fromMSecsSinceEpoch(qint64(time.tv_sec) * 1000 + time.tv_nsec / 1000000, Qt::UTC);
@@ -193,15 +203,17 @@ private:
             isDirectory = resolves && S_ISDIR(target.st_mode);
             contentType = resolves ? specialFileType(target.st_mode) : QStringLiteral("inode/symlink");
         }
-        auto name = LocalPath::fromBytes(QByteArray::fromRawData(entryName, qsizetype(std::strlen(entryName))));
+        const QString entry =
+            LocalPath::fromBytes(QByteArray::fromRawData(entryName, qsizetype(std::strlen(entryName))));
         std::optional<qint64> size;
         if (!isFolder)
             size = qint64(values.stx_size);
         auto tags = FileTags::tagsOfLocalEntry(m_directoryFd, m_folderPrefix, entryName);
-        const bool isHidden = name.startsWith(QLatin1Char('.'));
+        const bool isHidden = entry.startsWith(QLatin1Char('.'));
         QString path;
-        path.reserve(m_pathPrefix.size() + name.size());
-        path.append(m_pathPrefix).append(name);
+        path.reserve(m_pathPrefix.size() + entry.size());
+        path.append(m_pathPrefix).append(entry);
+        QString name = sharedTail(path, m_pathPrefix.size());
         block.items.append(FileItem(std::move(path), std::move(name), isDirectory, false, isLink, isHidden, size,
                                     dateTimeOf(values.stx_mtime), std::move(contentType), std::move(tags), std::nullopt,
                                     std::nullopt, std::nullopt, std::nullopt));
