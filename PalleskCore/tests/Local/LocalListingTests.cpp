@@ -198,7 +198,7 @@ TEST_F(LocalListing, ListedNamesAndPathsChangeApart)
     ASSERT_EQ(items.size(), 1);
     const QString path = folder.filePath(QStringLiteral("notes.txt"));
     FileItem item = items.first();
-    EXPECT_EQ(QString::fromUtf16(item.name.utf16()), QStringLiteral("notes.txt"));
+    EXPECT_EQ(QString::fromUtf16(reinterpret_cast<const char16_t*>(item.name.utf16())), QStringLiteral("notes.txt"));
     item.name.append(QStringLiteral(" (2)"));
     item.name.prepend(u'a');
     EXPECT_EQ(item.name, QStringLiteral("anotes.txt (2)"));
