@@ -493,8 +493,9 @@ void PaneController::navigate(const QString& path, const NavigationIntent& inten
         m_loadTask->cancel();
     const quint64 generation = ++m_loadGeneration;
     // The listing under way replaces the folder's kept one: a large folder is not held twice meanwhile.
+    QList<FileItem> replaced;
     if (target == m_provider)
-        m_columnListings.remove(folder);
+        replaced = m_columnListings.take(folder);
     stopLoadingIndicator();
     if (!intent.isRefresh())
         startLoadingIndicator(folder, target->id() != m_provider->id());
@@ -508,7 +509,8 @@ void PaneController::navigate(const QString& path, const NavigationIntent& inten
                    {}};
     m_loadTask = Jobs::run(
         this,
-        [target, folder, plan = std::move(plan)]() mutable {
+        [target, folder, plan = std::move(plan), replaced = std::move(replaced)]() mutable {
+            dropListing(std::move(replaced));
             Listing listing{target, folder, {}, std::move(plan)};
             QList<FileItem> contents = target->contentsOfFolder(folder);
             checkCancelled();
@@ -538,6 +540,16 @@ void PaneController::navigate(const QString& path, const NavigationIntent& inten
 void PaneController::releaseFreedMemory()
 {
     (void)::malloc_trim(0);
+}
+
+void PaneController::dropListing(QList<FileItem> listing)
+{
+    // Below this many items the memory let go is not worth a walk of the heaps.
+    constexpr qsizetype releasedFrom = 10'000;
+    const bool releases = listing.size() >= releasedFrom && listing.isDetached();
+    listing = {};
+    if (releases)
+        releaseFreedMemory();
 }
 
 void PaneController::openLocalFolder(const QString& path)

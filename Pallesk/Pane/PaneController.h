@@ -342,6 +342,9 @@ private:
     // fromLoadedItems: presorted holds the pane's own listing in a new order (its sources are places in it).
     void adoptSortedItems(Presorted& presorted, bool fromLoadedItems);
     static void releaseFreedMemory();
+    // Lets a listing go; when it held a large folder alone, its pages go back to the system at once, before
+    // the listing that replaces it is made (off the main thread: the heaps' walk takes a while).
+    static void dropListing(QList<FileItem> listing);
     void reloadRows(const QSet<QString>& pathsToSelect, bool scrollToFirst, const Presorted* presorted);
     // The rows in the new sort order: on a worker for a large folder, applied when it lands.
     void sortRows();
