@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <malloc.h>
+#include <mutex>
 #include <sys/stat.h>
 
 namespace Pallesk {
@@ -102,6 +103,7 @@ PaneController::PaneController(FileSystemProviderPtr provider, const QString& pa
       m_model(std::make_unique<FileListModel>(m_fileTypeResolver)),
       m_selectionModel(std::make_unique<QItemSelectionModel>(m_model.get()))
 {
+    keepLargeBlocksMapped();
     m_showsHiddenFiles = defaults().boolean(showsHiddenFilesKey).value_or(false);
     m_hiddenColumns = {ListColumn::location, ListColumn::status};
     connect(m_selectionModel.get(), &QItemSelectionModel::selectionChanged, this, [this] {
@@ -540,6 +542,17 @@ void PaneController::navigate(const QString& path, const NavigationIntent& inten
 void PaneController::releaseFreedMemory()
 {
     (void)::malloc_trim(0);
+}
+
+// The item list of a large folder is one block of several MiB. glibc maps such blocks straight from the
+// system and unmaps them when freed, but after the first such free it raises its threshold to that size and
+// keeps later ones in its heaps, where each visit's list lands in another thread's heap and the memory of
+// repeated visits grows. A fixed threshold keeps every large list mapped (and given back when freed); blocks
+// below it, such as the 1 MiB chunks of reads and copies, stay in the heaps.
+void PaneController::keepLargeBlocksMapped()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { (void)::mallopt(M_MMAP_THRESHOLD, 4 * 1024 * 1024); });
 }
 
 void PaneController::dropListing(QList<FileItem> listing)

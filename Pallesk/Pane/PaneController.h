@@ -342,6 +342,7 @@ private:
     // fromLoadedItems: presorted holds the pane's own listing in a new order (its sources are places in it).
     void adoptSortedItems(Presorted& presorted, bool fromLoadedItems);
     static void releaseFreedMemory();
+    static void keepLargeBlocksMapped();
     // Lets a listing go; when it held a large folder alone, its pages go back to the system at once, before
     // the listing that replaces it is made (off the main thread: the heaps' walk takes a while).
     static void dropListing(QList<FileItem> listing);
