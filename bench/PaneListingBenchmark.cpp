@@ -16,11 +16,29 @@
 #include <QWidget>
 
 #include <cstdio>
+#include <cstring>
+#include <dirent.h>
 #include <sys/resource.h>
 
 using namespace Pallesk;
 
 namespace {
+
+// The entries of the folder, counted by reading its names alone: the pane's peak memory is then the pane's
+// own, with no listing of the benchmark held before it.
+int countEntries(const char* folder)
+{
+    DIR* directory = ::opendir(folder);
+    if (!directory)
+        return 0;
+    int count = 0;
+    while (const dirent* entry = ::readdir(directory)) {
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+            ++count;
+    }
+    ::closedir(directory);
+    return count;
+}
 
 // Navigates and runs the event loop until the pane holds the listing; answers the milliseconds it took.
 double timeListing(PaneViewController& pane, const QString& folder, const NavigationIntent& intent,
@@ -48,7 +66,7 @@ int main(int argc, char** argv)
     }
     const QString folder = LocalPath::fromBytes(QByteArray(argv[1]));
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
-    const int expected = int(LocalFileSystemProvider::loadFolderContents(folder).size());
+    const int expected = countEntries(argv[1]);
 
     QWidget window;
     window.resize(1000, 700);

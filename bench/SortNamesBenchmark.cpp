@@ -73,7 +73,24 @@ void sortByName(benchmark::State& state)
     state.counters["names"] = static_cast<double>(items.size());
 }
 
+// A listing handed over to the sort, as a pane's new listing is: put in order in place.
+void sortByNameInPlace(benchmark::State& state)
+{
+    const auto items = itemsFor(loadNames());
+    const Pallesk::FileSortOrder order;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto own = items;
+        own.detach();
+        state.ResumeTiming();
+        auto sorted = order.sort(std::move(own));
+        benchmark::DoNotOptimize(sorted);
+    }
+    state.SetItemsProcessed(state.iterations() * items.size());
+}
+
 BENCHMARK(sortByName)->Unit(benchmark::kMillisecond);
+BENCHMARK(sortByNameInPlace)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

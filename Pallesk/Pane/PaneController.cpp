@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <malloc.h>
+#include <mutex>
 #include <sys/stat.h>
 
 namespace Pallesk {
@@ -66,19 +67,31 @@ QString homePath()
 
 } // namespace
 
-// Rows sorted off the main thread with the settings the pane is expected to have when the listing arrives;
-// used as they are when those settings still hold.
+// A listing sorted off the main thread with the settings the pane is expected to have when it arrives, and
+// its rows; used as they are when those settings still hold. The rows share the sorted listing when the
+// filter drops nothing, so a large folder is held once.
 struct PaneController::Presorted {
     bool showsHiddenFiles = false;
     QString filterText;
     FileSortOrder order;
     QHash<QString, qint64> measuredFolderSizes;
+    QList<FileItem> items;
+    // Where each of items was in the list sorted.
+    std::vector<qsizetype> sources;
     QList<FileItem> rows;
+
+    // Sorts the listing and picks the rows from it (a stable sort gives the order of sorting the rows alone).
+    void sortAndFilter(QList<FileItem> listing)
+    {
+        items = order.sort(std::move(listing), measuredFolderSizes, sources);
+        rows = filterVisible(items, showsHiddenFiles, filterText);
+    }
 };
 
 struct PaneController::Listing {
     FileSystemProviderPtr provider;
     QString path;
+    // The pane's listing that a new order was made from (none for a new listing).
     QList<FileItem> loaded;
     Presorted presorted;
 };
@@ -90,6 +103,7 @@ PaneController::PaneController(FileSystemProviderPtr provider, const QString& pa
       m_model(std::make_unique<FileListModel>(m_fileTypeResolver)),
       m_selectionModel(std::make_unique<QItemSelectionModel>(m_model.get()))
 {
+    keepLargeBlocksMapped();
     m_showsHiddenFiles = defaults().boolean(showsHiddenFilesKey).value_or(false);
     m_hiddenColumns = {ListColumn::location, ListColumn::status};
     connect(m_selectionModel.get(), &QItemSelectionModel::selectionChanged, this, [this] {
@@ -260,9 +274,13 @@ void PaneController::reloadRows(const QSet<QString>& pathsToSelect, bool scrollT
     if (isFileSearchRunning()) {
         // Search results grow batch by batch: only the new ones are sorted into the rows.
         rows = m_searchResultsOrder.update(visibleItems(), m_sortOrder, m_measuredFolderSizes);
+    } else if (presortedHolds) {
+        m_searchResultsOrder.clear();
+        rows = presorted->rows;
     } else {
         m_searchResultsOrder.clear();
-        rows = presortedHolds ? presorted->rows : m_sortOrder.sort(visibleItems(), m_measuredFolderSizes);
+        sortLoadedItems();
+        rows = visibleItems();
     }
     m_unhiddenCount =
         int(std::count_if(m_loadedItems.cbegin(), m_loadedItems.cend(),
@@ -296,6 +314,50 @@ void PaneController::reloadRows(const QSet<QString>& pathsToSelect, bool scrollT
         Q_EMIT scrollToRowRequested(*firstSelected);
     updateStatusBar();
     Q_EMIT selectionChanged();
+}
+
+bool PaneController::ItemsOrder::holdsFor(const FileSortOrder& other, const QHash<QString, qint64>& sizes) const
+{
+    return order == other && (order.field != FileSortField::size || measuredFolderSizes == sizes);
+}
+
+const QList<FileItem>& PaneController::loadedItems() const
+{
+    if (m_listedPositions.empty())
+        return m_loadedItems;
+    if (!m_loadedItemsAsListed) {
+        QList<FileItem> listed(m_loadedItems.size());
+        for (qsizetype index = 0; index < m_loadedItems.size(); ++index)
+            listed[m_listedPositions[size_t(index)]] = m_loadedItems.at(index);
+        m_loadedItemsAsListed = std::move(listed);
+    }
+    return *m_loadedItemsAsListed;
+}
+
+void PaneController::sortLoadedItems()
+{
+    if (m_loadedItemsOrder && m_loadedItemsOrder->holdsFor(m_sortOrder, m_measuredFolderSizes))
+        return;
+    Presorted sorted{m_showsHiddenFiles, m_filterText, m_sortOrder, m_measuredFolderSizes, {}, {}, {}};
+    // The rows and the kept column listing share the listing: it is sorted into a list of its own.
+    sorted.items = m_sortOrder.sort(m_loadedItems, m_measuredFolderSizes, sorted.sources);
+    adoptSortedItems(sorted, true);
+}
+
+void PaneController::adoptSortedItems(Presorted& presorted, bool fromLoadedItems)
+{
+    const auto kept = m_columnListings.find(currentPath());
+    if (kept != m_columnListings.end() && kept->isSharedWith(m_loadedItems))
+        *kept = presorted.items;
+    m_loadedItems = std::move(presorted.items);
+    m_loadedItemsOrder = ItemsOrder{presorted.order, presorted.measuredFolderSizes};
+    m_loadedItemsAsListed.reset();
+    // A new order of the pane's own listing: its items' places in the provider's order move with them.
+    if (fromLoadedItems && !m_listedPositions.empty()) {
+        for (auto& source : presorted.sources)
+            source = m_listedPositions[size_t(source)];
+    }
+    m_listedPositions = std::move(presorted.sources);
 }
 
 void PaneController::selectItem(const QString& path)
@@ -432,6 +494,10 @@ void PaneController::navigate(const QString& path, const NavigationIntent& inten
     if (m_loadTask)
         m_loadTask->cancel();
     const quint64 generation = ++m_loadGeneration;
+    // The listing under way replaces the folder's kept one: a large folder is not held twice meanwhile.
+    QList<FileItem> replaced;
+    if (target == m_provider)
+        replaced = m_columnListings.take(folder);
     stopLoadingIndicator();
     if (!intent.isRefresh())
         startLoadingIndicator(folder, target->id() != m_provider->id());
@@ -440,16 +506,17 @@ void PaneController::navigate(const QString& path, const NavigationIntent& inten
                    intent.isRefresh() ? m_filterText : QString(),
                    predictedSortOrder(folder, target, intent),
                    m_measuredFolderSizes,
+                   {},
+                   {},
                    {}};
     m_loadTask = Jobs::run(
         this,
-        [target, folder, plan = std::move(plan)]() mutable {
-            Listing listing{target, folder, target->contentsOfFolder(folder), std::move(plan)};
+        [target, folder, plan = std::move(plan), replaced = std::move(replaced)]() mutable {
+            dropListing(std::move(replaced));
+            Listing listing{target, folder, {}, std::move(plan)};
+            QList<FileItem> contents = target->contentsOfFolder(folder);
             checkCancelled();
-            auto& presorted = listing.presorted;
-            presorted.rows = presorted.order.sort(
-                filterVisible(listing.loaded, presorted.showsHiddenFiles, presorted.filterText),
-                presorted.measuredFolderSizes);
+            listing.presorted.sortAndFilter(std::move(contents));
             return listing;
         },
         [this, generation, intent, isSynchronizedMove,
@@ -475,6 +542,27 @@ void PaneController::navigate(const QString& path, const NavigationIntent& inten
 void PaneController::releaseFreedMemory()
 {
     (void)::malloc_trim(0);
+}
+
+// The item list of a large folder is one block of several MiB. glibc maps such blocks straight from the
+// system and unmaps them when freed, but after the first such free it raises its threshold to that size and
+// keeps later ones in its heaps, where each visit's list lands in another thread's heap and the memory of
+// repeated visits grows. A fixed threshold keeps every large list mapped (and given back when freed); blocks
+// below it, such as the 1 MiB chunks of reads and copies, stay in the heaps.
+void PaneController::keepLargeBlocksMapped()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { (void)::mallopt(M_MMAP_THRESHOLD, 4 * 1024 * 1024); });
+}
+
+void PaneController::dropListing(QList<FileItem> listing)
+{
+    // Below this many items the memory let go is not worth a walk of the heaps.
+    constexpr qsizetype releasedFrom = 10'000;
+    const bool releases = listing.size() >= releasedFrom && listing.isDetached();
+    listing = {};
+    if (releases)
+        releaseFreedMemory();
 }
 
 void PaneController::openLocalFolder(const QString& path)
@@ -601,7 +689,7 @@ void PaneController::applyListing(Listing listing, const NavigationIntent& inten
         restoreSortOrder(path);
         restoreViewMode(path);
     }
-    m_loadedItems = std::move(listing.loaded);
+    adoptSortedItems(listing.presorted, false);
     m_columnListings.insert(path, m_loadedItems);
     resetContentTypeRequests();
     updatePathControl(currentPath());
@@ -755,14 +843,12 @@ void PaneController::sortRows()
         m_sortTask->cancel();
     const quint64 generation = ++m_sortGeneration;
     Listing sorting{nullptr, currentPath(), m_loadedItems,
-                    Presorted{m_showsHiddenFiles, m_filterText, m_sortOrder, m_measuredFolderSizes, {}}};
+                    Presorted{m_showsHiddenFiles, m_filterText, m_sortOrder, m_measuredFolderSizes, {}, {}, {}}};
     m_sortTask = Jobs::run(
         this,
         [sorting = std::move(sorting)]() mutable {
-            auto& presorted = sorting.presorted;
-            presorted.rows = presorted.order.sort(
-                filterVisible(sorting.loaded, presorted.showsHiddenFiles, presorted.filterText),
-                presorted.measuredFolderSizes);
+            // The pane keeps showing its own listing meanwhile: the sorted one is a list of its own.
+            sorting.presorted.sortAndFilter(sorting.loaded);
             return sorting;
         },
         [this, generation](JobResult<Listing>& result) {
@@ -771,10 +857,12 @@ void PaneController::sortRows()
             m_sortTask.reset();
             // Rows sorted from items that have changed since (a listing landed, a row was replaced) are
             // stale: the pane's own list no longer shares its data with the sorted copy.
-            const Listing& sorted = result.get();
+            Listing& sorted = result.get();
             if (!sorted.loaded.isSharedWith(m_loadedItems) || sorted.path != currentPath())
                 return;
-            reloadRows(selectedPaths(), true, &sorted.presorted);
+            const QSet<QString> selected = selectedPaths();
+            adoptSortedItems(sorted.presorted, true);
+            reloadRows(selected, true, &sorted.presorted);
         });
 }
 
@@ -907,6 +995,7 @@ void PaneController::applyContentTypes(const QHash<QString, QString>& resolved)
         if (const auto type = resolved.constFind(item.path); type != resolved.constEnd())
             item = item.updating(std::optional<QString>(*type));
     }
+    m_loadedItemsAsListed.reset();
     QHash<int, FileItem> replaced;
     for (auto type = resolved.constBegin(); type != resolved.constEnd(); ++type) {
         if (const auto row = m_model->rowOfPath(type.key()))

@@ -26,6 +26,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QItemSelectionModel;
 
@@ -165,7 +166,8 @@ public:
     [[nodiscard]] FileListModel& model() { return *m_model; }
     [[nodiscard]] QItemSelectionModel& selectionModel() { return *m_selectionModel; }
     [[nodiscard]] FileTypeResolver& fileTypeResolver() { return m_fileTypeResolver; }
-    [[nodiscard]] const QList<FileItem>& loadedItems() const { return m_loadedItems; }
+    // The listing in the provider's order (the pane keeps it sorted; this order is made when asked for).
+    [[nodiscard]] const QList<FileItem>& loadedItems() const;
     [[nodiscard]] const QList<FileItem>& items() const;
     [[nodiscard]] QList<int> selectedRows() const;
     [[nodiscard]] QList<FileItem> selectedItems() const;
@@ -337,7 +339,16 @@ private:
     [[nodiscard]] RecentFolderStore& recentFolders() const;
 
     void applyListing(Listing listing, const NavigationIntent& intent, bool isSynchronizedMove);
+    // Puts the listing in the current sort order, unless it is in it already.
+    void sortLoadedItems();
+    // Makes a listing sorted on a worker the pane's own (the kept column listing of the folder too).
+    // fromLoadedItems: presorted holds the pane's own listing in a new order (its sources are places in it).
+    void adoptSortedItems(Presorted& presorted, bool fromLoadedItems);
     static void releaseFreedMemory();
+    static void keepLargeBlocksMapped();
+    // Lets a listing go; when it held a large folder alone, its pages go back to the system at once, before
+    // the listing that replaces it is made (off the main thread: the heaps' walk takes a while).
+    static void dropListing(QList<FileItem> listing);
     void reloadRows(const QSet<QString>& pathsToSelect, bool scrollToFirst, const Presorted* presorted);
     // The rows in the new sort order: on a worker for a large folder, applied when it lands.
     void sortRows();
@@ -384,7 +395,18 @@ private:
     FileTypeResolver m_fileTypeResolver;
     std::unique_ptr<FileListModel> m_model;
     std::unique_ptr<QItemSelectionModel> m_selectionModel;
+    // The listing, in the order of m_loadedItemsOrder; the rows share it when the filter drops nothing.
     QList<FileItem> m_loadedItems;
+    struct ItemsOrder {
+        FileSortOrder order;
+        QHash<QString, qint64> measuredFolderSizes;
+        [[nodiscard]] bool holdsFor(const FileSortOrder& other, const QHash<QString, qint64>& sizes) const;
+    };
+    // None while the listing is search results, kept in the order they came.
+    std::optional<ItemsOrder> m_loadedItemsOrder;
+    // For each item of m_loadedItems, its place in the provider's listing; empty when that is its own order.
+    std::vector<qsizetype> m_listedPositions;
+    mutable std::optional<QList<FileItem>> m_loadedItemsAsListed;
     QHash<QString, QList<FileItem>> m_columnListings;
     bool m_isReloadingRows = false;
     int m_unhiddenCount = 0;

@@ -94,6 +94,9 @@ void PaneSearchHost::setFilterText(const QString& text)
 void PaneSearchHost::setLoadedItems(const QList<FileItem>& items)
 {
     m_pane.m_loadedItems = items;
+    m_pane.m_loadedItemsOrder.reset();
+    m_pane.m_listedPositions.clear();
+    m_pane.m_loadedItemsAsListed.reset();
 }
 
 void PaneSearchHost::reloadItems(bool keepsSelection)

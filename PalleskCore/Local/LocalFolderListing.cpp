@@ -4,6 +4,7 @@
 #include "FileTags.h"
 #include "LocalPath.h"
 #include "MakeProviderError.h"
+#include "ParallelShares.h"
 #include "ProviderPath.h"
 #include "SpecialFileType.h"
 
@@ -31,16 +32,52 @@ namespace {
 constexpr size_t namesPerBlock = 1024;
 constexpr size_t maximumThreads = 8;
 
-// A run of names in folder order, and the items made of them.
+// Blocks are made into items by threads of this many blocks each at least.
+constexpr size_t blocksPerShare = 4;
+
+// What the lookup of one entry found: the entry's item is made of it once the whole folder is read, straight
+// into the answer, so that a large folder never holds its items twice.
+struct Found {
+    qsizetype nameStart = 0;
+    std::optional<qint64> size;
+    qint64 modifiedMSecs = 0;
+    std::optional<QString> contentType;
+    QList<FileTag> tags;
+    bool isDirectory = false;
+    bool isLink = false;
+};
+
+// A run of names in folder order, and what their lookups found.
 struct Block {
     QByteArray names;
     std::vector<qsizetype> starts;
-    QList<FileItem> items;
+    std::vector<Found> found;
+    // The place of the block's first item in the answer.
+    qsizetype offset = 0;
 };
 
-QDateTime dateTimeOf(const statx_timestamp& time)
+// length characters of text from position on, in text's own buffer (counted as any shared text is; changing
+// the part copies it first). A null character must follow the part in the buffer, as one ends every text.
+QString sharedPart(const QString& text, qsizetype position, qsizetype length)
 {
-    return QDateTime::fromMSecsSinceEpoch(qint64(time.tv_sec) * 1000 + time.tv_nsec / 1000000, Qt::UTC);
+    QString::DataPointer part = text.data_ptr();
+    part.setBegin(part.data() + position);
+    part.size = length;
+    return QString(std::move(part));
+}
+
+void appendName(QString& text, const char* name, qsizetype length)
+{
+    const bool ascii = std::all_of(name, name + length, [](char byte) { return (byte & 0x80) == 0; });
+    if (ascii)
+        text.append(QLatin1StringView(name, length));
+    else
+        text.append(LocalPath::fromBytes(QByteArray::fromRawData(name, length)));
+}
+
+qint64 millisecondsOf(const statx_timestamp& time)
+{
+    return qint64(time.tv_sec) * 1000 + time.tv_nsec / 1000000;
 }
 
 // The listing under way: the blocks read so far, handed out in order to the threads that make their items.
@@ -71,20 +108,20 @@ public:
 
     [[nodiscard]] int failure() const { return m_failure.load(); }
 
+    // Makes the items of every block in place in one list, several blocks at once.
     QList<FileItem> takeItems()
     {
         qsizetype count = 0;
-        for (const auto& block : m_blocks)
-            count += block.items.size();
-        if (m_blocks.size() == 1)
-            return std::move(m_blocks.front().items);
-        QList<FileItem> items;
-        items.reserve(count);
         for (auto& block : m_blocks) {
-            for (auto& item : block.items)
-                items.append(std::move(item));
-            block.items = {};
+            block.offset = count;
+            count += qsizetype(block.found.size());
         }
+        QList<FileItem> items(count);
+        FileItem* const target = items.data();
+        ParallelShares::run(ParallelShares::split(m_blocks.size(), blocksPerShare), [&](ParallelShares::Share share) {
+            for (size_t index = share.begin; index < share.end; ++index)
+                makeItems(m_blocks[index], target + m_blocks[index].offset);
+        });
         return items;
     }
 
@@ -155,9 +192,9 @@ private:
     void fill(Block& block)
     {
         try {
-            block.items.reserve(qsizetype(block.starts.size()));
+            block.found.reserve(block.starts.size());
             for (const auto start : block.starts) {
-                if (!addItem(block, block.names.constData() + start))
+                if (!lookUp(block, start))
                     return;
             }
         } catch (const std::bad_alloc&) {
@@ -172,9 +209,10 @@ private:
         m_failure.compare_exchange_strong(none, error);
     }
 
-    // Adds the item of one entry; an entry gone since the read is left out. False after a failure.
-    bool addItem(Block& block, const char* entryName)
+    // Looks up one entry; an entry gone since the read is left out. False after a failure.
+    bool lookUp(Block& block, qsizetype nameStart)
     {
+        const char* entryName = block.names.constData() + nameStart;
         struct statx values {};
         if (::statx(m_directoryFd, entryName, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT,
                     STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_MTIME, &values) != 0) {
@@ -183,29 +221,54 @@ private:
             fail(errno);
             return false;
         }
-        const bool isLink = S_ISLNK(values.stx_mode);
+        Found found;
+        found.nameStart = nameStart;
+        found.isLink = S_ISLNK(values.stx_mode);
         const bool isFolder = S_ISDIR(values.stx_mode);
-        bool isDirectory = isFolder;
-        std::optional<QString> contentType = specialFileType(values.stx_mode);
-        if (isLink) {
+        found.isDirectory = isFolder;
+        found.contentType = specialFileType(values.stx_mode);
+        if (found.isLink) {
             struct stat target {};
             const bool resolves = ::fstatat(m_directoryFd, entryName, &target, 0) == 0;
-            isDirectory = resolves && S_ISDIR(target.st_mode);
-            contentType = resolves ? specialFileType(target.st_mode) : QStringLiteral("inode/symlink");
+            found.isDirectory = resolves && S_ISDIR(target.st_mode);
+            found.contentType = resolves ? specialFileType(target.st_mode) : QStringLiteral("inode/symlink");
         }
-        auto name = LocalPath::fromBytes(QByteArray::fromRawData(entryName, qsizetype(std::strlen(entryName))));
-        std::optional<qint64> size;
         if (!isFolder)
-            size = qint64(values.stx_size);
-        auto tags = FileTags::tagsOfLocalEntry(m_directoryFd, m_folderPrefix, entryName);
-        const bool isHidden = name.startsWith(QLatin1Char('.'));
-        QString path;
-        path.reserve(m_pathPrefix.size() + name.size());
-        path.append(m_pathPrefix).append(name);
-        block.items.append(FileItem(std::move(path), std::move(name), isDirectory, false, isLink, isHidden, size,
-                                    dateTimeOf(values.stx_mtime), std::move(contentType), std::move(tags), std::nullopt,
-                                    std::nullopt, std::nullopt, std::nullopt));
+            found.size = qint64(values.stx_size);
+        found.modifiedMSecs = millisecondsOf(values.stx_mtime);
+        found.tags = FileTags::tagsOfLocalEntry(m_directoryFd, m_folderPrefix, entryName);
+        block.found.push_back(std::move(found));
         return true;
+    }
+
+    // Makes the block's items at target. Their paths, and the names that end them, are parts of one text
+    // (one allocation for the block instead of one per item).
+    void makeItems(Block& block, FileItem* target) const
+    {
+        QString text;
+        text.reserve(qsizetype(block.found.size()) * (m_pathPrefix.size() + 1) + block.names.size());
+        std::vector<std::pair<qsizetype, qsizetype>> paths;
+        paths.reserve(block.found.size());
+        for (const auto& found : block.found) {
+            const qsizetype start = text.size();
+            const char* name = block.names.constData() + found.nameStart;
+            text.append(m_pathPrefix);
+            appendName(text, name, qsizetype(std::strlen(name)));
+            paths.emplace_back(start, text.size() - start);
+            text.append(QChar(u'\0'));
+        }
+        for (size_t index = 0; index < block.found.size(); ++index) {
+            Found& found = block.found[index];
+            const auto [start, length] = paths[index];
+            QString name = sharedPart(text, start + m_pathPrefix.size(), length - m_pathPrefix.size());
+            const bool isHidden = name.startsWith(QLatin1Char('.'));
+            target[index] = FileItem(sharedPart(text, start, length), std::move(name), found.isDirectory, false,
+                                     found.isLink, isHidden, found.size,
+                                     QDateTime::fromMSecsSinceEpoch(found.modifiedMSecs, Qt::UTC),
+                                     std::move(found.contentType), std::move(found.tags), std::nullopt,
+                                     std::nullopt, std::nullopt, std::nullopt);
+        }
+        block.found = {};
     }
 
     const int m_directoryFd;

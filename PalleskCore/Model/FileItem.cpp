@@ -20,6 +20,11 @@ template <class T> size_t hashOptional(const std::optional<T>& value, size_t see
     return value ? qHash(*value, hashFlag(true, seed)) : hashFlag(false, seed);
 }
 
+template <class T> size_t hashOptional(const SharedOptional<T>& value, size_t seed)
+{
+    return value ? qHash(*value, hashFlag(true, seed)) : hashFlag(false, seed);
+}
+
 size_t hashTags(const QList<FileTag>& tags, size_t seed)
 {
     return qHashRange(tags.cbegin(), tags.cend(), seed);

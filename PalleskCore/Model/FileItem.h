@@ -2,6 +2,7 @@
 
 #include "FileItemStatus.h"
 #include "FileTag.h"
+#include "SharedOptional.h"
 
 #include <QDateTime>
 #include <QList>
@@ -13,7 +14,8 @@
 namespace Pallesk {
 
 // One entry of a folder listing, or the answer for one path. A plain value: only displayName changes after
-// construction; a changed item is a new record. The path is the item's identity.
+// construction; a changed item is a new record. The path is the item's identity. The fields most items leave
+// absent are SharedOptionals, one pointer wide, so that a folder of many items stays small.
 class FileItem {
 public:
     FileItem() = default;
@@ -33,11 +35,11 @@ public:
     std::optional<QDateTime> modifiedAt;
     std::optional<QString> contentType;
     QList<FileTag> tags;
-    std::optional<QString> kindDescription;
-    std::optional<QString> symbolName;
-    std::optional<FileItemStatus> status;
+    SharedOptional<QString> kindDescription;
+    SharedOptional<QString> symbolName;
+    SharedOptional<FileItemStatus> status;
     std::optional<FileCloudStatus> cloudStatus;
-    std::optional<QString> displayName;
+    SharedOptional<QString> displayName;
 
     [[nodiscard]] const QString& id() const { return path; }
     // A directory that is not a package: opened as a folder and sorted ahead of all others.

@@ -50,32 +50,32 @@ template <class T> int compareValues(const T& a, const T& b)
     return a < b ? -1 : (b < a ? 1 : 0);
 }
 
-// One item with everything its comparisons need, computed once before sorting.
+// One item with everything its comparisons need, computed once before sorting: the field's number (size or
+// time) or, for the status, its label's key.
 struct SortEntry {
-    const FileItem* item;
-    bool isFolder;
     QCollatorSortKey nameKey;
     std::optional<QCollatorSortKey> labelKey;
-    qint64 size = 0;
-    qint64 time = 0;
+    qint64 value = 0;
+    bool isFolder = false;
     bool isActive = false;
 };
 
 SortEntry makeEntry(const FileItem& item, FileSortField field,
                     const QHash<QString, qint64>& measuredFolderSizes)
 {
-    SortEntry entry{&item, item.isFolder(), collator().sortKey(item.shownName()), std::nullopt};
+    SortEntry entry{collator().sortKey(item.shownName()), std::nullopt};
+    entry.isFolder = item.isFolder();
     switch (field) {
     case FileSortField::name:
         break;
     case FileSortField::size: {
         const auto measured = measuredFolderSizes.constFind(item.path);
-        entry.size = measured != measuredFolderSizes.cend() ? *measured : item.sizeInBytes.value_or(-1);
+        entry.value = measured != measuredFolderSizes.cend() ? *measured : item.sizeInBytes.value_or(-1);
         break;
     }
     case FileSortField::modifiedAt:
-        entry.time = item.modifiedAt && item.modifiedAt->isValid() ? item.modifiedAt->toMSecsSinceEpoch()
-                                                                   : std::numeric_limits<qint64>::min();
+        entry.value = item.modifiedAt && item.modifiedAt->isValid() ? item.modifiedAt->toMSecsSinceEpoch()
+                                                                    : std::numeric_limits<qint64>::min();
         break;
     case FileSortField::status:
         entry.isActive = item.status && item.status->isActive;
@@ -85,15 +85,36 @@ SortEntry makeEntry(const FileItem& item, FileSortField field,
     return entry;
 }
 
+// Puts items in the order of positions (the item at positions[i] goes to i) by following its cycles, each
+// item moved once: no second list of the items is made. positions is used up.
+void permute(QList<FileItem>& items, std::vector<qsizetype>& positions)
+{
+    FileItem* const data = items.data();
+    for (qsizetype start = 0; start < qsizetype(positions.size()); ++start) {
+        if (positions[size_t(start)] == start)
+            continue;
+        FileItem held = std::move(data[start]);
+        qsizetype hole = start;
+        for (;;) {
+            const qsizetype from = std::exchange(positions[size_t(hole)], hole);
+            if (from == start) {
+                data[hole] = std::move(held);
+                break;
+            }
+            data[hole] = std::move(data[from]);
+            hole = from;
+        }
+    }
+}
+
 int compareField(const SortEntry& a, const SortEntry& b, FileSortField field)
 {
     switch (field) {
     case FileSortField::name:
         return sign(a.nameKey.compare(b.nameKey));
     case FileSortField::size:
-        return compareValues(a.size, b.size);
     case FileSortField::modifiedAt:
-        return compareValues(a.time, b.time);
+        return compareValues(a.value, b.value);
     case FileSortField::status:
         if (a.isActive != b.isActive)
             return a.isActive ? 1 : -1;
@@ -147,43 +168,60 @@ std::optional<FileSortField> FileSortFields::fromRawValue(const QString& text)
     return std::nullopt;
 }
 
-QList<FileItem> FileSortOrder::sort(const QList<FileItem>& items,
-                                    const QHash<QString, qint64>& measuredFolderSizes) const
+QList<FileItem> FileSortOrder::sort(QList<FileItem> items, const QHash<QString, qint64>& measuredFolderSizes) const
+{
+    std::vector<qsizetype> sources;
+    return sort(std::move(items), measuredFolderSizes, sources);
+}
+
+QList<FileItem> FileSortOrder::sort(QList<FileItem> items, const QHash<QString, qint64>& measuredFolderSizes,
+                                    std::vector<qsizetype>& sources) const
 {
     // Sort keys are the costly part of a large sort: each share of the items gets its keys on its own thread
     // (the collator is per thread), then sorts its run of positions, and the sorted runs are merged.
     // Positions, not entries, are sorted: a sort key has no cheap move.
     const auto shares = ParallelShares::split(size_t(items.size()), entriesPerShare);
-    std::vector<std::optional<SortEntry>> entries(items.size());
-    std::vector<qsizetype> positions(entries.size());
+    std::vector<qsizetype> positions(size_t(items.size()));
     std::iota(positions.begin(), positions.end(), 0);
-    const auto precedes = [this, &entries](qsizetype a, qsizetype b) {
-        return entryPrecedes(*entries[a], *entries[b], *this);
-    };
-    ParallelShares::run(shares, [&](ParallelShares::Share share) {
-        for (size_t index = share.begin; index < share.end; ++index)
-            entries[index] = makeEntry(items[qsizetype(index)], field, measuredFolderSizes);
-        std::stable_sort(positions.begin() + share.begin, positions.begin() + share.end, precedes);
-    });
-    // Merging neighbouring runs keeps the earlier run's items first among equals, as one stable sort would.
-    // The merges of one round are apart from each other and run at once.
-    for (size_t width = 1; width < shares.size(); width *= 2) {
-        std::vector<ParallelShares::Share> merges;
-        for (size_t first = 0; first + width < shares.size(); first += 2 * width)
-            merges.push_back({first, std::min(first + 2 * width, shares.size())});
-        ParallelShares::run(merges, [&](ParallelShares::Share merge) {
-            const auto begin = positions.begin() + qsizetype(shares[merge.begin].begin);
-            const auto middle = positions.begin() + qsizetype(shares[merge.begin + width].begin);
-            const auto end = positions.begin() + qsizetype(shares[merge.end - 1].end);
-            std::inplace_merge(begin, middle, end, precedes);
+    {
+        std::vector<std::optional<SortEntry>> entries(positions.size());
+        const auto precedes = [this, &entries](qsizetype a, qsizetype b) {
+            return entryPrecedes(*entries[size_t(a)], *entries[size_t(b)], *this);
+        };
+        const QList<FileItem>& source = items;
+        ParallelShares::run(shares, [&](ParallelShares::Share share) {
+            for (size_t index = share.begin; index < share.end; ++index)
+                entries[index] = makeEntry(source[qsizetype(index)], field, measuredFolderSizes);
+            std::stable_sort(positions.begin() + share.begin, positions.begin() + share.end, precedes);
         });
+        // Merging neighbouring runs keeps the earlier run's items first among equals, as one stable sort
+        // would. The merges of one round are apart from each other and run at once.
+        for (size_t width = 1; width < shares.size(); width *= 2) {
+            std::vector<ParallelShares::Share> merges;
+            for (size_t first = 0; first + width < shares.size(); first += 2 * width)
+                merges.push_back({first, std::min(first + 2 * width, shares.size())});
+            ParallelShares::run(merges, [&](ParallelShares::Share merge) {
+                const auto begin = positions.begin() + qsizetype(shares[merge.begin].begin);
+                const auto middle = positions.begin() + qsizetype(shares[merge.begin + width].begin);
+                const auto end = positions.begin() + qsizetype(shares[merge.end - 1].end);
+                std::inplace_merge(begin, middle, end, precedes);
+            });
+        }
+        // The keys go before the items move: a large folder never holds both with a second list.
     }
-    // Copying the items costs as much as a round of merges: every share fills its own part of the answer.
+    sources = positions;
+    if (items.isDetached()) {
+        permute(items, positions);
+        return items;
+    }
+    // A list shared with others is left as it is: the sorted copy is filled by every share at once, which
+    // costs as much as a round of merges.
     QList<FileItem> sorted(items.size());
     FileItem* const target = sorted.data();
+    const QList<FileItem>& source = items;
     ParallelShares::run(shares, [&](ParallelShares::Share share) {
         for (size_t index = share.begin; index < share.end; ++index)
-            target[index] = *entries[positions[index]]->item;
+            target[index] = source[positions[index]];
     });
     return sorted;
 }

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 namespace Pallesk {
 
@@ -32,9 +33,13 @@ struct FileSortOrder {
 
     [[nodiscard]] static FileSortOrder standard() { return {}; }
 
-    // Stable sort. measuredFolderSizes maps an item's path to a size measured after the listing.
-    [[nodiscard]] QList<FileItem> sort(const QList<FileItem>& items,
+    // Stable sort. measuredFolderSizes maps an item's path to a size measured after the listing. A list
+    // handed over (moved in, shared with no other) is put in order in place, with no second list made.
+    [[nodiscard]] QList<FileItem> sort(QList<FileItem> items,
                                        const QHash<QString, qint64>& measuredFolderSizes = {}) const;
+    // The same, also answering where each sorted item was: the item at i was at sources[i] of items.
+    [[nodiscard]] QList<FileItem> sort(QList<FileItem> items, const QHash<QString, qint64>& measuredFolderSizes,
+                                       std::vector<qsizetype>& sources) const;
     // Whether a goes before b.
     [[nodiscard]] bool precedes(const FileItem& a, const FileItem& b,
                                 const QHash<QString, qint64>& measuredFolderSizes = {}) const;

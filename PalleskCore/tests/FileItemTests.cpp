@@ -86,6 +86,33 @@ TEST(FileItemTests, HashTellsAbsentFromEmpty)
     EXPECT_NE(qHash(absent), qHash(empty));
 }
 
+TEST(FileItemTests, CopiesKeepTheirOwnRarelySetFields)
+{
+    auto item = sampleItem();
+    item.kindDescription = QStringLiteral("Document");
+    item.status = FileItemStatus{true, QStringLiteral("Syncing")};
+    auto copy = item;
+    EXPECT_EQ(copy, item);
+    EXPECT_EQ(qHash(copy), qHash(item));
+
+    copy.kindDescription = QString();
+    copy.status.reset();
+    EXPECT_EQ(item.kindDescription, QStringLiteral("Document"));
+    ASSERT_TRUE(item.status);
+    EXPECT_EQ(item.status->label, QStringLiteral("Syncing"));
+    EXPECT_TRUE(copy.kindDescription) << "present and empty";
+    EXPECT_FALSE(copy.status);
+    EXPECT_NE(copy, item);
+
+    auto absent = copy;
+    absent.kindDescription = std::nullopt;
+    EXPECT_NE(absent, copy);
+    EXPECT_NE(qHash(absent), qHash(copy));
+    EXPECT_EQ(absent.kindDescription.value_or(QStringLiteral("none")), QStringLiteral("none"));
+    const std::optional<QString> kind = item.kindDescription;
+    EXPECT_EQ(kind, QStringLiteral("Document"));
+}
+
 TEST(FileItemTests, UpdatingReplacesOnlyWhatIsGiven)
 {
     auto item = sampleItem();

@@ -198,6 +198,15 @@ TEST(FileSortOrderTests, LargeListsSortAsOneStableSortWould)
             std::stable_sort(expected.begin(), expected.end(),
                              [&](const FileItem& a, const FileItem& b) { return order.precedes(a, b); });
             EXPECT_EQ(order.sort(items), expected);
+            // A list handed over is sorted in place, and says where each item was.
+            auto own = items;
+            own.detach();
+            std::vector<qsizetype> sources;
+            const auto sorted = order.sort(std::move(own), {}, sources);
+            EXPECT_EQ(sorted, expected);
+            ASSERT_EQ(sources.size(), size_t(items.size()));
+            for (qsizetype index = 0; index < sorted.size(); ++index)
+                ASSERT_EQ(sorted[index].path, items[sources[size_t(index)]].path) << index;
         }
     }
 }

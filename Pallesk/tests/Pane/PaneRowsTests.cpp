@@ -147,6 +147,48 @@ TEST_F(PaneRowsTest, ALargeFolderIsSortedOffTheMainThreadKeepingTheSelection)
     EXPECT_EQ(pane->selectedPaths(), QSet<QString>{"/big/n123"});
 }
 
+TEST_F(PaneRowsTest, SortsAndTheHiddenToggleReorderTheRowsButNotTheListing)
+{
+    // The provider lists in reverse name order; 2,500 items sort on a worker, 4 on the main thread.
+    for (const int count : {4, 2500}) {
+        QList<FileItem> items = numberedFiles("/o", count);
+        std::reverse(items.begin(), items.end());
+        items.append(fileItem("/o/.hidden"));
+        QStringList listed;
+        for (const auto& item : items)
+            listed.append(item.path);
+        QStringList byName = listed.mid(0, count);
+        std::reverse(byName.begin(), byName.end());
+        const auto listingPaths = [this] {
+            QStringList paths;
+            for (const auto& item : pane->loadedItems())
+                paths.append(item.path);
+            return paths;
+        };
+
+        startAt("/o", items);
+        EXPECT_EQ(rowPaths(), byName) << count;
+        EXPECT_EQ(listingPaths(), listed) << count;
+
+        pane->headerClicked(ListColumn::name);
+        ASSERT_TRUE(waitUntil([&] { return rowPaths().first() == listed.first(); })) << count;
+        EXPECT_EQ(listingPaths(), listed) << count;
+
+        pane->setShowsHiddenFiles(true);
+        EXPECT_EQ(rowPaths().size(), count + 1) << count;
+        EXPECT_EQ(rowPaths().last(), QStringLiteral("/o/.hidden")) << count;
+        EXPECT_EQ(listingPaths(), listed) << count;
+        pane->headerClicked(ListColumn::name);
+        ASSERT_TRUE(waitUntil([&] { return rowPaths().first() == QStringLiteral("/o/.hidden"); })) << count;
+        EXPECT_EQ(rowPaths().mid(1), byName) << count;
+        EXPECT_EQ(listingPaths(), listed) << count;
+
+        pane->setShowsHiddenFiles(false);
+        pane->tearDown();
+        pane.reset();
+    }
+}
+
 TEST_F(PaneRowsTest, ArrangeByKeepsTheDirectionAndUnknownKeysChangeNothing)
 {
     startAt("/s", {fileItem("/s/a", 1), fileItem("/s/b", 2)});

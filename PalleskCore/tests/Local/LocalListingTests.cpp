@@ -190,6 +190,34 @@ TEST_F(LocalListing, NamesOfAnyBytesRoundTrip)
     EXPECT_TRUE(provider.contentsOfFolder(folder.path()).isEmpty());
 }
 
+// A listed name and its path are separate texts to their users: changing one leaves the other as it was.
+TEST_F(LocalListing, ListedNamesAndPathsChangeApart)
+{
+    folder.write(QStringLiteral("notes.txt"), "x");
+    const auto items = provider.contentsOfFolder(folder.path());
+    ASSERT_EQ(items.size(), 1);
+    const QString path = folder.filePath(QStringLiteral("notes.txt"));
+    FileItem item = items.first();
+    EXPECT_EQ(QString::fromUtf16(reinterpret_cast<const char16_t*>(item.name.utf16())), QStringLiteral("notes.txt"));
+    item.name.append(QStringLiteral(" (2)"));
+    item.name.prepend(u'a');
+    EXPECT_EQ(item.name, QStringLiteral("anotes.txt (2)"));
+    EXPECT_EQ(item.path, path);
+    item.path.append(u'~');
+    EXPECT_EQ(items.first().name, QStringLiteral("notes.txt"));
+    EXPECT_EQ(items.first().path, path);
+    QString alone = items.first().name;
+    alone.prepend(u'.');
+    EXPECT_EQ(alone, QStringLiteral(".notes.txt"));
+    EXPECT_EQ(items.first().path, path);
+
+    // A name that outlives its item is a text of its own.
+    QString kept = provider.contentsOfFolder(folder.path()).first().name;
+    kept.prepend(QStringLiteral("old "));
+    kept.append(u'!');
+    EXPECT_EQ(kept, QStringLiteral("old notes.txt!"));
+}
+
 TEST_F(LocalListing, EntriesVanishingDuringAListingAreLeftOut)
 {
     std::atomic<bool> stop{false};
