@@ -6,7 +6,10 @@
 #include "PaneCommandHost.h"
 #include "PaneCommands.h"
 #include "ProviderPath.h"
+#include "RestoreDeletedFilesModel.h"
+#include "RestoreDeletedFilesView.h"
 #include "S3FileSystemProvider.h"
+#include "Sheets.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -84,6 +87,39 @@ bool S3PaneCommands::createBucket()
     return true;
 }
 
-void S3PaneCommands::restoreDeletedFiles() {}
+QString S3PaneCommands::shownFolderName() const
+{
+    const auto provider = m_host.provider();
+    const QString folder = m_host.currentPath();
+    return folder == provider->rootPath() ? provider->displayName() : ProviderPath::lastComponent(folder);
+}
+
+void S3PaneCommands::restoreDeletedFiles()
+{
+    auto* window = m_host.window();
+    const auto provider = s3Provider();
+    if (!canRestoreDeletedFiles() || !provider || !window)
+        return;
+    const QString folder = m_host.currentPath();
+    // The callbacks reach the sheet made below, and do nothing once it or the pane is gone.
+    auto sheet = std::make_shared<QPointer<RestoreDeletedFilesView>>();
+    QPointer<S3PaneCommands> self(this);
+    auto* model = new RestoreDeletedFilesModel(
+        shownFolderName(), provider, folder, [self, sheet, provider, folder](const QStringList& paths) {
+            if (!self || !*sheet)
+                return;
+            self->m_host.setPathsToSelectAfterReload(QSet<QString>(paths.begin(), paths.end()));
+            FileSystemChange{provider->id(), {folder}}.post();
+            (*sheet)->done(QDialog::Accepted);
+        });
+    auto* view = new RestoreDeletedFilesView(model, [sheet] {
+        if (*sheet)
+            (*sheet)->done(QDialog::Rejected);
+    });
+    model->setParent(view);
+    *sheet = view;
+    Sheets::beginSheet(window, view);
+    model->load();
+}
 
 } // namespace Pallesk

@@ -29,6 +29,8 @@ public:
     // bucket, listed as it is (no search results, no managed objects).
     [[nodiscard]] bool canRestoreDeletedFiles() const;
     void restoreDeletedFiles();
+    // The shown folder's name in texts: the provider's name at its root.
+    [[nodiscard]] QString shownFolderName() const;
 
 private:
     [[nodiscard]] std::shared_ptr<S3FileSystemProvider> s3Provider() const;

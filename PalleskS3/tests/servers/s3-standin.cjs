@@ -22,7 +22,8 @@
 //                                          "COPY source=…"), DeleteObjects with VersionId (logged as
 //                                          "RESTORE-SLICE count=N ids=…"); PALLESK_STANDIN_EXIT_AT_SLICE=N
 //                                          ends the stand-in when the Nth batch delete arrives
-//   suspended, objects                     GetBucketVersioning "Suspended", and never set
+//   suspended, objects                     GetBucketVersioning "Suspended", and never set; objects lists
+//                                          no versions
 //   POST /pages (a browser form)           checks the POST policy's signature, expiry and every condition
 //                                          as S3 does; 403 AccessDenied when one fails, else 204 ("POSTED …")
 const http = require("node:http");
@@ -449,6 +450,10 @@ async function answer(request, response, url, auth, body) {
         }
         if (request.method === "GET" && url.searchParams.get("list-type") === "2") {
             xml(response, 200, "<ListBucketResult><Name>objects</Name><IsTruncated>false</IsTruncated></ListBucketResult>");
+            return true;
+        }
+        if (request.method === "GET" && !key && url.searchParams.has("versions")) {
+            xml(response, 200, "<ListVersionsResult><Name>objects</Name><IsTruncated>false</IsTruncated></ListVersionsResult>");
             return true;
         }
         if (request.method === "HEAD" && !objects[key]) {
