@@ -179,6 +179,15 @@ function historyFixture() {
     add("docs/old/folder-marker/", "m-f2", true, 0, 2); add("docs/old/folder-marker/", "v-f1", false, 0, 1);
     add("docs/old/x.txt", "m-x2", true, 0, 2); add("docs/old/x.txt", "v-x1", false, 9, 1);
     add("docs/only-marker.txt", "m-o1", true, 0, 1);
+    // Files with 1, 10, 11 and 25 stored versions, newest first; the 25 hold one older delete marker.
+    for (const [name, count] of [["one", 1], ["ten", 10], ["eleven", 11], ["many", 25]]) {
+        for (let n = count; n >= 1; --n) {
+            if (name === "many" && n === 20)
+                add(`counts/${name}.txt`, `m-${name}${n}`, true, 0, n);
+            else
+                add(`counts/${name}.txt`, `v-${name}${n}`, false, n * 100, n);
+        }
+    }
     for (let i = 0; i < 2300; ++i) {
         const n = String(i).padStart(5, "0");
         add(`big/${n}`, `m-b${n}`, true, 0, 2);
