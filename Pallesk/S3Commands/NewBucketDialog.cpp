@@ -23,8 +23,7 @@ const QString NewBucketDialog::neutralHint =
 
 NewBucketDialog::NewBucketDialog(std::optional<QString> region, QObject* parent)
     : QObject(parent), m_region(std::move(region))
-{
-}
+{}
 
 QString NewBucketDialog::informativeText(const std::optional<QString>& region)
 {
@@ -58,12 +57,13 @@ void NewBucketDialog::run(QWidget* window, std::function<void(std::optional<QStr
     alert.informativeText = informativeText(m_region);
     alert.buttons = {QStringLiteral("Create"), QStringLiteral("Cancel")};
     auto field = m_nameField;
-    m_sheet = Sheets::showAccessoryAlert(window, alert, accessory, [field, done = std::move(done)](int button) {
-        if (button == 0 && field)
-            done(field->text());
-        else
-            done(std::nullopt);
-    });
+    m_sheet =
+        Sheets::showAccessoryAlert(window, alert, accessory, [field, done = std::move(done)](int button) {
+            if (button == 0 && field)
+                done(field->text());
+            else
+                done(std::nullopt);
+        });
     for (auto* button : m_sheet->findChildren<QPushButton*>()) {
         if (button->text() == alert.buttons.first())
             m_createButton = button;
@@ -91,7 +91,8 @@ void NewBucketDialog::validate()
         return;
     }
     m_hintLabel->setText(neutralHint);
-    TransferViewStyle::setTextColor(m_hintLabel, TransferViewStyle::secondaryTextColor(m_hintLabel->palette()));
+    TransferViewStyle::setTextColor(m_hintLabel,
+                                    TransferViewStyle::secondaryTextColor(m_hintLabel->palette()));
     m_hintLabel->setAccessibleDescription(QString());
 }
 

@@ -14,8 +14,7 @@ RestoreDeletedFilesModel::RestoreDeletedFilesModel(QString folderName,
                                                    QObject* parent)
     : QObject(parent), m_folderName(std::move(folderName)), m_provider(std::move(provider)),
       m_folderPath(std::move(folderPath)), m_onRestored(std::move(onRestored))
-{
-}
+{}
 
 void RestoreDeletedFilesModel::setSelectedPaths(QSet<QString> paths)
 {

@@ -44,8 +44,8 @@ QLabel* secondaryLabel(const QString& text, QWidget* parent)
 
 } // namespace
 
-RestoreDeletedFilesView::RestoreDeletedFilesView(RestoreDeletedFilesModel* model, std::function<void()> onClose,
-                                                 QWidget* parent)
+RestoreDeletedFilesView::RestoreDeletedFilesView(RestoreDeletedFilesModel* model,
+                                                 std::function<void()> onClose, QWidget* parent)
     : QDialog(parent), m_model(model), m_onClose(std::move(onClose))
 {
     setWindowTitle(QStringLiteral("Restore Deleted Files"));
@@ -57,7 +57,8 @@ RestoreDeletedFilesView::RestoreDeletedFilesView(RestoreDeletedFilesModel* model
     auto* header = new QHBoxLayout;
     header->setContentsMargins(margin, margin, margin, 0);
     header->setSpacing(12);
-    header->addWidget(new SettingsIcon(QStringLiteral("arrow.uturn.backward"), QColor(SystemColors::blue), 40, this));
+    header->addWidget(
+        new SettingsIcon(QStringLiteral("arrow.uturn.backward"), QColor(SystemColors::blue), 40, this));
     auto* titles = new QVBoxLayout;
     titles->setSpacing(2);
     auto* title = TransferViewStyle::makePlainLabel(this);
@@ -197,8 +198,8 @@ void RestoreDeletedFilesView::update()
 {
     using Kind = RestoreDeletedFilesModel::Phase::Kind;
     const auto& phase = m_model->phase();
-    const bool final = phase.kind == Kind::nothingDeleted || phase.kind == Kind::noVersions ||
-                       phase.kind == Kind::failed;
+    const bool final =
+        phase.kind == Kind::nothingDeleted || phase.kind == Kind::noVersions || phase.kind == Kind::failed;
     const QColor secondary = TransferViewStyle::secondaryTextColor(palette());
     switch (phase.kind) {
     case Kind::loading:
@@ -215,11 +216,12 @@ void RestoreDeletedFilesView::update()
                    QStringLiteral("Nothing deleted here can be restored."), QString());
         break;
     case Kind::noVersions:
-        showStatus(QStringLiteral("clock.badge.xmark"), secondary,
-                   QStringLiteral("This bucket doesn’t keep versions."),
-                   QStringLiteral("Files deleted from it are gone. Turn on versioning for the bucket, in the AWS "
-                                  "console or your storage service’s settings, and later deletions can be undone "
-                                  "here."));
+        showStatus(
+            QStringLiteral("clock.badge.xmark"), secondary,
+            QStringLiteral("This bucket doesn’t keep versions."),
+            QStringLiteral("Files deleted from it are gone. Turn on versioning for the bucket, in the AWS "
+                           "console or your storage service’s settings, and later deletions can be undone "
+                           "here."));
         break;
     case Kind::failed:
         showStatus(QStringLiteral("exclamationmark.triangle.fill"), QColor(SystemColors::orange), phase.title,

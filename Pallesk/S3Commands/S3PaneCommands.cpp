@@ -20,9 +20,8 @@ S3PaneCommands::S3PaneCommands(PaneCommandHost& host) : m_host(host) {}
 
 void S3PaneCommands::registerCommands()
 {
-    PaneCommandSets::add({QStringLiteral("s3"), QStringLiteral("s3"), [](PaneCommandHost& host) {
-                              return std::make_unique<S3PaneCommands>(host);
-                          }});
+    PaneCommandSets::add({QStringLiteral("s3.buckets-and-restore"), QStringLiteral("s3"),
+                          [](PaneCommandHost& host) { return std::make_unique<S3PaneCommands>(host); }});
 }
 
 std::shared_ptr<S3FileSystemProvider> S3PaneCommands::s3Provider() const

@@ -69,8 +69,8 @@ S3VersionsSectionView::~S3VersionsSectionView()
         m_loadTask->cancel();
 }
 
-std::unique_ptr<S3VersionsSectionView> S3VersionsSectionView::makeIfApplicable(const FileItem& item,
-                                                                               const FileSystemProviderPtr& provider)
+std::unique_ptr<S3VersionsSectionView>
+S3VersionsSectionView::makeIfApplicable(const FileItem& item, const FileSystemProviderPtr& provider)
 {
     auto s3 = std::dynamic_pointer_cast<S3FileSystemProvider>(provider);
     if (!s3 || item.isDirectory)
@@ -80,7 +80,8 @@ std::unique_ptr<S3VersionsSectionView> S3VersionsSectionView::makeIfApplicable(c
 
 QString S3VersionsSectionView::dateText(const std::optional<QDateTime>& date)
 {
-    return date ? QLocale().toString(date->toLocalTime(), QLocale::ShortFormat) : QStringLiteral("Unknown date");
+    return date ? QLocale().toString(date->toLocalTime(), QLocale::ShortFormat)
+                : QStringLiteral("Unknown date");
 }
 
 void S3VersionsSectionView::load()
@@ -130,8 +131,8 @@ void S3VersionsSectionView::show(const QList<S3FileVersion>& versions)
     for (int index = 0; index < count; ++index) {
         const S3FileVersion& version = versions.at(index);
         auto* date = smallLabel(dateText(version.modifiedAt), grid, false);
-        auto* size = smallLabel(version.isDeleteMarker ? QString() : ByteCountFormatter::string(version.sizeInBytes),
-                                grid);
+        auto* size = smallLabel(
+            version.isDeleteMarker ? QString() : ByteCountFormatter::string(version.sizeInBytes), grid);
         size->setFont(digits);
         QWidget* action = nullptr;
         if (version.isLatest) {
@@ -142,9 +143,9 @@ void S3VersionsSectionView::show(const QList<S3FileVersion>& versions)
             auto* button = new QPushButton(QStringLiteral("Restore"), grid);
             button->setFont(TransferViewStyle::smallFont());
             button->setProperty("versionIndex", index);
-            button->setAccessibleName(QStringLiteral("Restore the version from ") +
-                                      (version.modifiedAt ? dateText(version.modifiedAt)
-                                                          : QStringLiteral("an unknown date")));
+            button->setAccessibleName(
+                QStringLiteral("Restore the version from ") +
+                (version.modifiedAt ? dateText(version.modifiedAt) : QStringLiteral("an unknown date")));
             button->setEnabled(!m_restoring);
             connect(button, &QPushButton::clicked, this, [this, index] { restoreVersion(index); });
             action = button;
@@ -156,12 +157,12 @@ void S3VersionsSectionView::show(const QList<S3FileVersion>& versions)
     m_contentLayout->addWidget(grid);
     const qsizetype older = versions.size() - shownVersions;
     if (older > 0)
-        m_contentLayout->addWidget(wrappingLabel(older == 1 ? QStringLiteral("And 1 older version.")
-                                                            : QStringLiteral("And %1 older versions.").arg(older),
+        m_contentLayout->addWidget(wrappingLabel(older == 1
+                                                     ? QStringLiteral("And 1 older version.")
+                                                     : QStringLiteral("And %1 older versions.").arg(older),
                                                  m_contentStack));
-    m_contentLayout->addWidget(
-        wrappingLabel(QStringLiteral("Restoring a version keeps the current one as an earlier version."),
-                      m_contentStack));
+    m_contentLayout->addWidget(wrappingLabel(
+        QStringLiteral("Restoring a version keeps the current one as an earlier version."), m_contentStack));
 }
 
 void S3VersionsSectionView::restoreVersion(int index)
@@ -194,8 +195,8 @@ void S3VersionsSectionView::restoreVersion(int index)
                 return;
             }
             self->show(self->m_versions);
-            auto* failure = wrappingLabel(QStringLiteral("Couldn’t restore the version: ") + outcome.errorText(),
-                                          self->m_contentStack);
+            auto* failure = wrappingLabel(
+                QStringLiteral("Couldn’t restore the version: ") + outcome.errorText(), self->m_contentStack);
             failure->setObjectName(QStringLiteral("restoreFailure"));
             TransferViewStyle::setTextColor(failure, QColor(SystemColors::red));
             self->m_contentLayout->addWidget(failure);
@@ -215,7 +216,8 @@ QStringList S3VersionsSectionView::contentTexts() const
         for (int row = 0; grid && row < grid->rowCount(); ++row) {
             QStringList cells;
             for (int column = 0; column < 3; ++column) {
-                auto* cell = grid->itemAtPosition(row, column) ? grid->itemAtPosition(row, column)->widget() : nullptr;
+                auto* cell =
+                    grid->itemAtPosition(row, column) ? grid->itemAtPosition(row, column)->widget() : nullptr;
                 if (auto* label = qobject_cast<QLabel*>(cell))
                     cells.append(label->text());
                 else if (auto* button = qobject_cast<QPushButton*>(cell))

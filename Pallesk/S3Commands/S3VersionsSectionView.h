@@ -30,8 +30,8 @@ public:
     ~S3VersionsSectionView() override;
 
     // A section for a file of an object store; none for folders (buckets too) and for other providers.
-    [[nodiscard]] static std::unique_ptr<S3VersionsSectionView> makeIfApplicable(const FileItem& item,
-                                                                                const FileSystemProviderPtr& provider);
+    [[nodiscard]] static std::unique_ptr<S3VersionsSectionView>
+    makeIfApplicable(const FileItem& item, const FileSystemProviderPtr& provider);
 
     // Lists the versions on a worker and shows them; a failure shows an empty list (the section hides).
     void load();

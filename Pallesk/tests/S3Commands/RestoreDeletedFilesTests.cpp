@@ -87,8 +87,10 @@ TEST(RestoreDeletedFiles, ItemsAreListedNewestFirstAndTheBarCountsTheSelection)
 TEST(RestoreDeletedFiles, SortingPutsNewerDeletionsFirstAndKeepsTiesInOrder)
 {
     const auto at = [](int day) { return QDateTime(QDate(2024, 5, day), QTime(12, 0), QTimeZone::utc()); };
-    const QList<S3DeletedItem> items{{"/b/1", "1", false, at(1), 1},     {"/b/2", "2", true, {}, {}},
-                                     {"/b/3", "3", false, at(3), 1},     {"/b/4", "4", false, at(1), 1},
+    const QList<S3DeletedItem> items{{"/b/1", "1", false, at(1), 1},
+                                     {"/b/2", "2", true, {}, {}},
+                                     {"/b/3", "3", false, at(3), 1},
+                                     {"/b/4", "4", false, at(1), 1},
                                      {"/b/5", "5", true, {}, {}}};
     QStringList names;
     for (const auto& item : RestoreDeletedFilesModel::sortedNewestFirst(items))

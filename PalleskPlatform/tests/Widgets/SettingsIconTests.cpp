@@ -1,4 +1,5 @@
-// The settings icon tile: corners and symbol scale with the side, and the symbol is drawn white on the colour.
+// The settings icon tile: corners and symbol scale with the side, and the symbol is drawn white on the
+// colour.
 #include "SettingsIcon.h"
 
 #include <QImage>
