@@ -3,6 +3,9 @@
 #include "LegacyDefaults.h"
 #include "PaneTerminalController.h"
 #include "PresentModules.h"
+#ifdef PALLESK_HAS_S3_COMMANDS
+#include "S3PaneCommands.h"
+#endif
 #include "SSHAskpassClient.h"
 #include "SingleInstance.h"
 #include "TerminationSignals.h"
@@ -79,6 +82,9 @@ int main(int argc, char** argv)
     migrateLegacyDefaults();
     PaneTerminalController::installHooks();
     registerPresentModules();
+#ifdef PALLESK_HAS_S3_COMMANDS
+    Pallesk::S3PaneCommands::registerCommands();
+#endif
 
     AppDelegate delegate;
     QObject::connect(&instance, &SingleInstance::urlsReceived, &delegate,

@@ -8,7 +8,6 @@
 #include "FileListModel.h"
 #include "FilePasteboard.h"
 #include "FileSystemChange.h"
-#include "NewBucketSheet.h"
 #include "PaneChecksumCommands.h"
 #include "PaneColumnView.h"
 #include "PaneCommands.h"
@@ -89,6 +88,10 @@ PaneCommandBridge::PaneCommandBridge(PaneController& controller, ViewAccess acce
         menuServices.isServerPane = [this] { return PaneMenuQueries::isServer(*provider()); };
     if (!menuServices.hasCloudItems)
         menuServices.hasCloudItems = [this] { return !m_menuCommands->cloudItems().isEmpty(); };
+    if (!menuServices.canRestoreDeletedFiles)
+        menuServices.canRestoreDeletedFiles = [this] {
+            return m_controller.validateAction(PaneCommands::restoreDeletedFiles);
+        };
     menuServices.registeredEntries = [this] { return registeredMenuEntries(); };
     makeCommandSets();
     m_contextMenu = std::make_unique<PaneContextMenu>(*this, std::move(services.contextMenu));
@@ -348,21 +351,10 @@ void PaneCommandBridge::showBatchRename()
 
 void PaneCommandBridge::createBucket()
 {
-    auto* owner = window();
-    if (!owner)
-        return;
-    auto provider = this->provider();
-    QPointer<PaneCommandBridge> self(this);
-    beginNewBucketSheet(owner, provider, [self, provider](const QString& path, std::exception_ptr error) {
-        if (error) {
-            if (self)
-                self->presentError(error);
+    for (const auto& scoped : m_commandSets) {
+        if (serves(scoped) && scoped.set->createBucket())
             return;
-        }
-        if (self)
-            self->setPathsToSelectAfterReload(QSet<QString>{path});
-        FileSystemChange{provider->id(), {ProviderPath::root()}}.post();
-    });
+    }
 }
 
 void PaneCommandBridge::updateStatusBar()

@@ -27,6 +27,9 @@ public:
     virtual void perform(const Command& command) = 0;
     // Entries shown at the end of the pane's context menu, after a separator.
     [[nodiscard]] virtual QList<ContextMenuEntry> contextMenuEntries() const { return {}; }
+    // New Folder in a folder whose provider forbids files there (an object store's bucket list): true when
+    // the set took it over.
+    virtual bool createBucket() { return false; }
 };
 
 // The command sets that feature areas and server modules add, each for the panes of one URL scheme (an empty

@@ -22,7 +22,8 @@
 //                                          "COPY source=…"), DeleteObjects with VersionId (logged as
 //                                          "RESTORE-SLICE count=N ids=…"); PALLESK_STANDIN_EXIT_AT_SLICE=N
 //                                          ends the stand-in when the Nth batch delete arrives
-//   suspended, objects                     GetBucketVersioning "Suspended", and never set
+//   suspended, objects                     GetBucketVersioning "Suspended", and never set; objects lists
+//                                          no versions
 //   POST /pages (a browser form)           checks the POST policy's signature, expiry and every condition
 //                                          as S3 does; 403 AccessDenied when one fails, else 204 ("POSTED …")
 const http = require("node:http");
@@ -178,6 +179,15 @@ function historyFixture() {
     add("docs/old/folder-marker/", "m-f2", true, 0, 2); add("docs/old/folder-marker/", "v-f1", false, 0, 1);
     add("docs/old/x.txt", "m-x2", true, 0, 2); add("docs/old/x.txt", "v-x1", false, 9, 1);
     add("docs/only-marker.txt", "m-o1", true, 0, 1);
+    // Files with 1, 10, 11 and 25 stored versions, newest first; the 25 hold one older delete marker.
+    for (const [name, count] of [["one", 1], ["ten", 10], ["eleven", 11], ["many", 25]]) {
+        for (let n = count; n >= 1; --n) {
+            if (name === "many" && n === 20)
+                add(`counts/${name}.txt`, `m-${name}${n}`, true, 0, n);
+            else
+                add(`counts/${name}.txt`, `v-${name}${n}`, false, n * 100, n);
+        }
+    }
     for (let i = 0; i < 2300; ++i) {
         const n = String(i).padStart(5, "0");
         add(`big/${n}`, `m-b${n}`, true, 0, 2);
@@ -449,6 +459,10 @@ async function answer(request, response, url, auth, body) {
         }
         if (request.method === "GET" && url.searchParams.get("list-type") === "2") {
             xml(response, 200, "<ListBucketResult><Name>objects</Name><IsTruncated>false</IsTruncated></ListBucketResult>");
+            return true;
+        }
+        if (request.method === "GET" && !key && url.searchParams.has("versions")) {
+            xml(response, 200, "<ListVersionsResult><Name>objects</Name><IsTruncated>false</IsTruncated></ListVersionsResult>");
             return true;
         }
         if (request.method === "HEAD" && !objects[key]) {
