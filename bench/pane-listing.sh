@@ -2,8 +2,8 @@
 # Lists a folder of 100,000 entries in a pane (bench/pane_listing: from the navigation to the pane's model
 # holding every row, in a window on the offscreen platform) and with ls on the same folder, each the best of
 # three runs (a process each) with the cache warm, and prints the times, their ratio and the largest peak
-# resident size of the pane's processes. Targets: ratio at most 3, peak below 300 MiB (the exit status is 1
-# when one is missed).
+# resident size of the pane's processes. Targets: ratio at most 0.4, peak below 120 MiB, also after ten visits
+# of the folder in one process (the exit status is 1 when one is missed).
 # GNU ls reads its options in order, and -f after -l turns the long format off again: "ls -l -f" prints the
 # names alone without a single stat. The pane stats every entry, so the ratio is taken against the unsorted
 # long listing "ls -f -l"; the names-only figure is printed beside it for reference.
@@ -72,10 +72,10 @@ echo "entries:        $rows"
 echo "pane:           $pane_ms ms (best of 3, navigation to every row in the model)"
 echo "ls -f -l:       $long_ms ms (best of 3, long listing unsorted)"
 echo "ls -l -f:       $names_ms ms (best of 3, names only)"
-echo "ratio:          $ratio against ls -f -l (target at most 3); $names_ratio against ls -l -f"
-echo "peak resident:  $peak MiB (largest of the 3 runs; target below 300)"
-echo "peak after ten visits: $revisit_peak MiB"
+echo "ratio:          $ratio against ls -f -l (target at most 0.4); $names_ratio against ls -l -f"
+echo "peak resident:  $peak MiB (largest of the 3 runs; target below 120)"
+echo "peak after ten visits: $revisit_peak MiB (target below 120)"
 awk -v o="$pane_ms" -v p="$long_ms" 'BEGIN { printf "pane_listing: ours=%.3f peer=%.3f ratio=%.2f\n", o / 1000, p / 1000, o / p }'
 echo "pane_listing_peak: ours=$peak MiB"
 echo "pane_listing_peak_ten_visits: ours=$revisit_peak MiB"
-awk -v r="$ratio" -v p="$peak" 'BEGIN { exit !(r <= 3 && p < 300) }'
+awk -v r="$ratio" -v p="$peak" -v t="$revisit_peak" 'BEGIN { exit !(r <= 0.4 && p < 120 && t < 120) }'
