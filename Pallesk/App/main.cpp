@@ -1,6 +1,7 @@
 #include "AppDelegate.h"
 #include "CommandLine.h"
 #include "LegacyDefaults.h"
+#include "PaneServerActions.h"
 #include "PaneTerminalController.h"
 #include "PresentModules.h"
 #include "SSHAskpassClient.h"
@@ -79,6 +80,7 @@ int main(int argc, char** argv)
     migrateLegacyDefaults();
     PaneTerminalController::installHooks();
     registerPresentModules();
+    PaneServerActions::registerCommandSet();
 
     AppDelegate delegate;
     QObject::connect(&instance, &SingleInstance::urlsReceived, &delegate,

@@ -8,6 +8,7 @@
 #include "FileListModel.h"
 #include "FilePasteboard.h"
 #include "FileSystemChange.h"
+#include "MainMenu.h"
 #include "NewBucketSheet.h"
 #include "PaneChecksumCommands.h"
 #include "PaneColumnView.h"
@@ -87,6 +88,23 @@ PaneCommandBridge::PaneCommandBridge(PaneController& controller, ViewAccess acce
         };
     if (!menuServices.isServerPane)
         menuServices.isServerPane = [this] { return PaneMenuQueries::isServer(*provider()); };
+    // The server entries show where their commands' rules hold (the command sets that perform them decide).
+    const auto enabled = [this](const QString& id) {
+        return [this, id] { return m_controller.validateAction(id); };
+    };
+    if (!menuServices.canRequestFiles)
+        menuServices.canRequestFiles = enabled(PaneCommands::requestFiles);
+    if (!menuServices.canRestoreDeletedFiles)
+        menuServices.canRestoreDeletedFiles = enabled(PaneCommands::restoreDeletedFiles);
+    if (!menuServices.canDownloadSelection)
+        menuServices.canDownloadSelection = enabled(PaneCommands::downloadSelection);
+    if (!menuServices.canOpenWebURL)
+        menuServices.canOpenWebURL = enabled(PaneCommands::copyWebURL);
+    if (!menuServices.makeDownloadLinkMenu)
+        menuServices.makeDownloadLinkMenu = [this](const QList<FileItem>&) -> QMenu* {
+            return m_controller.validateAction(PaneCommands::copyDownloadLink) ? makeDownloadLinkMenu()
+                                                                               : nullptr;
+        };
     if (!menuServices.hasCloudItems)
         menuServices.hasCloudItems = [this] { return !m_menuCommands->cloudItems().isEmpty(); };
     menuServices.registeredEntries = [this] { return registeredMenuEntries(); };
