@@ -22,12 +22,14 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QListView>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTimeZone>
@@ -43,7 +45,8 @@ namespace C = PaneCommands;
 
 namespace {
 
-const TestServerEnvironment* const s3rver = addTestServerEnvironment("s3rver", {.environment = {"PALLESK_S3RVER_BUCKETS=seed"}});
+const TestServerEnvironment* const s3rver =
+    addTestServerEnvironment("s3rver", {.environment = {"PALLESK_S3RVER_BUCKETS=seed"}});
 
 struct CurlAnswer {
     int status = 0;
@@ -227,6 +230,53 @@ TEST_F(ServerActionsTest, UploadQueuesOneJobOfTheChosenFilesIntoTheFolderShownWh
     PaneCommandSets::remove(PaneServerActions::registrationName);
 }
 
+TEST_F(ServerActionsTest, ThePanesContextMenusOfferTheServerCommandsWhereTheirRulesHold)
+{
+    const auto titles = [](const QList<ContextMenuEntry>& entries) {
+        QStringList result;
+        for (const auto& entry : entries)
+            result << entry.title + (entry.kind == ContextMenuEntry::Kind::submenu ? ">" : "");
+        return result;
+    };
+    PaneServerActions::registerCommandSet(services);
+    RecentFolderStore recentFolders{defaults};
+    FolderViewOptionsStore viewOptions{defaults};
+    BridgedPane pane(provider, bucketPath, defaults, viewOptions, recentFolders, transfers.queue());
+    ASSERT_TRUE(pane.waitForRows(3));
+    const QStringList background = titles(pane.bridge->contextMenu().entries());
+    EXPECT_TRUE(background.contains("Upload\u2026"));
+    EXPECT_TRUE(background.contains("Request Files\u2026"));
+    EXPECT_FALSE(background.contains("Copy Web URL")) << "a bucket itself has no web address";
+
+    pane.select("a.txt");
+    const QStringList selection = titles(pane.bridge->contextMenu().entries());
+    for (const char* title : {"Download To\u2026", "Copy Web URL", "Copy Download Link>", "Open in Browser"})
+        EXPECT_TRUE(selection.contains(title)) << title;
+    PaneCommandSets::remove(PaneServerActions::registrationName);
+}
+
+TEST_F(ServerActionsTest, TheUploadPanelTakesSeveralFilesAndFoldersAndCancellingItQueuesNothing)
+{
+    const auto pane = host(bucketPath);
+    PaneServerActions actions(*pane, [this] {
+        auto own = services;
+        own.choosePaths = nullptr;
+        return own;
+    }());
+    actions.upload();
+    auto* dialog = pane->windowWidget()->findChild<QFileDialog*>("Upload");
+    ASSERT_TRUE(dialog);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->labelText(QFileDialog::Accept), "Upload");
+    EXPECT_EQ(dialog->fileMode(), QFileDialog::Directory) << "folders can be chosen";
+    auto* list = dialog->findChild<QListView*>("listView");
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->selectionMode(), QAbstractItemView::ExtendedSelection) << "so can several files";
+    dialog->reject();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(transfers.queue().jobs().isEmpty());
+}
+
 TEST_F(ServerActionsTest, DownloadToCopiesTheSelectionIntoTheChosenFolder)
 {
     EXPECT_EQ(PaneServerActions::downloadMessage({fileItem("/b/a.txt")}),
@@ -382,6 +432,7 @@ TEST_F(ServerActionsTest, RequestFilesMakesAFreshFolderEachTimeWithAPageThatTake
         std::unique_ptr<QWidget> view(accessory);
         done(0);
     };
+    const ChangeRecorder changes;
     PaneServerActions actions(*pane, services);
     QStringList links;
     for (int round = 0; round < 2; ++round) {
@@ -397,6 +448,9 @@ TEST_F(ServerActionsTest, RequestFilesMakesAFreshFolderEachTimeWithAPageThatTake
     EXPECT_TRUE(told.first().informativeText.startsWith(
         "Anyone with it can upload files to \u201CRequested Files 2\u201D until "));
     EXPECT_TRUE(provider->existingItem(bucketPath + "/Requested Files"));
+    ASSERT_FALSE(changes.changes.isEmpty());
+    EXPECT_EQ(changes.changes.last().providerID, provider->id());
+    EXPECT_EQ(changes.changes.last().folderPaths, QSet<QString>{bucketPath});
     EXPECT_NE(links[0], links[1]);
 
     // The second page posts into the second folder, as the page's own form does.
