@@ -20,6 +20,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QListView>
@@ -59,25 +60,54 @@ QString abbreviatedDateFormat(const QLocale& locale)
     return format.trimmed();
 }
 
-// A file dialog as a sheet. Choosing files and folders together needs Qt's own dialog with its views set to
-// take several rows of either kind.
+// Qt's own file dialog taking files and folders together: its views take several rows of either kind, and
+// its accept button takes the chosen rows as they are (the stock dialog opens a chosen folder, or refuses a
+// chosen file, instead).
+class FilesAndFoldersDialog final : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+
+    void takeFilesAndFolders(bool multiple)
+    {
+        setOption(QFileDialog::DontUseNativeDialog);
+        setFileMode(QFileDialog::Directory);
+        m_takesFilesAndFolders = true;
+        for (auto* view : findChildren<QAbstractItemView*>()) {
+            if (qobject_cast<QListView*>(view) || qobject_cast<QTreeView*>(view))
+                view->setSelectionMode(multiple ? QAbstractItemView::ExtendedSelection
+                                                : QAbstractItemView::SingleSelection);
+        }
+    }
+
+    void accept() override
+    {
+        if (!m_takesFilesAndFolders) {
+            QFileDialog::accept();
+            return;
+        }
+        const QStringList chosen = selectedFiles();
+        if (chosen.isEmpty() || !std::all_of(chosen.begin(), chosen.end(),
+                                             [](const QString& path) { return QFileInfo::exists(path); }))
+            return;
+        QDialog::accept();
+    }
+
+private:
+    bool m_takesFilesAndFolders = false;
+};
+
+// A file dialog as a sheet.
 void showFileDialog(QWidget* window, const LocalPathPanel& panel,
                     std::function<void(std::optional<QStringList>)> done)
 {
-    auto* dialog = new QFileDialog(window ? window->window() : nullptr, panel.message);
+    auto* dialog = new FilesAndFoldersDialog(window ? window->window() : nullptr, panel.message);
     dialog->setObjectName(panel.identifier);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(window ? Qt::WindowModal : Qt::ApplicationModal);
     dialog->setLabelText(QFileDialog::Accept, panel.prompt);
     dialog->setOption(QFileDialog::ReadOnly, !panel.canCreateFolders);
     if (panel.canChooseFiles && panel.canChooseFolders) {
-        dialog->setOption(QFileDialog::DontUseNativeDialog);
-        dialog->setFileMode(QFileDialog::Directory);
-        for (auto* view : dialog->findChildren<QAbstractItemView*>()) {
-            if (qobject_cast<QListView*>(view) || qobject_cast<QTreeView*>(view))
-                view->setSelectionMode(panel.allowsMultipleSelection ? QAbstractItemView::ExtendedSelection
-                                                                     : QAbstractItemView::SingleSelection);
-        }
+        dialog->takeFilesAndFolders(panel.allowsMultipleSelection);
     } else if (panel.canChooseFolders) {
         dialog->setFileMode(QFileDialog::Directory);
         dialog->setOption(QFileDialog::ShowDirsOnly);

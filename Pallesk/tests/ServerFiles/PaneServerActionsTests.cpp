@@ -275,6 +275,26 @@ TEST_F(ServerActionsTest, TheUploadPanelTakesSeveralFilesAndFoldersAndCancelling
     dialog->reject();
     QCoreApplication::processEvents();
     EXPECT_TRUE(transfers.queue().jobs().isEmpty());
+
+    // A file and a folder chosen together are taken as they are.
+    const QString chosenFile = folder.write("pick/f.txt", "f");
+    QDir().mkpath(folder.filePath("pick/sub"));
+    actions.upload();
+    dialog = pane->windowWidget()->findChild<QFileDialog*>("Upload");
+    ASSERT_TRUE(dialog);
+    dialog->setDirectory(folder.filePath("pick"));
+    list = dialog->findChild<QListView*>("listView");
+    ASSERT_TRUE(waitUntil([&] { return list->model()->rowCount(list->rootIndex()) == 2; }));
+    // The file first: the stock dialog refuses a file as a folder choice.
+    for (int row = 1; row >= 0; --row)
+        list->selectionModel()->select(list->model()->index(row, 0, list->rootIndex()),
+                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    static_cast<QDialog*>(dialog)->accept(); // the Upload button
+    QCoreApplication::processEvents();
+    ASSERT_EQ(transfers.queue().jobs().size(), 1);
+    QStringList sources = transfers.queue().jobs().first()->transferRequest()->sourcePaths;
+    sources.sort();
+    EXPECT_EQ(sources, (QStringList{chosenFile, folder.filePath("pick/sub")}));
 }
 
 TEST_F(ServerActionsTest, DownloadToCopiesTheSelectionIntoTheChosenFolder)
