@@ -8,7 +8,6 @@
 #include "FileListModel.h"
 #include "FilePasteboard.h"
 #include "FileSystemChange.h"
-#include "MainMenu.h"
 #include "NewBucketSheet.h"
 #include "PaneChecksumCommands.h"
 #include "PaneColumnView.h"
@@ -20,6 +19,7 @@
 #include "PaneLinkCommands.h"
 #include "PaneMenuQueries.h"
 #include "PaneOpenWithCommands.h"
+#include "PaneServerActions.h"
 #include "PaneServerFiles.h"
 #include "PaneTagCommands.h"
 #include "PaneTemplateCommands.h"
@@ -102,8 +102,9 @@ PaneCommandBridge::PaneCommandBridge(PaneController& controller, ViewAccess acce
         menuServices.canOpenWebURL = enabled(PaneCommands::copyWebURL);
     if (!menuServices.makeDownloadLinkMenu)
         menuServices.makeDownloadLinkMenu = [this](const QList<FileItem>&) -> QMenu* {
-            return m_controller.validateAction(PaneCommands::copyDownloadLink) ? makeDownloadLinkMenu()
-                                                                               : nullptr;
+            return m_controller.validateAction(PaneCommands::copyDownloadLink)
+                       ? PaneServerActions::makeDownloadLinkMenu()
+                       : nullptr;
         };
     if (!menuServices.hasCloudItems)
         menuServices.hasCloudItems = [this] { return !m_menuCommands->cloudItems().isEmpty(); };

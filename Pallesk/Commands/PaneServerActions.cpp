@@ -1,9 +1,11 @@
 #include "PaneServerActions.h"
 
 #include "AvailableName.h"
+#include "CommandRouter.h"
 #include "FileRequestForm.h"
 #include "FileSystemChange.h"
 #include "Jobs.h"
+#include "LinkLifetimes.h"
 #include "LocalFileSystemProvider.h"
 #include "MainThread.h"
 #include "PaneCommandHost.h"
@@ -25,6 +27,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QLocale>
+#include <QMenu>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QTreeView>
@@ -386,6 +389,15 @@ void PaneServerActions::openInBrowser()
 }
 
 // MARK: Download links
+
+QMenu* PaneServerActions::makeDownloadLinkMenu()
+{
+    auto* menu = new QMenu(QStringLiteral("Copy Download Link"));
+    for (const auto& lifetime : LinkLifetimes::all())
+        CommandRouter::shared().bind(menu->addAction(lifetime.title), C::copyDownloadLink, {},
+                                     int(lifetime.seconds));
+    return menu;
+}
 
 void PaneServerActions::copyDownloadLink(qint64 lifetimeSeconds)
 {

@@ -16,6 +16,7 @@
 #include <optional>
 
 class QClipboard;
+class QMenu;
 class QWidget;
 
 namespace Pallesk {
@@ -109,6 +110,10 @@ public:
     [[nodiscard]] static Sheets::Alert uploadLinkAlert(const QString& folderName, const QDateTime& expiry);
     // An expiry as the user's locale writes it: the abbreviated date and the short time.
     [[nodiscard]] static QString expiryText(const QDateTime& date);
+
+    // The "Copy Download Link" submenu: one item per lifetime, sending copyDownloadLink with the seconds as
+    // its tag to the focused pane. Owned by the caller.
+    [[nodiscard]] static QMenu* makeDownloadLinkMenu();
 
     // The most addresses Open in Browser opens at once.
     static constexpr int maximumOpenedURLs = 10;
