@@ -346,6 +346,15 @@ TEST_F(ServerActionsTest, CopyDownloadLinkCopiesOneLinkPerSelectedFileThatCurlFe
     EXPECT_EQ(curl({links[0]}).body, "alpha");
     EXPECT_EQ(curl({links[1]}).body, "bravo");
     EXPECT_TRUE(told.isEmpty()) << "keys that do not expire sign links for the full hour";
+
+    // A link that cannot be made (a bucket has none) shows its error and copies nothing.
+    pane->setItems({fileItem(bucketPath + "/a.txt"), fileItem(bucketPath)});
+    pane->selectRows({0, 1});
+    QGuiApplication::clipboard()->setText("before");
+    actions.copyDownloadLink(3600);
+    ASSERT_TRUE(waitUntil([&] { return !pane->errors.isEmpty(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(clipboardText(), "before");
 }
 
 TEST(ServerActionTexts, LinksThatExpireBeforeTheLifetimeAskedForAreWarnedAbout)
