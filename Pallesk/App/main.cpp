@@ -1,6 +1,7 @@
 #include "AppDelegate.h"
 #include "CommandLine.h"
 #include "LegacyDefaults.h"
+#include "PaneServerActions.h"
 #include "PaneTerminalController.h"
 #include "PresentModules.h"
 #ifdef PALLESK_HAS_S3_COMMANDS
@@ -82,6 +83,7 @@ int main(int argc, char** argv)
     migrateLegacyDefaults();
     PaneTerminalController::installHooks();
     registerPresentModules();
+    PaneServerActions::registerCommandSet();
 #ifdef PALLESK_HAS_S3_COMMANDS
     Pallesk::S3PaneCommands::registerCommands();
 #endif

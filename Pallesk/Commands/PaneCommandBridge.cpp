@@ -18,6 +18,7 @@
 #include "PaneLinkCommands.h"
 #include "PaneMenuQueries.h"
 #include "PaneOpenWithCommands.h"
+#include "PaneServerActions.h"
 #include "PaneServerFiles.h"
 #include "PaneTagCommands.h"
 #include "PaneTemplateCommands.h"
@@ -86,12 +87,26 @@ PaneCommandBridge::PaneCommandBridge(PaneController& controller, ViewAccess acce
         };
     if (!menuServices.isServerPane)
         menuServices.isServerPane = [this] { return PaneMenuQueries::isServer(*provider()); };
+    // The server entries show where their commands' rules hold (the command sets that perform them decide).
+    const auto enabled = [this](const QString& id) {
+        return [this, id] { return m_controller.validateAction(id); };
+    };
+    if (!menuServices.canRequestFiles)
+        menuServices.canRequestFiles = enabled(PaneCommands::requestFiles);
+    if (!menuServices.canRestoreDeletedFiles)
+        menuServices.canRestoreDeletedFiles = enabled(PaneCommands::restoreDeletedFiles);
+    if (!menuServices.canDownloadSelection)
+        menuServices.canDownloadSelection = enabled(PaneCommands::downloadSelection);
+    if (!menuServices.canOpenWebURL)
+        menuServices.canOpenWebURL = enabled(PaneCommands::copyWebURL);
+    if (!menuServices.makeDownloadLinkMenu)
+        menuServices.makeDownloadLinkMenu = [this](const QList<FileItem>&) -> QMenu* {
+            return m_controller.validateAction(PaneCommands::copyDownloadLink)
+                       ? PaneServerActions::makeDownloadLinkMenu()
+                       : nullptr;
+        };
     if (!menuServices.hasCloudItems)
         menuServices.hasCloudItems = [this] { return !m_menuCommands->cloudItems().isEmpty(); };
-    if (!menuServices.canRestoreDeletedFiles)
-        menuServices.canRestoreDeletedFiles = [this] {
-            return m_controller.validateAction(PaneCommands::restoreDeletedFiles);
-        };
     menuServices.registeredEntries = [this] { return registeredMenuEntries(); };
     makeCommandSets();
     m_contextMenu = std::make_unique<PaneContextMenu>(*this, std::move(services.contextMenu));

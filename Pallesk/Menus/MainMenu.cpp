@@ -5,6 +5,7 @@
 #include "FileChecksums.h"
 #include "GoMenuController.h"
 #include "KeyMapping.h"
+#include "LinkLifetimes.h"
 #include "MenuCommand.h"
 #include "OpenWithMenuController.h"
 #include "PlatformWords.h"
@@ -452,9 +453,8 @@ QMenu* makeDownloadLinkMenu(QWidget* parent)
 {
     auto* menu = newMenu(QStringLiteral("Copy Download Link"), parent);
     MenuFiller m(menu);
-    m.item(QStringLiteral("For 1 Hour"), QStringLiteral("copyDownloadLink"), {}, command, {}, 3600);
-    m.item(QStringLiteral("For 1 Day"), QStringLiteral("copyDownloadLink"), {}, command, {}, 86400);
-    m.item(QStringLiteral("For 7 Days"), QStringLiteral("copyDownloadLink"), {}, command, {}, 604800);
+    for (const auto& lifetime : LinkLifetimes::all())
+        m.item(lifetime.title, QStringLiteral("copyDownloadLink"), {}, command, {}, int(lifetime.seconds));
     return menu;
 }
 

@@ -401,8 +401,9 @@ bool PaneController::validateAction(const QString& id) const
              {C::extractHere, C::extractToOtherPane, C::importAudioCD, C::importAudioCDTrack})
             table.insert(id, never);
 
-        // Server files, Git and containers: none of their conditions can hold yet (no server provider, Git
-        // status or container is known to a pane).
+        // Restoring deleted files, Git and containers: none of their conditions can hold yet (no command set
+        // performs them, and no Git status or container is known to a pane). The other server commands are
+        // enabled by the command set that performs them; without it they stay off.
         for (const auto& id :
              {C::copyWebURL,         C::openInBrowser,        C::copyDownloadLink,     C::upload,
               C::requestFiles,       C::restoreDeletedFiles,  C::downloadSelection,    C::commitGitChanges,
