@@ -374,4 +374,17 @@ TestServerEnvironment* addTestServerEnvironment(const QString& kind, const TestS
     return environment;
 }
 
+QByteArray logOnceItHolds(const TestServer& server, const QString& name, const QByteArray& text)
+{
+    QByteArray log;
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        QFile file(server.filePath(name));
+        log = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        if (log.contains(text))
+            break;
+        QThread::msleep(10);
+    }
+    return log;
+}
+
 } // namespace Pallesk::Testing

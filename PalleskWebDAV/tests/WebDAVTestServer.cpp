@@ -5,9 +5,6 @@
 
 #include <QFile>
 
-#include <chrono>
-#include <thread>
-
 namespace Pallesk::Testing {
 
 namespace {
@@ -58,19 +55,6 @@ std::optional<QByteArray> servedFile(const TestServer& server, const QString& pa
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
     return file.readAll();
-}
-
-QByteArray logOnceItHolds(const TestServer& server, const QString& name, const QByteArray& text)
-{
-    QByteArray log;
-    for (int attempt = 0; attempt < 500; ++attempt) {
-        QFile file(server.filePath(name));
-        log = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-        if (log.contains(text))
-            break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return log;
 }
 
 } // namespace Pallesk::Testing

@@ -23,8 +23,5 @@ void trustTestAuthority(const TestServer& server);
 
 // The server's file at a path below its DAV folder, read directly; none when absent.
 [[nodiscard]] std::optional<QByteArray> servedFile(const TestServer& server, const QString& path);
-// apache2 writes a log line after its answer went out: waits (up to 5 s) for the log to hold the text.
-[[nodiscard]] QByteArray logOnceItHolds(const TestServer& server, const QString& name,
-                                        const QByteArray& text);
 
 } // namespace Pallesk::Testing

@@ -82,7 +82,8 @@ TEST(WebServer, ServesDavWithBasicDigestTlsRangesAndARedirect)
     EXPECT_EQ(curl({QStringLiteral("-r"), QStringLiteral("2-4"),
                     url(*server, QStringLiteral("/norange/whole.txt"))}),
               QByteArray("0123456789\nstatus=200"));
-    EXPECT_TRUE(fileContents(server->filePath(QStringLiteral("access.log"))).contains("\"bytes=2-4\""));
+    const QByteArray range = "\"bytes=2-4\"";
+    EXPECT_TRUE(logOnceItHolds(*server, QStringLiteral("access.log"), range).contains(range));
 
     // Under /slashed/ a folder addressed without its "/" is redirected; files are not.
     curl({QStringLiteral("-X"), QStringLiteral("MKCOL"), url(*server, QStringLiteral("/slashed/folder/"))});
@@ -107,8 +108,8 @@ TEST(WebServer, ServesDavWithBasicDigestTlsRangesAndARedirect)
               QStringLiteral("302 http://127.0.0.1:%1/target/x").arg(server->port(2)).toUtf8());
     EXPECT_TRUE(fileContents(server->filePath(QStringLiteral("second-access.log"))).isEmpty());
     curl({QStringLiteral("-L"), url(*server, QStringLiteral("/redirect/x"))});
-    EXPECT_TRUE(
-        fileContents(server->filePath(QStringLiteral("second-access.log"))).contains("GET /target/x"));
+    const QByteArray followed = "GET /target/x";
+    EXPECT_TRUE(logOnceItHolds(*server, QStringLiteral("second-access.log"), followed).contains(followed));
     if (HasFailure())
         ADD_FAILURE() << server->log().toStdString();
 }
