@@ -83,7 +83,8 @@ FileSystemProviderPtr connectSFTPWith(const Services& services, const SSHDestina
     std::optional<SSHPrompting> prompting;
     const QString program = SSHPrompting::ownExecutablePath();
     if (services.sshLoginPrompter && !program.isEmpty())
-        prompting = SSHPrompting{program, services.sshLoginPrompter(destination.displayName(), window)};
+        prompting = SSHPrompting{program, services.sshLoginPrompter(destination.displayName(),
+                                                                     destination.providerID(), window)};
     const SSHPrompting* prompts = prompting ? &*prompting : nullptr;
     try {
         return SFTPFileSystemProvider::connect(destination, prompts);

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "ServerConnector.h"
+
+namespace Pallesk {
+
+// Gives connecting its interactive parts: ssh's password and passphrase questions go to the SSH login
+// prompter (sheets that can remember the answer in the keyring), and an S3 profile that needs single sign-on
+// opens the AWS sign-in sheet. Called once by the application at launch.
+void installServerLoginPrompts(ServerConnector::Services& services);
+
+} // namespace Pallesk
