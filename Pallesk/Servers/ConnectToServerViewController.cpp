@@ -67,7 +67,11 @@ QLabel* smallLabel(const QString& name, bool wraps)
     label->setFont(font);
     label->setForegroundRole(QPalette::PlaceholderText);
     label->setWordWrap(wraps);
-    label->setMaximumWidth(fieldWidth);
+    // A wrapping label needs its width fixed to be given the height of all its lines.
+    if (wraps)
+        label->setFixedWidth(fieldWidth);
+    else
+        label->setMaximumWidth(fieldWidth);
     label->setTextFormat(Qt::PlainText);
     return label;
 }
@@ -631,14 +635,15 @@ void ConnectToServerViewController::layOut()
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(24, 20, 24, 20);
     stack->setSpacing(0);
+    // Hidden children take no room, so the space after the heading and each kind grid is their own margin.
+    m_titleLabel->setContentsMargins(0, 0, 0, 16);
     stack->addWidget(m_titleLabel, 0, Qt::AlignHCenter);
-    stack->addSpacing(16);
     stack->addWidget(m_kindControl, 0, Qt::AlignHCenter);
     stack->addSpacing(20);
     for (int index = 0; index < m_kindGrids.size(); ++index) {
-        stack->addWidget(m_kindGrids[index], 0, Qt::AlignHCenter);
         if (index < 5)
-            stack->addSpacing(8);
+            m_kindGrids[index]->layout()->setContentsMargins(0, 0, 0, 8);
+        stack->addWidget(m_kindGrids[index], 0, Qt::AlignHCenter);
     }
     stack->addSpacing(16);
     stack->addWidget(buttons, 0, Qt::AlignHCenter);
