@@ -1,6 +1,9 @@
 // The Connect to Server sheet offscreen: its form per kind, its checks, and connecting and saving against
 // apache2 with a real keyring (gnome-keyring in a private D-Bus session, read back with secret-tool).
+#include "BrowserSplitViewController.h"
 #include "ConnectToServerViewController.h"
+#include "DualPaneViewController.h"
+#include "PaneViewController.h"
 #include "Defaults.h"
 #include "KeychainPasswords.h"
 #include "PlatformWords.h"
@@ -476,4 +479,88 @@ TEST_F(ConnectToWebDAVTest, SavingAnEditCarriesThePasswordOnlyToTheSameServer)
     press();
     EXPECT_FALSE(sheet);
     EXPECT_EQ(storedSecret(KeychainPasswords::webDAVService, "other@" + elsewhere), std::nullopt);
+}
+
+TEST_F(ConnectToWebDAVTest, TheConnectToServerCommandOpensWhatTheSheetConnectsInTheActivePane)
+{
+    auto* browser = new BrowserSplitViewController(&window);
+    browser->show();
+    CommandItem item;
+    item.id = QStringLiteral("connectToServer");
+    EXPECT_TRUE(browser->validateCommand(item));
+    browser->performCommand({QStringLiteral("connectToServer")});
+    sheet = window.findChild<ConnectToServerViewController*>();
+    ASSERT_TRUE(sheet);
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
+    fillWebDAV(rightPassword);
+    press();
+    waitWhileConnecting();
+    EXPECT_FALSE(sheet);
+    auto* pane = browser->dualPaneViewController()->activePane();
+    // The pane takes the provider once its first listing arrives.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pane->provider() && pane->provider()->id() == "webdav:" + account; },
+                                30000));
+
+    // Edit and Duplicate of a saved server open the sheet filled from it.
+    const SavedServer saved = SavedServerStore::shared().servers().at(0);
+    browser->performCommand({QStringLiteral("duplicateSavedServer"), QVariant::fromValue(saved.id)});
+    sheet = window.findChild<ConnectToServerViewController*>();
+    ASSERT_TRUE(sheet);
+    EXPECT_TRUE(sheet->isDuplicating());
+    EXPECT_EQ(sheet->editedServer(), saved);
+}
+
+TEST_F(ConnectToServerTest, SavingAnFTPServerKeepsTheTrustedKeyOnlyForTheSameHostAndPort)
+{
+    SavedServer server;
+    server.id = QUuid::createUuid();
+    server.destination = FTPDestination{QStringLiteral("ftp.lan"), std::nullopt, QStringLiteral("me"),
+                                        FTPSecurity::explicitTLS, QStringLiteral("pinned")};
+    SavedServerStore::shared().addIfNew(server);
+    const auto savedFTP = [] { return *SavedServerStore::shared().servers().at(0).destination.as<FTPDestination>(); };
+
+    open(server);
+    EXPECT_EQ(field("ftpAddressField")->text(), "ftp.lan");
+    popUp("ftpSecurityPopUp")->setCurrentIndex(2);
+    EXPECT_TRUE(child<QLabel>("ftpHintLabel")->text().startsWith("Not encrypted"));
+    press();
+    EXPECT_EQ(savedFTP().security, FTPSecurity::none);
+    EXPECT_EQ(savedFTP().trustedPublicKeySHA256, "pinned");
+
+    open(SavedServerStore::shared().servers().at(0));
+    type("ftpAddressField", QStringLiteral("ftp.lan:2121"));
+    press();
+    EXPECT_EQ(savedFTP().port, 2121);
+    EXPECT_EQ(savedFTP().trustedPublicKeySHA256, std::nullopt);
+}
+
+TEST_F(ConnectToServerTest, SavingAnS3ServerInKeyModeKeepsOrAsksForTheSecret)
+{
+    SavedServer server;
+    server.id = QUuid::createUuid();
+    server.destination = S3Destination{{}, QStringLiteral("AKIAIOSFODNN7EXAMPLE"), {}, {}, QStringLiteral("photos")};
+    SavedServerStore::shared().addIfNew(server);
+
+    open(server);
+    EXPECT_EQ(field("secretAccessKeyField")->placeholderText(),
+              "Saved in your " + PlatformWords::keyring() + " — type to replace");
+    EXPECT_EQ(field("accessKeyIDField")->text(), "AKIAIOSFODNN7EXAMPLE");
+    press();
+    EXPECT_EQ(error(), "Enter the secret access key for AKIA…MPLE.");
+    type("accessKeyIDField", QString());
+    press();
+    EXPECT_EQ(error(), "Enter the access key ID.");
+    type("accessKeyIDField", QStringLiteral("AKIAIOSFODNN7EXAMPLE"));
+    type("secretAccessKeyField", QStringLiteral(" typed-secret "));
+    press();
+    EXPECT_FALSE(sheet);
+    EXPECT_EQ(storedSecret(KeychainPasswords::s3Service, QStringLiteral("AKIAIOSFODNN7EXAMPLE")), "typed-secret");
+
+    // The stored secret stays when the field is left empty.
+    open(SavedServerStore::shared().servers().at(0));
+    type("bucketField", QStringLiteral("other"));
+    press();
+    EXPECT_FALSE(sheet);
+    EXPECT_EQ(SavedServerStore::shared().servers().at(0).destination.as<S3Destination>()->bucket, "other");
 }
