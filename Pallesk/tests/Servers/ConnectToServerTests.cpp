@@ -2,6 +2,8 @@
 // apache2 with a real keyring (gnome-keyring in a private D-Bus session, read back with secret-tool).
 #include "BrowserSplitViewController.h"
 #include "ConnectToServerViewController.h"
+#include "HttpSession.h"
+#include "ServerLoginPrompts.h"
 #include "DualPaneViewController.h"
 #include "PaneViewController.h"
 #include "Defaults.h"
@@ -17,6 +19,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -563,4 +566,98 @@ TEST_F(ConnectToServerTest, SavingAnS3ServerInKeyModeKeepsOrAsksForTheSecret)
     press();
     EXPECT_FALSE(sheet);
     EXPECT_EQ(SavedServerStore::shared().servers().at(0).destination.as<S3Destination>()->bucket, "other");
+}
+
+// MARK: Single sign-on through the sheet, against the sign-on stand-in and s3rver
+
+class ConnectToS3WithSignOnTest : public ConnectToServerTest {
+public:
+    std::unique_ptr<Testing::TestServer> standIn =
+        Testing::TestServer::start(QStringLiteral(PALLESK_S3_TEST_SERVERS "/sso-standin.sh"));
+    std::unique_ptr<Testing::TestServer> s3rver = Testing::TestServer::start(QStringLiteral("s3rver"));
+    QList<QUrl> opened;
+    ServerConnector::Services before = ServerConnector::services();
+
+    void SetUp() override
+    {
+        ConnectToServerTest::SetUp();
+        const QString address = QStringLiteral("http://127.0.0.1:%1").arg(standIn->port());
+        Defaults::standard().setDictionary(HttpSession::addressOverridesKey,
+                                           {{"https://oidc.eu-west-1.amazonaws.com", address},
+                                            {"https://portal.sso.eu-west-1.amazonaws.com", address}});
+        AWSSignInServices signIn;
+        signIn.openURL = [this](const QUrl& page) { opened.append(page); };
+        signIn.tokenStore =
+            AWSSSOTokenStore(AWSSSOTokenCache(), std::make_shared<HttpSession>(), AWSServiceEndpoints());
+        installServerLoginPrompts(ServerConnector::services(), signIn);
+    }
+    void TearDown() override
+    {
+        ServerConnector::services() = before;
+        ConnectToServerTest::TearDown();
+    }
+
+    void fillProfile(const QString& script)
+    {
+        writeAWSFiles(QStringLiteral("[profile corp]\nsso_session = corp\nsso_account_id = 123456789012\n"
+                                     "sso_role_name = Admin\nregion = eu-west-1\n"
+                                     "[sso-session corp]\nsso_start_url = https://corp.example/start?script=%1"
+                                     "&interval=1\nsso_region = eu-west-1\n"
+                                     "sso_registration_scopes = sso:account:access\n")
+                          .arg(script),
+                      QString());
+        open();
+        chooseKind(1);
+        chooseItem("servicePopUp", QStringLiteral("Other S3-Compatible"));
+        chooseItem("accountPopUp", QStringLiteral("corp"));
+        type("endpointField", QStringLiteral("http://127.0.0.1:%1").arg(s3rver->port()));
+    }
+
+    static QDialog* signInSheet()
+    {
+        for (auto* dialog : QApplication::allWidgets()) {
+            auto* sheet = qobject_cast<QDialog*>(dialog);
+            if (sheet && sheet->isVisible() && !qobject_cast<ConnectToServerViewController*>(sheet))
+                return sheet;
+        }
+        return nullptr;
+    }
+};
+
+TEST_F(ConnectToS3WithSignOnTest, AnExpiredSignOnOpensTheSignInAndConnectsAgainOnceApproved)
+{
+    fillProfile(QStringLiteral("pending,ok"));
+    EXPECT_EQ(child<QLabel>("accountInfoLabel")->text(), "Signs in with AWS SSO as Admin in account 123456789012");
+    press();
+    ASSERT_TRUE(QTest::qWaitFor([] { return signInSheet() != nullptr; }, 20000));
+    auto* code = signInSheet()->findChild<QLabel*>(QStringLiteral("signInCode"));
+    ASSERT_TRUE(code);
+    EXPECT_EQ(code->text(), "ABCD-EFGH");
+    EXPECT_EQ(opened.size(), 1);
+    // Approved in the browser: the sign-in sheet closes by itself and the connect runs again, with the
+    // role's keys, which s3rver (knowing only its own key) refuses.
+    EXPECT_TRUE(QTest::qWaitFor([] { return signInSheet() == nullptr; }, 20000));
+    waitWhileConnecting();
+    ASSERT_TRUE(sheet);
+    EXPECT_FALSE(error().isEmpty());
+    EXPECT_FALSE(error().contains("sign", Qt::CaseInsensitive)) << error().toStdString();
+    EXPECT_TRUE(QDir(QDir::homePath() + "/.aws/sso/cache").entryList(QDir::Files).size() >= 1);
+}
+
+TEST_F(ConnectToS3WithSignOnTest, CancelInTheSignInEndsTheAttemptSilently)
+{
+    fillProfile(QStringLiteral("pending,pending,pending,pending"));
+    press();
+    ASSERT_TRUE(QTest::qWaitFor([] { return signInSheet() != nullptr; }, 20000));
+    for (auto* button : signInSheet()->findChildren<QPushButton*>()) {
+        if (button->text() == "Cancel") {
+            button->click();
+            break;
+        }
+    }
+    waitWhileConnecting();
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(error(), QString());
+    EXPECT_TRUE(child<QPushButton>("connectButton")->isEnabled());
+    EXPECT_TRUE(SavedServerStore::shared().servers().isEmpty());
 }
