@@ -127,9 +127,12 @@ public:
         QTest::keyClicks(edit, text);
     }
     bool shows(const char* name) const { return sheet->findChild<QWidget*>(QString::fromLatin1(name))->isVisibleTo(sheet); }
+    // Presses Connect or Save, waiting for Save's keyring work.
     void press() const
     {
         child<QPushButton>("connectButton")->click();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !sheet || !sheet->isSaving(); }, 20000));
+        QApplication::processEvents();
         settle();
     }
     // Lets a closed sheet go away.
@@ -469,7 +472,12 @@ TEST_F(ConnectToWebDAVTest, SavingAnEditCarriesThePasswordOnlyToTheSameServer)
     ServerPasswordStore::webDAV().save(rightPassword, account, QStringLiteral("x"));
 
     open(server);
-    EXPECT_EQ(field("webdavPasswordField")->placeholderText(), "Saved in your " + PlatformWords::keyring() + " — type to replace");
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return field("webdavPasswordField")->placeholderText() ==
+                   "Saved in your " + PlatformWords::keyring() + " — type to replace";
+        },
+        10000));
     type("webdavUsernameField", QStringLiteral("other"));
     press();
     EXPECT_FALSE(sheet);

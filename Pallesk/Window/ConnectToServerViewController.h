@@ -64,6 +64,8 @@ public:
     [[nodiscard]] const std::optional<SavedServer>& editedServer() const { return m_editedServer; }
     [[nodiscard]] bool isDuplicating() const { return m_isDuplicating; }
     [[nodiscard]] bool isConnecting() const { return m_connectTask.has_value(); }
+    // Save's keyring work is running.
+    [[nodiscard]] bool isSaving() const { return m_isSaving; }
 
     // The icon the form describes; none for "Type Badge".
     [[nodiscard]] std::optional<ServerIcon> selectedIcon() const;
@@ -120,6 +122,8 @@ private:
     void fillForm(const SavedServer& server);
     void fillDestination(const ServerDestination& destination);
     void focusFirstField();
+    // Says in field's placeholder that a password is stored for account (looked up off the main thread).
+    void showWhenStored(const QString& account, const QString& service, QLineEdit* field);
     void selectLimit(std::optional<qint64> limit, QComboBox* popUp);
 
     void showError(const QString& message);
@@ -130,7 +134,13 @@ private:
     [[nodiscard]] std::optional<SMBDestination> smbDestinationFromForm();
     [[nodiscard]] std::optional<WebDAVDestination> webDAVDestinationFromForm();
     [[nodiscard]] std::optional<FTPDestination> ftpDestinationFromForm();
-    [[nodiscard]] std::optional<ServerDestination> destinationForSaving();
+    // What Save writes: the destination, and the keyring work that comes first (off the main thread), which
+    // gives the message to show when a needed secret is missing.
+    struct SavePlan {
+        ServerDestination destination;
+        std::function<std::optional<QString>()> keyringWork;
+    };
+    [[nodiscard]] std::optional<SavePlan> destinationForSaving();
     [[nodiscard]] SavedServer makeSavedServer(const QUuid& id, const QString& name,
                                               const ServerDestination& destination) const;
     void saveEditedServer();
@@ -191,6 +201,7 @@ private:
     QTimer* m_resolveTimer = nullptr;
     quint64 m_resolveGeneration = 0;
     std::optional<JobHandle> m_connectTask;
+    bool m_isSaving = false;
 };
 
 } // namespace Pallesk

@@ -883,16 +883,25 @@ void ConnectToServerViewController::fillDestination(const ServerDestination& des
     } else if (const auto* webDAV = destination.as<WebDAVDestination>()) {
         m_webdavAddressField->setText(webDAV->address);
         m_webdavUsernameField->setText(webDAV->username.value_or(QString()));
-        if (KeychainPasswords::read(webDAV->keychainAccount(), KeychainPasswords::webDAVService))
-            m_webdavPasswordField->setPlaceholderText(savedPlaceholder);
+        showWhenStored(webDAV->keychainAccount(), KeychainPasswords::webDAVService, m_webdavPasswordField);
     } else if (const auto* ftp = destination.as<FTPDestination>()) {
         m_ftpAddressField->setText(ftp->hostAndPort());
         m_ftpUsernameField->setText(ftp->username.value_or(QString()));
         m_ftpSecurityPopUp->setCurrentIndex(m_ftpSecurityPopUp->findData(int(ftp->security)));
         updateFTPHint();
-        if (KeychainPasswords::read(ftp->keychainAccount(), KeychainPasswords::ftpService))
-            m_ftpPasswordField->setPlaceholderText(savedPlaceholder);
+        showWhenStored(ftp->keychainAccount(), KeychainPasswords::ftpService, m_ftpPasswordField);
     }
+}
+
+void ConnectToServerViewController::showWhenStored(const QString& account, const QString& service, QLineEdit* field)
+{
+    const QPointer<QLineEdit> target(field);
+    Jobs::run(
+        this, [account, service] { return KeychainPasswords::read(account, service).has_value(); },
+        [target](JobResult<bool>& result) {
+            if (target && result.hasValue() && result.get())
+                target->setPlaceholderText(savedPasswordPlaceholder.arg(keyringWord()));
+        });
 }
 
 void ConnectToServerViewController::focusFirstField()
@@ -1049,49 +1058,54 @@ SavedServer ConnectToServerViewController::makeSavedServer(const QUuid& id, cons
 
 // MARK: Saving an edited or duplicated server
 
-std::optional<ServerDestination> ConnectToServerViewController::destinationForSaving()
+std::optional<ConnectToServerViewController::SavePlan> ConnectToServerViewController::destinationForSaving()
 {
-    const auto carryPassword = [this](const QLineEdit* field, const ServerPasswordStore& store, const QString& service,
-                                      const QString& account, const QString& displayName,
-                                      const std::optional<QString>& oldAccount) {
-        if (!field->text().isEmpty()) {
-            store.save(field->text(), account, displayName);
-            return;
-        }
-        if (!oldAccount || *oldAccount == account)
-            return;
-        if (const auto password = KeychainPasswords::read(*oldAccount, service))
-            store.save(*password, account, displayName);
+    // A typed password is kept for the new account; otherwise the stored one moves there from oldAccount.
+    const auto passwordWork = [](const QString& typed, const ServerPasswordStore& store, const QString& service,
+                                 const QString& account, const QString& displayName,
+                                 const std::optional<QString>& oldAccount) {
+        return [=]() -> std::optional<QString> {
+            if (!typed.isEmpty())
+                store.save(typed, account, displayName);
+            else if (oldAccount && *oldAccount != account) {
+                if (const auto password = KeychainPasswords::read(*oldAccount, service))
+                    store.save(*password, account, displayName);
+            }
+            return std::nullopt;
+        };
     };
+    const auto nothing = []() -> std::optional<QString> { return std::nullopt; };
     switch (selectedKind()) {
     case 1: {
         auto destination = s3DestinationFromForm();
         if (!destination)
             return std::nullopt;
         if (!isKeyMode())
-            return ServerDestination(*destination);
+            return SavePlan{*destination, nothing};
         if (!destination->accessKeyID) {
             showError(QStringLiteral("Enter the access key ID."));
             return std::nullopt;
         }
         const QString secret = m_secretAccessKeyField->text().trimmed();
-        if (!secret.isEmpty()) {
-            KeychainPasswords::saveS3Secret(secret, *destination->accessKeyID);
-        } else if (!KeychainPasswords::readS3Secret(*destination->accessKeyID)) {
-            showError(QStringLiteral("Enter the secret access key for %1.").arg(shortenedKeyID(*destination->accessKeyID)));
-            return std::nullopt;
-        }
-        return ServerDestination(*destination);
+        const QString keyID = *destination->accessKeyID;
+        return SavePlan{*destination, [secret, keyID]() -> std::optional<QString> {
+                            if (!secret.isEmpty())
+                                KeychainPasswords::saveS3Secret(secret, keyID);
+                            else if (!KeychainPasswords::readS3Secret(keyID))
+                                return QStringLiteral("Enter the secret access key for %1.").arg(shortenedKeyID(keyID));
+                            return std::nullopt;
+                        }};
     }
     case 2: {
         auto destination = smbDestinationFromForm();
-        return destination ? std::optional(ServerDestination(*destination)) : std::nullopt;
+        return destination ? std::optional(SavePlan{*destination, nothing}) : std::nullopt;
     }
     case 3: {
         auto destination = webDAVDestinationFromForm();
         if (!destination)
             return std::nullopt;
-        // The stored password moves with the server only while it goes to the same scheme, host and port.
+        // The stored password moves with the server only while it goes to the same scheme, host and port, so
+        // it is never sent to a host it was not given for.
         std::optional<QString> oldAccount;
         if (const auto* old = m_editedServer->destination.as<WebDAVDestination>()) {
             const QUrl before(old->address);
@@ -1100,9 +1114,9 @@ std::optional<ServerDestination> ConnectToServerViewController::destinationForSa
                 before.port() == after.port())
                 oldAccount = old->keychainAccount();
         }
-        carryPassword(m_webdavPasswordField, ServerPasswordStore::webDAV(), KeychainPasswords::webDAVService,
-                      destination->keychainAccount(), destination->displayName(), oldAccount);
-        return ServerDestination(*destination);
+        return SavePlan{*destination, passwordWork(m_webdavPasswordField->text(), ServerPasswordStore::webDAV(),
+                                                   KeychainPasswords::webDAVService, destination->keychainAccount(),
+                                                   destination->displayName(), oldAccount)};
     }
     case 4: {
         auto destination = ftpDestinationFromForm();
@@ -1115,41 +1129,53 @@ std::optional<ServerDestination> ConnectToServerViewController::destinationForSa
                 oldAccount = old->keychainAccount();
             }
         }
-        carryPassword(m_ftpPasswordField, ServerPasswordStore::ftp(), KeychainPasswords::ftpService,
-                      destination->keychainAccount(), destination->displayName(), oldAccount);
-        return ServerDestination(*destination);
+        return SavePlan{*destination, passwordWork(m_ftpPasswordField->text(), ServerPasswordStore::ftp(),
+                                                   KeychainPasswords::ftpService, destination->keychainAccount(),
+                                                   destination->displayName(), oldAccount)};
     }
     default: {
         auto destination = sshDestinationFromForm();
-        return destination ? std::optional(ServerDestination(*destination)) : std::nullopt;
+        return destination ? std::optional(SavePlan{*destination, nothing}) : std::nullopt;
     }
     }
 }
 
 void ConnectToServerViewController::saveEditedServer()
 {
-    const auto destination = destinationForSaving();
-    if (!destination)
+    auto plan = destinationForSaving();
+    if (!plan)
         return;
     const QString name = m_nameField->text().trimmed();
-    if (m_isDuplicating) {
-        if (!SavedServerStore::shared().add(makeSavedServer(QUuid::createUuid(), name, *destination),
-                                            m_editedServer->id)) {
-            showError(QStringLiteral("A saved server already connects this way. Change the server, user, folder "
-                                     "or bucket to save the copy."));
+    const ServerDestination destination = plan->destination;
+    // The keyring items first, off the main thread; then the saved server on it.
+    m_isSaving = true;
+    m_connectButton->setEnabled(false);
+    Jobs::run(this, std::move(plan->keyringWork), [this, name, destination](JobResult<std::optional<QString>>& result) {
+        m_isSaving = false;
+        m_connectButton->setEnabled(true);
+        if (result.hasValue() && result.get()) {
+            showError(*result.get());
             return;
         }
-    } else {
-        SavedServerStore::shared().update(makeSavedServer(m_editedServer->id, name, *destination));
-    }
-    accept();
+        if (m_isDuplicating) {
+            if (!SavedServerStore::shared().add(makeSavedServer(QUuid::createUuid(), name, destination),
+                                                m_editedServer->id)) {
+                showError(QStringLiteral("A saved server already connects this way. Change the server, user, "
+                                         "folder or bucket to save the copy."));
+                return;
+            }
+        } else {
+            SavedServerStore::shared().update(makeSavedServer(m_editedServer->id, name, destination));
+        }
+        accept();
+    });
 }
 
 // MARK: Connecting a new server
 
 void ConnectToServerViewController::connectOrSave()
 {
-    if (m_connectTask)
+    if (m_connectTask || m_isSaving)
         return;
     try {
         (void)SavedServer::normalizedWebAddress(m_webAddressField->text());
