@@ -12,6 +12,7 @@
 #include "PresentModules.h"
 #include "SavedServerStore.h"
 #include "ScriptedQuestions.h"
+#include "ServerConnections.h"
 #include "ServerPasswordStore.h"
 #include "TestServer.h"
 #include "TransferJobTexts.h"
@@ -482,6 +483,8 @@ TEST_F(ConnectToWebDAVTest, SavingAnEditCarriesThePasswordOnlyToTheSameServer)
     press();
     EXPECT_FALSE(sheet);
     EXPECT_EQ(storedSecret(KeychainPasswords::webDAVService, "other@" + address), rightPassword);
+    // Save connects nothing.
+    EXPECT_FALSE(ServerConnections::shared().provider("webdav:other@" + address));
 
     server = SavedServerStore::shared().servers()[0];
     open(server);
