@@ -14,6 +14,7 @@
 #include "ScriptedQuestions.h"
 #include "ServerConnections.h"
 #include "ServerPasswordStore.h"
+#include "SymbolIcons.h"
 #include "TestServer.h"
 #include "TransferJobTexts.h"
 
@@ -227,6 +228,12 @@ TEST(ConnectToServerTexts, CredentialSummaries)
     };
     for (const auto& [source, text] : cases)
         EXPECT_EQ(ConnectToServerViewController::credentialSummary(source), QString::fromUtf8(text));
+    // Every icon the sheet offers has its picture (an unknown symbol would draw nothing).
+    EXPECT_EQ(ConnectToServerViewController::iconChoices().size(), 18);
+    for (const auto& [symbol, title] : ConnectToServerViewController::iconChoices()) {
+        EXPECT_FALSE(SymbolIcons::icon(symbol).isNull()) << symbol.toStdString();
+        EXPECT_FALSE((ServerIcon{symbol, ServerIcon::Color::red}.image(16).isNull())) << symbol.toStdString();
+    }
     EXPECT_EQ(ConnectToServerViewController::optionalText(QStringLiteral(" \t host \t")), "host");
     EXPECT_EQ(ConnectToServerViewController::optionalText(QStringLiteral(" \t ")), std::nullopt);
 }
