@@ -408,6 +408,7 @@ void ConnectToServerViewController::buildSFTPControls()
 
     auto* chooseButton = new QPushButton(QStringLiteral("Choose…"));
     chooseButton->setObjectName(QStringLiteral("chooseIdentityButton"));
+    chooseButton->setAutoDefault(false);
     connect(chooseButton, &QPushButton::clicked, this, &ConnectToServerViewController::chooseIdentityFile);
     auto* keyPair = new QWidget;
     keyPair->setFixedWidth(fieldWidth);

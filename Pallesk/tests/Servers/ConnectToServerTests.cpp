@@ -365,6 +365,13 @@ TEST_F(ConnectToServerTest, ChecksShowTheirTextAndKeepTheForm)
     }
     EXPECT_EQ(field("accessKeyIDField")->text(), "AKIAIOSFODNN7EXAMPLE");
     EXPECT_TRUE(SavedServerStore::shared().servers().isEmpty());
+    // Changing the kind hides the line; Return in any field is Connect, also after the key-file button had
+    // the focus.
+    chooseKind(0);
+    EXPECT_EQ(error(), QString());
+    child<QPushButton>("chooseIdentityButton")->setFocus();
+    QTest::keyClick(field("portField"), Qt::Key_Return);
+    EXPECT_EQ(error(), "The web address should look like https://files.example.com.");
 }
 
 // MARK: Connecting and saving against apache2
