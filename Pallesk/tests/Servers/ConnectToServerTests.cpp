@@ -14,6 +14,7 @@
 #include "ScriptedQuestions.h"
 #include "ServerConnections.h"
 #include "ServerPasswordStore.h"
+#include "SSHTestSupport.h"
 #include "SymbolIcons.h"
 #include "TestServer.h"
 #include "TransferJobTexts.h"
@@ -685,4 +686,34 @@ TEST_F(ConnectToS3WithSignOnTest, CancelInTheSignInEndsTheAttemptSilently)
     EXPECT_EQ(error(), QString());
     EXPECT_TRUE(child<QPushButton>("connectButton")->isEnabled());
     EXPECT_TRUE(SavedServerStore::shared().servers().isEmpty());
+}
+
+// MARK: SFTP through the sheet, against sshd
+
+TEST_F(ConnectToServerTest, AnSFTPServerConnectsWithItsHostTrimmedAndIsSavedAsTyped)
+{
+    Testing::trustTestServer();
+    const SSHDestination destination = Testing::keyDestination();
+    open();
+    std::optional<ServerConnection> connected;
+    sheet->onConnect = [&](const ServerConnection& connection) { connected = connection; };
+    chooseKind(0);
+    popUp("serverField")->setEditText(" \t" + destination.host + "  ");
+    type("usernameField", *destination.username);
+    type("portField", QString::number(*destination.port));
+    type("identityFileField", *destination.identityFile);
+    chooseItem("downloadLimitPopUp", formatBytesPerSecond(1000000));
+    type("webFolderField", QStringLiteral("/srv/www/"));
+    press();
+    waitWhileConnecting();
+    ASSERT_TRUE(connected) << (sheet ? error().toStdString() : std::string());
+    EXPECT_EQ(connected->provider->id(), destination.providerID());
+    EXPECT_EQ(connected->path, connected->provider->homePath());
+    ASSERT_EQ(SavedServerStore::shared().servers().size(), 1);
+    const SavedServer saved = SavedServerStore::shared().servers()[0];
+    EXPECT_EQ(saved.destination, ServerDestination(destination));
+    EXPECT_EQ(saved.downloadLimitInBytesPerSecond, 1000000);
+    EXPECT_EQ(saved.uploadLimitInBytesPerSecond, std::nullopt);
+    EXPECT_EQ(saved.webFolderPath, "/srv/www");
+    EXPECT_EQ(saved.icon, std::nullopt);
 }
