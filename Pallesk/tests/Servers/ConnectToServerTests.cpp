@@ -717,3 +717,29 @@ TEST_F(ConnectToServerTest, AnSFTPServerConnectsWithItsHostTrimmedAndIsSavedAsTy
     EXPECT_EQ(saved.webFolderPath, "/srv/www");
     EXPECT_EQ(saved.icon, std::nullopt);
 }
+
+// MARK: FTPS through the sheet, against vsftpd with a self-signed certificate
+
+TEST_F(ConnectToServerTest, AnFTPServerIsSavedWithTheCertificateKeyTrustedWhileConnecting)
+{
+    Testing::TestServerOptions options;
+    options.environment = {QStringLiteral("PALLESK_VSFTPD_SELF_SIGNED=ftp.test")};
+    const auto vsftpd = Testing::TestServer::start(QStringLiteral("vsftpd"), options);
+    scope.questions->buttons = {0};
+    open();
+    bool connected = false;
+    sheet->onConnect = [&](const ServerConnection&) { connected = true; };
+    chooseKind(4);
+    type("ftpAddressField", QStringLiteral("127.0.0.1:%1").arg(vsftpd->port(0)));
+    type("ftpUsernameField", user);
+    type("ftpPasswordField", rightPassword);
+    press();
+    waitWhileConnecting();
+    ASSERT_TRUE(connected) << (sheet ? error().toStdString() : std::string());
+    ASSERT_EQ(scope.questions->asked.size(), 1);
+    ASSERT_EQ(SavedServerStore::shared().servers().size(), 1);
+    const auto* saved = SavedServerStore::shared().servers()[0].destination.as<FTPDestination>();
+    ASSERT_TRUE(saved);
+    EXPECT_TRUE(saved->trustedPublicKeySHA256);
+    EXPECT_EQ(storedSecret(KeychainPasswords::ftpService, saved->keychainAccount()), rightPassword);
+}
