@@ -184,9 +184,9 @@ void GoMenuController::refillServers()
     }
     // Each saved server's Edit and Duplicate, in submenus after the servers.
     menu->addSeparator();
-    const std::pair<QString, QString> editing[]{{QStringLiteral("Edit Server"), QStringLiteral("editSavedServer")},
-                                                {QStringLiteral("Duplicate Server"),
-                                                 QStringLiteral("duplicateSavedServer")}};
+    const std::pair<QString, QString> editing[]{
+        {QStringLiteral("Edit Server"), QStringLiteral("editSavedServer")},
+        {QStringLiteral("Duplicate Server"), QStringLiteral("duplicateSavedServer")}};
     for (const auto& [title, command] : editing) {
         auto* submenu = menu->addMenu(title);
         CommandRouter::shared().attachMenu(submenu);

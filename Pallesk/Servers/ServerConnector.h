@@ -57,6 +57,11 @@ JobHandle connect(const SavedServer& server, QWidget* window, bool interactive, 
 [[nodiscard]] FileSystemProviderPtr connectS3(const S3Destination& destination,
                                               const std::optional<QString>& displayName,
                                               const QPointer<QWidget>& window, bool interactive);
+// The same, interactive, with a secret typed by the user instead of the keyring's.
+[[nodiscard]] FileSystemProviderPtr connectS3WithSecret(const S3Destination& destination,
+                                                        const std::optional<QString>& secret,
+                                                        const std::optional<QString>& displayName,
+                                                        const QPointer<QWidget>& window);
 
 // The host-key question: "Trust and Connect" (default) answers 0.
 [[nodiscard]] ServerQuestion hostKeyQuestion(const QString& keyTypeName, const QString& fingerprint,

@@ -17,8 +17,8 @@ void installServerLoginPrompts(ServerConnector::Services& services, AWSSignInSer
     services.signInWithAWSSSO = [signIn](const QPointer<QWidget>& window, const AWSSSOSettings& settings) {
         return ConnectionQuestions::waitForFlow(
             [window, settings, signIn](std::function<void(JobResult<bool>&)> done) {
-                return signInWithAWSSSO(window.data(), settings, QCoreApplication::instance(), std::move(done),
-                                        signIn);
+                return signInWithAWSSSO(window.data(), settings, QCoreApplication::instance(),
+                                        std::move(done), signIn);
             });
     };
 }

@@ -41,10 +41,14 @@ const QString duplicateSavedServer = QStringLiteral("duplicateSavedServer");
 // The window's own commands. The terminal toggle joins them with the terminal.
 const QStringList& windowCommands()
 {
-    static const QStringList ids{Ids::showInspector,           Ids::toggleSpaceMap,
-                                 Ids::toggleTransferDetails,   Ids::connectToSavedServer,
-                                 Ids::connectToSavedServerFolder, Ids::connectToServer,
-                                 Ids::editSavedServer,         Ids::duplicateSavedServer};
+    static const QStringList ids{Ids::showInspector,
+                                 Ids::toggleSpaceMap,
+                                 Ids::toggleTransferDetails,
+                                 Ids::connectToSavedServer,
+                                 Ids::connectToSavedServerFolder,
+                                 Ids::connectToServer,
+                                 Ids::editSavedServer,
+                                 Ids::duplicateSavedServer};
     return ids;
 }
 

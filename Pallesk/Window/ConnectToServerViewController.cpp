@@ -10,8 +10,6 @@
 #include "PasswordLogin.h"
 #include "PlatformWords.h"
 #include "ProviderPath.h"
-#include "S3Error.h"
-#include "S3FileSystemProvider.h"
 #include "SMBShareMounter.h"
 #include "SSHConfig.h"
 #include "SavedServerStore.h"
@@ -144,25 +142,6 @@ QString abbreviatingHome(const QString& path)
     if (path.startsWith(home + QLatin1Char('/')))
         return QStringLiteral("~") + path.mid(home.size());
     return path;
-}
-
-FileSystemProviderPtr connectS3Typed(const S3Destination& destination, const std::optional<QString>& secret,
-                                     const std::optional<QString>& name, const QPointer<QWidget>& window)
-{
-    const auto connect = [&] {
-        return S3FileSystemProvider::connect(destination, secret, name, AWSProfiles::configFilePath(),
-                                             AWSProfiles::credentialsFilePath());
-    };
-    try {
-        return connect();
-    } catch (const S3Error& error) {
-        const auto& signIn = ServerConnector::services().signInWithAWSSSO;
-        if (error.kind() != S3Error::Kind::ssoSignInRequired || !signIn || !error.ssoSettings())
-            throw;
-        if (!signIn(window, *error.ssoSettings()))
-            throw CancellationError();
-    }
-    return connect();
 }
 
 // An error's description, then its recovery suggestion after a space.
@@ -369,7 +348,8 @@ void ConnectToServerViewController::buildSFTPControls()
     m_serverField->setCurrentIndex(-1);
     m_serverField->setMaxVisibleItems(12);
     m_serverField->completer()->setCompletionMode(QCompleter::InlineCompletion);
-    m_serverField->lineEdit()->setPlaceholderText(QStringLiteral("server.example.com or a ~/.ssh/config host"));
+    m_serverField->lineEdit()->setPlaceholderText(
+        QStringLiteral("server.example.com or a ~/.ssh/config host"));
     m_resolvedLabel = smallLabel(QStringLiteral("resolvedLabel"), false);
     m_resolvedLabel->setFixedWidth(fieldWidth);
     m_usernameField = textField(QStringLiteral("usernameField"), QStringLiteral("From SSH config"));
@@ -399,10 +379,11 @@ void ConnectToServerViewController::buildSFTPControls()
                 if (generation != m_resolveGeneration || !result.hasValue())
                     return;
                 const auto& options = result.get();
-                m_resolvedLabel->setText(QStringLiteral("Connects as %1@%2:%3")
-                                             .arg(options.value(QStringLiteral("user"), loggedInUser()),
-                                                  options.value(QStringLiteral("hostname"), destination.host),
-                                                  options.value(QStringLiteral("port"), QStringLiteral("22"))));
+                m_resolvedLabel->setText(
+                    QStringLiteral("Connects as %1@%2:%3")
+                        .arg(options.value(QStringLiteral("user"), loggedInUser()),
+                             options.value(QStringLiteral("hostname"), destination.host),
+                             options.value(QStringLiteral("port"), QStringLiteral("22"))));
             });
     });
 
@@ -442,7 +423,8 @@ void ConnectToServerViewController::buildS3Controls()
         updateS3Rows();
     });
     m_accountPopUp = popUp(QStringLiteral("accountPopUp"));
-    const QStringList profiles = AWSProfiles::profileNames(m_services.awsConfigPath, m_services.awsCredentialsPath);
+    const QStringList profiles =
+        AWSProfiles::profileNames(m_services.awsConfigPath, m_services.awsCredentialsPath);
     m_accountPopUp->addItems(profiles);
     if (!profiles.isEmpty())
         m_accountPopUp->insertSeparator(m_accountPopUp->count());
@@ -473,7 +455,8 @@ void ConnectToServerViewController::buildOtherKindControls()
 {
     m_smbServerField =
         textField(QStringLiteral("smbServerField"), QStringLiteral("nas.local or smb://nas.local/Share"));
-    m_shareField = textField(QStringLiteral("shareField"), QStringLiteral("Optional — choose after connecting"));
+    m_shareField =
+        textField(QStringLiteral("shareField"), QStringLiteral("Optional — choose after connecting"));
     m_smbUsernameField =
         textField(QStringLiteral("smbUsernameField"), QStringLiteral("Optional — asked for when connecting"));
     m_smbHintLabel = smallLabel(QStringLiteral("smbHintLabel"), true);
@@ -505,7 +488,8 @@ void ConnectToServerViewController::buildOtherKindControls()
         textField(QStringLiteral("ftpAddressField"), QStringLiteral("ftp.example.com or nas.local:2121"));
     m_ftpSecurityPopUp = popUp(QStringLiteral("ftpSecurityPopUp"));
     m_ftpSecurityPopUp->addItem(QStringLiteral("TLS (FTPS)"), int(FTPSecurity::explicitTLS));
-    m_ftpSecurityPopUp->addItem(QStringLiteral("Implicit TLS (FTPS on port 990)"), int(FTPSecurity::implicitTLS));
+    m_ftpSecurityPopUp->addItem(QStringLiteral("Implicit TLS (FTPS on port 990)"),
+                                int(FTPSecurity::implicitTLS));
     m_ftpSecurityPopUp->addItem(QStringLiteral("None"), int(FTPSecurity::none));
     connect(m_ftpSecurityPopUp, &QComboBox::currentIndexChanged, this,
             &ConnectToServerViewController::updateFTPHint);
@@ -559,8 +543,8 @@ void ConnectToServerViewController::buildCommonControls()
     m_speedLimitHintLabel = smallLabel(QStringLiteral("speedLimitHintLabel"), false);
     m_speedLimitHintLabel->setText(QStringLiteral("For copies and moves to and from this server."));
     m_nameField = textField(QStringLiteral("nameField"), QString());
-    m_webAddressField =
-        textField(QStringLiteral("webAddressField"), QStringLiteral("Optional — such as https://files.example.com"));
+    m_webAddressField = textField(QStringLiteral("webAddressField"),
+                                  QStringLiteral("Optional — such as https://files.example.com"));
     m_webFolderField =
         textField(QStringLiteral("webFolderField"), QStringLiteral("Such as /var/www/html — / when empty"));
     m_webAddressHintLabel = smallLabel(QStringLiteral("webAddressHintLabel"), false);
@@ -696,8 +680,9 @@ void ConnectToServerViewController::updateForKind()
     for (int row = 2; row <= 7; ++row)
         m_commonRows[row].setVisible(kind != 2);
     m_commonRows[6].setVisible(kind != 1 && kind != 2);
-    m_webAddressHintLabel->setText(kind == 1 ? QStringLiteral("Where the bucket’s files are on the web, such as a CDN.")
-                                             : QStringLiteral("Web folder is the server folder that address shows."));
+    m_webAddressHintLabel->setText(
+        kind == 1 ? QStringLiteral("Where the bucket’s files are on the web, such as a CDN.")
+                  : QStringLiteral("Web folder is the server folder that address shows."));
     m_nameField->setPlaceholderText(kind == 1 ? QStringLiteral("Optional — defaults to the bucket or profile")
                                               : QStringLiteral("Optional — shown in the sidebar"));
     m_iconPopUp->setItemIcon(0, QIcon(ServerIcon::kindBadgeImage(ServerKind(kind), 14)));
@@ -721,8 +706,8 @@ void ConnectToServerViewController::updateS3Rows()
                                           service.defaultRegion().value_or(S3Destination::defaultRegion));
     const QString example = S3Service(S3Service::Case::other).endpointPlaceholder();
     if (service.value() == S3Service::Case::cloudflareR2)
-        m_endpointField->setPlaceholderText(
-            service.endpointPlaceholder().replace(QStringLiteral("ACCOUNT_ID"), QStringLiteral("<account ID>")));
+        m_endpointField->setPlaceholderText(service.endpointPlaceholder().replace(
+            QStringLiteral("ACCOUNT_ID"), QStringLiteral("<account ID>")));
     else if (service.value() == S3Service::Case::other)
         m_endpointField->setPlaceholderText(QStringLiteral("Optional — ") + example);
     else
@@ -761,8 +746,9 @@ void ConnectToServerViewController::updateFTPHint()
     const int index = std::max(0, m_ftpSecurityPopUp->currentIndex());
     m_ftpHintLabel->setText(
         FTPSecurity(m_ftpSecurityPopUp->itemData(index).toInt()) == FTPSecurity::none
-            ? QStringLiteral("Not encrypted: anyone on the network can read the password and files. Choose it "
-                             "only for servers without TLS.")
+            ? QStringLiteral(
+                  "Not encrypted: anyone on the network can read the password and files. Choose it "
+                  "only for servers without TLS.")
             : QStringLiteral("Leave User blank to log in anonymously."));
 }
 
@@ -779,8 +765,9 @@ std::optional<ServerIcon> ConnectToServerViewController::selectedIcon() const
         return std::nullopt;
     const int colorIndex = m_iconColorPopUp->currentIndex();
     const auto& colors = ServerIcon::allColors();
-    return ServerIcon{iconChoices()[index - 2].first,
-                      colorIndex >= 0 && colorIndex < colors.size() ? colors[colorIndex] : ServerIcon::Color::accent};
+    return ServerIcon{iconChoices()[index - 2].first, colorIndex >= 0 && colorIndex < colors.size()
+                                                          ? colors[colorIndex]
+                                                          : ServerIcon::Color::accent};
 }
 
 void ConnectToServerViewController::chooseIdentityFile()
@@ -827,7 +814,8 @@ void ConnectToServerViewController::selectLimit(std::optional<qint64> limit, QCo
 void ConnectToServerViewController::fillForm(const SavedServer& server)
 {
     const QString name = server.displayName();
-    m_titleLabel->setText((m_isDuplicating ? QStringLiteral("Duplicate “%1”") : QStringLiteral("Edit “%1”")).arg(name));
+    m_titleLabel->setText(
+        (m_isDuplicating ? QStringLiteral("Duplicate “%1”") : QStringLiteral("Edit “%1”")).arg(name));
     m_titleLabel->show();
     m_commonRows[8].setVisible(false);
     m_connectButton->setText(QStringLiteral("Save"));
@@ -840,7 +828,8 @@ void ConnectToServerViewController::fillForm(const SavedServer& server)
         }
     }
     m_iconPopUp->setCurrentIndex(iconIndex);
-    m_iconColorPopUp->setCurrentIndex(server.icon ? int(ServerIcon::allColors().indexOf(server.icon->color)) : 0);
+    m_iconColorPopUp->setCurrentIndex(server.icon ? int(ServerIcon::allColors().indexOf(server.icon->color))
+                                                  : 0);
     iconChanged();
     selectLimit(server.downloadLimitInBytesPerSecond, m_downloadLimitPopUp);
     selectLimit(server.uploadLimitInBytesPerSecond, m_uploadLimitPopUp);
@@ -874,8 +863,8 @@ void ConnectToServerViewController::fillDestination(const ServerDestination& des
         m_servicePopUp->setCurrentIndex(m_servicePopUp->findText(
             service.value() == S3Service::Case::other ? otherServiceTitle : service.displayName()));
         m_bucketField->setText(s3->bucket.value_or(QString()));
-        m_regionField->setText(service.value() == S3Service::Case::cloudflareR2 ? QString()
-                                                                                : s3->region.value_or(QString()));
+        m_regionField->setText(
+            service.value() == S3Service::Case::cloudflareR2 ? QString() : s3->region.value_or(QString()));
         m_endpointField->setText(service.needsEndpoint() ? s3->endpoint.value_or(QString()) : QString());
     } else if (const auto* smb = destination.as<SMBDestination>()) {
         m_smbServerField->setText(smb->host);
@@ -894,7 +883,8 @@ void ConnectToServerViewController::fillDestination(const ServerDestination& des
     }
 }
 
-void ConnectToServerViewController::showWhenStored(const QString& account, const QString& service, QLineEdit* field)
+void ConnectToServerViewController::showWhenStored(const QString& account, const QString& service,
+                                                   QLineEdit* field)
 {
     const QPointer<QLineEdit> target(field);
     Jobs::run(
@@ -964,7 +954,8 @@ std::optional<std::pair<std::optional<QString>, std::optional<QString>>>
 ConnectToServerViewController::regionAndEndpoint(S3Service service)
 {
     const bool isR2 = service.value() == S3Service::Case::cloudflareR2;
-    std::optional<QString> region = isR2 ? std::optional(QStringLiteral("auto")) : optionalText(m_regionField->text());
+    std::optional<QString> region =
+        isR2 ? std::optional(QStringLiteral("auto")) : optionalText(m_regionField->text());
     const auto endpointText = optionalText(m_endpointField->text());
     if (service.endpointFollowsRegion()) {
         if (!region)
@@ -977,7 +968,8 @@ ConnectToServerViewController::regionAndEndpoint(S3Service service)
         return std::pair(region, service.endpoint(*region));
     }
     if (isR2 && !endpointText) {
-        showError(QStringLiteral("Enter your account’s S3 API address, from the R2 page in Cloudflare’s dashboard."));
+        showError(QStringLiteral(
+            "Enter your account’s S3 API address, from the R2 page in Cloudflare’s dashboard."));
         return std::nullopt;
     }
     if (service.value() == S3Service::Case::amazon)
@@ -1007,7 +999,8 @@ std::optional<SMBDestination> ConnectToServerViewController::smbDestinationFromF
     auto destination = SMBDestination::parse(m_smbServerField->text(), optionalText(m_shareField->text()),
                                              optionalText(m_smbUsernameField->text()));
     if (!destination)
-        showError(QStringLiteral("Enter a server name, such as nas.local, an IP address, or an smb:// address."));
+        showError(
+            QStringLiteral("Enter a server name, such as nas.local, an IP address, or an smb:// address."));
     return destination;
 }
 
@@ -1024,8 +1017,9 @@ std::optional<WebDAVDestination> ConnectToServerViewController::webDAVDestinatio
 std::optional<FTPDestination> ConnectToServerViewController::ftpDestinationFromForm()
 {
     const int index = std::max(0, m_ftpSecurityPopUp->currentIndex());
-    auto destination = FTPDestination::parse(m_ftpAddressField->text(), optionalText(m_ftpUsernameField->text()),
-                                             FTPSecurity(m_ftpSecurityPopUp->itemData(index).toInt()));
+    auto destination =
+        FTPDestination::parse(m_ftpAddressField->text(), optionalText(m_ftpUsernameField->text()),
+                              FTPSecurity(m_ftpSecurityPopUp->itemData(index).toInt()));
     if (!destination)
         showError(QStringLiteral("Enter the server’s address, such as ftp.example.com or nas.local:2121."));
     return destination;
@@ -1062,8 +1056,8 @@ SavedServer ConnectToServerViewController::makeSavedServer(const QUuid& id, cons
 std::optional<ConnectToServerViewController::SavePlan> ConnectToServerViewController::destinationForSaving()
 {
     // A typed password is kept for the new account; otherwise the stored one moves there from oldAccount.
-    const auto passwordWork = [](const QString& typed, const ServerPasswordStore& store, const QString& service,
-                                 const QString& account, const QString& displayName,
+    const auto passwordWork = [](const QString& typed, const ServerPasswordStore& store,
+                                 const QString& service, const QString& account, const QString& displayName,
                                  const std::optional<QString>& oldAccount) {
         return [=]() -> std::optional<QString> {
             if (!typed.isEmpty())
@@ -1089,13 +1083,14 @@ std::optional<ConnectToServerViewController::SavePlan> ConnectToServerViewContro
         }
         const QString secret = m_secretAccessKeyField->text().trimmed();
         const QString keyID = *destination->accessKeyID;
-        return SavePlan{*destination, [secret, keyID]() -> std::optional<QString> {
-                            if (!secret.isEmpty())
-                                KeychainPasswords::saveS3Secret(secret, keyID);
-                            else if (!KeychainPasswords::readS3Secret(keyID))
-                                return QStringLiteral("Enter the secret access key for %1.").arg(shortenedKeyID(keyID));
-                            return std::nullopt;
-                        }};
+        return SavePlan{
+            *destination, [secret, keyID]() -> std::optional<QString> {
+                if (!secret.isEmpty())
+                    KeychainPasswords::saveS3Secret(secret, keyID);
+                else if (!KeychainPasswords::readS3Secret(keyID))
+                    return QStringLiteral("Enter the secret access key for %1.").arg(shortenedKeyID(keyID));
+                return std::nullopt;
+            }};
     }
     case 2: {
         auto destination = smbDestinationFromForm();
@@ -1115,9 +1110,10 @@ std::optional<ConnectToServerViewController::SavePlan> ConnectToServerViewContro
                 before.port() == after.port())
                 oldAccount = old->keychainAccount();
         }
-        return SavePlan{*destination, passwordWork(m_webdavPasswordField->text(), ServerPasswordStore::webDAV(),
-                                                   KeychainPasswords::webDAVService, destination->keychainAccount(),
-                                                   destination->displayName(), oldAccount)};
+        return SavePlan{*destination,
+                        passwordWork(m_webdavPasswordField->text(), ServerPasswordStore::webDAV(),
+                                     KeychainPasswords::webDAVService, destination->keychainAccount(),
+                                     destination->displayName(), oldAccount)};
     }
     case 4: {
         auto destination = ftpDestinationFromForm();
@@ -1130,9 +1126,10 @@ std::optional<ConnectToServerViewController::SavePlan> ConnectToServerViewContro
                 oldAccount = old->keychainAccount();
             }
         }
-        return SavePlan{*destination, passwordWork(m_ftpPasswordField->text(), ServerPasswordStore::ftp(),
-                                                   KeychainPasswords::ftpService, destination->keychainAccount(),
-                                                   destination->displayName(), oldAccount)};
+        return SavePlan{*destination,
+                        passwordWork(m_ftpPasswordField->text(), ServerPasswordStore::ftp(),
+                                     KeychainPasswords::ftpService, destination->keychainAccount(),
+                                     destination->displayName(), oldAccount)};
     }
     default: {
         auto destination = sshDestinationFromForm();
@@ -1151,25 +1148,28 @@ void ConnectToServerViewController::saveEditedServer()
     // The keyring items first, off the main thread; then the saved server on it.
     m_isSaving = true;
     m_connectButton->setEnabled(false);
-    Jobs::run(this, std::move(plan->keyringWork), [this, name, destination](JobResult<std::optional<QString>>& result) {
-        m_isSaving = false;
-        m_connectButton->setEnabled(true);
-        if (result.hasValue() && result.get()) {
-            showError(*result.get());
-            return;
-        }
-        if (m_isDuplicating) {
-            if (!SavedServerStore::shared().add(makeSavedServer(QUuid::createUuid(), name, destination),
-                                                m_editedServer->id)) {
-                showError(QStringLiteral("A saved server already connects this way. Change the server, user, "
-                                         "folder or bucket to save the copy."));
+    Jobs::run(
+        this, std::move(plan->keyringWork),
+        [this, name, destination](JobResult<std::optional<QString>>& result) {
+            m_isSaving = false;
+            m_connectButton->setEnabled(true);
+            if (result.hasValue() && result.get()) {
+                showError(*result.get());
                 return;
             }
-        } else {
-            SavedServerStore::shared().update(makeSavedServer(m_editedServer->id, name, destination));
-        }
-        accept();
-    });
+            if (m_isDuplicating) {
+                if (!SavedServerStore::shared().add(makeSavedServer(QUuid::createUuid(), name, destination),
+                                                    m_editedServer->id)) {
+                    showError(
+                        QStringLiteral("A saved server already connects this way. Change the server, user, "
+                                       "folder or bucket to save the copy."));
+                    return;
+                }
+            } else {
+                SavedServerStore::shared().update(makeSavedServer(m_editedServer->id, name, destination));
+            }
+            accept();
+        });
 }
 
 // MARK: Connecting a new server
@@ -1215,7 +1215,8 @@ std::optional<ConnectToServerViewController::Step> ConnectToServerViewController
         }
         const std::optional<QString> typed = keyMode ? std::optional(secret) : std::nullopt;
         return Step([=, destination = *destination] {
-            auto connection = withHome(connectS3Typed(destination, typed, name, window));
+            auto connection =
+                withHome(ServerConnector::connectS3WithSecret(destination, typed, name, window));
             checkCancelled();
             if (typed && destination.accessKeyID && keeps)
                 KeychainPasswords::saveS3Secret(*typed, *destination.accessKeyID);
@@ -1298,7 +1299,8 @@ void ConnectToServerViewController::connectionEnded(JobResult<Outcome>& result)
     const Outcome& outcome = result.get();
     if (cancelled) {
         const auto provider = outcome.connection.provider;
-        Jobs::run(qApp, [provider] { provider->disconnect(); }, [](JobResult<void>&) {});
+        Jobs::run(
+            qApp, [provider] { provider->disconnect(); }, [](JobResult<void>&) {});
         return;
     }
     if (outcome.destination.kind() != ServerKind::smb)

@@ -50,8 +50,8 @@ public:
     explicit ConnectToServerViewController(std::optional<SavedServer> editedServer, QWidget* window,
                                            Services services = Services::standard());
     // A sheet that saves a copy of server as a new saved server.
-    [[nodiscard]] static ConnectToServerViewController* duplicating(const SavedServer& server, QWidget* window,
-                                                                    Services services = Services::standard());
+    [[nodiscard]] static ConnectToServerViewController*
+    duplicating(const SavedServer& server, QWidget* window, Services services = Services::standard());
     ~ConnectToServerViewController() override;
 
     // Called once after a new server connected, before the sheet closes.

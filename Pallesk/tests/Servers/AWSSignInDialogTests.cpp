@@ -98,7 +98,8 @@ protected:
     JobHandle signIn(const QString& startURL, QWidget* on)
     {
         return signInWithAWSSSO(
-            on, settings(startURL), &receiver, [this](JobResult<bool>& result) { outcome = result; }, services());
+            on, settings(startURL), &receiver, [this](JobResult<bool>& result) { outcome = result; },
+            services());
     }
 
     // The sign-in as connecting runs it: the installed hook, blocking on a connection's thread.

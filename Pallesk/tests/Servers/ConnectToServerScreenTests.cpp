@@ -33,7 +33,8 @@ TEST(ConnectToServerScreen, EveryKindShowsItsRowsUnclipped)
         ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
         QTest::qWait(200);
         for (int other = 0; other < 5; ++other)
-            EXPECT_EQ(sheet->findChild<QWidget*>(QString::fromLatin1(grids[other]))->isVisible(), other == kind)
+            EXPECT_EQ(sheet->findChild<QWidget*>(QString::fromLatin1(grids[other]))->isVisible(),
+                      other == kind)
                 << names[kind] << " " << grids[other];
         const QRect inside = sheet->rect();
         int fields = 0;
@@ -47,7 +48,8 @@ TEST(ConnectToServerScreen, EveryKindShowsItsRowsUnclipped)
             EXPECT_TRUE(inside.contains(place)) << names[kind] << " " << field->objectName().toStdString();
             EXPECT_GE(field->height(), field->minimumSizeHint().height())
                 << names[kind] << " " << field->metaObject()->className() << " "
-                << field->objectName().toStdString() << " " << field->parentWidget()->metaObject()->className();
+                << field->objectName().toStdString() << " "
+                << field->parentWidget()->metaObject()->className();
         }
         EXPECT_GT(fields, 8) << names[kind];
         // Wrapped texts get the height of all their lines.
@@ -58,7 +60,8 @@ TEST(ConnectToServerScreen, EveryKindShowsItsRowsUnclipped)
         }
         const QPixmap shot = sheet->screen()->grabWindow(sheet->winId());
         EXPECT_FALSE(shot.isNull());
-        shot.save(QStringLiteral(PALLESK_ARTEFACTS_DIR "/connect-to-server-%1.png").arg(QString::fromLatin1(names[kind])));
+        shot.save(QStringLiteral(PALLESK_ARTEFACTS_DIR "/connect-to-server-%1.png")
+                      .arg(QString::fromLatin1(names[kind])));
         delete sheet;
     }
 }

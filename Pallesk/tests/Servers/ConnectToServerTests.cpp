@@ -2,19 +2,19 @@
 // apache2 with a real keyring (gnome-keyring in a private D-Bus session, read back with secret-tool).
 #include "BrowserSplitViewController.h"
 #include "ConnectToServerViewController.h"
-#include "HttpSession.h"
-#include "ServerLoginPrompts.h"
-#include "DualPaneViewController.h"
-#include "PaneViewController.h"
 #include "Defaults.h"
+#include "DualPaneViewController.h"
+#include "HttpSession.h"
 #include "KeychainPasswords.h"
+#include "PaneViewController.h"
 #include "PlatformWords.h"
 #include "PresentModules.h"
+#include "SSHTestSupport.h"
 #include "SavedServerStore.h"
 #include "ScriptedQuestions.h"
 #include "ServerConnections.h"
+#include "ServerLoginPrompts.h"
 #include "ServerPasswordStore.h"
-#include "SSHTestSupport.h"
 #include "SymbolIcons.h"
 #include "TestServer.h"
 #include "TransferJobTexts.h"
@@ -95,7 +95,8 @@ public:
         return services;
     }
 
-    ConnectToServerViewController* open(std::optional<SavedServer> server = std::nullopt, bool duplicate = false)
+    ConnectToServerViewController* open(std::optional<SavedServer> server = std::nullopt,
+                                        bool duplicate = false)
     {
         sheet = duplicate ? ConnectToServerViewController::duplicating(*server, &window, services())
                           : new ConnectToServerViewController(server, &window, services());
@@ -129,7 +130,10 @@ public:
         edit->clear();
         QTest::keyClicks(edit, text);
     }
-    bool shows(const char* name) const { return sheet->findChild<QWidget*>(QString::fromLatin1(name))->isVisibleTo(sheet); }
+    bool shows(const char* name) const
+    {
+        return sheet->findChild<QWidget*>(QString::fromLatin1(name))->isVisibleTo(sheet);
+    }
     // Presses Connect or Save, waiting for Save's keyring work.
     void press() const
     {
@@ -165,8 +169,9 @@ public:
 
 TEST_F(ConnectToServerTest, TheS3RowsAndPlaceholdersFollowTheService)
 {
-    writeAWSFiles(QStringLiteral("[profile work]\nregion = eu-west-2\n"),
-                  QStringLiteral("[work]\naws_access_key_id = AKIAIOSFODNN7EXAMPLE\naws_secret_access_key = x\n"));
+    writeAWSFiles(
+        QStringLiteral("[profile work]\nregion = eu-west-2\n"),
+        QStringLiteral("[work]\naws_access_key_id = AKIAIOSFODNN7EXAMPLE\naws_secret_access_key = x\n"));
     open();
     chooseKind(1);
     EXPECT_EQ(popUp("accountPopUp")->currentText(), "work");
@@ -192,7 +197,8 @@ TEST_F(ConnectToServerTest, TheS3RowsAndPlaceholdersFollowTheService)
         EXPECT_EQ(shows("endpointField"), c.endpoint) << c.service;
         EXPECT_FALSE(shows("accessKeyIDField")) << c.service;
         if (c.regionPlaceholder) {
-            EXPECT_EQ(field("regionField")->placeholderText(), QString::fromUtf8(c.regionPlaceholder)) << c.service;
+            EXPECT_EQ(field("regionField")->placeholderText(), QString::fromUtf8(c.regionPlaceholder))
+                << c.service;
         }
     }
     EXPECT_TRUE(field("endpointField")->placeholderText().startsWith("Optional — "));
@@ -252,7 +258,8 @@ TEST_F(ConnectToServerTest, EditingAndDuplicatingFillTheForm)
 
     for (const bool duplicate : {false, true}) {
         open(server, duplicate);
-        EXPECT_EQ(child<QLabel>("titleLabel")->text(), duplicate ? "Duplicate “Build box”" : "Edit “Build box”");
+        EXPECT_EQ(child<QLabel>("titleLabel")->text(),
+                  duplicate ? "Duplicate “Build box”" : "Edit “Build box”");
         EXPECT_EQ(child<QPushButton>("connectButton")->text(), "Save");
         EXPECT_FALSE(shows("addToSidebarCheckbox"));
         EXPECT_EQ(field("nameField")->text(), duplicate ? "Build box copy" : "Build box");
@@ -277,8 +284,9 @@ TEST_F(ConnectToServerTest, EditingAndDuplicatingFillTheForm)
     // A saved copy of an unchanged destination is refused and the sheet stays.
     open(server, true);
     press();
-    EXPECT_EQ(error(), "A saved server already connects this way. Change the server, user, folder or bucket to "
-                       "save the copy.");
+    EXPECT_EQ(error(),
+              "A saved server already connects this way. Change the server, user, folder or bucket to "
+              "save the copy.");
     ASSERT_TRUE(sheet);
     type("usernameField", QStringLiteral("other"));
     press();
@@ -349,8 +357,7 @@ TEST_F(ConnectToServerTest, ChecksShowTheirTextAndKeepTheForm)
          "Enter the server’s WebDAV address, such as cloud.example.com/remote.php/dav/files/you."},
         {4, [](auto& t) { t.type("ftpAddressField", ""); },
          "Enter the server’s address, such as ftp.example.com or nas.local:2121."},
-        {2,
-         [](auto& t) { t.type("webAddressField", "ftp://files.example.com"); },
+        {2, [](auto& t) { t.type("webAddressField", "ftp://files.example.com"); },
          "The web address should look like https://files.example.com."},
     };
     open();
@@ -528,8 +535,8 @@ TEST_F(ConnectToWebDAVTest, TheConnectToServerCommandOpensWhatTheSheetConnectsIn
     EXPECT_FALSE(sheet);
     auto* pane = browser->dualPaneViewController()->activePane();
     // The pane takes the provider once its first listing arrives.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return pane->provider() && pane->provider()->id() == "webdav:" + account; },
-                                30000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return pane->provider() && pane->provider()->id() == "webdav:" + account; }, 30000));
 
     // Edit and Duplicate of a saved server open the sheet filled from it.
     const SavedServer saved = SavedServerStore::shared().servers().at(0);
@@ -547,7 +554,9 @@ TEST_F(ConnectToServerTest, SavingAnFTPServerKeepsTheTrustedKeyOnlyForTheSameHos
     server.destination = FTPDestination{QStringLiteral("ftp.lan"), std::nullopt, QStringLiteral("me"),
                                         FTPSecurity::explicitTLS, QStringLiteral("pinned")};
     SavedServerStore::shared().addIfNew(server);
-    const auto savedFTP = [] { return *SavedServerStore::shared().servers().at(0).destination.as<FTPDestination>(); };
+    const auto savedFTP = [] {
+        return *SavedServerStore::shared().servers().at(0).destination.as<FTPDestination>();
+    };
 
     open(server);
     EXPECT_EQ(field("ftpAddressField")->text(), "ftp.lan");
@@ -568,7 +577,8 @@ TEST_F(ConnectToServerTest, SavingAnS3ServerInKeyModeKeepsOrAsksForTheSecret)
 {
     SavedServer server;
     server.id = QUuid::createUuid();
-    server.destination = S3Destination{{}, QStringLiteral("AKIAIOSFODNN7EXAMPLE"), {}, {}, QStringLiteral("photos")};
+    server.destination =
+        S3Destination{{}, QStringLiteral("AKIAIOSFODNN7EXAMPLE"), {}, {}, QStringLiteral("photos")};
     SavedServerStore::shared().addIfNew(server);
 
     open(server);
@@ -584,7 +594,8 @@ TEST_F(ConnectToServerTest, SavingAnS3ServerInKeyModeKeepsOrAsksForTheSecret)
     type("secretAccessKeyField", QStringLiteral(" typed-secret "));
     press();
     EXPECT_FALSE(sheet);
-    EXPECT_EQ(storedSecret(KeychainPasswords::s3Service, QStringLiteral("AKIAIOSFODNN7EXAMPLE")), "typed-secret");
+    EXPECT_EQ(storedSecret(KeychainPasswords::s3Service, QStringLiteral("AKIAIOSFODNN7EXAMPLE")),
+              "typed-secret");
 
     // The stored secret stays when the field is left empty.
     open(SavedServerStore::shared().servers().at(0));
@@ -625,13 +636,14 @@ public:
 
     void fillProfile(const QString& script)
     {
-        writeAWSFiles(QStringLiteral("[profile corp]\nsso_session = corp\nsso_account_id = 123456789012\n"
-                                     "sso_role_name = Admin\nregion = eu-west-1\n"
-                                     "[sso-session corp]\nsso_start_url = https://corp.example/start?script=%1"
-                                     "&interval=1\nsso_region = eu-west-1\n"
-                                     "sso_registration_scopes = sso:account:access\n")
-                          .arg(script),
-                      QString());
+        writeAWSFiles(
+            QStringLiteral("[profile corp]\nsso_session = corp\nsso_account_id = 123456789012\n"
+                           "sso_role_name = Admin\nregion = eu-west-1\n"
+                           "[sso-session corp]\nsso_start_url = https://corp.example/start?script=%1"
+                           "&interval=1\nsso_region = eu-west-1\n"
+                           "sso_registration_scopes = sso:account:access\n")
+                .arg(script),
+            QString());
         open();
         chooseKind(1);
         chooseItem("servicePopUp", QStringLiteral("Other S3-Compatible"));
@@ -653,7 +665,8 @@ public:
 TEST_F(ConnectToS3WithSignOnTest, AnExpiredSignOnOpensTheSignInAndConnectsAgainOnceApproved)
 {
     fillProfile(QStringLiteral("pending,ok"));
-    EXPECT_EQ(child<QLabel>("accountInfoLabel")->text(), "Signs in with AWS SSO as Admin in account 123456789012");
+    EXPECT_EQ(child<QLabel>("accountInfoLabel")->text(),
+              "Signs in with AWS SSO as Admin in account 123456789012");
     press();
     ASSERT_TRUE(QTest::qWaitFor([] { return signInSheet() != nullptr; }, 20000));
     auto* code = signInSheet()->findChild<QLabel*>(QStringLiteral("signInCode"));

@@ -4,9 +4,9 @@
 #include "PresentModules.h"
 #include "SSHAskpassClient.h"
 #include "SSHLoginPrompter.h"
+#include "SSHTestSupport.h"
 #include "SavedServer.h"
 #include "ServerLoginPrompts.h"
-#include "SSHTestSupport.h"
 #include "TemporaryFolder.h"
 
 #include <QApplication>
@@ -332,11 +332,10 @@ TEST_F(SSHLoginPrompterTest, TheInstalledPrompterAnswersTheConnectorsSSHQuestion
             [&]() -> QString {
                 std::promise<QString> outcome;
                 QMetaObject::invokeMethod(qApp, [&] {
-                    (void)ServerConnector::connect(server, &window, true, qApp,
-                                                   [&](JobResult<ServerConnection>& result) {
-                                                       outcome.set_value(result.hasValue() ? QString()
-                                                                                           : result.errorText());
-                                                   });
+                    (void)ServerConnector::connect(
+                        server, &window, true, qApp, [&](JobResult<ServerConnection>& result) {
+                            outcome.set_value(result.hasValue() ? QString() : result.errorText());
+                        });
                 });
                 return outcome.get_future().get();
             },
