@@ -16,6 +16,7 @@
 #include "RunningCommandsAlert.h"
 #include "ServerFileCache.h"
 #include "ServerFileEditor.h"
+#include "ServerLoginPrompts.h"
 #include "ServerSpeedLimits.h"
 #include "TransferHistoryWindowController.h"
 #include "TransferQueue.h"
@@ -89,6 +90,8 @@ void AppDelegate::finishLaunching()
     TransferQueue::shared().services().speedLimiters = [](const TransferRequest& request) {
         return ServerSpeedLimits::shared().limiter(request);
     };
+    // Connecting asks ssh's questions in sheets and signs in to AWS single sign-on when a profile needs it.
+    installServerLoginPrompts(ServerConnector::services());
     openNewMainWindow();
     const auto waiting = m_requestsWaitingForLaunch.value_or(QList<OpenRequest>());
     m_requestsWaitingForLaunch.reset();

@@ -171,6 +171,7 @@ void GoMenuController::refillServers()
 {
     auto* menu = m_serversMenu.get();
     menu->clear();
+    qDeleteAll(menu->findChildren<QMenu*>(Qt::FindDirectChildrenOnly));
     const auto servers = savedServers ? savedServers() : QList<Server>();
     if (servers.isEmpty()) {
         disabledItem(menu, QStringLiteral("No Saved Servers"));
@@ -180,6 +181,20 @@ void GoMenuController::refillServers()
         auto* item = MenuCommand::add(menu, server.displayName, QStringLiteral("connectToSavedServer"),
                                       QVariant::fromValue(server.id));
         item->setIcon(server.icon);
+    }
+    // Each saved server's Edit and Duplicate, in submenus after the servers.
+    menu->addSeparator();
+    const std::pair<QString, QString> editing[]{
+        {QStringLiteral("Edit Server"), QStringLiteral("editSavedServer")},
+        {QStringLiteral("Duplicate Server"), QStringLiteral("duplicateSavedServer")}};
+    for (const auto& [title, command] : editing) {
+        auto* submenu = menu->addMenu(title);
+        CommandRouter::shared().attachMenu(submenu);
+        for (const auto& server : servers) {
+            auto* item = MenuCommand::add(submenu, server.displayName + QStringLiteral("…"), command,
+                                          QVariant::fromValue(server.id));
+            item->setIcon(server.icon);
+        }
     }
 }
 

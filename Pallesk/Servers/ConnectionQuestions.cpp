@@ -67,6 +67,19 @@ template <class Answer, class Present> Answer waitForAnswer(Present present)
 
 } // namespace
 
+bool waitForFlow(std::function<JobHandle(std::function<void(JobResult<bool>&)>)> start)
+{
+    using Outcome = std::shared_ptr<JobResult<bool>>;
+    const Outcome outcome = waitForAnswer<Outcome>(
+        [start = std::move(start)](std::function<void(Outcome)> answer) -> std::function<void()> {
+            const JobHandle handle = start([answer = std::move(answer)](JobResult<bool>& result) {
+                answer(std::make_shared<JobResult<bool>>(std::move(result)));
+            });
+            return [handle] { handle.cancel(); };
+        });
+    return outcome->get();
+}
+
 int ask(const std::shared_ptr<ServerQuestionPresenter>& presenter, const ServerQuestion& question,
         const QPointer<QWidget>& window)
 {

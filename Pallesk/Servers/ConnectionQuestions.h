@@ -1,5 +1,7 @@
 #pragma once
 
+#include "JobResult.h"
+#include "Jobs.h"
 #include "ServerQuestionPresenter.h"
 
 #include <QPointer>
@@ -22,6 +24,11 @@ namespace ConnectionQuestions {
 [[nodiscard]] std::optional<PasswordAnswer>
 askPassword(const std::shared_ptr<ServerQuestionPresenter>& presenter, const PasswordQuestion& question,
             const QPointer<QWidget>& window);
+
+// Runs a main-thread flow that answers yes or no (a sign-in, say): start is called on the main thread with
+// the completion to call once; the worker waits for it and gets its answer or its error rethrown. Cancelling
+// the worker's job cancels the flow's handle.
+[[nodiscard]] bool waitForFlow(std::function<JobHandle(std::function<void(JobResult<bool>&)>)> start);
 
 } // namespace ConnectionQuestions
 

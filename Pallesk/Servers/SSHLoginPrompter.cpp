@@ -80,8 +80,8 @@ private:
 
 } // namespace
 
-SSHLoginPrompter::SSHLoginPrompter(QString serverName, QString providerID, QWidget* window)
-    : m_serverName(std::move(serverName)), m_providerID(std::move(providerID)), m_window(window)
+SSHLoginPrompter::SSHLoginPrompter(QString serverName, QString providerID, QPointer<QWidget> window)
+    : m_serverName(std::move(serverName)), m_providerID(std::move(providerID)), m_window(std::move(window))
 {}
 
 SSHPromptKind SSHLoginPrompter::parsePrompt(const QString& text, const QString& serverName)

@@ -37,8 +37,9 @@ public:
     static inline const QString keyringService = QStringLiteral("com.wexfold.Pallesk.ssh");
 
     // serverName: the server as the user knows it (the destination's display name); providerID: the id of the
-    // provider being connected; window: where to show the sheet (not kept alive). Made on the main thread.
-    SSHLoginPrompter(QString serverName, QString providerID, QWidget* window);
+    // provider being connected; window: where to show the sheet (not kept alive; only read on the main thread).
+    // Made on any thread.
+    SSHLoginPrompter(QString serverName, QString providerID, QPointer<QWidget> window);
 
     [[nodiscard]] const QString& serverName() const { return m_serverName; }
     [[nodiscard]] const QString& providerID() const { return m_providerID; }

@@ -83,7 +83,8 @@ FileSystemProviderPtr connectSFTPWith(const Services& services, const SSHDestina
     std::optional<SSHPrompting> prompting;
     const QString program = SSHPrompting::ownExecutablePath();
     if (services.sshLoginPrompter && !program.isEmpty())
-        prompting = SSHPrompting{program, services.sshLoginPrompter(destination.displayName(), window)};
+        prompting = SSHPrompting{
+            program, services.sshLoginPrompter(destination.displayName(), destination.providerID(), window)};
     const SSHPrompting* prompts = prompting ? &*prompting : nullptr;
     try {
         return SFTPFileSystemProvider::connect(destination, prompts);
@@ -103,13 +104,11 @@ FileSystemProviderPtr connectSFTPWith(const Services& services, const SSHDestina
     return SFTPFileSystemProvider::connect(destination, prompts);
 }
 
-FileSystemProviderPtr connectS3With(const Services& services, const S3Destination& destination,
-                                    const std::optional<QString>& displayName,
-                                    const QPointer<QWidget>& window, bool interactive)
+FileSystemProviderPtr connectS3Using(const Services& services, const S3Destination& destination,
+                                     const std::optional<QString>& secret,
+                                     const std::optional<QString>& displayName,
+                                     const QPointer<QWidget>& window, bool interactive)
 {
-    std::optional<QString> secret;
-    if (destination.accessKeyID)
-        secret = KeychainPasswords::readS3Secret(*destination.accessKeyID);
     try {
         return S3FileSystemProvider::connect(destination, secret, displayName, AWSProfiles::configFilePath(),
                                              AWSProfiles::credentialsFilePath());
@@ -124,6 +123,16 @@ FileSystemProviderPtr connectS3With(const Services& services, const S3Destinatio
     // Once more after the sign-in; a second sign-in is never started.
     return S3FileSystemProvider::connect(destination, secret, displayName, AWSProfiles::configFilePath(),
                                          AWSProfiles::credentialsFilePath());
+}
+
+FileSystemProviderPtr connectS3With(const Services& services, const S3Destination& destination,
+                                    const std::optional<QString>& displayName,
+                                    const QPointer<QWidget>& window, bool interactive)
+{
+    std::optional<QString> secret;
+    if (destination.accessKeyID)
+        secret = KeychainPasswords::readS3Secret(*destination.accessKeyID);
+    return connectS3Using(services, destination, secret, displayName, window, interactive);
 }
 
 } // namespace
@@ -158,6 +167,14 @@ FileSystemProviderPtr connectS3(const S3Destination& destination, const std::opt
                                 const QPointer<QWidget>& window, bool interactive)
 {
     return connectS3With(services(), destination, displayName, window, interactive);
+}
+
+FileSystemProviderPtr connectS3WithSecret(const S3Destination& destination,
+                                          const std::optional<QString>& secret,
+                                          const std::optional<QString>& displayName,
+                                          const QPointer<QWidget>& window)
+{
+    return connectS3Using(services(), destination, secret, displayName, window, true);
 }
 
 JobHandle connect(const SavedServer& server, QWidget* window, bool interactive, QObject* receiver,

@@ -35,9 +35,10 @@ namespace ServerConnector {
 // SSH login prompter and the AWS sign-in are installed by their features, and are absent until then.
 struct Services {
     std::shared_ptr<ServerQuestionPresenter> questions;
-    // The answer function of ssh's prompts for one connection attempt (server name, window); absent: ssh
-    // runs without prompting.
-    std::function<SSHAnswerFunction(const QString& serverName, const QPointer<QWidget>& window)>
+    // The answer function of ssh's prompts for one connection attempt (server name, provider id, window),
+    // made on the connection's thread; absent: ssh runs without prompting.
+    std::function<SSHAnswerFunction(const QString& serverName, const QString& providerID,
+                                    const QPointer<QWidget>& window)>
         sshLoginPrompter;
     // Signs in to AWS single sign-on: true once signed in, false when the user gave up; throws on failure.
     // Blocks on the connection's thread and ends with CancellationError when its job is cancelled. Absent:
@@ -56,6 +57,11 @@ JobHandle connect(const SavedServer& server, QWidget* window, bool interactive, 
 [[nodiscard]] FileSystemProviderPtr connectS3(const S3Destination& destination,
                                               const std::optional<QString>& displayName,
                                               const QPointer<QWidget>& window, bool interactive);
+// The same, interactive, with a secret typed by the user instead of the keyring's.
+[[nodiscard]] FileSystemProviderPtr connectS3WithSecret(const S3Destination& destination,
+                                                        const std::optional<QString>& secret,
+                                                        const std::optional<QString>& displayName,
+                                                        const QPointer<QWidget>& window);
 
 // The host-key question: "Trust and Connect" (default) answers 0.
 [[nodiscard]] ServerQuestion hostKeyQuestion(const QString& keyTypeName, const QString& fingerprint,

@@ -1,6 +1,7 @@
 #include "BrowserSplitViewController.h"
 
 #include "CommandRouter.h"
+#include "ConnectToServerViewController.h"
 #include "Defaults.h"
 #include "DualPaneViewController.h"
 #include "FileSortOrder.h"
@@ -32,15 +33,30 @@ const QString toggleSpaceMap = QStringLiteral("toggleSpaceMap");
 const QString toggleTransferDetails = QStringLiteral("toggleTransferDetails");
 const QString connectToSavedServer = QStringLiteral("connectToSavedServer");
 const QString connectToSavedServerFolder = QStringLiteral("connectToSavedServerFolder");
+const QString connectToServer = QStringLiteral("connectToServer");
+const QString editSavedServer = QStringLiteral("editSavedServer");
+const QString duplicateSavedServer = QStringLiteral("duplicateSavedServer");
 } // namespace Ids
 
-// The window's own commands. The terminal toggle and the Connect to Server sheet join them with the
-// terminal and server connections.
+// The window's own commands. The terminal toggle joins them with the terminal.
 const QStringList& windowCommands()
 {
-    static const QStringList ids{Ids::showInspector, Ids::toggleSpaceMap, Ids::toggleTransferDetails,
-                                 Ids::connectToSavedServer, Ids::connectToSavedServerFolder};
+    static const QStringList ids{Ids::showInspector,
+                                 Ids::toggleSpaceMap,
+                                 Ids::toggleTransferDetails,
+                                 Ids::connectToSavedServer,
+                                 Ids::connectToSavedServerFolder,
+                                 Ids::connectToServer,
+                                 Ids::editSavedServer,
+                                 Ids::duplicateSavedServer};
     return ids;
+}
+
+std::optional<SavedServer> savedServerOf(const Command& command)
+{
+    if (command.representedObject.metaType() != QMetaType::fromType<QUuid>())
+        return std::nullopt;
+    return SavedServerStore::shared().server(command.representedObject.toUuid());
 }
 
 } // namespace
@@ -288,6 +304,18 @@ void BrowserSplitViewController::connectPane(const SavedServer& server, PaneView
     });
 }
 
+void BrowserSplitViewController::presentConnectToServer()
+{
+    auto* sheet = new ConnectToServerViewController(std::nullopt, window());
+    const QPointer<BrowserSplitViewController> self(this);
+    sheet->onConnect = [self](const ServerConnection& connection) {
+        if (!self)
+            return;
+        self->m_dualPane->showLocation(connection.provider, connection.path);
+    };
+    sheet->present();
+}
+
 // MARK: Commands
 
 Responder* BrowserSplitViewController::supplementalTarget(const QString& id) const
@@ -331,10 +359,16 @@ void BrowserSplitViewController::performCommand(const Command& command)
         toggleSpaceMap();
     else if (id == Ids::toggleTransferDetails)
         toggleTransferDetails();
-    else if (id == Ids::connectToSavedServer) {
-        if (command.representedObject.metaType() != QMetaType::fromType<QUuid>())
-            return;
-        if (const auto server = SavedServerStore::shared().server(command.representedObject.toUuid()))
+    else if (id == Ids::connectToServer)
+        presentConnectToServer();
+    else if (id == Ids::editSavedServer) {
+        if (const auto server = savedServerOf(command))
+            (new ConnectToServerViewController(*server, window()))->present();
+    } else if (id == Ids::duplicateSavedServer) {
+        if (const auto server = savedServerOf(command))
+            ConnectToServerViewController::duplicating(*server, window())->present();
+    } else if (id == Ids::connectToSavedServer) {
+        if (const auto server = savedServerOf(command))
             openSavedServer(*server, std::nullopt);
     } else if (id == Ids::connectToSavedServerFolder) {
         if (!command.representedObject.canConvert<SidebarFavorite>())

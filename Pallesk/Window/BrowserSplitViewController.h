@@ -43,6 +43,8 @@ public:
 
     // Opens a saved server in the active pane, reusing a connection either pane already has.
     void openSavedServer(const SavedServer& server, const std::optional<QString>& folder);
+    // The Connect to Server sheet for a new server; what it connects opens in the active pane.
+    void presentConnectToServer();
     // Connects the pane to the saved server and shows the folder, or the connection's start folder.
     void connectPane(const SavedServer& server, PaneViewController* pane,
                      const std::optional<QString>& folder);

@@ -117,11 +117,22 @@ TEST_F(GoMenuControllerTest, ServersMenu)
         return QList<GoMenuController::Server>{{first, "Build box", {}}, {second, "me@host:2222", {}}};
     };
     Q_EMIT controller.serversMenu()->aboutToShow();
-    EXPECT_EQ(
-        dump(controller.serversMenu()),
-        (QStringList{"Build box|connectToSavedServer|" + first.toString(QUuid::WithoutBraces) + "|on",
-                     "me@host:2222|connectToSavedServer|" + second.toString(QUuid::WithoutBraces) + "|on"}));
-    controller.serversMenu()->actions().last()->trigger();
+    Q_EMIT controller.serversMenu()->aboutToShow();
+    const QString firstID = first.toString(QUuid::WithoutBraces);
+    const QString secondID = second.toString(QUuid::WithoutBraces);
+    EXPECT_EQ(dump(controller.serversMenu()),
+              (QStringList{"Build box|connectToSavedServer|" + firstID + "|on",
+                           "me@host:2222|connectToSavedServer|" + secondID + "|on", "-", "Edit Server|||on",
+                           "Duplicate Server|||on"}));
+    // Filled again, the menu keeps one submenu of each.
+    EXPECT_EQ(controller.serversMenu()->findChildren<QMenu*>(Qt::FindDirectChildrenOnly).size(), 2);
+    const auto actions = controller.serversMenu()->actions();
+    EXPECT_EQ(dump(actions[3]->menu()), (QStringList{"Build box…|editSavedServer|" + firstID + "|on",
+                                                     "me@host:2222…|editSavedServer|" + secondID + "|on"}));
+    EXPECT_EQ(dump(actions[4]->menu()),
+              (QStringList{"Build box…|duplicateSavedServer|" + firstID + "|on",
+                           "me@host:2222…|duplicateSavedServer|" + secondID + "|on"}));
+    actions[1]->trigger();
     EXPECT_EQ(responder.performed,
               QStringList{"connectToSavedServer " + second.toString(QUuid::WithoutBraces)});
 }

@@ -268,7 +268,7 @@ Go
     No Saved Servers |  |  | off
   -
   Go to Folder… | Ctrl+Shift+G |  | off
-  Connect to Server… | Ctrl+K |  | off
+  Connect to Server… | Ctrl+K |  | on
 Commands
   Rename | F2 |  | off
   Batch Rename… | Shift+F2 |  | off

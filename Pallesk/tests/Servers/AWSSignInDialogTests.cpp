@@ -4,6 +4,7 @@
 #include "Defaults.h"
 #include "Error.h"
 #include "HttpSession.h"
+#include "ServerLoginPrompts.h"
 #include "TemporaryFolder.h"
 #include "TestServer.h"
 
@@ -76,9 +77,9 @@ protected:
 
     void SetUp() override { window.show(); }
 
-    JobHandle signIn(const QString& startURL, QWidget* on)
+    // The sign-on service's address reaches the stand-in through the HTTP client's address overrides.
+    AWSSignInServices services()
     {
-        // The sign-on service's address reaches the stand-in through the HTTP client's address overrides.
         const QString standIn = QStringLiteral("http://127.0.0.1:%1").arg(sso->server().port());
         Defaults::standard().setDictionary(HttpSession::addressOverridesKey,
                                            {{"https://oidc.eu-west-1.amazonaws.com", standIn}});
@@ -86,10 +87,32 @@ protected:
         services.openURL = [this](const QUrl& page) { opened.append(page); };
         services.tokenStore = AWSSSOTokenStore(AWSSSOTokenCache(cache.path()),
                                                std::make_shared<HttpSession>(), AWSServiceEndpoints());
-        const AWSSSOSettings settings{startURL,       "eu-west-1", QString("corp"), {"sso:account:access"},
-                                      "123456789012", "Admin"};
+        return services;
+    }
+
+    static AWSSSOSettings settings(const QString& startURL)
+    {
+        return {startURL, "eu-west-1", QString("corp"), {"sso:account:access"}, "123456789012", "Admin"};
+    }
+
+    JobHandle signIn(const QString& startURL, QWidget* on)
+    {
         return signInWithAWSSSO(
-            on, settings, &receiver, [this](JobResult<bool>& result) { outcome = result; }, services);
+            on, settings(startURL), &receiver, [this](JobResult<bool>& result) { outcome = result; },
+            services());
+    }
+
+    // The sign-in as connecting runs it: the installed hook, blocking on a connection's thread.
+    JobHandle signInFromConnection(const QString& startURL)
+    {
+        ServerConnector::Services installed;
+        installServerLoginPrompts(installed, services());
+        return Jobs::runOnThread(
+            &receiver,
+            [hook = installed.signInWithAWSSSO, window = QPointer<QWidget>(&window), startURL] {
+                return hook(window, settings(startURL));
+            },
+            [this](JobResult<bool>& result) { outcome = result; });
     }
 
     QString outcomeText()
@@ -209,4 +232,33 @@ TEST(AWSSignInTexts, TheStartURLsHostOrTheWholeText)
         awsSignInInformativeText("my portal"),
         "Pallesk opened my portal in your browser. Approve the sign-in there, and check that the page shows "
         "this code:");
+}
+
+TEST_F(AWSSignInTest, ConnectingWaitsForTheInstalledSignIn)
+{
+    // Approved: the sheet closes by itself and the connection goes on.
+    (void)signInFromConnection(QStringLiteral("https://corp.example/start?script=pending,ok&interval=1"));
+    ASSERT_TRUE(waitFor([] { return shownSheet() != nullptr; }));
+    EXPECT_EQ(shownSheet()->parentWidget(), &window);
+    ASSERT_TRUE(waitFor([this] { return outcome.has_value(); }));
+    EXPECT_EQ(outcomeText(), "signed in");
+    EXPECT_EQ(shownSheet(), nullptr);
+
+    // Cancel in the sheet: the connection hears that the user gave up.
+    outcome.reset();
+    (void)signInFromConnection(QStringLiteral("https://corp.example/start?script=pending&interval=1"));
+    ASSERT_TRUE(waitFor([] { return shownSheet() != nullptr; }));
+    button(shownSheet(), QStringLiteral("Cancel"))->click();
+    ASSERT_TRUE(waitFor([this] { return outcome.has_value(); }));
+    EXPECT_EQ(outcomeText(), "cancelled by the user");
+
+    // The connection cancelled: the sheet goes away and the wait ends with a cancellation.
+    outcome.reset();
+    const JobHandle connection =
+        signInFromConnection(QStringLiteral("https://corp.example/start?script=pending&interval=1"));
+    ASSERT_TRUE(waitFor([] { return shownSheet() != nullptr; }));
+    connection.cancel();
+    ASSERT_TRUE(waitFor([this] { return outcome.has_value(); }));
+    EXPECT_EQ(outcomeText(), "cancellation");
+    EXPECT_TRUE(waitFor([] { return shownSheet() == nullptr; }));
 }

@@ -1,8 +1,12 @@
 // The login prompter against a real keyring (run under run-with-keyring.sh) and a real sshd.
 #include "Keyring.h"
 #include "PlatformWords.h"
+#include "PresentModules.h"
+#include "SSHAskpassClient.h"
 #include "SSHLoginPrompter.h"
 #include "SSHTestSupport.h"
+#include "SavedServer.h"
+#include "ServerLoginPrompts.h"
 #include "TemporaryFolder.h"
 
 #include <QApplication>
@@ -16,7 +20,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
 #include <future>
+#include <iterator>
 
 using namespace Pallesk;
 using namespace Pallesk::Testing;
@@ -24,6 +31,21 @@ using namespace Pallesk::Testing;
 namespace {
 
 using Kind = SSHPromptKind::Kind;
+
+// The connector names the running program as ssh's prompt program, as the application does: started so by
+// ssh, this test program only relays the prompt, before any test runs.
+const bool isPromptProgram = [] {
+    std::ifstream file("/proc/self/cmdline", std::ios::binary);
+    const std::string line{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    QStringList arguments;
+    for (const auto& part : QByteArray::fromStdString(line).split('\0'))
+        arguments.append(QString::fromLocal8Bit(part));
+    if (const auto status = SSHAskpassClient::run(arguments, SSHAskpassClient::processEnvironment())) {
+        std::fflush(stdout);
+        std::_Exit(*status);
+    }
+    return false;
+}();
 
 QDialog* shownSheet()
 {
@@ -293,4 +315,35 @@ TEST_F(SSHLoginPrompterTest, ASheetWhoseWindowClosesAnswersNothing)
         QApplication::processEvents(QEventLoop::AllEvents, 20);
     doomed.reset();
     EXPECT_EQ(result.get(), std::nullopt);
+}
+
+TEST_F(SSHLoginPrompterTest, TheInstalledPrompterAnswersTheConnectorsSSHQuestions)
+{
+    registerPresentModules();
+    trustTestServer();
+    installServerLoginPrompts(ServerConnector::services());
+    SavedServer server;
+    server.id = QUuid::createUuid();
+    server.destination = passwordDestination();
+    const QString password = QString::fromLatin1(passwordAccount.password);
+
+    const auto connectSaved = [&](QList<SheetAnswer> answers) {
+        return runAnsweringSheets(
+            [&]() -> QString {
+                std::promise<QString> outcome;
+                QMetaObject::invokeMethod(qApp, [&] {
+                    (void)ServerConnector::connect(
+                        server, &window, true, qApp, [&](JobResult<ServerConnection>& result) {
+                            outcome.set_value(result.hasValue() ? QString() : result.errorText());
+                        });
+                });
+                return outcome.get_future().get();
+            },
+            std::move(answers), &shown);
+    };
+    EXPECT_EQ(connectSaved({{password}}), QString());
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0].message, "Enter the password for “palleskpw@127.0.0.1”");
+    EXPECT_EQ(shown[0].modality, Qt::WindowModal);
+    EXPECT_EQ(stored("palleskpw@127.0.0.1's password: "), password);
 }
