@@ -277,6 +277,23 @@ void FTPConnection::upload(const QString& path, std::optional<qint64> sizeInByte
     perform(context);
 }
 
+void FTPConnection::appendNothing(const QString& path, FTPCancellation& cancellation)
+{
+    FTPBytePipe nothing;
+    nothing.finishWriting();
+    RequestContext context;
+    context.cancellation = &cancellation;
+    context.uploadPipe = &nothing;
+    applyCommonOptions(url(path, false).toUtf8(), context);
+    auto* handle = handleOf(m_handle);
+    curl_easy_setopt(handle, CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(handle, CURLOPT_APPEND, 1L);
+    curl_easy_setopt(handle, CURLOPT_READFUNCTION, readCallback);
+    curl_easy_setopt(handle, CURLOPT_READDATA, &context);
+    curl_easy_setopt(handle, CURLOPT_INFILESIZE_LARGE, curl_off_t(0));
+    perform(context);
+}
+
 std::optional<QString> FTPConnection::fetchCertificate()
 {
     FTPCancellation cancellation;

@@ -66,6 +66,8 @@ public:
     // Stores the file with the bytes read from the pipe until its end.
     void upload(const QString& path, std::optional<qint64> sizeInBytes, FTPBytePipe& pipe,
                 FTPCancellation& cancellation);
+    // Appends no bytes to the file (APPE): makes it empty where it is missing and never truncates it.
+    void appendNothing(const QString& path, FTPCancellation& cancellation);
     // The server certificate in PEM form, read without judging it; for a connection without credentials.
     std::optional<QString> fetchCertificate();
     // The folder the server reported after the last login (CURLINFO_FTP_ENTRY_PATH).

@@ -35,6 +35,28 @@ void FTPFileSystemProvider::createFolder(const QString& path)
     runCommands({QStringLiteral("MKD ") + commandPath(path)}, path);
 }
 
+void FTPFileSystemProvider::createEmptyFile(const QString& path)
+{
+    if (existingItem(path))
+        throw FileSystemProviderError::alreadyExists(path);
+    // STOR would empty a file that someone stored under the name since the probe; APPE of nothing leaves its
+    // bytes as they were. Such a file with contents is told apart by its size afterwards, and one the server
+    // won't let us append to (or a folder) by the refusal: the name counts as taken. An empty file that
+    // appeared in that window, or a second creator racing for the name, can't be told apart and shares it.
+    const auto target = commandPath(path);
+    try {
+        m_client->perform([&](FTPConnection& connection, FTPCancellation& cancellation) {
+            connection.appendNothing(target, cancellation);
+        });
+    } catch (const FTPRequestFailure& failure) {
+        if (existingItem(path))
+            throw FileSystemProviderError::alreadyExists(path);
+        throwMapped(failure, path);
+    }
+    if (item(path).sizeInBytes.value_or(0) > 0)
+        throw FileSystemProviderError::alreadyExists(path);
+}
+
 void FTPFileSystemProvider::refuseIntoItself(const QString& sourcePath, const QString& destinationPath,
                                              const QString& reason) const
 {

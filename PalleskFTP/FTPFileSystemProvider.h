@@ -35,6 +35,9 @@ public:
     FileItem item(const QString& path) override;
     FileDetails details(const QString& path) override;
     void createFolder(const QString& path) override;
+    // Plain FTP has no exclusive create: the name is probed and the file made with an append of nothing,
+    // which never truncates a file that took the name in between (see the definition).
+    void createEmptyFile(const QString& path) override;
     void copyItem(const QString& sourcePath, const QString& destinationPath,
                   const CopyProgressCallback& progress) override;
     void moveItem(const QString& sourcePath, const QString& destinationPath,

@@ -243,6 +243,33 @@ void SFTPFileSystemProvider::createFolder(const QString& path)
     }
 }
 
+void SFTPFileSystemProvider::createEmptyFile(const QString& path)
+{
+    try {
+        QByteArray payload = pathPayload(path);
+        SFTPWire::appendUInt32(payload,
+                               SFTPOpenFlags::write | SFTPOpenFlags::create | SFTPOpenFlags::exclusive);
+        SFTPWire::appendEmptyAttributes(payload);
+        const auto response = m_connection->request(SFTPPacketType::open, payload);
+        // Version 3 has no status for a taken name: a plain failure where the name now exists is that.
+        if (response.kind == SFTPResponse::Kind::status && response.status->is(SFTPStatusCode::failure)) {
+            try {
+                (void)lstat(path);
+            } catch (...) {
+                throw *response.status;
+            }
+            throw FileSystemProviderError::alreadyExists(path);
+        }
+        if (response.kind != SFTPResponse::Kind::handle)
+            SFTPConnection::throwUnexpected(response);
+        QByteArray handle;
+        SFTPWire::appendLengthPrefixed(handle, response.bytes);
+        expectSuccess(m_connection->request(SFTPPacketType::close, handle));
+    } catch (...) {
+        throwProviderError(std::current_exception(), path);
+    }
+}
+
 void SFTPFileSystemProvider::moveItem(const QString& sourcePath, const QString& destinationPath,
                                       const CopyProgressCallback&)
 {

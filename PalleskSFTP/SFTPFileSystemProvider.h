@@ -42,6 +42,8 @@ public:
     FileItem item(const QString& path) override;
     FileDetails details(const QString& path) override;
     void createFolder(const QString& path) override;
+    // Opened with CREAT|EXCL, so the server refuses any name already taken instead of replacing it.
+    void createEmptyFile(const QString& path) override;
     void copyItem(const QString& sourcePath, const QString& destinationPath,
                   const CopyProgressCallback& progress) override;
     void moveItem(const QString& sourcePath, const QString& destinationPath,

@@ -152,6 +152,18 @@ void WebDAVFileSystemProvider::createFolder(const QString& path)
     m_client->throwForStatus(answer.statusCode, path);
 }
 
+void WebDAVFileSystemProvider::createEmptyFile(const QString& path)
+{
+    auto request = m_client->makeRequest(
+        "PUT", m_client->url(path, false),
+        {{"Content-Type", WebDAVFileWriter::contentTypeOf(path).toUtf8()}, {"If-None-Match", "*"}});
+    request.body = QByteArray();
+    const auto answer = send(request);
+    if (answer.statusCode == 412)
+        throw FileSystemProviderError::alreadyExists(path);
+    m_client->throwForStatus(answer.statusCode, path);
+}
+
 void WebDAVFileSystemProvider::transfer(const QByteArray& method, const FileItem& source,
                                         const QString& destinationPath)
 {

@@ -41,6 +41,9 @@ public:
     std::optional<qint64> availableCapacity(const QString& path) override;
     [[nodiscard]] std::optional<QUrl> url(const QString& path) const override;
     std::optional<QString> contentType(const QString& path) override;
+    // One conditional PUT ("If-None-Match: *"): the server refuses it with 412 when any resource has the
+    // name. How exclusive that is depends on the server: apache2 checks before it stores, not atomically.
+    void createEmptyFile(const QString& path) override;
 
     [[nodiscard]] const WebDAVClientPtr& client() const { return m_client; }
 

@@ -114,6 +114,25 @@ TEST(FTPClient, FiftyMebibytesGoUpAndDownByteIdentical)
     EXPECT_TRUE(read == contents);
 }
 
+TEST(FTPClient, AnAppendOfNothingMakesAMissingFileAndLeavesAnExistingOneAlone)
+{
+    const auto provider = connectTo(vsftpdDestination(vsftpd->server(), FTPSecurity::none));
+    const auto taken = dataPath(QStringLiteral("taken.txt"));
+    const auto missing = dataPath(QStringLiteral("missing.txt"));
+    // Stored by the server's account, which may write it.
+    auto writer = provider->makeWriter(taken);
+    writer->write("someone else's file");
+    writer->finish();
+    for (const auto& path : {taken, missing}) {
+        provider->client()->perform([&](FTPConnection& connection, FTPCancellation& cancellation) {
+            connection.appendNothing(path, cancellation);
+        });
+    }
+    EXPECT_EQ(localFileContents(taken), QByteArray("someone else's file"));
+    EXPECT_TRUE(QFileInfo(missing).isFile());
+    EXPECT_EQ(QFileInfo(missing).size(), 0);
+}
+
 TEST(FTPClient, ACancelledDownloadEndsWithTheCancellationAndReturnsItsConnection)
 {
     const auto provider = connectTo(vsftpdDestination(vsftpd->server(), FTPSecurity::none));

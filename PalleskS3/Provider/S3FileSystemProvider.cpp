@@ -746,6 +746,35 @@ void S3FileSystemProvider::createFolder(const QString& path)
     mappedFor(path, [&] { createFolderMarker(*bucket, key); });
 }
 
+void S3FileSystemProvider::createEmptyFile(const QString& path)
+{
+    const auto [bucket, key] = bucketAndKey(path);
+    if (!bucket || key.isEmpty())
+        throw FileSystemProviderError::operationFailed(
+            path, QStringLiteral("Files can only be created inside a bucket."));
+    // Servers without conditional writes ignore the condition and would replace the object; they are spared
+    // at least an object that is there already.
+    if (existingItem(path))
+        throw FileSystemProviderError::alreadyExists(path);
+    S3Request request;
+    request.method = "PUT";
+    request.bucket = *bucket;
+    request.key = key;
+    request.addHeader("Content-Type", contentTypeForKey(key).toUtf8());
+    request.addHeader("If-None-Match", "*");
+    request.body = QByteArray();
+    mappedFor(path, [&] {
+        try {
+            (void)m_client->request(request);
+        } catch (const S3Error& error) {
+            // 409 is the answer while another conditional write of the key is still under way.
+            if (hasCode(error, "PreconditionFailed") || hasCode(error, "ConditionalRequestConflict"))
+                throw FileSystemProviderError::alreadyExists(path);
+            throw;
+        }
+    });
+}
+
 void S3FileSystemProvider::createBucket(const QString& bucket, const QString& path)
 {
     S3Request request;

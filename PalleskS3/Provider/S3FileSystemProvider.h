@@ -114,6 +114,9 @@ public:
     FileItem item(const QString& path) override;
     FileDetails details(const QString& path) override;
     void createFolder(const QString& path) override;
+    // Refuses a name already taken, then puts the empty object with "If-None-Match: *", which a service with
+    // conditional writes refuses when another client took the name in between.
+    void createEmptyFile(const QString& path) override;
     void copyItem(const QString& sourcePath, const QString& destinationPath,
                   const CopyProgressCallback& progress) override;
     void moveItem(const QString& sourcePath, const QString& destinationPath,

@@ -17,6 +17,7 @@ ProviderSuiteTarget::Features s3Features()
     features.moveReplacesExistingTarget = true;
     features.listsMissingFolderAsEmpty = true;
     features.searchDeliversPerPage = true;
+    features.createsFilesExclusively = true;
     // s3rver stores each key with a suffix of its own, so a 255-byte key is too long for its file system.
     features.refusedNames = {providerSuiteLongName()};
     return features;

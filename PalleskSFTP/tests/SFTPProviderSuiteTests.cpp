@@ -13,6 +13,7 @@ ProviderSuiteTarget sftpTarget()
     target.makeTestFolder = makeServerFolder;
     // Names travel as bytes over SFTP, and the Linux server takes any byte but "/" and NUL.
     target.features.allowsAnyBytesInNames = true;
+    target.features.createsFilesExclusively = true;
     return target;
 }
 

@@ -14,6 +14,9 @@ ProviderSuiteTarget webDAVTarget(const char* name, WebDAVRealm realm)
     target.makeProvider = [realm] { return connectWebDAV(webDAVServer(), realm); };
     // Folders are copied by the server in one request: there is nothing to count on the way.
     target.features.reportsCopyProgress = false;
+    // apache2 checks "If-None-Match: *" before it stores the upload and renames it into place, so two PUTs
+    // racing for one name can both pass the check; a name taken before the check is refused.
+    target.features.createsFilesExclusively = false;
     target.makeTestFolder = [](FileSystemProvider& provider) {
         const auto path = QStringLiteral("/suite-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
         provider.createFolder(path);

@@ -8,6 +8,9 @@
 // - A key whose stored file name (the key's last segment and a suffix) is too long for the file system ends
 //   the whole server with an unhandled stream error. Such a key is refused as S3 refuses keys it can't
 //   store, with KeyTooLongError.
+// - A PUT with "If-None-Match: *" replaces the object where S3's conditional write refuses it with
+//   PreconditionFailed (412). The condition is honoured, one conditional write of a key at a time, so that
+//   the check and the store are one step for the writers that ask for it.
 // - Continuation tokens are enciphered with DES, which needs OpenSSL's legacy provider (the script passes
 //   --openssl-legacy-provider).
 'use strict';
@@ -46,3 +49,25 @@ for (const method of ['putObject', 'initiateUpload']) {
         return original.apply(this, args);
     };
 }
+
+const putObject = objectController.putObject;
+const conditionalPuts = new Map();
+objectController.putObject = function putObjectUnlessTaken(ctx) {
+    if (ctx.headers['if-none-match'] !== '*')
+        return putObject(ctx);
+    const { bucket, key } = ctx.params;
+    const id = `${bucket}/${key}`;
+    const previous = conditionalPuts.get(id) || Promise.resolve();
+    const put = previous.catch(() => undefined).then(async () => {
+        if (await ctx.store.existsObject(bucket, key))
+            throw new S3Error('PreconditionFailed', 'At least one of the pre-conditions you specified did not hold',
+                              { Condition: 'If-None-Match' });
+        return putObject(ctx);
+    });
+    conditionalPuts.set(id, put);
+    put.catch(() => undefined).then(() => {
+        if (conditionalPuts.get(id) === put)
+            conditionalPuts.delete(id);
+    });
+    return put;
+};

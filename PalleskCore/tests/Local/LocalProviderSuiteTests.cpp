@@ -50,6 +50,7 @@ ProviderSuiteTarget localTarget()
     target.name = "Local";
     target.makeProvider = [] { return LocalFileSystemProvider::create(); };
     target.makeTestFolder = makeFolder;
+    target.features.createsFilesExclusively = true;
     target.features.allowsAnyBytesInNames = true;
     target.features.hasTrash = true;
     return target;

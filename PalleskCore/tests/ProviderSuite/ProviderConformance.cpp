@@ -1,5 +1,6 @@
 #include "ProviderConformance.h"
 
+#include "AvailableName.h"
 #include "CancellationToken.h"
 #include "Error.h"
 #include "LocalPath.h"
@@ -8,6 +9,9 @@
 #include <QSet>
 
 #include <algorithm>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 namespace Pallesk::Testing {
 
@@ -347,6 +351,47 @@ TEST_P(ProviderConformance, WritersMakeWholeFilesOrNone)
     sized->write("four");
     sized->finish();
     EXPECT_EQ(readFile(at("sized")), QByteArray("four"));
+}
+
+TEST_P(ProviderConformance, NewEmptyFilesNeverReplaceATakenName)
+{
+    const auto createNamed = [&](const QString& name) {
+        return FileNaming::createWithAvailableName(
+            name, folder, true, [&](const QString& path) { provider->createEmptyFile(path); });
+    };
+    EXPECT_EQ(createNamed(QStringLiteral("plain.txt")), at("plain.txt"));
+    EXPECT_EQ(readFile(at("plain.txt")), QByteArray());
+    EXPECT_EQ(provider->item(at("plain.txt")).sizeInBytes.value_or(-1), 0);
+
+    writeFile(at("untitled.txt"), "someone else's file");
+    expectProviderError([&] { provider->createEmptyFile(at("untitled.txt")); }, Kind::alreadyExists);
+    EXPECT_EQ(createNamed(QStringLiteral("untitled.txt")), at("untitled 2.txt"));
+    EXPECT_EQ(readFile(at("untitled.txt")), QByteArray("someone else's file"));
+    EXPECT_EQ(readFile(at("untitled 2.txt")), QByteArray());
+
+    // Creators racing for one name each end with a name of their own.
+    if (GetParam().features.createsFilesExclusively) {
+        constexpr int creators = 6;
+        std::mutex lock;
+        QStringList created;
+        std::vector<std::thread> threads;
+        for (int i = 0; i < creators; ++i) {
+            threads.emplace_back([&] {
+                try {
+                    const auto path = createNamed(QStringLiteral("raced.txt"));
+                    const std::lock_guard guard(lock);
+                    created.append(path);
+                } catch (const std::exception& error) {
+                    const std::lock_guard guard(lock);
+                    ADD_FAILURE() << error.what();
+                }
+            });
+        }
+        for (auto& thread : threads)
+            thread.join();
+        EXPECT_EQ(QSet<QString>(created.begin(), created.end()).size(), creators)
+            << created.join(u' ').toStdString();
+    }
 }
 
 TEST_P(ProviderConformance, TheWalkDeliversEveryVisibleItemBreadthFirstOrByPage)

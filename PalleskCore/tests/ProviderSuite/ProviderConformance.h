@@ -48,6 +48,9 @@ struct ProviderSuiteTarget {
         bool keepsOriginalOnCancelledReplace = true;
         // Names may hold a line feed and bytes that are not UTF-8.
         bool allowsAnyBytesInNames = false;
+        // createEmptyFile is one exclusive step on the server, so creators racing for one name never both get
+        // it; without it the name is probed and then written, which leaves a window.
+        bool createsFilesExclusively = false;
         // moveToTrash works (supportsTrash answers true).
         bool hasTrash = false;
         // Names the server refuses to store (writing one fails with a provider error and leaves nothing),
