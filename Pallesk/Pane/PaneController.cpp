@@ -360,6 +360,46 @@ void PaneController::adoptSortedItems(Presorted& presorted, bool fromLoadedItems
     m_listedPositions = std::move(presorted.sources);
 }
 
+void PaneController::keepColumnListing(const QString& folder, const QList<FileItem>& listing)
+{
+    m_columnListings.insert(folder, listing);
+    m_columnListingUses.insert(folder, ++m_columnListingClock);
+    trimColumnListings();
+}
+
+void PaneController::trimColumnListings()
+{
+    QSet<QString> shown;
+    for (const QString& level : pathComponents(currentPath()))
+        shown.insert(level);
+    shown.insert(currentPath());
+    if (const QList<FileItem> selected = selectedItems(); selected.size() == 1 && selected.first().isFolder())
+        shown.insert(selected.first().path);
+
+    struct Kept {
+        quint64 use;
+        QString folder;
+    };
+    std::vector<Kept> others;
+    QHash<QString, quint64> uses;
+    for (auto listing = m_columnListings.cbegin(); listing != m_columnListings.cend(); ++listing) {
+        const quint64 use = m_columnListingUses.value(listing.key());
+        uses.insert(listing.key(), use);
+        if (!shown.contains(listing.key()))
+            others.push_back({use, listing.key()});
+    }
+    m_columnListingUses = std::move(uses);
+    std::sort(others.begin(), others.end(), [](const Kept& a, const Kept& b) { return a.use > b.use; });
+    qsizetype held = 0;
+    for (const Kept& other : others) {
+        held += m_columnListings.value(other.folder).size();
+        if (held > columnListingsBudget) {
+            m_columnListings.remove(other.folder);
+            m_columnListingUses.remove(other.folder);
+        }
+    }
+}
+
 void PaneController::selectItem(const QString& path)
 {
     const auto row = m_model->rowOfPath(path);
@@ -690,7 +730,7 @@ void PaneController::applyListing(Listing listing, const NavigationIntent& inten
         restoreViewMode(path);
     }
     adoptSortedItems(listing.presorted, false);
-    m_columnListings.insert(path, m_loadedItems);
+    keepColumnListing(path, m_loadedItems);
     resetContentTypeRequests();
     updatePathControl(currentPath());
     updateColumns();
