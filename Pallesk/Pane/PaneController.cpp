@@ -1031,17 +1031,31 @@ void PaneController::applyContentTypes(const QHash<QString, QString>& resolved)
 {
     if (resolved.isEmpty())
         return;
-    for (auto& item : m_loadedItems) {
-        if (const auto type = resolved.constFind(item.path); type != resolved.constEnd())
-            item = item.updating(std::optional<QString>(*type));
-    }
-    m_loadedItemsAsListed.reset();
     QHash<int, FileItem> replaced;
     for (auto type = resolved.constBegin(); type != resolved.constEnd(); ++type) {
         if (const auto row = m_model->rowOfPath(type.key()))
             replaced.insert(*row, m_model->item(*row).updating(std::optional<QString>(type.value())));
     }
-    m_model->replaceRows(replaced);
+    // The listing is one list with the rows (when the filter drops nothing) and the shown folder's kept
+    // listing: written through a shared list, it would be copied whole. They let go of it while it changes in
+    // place and then share it again.
+    const auto kept = m_columnListings.find(currentPath());
+    const bool keptIsListing = kept != m_columnListings.end() && kept->isSharedWith(m_loadedItems);
+    if (keptIsListing)
+        *kept = QList<FileItem>();
+    if (m_model->items().isSharedWith(m_loadedItems)) {
+        m_model->replaceRowsOf(m_loadedItems, replaced);
+    } else {
+        for (qsizetype index = 0; index < m_loadedItems.size(); ++index) {
+            const FileItem& item = std::as_const(m_loadedItems).at(index);
+            if (const auto type = resolved.constFind(item.path); type != resolved.constEnd())
+                m_loadedItems[index] = item.updating(std::optional<QString>(*type));
+        }
+        m_model->replaceRows(replaced);
+    }
+    if (keptIsListing)
+        *kept = m_loadedItems;
+    m_loadedItemsAsListed.reset();
     QList<int> rows = replaced.keys();
     std::sort(rows.begin(), rows.end());
     Q_EMIT rowsReplaced(rows);
