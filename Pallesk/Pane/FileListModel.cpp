@@ -56,6 +56,21 @@ void FileListModel::replaceRows(const QHash<int, FileItem>& rows)
     }
 }
 
+void FileListModel::replaceRowsOf(QList<FileItem>& listing, const QHash<int, FileItem>& rows)
+{
+    Q_ASSERT(m_items.isSharedWith(listing));
+    m_items = QList<FileItem>();
+    for (auto row = rows.constBegin(); row != rows.constEnd(); ++row) {
+        if (row.key() >= 0 && row.key() < listing.size())
+            listing[row.key()] = row.value();
+    }
+    m_items = listing;
+    for (auto row = rows.constBegin(); row != rows.constEnd(); ++row) {
+        if (row.key() >= 0 && row.key() < m_items.size())
+            Q_EMIT dataChanged(index(row.key(), 0), index(row.key(), columnCount() - 1));
+    }
+}
+
 void FileListModel::setMeasuredFolderSizes(const QHash<QString, qint64>& sizes)
 {
     m_measuredFolderSizes = sizes;

@@ -37,6 +37,9 @@ public:
     [[nodiscard]] std::optional<int> rowOfPath(const QString& path) const;
     // Replaces single rows in place (same path, new values) and redraws them.
     void replaceRows(const QHash<int, FileItem>& rows);
+    // The same for rows that are the list `listing` (shared with it): both get the new items. The rows let go
+    // of the list while it changes, so it changes in place when nothing else holds it, and share it again.
+    void replaceRowsOf(QList<FileItem>& listing, const QHash<int, FileItem>& rows);
 
     void setMeasuredFolderSizes(const QHash<QString, qint64>& sizes);
     // Items still being copied or moved into the folder (path to the fraction written). Cells read it when

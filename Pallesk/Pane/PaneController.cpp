@@ -360,6 +360,46 @@ void PaneController::adoptSortedItems(Presorted& presorted, bool fromLoadedItems
     m_listedPositions = std::move(presorted.sources);
 }
 
+void PaneController::keepColumnListing(const QString& folder, const QList<FileItem>& listing)
+{
+    m_columnListings.insert(folder, listing);
+    m_columnListingUses.insert(folder, ++m_columnListingClock);
+    trimColumnListings();
+}
+
+void PaneController::trimColumnListings()
+{
+    QSet<QString> shown;
+    for (const QString& level : pathComponents(currentPath()))
+        shown.insert(level);
+    shown.insert(currentPath());
+    if (const QList<FileItem> selected = selectedItems(); selected.size() == 1 && selected.first().isFolder())
+        shown.insert(selected.first().path);
+
+    struct Kept {
+        quint64 use;
+        QString folder;
+    };
+    std::vector<Kept> others;
+    QHash<QString, quint64> uses;
+    for (auto listing = m_columnListings.cbegin(); listing != m_columnListings.cend(); ++listing) {
+        const quint64 use = m_columnListingUses.value(listing.key());
+        uses.insert(listing.key(), use);
+        if (!shown.contains(listing.key()))
+            others.push_back({use, listing.key()});
+    }
+    m_columnListingUses = std::move(uses);
+    std::sort(others.begin(), others.end(), [](const Kept& a, const Kept& b) { return a.use > b.use; });
+    qsizetype held = 0;
+    for (const Kept& other : others) {
+        held += m_columnListings.value(other.folder).size();
+        if (held > columnListingsBudget) {
+            m_columnListings.remove(other.folder);
+            m_columnListingUses.remove(other.folder);
+        }
+    }
+}
+
 void PaneController::selectItem(const QString& path)
 {
     const auto row = m_model->rowOfPath(path);
@@ -690,7 +730,7 @@ void PaneController::applyListing(Listing listing, const NavigationIntent& inten
         restoreViewMode(path);
     }
     adoptSortedItems(listing.presorted, false);
-    m_columnListings.insert(path, m_loadedItems);
+    keepColumnListing(path, m_loadedItems);
     resetContentTypeRequests();
     updatePathControl(currentPath());
     updateColumns();
@@ -991,17 +1031,31 @@ void PaneController::applyContentTypes(const QHash<QString, QString>& resolved)
 {
     if (resolved.isEmpty())
         return;
-    for (auto& item : m_loadedItems) {
-        if (const auto type = resolved.constFind(item.path); type != resolved.constEnd())
-            item = item.updating(std::optional<QString>(*type));
-    }
-    m_loadedItemsAsListed.reset();
     QHash<int, FileItem> replaced;
     for (auto type = resolved.constBegin(); type != resolved.constEnd(); ++type) {
         if (const auto row = m_model->rowOfPath(type.key()))
             replaced.insert(*row, m_model->item(*row).updating(std::optional<QString>(type.value())));
     }
-    m_model->replaceRows(replaced);
+    // The listing is one list with the rows (when the filter drops nothing) and the shown folder's kept
+    // listing: written through a shared list, it would be copied whole. They let go of it while it changes in
+    // place and then share it again.
+    const auto kept = m_columnListings.find(currentPath());
+    const bool keptIsListing = kept != m_columnListings.end() && kept->isSharedWith(m_loadedItems);
+    if (keptIsListing)
+        *kept = QList<FileItem>();
+    if (m_model->items().isSharedWith(m_loadedItems)) {
+        m_model->replaceRowsOf(m_loadedItems, replaced);
+    } else {
+        for (qsizetype index = 0; index < m_loadedItems.size(); ++index) {
+            const FileItem& item = std::as_const(m_loadedItems).at(index);
+            if (const auto type = resolved.constFind(item.path); type != resolved.constEnd())
+                m_loadedItems[index] = item.updating(std::optional<QString>(*type));
+        }
+        m_model->replaceRows(replaced);
+    }
+    if (keptIsListing)
+        *kept = m_loadedItems;
+    m_loadedItemsAsListed.reset();
     QList<int> rows = replaced.keys();
     std::sort(rows.begin(), rows.end());
     Q_EMIT rowsReplaced(rows);

@@ -158,8 +158,12 @@ public:
     [[nodiscard]] bool isTornDown() const { return m_isTornDown; }
     [[nodiscard]] bool hasStarted() const { return m_hasStarted; }
     [[nodiscard]] const QHash<QString, QList<FileItem>>& columnListings() const { return m_columnListings; }
-    // The column view adds the listings it loads for the folders around the shown one.
-    [[nodiscard]] QHash<QString, QList<FileItem>>& columnListings() { return m_columnListings; }
+    // Keeps a folder's listing for the column view (the pane's own listings and the ones the column view
+    // loads). The folders the column view shows stay: the shown folder, its ancestors and the one selected
+    // folder. Of the others only the most recently kept stay, up to columnListingsBudget items together,
+    // so browsing many large folders holds no more than that.
+    void keepColumnListing(const QString& folder, const QList<FileItem>& listing);
+    static constexpr qsizetype columnListingsBudget = 4096;
     [[nodiscard]] FolderWatcher* folderWatcher() const { return m_folderWatcher.get(); }
 
     // Rows and selection.
@@ -341,6 +345,7 @@ private:
     void applyListing(Listing listing, const NavigationIntent& intent, bool isSynchronizedMove);
     // Puts the listing in the current sort order, unless it is in it already.
     void sortLoadedItems();
+    void trimColumnListings();
     // Makes a listing sorted on a worker the pane's own (the kept column listing of the folder too).
     // fromLoadedItems: presorted holds the pane's own listing in a new order (its sources are places in it).
     void adoptSortedItems(Presorted& presorted, bool fromLoadedItems);
@@ -408,6 +413,9 @@ private:
     std::vector<qsizetype> m_listedPositions;
     mutable std::optional<QList<FileItem>> m_loadedItemsAsListed;
     QHash<QString, QList<FileItem>> m_columnListings;
+    // When each kept listing was last kept (a counter), for dropping the oldest first.
+    QHash<QString, quint64> m_columnListingUses;
+    quint64 m_columnListingClock = 0;
     bool m_isReloadingRows = false;
     int m_unhiddenCount = 0;
 

@@ -37,8 +37,10 @@ public:
     [[nodiscard]] virtual bool hidesAncestorColumns() const = 0;
     // The folders from the provider's root down to the path.
     [[nodiscard]] virtual QStringList columnPathComponents(const QString& path) const = 0;
-    // The pane's listings by folder, unfiltered and unsorted; the column view adds the ones it loads.
-    [[nodiscard]] virtual QHash<QString, QList<FileItem>>& columnListings() = 0;
+    // The pane's listings by folder, unfiltered and unsorted.
+    [[nodiscard]] virtual const QHash<QString, QList<FileItem>>& columnListings() const = 0;
+    // Adds a listing the column view loaded; the pane decides how long it keeps it.
+    virtual void keepColumnListing(const QString& folder, const QList<FileItem>& listing) = 0;
     // Listing post-processing of the pane (track titles of audio CDs).
     [[nodiscard]] virtual QList<FileItem> preparedListing(const QList<FileItem>& items,
                                                           const QString& folder) = 0;

@@ -170,7 +170,7 @@ void PaneColumnView::loadColumn(FileColumn* column, const QString& selectPath)
             if (!result.hasValue() || !now || now->id() != providerId)
                 return;
             const QList<FileItem> listing = m_host.preparedListing(result.get(), folder);
-            m_host.columnListings().insert(folder, listing);
+            m_host.keepColumnListing(folder, listing);
             if (!guarded)
                 return;
             guarded->showItems(visibleColumnItems(listing), selectPath);

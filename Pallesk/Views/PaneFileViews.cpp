@@ -387,9 +387,14 @@ QStringList PaneFileViews::columnPathComponents(const QString& path) const
     return m_controller.pathComponents(path);
 }
 
-QHash<QString, QList<FileItem>>& PaneFileViews::columnListings()
+const QHash<QString, QList<FileItem>>& PaneFileViews::columnListings() const
 {
     return m_controller.columnListings();
+}
+
+void PaneFileViews::keepColumnListing(const QString& folder, const QList<FileItem>& listing)
+{
+    m_controller.keepColumnListing(folder, listing);
 }
 
 QList<FileItem> PaneFileViews::preparedListing(const QList<FileItem>& items, const QString&)

@@ -107,7 +107,8 @@ private:
     QHash<QString, qint64> columnMeasuredFolderSizes() const override;
     bool hidesAncestorColumns() const override;
     QStringList columnPathComponents(const QString& path) const override;
-    QHash<QString, QList<FileItem>>& columnListings() override;
+    const QHash<QString, QList<FileItem>>& columnListings() const override;
+    void keepColumnListing(const QString& folder, const QList<FileItem>& listing) override;
     QList<FileItem> preparedListing(const QList<FileItem>& items, const QString& folder) override;
     FileCellContent columnCellContent(const FileItem& item, bool inCurrentColumn) override;
     void visitColumnFolder(const QString& folder, const QSet<QString>& pathsToSelect) override;

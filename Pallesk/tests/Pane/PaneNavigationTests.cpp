@@ -191,6 +191,37 @@ TEST_F(PaneNavigationTest, GoingUpOrBackSelectsTheFolderJustLeft)
     EXPECT_EQ(browses, expectedBrowses);
 }
 
+TEST_F(PaneNavigationTest, KeptListingsHoldTheShownFoldersAndOnlyAFewOthers)
+{
+    const auto files = [](const QString& folder, qsizetype count) {
+        QList<FileItem> items{folderItem(folder + "/sub")};
+        for (qsizetype index = 1; index < count; ++index)
+            items.append(fileItem(QStringLiteral("%1/f%2").arg(folder).arg(index)));
+        return items;
+    };
+    const qsizetype large = PaneController::columnListingsBudget * 2 / 3;
+    startAt("/start", startItems);
+    for (const QString folder : {"/start/a", "/start/b", "/start/c"}) {
+        pane->navigate(folder, NavigationIntent::visit());
+        answer(folder, files(folder, large));
+    }
+    // The shown folder and its ancestors stay; of the folders left, the most recent within the budget.
+    const auto kept = [this] {
+        QStringList folders = pane->columnListings().keys();
+        folders.sort();
+        return folders;
+    };
+    EXPECT_EQ(kept(), (QStringList{"/start", "/start/b", "/start/c"}));
+
+    // The one selected folder (the preview column's) stays whatever its size, until another is selected.
+    pane->selectRows({*pane->model().rowOfPath("/start/c/sub")});
+    pane->keepColumnListing("/start/c/sub", files("/start/c/sub", PaneController::columnListingsBudget * 2));
+    EXPECT_EQ(kept(), (QStringList{"/start", "/start/b", "/start/c", "/start/c/sub"}));
+    pane->selectRows({1});
+    pane->keepColumnListing("/start/c/sub/x", files("/start/c/sub/x", 3));
+    EXPECT_EQ(kept(), (QStringList{"/start", "/start/c", "/start/c/sub/x"}));
+}
+
 TEST_F(PaneNavigationTest, OpenReplacesProviderAndHistoryAndSelectsNothing)
 {
     startAt("/start", startItems);

@@ -6,6 +6,7 @@
 #include "NotificationCenter.h"
 
 #include <QItemSelectionModel>
+#include <QSignalSpy>
 
 using namespace Pallesk;
 using namespace Pallesk::Testing;
@@ -279,6 +280,48 @@ TEST_F(PaneRowsTest, ContentTypesAreAskedFourAtATimeOncePerListing)
     pane->rowWillBeShown(row("/r/README001"));
     QTest::qWait(20);
     EXPECT_EQ(provider->contentTypeRequests().size(), 10);
+}
+
+TEST_F(PaneRowsTest, ContentTypesReachTheRowsAndTheListingWhichStayOneList)
+{
+    QList<FileItem> items = numberedFiles("/r", 6, QStringLiteral("README"));
+    items.append(fileItem("/r/notes.txt"));
+    startAt("/r", items);
+    const auto row = [this](const QString& path) { return *pane->model().rowOfPath(path); };
+    const auto answerAll = [this](int count) {
+        ASSERT_TRUE(waitForContentTypeRequests(count));
+        for (const auto& path : provider->pendingContentTypes())
+            provider->answerContentType(path, QStringLiteral("text/markdown"));
+        ASSERT_TRUE(waitUntil([this] { return !pane->contentTypeLoader().isRunning(); }));
+    };
+    ASSERT_TRUE(pane->columnListings().value("/r").isSharedWith(pane->items()));
+    QSignalSpy changedRows(&pane->model(), &QAbstractItemModel::dataChanged);
+    pane->rowWillBeShown(row("/r/README001"));
+    pane->rowWillBeShown(row("/r/README004"));
+    answerAll(2);
+    QSet<int> redrawn;
+    for (const QList<QVariant>& change : changedRows)
+        redrawn.insert(change.at(0).value<QModelIndex>().row());
+    EXPECT_EQ(redrawn, (QSet<int>{row("/r/README001"), row("/r/README004")}));
+    for (const QString path : {"/r/README001", "/r/README004"})
+        EXPECT_EQ(pane->items().at(row(path)).contentType, QStringLiteral("text/markdown"));
+    EXPECT_FALSE(pane->items().at(row("/r/README000")).contentType);
+    // The rows and the folder's kept listing are still the one listing, which holds the types.
+    EXPECT_TRUE(pane->columnListings().value("/r").isSharedWith(pane->items()));
+    EXPECT_EQ(pane->columnListings().value("/r").at(row("/r/README004")).contentType,
+              QStringLiteral("text/markdown"));
+
+    // Rows of a filter are a list of their own: both it and the listing take the types.
+    pane->setFilterQuery(QStringLiteral("README00"));
+    pane->updateFilter();
+    ASSERT_EQ(pane->items().size(), 6);
+    pane->rowWillBeShown(row("/r/README002"));
+    answerAll(1);
+    EXPECT_EQ(pane->items().at(row("/r/README002")).contentType, QStringLiteral("text/markdown"));
+    EXPECT_TRUE(pane->handleFilterFieldCommand(FilterFieldCommand::cancelOperation));
+    ASSERT_EQ(pane->items().size(), 7);
+    for (const QString path : {"/r/README001", "/r/README002", "/r/README004"})
+        EXPECT_EQ(pane->items().at(row(path)).contentType, QStringLiteral("text/markdown")) << path.toStdString();
 }
 
 TEST_F(PaneRowsTest, ANewListingDropsTheAnswersOfTheRunningBatch)

@@ -96,7 +96,11 @@ public:
                 levels << level;
         return levels;
     }
-    QHash<QString, QList<FileItem>>& columnListings() override { return listings; }
+    const QHash<QString, QList<FileItem>>& columnListings() const override { return listings; }
+    void keepColumnListing(const QString& folder, const QList<FileItem>& items) override
+    {
+        listings.insert(folder, items);
+    }
     QList<FileItem> preparedListing(const QList<FileItem>& items, const QString&) override { return items; }
     FileCellContent columnCellContent(const FileItem& item, bool) override
     {
