@@ -292,19 +292,21 @@ void ServerFileCache::download(const FileItem& item, FileSystemProvider& provide
     try {
         FileChunkStream stream = provider.readContents(item.path);
         qint64 received = 0;
-        auto lastReport = Clock::time_point::min();
+        // None yet: the first chunk reports at once (a distant time point would overflow the subtraction).
+        std::optional<Clock::time_point> lastReport;
         while (auto chunk = stream->next()) {
             checkCancelled();
             writeAll(descriptor.get(), *chunk, temporary);
             received += chunk->size();
-            if (progress && Clock::now() - lastReport >= progressInterval) {
+            if (progress && (!lastReport || Clock::now() - *lastReport >= progressInterval)) {
                 progress(received);
                 lastReport = Clock::now();
             }
         }
-        checkCancelled();
         if (progress)
             progress(received);
+        // The last waiter may have left during a report: a cancelled download keeps nothing.
+        checkCancelled();
         if (::fchmod(descriptor.get(), 0444) != 0)
             throwPosix(errno, temporary);
         if (item.modifiedAt) {
