@@ -29,7 +29,8 @@ bool FTPBytePipe::write(QByteArray chunk)
     m_changed.wait(lock, [&] { return m_readingStopped || m_buffered < m_capacity || token.isCancelled(); });
     if (m_readingStopped)
         return false;
-    if (m_buffered >= m_capacity)
+    // Also with room left: a cancelled job sends nothing more, however fast the consumer drains the pipe.
+    if (token.isCancelled())
         throw CancellationError();
     m_buffered += chunk.size();
     m_chunks.push_back(std::move(chunk));

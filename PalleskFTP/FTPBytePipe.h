@@ -23,7 +23,7 @@ public:
     explicit FTPBytePipe(qsizetype capacityInBytes = defaultCapacity) : m_capacity(capacityInBytes) {}
 
     // Queues the chunk; false once the consumer has stopped. An empty chunk is taken at once. Throws
-    // CancellationError when the calling job is cancelled while it waits for room.
+    // CancellationError when the calling job is cancelled, before or while it waits for room.
     bool write(QByteArray chunk);
     // The next bytes (at most maxLength), nullopt at the end; throws the producer's failure after the queued
     // bytes, and CancellationError once reading has stopped or the calling job is cancelled (which stops it).

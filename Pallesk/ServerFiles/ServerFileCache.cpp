@@ -103,6 +103,14 @@ ServerFileCache& ServerFileCache::shared()
 
 ServerFileCache::ServerFileCache(QString rootPath) : m_rootPath(std::move(rootPath)) {}
 
+ServerFileCache::~ServerFileCache()
+{
+    std::unique_lock lock(m_mutex);
+    for (const auto& download : std::as_const(m_downloads))
+        download->token.cancel();
+    m_downloadEnded.wait(lock, [this] { return m_runningDownloads == 0; });
+}
+
 void ServerFileCache::removeAll() const
 {
     QDir(m_rootPath).removeRecursively();
@@ -201,10 +209,12 @@ QString ServerFileCache::fetch(const FileItem& item, const FileSystemProviderPtr
         progressID = shared->nextProgressID++;
         if (progress)
             shared->progress.emplace(progressID, std::move(progress));
-        if (starts)
+        if (starts) {
+            ++m_runningDownloads;
             Jobs::startThread(shared->token, [this, shared, key, item, provider] {
                 runDownload(shared, key, item, provider);
             });
+        }
     }
 
     // A waiter that is cancelled leaves; the download goes on for the others and stops with the last.
@@ -260,11 +270,17 @@ void ServerFileCache::runDownload(const std::shared_ptr<Download>& shared, const
         if (m_downloads.value(key) == shared)
             m_downloads.remove(key);
     }
-    std::lock_guard lock(shared->mutex);
-    shared->isDone = true;
-    shared->path = path;
-    shared->error = error;
-    shared->changed.notify_all();
+    {
+        std::lock_guard lock(shared->mutex);
+        shared->isDone = true;
+        shared->path = path;
+        shared->error = error;
+        shared->changed.notify_all();
+    }
+    // The last use of the cache: its destructor may go on from here.
+    std::lock_guard cacheLock(m_mutex);
+    --m_runningDownloads;
+    m_downloadEnded.notify_all();
 }
 
 void ServerFileCache::download(const FileItem& item, FileSystemProvider& provider, const QString& destination,
@@ -292,19 +308,21 @@ void ServerFileCache::download(const FileItem& item, FileSystemProvider& provide
     try {
         FileChunkStream stream = provider.readContents(item.path);
         qint64 received = 0;
-        auto lastReport = Clock::time_point::min();
+        // None yet: the first chunk reports at once (a distant time point would overflow the subtraction).
+        std::optional<Clock::time_point> lastReport;
         while (auto chunk = stream->next()) {
             checkCancelled();
             writeAll(descriptor.get(), *chunk, temporary);
             received += chunk->size();
-            if (progress && Clock::now() - lastReport >= progressInterval) {
+            if (progress && (!lastReport || Clock::now() - *lastReport >= progressInterval)) {
                 progress(received);
                 lastReport = Clock::now();
             }
         }
-        checkCancelled();
         if (progress)
             progress(received);
+        // The last waiter may have left during a report: a cancelled download keeps nothing.
+        checkCancelled();
         if (::fchmod(descriptor.get(), 0444) != 0)
             throwPosix(errno, temporary);
         if (item.modifiedAt) {

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QString>
 
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -32,6 +33,10 @@ public:
     // The cache under the user's cache folder.
     [[nodiscard]] static ServerFileCache& shared();
     explicit ServerFileCache(QString rootPath);
+    // Cancels the downloads still running and waits for their threads, which use the cache to their end.
+    ~ServerFileCache();
+    ServerFileCache(const ServerFileCache&) = delete;
+    ServerFileCache& operator=(const ServerFileCache&) = delete;
 
     [[nodiscard]] const QString& rootPath() const { return m_rootPath; }
     // Deletes the whole cache; failures are ignored.
@@ -71,6 +76,8 @@ private:
     QString m_rootPath;
     mutable std::mutex m_mutex;
     QHash<QString, std::shared_ptr<Download>> m_downloads;
+    std::condition_variable m_downloadEnded;
+    int m_runningDownloads = 0;
 };
 
 } // namespace Pallesk

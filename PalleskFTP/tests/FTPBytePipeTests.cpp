@@ -83,6 +83,18 @@ TEST(FTPBytePipe, StoppingReleasesWritersAndFailsReads)
     EXPECT_THROW((void)pipe.read(), CancellationError) << "even after writing finished";
 }
 
+TEST(FTPBytePipe, ACancelledWriterQueuesNothingMoreEvenWithRoom)
+{
+    FTPBytePipe pipe;
+    CancellationToken token;
+    const CurrentCancellation::Scope scope(token);
+    ASSERT_TRUE(pipe.write(QByteArray("before")));
+    token.cancel();
+    EXPECT_THROW((void)pipe.write(QByteArray("after")), CancellationError);
+    EXPECT_TRUE(pipe.write({})) << "an empty chunk queues nothing";
+    EXPECT_EQ(pipe.bufferedByteCount(), 6);
+}
+
 TEST(FTPBytePipe, ACancelledReaderStopsThePipe)
 {
     FTPBytePipe pipe;

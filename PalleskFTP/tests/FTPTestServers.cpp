@@ -4,9 +4,12 @@
 #include "ShellQuoting.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMap>
+#include <QThread>
 
+#include <algorithm>
 #include <csignal>
 
 #include <gtest/gtest.h>
@@ -64,10 +67,17 @@ QString opensslFingerprint(const QString& pemFile)
     return line.section(QLatin1Char('='), 1).trimmed();
 }
 
-void killServer(TestServer& server)
+namespace {
+
+struct ProcessStatus {
+    pid_t parent = 0;
+    char state = 0;
+};
+
+// The parent and state of every process, from /proc.
+QMap<pid_t, ProcessStatus> processStatuses()
 {
-    // Parent of every process, from /proc.
-    QMap<pid_t, pid_t> parents;
+    QMap<pid_t, ProcessStatus> statuses;
     for (const auto& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
         bool ok = false;
         const auto pid = pid_t(entry.toInt(&ok));
@@ -78,18 +88,59 @@ void killServer(TestServer& server)
             continue;
         const auto text = stat.readAll();
         const auto fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-        if (fields.size() > 1)
-            parents.insert(pid, pid_t(fields[1].toInt()));
+        if (fields.size() > 1 && !fields[0].isEmpty())
+            statuses.insert(pid, {pid_t(fields[1].toInt()), fields[0].at(0)});
     }
-    QList<pid_t> family{server.pid()};
+    return statuses;
+}
+
+// The process and every live process below it.
+QList<pid_t> liveFamilyOf(pid_t root, const QMap<pid_t, ProcessStatus>& statuses)
+{
+    QList<pid_t> family{root};
     for (qsizetype i = 0; i < family.size(); ++i) {
-        for (auto it = parents.cbegin(); it != parents.cend(); ++it) {
-            if (it.value() == family[i] && !family.contains(it.key()))
+        for (auto it = statuses.cbegin(); it != statuses.cend(); ++it) {
+            if (it.value().parent == family[i] && !family.contains(it.key()))
                 family.append(it.key());
         }
     }
-    for (const auto pid : family)
+    family.removeIf([&](pid_t pid) { return !statuses.contains(pid) || statuses[pid].state == 'Z'; });
+    return family;
+}
+
+} // namespace
+
+void killServer(TestServer& server)
+{
+    // Stopped processes fork no more, and their children keep them as parents: stop the family until a
+    // look at /proc finds nobody new, so that a session forked meanwhile can't outlive the kill.
+    QList<pid_t> stopped;
+    for (;;) {
+        bool grew = false;
+        for (const auto pid : liveFamilyOf(server.pid(), processStatuses())) {
+            if (stopped.contains(pid))
+                continue;
+            ::kill(pid, SIGSTOP);
+            stopped.append(pid);
+            grew = true;
+        }
+        if (!grew)
+            break;
+    }
+    for (const auto pid : stopped)
         ::kill(pid, SIGKILL);
+    // Dead means their sockets are closed: what the caller goes on to test.
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 30000) {
+        const auto statuses = processStatuses();
+        if (std::none_of(stopped.begin(), stopped.end(), [&](pid_t pid) {
+                return statuses.contains(pid) && statuses[pid].state != 'Z';
+            }))
+            return;
+        QThread::msleep(5);
+    }
+    ADD_FAILURE() << "the server's processes outlived SIGKILL";
 }
 
 QByteArray patternBytes(qsizetype size, int seed)

@@ -75,12 +75,14 @@ TEST_F(PaneLinkCommandsTest, MakeAliasNumbersAtTheEndSelectsAndUndoesAsOneAction
     ASSERT_TRUE(pane.controller.validateAction(C::makeAlias));
 
     pane.send(C::makeAlias);
-    ASSERT_TRUE(pane.waitForRows(5));
     const QString reportAlias = folder.filePath("Report.pdf alias 2");
     const QString notesAlias = folder.filePath("notes.txt alias");
+    // The folder watcher may show the new rows before the command has ended: wait for its selection.
+    ASSERT_TRUE(waitUntil(
+        [&] { return pane.controller.selectedPaths() == QSet<QString>{reportAlias, notesAlias}; }));
+    EXPECT_TRUE(pane.waitForRows(5));
     EXPECT_EQ(AliasFile::read(reportAlias), folder.filePath("Report.pdf"));
     EXPECT_EQ(AliasFile::read(notesAlias), folder.filePath("notes.txt"));
-    EXPECT_EQ(pane.controller.selectedPaths(), (QSet<QString>{reportAlias, notesAlias}));
 
     auto* stack = FileUndo::undoStack(&pane.window);
     ASSERT_EQ(stack->count(), 1);
@@ -109,10 +111,12 @@ TEST_F(PaneLinkCommandsTest, MakeSymbolicLinkPointsAtTheBareNameAndUndoesUnderIt
     selectNames(pane, {"notes.txt", "photo.jpg"});
 
     pane.send(C::makeSymbolicLink);
-    ASSERT_TRUE(pane.waitForRows(5));
+    auto* stack = FileUndo::undoStack(&pane.window);
+    // The folder watcher may show the new rows before the command has ended and registered its undo.
+    ASSERT_TRUE(waitUntil([&] { return stack->count() == 1; }));
+    EXPECT_TRUE(pane.waitForRows(5));
     EXPECT_EQ(linkTarget(folder.filePath("Docs/notes.txt symlink")), "notes.txt");
     EXPECT_EQ(linkTarget(folder.filePath("Docs/photo.jpg symlink 2")), "photo.jpg");
-    auto* stack = FileUndo::undoStack(&pane.window);
     EXPECT_EQ(stack->undoText(), "Make Symbolic Link");
     stack->undo();
     ASSERT_TRUE(waitForUndo());
@@ -138,11 +142,13 @@ TEST_F(PaneLinkCommandsTest, AFailureStopsThereAndKeepsTheLinksMadeBeforeIt)
     selectNames(pane, {"a.txt", longName, "c.txt"});
 
     pane.send(C::makeAlias);
-    ASSERT_TRUE(pane.waitForRows(4));
+    // The folder watcher may show the new row before the command has ended: wait for its selection.
+    const QSet<QString> made{folder.filePath("a.txt alias")};
+    ASSERT_TRUE(waitUntil([&] { return pane.controller.selectedPaths() == made; }));
+    EXPECT_TRUE(pane.waitForRows(4));
     EXPECT_EQ(errors.size(), 1);
     EXPECT_TRUE(exists(folder.filePath("a.txt alias")));
     EXPECT_FALSE(exists(folder.filePath("c.txt alias"))) << "the items after the failure are left out";
-    EXPECT_EQ(pane.controller.selectedPaths(), QSet<QString>{folder.filePath("a.txt alias")});
     auto* stack = FileUndo::undoStack(&pane.window);
     EXPECT_EQ(stack->count(), 1);
 

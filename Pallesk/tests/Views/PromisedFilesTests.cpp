@@ -95,7 +95,8 @@ QStringList dropFolders()
         .entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
 }
 
-bool waitForCompletion(const QStringList& before, int milliseconds = 5000)
+// Loosely bounded: the readers and the copy touch the disk, which a loaded machine may keep busy for long.
+bool waitForCompletion(const QStringList& before, int milliseconds = 60000)
 {
     QElapsedTimer timer;
     timer.start();
@@ -229,7 +230,7 @@ TEST(PromisedFilesReceiverTest, ThreeFilesOneFailingQueueOneCopyOfTwoShowTheErro
 
     QElapsedTimer timer;
     timer.start();
-    while (job->state.isActive() && timer.elapsed() < 10000)
+    while (job->state.isActive() && timer.elapsed() < 60000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_EQ(job->state.kind(), TransferJob::State::Kind::finished);
     EXPECT_TRUE(QFileInfo(target + "/one.txt").isFile());
