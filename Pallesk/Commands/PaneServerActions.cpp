@@ -15,6 +15,7 @@
 #include "ProviderPath.h"
 #include "S3FileSystemProvider.h"
 #include "SavedServerStore.h"
+#include "TransferJobTexts.h"
 #include "TransferQueue.h"
 
 #include <QAbstractItemView>
@@ -48,19 +49,6 @@ std::shared_ptr<S3FileSystemProvider> s3Provider(const PaneCommandHost& host)
 QString quoted(const QString& text)
 {
     return QStringLiteral("\u201C") + text + QStringLiteral("\u201D");
-}
-
-// The locale's long date without the weekday and with the month's short name ("Dec 27, 2026"); its short
-// date where the long one spells no month.
-QString abbreviatedDateFormat(const QLocale& locale)
-{
-    static const QRegularExpression weekday(QStringLiteral("dddd[,\\s]*|[,\\s]*dddd"));
-    QString format = locale.dateFormat(QLocale::LongFormat);
-    format.remove(weekday);
-    format.replace(QStringLiteral("MMMM"), QStringLiteral("MMM"));
-    if (!format.contains(QStringLiteral("MMM")))
-        return locale.dateFormat(QLocale::ShortFormat);
-    return format.trimmed();
 }
 
 // Qt's own file dialog taking files and folders together: its views take several rows of either kind, and
@@ -468,7 +456,7 @@ QString PaneServerActions::expiryText(const QDateTime& date)
 {
     const QLocale locale;
     const QDateTime local = date.toLocalTime();
-    return locale.toString(local.date(), abbreviatedDateFormat(locale)) + u' ' +
+    return locale.toString(local.date(), JobTextFormats::mediumDateFormat(locale)) + u' ' +
            locale.toString(local.time(), QLocale::ShortFormat);
 }
 

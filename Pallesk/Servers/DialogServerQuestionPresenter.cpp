@@ -1,6 +1,7 @@
 #include "DialogServerQuestionPresenter.h"
 
 #include "PlatformWords.h"
+#include "Sheets.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -14,18 +15,6 @@
 namespace Pallesk {
 
 namespace {
-
-// open() makes a dialog window-modal on its parent; without one it is application-modal. Neither waits.
-void present(QDialog* dialog, QWidget* window)
-{
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    if (window) {
-        dialog->open();
-        return;
-    }
-    dialog->setWindowModality(Qt::ApplicationModal);
-    dialog->show();
-}
 
 std::function<void()> withdrawal(QDialog* dialog)
 {
@@ -94,7 +83,7 @@ std::function<void()> DialogServerQuestionPresenter::ask(const ServerQuestion& q
     QObject::connect(alert, &QDialog::finished, alert, [alert, buttons, answer = std::move(answer)](int) {
         answer(static_cast<int>(buttons.indexOf(alert->clickedButton())));
     });
-    present(alert, window);
+    Sheets::presentDialog(alert, window);
     return withdrawal(alert);
 }
 
@@ -106,7 +95,7 @@ DialogServerQuestionPresenter::askPassword(const PasswordQuestion& question, QWi
     QObject::connect(dialog, &QDialog::finished, dialog, [dialog, answer = std::move(answer)](int result) {
         answer(result == QDialog::Accepted ? std::optional(dialog->answer()) : std::nullopt);
     });
-    present(dialog, window);
+    Sheets::presentDialog(dialog, window);
     return withdrawal(dialog);
 }
 

@@ -1,5 +1,6 @@
 #include "DialogTransferAlertPresenter.h"
 
+#include "Sheets.h"
 #include "TransferConflictDialog.h"
 
 #include <QApplication>
@@ -8,21 +9,6 @@
 #include <QPointer>
 
 namespace Pallesk {
-
-namespace {
-// open() makes a dialog window-modal; without a window it is shown application-modally instead. Neither
-// waits for the answer.
-void present(QDialog* dialog, QWidget* window)
-{
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    if (window) {
-        dialog->open();
-        return;
-    }
-    dialog->setWindowModality(Qt::ApplicationModal);
-    dialog->show();
-}
-} // namespace
 
 QWidget* DialogTransferAlertPresenter::frontWindow()
 {
@@ -43,7 +29,7 @@ std::function<void()> DialogTransferAlertPresenter::askConflict(const TransferCo
     QObject::connect(dialog, &QDialog::finished, dialog, [dialog, answer = std::move(answer)](int response) {
         answer(response, dialog->appliesToAll());
     });
-    present(dialog, window);
+    Sheets::presentDialog(dialog, window);
     return [guard = QPointer<TransferConflictDialog>(dialog)] {
         if (!guard)
             return;
@@ -59,7 +45,7 @@ void DialogTransferAlertPresenter::showFailure(const QString& description,
     auto* alert = new QMessageBox(QMessageBox::Warning, QString(), description, QMessageBox::Ok, window);
     if (recoverySuggestion)
         alert->setInformativeText(*recoverySuggestion);
-    present(alert, window);
+    Sheets::presentDialog(alert, window);
 }
 
 } // namespace Pallesk

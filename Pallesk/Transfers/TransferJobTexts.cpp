@@ -17,18 +17,6 @@ using Kind = TransferJob::State::Kind;
 
 namespace {
 
-// The locale's medium date: its long date without the weekday and with the month's short name ("Jan 5,
-// 2026", "5. Jan. 2026"); the short date where the long one spells no month name.
-QString mediumDateFormat(const QLocale& locale)
-{
-    static const QRegularExpression weekday(QStringLiteral("dddd[,\\s]*|[,\\s]*dddd"));
-    QString format = locale.dateFormat(QLocale::LongFormat);
-    format.remove(weekday);
-    format.replace(QStringLiteral("MMMM"), QStringLiteral("MMM"));
-    if (!format.contains(QStringLiteral("MMM")))
-        return locale.dateFormat(QLocale::ShortFormat);
-    return format.trimmed();
-}
 
 // The percentage of part in whole, truncated, computed in integers so that 29 of 100 is 29 and not the
 // 28.999… of a floating-point product.
@@ -88,6 +76,19 @@ QColor statusTintColor(StatusTint tint, const QPalette& palette)
 }
 
 namespace JobTextFormats {
+
+// The locale's medium date: its long date without the weekday and with the month's short name ("Jan 5,
+// 2026", "5. Jan. 2026"); the short date where the long one spells no month name.
+QString mediumDateFormat(const QLocale& locale)
+{
+    static const QRegularExpression weekday(QStringLiteral("dddd[,\\s]*|[,\\s]*dddd"));
+    QString format = locale.dateFormat(QLocale::LongFormat);
+    format.remove(weekday);
+    format.replace(QStringLiteral("MMMM"), QStringLiteral("MMM"));
+    if (!format.contains(QStringLiteral("MMM")))
+        return locale.dateFormat(QLocale::ShortFormat);
+    return format.trimmed();
+}
 
 QString startDate(const QDateTime& date, const QDateTime& now)
 {

@@ -221,4 +221,15 @@ void beginSheet(QWidget* window, QDialog* dialog, std::function<void(int result)
     present(dialog);
 }
 
+void presentDialog(QDialog* dialog, QWidget* window)
+{
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    if (window) {
+        dialog->open();
+        return;
+    }
+    dialog->setWindowModality(Qt::ApplicationModal);
+    dialog->show();
+}
+
 } // namespace Pallesk::Sheets

@@ -55,6 +55,10 @@ QMessageBox* presentError(QWidget* window, const std::exception_ptr& error,
 // dialog is deleted after it closes.
 void beginSheet(QWidget* window, QDialog* dialog, std::function<void(int result)> completion = {});
 
+// Shows dialog window-modally on window (application-modally without one) and deletes it once it closes.
+// Neither waits for the answer.
+void presentDialog(QDialog* dialog, QWidget* window);
+
 } // namespace Sheets
 
 } // namespace Pallesk
