@@ -49,8 +49,9 @@ protected:
 
     void TearDown() override
     {
-        if (model)
-            QTest::qWaitFor([this] { return !model->credentialsWriter().isSaving(); }, 10000);
+        if (model) {
+            EXPECT_TRUE(QTest::qWaitFor([this] { return !model->credentialsWriter().isSaving(); }, 10000));
+        }
         pane.reset();
         model.reset();
     }

@@ -32,5 +32,5 @@ TEST(NotificationsSettingsWithoutServer, TurningNotificationsOnShowsTheWarning)
     EXPECT_TRUE(pane.blockedWarning()->isVisible());
     pane.notifyToggle()->click();
     EXPECT_FALSE(pane.blockedWarning()->isVisible());
-    QTest::qWaitFor([&] { return model.hasLoadedCredentials(); }, 10000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return model.hasLoadedCredentials(); }, 10000));
 }

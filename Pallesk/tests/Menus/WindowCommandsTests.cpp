@@ -129,7 +129,7 @@ TEST(WindowCommandsTest, UndoAndRedoGoThroughTheMenuAndTheShortcutAfterEachKindO
                                     timeoutMilliseconds));
         press(Qt::Key_Z, Qt::ControlModifier);
         EXPECT_TRUE(QTest::qWaitFor([&] { return c.original(scene); }, timeoutMilliseconds));
-        QTest::qWaitFor([&] { return FileUndo::shared().isIdle(); }, timeoutMilliseconds);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return FileUndo::shared().isIdle(); }, timeoutMilliseconds));
     }
 }
 

@@ -51,7 +51,8 @@ WindowScene::WindowScene(int leftTabs)
     delegate->quitApplication = [this] { ++quits; };
     delegate->finishLaunching();
     window = delegate->windowControllers().first();
-    QTest::qWaitForWindowActive(window);
+    // Offscreen windows may never be reported active; the scene goes on after the wait either way.
+    static_cast<void>(QTest::qWaitForWindowActive(window));
     waitForNames(leftPane(), {QStringLiteral("a.txt"), QStringLiteral("b.txt"), QStringLiteral("other"),
                               QStringLiteral("sub")});
     waitForNames(rightPane(), {});

@@ -54,9 +54,10 @@ TEST(ConnectToServerScreen, EveryKindShowsItsRowsUnclipped)
         EXPECT_GT(fields, 8) << names[kind];
         // Wrapped texts get the height of all their lines.
         for (auto* label : sheet->findChildren<QLabel*>()) {
-            if (label->isVisible() && label->wordWrap() && !label->text().isEmpty())
+            if (label->isVisible() && label->wordWrap() && !label->text().isEmpty()) {
                 EXPECT_GE(label->height(), label->heightForWidth(label->width()))
                     << names[kind] << " " << label->objectName().toStdString();
+            }
         }
         const QPixmap shot = sheet->screen()->grabWindow(sheet->winId());
         EXPECT_FALSE(shot.isNull());

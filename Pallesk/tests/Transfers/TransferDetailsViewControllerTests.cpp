@@ -106,12 +106,14 @@ TEST_F(TransferDetailsTest, CardsShowEveryStateOfTheQueue)
         EXPECT_EQ(card->progressIndicator()->maximum() == 0, test.busy);
         EXPECT_EQ(shows(card->speedStack()), test.speed);
         EXPECT_EQ(shows(card->pauseButton()), *test.pause != 0);
-        if (*test.pause)
+        if (*test.pause) {
             EXPECT_EQ(card->pauseButton()->text(), QLatin1String(test.pause));
+        }
         EXPECT_EQ(shows(card->startNowButton()), test.startNow);
         EXPECT_EQ(shows(card->scheduleButton()), *test.schedule != 0);
-        if (*test.schedule)
+        if (*test.schedule) {
             EXPECT_EQ(card->scheduleButton()->text(), QString::fromUtf8(test.schedule));
+        }
         EXPECT_EQ(shows(card->cancelButton()), test.cancel);
         EXPECT_EQ(shows(card->moreButton()), test.more);
         for (const auto row : TransferCardView::detailRows) {

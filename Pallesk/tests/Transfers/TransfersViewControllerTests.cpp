@@ -87,8 +87,9 @@ TEST_F(TransfersListTest, RowsShowEveryStateOfTheQueue)
         EXPECT_EQ(row->detailLabel()->palette().color(QPalette::WindowText) == QColor(SystemColors::red),
                   test.red);
         EXPECT_EQ(shows(row->pauseButton()), test.pause);
-        if (test.pause)
+        if (test.pause) {
             EXPECT_EQ(row->pauseButton()->accessibleName(), QLatin1String(test.pauseName));
+        }
         EXPECT_EQ(shows(row->cancelButton()), test.cancel);
         EXPECT_EQ(shows(row->progressIndicator()), test.bar);
         EXPECT_EQ(row->progressIndicator()->maximum() == 0, test.busy);
