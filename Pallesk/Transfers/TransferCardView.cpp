@@ -435,10 +435,7 @@ void TransferCardView::updateButtons()
 void TransferCardView::togglePause()
 {
     // The queue's controls run the rescheduling steps and post the change themselves.
-    if (m_job->state.kind() == Kind::paused)
-        m_queue.resume(m_job);
-    else if (m_job->state.kind() == Kind::running && m_job->canPause)
-        m_queue.pause(m_job);
+    m_queue.togglePause(m_job);
 }
 
 void TransferCardView::startNow()

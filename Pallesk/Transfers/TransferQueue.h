@@ -68,6 +68,8 @@ public:
     // The user's controls; each does nothing at all when it does not apply to the job's state.
     void pause(const TransferJobPtr& job);
     void resume(const TransferJobPtr& job);
+    // Resumes a paused job; pauses a running one (where it can pause).
+    void togglePause(const TransferJobPtr& job);
     void startNow(const TransferJobPtr& job);
     void cancel(const TransferJobPtr& job);
     // Pauses a running job and gives it a start (or resume) time; not for custom jobs.

@@ -30,6 +30,14 @@ void TransferQueue::resume(const TransferJobPtr& job)
     reschedule();
 }
 
+void TransferQueue::togglePause(const TransferJobPtr& job)
+{
+    if (job->state.kind() == Kind::paused)
+        resume(job);
+    else
+        pause(job);
+}
+
 void TransferQueue::startNow(const TransferJobPtr& job)
 {
     switch (job->state.kind()) {

@@ -133,10 +133,7 @@ void TransferRowView::update()
 void TransferRowView::togglePause()
 {
     // The queue's controls run the rescheduling steps and post the change themselves.
-    if (m_job->state.kind() == Kind::paused)
-        m_queue.resume(m_job);
-    else if (m_job->state.kind() == Kind::running && m_job->canPause)
-        m_queue.pause(m_job);
+    m_queue.togglePause(m_job);
 }
 
 void TransferRowView::cancel()
