@@ -4,6 +4,7 @@
 #include "ChannelStream.h"
 #include "FileNaming.h"
 #include "FileSystemProviderError.h"
+#include "FolderWalkStep.h"
 #include "ProviderPath.h"
 #include "RunningScript.h"
 #include "SFTPConnectionError.h"
@@ -11,6 +12,7 @@
 #include "SFTPFileWriter.h"
 #include "SFTPProtocolError.h"
 #include "SSHAskpassServer.h"
+#include "TransferHiddenName.h"
 
 #include <QRegularExpression>
 #include <QTimeZone>
@@ -296,7 +298,7 @@ QString SFTPFileSystemProvider::moveToTrash(const QString& path)
     throw FileSystemProviderError::operationFailed(path, QStringLiteral("This server has no Trash."));
 }
 
-void SFTPFileSystemProvider::removeRecursively(const QString& path)
+void SFTPFileSystemProvider::removeRecursively(const QString& path, const FolderWalkStep::Ptr& parent)
 {
     SFTPAttributes attributes;
     try {
@@ -309,6 +311,7 @@ void SFTPFileSystemProvider::removeRecursively(const QString& path)
     } catch (...) {
         throwProviderError(std::current_exception(), path);
     }
+    const auto step = parent ? FolderWalkStep::enter(parent, path) : FolderWalkStep::start(path);
     QList<SFTPNameEntry> entries;
     try {
         entries = m_connection->listDirectory(path);
@@ -317,7 +320,7 @@ void SFTPFileSystemProvider::removeRecursively(const QString& path)
     }
     for (const auto& entry : entries) {
         if (FileNaming::isUsableListedName(entry.filename))
-            removeRecursively(ProviderPath::join(path, entry.filename));
+            removeRecursively(ProviderPath::join(path, entry.filename), step);
     }
     try {
         expectSuccess(m_connection->request(SFTPPacketType::rmdir, pathPayload(path)));
@@ -328,7 +331,7 @@ void SFTPFileSystemProvider::removeRecursively(const QString& path)
 
 void SFTPFileSystemProvider::deleteItem(const QString& path)
 {
-    removeRecursively(path);
+    removeRecursively(path, nullptr);
 }
 
 QByteArray SFTPFileSystemProvider::openFile(const QString& path, quint32 flags)
@@ -372,20 +375,72 @@ void SFTPFileSystemProvider::copyItem(const QString& sourcePath, const QString& 
     if (existingItem(destinationPath))
         throw FileSystemProviderError::alreadyExists(destinationPath);
     const FileItem source = item(sourcePath);
+    const QString target = ProviderPath::normalize(destinationPath);
     CopyProgress state;
-    copyEntry(source, ProviderPath::normalize(destinationPath), state, progress);
+    if (!source.isDirectory || source.isSymbolicLink) {
+        // The writer puts the file in place only once it is whole.
+        copyEntry(source, target, nullptr, state, progress);
+        return;
+    }
+    copyFolder(source, target, state, progress);
+}
+
+// The folder is built under a hidden name (unless the target has one already) and takes its name once it is
+// whole. A failure or cancellation removes the hidden folder and everything in it: all of it is this copy's.
+// When the connection is lost meanwhile, only a hidden folder can stay behind, never one that looks whole.
+void SFTPFileSystemProvider::copyFolder(const FileItem& source, const QString& target, CopyProgress& progress,
+                                        const CopyProgressCallback& callback)
+{
+    const QString name = ProviderPath::lastComponent(target);
+    const QString building =
+        TransferHiddenName::isHiddenName(name)
+            ? target
+            : ProviderPath::join(ProviderPath::parent(target).value_or(QStringLiteral("/")),
+                                 TransferHiddenName::make(name));
+    createFolder(building);
+    try {
+        const auto step = FolderWalkStep::start(source.path);
+        for (const auto& child : listItems(source.path)) {
+            checkCancelled();
+            copyEntry(child, ProviderPath::join(building, child.name), step, progress, callback);
+        }
+        if (building != target)
+            moveItem(building, target, {});
+    } catch (...) {
+        const auto error = std::current_exception();
+        {
+            CurrentCancellation::Scope shielded{CancellationToken()};
+            try {
+                removeRecursively(building, nullptr);
+            } catch (...) {
+                // The original failure is what counts (a lost connection removes nothing).
+            }
+        }
+        try {
+            std::rethrow_exception(error);
+        } catch (const FileSystemProviderError& failure) {
+            // An error about the hidden folder or what lies in it names the folder the user asked for.
+            if (building == target || !ProviderPath::isSameOrDescendant(failure.path(), building))
+                throw;
+            throw FileSystemProviderError(failure.kind(), target + failure.path().mid(building.size()),
+                                          failure.reason());
+        }
+    }
 }
 
 void SFTPFileSystemProvider::copyEntry(const FileItem& source, const QString& targetPath,
-                                       CopyProgress& progress, const CopyProgressCallback& callback)
+                                       const FolderWalkStep::Ptr& parent, CopyProgress& progress,
+                                       const CopyProgressCallback& callback)
 {
     if (source.isSymbolicLink && source.isDirectory)
         return;
     if (source.isDirectory) {
+        const auto step =
+            parent ? FolderWalkStep::enter(parent, source.path) : FolderWalkStep::start(source.path);
         createFolder(targetPath);
         for (const auto& child : listItems(source.path)) {
             checkCancelled();
-            copyEntry(child, ProviderPath::join(targetPath, child.name), progress, callback);
+            copyEntry(child, ProviderPath::join(targetPath, child.name), step, progress, callback);
         }
         return;
     }

@@ -15,6 +15,9 @@ inline constexpr int maximumNameBytes = 255;
 [[nodiscard]] QString make(const QString& name);
 // As make(), with the eight characters given.
 [[nodiscard]] QString make(const QString& name, const QString& tag);
+// Whether a name has the form make() gives (with eight upper-case hexadecimal characters): an item that is
+// already written under a hidden name, which a writer then writes in place instead of hiding it again.
+[[nodiscard]] bool isHiddenName(const QString& name);
 
 } // namespace TransferHiddenName
 

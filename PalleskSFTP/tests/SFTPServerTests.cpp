@@ -1,4 +1,6 @@
 // The SFTP provider, host keys, prompts and remote scripts against the test sshd, through /usr/bin/ssh.
+#include "FileSystemProviderError.h"
+#include "FolderWalkStep.h"
 #include "HostKeys.h"
 #include "LocalFileSystemProvider.h"
 #include "RemoteArchiveExtraction.h"
@@ -339,6 +341,65 @@ TEST(SFTPFaults, ACancelledCopyLeavesNoPartialTarget)
                  CancellationError);
     EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList{"source"});
+}
+
+// A folder copied inside the server and stopped halfway, by a cancel or a lost session, leaves nothing that
+// looks like the copy: cancelled, everything it made is gone; lost, at most a hidden folder stays.
+TEST(SFTPFaults, AFolderCopyStoppedHalfwayLeavesNoPartialTree)
+{
+    for (const bool loseTheSession : {false, true}) {
+        SCOPED_TRACE(loseTheSession ? "lost session" : "cancelled");
+        const auto provider = connectAsKeyAccount();
+        const QString folder = makeServerFolder(*provider);
+        ASSERT_EQ(
+            runShell(QStringLiteral("cd '%1' && mkdir -p source/sub && for i in $(seq 40); do "
+                                    "head -c 100000 /dev/zero > source/f$i; echo $i > source/sub/g$i; done")
+                         .arg(folder)),
+            0);
+        CancellationToken token;
+        CurrentCancellation::Scope scope(token);
+        bool stopped = false;
+        try {
+            provider->copyItem(folder + QStringLiteral("/source"), folder + QStringLiteral("/copy"),
+                               [&](const CopyProgress& progress) {
+                                   if (progress.copiedFiles < 20 || std::exchange(stopped, true))
+                                       return;
+                                   if (loseTheSession)
+                                       killSshSessions();
+                                   else
+                                       token.cancel();
+                               });
+            ADD_FAILURE() << "the copy ended normally";
+        } catch (const CancellationError&) {
+            EXPECT_FALSE(loseTheSession);
+        } catch (const std::exception& error) {
+            EXPECT_TRUE(loseTheSession) << error.what();
+        }
+        EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"source"});
+        if (!loseTheSession)
+            EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                      QStringList{"source"});
+    }
+}
+
+// The provider's own walks (copying and deleting on the server) stop past 256 levels.
+TEST(SFTPFaults, ProviderWalksStopPastTheDepthLimit)
+{
+    const auto provider = connectAsKeyAccount();
+    const QString folder = makeServerFolder(*provider);
+    ASSERT_EQ(runShell(QStringLiteral("cd '%1' && d=deep && for i in $(seq 257); do d=$d/a; done && "
+                                      "mkdir -p $d && echo x > $d/file")
+                           .arg(folder)),
+              0);
+    const QString tooDeep = FolderWalkStep::tooDeepReason();
+    const auto copyError = expectThrown<FileSystemProviderError>(
+        [&] { provider->copyItem(folder + QStringLiteral("/deep"), folder + QStringLiteral("/copy"), {}); });
+    EXPECT_EQ(copyError.reason(), tooDeep);
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"deep"});
+    const auto deleteError = expectThrown<FileSystemProviderError>(
+        [&] { provider->deleteItem(folder + QStringLiteral("/deep")); });
+    EXPECT_EQ(deleteError.reason(), tooDeep);
 }
 
 TEST(SFTPScripts, ResultsCarryStatusAndOutputs)
