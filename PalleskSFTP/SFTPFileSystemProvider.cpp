@@ -17,6 +17,7 @@
 #include <QRegularExpression>
 #include <QTimeZone>
 
+#include <atomic>
 #include <limits>
 
 namespace Pallesk {
@@ -46,8 +47,11 @@ void SFTPFileSystemProvider::throwProviderError(std::exception_ptr error, const 
         std::rethrow_exception(error);
     } catch (const FileSystemProviderError&) {
         throw;
-    } catch (const SFTPConnectionError&) {
-        throw;
+    } catch (const SFTPConnectionError& connectionError) {
+        if (connectionError.kind() != SFTPConnectionError::Kind::connectionLost ||
+            !connectionError.itemName().isEmpty())
+            throw;
+        throw connectionError.aboutItem(TransferHiddenName::shownName(ProviderPath::lastComponent(path)));
     } catch (const CancellationError&) {
         throw;
     } catch (const SFTPStatus& status) {
@@ -67,13 +71,19 @@ std::shared_ptr<SFTPFileSystemProvider> SFTPFileSystemProvider::connect(const SS
     std::unique_ptr<SSHAskpassServer> askpass;
     if (prompting)
         askpass = std::make_unique<SSHAskpassServer>(prompting->answer);
+    // Once the session is set up, ssh ending means the connection was lost, whatever it writes about it.
+    auto established = std::make_shared<std::atomic<bool>>(false);
     // The prompt server goes when connecting ends, whatever the outcome: ssh asks its questions only now.
     auto connection = SFTPConnection::start(
         SSHDestination::sshExecutablePath(), destination.sftpArguments(prompting != nullptr),
-        SSHPrompting::environment(prompting, askpass.get()), [destination](const QString& errorOutput) {
+        SSHPrompting::environment(prompting, askpass.get()),
+        [destination, established](const QString& errorOutput) {
+            if (*established)
+                return std::make_exception_ptr(SFTPConnectionError::connectionLost(destination.host));
             return std::make_exception_ptr(SFTPConnectionError::classify(errorOutput, destination));
         });
     auto provider = open(std::move(connection), destination);
+    *established = true;
     return provider;
 }
 

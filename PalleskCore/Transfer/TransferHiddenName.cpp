@@ -46,4 +46,11 @@ bool isHiddenName(const QString& name)
     return form.match(name).hasMatch();
 }
 
+QString shownName(const QString& name)
+{
+    if (!isHiddenName(name))
+        return name;
+    return name.mid(1, name.size() - 1 - marker.size() - 8);
+}
+
 } // namespace Pallesk::TransferHiddenName

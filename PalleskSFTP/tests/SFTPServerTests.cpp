@@ -297,10 +297,9 @@ TEST(SFTPFaults, ALostSessionFailsTheDownloadAndLeavesNoLocalFile)
         writer->finish();
     } catch (const SFTPConnectionError& error) {
         writer->cancel();
-        // What ssh said about the lost session, classified (with LogLevel=ERROR it usually says nothing).
-        EXPECT_TRUE(error.kind() == SFTPConnectionError::Kind::connectionClosed ||
-                    error.kind() == SFTPConnectionError::Kind::connectionFailed)
-            << error.what();
+        // A session that was set up and then ended is a lost connection, named after the item.
+        EXPECT_EQ(error.description(),
+                  QStringLiteral("The connection to “127.0.0.1” was lost while working on “big”."));
     }
     EXPECT_TRUE(
         QDir(local.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
@@ -318,13 +317,12 @@ TEST(SFTPFaults, ALostSessionDuringAnUploadLeavesTheOldFileWhole)
     auto writer = provider->makeWriter(server);
     writer->write(QByteArray(4 * 1024 * 1024, 'n'));
     killSshSessions();
-    EXPECT_THROW(
-        {
-            for (int i = 0; i < 64; ++i)
-                writer->write(QByteArray(1024 * 1024, 'n'));
-            writer->finish();
-        },
-        SFTPConnectionError);
+    const auto lost = expectThrown<SFTPConnectionError>([&] {
+        for (int i = 0; i < 64; ++i)
+            writer->write(QByteArray(1024 * 1024, 'n'));
+        writer->finish();
+    });
+    EXPECT_EQ(lost, SFTPConnectionError::connectionLost(QStringLiteral("127.0.0.1")).aboutItem("kept"));
     writer->cancel();
     EXPECT_EQ(readLocal(server), before);
 }
