@@ -5,6 +5,7 @@
 #include "FileNaming.h"
 #include "FileSystemProviderError.h"
 #include "FolderWalkStep.h"
+#include "LeftTemporaryStore.h"
 #include "ProviderPath.h"
 #include "RunningScript.h"
 #include "SFTPConnectionError.h"
@@ -84,6 +85,8 @@ std::shared_ptr<SFTPFileSystemProvider> SFTPFileSystemProvider::connect(const SS
         });
     auto provider = open(std::move(connection), destination);
     *established = true;
+    // What earlier writers had to leave behind on this server goes now, where it is still as they left it.
+    LeftTemporaryStore::shared().removeLeftovers(*provider);
     return provider;
 }
 
@@ -375,7 +378,7 @@ FileChunkStream SFTPFileSystemProvider::readContents(const QString& path)
 
 FileWriterPtr SFTPFileSystemProvider::makeWriter(const QString& path)
 {
-    return SFTPFileWriter::open(m_connection, path);
+    return SFTPFileWriter::open(m_connection, path, m_id);
 }
 
 void SFTPFileSystemProvider::copyItem(const QString& sourcePath, const QString& destinationPath,
@@ -456,7 +459,7 @@ void SFTPFileSystemProvider::copyEntry(const FileItem& source, const QString& ta
     }
     SFTPFileReader reader(m_connection, openFile(source.path, SFTPOpenFlags::read), source.path, m_readLength,
                           readWindow);
-    auto writer = SFTPFileWriter::open(m_connection, targetPath);
+    auto writer = SFTPFileWriter::open(m_connection, targetPath, m_id);
     progress.currentFileName = source.name;
     try {
         while (auto chunk = reader.nextChunk()) {

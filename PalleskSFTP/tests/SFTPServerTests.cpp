@@ -327,6 +327,45 @@ TEST(SFTPFaults, ALostSessionDuringAnUploadLeavesTheOldFileWhole)
     EXPECT_EQ(readLocal(server), before);
 }
 
+// Uploads cut by a lost session leave their temporaries, hidden once (a target that has the engine's hidden
+// name already is written in place); the next connection removes exactly those and nothing else.
+TEST(SFTPFaults, TemporariesOfUploadsCutOffGoOnTheNextConnection)
+{
+    const auto provider = connectAsKeyAccount();
+    const QString folder = makeServerFolder(*provider);
+    const QString replacing = QStringLiteral(".kept.pallesk-0A1B2C3D");
+    auto plain = provider->makeWriter(folder + QStringLiteral("/plain"));
+    auto inPlace = provider->makeWriter(folder + QStringLiteral("/") + replacing);
+    plain->write(QByteArray(3 * 1024 * 1024, 'p'));
+    inPlace->write(QByteArray(2 * 1024 * 1024, 'k'));
+    killSshSessions();
+    for (auto* writer : {plain.get(), inPlace.get()}) {
+        EXPECT_THROW(
+            {
+                for (int i = 0; i < 64; ++i)
+                    writer->write(QByteArray(1024 * 1024, 'n'));
+                writer->finish();
+            },
+            SFTPConnectionError);
+        writer->cancel();
+    }
+    const auto entries = [&] {
+        auto names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        names.sort();
+        return names;
+    };
+    const auto left = entries();
+    ASSERT_EQ(left.size(), 2) << left.join(u' ').toStdString();
+    EXPECT_EQ(left[0], replacing);
+    EXPECT_TRUE(left[1].startsWith(QStringLiteral(".plain.pallesk-"))) << left[1].toStdString();
+    // Hidden names of the same form that no writer of ours left stay.
+    const QString stranger = QStringLiteral(".other.pallesk-ABCDEF12");
+    runShell(QStringLiteral("echo x > '%1/%2'").arg(folder, stranger));
+
+    (void)connectAsKeyAccount();
+    EXPECT_EQ(entries(), QStringList{stranger});
+}
+
 TEST(SFTPFaults, ACancelledCopyLeavesNoPartialTarget)
 {
     const auto provider = connectAsKeyAccount();
