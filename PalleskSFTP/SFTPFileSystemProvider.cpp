@@ -410,8 +410,10 @@ void SFTPFileSystemProvider::copyFolder(const FileItem& source, const QString& t
             ? target
             : ProviderPath::join(ProviderPath::parent(target).value_or(QStringLiteral("/")),
                                  TransferHiddenName::make(name));
-    createFolder(building);
+    bool made = false;
     try {
+        createFolder(building);
+        made = true;
         const auto step = FolderWalkStep::start(source.path);
         for (const auto& child : listItems(source.path)) {
             checkCancelled();
@@ -421,7 +423,7 @@ void SFTPFileSystemProvider::copyFolder(const FileItem& source, const QString& t
             moveItem(building, target, {});
     } catch (...) {
         const auto error = std::current_exception();
-        {
+        if (made) {
             CurrentCancellation::Scope shielded{CancellationToken()};
             try {
                 removeRecursively(building, nullptr);
