@@ -120,10 +120,13 @@ TEST_F(FolderWalkTest, TheCountOfACopyEndsWithTheError)
 }
 
 // The tree is whole while it is counted and goes wrong while it is copied: the copy's own walk stops, and the
-// folders it made are removed.
+// folders it made are removed. (Long names are left out here: the local copy's longer paths meet the system's
+// own limit first.)
 TEST_F(FolderWalkTest, TheStreamingCopyEndsWithTheErrorAndRemovesWhatItMade)
 {
     for (const auto& walk : walkCases) {
+        if (walk.kind == EndlessServer::Kind::longNames)
+            continue;
         SCOPED_TRACE(walk.label);
         const auto server = std::make_shared<EndlessServer>(walk.kind);
         server->broken = false;
