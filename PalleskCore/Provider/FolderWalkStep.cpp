@@ -15,6 +15,10 @@ FolderWalkStep::Ptr FolderWalkStep::start(const QString& path)
 FolderWalkStep::Ptr FolderWalkStep::enter(const Ptr& parent, const QString& childPath)
 {
     QString path = ProviderPath::normalize(childPath);
+    // The folder listing it lies inside the child: the child is the folder itself or one above it, also
+    // above the walk's start.
+    if (ProviderPath::isSameOrDescendant(parent->m_path, path))
+        throw FileSystemProviderError::operationFailed(path, listedInsideItselfReason());
     for (const FolderWalkStep* above = parent.get(); above; above = above->m_parent.get()) {
         if (above->m_path == path)
             throw FileSystemProviderError::operationFailed(path, listedInsideItselfReason());

@@ -9,8 +9,9 @@ namespace Pallesk {
 // A folder that a walk down a tree of folders has entered, linked to the folders above it. Every walk over
 // listings (the transfer engine's count, copy and removal, the search walk, and the providers' own copies and
 // removals) enters each subfolder through enter(), which refuses
-// - a folder listed inside itself: its path is that of the folder listing it or of one above it (a server
-//   answering ".." or an ancestor's address as a child), and
+// - a folder listed inside itself: its path is that of the folder listing it, of a folder the walk passed
+//   on its way down, or of any folder above the listing one (a server answering ".." or an ancestor's
+//   address as a child), and
 // - a folder more than maximumDepth levels below the walk's start, or whose path is longer than
 //   maximumPathBytes bytes of UTF-8 (a server that lists a new folder inside every folder, "again/again/…").
 // Both end the walk with operationFailed about the refused folder, so a broken or hostile server ends a copy,

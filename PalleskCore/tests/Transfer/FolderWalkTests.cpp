@@ -76,7 +76,7 @@ struct WalkCase {
 const QList<WalkCase> walkCases = {
     {"again inside every again", EndlessServer::Kind::again, tooDeep, 258},
     {"paths beyond 4,096 bytes", EndlessServer::Kind::longNames, tooDeep, 22},
-    {"the parent listed as a child", EndlessServer::Kind::parentAsChild, insideItself, 2},
+    {"the parent listed as a child", EndlessServer::Kind::parentAsChild, insideItself, 1},
 };
 
 QString reasonOf(const std::exception_ptr& error)
@@ -173,6 +173,9 @@ TEST(FolderWalkStepTests, RefusesAnAncestorAndNamesTheFolder)
                       FileSystemProviderError::operationFailed(ProviderPath::normalize(again), insideItself));
         }
     }
-    // A sibling or a folder of the same name further down is no loop.
+    // Above the start is inside itself too.
+    EXPECT_THROW((void)FolderWalkStep::enter(b, QStringLiteral("/")), FileSystemProviderError);
+    // A folder of the same name further down, or one that merely starts alike, is no loop.
     EXPECT_NO_THROW((void)FolderWalkStep::enter(b, QStringLiteral("/a/b/a")));
+    EXPECT_NO_THROW((void)FolderWalkStep::enter(top, QStringLiteral("/a/bb")));
 }
