@@ -59,7 +59,8 @@ QString SFTPConnectionError::description() const
     case Kind::connectionLost:
         if (m_itemName.isEmpty())
             return QStringLiteral("The connection to “%1” was lost.").arg(m_host);
-        return QStringLiteral("The connection to “%1” was lost while working on “%2”.").arg(m_host, m_itemName);
+        return QStringLiteral("The connection to “%1” was lost while working on “%2”.")
+            .arg(m_host, m_itemName);
     }
     return {};
 }
