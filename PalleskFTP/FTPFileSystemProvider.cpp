@@ -8,6 +8,7 @@
 #include "FTPRequestErrors.h"
 #include "FileNaming.h"
 #include "FileSystemProviderError.h"
+#include "LeftTemporaryStore.h"
 #include "ProviderPath.h"
 
 namespace Pallesk {
@@ -52,6 +53,8 @@ FTPFileSystemProvider::connect(const FTPDestination& destination, const std::opt
     provider->m_homePath =
         home.startsWith(QLatin1Char('/')) ? ProviderPath::normalize(home) : ProviderPath::root();
     provider->m_displayName = displayName.value_or(destination.displayName());
+    // What earlier writers had to leave behind on this server goes now, where it is still as they left it.
+    LeftTemporaryStore::shared().removeLeftovers(*provider);
     return provider;
 }
 

@@ -4,6 +4,7 @@
 #include "FTPBytePipe.h"
 #include "FTPError.h"
 #include "FTPRequestErrors.h"
+#include "LeftTemporaryStore.h"
 #include "ProviderPath.h"
 #include "TransferHiddenName.h"
 
@@ -17,8 +18,12 @@ FTPFileWriter::FTPFileWriter(FTPClientPtr client, QString path, std::optional<qi
     : m_client(std::move(client)), m_path(std::move(path)), m_sizeInBytes(sizeInBytes),
       m_pipe(std::make_shared<FTPBytePipe>())
 {
-    m_temporaryPath = ProviderPath::join(ProviderPath::parent(m_path).value_or(ProviderPath::root()),
-                                         TransferHiddenName::make(ProviderPath::lastComponent(m_path)));
+    // A target with a hidden name already (the transfer engine's, while it replaces) is written in place.
+    const auto name = ProviderPath::lastComponent(m_path);
+    m_temporaryPath = TransferHiddenName::isHiddenName(name)
+                          ? m_path
+                          : ProviderPath::join(ProviderPath::parent(m_path).value_or(ProviderPath::root()),
+                                               TransferHiddenName::make(name));
 }
 
 FTPFileWriter::~FTPFileWriter()
@@ -58,6 +63,7 @@ void FTPFileWriter::waitForUpload()
 void FTPFileWriter::write(const QByteArray& chunk)
 {
     startUploadIfNeeded();
+    m_bytesWritten += chunk.size();
     if (m_pipe->write(chunk))
         return;
     waitForUpload();
@@ -105,7 +111,8 @@ void FTPFileWriter::finish()
     waitForUpload();
     if (m_uploadError)
         std::rethrow_exception(m_uploadError);
-    renameOntoPath();
+    if (m_temporaryPath != m_path)
+        renameOntoPath();
     m_ended = true;
 }
 
@@ -125,10 +132,27 @@ void FTPFileWriter::cancel() noexcept
             m_client->perform([&](FTPConnection& connection, FTPCancellation& cancellation) {
                 (void)connection.performCommands({QStringLiteral("DELE ") + m_temporaryPath}, cancellation);
             });
+        } catch (const FTPRequestFailure& failure) {
+            // The server's answer (no such file) ends the removal; no answer leaves the file behind.
+            if (attempt == 0 && failure.reply().code == 0)
+                rememberTemporary();
+            return;
         } catch (...) {
+            if (attempt == 0)
+                rememberTemporary();
             return;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+}
+
+// The server has between none and all of the bytes handed to the upload.
+void FTPFileWriter::rememberTemporary() noexcept
+{
+    try {
+        LeftTemporaryStore::shared().remember(
+            {m_client->destination().providerID(), m_temporaryPath, 0, m_bytesWritten});
+    } catch (...) {
     }
 }
 

@@ -19,6 +19,8 @@ class FTPBytePipe;
 // fed through a bounded pipe from a thread of its own, and finish() renames it onto the path, so a file that
 // is replaced stays whole until the new one is complete. Nothing is sent before the first write or finish;
 // cancel() (also when the writer is dropped unfinished) ends the upload and deletes only the temporary file.
+// A target whose name is a hidden name already is written in place. A temporary the server cannot be asked
+// to delete (no answer) is remembered in LeftTemporaryStore for the next connection to remove.
 class FTPFileWriter final : public FileWriter {
 public:
     // path: already checked for line breaks and normalized.
@@ -37,6 +39,7 @@ private:
     void startUploadIfNeeded();
     void waitForUpload();
     void renameOntoPath();
+    void rememberTemporary() noexcept;
 
     FTPClientPtr m_client;
     QString m_path;
@@ -46,6 +49,7 @@ private:
     CancellationToken m_uploadToken;
     std::thread m_upload;
     std::exception_ptr m_uploadError;
+    qint64 m_bytesWritten = 0;
     bool m_uploadStarted = false;
     bool m_ended = false;
 };

@@ -34,6 +34,13 @@ SFTPConnectionError SFTPConnectionError::classify(const QString& errorOutput,
     return SFTPConnectionError(Kind::connectionClosed);
 }
 
+SFTPConnectionError SFTPConnectionError::aboutItem(const QString& itemName) const
+{
+    auto error = *this;
+    error.m_itemName = itemName;
+    return error;
+}
+
 QString SFTPConnectionError::description() const
 {
     switch (m_kind) {
@@ -49,6 +56,11 @@ QString SFTPConnectionError::description() const
         return QStringLiteral("Couldn’t connect to “%1”.").arg(m_host);
     case Kind::connectionClosed:
         return QStringLiteral("The connection to the server was closed.");
+    case Kind::connectionLost:
+        if (m_itemName.isEmpty())
+            return QStringLiteral("The connection to “%1” was lost.").arg(m_host);
+        return QStringLiteral("The connection to “%1” was lost while working on “%2”.")
+            .arg(m_host, m_itemName);
     }
     return {};
 }
@@ -69,6 +81,8 @@ std::optional<QString> SFTPConnectionError::recoverySuggestion() const
             .arg(PlatformWords::terminal());
     case Kind::connectionFailed:
         return m_reason;
+    case Kind::connectionLost:
+        return QStringLiteral("Check that the server can be reached, then connect to it again.");
     default:
         return std::nullopt;
     }

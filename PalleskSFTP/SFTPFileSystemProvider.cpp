@@ -4,6 +4,8 @@
 #include "ChannelStream.h"
 #include "FileNaming.h"
 #include "FileSystemProviderError.h"
+#include "FolderWalkStep.h"
+#include "LeftTemporaryStore.h"
 #include "ProviderPath.h"
 #include "RunningScript.h"
 #include "SFTPConnectionError.h"
@@ -11,10 +13,12 @@
 #include "SFTPFileWriter.h"
 #include "SFTPProtocolError.h"
 #include "SSHAskpassServer.h"
+#include "TransferHiddenName.h"
 
 #include <QRegularExpression>
 #include <QTimeZone>
 
+#include <atomic>
 #include <limits>
 
 namespace Pallesk {
@@ -44,8 +48,11 @@ void SFTPFileSystemProvider::throwProviderError(std::exception_ptr error, const 
         std::rethrow_exception(error);
     } catch (const FileSystemProviderError&) {
         throw;
-    } catch (const SFTPConnectionError&) {
-        throw;
+    } catch (const SFTPConnectionError& connectionError) {
+        if (connectionError.kind() != SFTPConnectionError::Kind::connectionLost ||
+            !connectionError.itemName().isEmpty())
+            throw;
+        throw connectionError.aboutItem(TransferHiddenName::shownName(ProviderPath::lastComponent(path)));
     } catch (const CancellationError&) {
         throw;
     } catch (const SFTPStatus& status) {
@@ -65,13 +72,21 @@ std::shared_ptr<SFTPFileSystemProvider> SFTPFileSystemProvider::connect(const SS
     std::unique_ptr<SSHAskpassServer> askpass;
     if (prompting)
         askpass = std::make_unique<SSHAskpassServer>(prompting->answer);
+    // Once the session is set up, ssh ending means the connection was lost, whatever it writes about it.
+    auto established = std::make_shared<std::atomic<bool>>(false);
     // The prompt server goes when connecting ends, whatever the outcome: ssh asks its questions only now.
     auto connection = SFTPConnection::start(
         SSHDestination::sshExecutablePath(), destination.sftpArguments(prompting != nullptr),
-        SSHPrompting::environment(prompting, askpass.get()), [destination](const QString& errorOutput) {
+        SSHPrompting::environment(prompting, askpass.get()),
+        [destination, established](const QString& errorOutput) {
+            if (*established)
+                return std::make_exception_ptr(SFTPConnectionError::connectionLost(destination.host));
             return std::make_exception_ptr(SFTPConnectionError::classify(errorOutput, destination));
         });
     auto provider = open(std::move(connection), destination);
+    *established = true;
+    // What earlier writers had to leave behind on this server goes now, where it is still as they left it.
+    LeftTemporaryStore::shared().removeLeftovers(*provider);
     return provider;
 }
 
@@ -296,7 +311,7 @@ QString SFTPFileSystemProvider::moveToTrash(const QString& path)
     throw FileSystemProviderError::operationFailed(path, QStringLiteral("This server has no Trash."));
 }
 
-void SFTPFileSystemProvider::removeRecursively(const QString& path)
+void SFTPFileSystemProvider::removeRecursively(const QString& path, const FolderWalkStep::Ptr& parent)
 {
     SFTPAttributes attributes;
     try {
@@ -309,6 +324,7 @@ void SFTPFileSystemProvider::removeRecursively(const QString& path)
     } catch (...) {
         throwProviderError(std::current_exception(), path);
     }
+    const auto step = parent ? FolderWalkStep::enter(parent, path) : FolderWalkStep::start(path);
     QList<SFTPNameEntry> entries;
     try {
         entries = m_connection->listDirectory(path);
@@ -317,7 +333,7 @@ void SFTPFileSystemProvider::removeRecursively(const QString& path)
     }
     for (const auto& entry : entries) {
         if (FileNaming::isUsableListedName(entry.filename))
-            removeRecursively(ProviderPath::join(path, entry.filename));
+            removeRecursively(ProviderPath::join(path, entry.filename), step);
     }
     try {
         expectSuccess(m_connection->request(SFTPPacketType::rmdir, pathPayload(path)));
@@ -328,7 +344,7 @@ void SFTPFileSystemProvider::removeRecursively(const QString& path)
 
 void SFTPFileSystemProvider::deleteItem(const QString& path)
 {
-    removeRecursively(path);
+    removeRecursively(path, nullptr);
 }
 
 QByteArray SFTPFileSystemProvider::openFile(const QString& path, quint32 flags)
@@ -362,7 +378,7 @@ FileChunkStream SFTPFileSystemProvider::readContents(const QString& path)
 
 FileWriterPtr SFTPFileSystemProvider::makeWriter(const QString& path)
 {
-    return SFTPFileWriter::open(m_connection, path);
+    return SFTPFileWriter::open(m_connection, path, m_id);
 }
 
 void SFTPFileSystemProvider::copyItem(const QString& sourcePath, const QString& destinationPath,
@@ -372,26 +388,80 @@ void SFTPFileSystemProvider::copyItem(const QString& sourcePath, const QString& 
     if (existingItem(destinationPath))
         throw FileSystemProviderError::alreadyExists(destinationPath);
     const FileItem source = item(sourcePath);
+    const QString target = ProviderPath::normalize(destinationPath);
     CopyProgress state;
-    copyEntry(source, ProviderPath::normalize(destinationPath), state, progress);
+    if (!source.isDirectory || source.isSymbolicLink) {
+        // The writer puts the file in place only once it is whole.
+        copyEntry(source, target, nullptr, state, progress);
+        return;
+    }
+    copyFolder(source, target, state, progress);
+}
+
+// The folder is built under a hidden name (unless the target has one already) and takes its name once it is
+// whole. A failure or cancellation removes the hidden folder and everything in it: all of it is this copy's.
+// When the connection is lost meanwhile, only a hidden folder can stay behind, never one that looks whole.
+void SFTPFileSystemProvider::copyFolder(const FileItem& source, const QString& target, CopyProgress& progress,
+                                        const CopyProgressCallback& callback)
+{
+    const QString name = ProviderPath::lastComponent(target);
+    const QString building =
+        TransferHiddenName::isHiddenName(name)
+            ? target
+            : ProviderPath::join(ProviderPath::parent(target).value_or(QStringLiteral("/")),
+                                 TransferHiddenName::make(name));
+    bool made = false;
+    try {
+        createFolder(building);
+        made = true;
+        const auto step = FolderWalkStep::start(source.path);
+        for (const auto& child : listItems(source.path)) {
+            checkCancelled();
+            copyEntry(child, ProviderPath::join(building, child.name), step, progress, callback);
+        }
+        if (building != target)
+            moveItem(building, target, {});
+    } catch (...) {
+        const auto error = std::current_exception();
+        if (made) {
+            CurrentCancellation::Scope shielded{CancellationToken()};
+            try {
+                removeRecursively(building, nullptr);
+            } catch (...) {
+                // The original failure is what counts (a lost connection removes nothing).
+            }
+        }
+        try {
+            std::rethrow_exception(error);
+        } catch (const FileSystemProviderError& failure) {
+            // An error about the hidden folder or what lies in it names the folder the user asked for.
+            if (building == target || !ProviderPath::isSameOrDescendant(failure.path(), building))
+                throw;
+            throw FileSystemProviderError(failure.kind(), target + failure.path().mid(building.size()),
+                                          failure.reason());
+        }
+    }
 }
 
 void SFTPFileSystemProvider::copyEntry(const FileItem& source, const QString& targetPath,
-                                       CopyProgress& progress, const CopyProgressCallback& callback)
+                                       const FolderWalkStep::Ptr& parent, CopyProgress& progress,
+                                       const CopyProgressCallback& callback)
 {
     if (source.isSymbolicLink && source.isDirectory)
         return;
     if (source.isDirectory) {
+        const auto step =
+            parent ? FolderWalkStep::enter(parent, source.path) : FolderWalkStep::start(source.path);
         createFolder(targetPath);
         for (const auto& child : listItems(source.path)) {
             checkCancelled();
-            copyEntry(child, ProviderPath::join(targetPath, child.name), progress, callback);
+            copyEntry(child, ProviderPath::join(targetPath, child.name), step, progress, callback);
         }
         return;
     }
     SFTPFileReader reader(m_connection, openFile(source.path, SFTPOpenFlags::read), source.path, m_readLength,
                           readWindow);
-    auto writer = SFTPFileWriter::open(m_connection, targetPath);
+    auto writer = SFTPFileWriter::open(m_connection, targetPath, m_id);
     progress.currentFileName = source.name;
     try {
         while (auto chunk = reader.nextChunk()) {

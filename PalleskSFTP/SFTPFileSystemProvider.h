@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FileSystemProvider.h"
+#include "FolderWalkStep.h"
 #include "SFTPConnection.h"
 #include "SSHDestination.h"
 #include "SSHTerminalAccess.h"
@@ -80,9 +81,12 @@ private:
     SFTPAttributes lstat(const QString& path);
     std::optional<SFTPAttributes> statIfPossible(const QString& path);
     void makeFolderRequest(const QString& path);
-    void removeRecursively(const QString& path);
-    void copyEntry(const FileItem& item, const QString& targetPath, CopyProgress& progress,
-                   const CopyProgressCallback& callback);
+    // The walks of deletion and copying enter folders through FolderWalkStep (parent: absent at the top).
+    void removeRecursively(const QString& path, const FolderWalkStep::Ptr& parent);
+    void copyEntry(const FileItem& item, const QString& targetPath, const FolderWalkStep::Ptr& parent,
+                   CopyProgress& progress, const CopyProgressCallback& callback);
+    void copyFolder(const FileItem& source, const QString& target, CopyProgress& progress,
+                    const CopyProgressCallback& callback);
     QByteArray openFile(const QString& path, quint32 flags);
 
     QString m_id;

@@ -1,10 +1,13 @@
 #include "SFTPFileWriter.h"
 
+#include "LeftTemporaryStore.h"
 #include "ProviderPath.h"
 #include "SFTPFileSystemProvider.h"
 #include "TransferHiddenName.h"
 
 #include <QList>
+
+#include <algorithm>
 
 namespace Pallesk {
 
@@ -27,12 +30,16 @@ QByteArray pathPayload(const QString& path)
 } // namespace
 
 std::unique_ptr<SFTPFileWriter> SFTPFileWriter::open(std::shared_ptr<SFTPConnection> connection,
-                                                     const QString& targetPath)
+                                                     const QString& targetPath, const QString& providerID)
 {
     const QString path = ProviderPath::normalize(targetPath);
     const auto parent = ProviderPath::parent(path).value_or(QStringLiteral("/"));
-    const QString temporary =
-        ProviderPath::join(parent, TransferHiddenName::make(ProviderPath::lastComponent(path)));
+    const QString name = ProviderPath::lastComponent(path);
+    // A target that has a hidden name already (the transfer engine's, while it replaces an item) is written
+    // in place: hiding it again would leave a doubly hidden name behind.
+    const QString temporary = TransferHiddenName::isHiddenName(name)
+                                  ? path
+                                  : ProviderPath::join(parent, TransferHiddenName::make(name));
     QByteArray payload;
     SFTPWire::appendString(payload, temporary);
     SFTPWire::appendUInt32(payload, SFTPOpenFlags::write | SFTPOpenFlags::create | SFTPOpenFlags::truncate);
@@ -47,13 +54,13 @@ std::unique_ptr<SFTPFileWriter> SFTPFileWriter::open(std::shared_ptr<SFTPConnect
         SFTPFileSystemProvider::throwProviderError(std::current_exception(), targetPath);
     }
     return std::unique_ptr<SFTPFileWriter>(
-        new SFTPFileWriter(std::move(connection), handle, path, temporary));
+        new SFTPFileWriter(std::move(connection), handle, path, temporary, providerID));
 }
 
 SFTPFileWriter::SFTPFileWriter(std::shared_ptr<SFTPConnection> connection, QByteArray handle, QString path,
-                               QString temporaryPath)
+                               QString temporaryPath, QString providerID)
     : m_connection(std::move(connection)), m_handle(std::move(handle)), m_path(std::move(path)),
-      m_temporaryPath(std::move(temporaryPath))
+      m_temporaryPath(std::move(temporaryPath)), m_providerID(std::move(providerID))
 {}
 
 SFTPFileWriter::~SFTPFileWriter()
@@ -74,6 +81,8 @@ void SFTPFileWriter::write(const QByteArray& chunk)
         SFTPWire::appendLengthPrefixed(payload, chunk.mid(at, SFTPFileSystemProvider::chunkLength));
         try {
             pieces.append(m_connection->send(SFTPPacketType::write, payload));
+            const auto pieceEnd = std::min<qsizetype>(chunk.size(), at + SFTPFileSystemProvider::chunkLength);
+            m_sentEnd = std::max(m_sentEnd, m_offset + quint64(pieceEnd));
         } catch (...) {
             failure = std::current_exception();
             break;
@@ -103,7 +112,9 @@ void SFTPFileWriter::finish()
     try {
         closeHandle();
         m_done = true;
-        if (m_connection->hasExtension(QString::fromLatin1(SFTPWire::posixRenameExtension))) {
+        if (m_temporaryPath == m_path) {
+            // Written in place.
+        } else if (m_connection->hasExtension(QString::fromLatin1(SFTPWire::posixRenameExtension))) {
             QByteArray payload;
             SFTPWire::appendString(payload, QString::fromLatin1(SFTPWire::posixRenameExtension));
             SFTPWire::appendString(payload, m_temporaryPath);
@@ -121,11 +132,23 @@ void SFTPFileWriter::finish()
     } catch (...) {
         const auto error = std::current_exception();
         m_done = true;
-        try {
-            (void)m_connection->request(SFTPPacketType::remove, pathPayload(m_temporaryPath));
-        } catch (...) {
-        }
+        removeTemporary();
         SFTPFileSystemProvider::throwProviderError(error, m_path);
+    }
+}
+
+void SFTPFileWriter::removeTemporary() noexcept
+{
+    try {
+        (void)m_connection->request(SFTPPacketType::remove, pathPayload(m_temporaryPath));
+        return;
+    } catch (...) {
+    }
+    // Only a failure to reach the server gets here (a refusal is an answer).
+    try {
+        LeftTemporaryStore::shared().remember(
+            {m_providerID, m_temporaryPath, qint64(m_offset), qint64(std::max(m_offset, m_sentEnd))});
+    } catch (...) {
     }
 }
 
@@ -138,10 +161,7 @@ void SFTPFileWriter::cancel() noexcept
         (void)m_connection->request(SFTPPacketType::close, handlePayload(m_handle));
     } catch (...) {
     }
-    try {
-        (void)m_connection->request(SFTPPacketType::remove, pathPayload(m_temporaryPath));
-    } catch (...) {
-    }
+    removeTemporary();
 }
 
 } // namespace Pallesk

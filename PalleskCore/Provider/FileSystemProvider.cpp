@@ -4,7 +4,11 @@
 #include "ChannelStream.h"
 #include "Error.h"
 #include "FileSystemProviderError.h"
+#include "FolderWalkStep.h"
 #include "ProviderPath.h"
+
+#include <deque>
+#include <utility>
 
 namespace Pallesk {
 
@@ -145,11 +149,14 @@ bool isEntered(const FileItem& item)
 void walkItems(const QString& startFolder, const std::function<QList<FileItem>(const QString&)>& list,
                const std::function<void(QList<FileItem>)>& sink)
 {
-    QStringList pending{startFolder};
-    for (qsizetype cursor = 0; cursor < pending.size(); ++cursor) {
+    // Folders still to list go first in, first out; each is dropped once it is listed.
+    std::deque<FolderWalkStep::Ptr> pending{FolderWalkStep::start(startFolder)};
+    bool isStart = true;
+    while (!pending.empty()) {
         checkCancelled();
-        const QString folder = pending.at(cursor);
-        const auto listing = listFolder(folder, folder == startFolder, list);
+        const auto folder = std::move(pending.front());
+        pending.pop_front();
+        const auto listing = listFolder(folder->path(), std::exchange(isStart, false), list);
         if (!listing)
             continue;
         QList<FileItem> visible;
@@ -158,7 +165,7 @@ void walkItems(const QString& startFolder, const std::function<QList<FileItem>(c
             if (item.isHidden)
                 continue;
             if (isEntered(item))
-                pending.append(item.path);
+                pending.push_back(FolderWalkStep::enter(folder, item.path));
             visible.append(item);
         }
         sink(std::move(visible));

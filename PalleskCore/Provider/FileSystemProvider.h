@@ -95,7 +95,8 @@ using FileSystemProviderPtr = std::shared_ptr<FileSystemProvider>;
 
 // The walk behind defaultSearchItems, given a lister and a batch sink: pending folders breadth-first, hidden
 // items neither delivered nor entered, links and packages delivered but not entered, an unreadable folder
-// below the start skipped, the start's failure thrown. Checks cancellation before each listing.
+// below the start skipped, the start's failure thrown. Checks cancellation before each listing. Folders are
+// entered through FolderWalkStep: one listed inside itself, or too deep, ends the walk with its error.
 void walkItems(const QString& startFolder, const std::function<QList<FileItem>(const QString&)>& list,
                const std::function<void(QList<FileItem>)>& sink);
 // How many folders' batches a search walk lists ahead of its consumer before it waits.

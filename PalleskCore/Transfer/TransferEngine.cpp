@@ -4,6 +4,7 @@
 #include "Error.h"
 #include "FileNaming.h"
 #include "FileSystemProviderError.h"
+#include "FolderWalkStep.h"
 #include "ProviderPath.h"
 #include "TransferError.h"
 #include "TransferHiddenName.h"
@@ -136,18 +137,20 @@ TransferEngine::Counts TransferEngine::measure(const FileItem& item)
     ParallelTasks tasks(m_request.sourceProvider->simultaneousStreams());
     std::atomic<qint64> bytes{0};
     std::atomic<qint64> files{0};
-    std::function<void(const FileItem&)> add = [&](const FileItem& folder) {
+    std::function<void(const FolderWalkStep::Ptr&)> add = [&](const FolderWalkStep::Ptr& folder) {
         checkCancelled();
-        for (const auto& child : m_request.sourceProvider->contentsOfFolder(folder.path)) {
+        for (const auto& child : m_request.sourceProvider->contentsOfFolder(folder->path())) {
             if (!child.isDirectory || child.isSymbolicLink) {
                 bytes += child.sizeInBytes.value_or(0);
                 files += 1;
-            } else if (!tasks.offer([&add, child] { add(child); })) {
-                add(child);
+                continue;
             }
+            auto step = FolderWalkStep::enter(folder, child.path);
+            if (!tasks.offer([&add, step] { add(step); }))
+                add(step);
         }
     };
-    tasks.run([&] { add(item); });
+    tasks.run([&] { add(FolderWalkStep::start(item.path)); });
     return {bytes.load(), files.load()};
 }
 
@@ -353,16 +356,16 @@ void TransferEngine::removeMovedSource(const FileItem& item)
         return;
     }
     if (item.isDirectory && !item.isSymbolicLink)
-        removeMovedChildren(item);
+        removeMovedChildren(FolderWalkStep::start(item.path));
 }
 
-void TransferEngine::removeMovedChildren(const FileItem& folder)
+void TransferEngine::removeMovedChildren(const FolderWalkStep::Ptr& folder)
 {
-    for (const auto& child : m_request.sourceProvider->contentsOfFolder(folder.path)) {
+    for (const auto& child : m_request.sourceProvider->contentsOfFolder(folder->path())) {
         if (!containsOrIs(m_keptAtSourcePaths, child.path))
             m_request.sourceProvider->deleteItem(child.path);
         else if (child.isDirectory && !child.isSymbolicLink)
-            removeMovedChildren(child);
+            removeMovedChildren(FolderWalkStep::enter(folder, child.path));
     }
 }
 

@@ -3,6 +3,7 @@
 #include "BandwidthLimiter.h"
 #include "CancellationToken.h"
 #include "FileMove.h"
+#include "FolderWalkStep.h"
 #include "MonotonicClock.h"
 #include "ParallelTasks.h"
 #include "TransferConflict.h"
@@ -27,6 +28,8 @@ namespace Pallesk {
 // cancellation and the bandwidth limiters, and reports progress (forced at item boundaries, otherwise at
 // most every 0.1 seconds; never past the pre-counted totals). A copy across providers that fails removes
 // the top-level folder it made; errors about an item written under its hidden name name the item itself.
+// Every walk of the source (the count, the streaming copy, the removal after a move) enters folders through
+// FolderWalkStep, so a source listing a folder inside itself, or endlessly deep, ends the run with an error.
 //
 // run() blocks and must run on the job's own thread, never the main thread; the job's cancellation token is
 // the thread's current one. One engine serves one run.
@@ -78,7 +81,7 @@ private:
     void copyContent(const FileItem& item, const QString& targetPath);
     // After a move across providers: removes the source, except what could not be recreated.
     void removeMovedSource(const FileItem& item);
-    void removeMovedChildren(const FileItem& folder);
+    void removeMovedChildren(const FolderWalkStep::Ptr& folder);
     void deleteQuietly(const QString& destinationPath);
     [[nodiscard]] static bool keepsExtension(const FileItem& item);
     // Refuses a name that cannot name an item in a folder.
@@ -88,7 +91,9 @@ private:
     // both providers take several streams; the fields they share are guarded by m_streamingMutex.
     void copyAcrossProviders(const FileItem& item, const QString& destinationPath);
     void copyByStreaming(const FileItem& item, const QString& destinationPath);
-    void streamItem(ParallelTasks& tasks, const FileItem& item, const QString& destinationPath);
+    // folder: the step of the item's own folder in the walk of the source (absent for the top-level item).
+    void streamItem(ParallelTasks& tasks, const FileItem& item, const QString& destinationPath,
+                    const FolderWalkStep::Ptr& folder);
     void copyFile(const FileItem& item, const QString& destinationPath);
     void addStreamedBytes(qint64 byteCount);
     void throttle(qint64 byteCount);

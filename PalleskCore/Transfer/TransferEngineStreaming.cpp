@@ -25,10 +25,11 @@ void TransferEngine::copyByStreaming(const FileItem& item, const QString& destin
                                   m_request.destinationProvider->simultaneousStreams());
     // Every thread has stopped before a failure comes out, so that what the copy made can be removed.
     ParallelTasks tasks(streams);
-    tasks.run([&] { streamItem(tasks, item, destinationPath); });
+    tasks.run([&] { streamItem(tasks, item, destinationPath, nullptr); });
 }
 
-void TransferEngine::streamItem(ParallelTasks& tasks, const FileItem& item, const QString& destinationPath)
+void TransferEngine::streamItem(ParallelTasks& tasks, const FileItem& item, const QString& destinationPath,
+                                const FolderWalkStep::Ptr& folder)
 {
     waitAtGate();
     checkCancelled();
@@ -45,6 +46,7 @@ void TransferEngine::streamItem(ParallelTasks& tasks, const FileItem& item, cons
         copyFile(item, destinationPath);
         return;
     }
+    const auto step = folder ? FolderWalkStep::enter(folder, item.path) : FolderWalkStep::start(item.path);
     m_request.destinationProvider->createFolder(destinationPath);
     if (destinationPath == m_streamingTargetPath)
         m_madeStreamingTarget = true;
@@ -52,10 +54,12 @@ void TransferEngine::streamItem(ParallelTasks& tasks, const FileItem& item, cons
         checkName(child.name);
         auto childPath = ProviderPath::join(destinationPath, child.name);
         // A subfolder goes to another thread when one is free; files stay with this one.
-        if (child.isDirectory && !child.isSymbolicLink &&
-            tasks.offer([this, &tasks, child, childPath] { streamItem(tasks, child, childPath); }))
+        const auto streamChild = [this, &tasks, child, childPath, step] {
+            streamItem(tasks, child, childPath, step);
+        };
+        if (child.isDirectory && !child.isSymbolicLink && tasks.offer(streamChild))
             continue;
-        streamItem(tasks, child, childPath);
+        streamItem(tasks, child, childPath, step);
     }
 }
 

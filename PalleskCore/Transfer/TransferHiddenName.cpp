@@ -2,6 +2,7 @@
 
 #include "LocalPath.h"
 
+#include <QRegularExpression>
 #include <QUuid>
 
 namespace Pallesk::TransferHiddenName {
@@ -36,6 +37,20 @@ QString make(const QString& name, const QString& tag)
 {
     const auto fixedBytes = 1 + byteLength(marker) + byteLength(tag);
     return QStringLiteral(".") + truncatedToBytes(name, maximumNameBytes - fixedBytes) + marker + tag;
+}
+
+bool isHiddenName(const QString& name)
+{
+    static const QRegularExpression form(QStringLiteral("\\A\\..+\\.pallesk-[0-9A-F]{8}\\z"),
+                                         QRegularExpression::DotMatchesEverythingOption);
+    return form.match(name).hasMatch();
+}
+
+QString shownName(const QString& name)
+{
+    if (!isHiddenName(name))
+        return name;
+    return name.mid(1, name.size() - 1 - marker.size() - 8);
 }
 
 } // namespace Pallesk::TransferHiddenName

@@ -15,6 +15,11 @@ inline constexpr int maximumNameBytes = 255;
 [[nodiscard]] QString make(const QString& name);
 // As make(), with the eight characters given.
 [[nodiscard]] QString make(const QString& name, const QString& tag);
+// Whether a name has the form make() gives (with eight upper-case hexadecimal characters): an item that is
+// already written under a hidden name, which a writer then writes in place instead of hiding it again.
+[[nodiscard]] bool isHiddenName(const QString& name);
+// The name an item written under a hidden name will have (as far as make() kept it); other names unchanged.
+[[nodiscard]] QString shownName(const QString& name);
 
 } // namespace TransferHiddenName
 

@@ -1,4 +1,6 @@
 // The SFTP provider, host keys, prompts and remote scripts against the test sshd, through /usr/bin/ssh.
+#include "FileSystemProviderError.h"
+#include "FolderWalkStep.h"
 #include "HostKeys.h"
 #include "LocalFileSystemProvider.h"
 #include "RemoteArchiveExtraction.h"
@@ -295,10 +297,9 @@ TEST(SFTPFaults, ALostSessionFailsTheDownloadAndLeavesNoLocalFile)
         writer->finish();
     } catch (const SFTPConnectionError& error) {
         writer->cancel();
-        // What ssh said about the lost session, classified (with LogLevel=ERROR it usually says nothing).
-        EXPECT_TRUE(error.kind() == SFTPConnectionError::Kind::connectionClosed ||
-                    error.kind() == SFTPConnectionError::Kind::connectionFailed)
-            << error.what();
+        // A session that was set up and then ended is a lost connection, named after the item.
+        EXPECT_EQ(error.description(),
+                  QStringLiteral("The connection to “127.0.0.1” was lost while working on “big”."));
     }
     EXPECT_TRUE(
         QDir(local.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
@@ -316,15 +317,53 @@ TEST(SFTPFaults, ALostSessionDuringAnUploadLeavesTheOldFileWhole)
     auto writer = provider->makeWriter(server);
     writer->write(QByteArray(4 * 1024 * 1024, 'n'));
     killSshSessions();
-    EXPECT_THROW(
-        {
-            for (int i = 0; i < 64; ++i)
-                writer->write(QByteArray(1024 * 1024, 'n'));
-            writer->finish();
-        },
-        SFTPConnectionError);
+    const auto lost = expectThrown<SFTPConnectionError>([&] {
+        for (int i = 0; i < 64; ++i)
+            writer->write(QByteArray(1024 * 1024, 'n'));
+        writer->finish();
+    });
+    EXPECT_EQ(lost, SFTPConnectionError::connectionLost(QStringLiteral("127.0.0.1")).aboutItem("kept"));
     writer->cancel();
     EXPECT_EQ(readLocal(server), before);
+}
+
+// Uploads cut by a lost session leave their temporaries, hidden once (a target that has the engine's hidden
+// name already is written in place); the next connection removes exactly those and nothing else.
+TEST(SFTPFaults, TemporariesOfUploadsCutOffGoOnTheNextConnection)
+{
+    const auto provider = connectAsKeyAccount();
+    const QString folder = makeServerFolder(*provider);
+    const QString replacing = QStringLiteral(".kept.pallesk-0A1B2C3D");
+    auto plain = provider->makeWriter(folder + QStringLiteral("/plain"));
+    auto inPlace = provider->makeWriter(folder + QStringLiteral("/") + replacing);
+    plain->write(QByteArray(3 * 1024 * 1024, 'p'));
+    inPlace->write(QByteArray(2 * 1024 * 1024, 'k'));
+    killSshSessions();
+    for (auto* writer : {plain.get(), inPlace.get()}) {
+        EXPECT_THROW(
+            {
+                for (int i = 0; i < 64; ++i)
+                    writer->write(QByteArray(1024 * 1024, 'n'));
+                writer->finish();
+            },
+            SFTPConnectionError);
+        writer->cancel();
+    }
+    const auto entries = [&] {
+        auto names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        names.sort();
+        return names;
+    };
+    const auto left = entries();
+    ASSERT_EQ(left.size(), 2) << left.join(u' ').toStdString();
+    EXPECT_EQ(left[0], replacing);
+    EXPECT_TRUE(left[1].startsWith(QStringLiteral(".plain.pallesk-"))) << left[1].toStdString();
+    // Hidden names of the same form that no writer of ours left stay.
+    const QString stranger = QStringLiteral(".other.pallesk-ABCDEF12");
+    runShell(QStringLiteral("echo x > '%1/%2'").arg(folder, stranger));
+
+    (void)connectAsKeyAccount();
+    EXPECT_EQ(entries(), QStringList{stranger});
 }
 
 TEST(SFTPFaults, ACancelledCopyLeavesNoPartialTarget)
@@ -339,6 +378,65 @@ TEST(SFTPFaults, ACancelledCopyLeavesNoPartialTarget)
                  CancellationError);
     EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList{"source"});
+}
+
+// A folder copied inside the server and stopped halfway, by a cancel or a lost session, leaves nothing that
+// looks like the copy: cancelled, everything it made is gone; lost, at most a hidden folder stays.
+TEST(SFTPFaults, AFolderCopyStoppedHalfwayLeavesNoPartialTree)
+{
+    for (const bool loseTheSession : {false, true}) {
+        SCOPED_TRACE(loseTheSession ? "lost session" : "cancelled");
+        const auto provider = connectAsKeyAccount();
+        const QString folder = makeServerFolder(*provider);
+        ASSERT_EQ(
+            runShell(QStringLiteral("cd '%1' && mkdir -p source/sub && for i in $(seq 40); do "
+                                    "head -c 100000 /dev/zero > source/f$i; echo $i > source/sub/g$i; done")
+                         .arg(folder)),
+            0);
+        CancellationToken token;
+        CurrentCancellation::Scope scope(token);
+        bool stopped = false;
+        try {
+            provider->copyItem(folder + QStringLiteral("/source"), folder + QStringLiteral("/copy"),
+                               [&](const CopyProgress& progress) {
+                                   if (progress.copiedFiles < 20 || std::exchange(stopped, true))
+                                       return;
+                                   if (loseTheSession)
+                                       killSshSessions();
+                                   else
+                                       token.cancel();
+                               });
+            ADD_FAILURE() << "the copy ended normally";
+        } catch (const CancellationError&) {
+            EXPECT_FALSE(loseTheSession);
+        } catch (const std::exception& error) {
+            EXPECT_TRUE(loseTheSession) << error.what();
+        }
+        EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"source"});
+        if (!loseTheSession)
+            EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                      QStringList{"source"});
+    }
+}
+
+// The provider's own walks (copying and deleting on the server) stop past 256 levels.
+TEST(SFTPFaults, ProviderWalksStopPastTheDepthLimit)
+{
+    const auto provider = connectAsKeyAccount();
+    const QString folder = makeServerFolder(*provider);
+    ASSERT_EQ(runShell(QStringLiteral("cd '%1' && d=deep && for i in $(seq 257); do d=$d/a; done && "
+                                      "mkdir -p $d && echo x > $d/file")
+                           .arg(folder)),
+              0);
+    const QString tooDeep = FolderWalkStep::tooDeepReason();
+    const auto copyError = expectThrown<FileSystemProviderError>(
+        [&] { provider->copyItem(folder + QStringLiteral("/deep"), folder + QStringLiteral("/copy"), {}); });
+    EXPECT_EQ(copyError.reason(), tooDeep);
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"deep"});
+    const auto deleteError = expectThrown<FileSystemProviderError>(
+        [&] { provider->deleteItem(folder + QStringLiteral("/deep")); });
+    EXPECT_EQ(deleteError.reason(), tooDeep);
 }
 
 TEST(SFTPScripts, ResultsCarryStatusAndOutputs)

@@ -1,4 +1,5 @@
 #include "SFTPConnectionError.h"
+#include "SFTPFileSystemProvider.h"
 #include "SSHDestination.h"
 
 #include "PrivateHome.h"
@@ -115,4 +116,16 @@ TEST(SFTPConnectionError, TextsNameTheHost)
               QStringLiteral("Couldn’t log in to “h”."));
     EXPECT_EQ(SFTPConnectionError::connectionFailed("h", "why").recoverySuggestion(), QStringLiteral("why"));
     EXPECT_FALSE(SFTPConnectionError::connectionClosed().recoverySuggestion());
+
+    // A lost connection is named after the item the operation was on, also one written under a hidden name.
+    const auto lost = SFTPConnectionError::connectionLost("h");
+    EXPECT_EQ(lost.description(), QStringLiteral("The connection to “h” was lost."));
+    for (const auto& path : {QStringLiteral("/d/big.bin"), QStringLiteral("/d/.big.bin.pallesk-0A1B2C3D")}) {
+        try {
+            SFTPFileSystemProvider::throwProviderError(std::make_exception_ptr(lost), path);
+        } catch (const SFTPConnectionError& error) {
+            EXPECT_EQ(error.description(),
+                      QStringLiteral("The connection to “h” was lost while working on “big.bin”."));
+        }
+    }
 }
