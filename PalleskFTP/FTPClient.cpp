@@ -67,7 +67,8 @@ struct FTPConnection::RequestContext {
     FTPCancellation* cancellation = nullptr;
     FTPBytePipe* downloadPipe = nullptr;
     FTPBytePipe* uploadPipe = nullptr;
-    QByteArray body;
+    const std::function<void(QByteArrayView)>* consumeBody = nullptr;
+    std::exception_ptr consumeFailure;
     QStringList replyLines;
 };
 
@@ -79,10 +80,17 @@ size_t writeCallback(char* bytes, size_t size, size_t count, void* data)
     const auto length = size * count;
     if (!bytes || !context)
         return 0;
-    if (!context->downloadPipe) {
-        context->body.append(bytes, qsizetype(length));
-        return length;
+    if (context->consumeBody) {
+        try {
+            (*context->consumeBody)(QByteArrayView(bytes, qsizetype(length)));
+            return length;
+        } catch (...) {
+            context->consumeFailure = std::current_exception();
+            return 0;
+        }
     }
+    if (!context->downloadPipe)
+        return length;
     try {
         return context->downloadPipe->write(QByteArray(bytes, qsizetype(length))) ? length : 0;
     } catch (...) {
@@ -238,16 +246,23 @@ FTPReply FTPConnection::performCommands(const QStringList& commands, FTPCancella
     return FTPReply{code, context.replyLines};
 }
 
-QByteArray FTPConnection::performListing(const QString& path, const QString& command,
-                                         FTPCancellation& cancellation)
+void FTPConnection::performListing(const QString& path, const QString& command,
+                                   const std::function<void(QByteArrayView)>& consume,
+                                   FTPCancellation& cancellation)
 {
     RequestContext context;
     context.cancellation = &cancellation;
+    context.consumeBody = &consume;
     applyCommonOptions(url(path, true).toUtf8(), context);
     const auto request = command.toUtf8();
     curl_easy_setopt(handleOf(m_handle), CURLOPT_CUSTOMREQUEST, request.constData());
-    perform(context);
-    return context.body;
+    try {
+        perform(context);
+    } catch (const FTPRequestFailure&) {
+        if (context.consumeFailure)
+            std::rethrow_exception(context.consumeFailure);
+        throw;
+    }
 }
 
 void FTPConnection::download(const QString& path, FTPBytePipe& pipe, FTPCancellation& cancellation)

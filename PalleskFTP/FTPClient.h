@@ -4,6 +4,7 @@
 #include "FTPDestination.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 
@@ -59,8 +60,10 @@ public:
 
     // Logs in and sends the commands in order; libcurl stops at the first one the server refuses.
     FTPReply performCommands(const QStringList& commands, FTPCancellation& cancellation);
-    // The bytes of the listing command ("MLSD", "LIST -a", "LIST") for the folder.
-    QByteArray performListing(const QString& path, const QString& command, FTPCancellation& cancellation);
+    // The listing command ("MLSD", "LIST -a", "LIST") for the folder, its bytes handed to consume as they
+    // arrive (on the request's thread). What consume throws ends the request and passes on.
+    void performListing(const QString& path, const QString& command,
+                        const std::function<void(QByteArrayView)>& consume, FTPCancellation& cancellation);
     // The whole file, into the pipe's blocking write.
     void download(const QString& path, FTPBytePipe& pipe, FTPCancellation& cancellation);
     // Stores the file with the bytes read from the pipe until its end.

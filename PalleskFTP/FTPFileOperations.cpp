@@ -20,17 +20,15 @@ void FTPFileSystemProvider::createFolder(const QString& path)
     if (!parent)
         throw FileSystemProviderError::alreadyExists(path);
     // One listing of the parent answers both questions: is the parent there, and is the name free.
-    QList<FTPEntry> entries;
+    bool taken = false;
     try {
-        entries = listEntries(*parent);
+        taken = listedEntry(*parent, ProviderPath::lastComponent(normalized)).has_value();
     } catch (const FileSystemProviderError& error) {
         if (error.kind() == FileSystemProviderError::Kind::notFound)
             throw FileSystemProviderError::notFound(path);
         throw;
     }
-    const auto name = ProviderPath::lastComponent(normalized);
-    if (std::any_of(entries.begin(), entries.end(),
-                    [&](const FTPEntry& entry) { return entry.name == name; }))
+    if (taken)
         throw FileSystemProviderError::alreadyExists(path);
     runCommands({QStringLiteral("MKD ") + commandPath(path)}, path);
 }

@@ -5,10 +5,13 @@
 #include "FTPError.h"
 #include "FTPFileReader.h"
 #include "FTPFileWriter.h"
+#include "FTPListingReader.h"
 #include "FTPRequestErrors.h"
 #include "FileNaming.h"
 #include "FileSystemProviderError.h"
 #include "ProviderPath.h"
+
+#include <deque>
 
 namespace Pallesk {
 
@@ -76,7 +79,7 @@ void FTPFileSystemProvider::runCommands(const QStringList& commands, const QStri
     }
 }
 
-QList<FTPEntry> FTPFileSystemProvider::listEntries(const QString& folderPath)
+void FTPFileSystemProvider::listEntries(const QString& folderPath, const EntryTaker& take)
 {
     using Command = FTPClient::ListingCommand;
     const auto remembered = m_client->listingCommand();
@@ -85,31 +88,46 @@ QList<FTPEntry> FTPFileSystemProvider::listEntries(const QString& folderPath)
                                           : QList<Command>{Command::mlsd, Command::listAll, Command::list};
     std::optional<FTPRequestFailure> lastFailure;
     for (const auto command : candidates) {
-        QByteArray bytes;
+        bool tookAny = false;
+        FTPListingReader reader(command == Command::mlsd ? FTPListingReader::Format::mlsd
+                                                         : FTPListingReader::Format::list,
+                                QDateTime::currentDateTimeUtc(), [&](FTPEntry&& entry) {
+                                    if (!FileNaming::isUsableListedName(entry.name))
+                                        return;
+                                    tookAny = true;
+                                    take(std::move(entry));
+                                });
         try {
-            bytes = m_client->perform([&](FTPConnection& connection, FTPCancellation& cancellation) {
-                return connection.performListing(folderPath, FTPClient::commandText(command), cancellation);
+            m_client->perform([&](FTPConnection& connection, FTPCancellation& cancellation) {
+                connection.performListing(
+                    folderPath, FTPClient::commandText(command),
+                    [&reader](QByteArrayView bytes) { reader.feed(bytes); }, cancellation);
             });
         } catch (const FTPRequestFailure& failure) {
             const auto code = failure.reply().code;
             const bool unsupported = (code >= 500 && code <= 509) ||
                                      failure.reply().message().toLower().contains(QLatin1String("-a"));
-            if (!remembered && unsupported) {
+            if (!remembered && unsupported && !tookAny) {
                 lastFailure = failure;
                 continue;
             }
             throwMapped(failure, folderPath);
         }
         m_client->setListingCommand(command);
-        // Invalid UTF-8 shows as U+FFFD.
-        const auto text = QString::fromUtf8(bytes);
-        auto entries = command == Command::mlsd
-                           ? FTPListingParser::parseMLSDListing(text)
-                           : FTPListingParser::parseLISTListing(text, QDateTime::currentDateTimeUtc());
-        entries.removeIf([](const FTPEntry& entry) { return !FileNaming::isUsableListedName(entry.name); });
-        return entries;
+        reader.finish();
+        return;
     }
     throwMapped(*lastFailure, folderPath);
+}
+
+std::optional<FTPEntry> FTPFileSystemProvider::listedEntry(const QString& folderPath, const QString& name)
+{
+    std::optional<FTPEntry> found;
+    listEntries(folderPath, [&](FTPEntry&& entry) {
+        if (!found && entry.name == name)
+            found = std::move(entry);
+    });
+    return found;
 }
 
 void FTPFileSystemProvider::resolveLinks(QList<FTPEntry>& entries, const QString& folderPath, int limit)
@@ -169,12 +187,29 @@ FileItem FTPFileSystemProvider::makeFileItem(const FTPEntry& entry, const QStrin
 QList<FileItem> FTPFileSystemProvider::contentsOfFolder(const QString& path)
 {
     const auto folder = ProviderPath::normalize(path);
-    auto entries = listEntries(folder);
-    resolveLinks(entries, folder, probedLinksPerListing);
+    // Items are gathered in blocks and moved into the list once its size is known, so that no growing list
+    // is ever copied while the old one is still held.
+    std::deque<FileItem> gathered;
+    QList<std::pair<size_t, FTPEntry>> links;
+    listEntries(folder, [&](FTPEntry&& entry) {
+        gathered.push_back(makeFileItem(entry, folder));
+        if (entry.kind == FTPEntry::Kind::symbolicLink && links.size() < probedLinksPerListing)
+            links.append({gathered.size() - 1, std::move(entry)});
+    });
+    if (!links.isEmpty()) {
+        QList<FTPEntry> probed;
+        for (auto& link : links)
+            probed.append(std::move(link.second));
+        resolveLinks(probed, folder, probedLinksPerListing);
+        for (qsizetype i = 0; i < links.size(); ++i)
+            gathered[links[i].first] = makeFileItem(probed[i], folder);
+    }
     QList<FileItem> items;
-    items.reserve(entries.size());
-    for (const auto& entry : entries)
-        items.append(makeFileItem(entry, folder));
+    items.reserve(qsizetype(gathered.size()));
+    while (!gathered.empty()) {
+        items.append(std::move(gathered.front()));
+        gathered.pop_front();
+    }
     return items;
 }
 
@@ -189,20 +224,17 @@ FTPFileSystemProvider::LookUp FTPFileSystemProvider::lookUp(const QString& path)
         root.isDirectory = true;
         return {root, std::nullopt};
     }
-    QList<FTPEntry> entries;
+    std::optional<FTPEntry> found;
     try {
-        entries = listEntries(*parent);
+        found = listedEntry(*parent, ProviderPath::lastComponent(normalized));
     } catch (const FileSystemProviderError& error) {
         if (error.kind() == FileSystemProviderError::Kind::notFound)
             throw FileSystemProviderError::notFound(normalized);
         throw;
     }
-    const auto name = ProviderPath::lastComponent(normalized);
-    const auto found = std::find_if(entries.begin(), entries.end(),
-                                    [&](const FTPEntry& entry) { return entry.name == name; });
-    if (found == entries.end())
+    if (!found)
         throw FileSystemProviderError::notFound(normalized);
-    QList<FTPEntry> single{*found};
+    QList<FTPEntry> single{std::move(*found)};
     resolveLinks(single, *parent, 1);
     return {makeFileItem(single.first(), *parent), single.first()};
 }

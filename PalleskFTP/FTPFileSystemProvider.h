@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -56,8 +57,12 @@ public:
     // Sends the command lines in one request after login; failures name errorPath.
     void runCommands(const QStringList& commands, const QString& errorPath);
     // The folder's entries from the first listing command that works (remembered by the client), with names
-    // that cannot be a path component left out.
-    QList<FTPEntry> listEntries(const QString& folderPath);
+    // that cannot be a path component left out, handed to take one by one as the listing arrives (on the
+    // request's thread while the caller waits): a large folder is never held as text or as entries.
+    using EntryTaker = std::function<void(FTPEntry&&)>;
+    void listEntries(const QString& folderPath, const EntryTaker& take);
+    // The entry of that name in the folder, if listed.
+    std::optional<FTPEntry> listedEntry(const QString& folderPath, const QString& name);
     struct LookUp {
         FileItem item;
         std::optional<FTPEntry> entry; // absent for the root

@@ -202,6 +202,14 @@ TEST_F(FTPProvider, RefusalsComeBeforeAnythingIsSent)
     EXPECT_EQ(localFileContents(at("existing")), QByteArray("x"));
 }
 
+TEST_F(FTPProvider, NamesHoldingALineBreakAreNotListed)
+{
+    for (const auto* name : {"a\nb", "c\rd", "e\r", "plain"})
+        writeLocalFile(at(QString::fromLatin1(name)), "x");
+    EXPECT_EQ(sortedNames(provider->contentsOfFolder(data)), QStringList{"plain"});
+    EXPECT_EQ(providerError([&] { (void)provider->item(at("a")); }).kind(), Kind::notFound);
+}
+
 TEST_F(FTPProvider, AWrongPasswordIsRefusedWithTheHost)
 {
     try {
