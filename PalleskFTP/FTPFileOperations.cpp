@@ -73,12 +73,23 @@ void FTPFileSystemProvider::copyItem(const QString& sourcePath, const QString& d
     if (existingItem(destinationPath))
         throw FileSystemProviderError::alreadyExists(destinationPath);
     const auto source = lookUp(sourcePath).item;
+    const auto destination = ProviderPath::normalize(destinationPath);
     CopyProgress record;
-    copyTree(source, ProviderPath::normalize(destinationPath), record, progress);
+    bool madeFolder = false;
+    try {
+        copyTree(source, destination, record, progress, &madeFolder);
+    } catch (...) {
+        // A copy that stops half-way must not look finished: the folder it made goes again, with everything
+        // in it (all made by this copy, as the name was free). A file appears under its name only when whole.
+        if (madeFolder)
+            deleteQuietly(destination);
+        throw;
+    }
 }
 
 void FTPFileSystemProvider::copyTree(const FileItem& item, const QString& destinationPath,
-                                     CopyProgress& record, const CopyProgressCallback& progress)
+                                     CopyProgress& record, const CopyProgressCallback& progress,
+                                     bool* madeFolder)
 {
     checkCancelled();
     // A link to a folder is not followed: copying it would copy what it points to, perhaps its own parent.
@@ -89,8 +100,23 @@ void FTPFileSystemProvider::copyTree(const FileItem& item, const QString& destin
         return;
     }
     runCommands({QStringLiteral("MKD ") + commandPath(destinationPath)}, destinationPath);
+    if (madeFolder)
+        *madeFolder = true;
     for (const auto& child : contentsOfFolder(item.path))
-        copyTree(child, ProviderPath::join(destinationPath, child.name), record, progress);
+        copyTree(child, ProviderPath::join(destinationPath, child.name), record, progress, nullptr);
+}
+
+void FTPFileSystemProvider::deleteQuietly(const QString& folderPath)
+{
+    const CurrentCancellation::Scope shielded{CancellationToken()};
+    FileItem folder;
+    folder.path = folderPath;
+    folder.isDirectory = true;
+    try {
+        deleteTree(folder);
+    } catch (...) {
+        // The server may be gone; the copy's own failure is what the user hears about.
+    }
 }
 
 void FTPFileSystemProvider::copyFile(const FileItem& item, const QString& destinationPath,

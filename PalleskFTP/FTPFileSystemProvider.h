@@ -16,7 +16,8 @@ namespace Pallesk {
 // A saved FTP or FTPS server as a file source. Everything about items comes from folder listings (an item is
 // looked up by listing its parent; a symbolic link is classified by asking for its size); commands carry
 // paths that pass commandPath, libcurl URLs carry the rest. Copies inside the server download and upload
-// again, moves are RNFR/RNTO, and there is no Trash.
+// again (a copy of a folder that fails or is cancelled removes the folder it made), moves are RNFR/RNTO, and
+// there is no Trash.
 class FTPFileSystemProvider final : public FileSystemProvider {
 public:
     // Logs in once and learns the login folder. FTPError on failure: untrustedCertificate (with the server's
@@ -79,11 +80,14 @@ private:
     [[noreturn]] void throwMapped(const FTPRequestFailure& failure, const QString& path) const;
     void resolveLinks(QList<FTPEntry>& entries, const QString& folderPath, int limit);
     [[nodiscard]] FileItem makeFileItem(const FTPEntry& entry, const QString& folderPath) const;
+    // madeFolder, when given, is set once the folder at destinationPath has been made.
     void copyTree(const FileItem& item, const QString& destinationPath, CopyProgress& record,
-                  const CopyProgressCallback& progress);
+                  const CopyProgressCallback& progress, bool* madeFolder);
     void copyFile(const FileItem& item, const QString& destinationPath, CopyProgress& record,
                   const CopyProgressCallback& progress);
     void deleteTree(const FileItem& item);
+    // Deletes the folder and what it holds under a fresh cancellation, ignoring failures.
+    void deleteQuietly(const QString& folderPath);
     void refuseIntoItself(const QString& sourcePath, const QString& destinationPath,
                           const QString& reason) const;
 

@@ -279,6 +279,49 @@ TEST_F(FTPProvider, AnOverwriteCancelledOrCutKeepsTheOldFileWhole)
     EXPECT_TRUE(localFileContents(at("kept")) == old);
 }
 
+// Cancelled, or cut by the loss of the connection, half-way: nothing is left under the copy's name, and the
+// source and the items beside it stay.
+TEST_F(FTPProvider, AFolderCopyCancelledOrCutLeavesNothingUnderItsName)
+{
+    QDir().mkpath(at("source/inner"));
+    constexpr qsizetype fileSize = 2 * 1024 * 1024;
+    for (int i = 0; i < 12; ++i) {
+        writeLocalFile(at(QStringLiteral("source/f%1").arg(i)), patternBytes(fileSize, i));
+        writeLocalFile(at(QStringLiteral("source/inner/g%1").arg(i)), patternBytes(1024, i));
+    }
+    writeLocalFile(at("beside"), "kept");
+    const auto before = sortedNames(provider->contentsOfFolder(at("source")));
+    for (const bool cut : {false, true}) {
+        SCOPED_TRACE(cut ? "cut" : "cancelled");
+        CancellationToken token;
+        const CurrentCancellation::Scope scope(token);
+        bool stopped = false;
+        // Inside the sixth file, while its download and upload are under way.
+        const auto halfWay = [&](const CopyProgress& progress) {
+            if (progress.copiedBytes < 5 * fileSize + fileSize / 4 || stopped)
+                return;
+            stopped = true;
+            if (cut)
+                killSessions(*server);
+            else
+                token.cancel();
+        };
+        bool failed = false;
+        try {
+            provider->copyItem(at("source"), at("copy"), halfWay);
+        } catch (const CancellationError&) {
+            failed = !cut;
+        } catch (const std::exception& error) {
+            failed = cut;
+            EXPECT_TRUE(cut) << error.what();
+        }
+        EXPECT_TRUE(failed) << "the copy ended as a success or with the wrong error";
+        EXPECT_FALSE(QFileInfo::exists(at("copy")));
+    }
+    EXPECT_EQ(sortedNames(provider->contentsOfFolder(at("source"))), before);
+    EXPECT_EQ(localFileContents(at("beside")), QByteArray("kept"));
+}
+
 TEST_F(FTPProvider, TheRegistryConnectsFTPAddresses)
 {
     registerPalleskFTP();

@@ -143,6 +143,35 @@ void killServer(TestServer& server)
     ADD_FAILURE() << "the server's processes outlived SIGKILL";
 }
 
+void killSessions(TestServer& server)
+{
+    const auto statuses = processStatuses();
+    QList<pid_t> listeners;
+    for (auto it = statuses.cbegin(); it != statuses.cend(); ++it) {
+        if (it.value().parent == server.pid())
+            listeners.append(it.key());
+    }
+    QList<pid_t> sessions;
+    for (const auto listener : listeners) {
+        for (const auto pid : liveFamilyOf(listener, statuses)) {
+            if (pid != listener)
+                sessions.append(pid);
+        }
+    }
+    for (const auto pid : sessions)
+        ::kill(pid, SIGKILL);
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 30000) {
+        const auto now = processStatuses();
+        if (std::none_of(sessions.begin(), sessions.end(),
+                         [&](pid_t pid) { return now.contains(pid) && now[pid].state != 'Z'; }))
+            return;
+        QThread::msleep(5);
+    }
+    ADD_FAILURE() << "the sessions outlived SIGKILL";
+}
+
 QByteArray patternBytes(qsizetype size, int seed)
 {
     QByteArray bytes(size, Qt::Uninitialized);
