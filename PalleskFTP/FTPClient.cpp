@@ -201,10 +201,10 @@ void FTPConnection::applyCommonOptions(const QByteArray& url, RequestContext& co
     const auto password = m_password.value_or(QString()).toUtf8();
     curl_easy_setopt(handle, CURLOPT_USERNAME, user.constData());
     curl_easy_setopt(handle, CURLOPT_PASSWORD, password.constData());
-    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, 20L);
-    curl_easy_setopt(handle, CURLOPT_FTP_RESPONSE_TIMEOUT, 60L);
+    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, m_timeouts.connectSeconds);
+    curl_easy_setopt(handle, CURLOPT_FTP_RESPONSE_TIMEOUT, m_timeouts.replySeconds);
     curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, 120L);
+    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, m_timeouts.stallSeconds);
     curl_easy_setopt(handle, CURLOPT_FTP_FILEMETHOD, long(CURLFTPMETHOD_SINGLECWD));
     curl_easy_setopt(handle, CURLOPT_FTP_SKIP_PASV_IP, 1L);
     applyTLSOptions();
@@ -402,9 +402,22 @@ void FTPClient::setListingCommand(ListingCommand command)
     m_listingCommand = command;
 }
 
+void FTPClient::setTimeouts(const FTPTimeouts& timeouts)
+{
+    std::lock_guard lock(m_listingMutex);
+    m_timeouts = timeouts;
+}
+
+FTPTimeouts FTPClient::timeouts() const
+{
+    std::lock_guard lock(m_listingMutex);
+    return m_timeouts;
+}
+
 void FTPClient::run(const std::function<void(FTPConnection&, FTPCancellation&)>& body)
 {
     auto connection = takeConnection();
+    connection->setTimeouts(timeouts());
     FTPCancellation cancellation;
     std::exception_ptr error;
     {

@@ -49,6 +49,14 @@ private:
     QByteArray m_what;
 };
 
+// How long requests wait: for a connection, for a reply, and while a transfer moves under 1 byte a second.
+// Each ends the request with libcurl's time-out code.
+struct FTPTimeouts {
+    long connectSeconds = 20;
+    long replySeconds = 60;
+    long stallSeconds = 120;
+};
+
 // One libcurl easy handle (and the control connection it keeps open), used by one request at a time. Each
 // request resets the handle first, so nothing of an earlier request survives but the logged-in connection.
 class FTPConnection {
@@ -76,6 +84,9 @@ public:
     // The folder the server reported after the last login (CURLINFO_FTP_ENTRY_PATH).
     [[nodiscard]] std::optional<QString> entryPath() const;
 
+    // For the requests from now on.
+    void setTimeouts(const FTPTimeouts& timeouts) { m_timeouts = timeouts; }
+
     // "ftp://host:port" or "ftps://host:port" (implicit TLS).
     [[nodiscard]] QString baseURL() const;
     // The absolute URL of a path ("/%2F" + percent-encoded pieces), "/" at the end for folders.
@@ -91,6 +102,7 @@ private:
 
     FTPDestination m_destination;
     std::optional<QString> m_password;
+    FTPTimeouts m_timeouts;
     void* m_handle = nullptr;
 };
 
@@ -134,6 +146,9 @@ public:
     [[nodiscard]] std::optional<ListingCommand> listingCommand() const;
     void setListingCommand(ListingCommand command);
     [[nodiscard]] int idleConnectionCount() const;
+    // For the requests that start from now on (tests shorten them).
+    void setTimeouts(const FTPTimeouts& timeouts);
+    [[nodiscard]] FTPTimeouts timeouts() const;
 
 private:
     void run(const std::function<void(FTPConnection&, FTPCancellation&)>& body);
@@ -146,6 +161,7 @@ private:
     std::vector<std::unique_ptr<FTPConnection>> m_idleConnections;
     mutable std::mutex m_listingMutex;
     std::optional<ListingCommand> m_listingCommand;
+    FTPTimeouts m_timeouts; // guarded by m_listingMutex
 };
 
 using FTPClientPtr = std::shared_ptr<FTPClient>;

@@ -5,13 +5,12 @@
 #include "FTPError.h"
 #include "FTPFileReader.h"
 #include "FTPFileWriter.h"
+#include "FTPListedItems.h"
 #include "FTPListingReader.h"
 #include "FTPRequestErrors.h"
 #include "FileNaming.h"
 #include "FileSystemProviderError.h"
 #include "ProviderPath.h"
-
-#include <deque>
 
 namespace Pallesk {
 
@@ -19,7 +18,8 @@ namespace {
 
 std::exception_ptr mapConnectFailure(const FTPRequestFailure& failure, const FTPDestination& destination)
 {
-    auto mapped = FTPRequestErrors::mapRequestFailure(failure, ProviderPath::root(), destination.host);
+    auto mapped = FTPRequestErrors::mapRequestFailure(failure, ProviderPath::root(), destination.host,
+                                                      FTPRequestErrors::Stage::connecting);
     try {
         std::rethrow_exception(mapped);
     } catch (const FTPCertificateProblem& problem) {
@@ -173,7 +173,13 @@ void FTPFileSystemProvider::resolveLinks(QList<FTPEntry>& entries, const QString
 FileItem FTPFileSystemProvider::makeFileItem(const FTPEntry& entry, const QString& folderPath) const
 {
     FileItem item;
-    item.path = ProviderPath::join(folderPath, entry.name);
+    // Built to its exact length: a folder of a million items holds a million paths.
+    const bool inRoot = folderPath == ProviderPath::root();
+    item.path.reserve(folderPath.size() + (inRoot ? 0 : 1) + entry.name.size());
+    item.path += folderPath;
+    if (!inRoot)
+        item.path += QLatin1Char('/');
+    item.path += entry.name;
     item.name = entry.name;
     item.isDirectory = entry.kind == FTPEntry::Kind::directory || entry.isLinkToDirectory;
     item.isSymbolicLink = entry.kind == FTPEntry::Kind::symbolicLink;
@@ -187,14 +193,12 @@ FileItem FTPFileSystemProvider::makeFileItem(const FTPEntry& entry, const QStrin
 QList<FileItem> FTPFileSystemProvider::contentsOfFolder(const QString& path)
 {
     const auto folder = ProviderPath::normalize(path);
-    // Items are gathered in blocks and moved into the list once its size is known, so that no growing list
-    // is ever copied while the old one is still held.
-    std::deque<FileItem> gathered;
-    QList<std::pair<size_t, FTPEntry>> links;
+    FTPListedItems items;
+    QList<std::pair<qsizetype, FTPEntry>> links;
     listEntries(folder, [&](FTPEntry&& entry) {
-        gathered.push_back(makeFileItem(entry, folder));
+        items.append(makeFileItem(entry, folder));
         if (entry.kind == FTPEntry::Kind::symbolicLink && links.size() < probedLinksPerListing)
-            links.append({gathered.size() - 1, std::move(entry)});
+            links.append({items.size() - 1, std::move(entry)});
     });
     if (!links.isEmpty()) {
         QList<FTPEntry> probed;
@@ -202,15 +206,9 @@ QList<FileItem> FTPFileSystemProvider::contentsOfFolder(const QString& path)
             probed.append(std::move(link.second));
         resolveLinks(probed, folder, probedLinksPerListing);
         for (qsizetype i = 0; i < links.size(); ++i)
-            gathered[links[i].first] = makeFileItem(probed[i], folder);
+            items[links[i].first] = makeFileItem(probed[i], folder);
     }
-    QList<FileItem> items;
-    items.reserve(qsizetype(gathered.size()));
-    while (!gathered.empty()) {
-        items.append(std::move(gathered.front()));
-        gathered.pop_front();
-    }
-    return items;
+    return items.take();
 }
 
 FTPFileSystemProvider::LookUp FTPFileSystemProvider::lookUp(const QString& path)

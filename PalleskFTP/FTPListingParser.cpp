@@ -3,7 +3,6 @@
 #include "FTPListingReader.h"
 
 #include <QHash>
-#include <QTimeZone>
 
 namespace Pallesk {
 
@@ -45,7 +44,8 @@ std::optional<QDateTime> utcDate(int year, int month, int day, int hour = 0, int
     const QTime time(hour, minute, second);
     if (!date.isValid() || !time.isValid())
         return std::nullopt;
-    return QDateTime(date, time, QTimeZone::utc());
+    // The UTC time spec keeps the date inside the value; a QTimeZone would give each one an allocation.
+    return QDateTime(date, time, Qt::UTC);
 }
 
 bool isDecimal(const QString& text)

@@ -239,9 +239,7 @@ TEST_F(FTPProvider, ADownloadCutByTheServerFailsAndLeavesNoLocalFile)
         writer->finish();
     } catch (const FTPError& error) {
         failed = true;
-        EXPECT_TRUE(error.kind() == FTPError::Kind::connectionFailed ||
-                    error.kind() == FTPError::Kind::serverRefused)
-            << error.description().toStdString();
+        EXPECT_EQ(error.description(), QStringLiteral("The connection to “127.0.0.1” was lost while working on “big”."));
         writer->cancel();
     }
     EXPECT_TRUE(failed) << "a cut download ended as a success";
@@ -277,6 +275,43 @@ TEST_F(FTPProvider, AnOverwriteCancelledOrCutKeepsTheOldFileWhole)
     });
     writer->cancel();
     EXPECT_TRUE(localFileContents(at("kept")) == old);
+}
+
+// A cut says the connection was lost and a stall that the server stopped answering, naming the item; never
+// that Pallesk couldn't connect, and never in libcurl's words.
+TEST_F(FTPProvider, CutAndStalledTransfersSaySoWithTheItemsName)
+{
+    const auto descriptionOf = [](auto work) {
+        try {
+            work();
+        } catch (const FTPError& error) {
+            return error.description();
+        } catch (const std::exception& other) {
+            return QStringLiteral("not an FTPError: ") + QString::fromUtf8(other.what());
+        }
+        return QStringLiteral("nothing was thrown");
+    };
+    EXPECT_EQ(descriptionOf([&] {
+                  auto writer = provider->makeWriter(at("up.bin"));
+                  writer->write(patternBytes(4 * 1024 * 1024));
+                  killSessions(*server);
+                  for (int i = 0; i < 64; ++i)
+                      writer->write(patternBytes(1024 * 1024, i));
+                  writer->finish();
+              }),
+              QStringLiteral("The connection to “127.0.0.1” was lost while working on “up.bin”."));
+
+    writeLocalFile(at("big"), patternBytes(64 * 1024 * 1024));
+    provider->client()->setTimeouts({.connectSeconds = 20, .replySeconds = 60, .stallSeconds = 2});
+    EXPECT_EQ(descriptionOf([&] {
+                  auto stream = provider->readContents(at("big"));
+                  (void)stream->next();
+                  stopSessions(*server, SIGSTOP);
+                  while (stream->next()) {
+                  }
+              }),
+              QStringLiteral("“127.0.0.1” stopped answering while working on “big”."));
+    stopSessions(*server, SIGKILL);
 }
 
 // Cancelled, or cut by the loss of the connection, half-way: nothing is left under the copy's name, and the

@@ -30,6 +30,8 @@ namespace Pallesk::Testing {
 void killServer(TestServer& server);
 // Kills the connected sessions only, as a dropped connection would end them: the server takes new ones.
 void killSessions(TestServer& server);
+// Sends the signal to the connected sessions (SIGSTOP: a server that stops answering).
+void stopSessions(TestServer& server, int signal);
 
 // A file of the given size with a pattern that shows misplaced bytes.
 [[nodiscard]] QByteArray patternBytes(qsizetype size, int seed = 0);
