@@ -17,6 +17,8 @@ namespace {
 
 constexpr const char* ftpProtocols = "ftp,ftps";
 constexpr long transferBufferSize = 256 * 1024;
+// How long a cut upload waits for the reply the server may have sent.
+constexpr int replyWaitAfterCut = 2000;
 
 CURL* handleOf(void* handle)
 {
@@ -132,7 +134,8 @@ size_t readCallback(char* buffer, size_t size, size_t count, void* data)
 } // namespace
 
 FTPConnection::FTPConnection(FTPDestination destination, std::optional<QString> password)
-    : m_destination(std::move(destination)), m_password(std::move(password))
+    : m_destination(std::move(destination)), m_password(std::move(password)),
+      m_controlSockets(m_destination.effectivePort())
 {
     CurlSetup::initialise();
     m_handle = curl_easy_init();
@@ -212,14 +215,25 @@ void FTPConnection::applyCommonOptions(const QByteArray& url, RequestContext& co
     curl_easy_setopt(handle, CURLOPT_WRITEDATA, &context);
     curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, headerCallback);
     curl_easy_setopt(handle, CURLOPT_HEADERDATA, &context);
+    m_controlSockets.install(handle);
 }
 
 void FTPConnection::perform(RequestContext& context)
 {
     auto* handle = handleOf(m_handle);
+    m_controlSockets.beginRequest();
     const auto result = curl_easy_perform(handle);
     long code = 0;
     curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &code);
+    // An upload the server cut (its disk full) fails in sending; the server's reason is on the control
+    // connection, which libcurl closed unread.
+    const bool cutWhileSending = (result == CURLE_SEND_ERROR || result == CURLE_RECV_ERROR) &&
+                                 context.uploadPipe && m_destination.security == FTPSecurity::none;
+    const auto lines = m_controlSockets.endRequest(cutWhileSending, replyWaitAfterCut);
+    if (!lines.isEmpty()) {
+        context.replyLines += lines;
+        code = lines.last().left(3).toLong();
+    }
     if (result != CURLE_OK)
         throw FTPRequestFailure(int(result), FTPReply{code, context.replyLines},
                                 QString::fromUtf8(curl_easy_strerror(result)));

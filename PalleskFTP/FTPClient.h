@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CurlSetup.h"
+#include "FTPControlSockets.h"
 #include "FTPDestination.h"
 
 #include <QByteArray>
@@ -103,6 +104,7 @@ private:
     FTPDestination m_destination;
     std::optional<QString> m_password;
     FTPTimeouts m_timeouts;
+    FTPControlSockets m_controlSockets;
     void* m_handle = nullptr;
 };
 

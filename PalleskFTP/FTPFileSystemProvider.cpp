@@ -34,6 +34,18 @@ std::exception_ptr mapConnectFailure(const FTPRequestFailure& failure, const FTP
     }
 }
 
+// The last length characters of text in a string that shares text's storage: they end where it ends, so
+// they are terminated as every string's characters are, and changing either string copies it first. A
+// listed item's path and name then take one allocation, not two.
+QString sharedSuffix(const QString& text, qsizetype length)
+{
+    QString suffix = text;
+    auto& data = suffix.data_ptr();
+    data.ptr += data.size - length;
+    data.size = length;
+    return suffix;
+}
+
 } // namespace
 
 std::shared_ptr<FTPFileSystemProvider>
@@ -180,7 +192,7 @@ FileItem FTPFileSystemProvider::makeFileItem(const FTPEntry& entry, const QStrin
     if (!inRoot)
         item.path += QLatin1Char('/');
     item.path += entry.name;
-    item.name = entry.name;
+    item.name = sharedSuffix(item.path, entry.name.size());
     item.isDirectory = entry.kind == FTPEntry::Kind::directory || entry.isLinkToDirectory;
     item.isSymbolicLink = entry.kind == FTPEntry::Kind::symbolicLink;
     item.isHidden = entry.name.startsWith(QLatin1Char('.'));

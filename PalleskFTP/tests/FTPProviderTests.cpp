@@ -210,6 +210,27 @@ TEST_F(FTPProvider, NamesHoldingALineBreakAreNotListed)
     EXPECT_EQ(providerError([&] { (void)provider->item(at("a")); }).kind(), Kind::notFound);
 }
 
+// libcurl's URLs can't carry control characters: reading, writing or listing such an item fails naming it.
+TEST_F(FTPProvider, NamesWithControlCharactersFailWithTheirName)
+{
+    writeLocalFile(at("e\x01f"), "x");
+    QDir().mkpath(at("tab\tfolder"));
+    EXPECT_EQ(sortedNames(provider->contentsOfFolder(data)), (QStringList{"e\x01f", "tab\tfolder"}));
+    const std::function<void()> works[] = {
+        [&] { (void)provider->readContents(at("e\x01f")); },
+        [&] { put(*provider, at("g\x02h"), "y"); },
+        [&] { (void)provider->contentsOfFolder(at("tab\tfolder")); },
+    };
+    for (const auto& work : works) {
+        const auto error = providerError(work);
+        EXPECT_EQ(error.kind(), Kind::operationFailed);
+        EXPECT_TRUE(error.description().startsWith(QStringLiteral("“") + ProviderPath::lastComponent(error.path())))
+            << error.description().toStdString();
+        EXPECT_EQ(error.reason(), QStringLiteral("Names with control characters can’t be used over FTP."));
+    }
+    EXPECT_FALSE(QFileInfo::exists(at("g\x02h")));
+}
+
 TEST_F(FTPProvider, AWrongPasswordIsRefusedWithTheHost)
 {
     try {
@@ -378,6 +399,30 @@ TEST_F(FTPProvider, TheRegistryConnectsFTPAddresses)
     address.setPath({});
     EXPECT_EQ(ServerModules::module(QStringLiteral("ftp"))->connect(address, false).path,
               QStringLiteral("/home/palleskpw"));
+}
+
+// The server's own reply is the message: vsftpd answers a full disk with 451, whether the upload still
+// fitted into the connection's buffers or was cut while sending.
+TEST(FTPFullDisk, AnUploadToAFullDiskFailsWithTheServersReply)
+{
+    auto server = TestServer::start(QStringLiteral(PALLESK_FTP_TEST_SCRIPTS "/vsftpd-small-disk.sh"));
+    const auto provider = connectTo(vsftpdDestination(*server, FTPSecurity::none));
+    const auto full = server->filePath(QStringLiteral("data/full"));
+    for (const qsizetype size : {qsizetype(3 * 1024 * 1024), qsizetype(64 * 1024 * 1024)}) {
+        SCOPED_TRACE(size);
+        try {
+            auto writer = provider->makeWriter(full + QStringLiteral("/big.bin"));
+            for (qsizetype written = 0; written < size; written += 1024 * 1024)
+                writer->write(patternBytes(1024 * 1024));
+            writer->finish();
+            ADD_FAILURE() << "a file larger than the disk was stored";
+        } catch (const FTPError& error) {
+            EXPECT_EQ(error.description(), QStringLiteral("The server refused: Failure writing to local file."));
+        } catch (const std::exception& other) {
+            ADD_FAILURE() << other.what();
+        }
+        EXPECT_TRUE(provider->contentsOfFolder(full).isEmpty());
+    }
 }
 
 TEST(FTPMLSD, PyftpdlibListsWithMLSD)
