@@ -120,13 +120,14 @@ QStringList FTPControlSockets::endRequest(bool readReplies, int waitMilliseconds
 {
     m_inRequest = false;
     QStringList lines;
-    QElapsedTimer timer;
-    timer.start();
-    for (const int socket : m_kept) {
-        if (readReplies)
-            lines += readReplyLines(socket, timer, waitMilliseconds);
-        ::close(socket);
+    // The last one closed is the request's own; earlier ones are connections libcurl found dead at its start.
+    if (readReplies && !m_kept.empty()) {
+        QElapsedTimer timer;
+        timer.start();
+        lines = readReplyLines(m_kept.back(), timer, waitMilliseconds);
     }
+    for (const int socket : m_kept)
+        ::close(socket);
     m_kept.clear();
     return lines;
 }

@@ -22,7 +22,7 @@ public:
     void install(void* curlHandle);
     void beginRequest() { m_inRequest = true; }
     // Ends the request and closes the sockets kept in it; with readReplies, first the complete reply lines
-    // that arrive on them within waitMilliseconds.
+    // that arrive within waitMilliseconds on the last one closed.
     [[nodiscard]] QStringList endRequest(bool readReplies, int waitMilliseconds);
 
     // From the callbacks.
