@@ -64,6 +64,9 @@ std::exception_ptr FTPRequestErrors::mapRequestFailure(const FTPRequestFailure& 
         return connectionFailed("The encrypted connection couldn’t be set up.");
     case CURLE_WEIRD_SERVER_REPLY:
     case CURLE_FTP_WEIRD_PASV_REPLY:
+        // Mid-way, what a broken connection leaves (a TLS session killed before its data connection).
+        if (stage == Stage::working)
+            return replyOr(std::make_exception_ptr(FTPError::connectionLost(host, path)));
         return replyOr(connectionFailed("Its answer couldn’t be understood."));
     case CURLE_FTP_CANT_GET_HOST:
         return connectionFailed("The connection for the data couldn’t be made.");

@@ -312,27 +312,32 @@ TEST_F(FTPProvider, CutAndStalledTransfersSaySoWithTheItemsName)
         }
         return QStringLiteral("nothing was thrown");
     };
-    EXPECT_EQ(descriptionOf([&] {
-                  auto writer = provider->makeWriter(at("up.bin"));
-                  writer->write(patternBytes(4 * 1024 * 1024));
-                  killSessions(*server);
-                  for (int i = 0; i < 64; ++i)
-                      writer->write(patternBytes(1024 * 1024, i));
-                  writer->finish();
-              }),
-              QStringLiteral("The connection to “127.0.0.1” was lost while working on “up.bin”."));
-
     writeLocalFile(at("big"), patternBytes(64 * 1024 * 1024));
-    provider->client()->setTimeouts({.connectSeconds = 20, .replySeconds = 60, .stallSeconds = 2});
-    EXPECT_EQ(descriptionOf([&] {
-                  auto stream = provider->readContents(at("big"));
-                  (void)stream->next();
-                  stopSessions(*server, SIGSTOP);
-                  while (stream->next()) {
-                  }
-              }),
-              QStringLiteral("“127.0.0.1” stopped answering while working on “big”."));
-    stopSessions(*server, SIGKILL);
+    for (const auto security : {FTPSecurity::none, FTPSecurity::explicitTLS}) {
+        SCOPED_TRACE(security == FTPSecurity::none ? "plain" : "explicit TLS");
+        const auto ftp = connectTo(security == FTPSecurity::none ? vsftpdDestination(*server, security)
+                                                                 : pinnedDestination(*server, security));
+        EXPECT_EQ(descriptionOf([&] {
+                      auto writer = ftp->makeWriter(at("up.bin"));
+                      writer->write(patternBytes(4 * 1024 * 1024));
+                      killSessions(*server);
+                      for (int i = 0; i < 64; ++i)
+                          writer->write(patternBytes(1024 * 1024, i));
+                      writer->finish();
+                  }).toStdString(),
+                  "The connection to “127.0.0.1” was lost while working on “up.bin”.");
+
+        ftp->client()->setTimeouts({.connectSeconds = 20, .replySeconds = 60, .stallSeconds = 2});
+        EXPECT_EQ(descriptionOf([&] {
+                      auto stream = ftp->readContents(at("big"));
+                      (void)stream->next();
+                      stopSessions(*server, SIGSTOP);
+                      while (stream->next()) {
+                      }
+                  }).toStdString(),
+                  "“127.0.0.1” stopped answering while working on “big”.");
+        stopSessions(*server, SIGKILL);
+    }
 }
 
 // Cancelled, or cut by the loss of the connection, half-way: nothing is left under the copy's name, and the

@@ -206,6 +206,7 @@ TEST(FTPSettings, FailuresMapByLibcurlCodeThenByReply)
         {CURLE_SEND_ERROR, 451, "451 Failure writing to local file.", Outcome::refused,
          "Failure writing to local file."},
         {CURLE_GOT_NOTHING, 0, "", Outcome::lost, ""},
+        {CURLE_FTP_WEIRD_PASV_REPLY, 200, "200 Switching to Binary mode.", Outcome::lost, ""},
         {CURLE_OPERATION_TIMEDOUT, 150, "150 Here comes", Outcome::timedOut, ""},
         {CURLE_URL_MALFORMAT, 0, "", Outcome::failed,
          "Names with control characters can’t be used over FTP."},
