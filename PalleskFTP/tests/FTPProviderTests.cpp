@@ -456,6 +456,11 @@ TEST(FTPMLSD, PyftpdlibListsWithMLSD)
     EXPECT_EQ(details.additionalAttributesTitle, QStringLiteral("FTP"));
     provider->deleteItem(QStringLiteral("/folder"));
     EXPECT_EQ(sortedNames(provider->contentsOfFolder(QStringLiteral("/"))), QStringList{".dot"});
+
+    // A name holding a line break would list as the other item its first part names.
+    writeLocalFile(server->filePath(QStringLiteral("data/cut\nname")), "x");
+    writeLocalFile(server->filePath(QStringLiteral("data/cut\rname")), "x");
+    EXPECT_EQ(sortedNames(provider->contentsOfFolder(QStringLiteral("/"))), QStringList{".dot"});
 }
 
 } // namespace Pallesk::Testing
