@@ -224,7 +224,8 @@ TEST_F(FTPProvider, NamesWithControlCharactersFailWithTheirName)
     for (const auto& work : works) {
         const auto error = providerError(work);
         EXPECT_EQ(error.kind(), Kind::operationFailed);
-        EXPECT_TRUE(error.description().startsWith(QStringLiteral("“") + ProviderPath::lastComponent(error.path())))
+        EXPECT_TRUE(
+            error.description().startsWith(QStringLiteral("“") + ProviderPath::lastComponent(error.path())))
             << error.description().toStdString();
         EXPECT_EQ(error.reason(), QStringLiteral("Names with control characters can’t be used over FTP."));
     }
@@ -260,7 +261,8 @@ TEST_F(FTPProvider, ADownloadCutByTheServerFailsAndLeavesNoLocalFile)
         writer->finish();
     } catch (const FTPError& error) {
         failed = true;
-        EXPECT_EQ(error.description(), QStringLiteral("The connection to “127.0.0.1” was lost while working on “big”."));
+        EXPECT_EQ(error.description(),
+                  QStringLiteral("The connection to “127.0.0.1” was lost while working on “big”."));
         writer->cancel();
     }
     EXPECT_TRUE(failed) << "a cut download ended as a success";
@@ -422,7 +424,8 @@ TEST(FTPFullDisk, AnUploadToAFullDiskFailsWithTheServersReply)
             writer->finish();
             ADD_FAILURE() << "a file larger than the disk was stored";
         } catch (const FTPError& error) {
-            EXPECT_EQ(error.description(), QStringLiteral("The server refused: Failure writing to local file."));
+            EXPECT_EQ(error.description(),
+                      QStringLiteral("The server refused: Failure writing to local file."));
         } catch (const std::exception& other) {
             ADD_FAILURE() << other.what();
         }
