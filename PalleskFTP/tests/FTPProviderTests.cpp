@@ -244,6 +244,22 @@ TEST_F(FTPProvider, AWrongPasswordIsRefusedWithTheHost)
     }
 }
 
+TEST_F(FTPProvider, ConnectingToAServerThatIsGoneSaysSoInOurWords)
+{
+    const auto destination = vsftpdDestination(*server, FTPSecurity::none);
+    killServer(*server);
+    try {
+        (void)FTPFileSystemProvider::connect(destination, testPassword(), std::nullopt);
+        ADD_FAILURE() << "connected to a server that is gone";
+    } catch (const FTPError& error) {
+        EXPECT_EQ(error.description().toStdString(),
+                  "Pallesk couldn’t connect to “127.0.0.1”. It didn’t accept the connection.");
+        EXPECT_EQ(error.recoverySuggestion(), std::nullopt);
+    }
+    // Work on a provider connected before: its new connections are refused the same way.
+    EXPECT_THROW((void)provider->contentsOfFolder(data), FTPError);
+}
+
 TEST_F(FTPProvider, ADownloadCutByTheServerFailsAndLeavesNoLocalFile)
 {
     writeLocalFile(at("big"), patternBytes(24 * 1024 * 1024));
