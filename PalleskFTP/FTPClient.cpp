@@ -17,6 +17,8 @@ namespace {
 
 constexpr const char* ftpProtocols = "ftp,ftps";
 constexpr long transferBufferSize = 256 * 1024;
+// How long a cut upload waits for the reply the server may have sent.
+constexpr int replyWaitAfterCut = 2000;
 
 CURL* handleOf(void* handle)
 {
@@ -67,7 +69,8 @@ struct FTPConnection::RequestContext {
     FTPCancellation* cancellation = nullptr;
     FTPBytePipe* downloadPipe = nullptr;
     FTPBytePipe* uploadPipe = nullptr;
-    QByteArray body;
+    const std::function<void(QByteArrayView)>* consumeBody = nullptr;
+    std::exception_ptr consumeFailure;
     QStringList replyLines;
 };
 
@@ -79,10 +82,17 @@ size_t writeCallback(char* bytes, size_t size, size_t count, void* data)
     const auto length = size * count;
     if (!bytes || !context)
         return 0;
-    if (!context->downloadPipe) {
-        context->body.append(bytes, qsizetype(length));
-        return length;
+    if (context->consumeBody) {
+        try {
+            (*context->consumeBody)(QByteArrayView(bytes, qsizetype(length)));
+            return length;
+        } catch (...) {
+            context->consumeFailure = std::current_exception();
+            return 0;
+        }
     }
+    if (!context->downloadPipe)
+        return length;
     try {
         return context->downloadPipe->write(QByteArray(bytes, qsizetype(length))) ? length : 0;
     } catch (...) {
@@ -124,7 +134,8 @@ size_t readCallback(char* buffer, size_t size, size_t count, void* data)
 } // namespace
 
 FTPConnection::FTPConnection(FTPDestination destination, std::optional<QString> password)
-    : m_destination(std::move(destination)), m_password(std::move(password))
+    : m_destination(std::move(destination)), m_password(std::move(password)),
+      m_controlSockets(m_destination.effectivePort())
 {
     CurlSetup::initialise();
     m_handle = curl_easy_init();
@@ -193,10 +204,10 @@ void FTPConnection::applyCommonOptions(const QByteArray& url, RequestContext& co
     const auto password = m_password.value_or(QString()).toUtf8();
     curl_easy_setopt(handle, CURLOPT_USERNAME, user.constData());
     curl_easy_setopt(handle, CURLOPT_PASSWORD, password.constData());
-    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, 20L);
-    curl_easy_setopt(handle, CURLOPT_FTP_RESPONSE_TIMEOUT, 60L);
+    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, m_timeouts.connectSeconds);
+    curl_easy_setopt(handle, CURLOPT_FTP_RESPONSE_TIMEOUT, m_timeouts.replySeconds);
     curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, 120L);
+    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, m_timeouts.stallSeconds);
     curl_easy_setopt(handle, CURLOPT_FTP_FILEMETHOD, long(CURLFTPMETHOD_SINGLECWD));
     curl_easy_setopt(handle, CURLOPT_FTP_SKIP_PASV_IP, 1L);
     applyTLSOptions();
@@ -204,14 +215,25 @@ void FTPConnection::applyCommonOptions(const QByteArray& url, RequestContext& co
     curl_easy_setopt(handle, CURLOPT_WRITEDATA, &context);
     curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, headerCallback);
     curl_easy_setopt(handle, CURLOPT_HEADERDATA, &context);
+    m_controlSockets.install(handle);
 }
 
 void FTPConnection::perform(RequestContext& context)
 {
     auto* handle = handleOf(m_handle);
+    m_controlSockets.beginRequest();
     const auto result = curl_easy_perform(handle);
     long code = 0;
     curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &code);
+    // An upload the server cut (its disk full) fails in sending; the server's reason is on the control
+    // connection, which libcurl closed unread.
+    const bool cutWhileSending = (result == CURLE_SEND_ERROR || result == CURLE_RECV_ERROR) &&
+                                 context.uploadPipe && m_destination.security == FTPSecurity::none;
+    const auto lines = m_controlSockets.endRequest(cutWhileSending, replyWaitAfterCut);
+    if (!lines.isEmpty()) {
+        context.replyLines += lines;
+        code = lines.last().left(3).toLong();
+    }
     if (result != CURLE_OK)
         throw FTPRequestFailure(int(result), FTPReply{code, context.replyLines},
                                 QString::fromUtf8(curl_easy_strerror(result)));
@@ -238,16 +260,23 @@ FTPReply FTPConnection::performCommands(const QStringList& commands, FTPCancella
     return FTPReply{code, context.replyLines};
 }
 
-QByteArray FTPConnection::performListing(const QString& path, const QString& command,
-                                         FTPCancellation& cancellation)
+void FTPConnection::performListing(const QString& path, const QString& command,
+                                   const std::function<void(QByteArrayView)>& consume,
+                                   FTPCancellation& cancellation)
 {
     RequestContext context;
     context.cancellation = &cancellation;
+    context.consumeBody = &consume;
     applyCommonOptions(url(path, true).toUtf8(), context);
     const auto request = command.toUtf8();
     curl_easy_setopt(handleOf(m_handle), CURLOPT_CUSTOMREQUEST, request.constData());
-    perform(context);
-    return context.body;
+    try {
+        perform(context);
+    } catch (const FTPRequestFailure&) {
+        if (context.consumeFailure)
+            std::rethrow_exception(context.consumeFailure);
+        throw;
+    }
 }
 
 void FTPConnection::download(const QString& path, FTPBytePipe& pipe, FTPCancellation& cancellation)
@@ -387,9 +416,22 @@ void FTPClient::setListingCommand(ListingCommand command)
     m_listingCommand = command;
 }
 
+void FTPClient::setTimeouts(const FTPTimeouts& timeouts)
+{
+    std::lock_guard lock(m_listingMutex);
+    m_timeouts = timeouts;
+}
+
+FTPTimeouts FTPClient::timeouts() const
+{
+    std::lock_guard lock(m_listingMutex);
+    return m_timeouts;
+}
+
 void FTPClient::run(const std::function<void(FTPConnection&, FTPCancellation&)>& body)
 {
     auto connection = takeConnection();
+    connection->setTimeouts(timeouts());
     FTPCancellation cancellation;
     std::exception_ptr error;
     {

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "CurlSetup.h"
+#include "FTPControlSockets.h"
 #include "FTPDestination.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 
@@ -48,6 +50,14 @@ private:
     QByteArray m_what;
 };
 
+// How long requests wait: for a connection, for a reply, and while a transfer moves under 1 byte a second.
+// Each ends the request with libcurl's time-out code.
+struct FTPTimeouts {
+    long connectSeconds = 20;
+    long replySeconds = 60;
+    long stallSeconds = 120;
+};
+
 // One libcurl easy handle (and the control connection it keeps open), used by one request at a time. Each
 // request resets the handle first, so nothing of an earlier request survives but the logged-in connection.
 class FTPConnection {
@@ -59,8 +69,10 @@ public:
 
     // Logs in and sends the commands in order; libcurl stops at the first one the server refuses.
     FTPReply performCommands(const QStringList& commands, FTPCancellation& cancellation);
-    // The bytes of the listing command ("MLSD", "LIST -a", "LIST") for the folder.
-    QByteArray performListing(const QString& path, const QString& command, FTPCancellation& cancellation);
+    // The listing command ("MLSD", "LIST -a", "LIST") for the folder, its bytes handed to consume as they
+    // arrive (on the request's thread). What consume throws ends the request and passes on.
+    void performListing(const QString& path, const QString& command,
+                        const std::function<void(QByteArrayView)>& consume, FTPCancellation& cancellation);
     // The whole file, into the pipe's blocking write.
     void download(const QString& path, FTPBytePipe& pipe, FTPCancellation& cancellation);
     // Stores the file with the bytes read from the pipe until its end.
@@ -72,6 +84,9 @@ public:
     std::optional<QString> fetchCertificate();
     // The folder the server reported after the last login (CURLINFO_FTP_ENTRY_PATH).
     [[nodiscard]] std::optional<QString> entryPath() const;
+
+    // For the requests from now on.
+    void setTimeouts(const FTPTimeouts& timeouts) { m_timeouts = timeouts; }
 
     // "ftp://host:port" or "ftps://host:port" (implicit TLS).
     [[nodiscard]] QString baseURL() const;
@@ -88,6 +103,8 @@ private:
 
     FTPDestination m_destination;
     std::optional<QString> m_password;
+    FTPTimeouts m_timeouts;
+    FTPControlSockets m_controlSockets;
     void* m_handle = nullptr;
 };
 
@@ -131,6 +148,9 @@ public:
     [[nodiscard]] std::optional<ListingCommand> listingCommand() const;
     void setListingCommand(ListingCommand command);
     [[nodiscard]] int idleConnectionCount() const;
+    // For the requests that start from now on (tests shorten them).
+    void setTimeouts(const FTPTimeouts& timeouts);
+    [[nodiscard]] FTPTimeouts timeouts() const;
 
 private:
     void run(const std::function<void(FTPConnection&, FTPCancellation&)>& body);
@@ -143,6 +163,7 @@ private:
     std::vector<std::unique_ptr<FTPConnection>> m_idleConnections;
     mutable std::mutex m_listingMutex;
     std::optional<ListingCommand> m_listingCommand;
+    FTPTimeouts m_timeouts; // guarded by m_listingMutex
 };
 
 using FTPClientPtr = std::shared_ptr<FTPClient>;

@@ -1,6 +1,7 @@
 #include "FTPError.h"
 
 #include "PlatformWords.h"
+#include "ProviderPath.h"
 
 namespace Pallesk {
 
@@ -51,6 +52,20 @@ FTPError FTPError::insufficientStorage()
     return FTPError(Kind::insufficientStorage);
 }
 
+FTPError FTPError::connectionLost(const QString& host, const QString& path)
+{
+    FTPError error(Kind::connectionLost, host);
+    error.m_path = path;
+    return error;
+}
+
+FTPError FTPError::timedOut(const QString& host, const QString& path)
+{
+    FTPError error(Kind::timedOut, host);
+    error.m_path = path;
+    return error;
+}
+
 QString FTPError::description() const
 {
     const auto quoted = QStringLiteral("“") + m_subject + QStringLiteral("”");
@@ -76,6 +91,13 @@ QString FTPError::description() const
         return QStringLiteral("The server refused: ") + m_reason;
     case Kind::insufficientStorage:
         return QStringLiteral("The server is out of space.");
+    case Kind::connectionLost:
+        return QStringLiteral("The connection to ") + quoted +
+               QStringLiteral(" was lost while working on “") + ProviderPath::lastComponent(m_path) +
+               QStringLiteral("”.");
+    case Kind::timedOut:
+        return quoted + QStringLiteral(" stopped answering while working on “") +
+               ProviderPath::lastComponent(m_path) + QStringLiteral("”.");
     }
     return {};
 }
@@ -95,6 +117,10 @@ std::optional<QString> FTPError::recoverySuggestion() const
                 "Someone may be pretending to be the server. Only trust the new certificate "
                 "if you know why it changed.");
         return std::nullopt;
+    case Kind::connectionLost:
+        return QStringLiteral("Check the network connection and that the server is running, then try again.");
+    case Kind::timedOut:
+        return QStringLiteral("The server or the network may be busy. Try again later.");
     default:
         return std::nullopt;
     }

@@ -18,7 +18,9 @@ public:
         certificateUnreadable,
         connectionFailed,
         serverRefused,
-        insufficientStorage
+        insufficientStorage,
+        connectionLost,
+        timedOut
     };
 
     [[nodiscard]] static FTPError invalidAddress(const QString& address);
@@ -29,11 +31,16 @@ public:
     [[nodiscard]] static FTPError connectionFailed(const QString& host, const QString& reason);
     [[nodiscard]] static FTPError serverRefused(const QString& reason);
     [[nodiscard]] static FTPError insufficientStorage();
+    // The connection to the host broke, or the server stopped answering, while working on the item at path.
+    [[nodiscard]] static FTPError connectionLost(const QString& host, const QString& path);
+    [[nodiscard]] static FTPError timedOut(const QString& host, const QString& path);
 
     [[nodiscard]] Kind kind() const { return m_kind; }
     // The address or host the error is about (the certificate's host for untrustedCertificate).
     [[nodiscard]] const QString& subject() const { return m_subject; }
     [[nodiscard]] const QString& reason() const { return m_reason; }
+    // The item a connectionLost or timedOut error is about.
+    [[nodiscard]] const QString& path() const { return m_path; }
     [[nodiscard]] const FTPCertificate& certificate() const { return m_certificate; }
     [[nodiscard]] bool hasChanged() const { return m_hasChanged; }
 
@@ -43,7 +50,7 @@ public:
     friend bool operator==(const FTPError& a, const FTPError& b)
     {
         return a.m_kind == b.m_kind && a.m_subject == b.m_subject && a.m_reason == b.m_reason &&
-               a.m_certificate == b.m_certificate && a.m_hasChanged == b.m_hasChanged;
+               a.m_path == b.m_path && a.m_certificate == b.m_certificate && a.m_hasChanged == b.m_hasChanged;
     }
 
 private:
@@ -52,6 +59,7 @@ private:
     Kind m_kind;
     QString m_subject;
     QString m_reason;
+    QString m_path;
     FTPCertificate m_certificate;
     bool m_hasChanged = false;
 };

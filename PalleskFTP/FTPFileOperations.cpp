@@ -20,17 +20,15 @@ void FTPFileSystemProvider::createFolder(const QString& path)
     if (!parent)
         throw FileSystemProviderError::alreadyExists(path);
     // One listing of the parent answers both questions: is the parent there, and is the name free.
-    QList<FTPEntry> entries;
+    bool taken = false;
     try {
-        entries = listEntries(*parent);
+        taken = listedEntry(*parent, ProviderPath::lastComponent(normalized)).has_value();
     } catch (const FileSystemProviderError& error) {
         if (error.kind() == FileSystemProviderError::Kind::notFound)
             throw FileSystemProviderError::notFound(path);
         throw;
     }
-    const auto name = ProviderPath::lastComponent(normalized);
-    if (std::any_of(entries.begin(), entries.end(),
-                    [&](const FTPEntry& entry) { return entry.name == name; }))
+    if (taken)
         throw FileSystemProviderError::alreadyExists(path);
     runCommands({QStringLiteral("MKD ") + commandPath(path)}, path);
 }
@@ -75,12 +73,23 @@ void FTPFileSystemProvider::copyItem(const QString& sourcePath, const QString& d
     if (existingItem(destinationPath))
         throw FileSystemProviderError::alreadyExists(destinationPath);
     const auto source = lookUp(sourcePath).item;
+    const auto destination = ProviderPath::normalize(destinationPath);
     CopyProgress record;
-    copyTree(source, ProviderPath::normalize(destinationPath), record, progress);
+    bool madeFolder = false;
+    try {
+        copyTree(source, destination, record, progress, &madeFolder);
+    } catch (...) {
+        // A copy that stops half-way must not look finished: the folder it made goes again, with everything
+        // in it (all made by this copy, as the name was free). A file appears under its name only when whole.
+        if (madeFolder)
+            deleteQuietly(destination);
+        throw;
+    }
 }
 
 void FTPFileSystemProvider::copyTree(const FileItem& item, const QString& destinationPath,
-                                     CopyProgress& record, const CopyProgressCallback& progress)
+                                     CopyProgress& record, const CopyProgressCallback& progress,
+                                     bool* madeFolder)
 {
     checkCancelled();
     // A link to a folder is not followed: copying it would copy what it points to, perhaps its own parent.
@@ -91,8 +100,23 @@ void FTPFileSystemProvider::copyTree(const FileItem& item, const QString& destin
         return;
     }
     runCommands({QStringLiteral("MKD ") + commandPath(destinationPath)}, destinationPath);
+    if (madeFolder)
+        *madeFolder = true;
     for (const auto& child : contentsOfFolder(item.path))
-        copyTree(child, ProviderPath::join(destinationPath, child.name), record, progress);
+        copyTree(child, ProviderPath::join(destinationPath, child.name), record, progress, nullptr);
+}
+
+void FTPFileSystemProvider::deleteQuietly(const QString& folderPath)
+{
+    const CurrentCancellation::Scope shielded{CancellationToken()};
+    FileItem folder;
+    folder.path = folderPath;
+    folder.isDirectory = true;
+    try {
+        deleteTree(folder);
+    } catch (...) {
+        // The server may be gone; the copy's own failure is what the user hears about.
+    }
 }
 
 void FTPFileSystemProvider::copyFile(const FileItem& item, const QString& destinationPath,

@@ -5,6 +5,8 @@
 #include "FTPError.h"
 #include "FTPFileReader.h"
 #include "FTPFileWriter.h"
+#include "FTPListedItems.h"
+#include "FTPListingReader.h"
 #include "FTPRequestErrors.h"
 #include "FileNaming.h"
 #include "FileSystemProviderError.h"
@@ -17,7 +19,8 @@ namespace {
 
 std::exception_ptr mapConnectFailure(const FTPRequestFailure& failure, const FTPDestination& destination)
 {
-    auto mapped = FTPRequestErrors::mapRequestFailure(failure, ProviderPath::root(), destination.host);
+    auto mapped = FTPRequestErrors::mapRequestFailure(failure, ProviderPath::root(), destination.host,
+                                                      FTPRequestErrors::Stage::connecting);
     try {
         std::rethrow_exception(mapped);
     } catch (const FTPCertificateProblem& problem) {
@@ -30,6 +33,18 @@ std::exception_ptr mapConnectFailure(const FTPRequestFailure& failure, const FTP
     } catch (...) {
         return mapped;
     }
+}
+
+// The last length characters of text in a string that shares text's storage: they end where it ends, so
+// they are terminated as every string's characters are, and changing either string copies it first. A
+// listed item's path and name then take one allocation, not two.
+QString sharedSuffix(const QString& text, qsizetype length)
+{
+    QString suffix = text;
+    auto& data = suffix.data_ptr();
+    data.ptr += data.size - length;
+    data.size = length;
+    return suffix;
 }
 
 } // namespace
@@ -79,7 +94,7 @@ void FTPFileSystemProvider::runCommands(const QStringList& commands, const QStri
     }
 }
 
-QList<FTPEntry> FTPFileSystemProvider::listEntries(const QString& folderPath)
+void FTPFileSystemProvider::listEntries(const QString& folderPath, const EntryTaker& take)
 {
     using Command = FTPClient::ListingCommand;
     const auto remembered = m_client->listingCommand();
@@ -88,31 +103,46 @@ QList<FTPEntry> FTPFileSystemProvider::listEntries(const QString& folderPath)
                                           : QList<Command>{Command::mlsd, Command::listAll, Command::list};
     std::optional<FTPRequestFailure> lastFailure;
     for (const auto command : candidates) {
-        QByteArray bytes;
+        bool tookAny = false;
+        FTPListingReader reader(command == Command::mlsd ? FTPListingReader::Format::mlsd
+                                                         : FTPListingReader::Format::list,
+                                QDateTime::currentDateTimeUtc(), [&](FTPEntry&& entry) {
+                                    if (!FileNaming::isUsableListedName(entry.name))
+                                        return;
+                                    tookAny = true;
+                                    take(std::move(entry));
+                                });
         try {
-            bytes = m_client->perform([&](FTPConnection& connection, FTPCancellation& cancellation) {
-                return connection.performListing(folderPath, FTPClient::commandText(command), cancellation);
+            m_client->perform([&](FTPConnection& connection, FTPCancellation& cancellation) {
+                connection.performListing(
+                    folderPath, FTPClient::commandText(command),
+                    [&reader](QByteArrayView bytes) { reader.feed(bytes); }, cancellation);
             });
         } catch (const FTPRequestFailure& failure) {
             const auto code = failure.reply().code;
             const bool unsupported = (code >= 500 && code <= 509) ||
                                      failure.reply().message().toLower().contains(QLatin1String("-a"));
-            if (!remembered && unsupported) {
+            if (!remembered && unsupported && !tookAny) {
                 lastFailure = failure;
                 continue;
             }
             throwMapped(failure, folderPath);
         }
         m_client->setListingCommand(command);
-        // Invalid UTF-8 shows as U+FFFD.
-        const auto text = QString::fromUtf8(bytes);
-        auto entries = command == Command::mlsd
-                           ? FTPListingParser::parseMLSDListing(text)
-                           : FTPListingParser::parseLISTListing(text, QDateTime::currentDateTimeUtc());
-        entries.removeIf([](const FTPEntry& entry) { return !FileNaming::isUsableListedName(entry.name); });
-        return entries;
+        reader.finish();
+        return;
     }
     throwMapped(*lastFailure, folderPath);
+}
+
+std::optional<FTPEntry> FTPFileSystemProvider::listedEntry(const QString& folderPath, const QString& name)
+{
+    std::optional<FTPEntry> found;
+    listEntries(folderPath, [&](FTPEntry&& entry) {
+        if (!found && entry.name == name)
+            found = std::move(entry);
+    });
+    return found;
 }
 
 void FTPFileSystemProvider::resolveLinks(QList<FTPEntry>& entries, const QString& folderPath, int limit)
@@ -158,8 +188,14 @@ void FTPFileSystemProvider::resolveLinks(QList<FTPEntry>& entries, const QString
 FileItem FTPFileSystemProvider::makeFileItem(const FTPEntry& entry, const QString& folderPath) const
 {
     FileItem item;
-    item.path = ProviderPath::join(folderPath, entry.name);
-    item.name = entry.name;
+    // Built to its exact length: a folder of a million items holds a million paths.
+    const bool inRoot = folderPath == ProviderPath::root();
+    item.path.reserve(folderPath.size() + (inRoot ? 0 : 1) + entry.name.size());
+    item.path += folderPath;
+    if (!inRoot)
+        item.path += QLatin1Char('/');
+    item.path += entry.name;
+    item.name = sharedSuffix(item.path, entry.name.size());
     item.isDirectory = entry.kind == FTPEntry::Kind::directory || entry.isLinkToDirectory;
     item.isSymbolicLink = entry.kind == FTPEntry::Kind::symbolicLink;
     item.isHidden = entry.name.startsWith(QLatin1Char('.'));
@@ -172,13 +208,22 @@ FileItem FTPFileSystemProvider::makeFileItem(const FTPEntry& entry, const QStrin
 QList<FileItem> FTPFileSystemProvider::contentsOfFolder(const QString& path)
 {
     const auto folder = ProviderPath::normalize(path);
-    auto entries = listEntries(folder);
-    resolveLinks(entries, folder, probedLinksPerListing);
-    QList<FileItem> items;
-    items.reserve(entries.size());
-    for (const auto& entry : entries)
+    FTPListedItems items;
+    QList<std::pair<qsizetype, FTPEntry>> links;
+    listEntries(folder, [&](FTPEntry&& entry) {
         items.append(makeFileItem(entry, folder));
-    return items;
+        if (entry.kind == FTPEntry::Kind::symbolicLink && links.size() < probedLinksPerListing)
+            links.append({items.size() - 1, std::move(entry)});
+    });
+    if (!links.isEmpty()) {
+        QList<FTPEntry> probed;
+        for (auto& link : links)
+            probed.append(std::move(link.second));
+        resolveLinks(probed, folder, probedLinksPerListing);
+        for (qsizetype i = 0; i < links.size(); ++i)
+            items[links[i].first] = makeFileItem(probed[i], folder);
+    }
+    return items.take();
 }
 
 FTPFileSystemProvider::LookUp FTPFileSystemProvider::lookUp(const QString& path)
@@ -192,20 +237,17 @@ FTPFileSystemProvider::LookUp FTPFileSystemProvider::lookUp(const QString& path)
         root.isDirectory = true;
         return {root, std::nullopt};
     }
-    QList<FTPEntry> entries;
+    std::optional<FTPEntry> found;
     try {
-        entries = listEntries(*parent);
+        found = listedEntry(*parent, ProviderPath::lastComponent(normalized));
     } catch (const FileSystemProviderError& error) {
         if (error.kind() == FileSystemProviderError::Kind::notFound)
             throw FileSystemProviderError::notFound(normalized);
         throw;
     }
-    const auto name = ProviderPath::lastComponent(normalized);
-    const auto found = std::find_if(entries.begin(), entries.end(),
-                                    [&](const FTPEntry& entry) { return entry.name == name; });
-    if (found == entries.end())
+    if (!found)
         throw FileSystemProviderError::notFound(normalized);
-    QList<FTPEntry> single{*found};
+    QList<FTPEntry> single{std::move(*found)};
     resolveLinks(single, *parent, 1);
     return {makeFileItem(single.first(), *parent), single.first()};
 }

@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -15,7 +16,8 @@ namespace Pallesk {
 // A saved FTP or FTPS server as a file source. Everything about items comes from folder listings (an item is
 // looked up by listing its parent; a symbolic link is classified by asking for its size); commands carry
 // paths that pass commandPath, libcurl URLs carry the rest. Copies inside the server download and upload
-// again, moves are RNFR/RNTO, and there is no Trash.
+// again (a copy of a folder that fails or is cancelled removes the folder it made), moves are RNFR/RNTO, and
+// there is no Trash.
 class FTPFileSystemProvider final : public FileSystemProvider {
 public:
     // Logs in once and learns the login folder. FTPError on failure: untrustedCertificate (with the server's
@@ -56,8 +58,12 @@ public:
     // Sends the command lines in one request after login; failures name errorPath.
     void runCommands(const QStringList& commands, const QString& errorPath);
     // The folder's entries from the first listing command that works (remembered by the client), with names
-    // that cannot be a path component left out.
-    QList<FTPEntry> listEntries(const QString& folderPath);
+    // that cannot be a path component left out, handed to take one by one as the listing arrives (on the
+    // request's thread while the caller waits): a large folder is never held as text or as entries.
+    using EntryTaker = std::function<void(FTPEntry&&)>;
+    void listEntries(const QString& folderPath, const EntryTaker& take);
+    // The entry of that name in the folder, if listed.
+    std::optional<FTPEntry> listedEntry(const QString& folderPath, const QString& name);
     struct LookUp {
         FileItem item;
         std::optional<FTPEntry> entry; // absent for the root
@@ -74,11 +80,14 @@ private:
     [[noreturn]] void throwMapped(const FTPRequestFailure& failure, const QString& path) const;
     void resolveLinks(QList<FTPEntry>& entries, const QString& folderPath, int limit);
     [[nodiscard]] FileItem makeFileItem(const FTPEntry& entry, const QString& folderPath) const;
+    // madeFolder, when given, is set once the folder at destinationPath has been made.
     void copyTree(const FileItem& item, const QString& destinationPath, CopyProgress& record,
-                  const CopyProgressCallback& progress);
+                  const CopyProgressCallback& progress, bool* madeFolder);
     void copyFile(const FileItem& item, const QString& destinationPath, CopyProgress& record,
                   const CopyProgressCallback& progress);
     void deleteTree(const FileItem& item);
+    // Deletes the folder and what it holds under a fresh cancellation, ignoring failures.
+    void deleteQuietly(const QString& folderPath);
     void refuseIntoItself(const QString& sourcePath, const QString& destinationPath,
                           const QString& reason) const;
 

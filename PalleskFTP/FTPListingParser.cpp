@@ -1,7 +1,8 @@
 #include "FTPListingParser.h"
 
+#include "FTPListingReader.h"
+
 #include <QHash>
-#include <QTimeZone>
 
 namespace Pallesk {
 
@@ -43,7 +44,8 @@ std::optional<QDateTime> utcDate(int year, int month, int day, int hour = 0, int
     const QTime time(hour, minute, second);
     if (!date.isValid() || !time.isValid())
         return std::nullopt;
-    return QDateTime(date, time, QTimeZone::utc());
+    // The UTC time spec keeps the date inside the value; a QTimeZone would give each one an allocation.
+    return QDateTime(date, time, Qt::UTC);
 }
 
 bool isDecimal(const QString& text)
@@ -81,6 +83,20 @@ bool isDotName(const QString& name)
     return name == QLatin1String(".") || name == QLatin1String("..");
 }
 
+bool holdsLineFeedOrReturn(const QString& line)
+{
+    return line.contains(QLatin1Char('\n')) || line.contains(QLatin1Char('\r'));
+}
+
+QList<FTPEntry> readWholeListing(FTPListingReader::Format format, const QString& text, const QDateTime& now)
+{
+    QList<FTPEntry> entries;
+    FTPListingReader reader(format, now, [&entries](FTPEntry&& entry) { entries.append(std::move(entry)); });
+    reader.feed(text.toUtf8());
+    reader.finish();
+    return entries;
+}
+
 bool isListDate(const QList<Token>& tokens, qsizetype i)
 {
     if (i + 3 >= tokens.size())
@@ -116,32 +132,24 @@ QStringList FTPListingParser::listLines(const QString& text)
 
 QList<FTPEntry> FTPListingParser::parseMLSDListing(const QString& text)
 {
-    QList<FTPEntry> entries;
-    for (const auto& line : listLines(text)) {
-        if (auto entry = parseMLSDFacts(line))
-            entries.append(std::move(*entry));
-    }
-    return entries;
+    return readWholeListing(FTPListingReader::Format::mlsd, text, {});
 }
 
 QList<FTPEntry> FTPListingParser::parseLISTListing(const QString& text, const QDateTime& now)
 {
-    QList<FTPEntry> entries;
-    for (const auto& line : listLines(text)) {
-        auto entry = parseUnixListLine(line, now);
-        if (!entry)
-            entry = parseDOSListLine(line);
-        if (entry)
-            entries.append(std::move(*entry));
-    }
-    return entries;
+    return readWholeListing(FTPListingReader::Format::list, text, now);
 }
 
 std::optional<FTPEntry> FTPListingParser::parseMLSDFacts(const QString& line)
 {
+    return readMLSDLine(line).entry;
+}
+
+FTPListingLine FTPListingParser::readMLSDLine(const QString& line)
+{
     const auto space = line.indexOf(QLatin1Char(' '));
-    if (space < 0)
-        return std::nullopt;
+    if (space < 0 || holdsLineFeedOrReturn(line))
+        return {};
     const auto name = line.mid(space + 1);
     QHash<QString, QString> facts;
     for (const auto& piece : line.left(space).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
@@ -150,8 +158,9 @@ std::optional<FTPEntry> FTPListingParser::parseMLSDFacts(const QString& line)
         while (rest.startsWith(QLatin1Char('=')))
             rest.remove(0, 1);
         const auto equals = rest.indexOf(QLatin1Char('='));
+        // Every piece is a fact: "total 5" or the rest of a cut name is no facts line.
         if (equals <= 0)
-            continue;
+            return {};
         const auto value = rest.mid(equals + 1);
         if (value.isEmpty())
             continue;
@@ -159,8 +168,10 @@ std::optional<FTPEntry> FTPListingParser::parseMLSDFacts(const QString& line)
     }
     const auto typeFact = facts.value(QStringLiteral("type"));
     const auto type = typeFact.toLower();
-    if (name.isEmpty() || type == QLatin1String("cdir") || type == QLatin1String("pdir") || isDotName(name))
-        return std::nullopt;
+    if (name.isEmpty())
+        return {};
+    if (type == QLatin1String("cdir") || type == QLatin1String("pdir") || isDotName(name))
+        return {true, std::nullopt};
 
     FTPEntry entry;
     entry.name = name;
@@ -192,7 +203,7 @@ std::optional<FTPEntry> FTPListingParser::parseMLSDFacts(const QString& line)
     static const QLatin1String slinkPrefix("os.unix=slink:");
     if (type.startsWith(slinkPrefix))
         entry.linkDestination = typeFact.mid(slinkPrefix.size());
-    return entry;
+    return FTPListingLine{true, std::move(entry)};
 }
 
 std::optional<QDateTime> FTPListingParser::parseMLSDTime(const QString& text)
@@ -204,19 +215,23 @@ std::optional<QDateTime> FTPListingParser::parseMLSDTime(const QString& text)
                    digits.mid(8, 2).toInt(), digits.mid(10, 2).toInt(), digits.mid(12, 2).toInt());
 }
 
-std::optional<FTPEntry> FTPListingParser::parseUnixListLine(const QString& line, const QDateTime& now)
+namespace {
+
+FTPListingLine readUnixLine(const QString& line, const QDateTime& now)
 {
+    if (holdsLineFeedOrReturn(line))
+        return {};
     const auto tokens = whitespaceTokens(line);
     if (tokens.size() < 7)
-        return std::nullopt;
+        return {};
     const auto& permissions = tokens[0].text;
     if (permissions.size() < 10 || !QStringLiteral("-dlbcps").contains(permissions[0]))
-        return std::nullopt;
+        return {};
     qsizetype i = 3;
     while (i + 3 < tokens.size() && !isListDate(tokens, i))
         ++i;
     if (i + 3 >= tokens.size())
-        return std::nullopt;
+        return {};
     // The name begins one separator after the date, so names with leading spaces keep them.
     auto name = line.mid(tokens[i + 2].end() + 1);
     std::optional<QString> destination;
@@ -227,8 +242,10 @@ std::optional<FTPEntry> FTPListingParser::parseUnixListLine(const QString& line,
             name = name.left(arrow);
         }
     }
-    if (name.isEmpty() || isDotName(name))
-        return std::nullopt;
+    if (name.isEmpty())
+        return {};
+    if (isDotName(name))
+        return {true, std::nullopt};
 
     FTPEntry entry;
     entry.name = name;
@@ -237,15 +254,18 @@ std::optional<FTPEntry> FTPListingParser::parseUnixListLine(const QString& line,
                                             : FTPEntry::Kind::file;
     if (entry.kind != FTPEntry::Kind::directory)
         entry.sizeInBytes = decimal(tokens[i - 1].text);
-    entry.modifiedAt = unixListDate(tokens[i].text, tokens[i + 1].text, tokens[i + 2].text, now);
-    entry.mode = unixMode(permissions);
+    entry.modifiedAt =
+        FTPListingParser::unixListDate(tokens[i].text, tokens[i + 1].text, tokens[i + 2].text, now);
+    entry.mode = FTPListingParser::unixMode(permissions);
     if (i >= 4)
         entry.ownerName = tokens[2].text;
     if (i >= 5)
         entry.groupName = tokens[3].text;
     entry.linkDestination = destination;
-    return entry;
+    return FTPListingLine{true, std::move(entry)};
 }
+
+} // namespace
 
 std::optional<QDateTime> FTPListingParser::unixListDate(const QString& month, const QString& day,
                                                         const QString& yearOrTime, const QDateTime& now)
@@ -288,11 +308,15 @@ std::optional<quint16> FTPListingParser::unixMode(const QString& permissions)
     return mode;
 }
 
-std::optional<FTPEntry> FTPListingParser::parseDOSListLine(const QString& line)
+namespace {
+
+FTPListingLine readDOSLine(const QString& line)
 {
+    if (holdsLineFeedOrReturn(line))
+        return {};
     const auto tokens = whitespaceTokens(line);
     if (tokens.size() < 4)
-        return std::nullopt;
+        return {};
     const auto date = integerPieces(tokens[0].text, QLatin1Char('-'));
     const auto timeToken = tokens[1].text.toUpper();
     auto clockText = timeToken;
@@ -300,11 +324,11 @@ std::optional<FTPEntry> FTPListingParser::parseDOSListLine(const QString& line)
         clockText.chop(2);
     const auto clock = integerPieces(clockText, QLatin1Char(':'));
     if (date.size() != 3 || clock.size() != 2)
-        return std::nullopt;
+        return {};
     const bool isFolder = tokens[2].text.toUpper() == QLatin1String("<DIR>");
     const auto size = decimal(tokens[2].text);
     if (!isFolder && !size)
-        return std::nullopt;
+        return {};
     auto hour = clock[0];
     if (timeToken.endsWith(QLatin1String("PM")) && hour <= 11)
         hour += 12;
@@ -313,14 +337,34 @@ std::optional<FTPEntry> FTPListingParser::parseDOSListLine(const QString& line)
     const auto year = date[2] <= 99 ? date[2] + 2000 : date[2];
     const auto name = line.mid(tokens[3].start);
     if (isDotName(name))
-        return std::nullopt;
+        return {true, std::nullopt};
     FTPEntry entry;
     entry.name = name;
     entry.kind = isFolder ? FTPEntry::Kind::directory : FTPEntry::Kind::file;
     if (!isFolder)
         entry.sizeInBytes = size;
     entry.modifiedAt = utcDate(year, date[0], date[1], hour, clock[1]);
-    return entry;
+    return FTPListingLine{true, std::move(entry)};
+}
+
+} // namespace
+
+std::optional<FTPEntry> FTPListingParser::parseUnixListLine(const QString& line, const QDateTime& now)
+{
+    return readUnixLine(line, now).entry;
+}
+
+std::optional<FTPEntry> FTPListingParser::parseDOSListLine(const QString& line)
+{
+    return readDOSLine(line).entry;
+}
+
+FTPListingLine FTPListingParser::readLISTLine(const QString& line, const QDateTime& now)
+{
+    auto read = readUnixLine(line, now);
+    if (!read.isListingLine)
+        read = readDOSLine(line);
+    return read;
 }
 
 } // namespace Pallesk

@@ -41,20 +41,50 @@ std::exception_ptr FTPRequestErrors::mapReply(const FTPReply& reply, const QStri
 }
 
 std::exception_ptr FTPRequestErrors::mapRequestFailure(const FTPRequestFailure& failure, const QString& path,
-                                                       const QString& host)
+                                                       const QString& host, Stage stage)
 {
+    const auto connectionFailed = [&](const char* reason) {
+        return std::make_exception_ptr(FTPError::connectionFailed(host, QString::fromUtf8(reason)));
+    };
+    // A reply the server sent before the connection ended says best what went wrong ("451 Failure writing
+    // to local file." when its disk is full).
+    const auto replyOr = [&](std::exception_ptr otherwise) {
+        if (failure.reply().code >= 400) {
+            if (auto mapped = mapReply(failure.reply(), path, host))
+                return mapped;
+        }
+        return otherwise;
+    };
     switch (failure.code()) {
     case CURLE_COULDNT_RESOLVE_HOST:
+        return connectionFailed("Its name couldn’t be found.");
     case CURLE_COULDNT_CONNECT:
+        return connectionFailed("It didn’t accept the connection.");
+    case CURLE_SSL_CONNECT_ERROR:
+        return connectionFailed("The encrypted connection couldn’t be set up.");
     case CURLE_WEIRD_SERVER_REPLY:
     case CURLE_FTP_WEIRD_PASV_REPLY:
+        // Mid-way, what a broken connection leaves (a TLS session killed before its data connection).
+        if (stage == Stage::working)
+            return replyOr(std::make_exception_ptr(FTPError::connectionLost(host, path)));
+        return replyOr(connectionFailed("Its answer couldn’t be understood."));
     case CURLE_FTP_CANT_GET_HOST:
+        return connectionFailed("The connection for the data couldn’t be made.");
     case CURLE_OPERATION_TIMEDOUT:
-    case CURLE_SSL_CONNECT_ERROR:
+        if (stage == Stage::connecting)
+            return connectionFailed("It didn’t answer in time.");
+        return std::make_exception_ptr(FTPError::timedOut(host, path));
     case CURLE_GOT_NOTHING:
     case CURLE_SEND_ERROR:
     case CURLE_RECV_ERROR:
-        return std::make_exception_ptr(FTPError::connectionFailed(host, failure.curlMessage()));
+    case CURLE_PARTIAL_FILE:
+        if (stage == Stage::connecting)
+            return replyOr(connectionFailed("It closed the connection."));
+        return replyOr(std::make_exception_ptr(FTPError::connectionLost(host, path)));
+    case CURLE_URL_MALFORMAT:
+        // libcurl refuses control characters in the paths of its URLs.
+        return std::make_exception_ptr(FileSystemProviderError::operationFailed(
+            path, QStringLiteral("Names with control characters can’t be used over FTP.")));
     case CURLE_REMOTE_ACCESS_DENIED:
         if (mentionsPermission(failure.reply().message().toLower())) {
             if (auto mapped = mapReply(failure.reply(), path, host))
@@ -77,7 +107,9 @@ std::exception_ptr FTPRequestErrors::mapRequestFailure(const FTPRequestFailure& 
     default:
         if (auto mapped = mapReply(failure.reply(), path, host))
             return mapped;
-        return std::make_exception_ptr(FTPError::serverRefused(failure.curlMessage()));
+        // libcurl's own sentences are for developers; the code is there for a report.
+        return std::make_exception_ptr(FileSystemProviderError::operationFailed(
+            path, QStringLiteral("The FTP request failed (error %1).").arg(failure.code())));
     }
 }
 

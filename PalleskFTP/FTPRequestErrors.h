@@ -12,9 +12,14 @@ namespace Pallesk {
 // FileSystemProviderError, FTPCertificateProblem or CancellationError.
 namespace FTPRequestErrors {
 
-// path: what provider errors name; host: what connection errors name.
+// Whether the request was the login of a new provider (a broken or silent connection means it couldn't
+// connect) or work on an item (the connection to the server was lost, or the server stopped answering).
+enum class Stage { connecting, working };
+
+// path: what provider errors name; host: what connection errors name. The texts are our own: libcurl's
+// sentences are never shown.
 [[nodiscard]] std::exception_ptr mapRequestFailure(const FTPRequestFailure& failure, const QString& path,
-                                                   const QString& host);
+                                                   const QString& host, Stage stage = Stage::working);
 // The reply rules alone; null when they give nothing.
 [[nodiscard]] std::exception_ptr mapReply(const FTPReply& reply, const QString& path, const QString& host);
 

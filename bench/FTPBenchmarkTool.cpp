@@ -1,8 +1,10 @@
 // The FTP provider against the curl command on the same test vsftpd (started here through the test launcher):
 // a 1 GiB download and upload through the transfer engine, and a listing of one folder of 10,000 files.
 // Prints "CASE: ours=S peer=S ratio=R" per case, best of three, then how far our resident memory grew during
-// the 1 GiB copies.
-//   ftp_bench   (as root: the vsftpd script logs in the test accounts)
+// the 1 GiB copies. With the argument list_1m it lists one folder of 1,000,000 files instead (once each) and
+// prints the process's peak resident memory beside the times (goal: under 400 MiB); a process of its own,
+// so that the peak is the listing's.
+//   ftp_bench [list_1m]   (as root: the vsftpd script logs in the test accounts)
 #include "BenchmarkSupport.h"
 #include "CancellationToken.h"
 #include "Error.h"
@@ -22,7 +24,9 @@
 #include <functional>
 #include <thread>
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 using namespace Pallesk;
 using Testing::TestServer;
@@ -73,6 +77,47 @@ long residentKiB()
     return 0;
 }
 
+long peakResidentKiB()
+{
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+void makeEmptyFiles(const QString& folder, int count)
+{
+    QDir().mkpath(folder);
+    for (int i = 1; i <= count; ++i) {
+        const auto path = (folder + QStringLiteral("/f%1").arg(i)).toLocal8Bit();
+        const int descriptor = ::open(path.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        if (descriptor < 0)
+            throw GenericError(QStringLiteral("Couldn’t make ") + QString::fromLocal8Bit(path));
+        ::close(descriptor);
+    }
+}
+
+// One folder of 10^6 files: the time of one listing each, and our peak memory.
+void listMillion(const TestServer& server, FileSystemProvider& ftp, const QString& work)
+{
+    constexpr int count = 1000000;
+    const auto folder = work + QStringLiteral("/million");
+    makeEmptyFiles(folder, count);
+    const long before = peakResidentKiB();
+    QElapsedTimer timer;
+    timer.start();
+    const auto items = ftp.contentsOfFolder(folder);
+    const double ours = double(timer.nsecsElapsed()) / 1e9;
+    const long peak = peakResidentKiB();
+    if (items.size() != count)
+        throw GenericError(QStringLiteral("listed %1 of %2 files").arg(items.size()).arg(count));
+    timer.restart();
+    peer({ftpURL(server, folder + QLatin1Char('/'))});
+    const double theirs = double(timer.nsecsElapsed()) / 1e9;
+    Benchmarks::reportCase("list_1m", ours, theirs);
+    std::printf("peak RSS during list_1m: %ld MiB (%ld MiB before the listing; goal: under 400 MiB)\n",
+                peak / 1024, before / 1024);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -90,6 +135,10 @@ int main(int argc, char** argv)
         auto local = std::make_shared<LocalFileSystemProvider>(QStringLiteral("local"));
 
         const QString work = server->filePath(QStringLiteral("data")) + QStringLiteral("/bench");
+        if (argc > 1 && QByteArray(argv[1]) == "list_1m") {
+            listMillion(*server, *ftp, work);
+            return 0;
+        }
         QTemporaryDir localWork(QDir::currentPath() + QStringLiteral("/ftp-bench-XXXXXX"));
         shell(QStringLiteral("mkdir -p '%1/up' '%1/list' && head -c 1073741824 /dev/urandom > '%1/big.bin' "
                              "&& chmod -R a+rwX '%1'")

@@ -2,7 +2,9 @@
 # Times the FTP provider through the transfer engine against the curl command on the same test vsftpd
 # (plain FTP): download_1g and upload_1g (targets: ratio at most 1.1) and list_10k, one folder of 10,000 files
 # (target 1.5). Best of three each; prints how far our resident memory grew during the 1 GiB copies (goal:
-# under 16 MiB). Needs root (the vsftpd script logs in the test accounts).
+# under 16 MiB). Then list_1m in a process of its own: one folder of 1,000,000 files, with our peak
+# resident memory printed beside the times (goal: under 400 MiB). Needs root (the vsftpd script logs in the
+# test accounts).
 #   bench/ftp.sh [BUILD_DIR]   (default: build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -13,4 +15,5 @@ if [ ! -x "$tool" ]; then
     exit 1
 fi
 cd "$build"
-exec "$(realpath "bench/ftp_bench")"
+"$(realpath "bench/ftp_bench")"
+exec "$(realpath "bench/ftp_bench")" list_1m

@@ -1,4 +1,5 @@
 #include "FTPListingParser.h"
+#include "FTPListingReader.h"
 
 #include <QTimeZone>
 
@@ -156,12 +157,73 @@ TEST(FTPListingParser, LISTTextMixesFormatsAndDropsTotalsAndDotNames)
                                      "01-05-24 09:15PM <DIR> .\n"
                                      "01-05-24 09:15PM <DIR> ..\n"
                                      "01-05-24 09:15PM 7 dos.txt\u2028"
-                                     "not a listing line\n");
+                                     "01-05-24 09:15PM 8 after a line separator.txt\n");
     const auto entries = parseLISTListing(text, QDateTime(QDate(2024, 3, 6), QTime(0, 0), QTimeZone::utc()));
-    ASSERT_EQ(entries.size(), 2);
+    ASSERT_EQ(entries.size(), 3);
     EXPECT_EQ(entries[0].name, QStringLiteral("unix.txt"));
     EXPECT_EQ(entries[1].name, QStringLiteral("dos.txt"));
     EXPECT_EQ(entries[1].sizeInBytes, 7);
+    EXPECT_EQ(entries[2].name, QStringLiteral("after a line separator.txt"));
+}
+
+TEST(FTPListingParser, MLSDTakesOnlyFactsLines)
+{
+    const auto entries = parseMLSDListing(QStringLiteral("total 5\r\n"
+                                                         "type=file;size=1; kept\r\n"
+                                                         " no facts\r\n"));
+    ASSERT_EQ(entries.size(), 2);
+    EXPECT_EQ(entries[0].name, QStringLiteral("kept"));
+    EXPECT_EQ(entries[1].name, QStringLiteral("no facts"));
+    EXPECT_FALSE(parseMLSDFacts(QStringLiteral("total 5")));
+    EXPECT_FALSE(parseMLSDFacts(QStringLiteral("type=file;size 5")));
+}
+
+// A name holding a line break is cut by the framing of the listing: the first part would name another item,
+// so the entry is dropped, in the server's bytes and in libcurl's form of them (CRLF and CR turned into LF).
+TEST(FTPListingParser, NamesCutAtALineBreakAreDropped)
+{
+    const auto unix = [](const char* name) {
+        return QByteArray("-rw-r--r--    1 0        994             1 Dec 27 21:54 ") + name;
+    };
+    const auto dos = [](const char* name) { return QByteArray("01-05-24 09:15PM 7 ") + name; };
+    const auto mlsd = [](const char* name) { return QByteArray("type=file;size=1; ") + name; };
+    struct Case {
+        const char* label;
+        FTPListingReader::Format format;
+        QByteArray bytes;
+    };
+    using Format = FTPListingReader::Format;
+    const Case cases[] = {
+        {"unix LF inside", Format::list, unix("a\nb\r\n") + unix("kept\r\n")},
+        {"unix CR inside", Format::list, unix("c\rd\r\n") + unix("kept\r\n")},
+        {"unix CR at the end", Format::list, unix("c\r\r\n") + unix("kept\r\n")},
+        {"unix LF inside, converted", Format::list, unix("a\nb\n") + unix("kept\n")},
+        {"unix LF at the end, converted", Format::list, unix("a\n\n") + unix("kept\n")},
+        {"unix cut in the last line", Format::list, unix("kept\r\n") + unix("a\nb")},
+        {"dos LF inside", Format::list, dos("a\nb\r\n") + dos("kept\r\n")},
+        {"mlsd LF inside", Format::mlsd, mlsd("a\nb\r\n") + mlsd("kept\r\n")},
+        {"mlsd CR at the end, converted", Format::mlsd, mlsd("a\n\n") + mlsd("kept\n")},
+        {"mlsd line separator inside", Format::mlsd,
+         mlsd("a\xe2\x80\xa8"
+              "b\r\n") +
+             mlsd("kept\r\n")},
+    };
+    const auto now = utc(2026, 12, 28);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        // Whole, and fed one byte at a time (a CRLF split between two pieces stays one break).
+        for (const qsizetype piece : {c.bytes.size(), qsizetype(1)}) {
+            QStringList names;
+            FTPListingReader reader(c.format, now, [&](FTPEntry&& entry) { names.append(entry.name); });
+            for (qsizetype at = 0; at < c.bytes.size(); at += piece)
+                reader.feed(QByteArrayView(c.bytes).sliced(at, std::min(piece, c.bytes.size() - at)));
+            reader.finish();
+            EXPECT_EQ(names, QStringList{QStringLiteral("kept")}) << "pieces of " << piece;
+        }
+    }
+    EXPECT_FALSE(parseUnixListLine(QString::fromUtf8(unix("a\nb")), now));
+    EXPECT_FALSE(parseDOSListLine(QString::fromUtf8(dos("a\rb"))));
+    EXPECT_FALSE(parseMLSDFacts(QString::fromUtf8(mlsd("a\nb"))));
 }
 
 } // namespace Pallesk

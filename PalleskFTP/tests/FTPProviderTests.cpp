@@ -202,6 +202,36 @@ TEST_F(FTPProvider, RefusalsComeBeforeAnythingIsSent)
     EXPECT_EQ(localFileContents(at("existing")), QByteArray("x"));
 }
 
+TEST_F(FTPProvider, NamesHoldingALineBreakAreNotListed)
+{
+    for (const auto* name : {"a\nb", "c\rd", "e\r", "plain"})
+        writeLocalFile(at(QString::fromLatin1(name)), "x");
+    EXPECT_EQ(sortedNames(provider->contentsOfFolder(data)), QStringList{"plain"});
+    EXPECT_EQ(providerError([&] { (void)provider->item(at("a")); }).kind(), Kind::notFound);
+}
+
+// libcurl's URLs can't carry control characters: reading, writing or listing such an item fails naming it.
+TEST_F(FTPProvider, NamesWithControlCharactersFailWithTheirName)
+{
+    writeLocalFile(at("e\x01f"), "x");
+    QDir().mkpath(at("tab\tfolder"));
+    EXPECT_EQ(sortedNames(provider->contentsOfFolder(data)), (QStringList{"e\x01f", "tab\tfolder"}));
+    const std::function<void()> works[] = {
+        [&] { (void)provider->readContents(at("e\x01f")); },
+        [&] { put(*provider, at("g\x02h"), "y"); },
+        [&] { (void)provider->contentsOfFolder(at("tab\tfolder")); },
+    };
+    for (const auto& work : works) {
+        const auto error = providerError(work);
+        EXPECT_EQ(error.kind(), Kind::operationFailed);
+        EXPECT_TRUE(
+            error.description().startsWith(QStringLiteral("“") + ProviderPath::lastComponent(error.path())))
+            << error.description().toStdString();
+        EXPECT_EQ(error.reason(), QStringLiteral("Names with control characters can’t be used over FTP."));
+    }
+    EXPECT_FALSE(QFileInfo::exists(at("g\x02h")));
+}
+
 TEST_F(FTPProvider, AWrongPasswordIsRefusedWithTheHost)
 {
     try {
@@ -212,6 +242,22 @@ TEST_F(FTPProvider, AWrongPasswordIsRefusedWithTheHost)
         EXPECT_EQ(error.description(),
                   QStringLiteral("“127.0.0.1” didn’t accept the user name and password."));
     }
+}
+
+TEST_F(FTPProvider, ConnectingToAServerThatIsGoneSaysSoInOurWords)
+{
+    const auto destination = vsftpdDestination(*server, FTPSecurity::none);
+    killServer(*server);
+    try {
+        (void)FTPFileSystemProvider::connect(destination, testPassword(), std::nullopt);
+        ADD_FAILURE() << "connected to a server that is gone";
+    } catch (const FTPError& error) {
+        EXPECT_EQ(error.description().toStdString(),
+                  "Pallesk couldn’t connect to “127.0.0.1”. It didn’t accept the connection.");
+        EXPECT_EQ(error.recoverySuggestion(), std::nullopt);
+    }
+    // Work on a provider connected before: its new connections are refused the same way.
+    EXPECT_THROW((void)provider->contentsOfFolder(data), FTPError);
 }
 
 TEST_F(FTPProvider, ADownloadCutByTheServerFailsAndLeavesNoLocalFile)
@@ -231,9 +277,8 @@ TEST_F(FTPProvider, ADownloadCutByTheServerFailsAndLeavesNoLocalFile)
         writer->finish();
     } catch (const FTPError& error) {
         failed = true;
-        EXPECT_TRUE(error.kind() == FTPError::Kind::connectionFailed ||
-                    error.kind() == FTPError::Kind::serverRefused)
-            << error.description().toStdString();
+        EXPECT_EQ(error.description(),
+                  QStringLiteral("The connection to “127.0.0.1” was lost while working on “big”."));
         writer->cancel();
     }
     EXPECT_TRUE(failed) << "a cut download ended as a success";
@@ -271,6 +316,91 @@ TEST_F(FTPProvider, AnOverwriteCancelledOrCutKeepsTheOldFileWhole)
     EXPECT_TRUE(localFileContents(at("kept")) == old);
 }
 
+// A cut says the connection was lost and a stall that the server stopped answering, naming the item; never
+// that Pallesk couldn't connect, and never in libcurl's words.
+TEST_F(FTPProvider, CutAndStalledTransfersSaySoWithTheItemsName)
+{
+    const auto descriptionOf = [](auto work) {
+        try {
+            work();
+        } catch (const FTPError& error) {
+            return error.description();
+        } catch (const std::exception& other) {
+            return QStringLiteral("not an FTPError: ") + QString::fromUtf8(other.what());
+        }
+        return QStringLiteral("nothing was thrown");
+    };
+    writeLocalFile(at("big"), patternBytes(64 * 1024 * 1024));
+    for (const auto security : {FTPSecurity::none, FTPSecurity::explicitTLS}) {
+        SCOPED_TRACE(security == FTPSecurity::none ? "plain" : "explicit TLS");
+        const auto ftp = connectTo(security == FTPSecurity::none ? vsftpdDestination(*server, security)
+                                                                 : pinnedDestination(*server, security));
+        EXPECT_EQ(descriptionOf([&] {
+                      auto writer = ftp->makeWriter(at("up.bin"));
+                      writer->write(patternBytes(4 * 1024 * 1024));
+                      killSessions(*server);
+                      for (int i = 0; i < 64; ++i)
+                          writer->write(patternBytes(1024 * 1024, i));
+                      writer->finish();
+                  }).toStdString(),
+                  "The connection to “127.0.0.1” was lost while working on “up.bin”.");
+
+        ftp->client()->setTimeouts({.connectSeconds = 20, .replySeconds = 60, .stallSeconds = 2});
+        EXPECT_EQ(descriptionOf([&] {
+                      auto stream = ftp->readContents(at("big"));
+                      (void)stream->next();
+                      stopSessions(*server, SIGSTOP);
+                      while (stream->next()) {
+                      }
+                  }).toStdString(),
+                  "“127.0.0.1” stopped answering while working on “big”.");
+        stopSessions(*server, SIGKILL);
+    }
+}
+
+// Cancelled, or cut by the loss of the connection, half-way: nothing is left under the copy's name, and the
+// source and the items beside it stay.
+TEST_F(FTPProvider, AFolderCopyCancelledOrCutLeavesNothingUnderItsName)
+{
+    QDir().mkpath(at("source/inner"));
+    constexpr qsizetype fileSize = 2 * 1024 * 1024;
+    for (int i = 0; i < 12; ++i) {
+        writeLocalFile(at(QStringLiteral("source/f%1").arg(i)), patternBytes(fileSize, i));
+        writeLocalFile(at(QStringLiteral("source/inner/g%1").arg(i)), patternBytes(1024, i));
+    }
+    writeLocalFile(at("beside"), "kept");
+    const auto before = sortedNames(provider->contentsOfFolder(at("source")));
+    for (const bool cut : {false, true}) {
+        SCOPED_TRACE(cut ? "cut" : "cancelled");
+        CancellationToken token;
+        const CurrentCancellation::Scope scope(token);
+        bool stopped = false;
+        // Inside the sixth file, while its download and upload are under way.
+        const auto halfWay = [&](const CopyProgress& progress) {
+            if (progress.copiedBytes < 5 * fileSize + fileSize / 4 || stopped)
+                return;
+            stopped = true;
+            if (cut)
+                killSessions(*server);
+            else
+                token.cancel();
+        };
+        bool failed = false;
+        try {
+            provider->copyItem(at("source"), at("copy"), halfWay);
+        } catch (const CancellationError&) {
+            failed = !cut;
+        } catch (const std::exception& error) {
+            failed = cut;
+            EXPECT_TRUE(cut) << error.what();
+        }
+        EXPECT_TRUE(failed) << "the copy ended as a success or with the wrong error";
+        EXPECT_FALSE(QFileInfo::exists(at("copy")));
+    }
+    EXPECT_EQ(sortedNames(provider->contentsOfFolder(at("source"))), before);
+    EXPECT_EQ(localFileContents(at("beside")), QByteArray("kept"));
+}
+
 TEST_F(FTPProvider, TheRegistryConnectsFTPAddresses)
 {
     registerPalleskFTP();
@@ -292,6 +422,31 @@ TEST_F(FTPProvider, TheRegistryConnectsFTPAddresses)
     address.setPath({});
     EXPECT_EQ(ServerModules::module(QStringLiteral("ftp"))->connect(address, false).path,
               QStringLiteral("/home/palleskpw"));
+}
+
+// The server's own reply is the message: vsftpd answers a full disk with 451, whether the upload still
+// fitted into the connection's buffers or was cut while sending.
+TEST(FTPFullDisk, AnUploadToAFullDiskFailsWithTheServersReply)
+{
+    auto server = TestServer::start(QStringLiteral(PALLESK_FTP_TEST_SCRIPTS "/vsftpd-small-disk.sh"));
+    const auto provider = connectTo(vsftpdDestination(*server, FTPSecurity::none));
+    const auto full = server->filePath(QStringLiteral("data/full"));
+    for (const qsizetype size : {qsizetype(3 * 1024 * 1024), qsizetype(64 * 1024 * 1024)}) {
+        SCOPED_TRACE(size);
+        try {
+            auto writer = provider->makeWriter(full + QStringLiteral("/big.bin"));
+            for (qsizetype written = 0; written < size; written += 1024 * 1024)
+                writer->write(patternBytes(1024 * 1024));
+            writer->finish();
+            ADD_FAILURE() << "a file larger than the disk was stored";
+        } catch (const FTPError& error) {
+            EXPECT_EQ(error.description(),
+                      QStringLiteral("The server refused: Failure writing to local file."));
+        } catch (const std::exception& other) {
+            ADD_FAILURE() << other.what();
+        }
+        EXPECT_TRUE(provider->contentsOfFolder(full).isEmpty());
+    }
 }
 
 TEST(FTPMLSD, PyftpdlibListsWithMLSD)
@@ -319,6 +474,11 @@ TEST(FTPMLSD, PyftpdlibListsWithMLSD)
     const auto details = provider->details(QStringLiteral("/folder/a b.txt"));
     EXPECT_EQ(details.additionalAttributesTitle, QStringLiteral("FTP"));
     provider->deleteItem(QStringLiteral("/folder"));
+    EXPECT_EQ(sortedNames(provider->contentsOfFolder(QStringLiteral("/"))), QStringList{".dot"});
+
+    // A name holding a line break would list as the other item its first part names.
+    writeLocalFile(server->filePath(QStringLiteral("data/cut\nname")), "x");
+    writeLocalFile(server->filePath(QStringLiteral("data/cut\rname")), "x");
     EXPECT_EQ(sortedNames(provider->contentsOfFolder(QStringLiteral("/"))), QStringList{".dot"});
 }
 

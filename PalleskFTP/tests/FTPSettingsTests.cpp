@@ -96,8 +96,14 @@ TEST(FTPSettings, ErrorTexts)
          "The certificate of “127.0.0.1” isn’t trusted by this computer.", nullptr},
         {FTPError::certificateUnreadable(QStringLiteral("h")),
          "The certificate of “h” isn’t trusted, and Pallesk couldn’t read it.", nullptr},
-        {FTPError::connectionFailed(QStringLiteral("h"), QStringLiteral("Timeout was reached")),
-         "Pallesk couldn’t connect to “h”. Timeout was reached", nullptr},
+        {FTPError::connectionFailed(QStringLiteral("h"), QStringLiteral("It didn’t answer in time.")),
+         "Pallesk couldn’t connect to “h”. It didn’t answer in time.", nullptr},
+        {FTPError::connectionLost(QStringLiteral("h"), QStringLiteral("/a/big.bin")),
+         "The connection to “h” was lost while working on “big.bin”.",
+         "Check the network connection and that the server is running, then try again."},
+        {FTPError::timedOut(QStringLiteral("h"), QStringLiteral("/a/big.bin")),
+         "“h” stopped answering while working on “big.bin”.",
+         "The server or the network may be busy. Try again later."},
         {FTPError::serverRefused(QStringLiteral("No.")), "The server refused: No.", nullptr},
         {FTPError::insufficientStorage(), "The server is out of space.", nullptr},
         {FTPError::invalidAddress(QStringLiteral("x y")),
@@ -123,7 +129,10 @@ enum class Outcome {
     cancelled,
     untrusted,
     changed,
-    tls
+    tls,
+    lost,
+    timedOut,
+    failed
 };
 
 Outcome outcomeOf(std::exception_ptr error, QString* reason)
@@ -132,8 +141,15 @@ Outcome outcomeOf(std::exception_ptr error, QString* reason)
         std::rethrow_exception(error);
     } catch (const FileSystemProviderError& e) {
         EXPECT_EQ(e.path(), QStringLiteral("/p"));
-        return e.kind() == FileSystemProviderError::Kind::notFound ? Outcome::notFound
-                                                                   : Outcome::permissionDenied;
+        *reason = e.reason();
+        switch (e.kind()) {
+        case FileSystemProviderError::Kind::notFound:
+            return Outcome::notFound;
+        case FileSystemProviderError::Kind::permissionDenied:
+            return Outcome::permissionDenied;
+        default:
+            return Outcome::failed;
+        }
     } catch (const FTPError& e) {
         *reason = e.reason();
         switch (e.kind()) {
@@ -145,6 +161,12 @@ Outcome outcomeOf(std::exception_ptr error, QString* reason)
             return Outcome::login;
         case FTPError::Kind::tlsUnavailable:
             return Outcome::tls;
+        case FTPError::Kind::connectionLost:
+            EXPECT_EQ(e.path(), QStringLiteral("/p"));
+            return Outcome::lost;
+        case FTPError::Kind::timedOut:
+            EXPECT_EQ(e.path(), QStringLiteral("/p"));
+            return Outcome::timedOut;
         default:
             return Outcome::connection;
         }
@@ -178,14 +200,25 @@ TEST(FTPSettings, FailuresMapByLibcurlCodeThenByReply)
         {CURLE_QUOTE_ERROR, 530, "530 Not logged in", Outcome::login, ""},
         {CURLE_LOGIN_DENIED, 530, "530 Login incorrect.", Outcome::login, ""},
         {CURLE_REMOTE_FILE_NOT_FOUND, 550, "550 Failed to open file.", Outcome::notFound, ""},
-        {CURLE_COULDNT_CONNECT, 0, "", Outcome::connection, ""},
-        {CURLE_RECV_ERROR, 150, "150 Here comes", Outcome::connection, ""},
+        {CURLE_COULDNT_CONNECT, 0, "", Outcome::connection, "It didn’t accept the connection."},
+        {CURLE_RECV_ERROR, 150, "150 Here comes", Outcome::lost, ""},
+        {CURLE_SEND_ERROR, 150, "150 Ok to send data.", Outcome::lost, ""},
+        {CURLE_SEND_ERROR, 451, "451 Failure writing to local file.", Outcome::refused,
+         "Failure writing to local file."},
+        {CURLE_GOT_NOTHING, 0, "", Outcome::lost, ""},
+        {CURLE_FTP_WEIRD_PASV_REPLY, 200, "200 Switching to Binary mode.", Outcome::lost, ""},
+        {CURLE_OPERATION_TIMEDOUT, 150, "150 Here comes", Outcome::timedOut, ""},
+        {CURLE_URL_MALFORMAT, 0, "", Outcome::failed,
+         "Names with control characters can’t be used over FTP."},
+        {CURLE_BAD_FUNCTION_ARGUMENT, 0, "", Outcome::failed, "The FTP request failed (error 43)."},
         {CURLE_WRITE_ERROR, 150, "150 Here comes", Outcome::cancelled, ""},
         {CURLE_ABORTED_BY_CALLBACK, 0, "", Outcome::cancelled, ""},
         {CURLE_PEER_FAILED_VERIFICATION, 0, "", Outcome::untrusted, ""},
         {CURLE_SSL_PINNEDPUBKEYNOTMATCH, 0, "", Outcome::changed, ""},
         {CURLE_USE_SSL_FAILED, 0, "", Outcome::tls, ""},
-        {CURLE_PARTIAL_FILE, 226, "226 Transfer complete.", Outcome::refused, "Transferred a partial file"},
+        {CURLE_PARTIAL_FILE, 226, "226 Transfer complete.", Outcome::lost, ""},
+        {CURLE_PARTIAL_FILE, 451, "451 Failure writing to local file.", Outcome::refused,
+         "Failure writing to local file."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
@@ -200,6 +233,26 @@ TEST(FTPSettings, FailuresMapByLibcurlCodeThenByReply)
         if (*c.reason) {
             EXPECT_EQ(reason, QString::fromUtf8(c.reason));
         }
+    }
+    // The login of a new provider couldn't connect: it never lost a connection it had.
+    const struct {
+        int curlCode;
+        const char* reason;
+    } connecting[] = {
+        {CURLE_OPERATION_TIMEDOUT, "It didn’t answer in time."},
+        {CURLE_RECV_ERROR, "It closed the connection."},
+        {CURLE_COULDNT_RESOLVE_HOST, "Its name couldn’t be found."},
+    };
+    for (const auto& c : connecting) {
+        const FTPRequestFailure failure(c.curlCode, {},
+                                        QString::fromUtf8(curl_easy_strerror(CURLcode(c.curlCode))));
+        QString reason;
+        EXPECT_EQ(
+            outcomeOf(FTPRequestErrors::mapRequestFailure(failure, QStringLiteral("/p"), QStringLiteral("h"),
+                                                          FTPRequestErrors::Stage::connecting),
+                      &reason),
+            Outcome::connection);
+        EXPECT_EQ(reason, QString::fromUtf8(c.reason));
     }
 }
 

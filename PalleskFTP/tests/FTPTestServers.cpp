@@ -134,13 +134,57 @@ void killServer(TestServer& server)
     timer.start();
     while (timer.elapsed() < 30000) {
         const auto statuses = processStatuses();
-        if (std::none_of(stopped.begin(), stopped.end(), [&](pid_t pid) {
-                return statuses.contains(pid) && statuses[pid].state != 'Z';
-            }))
+        if (std::none_of(stopped.begin(), stopped.end(),
+                         [&](pid_t pid) { return statuses.contains(pid) && statuses[pid].state != 'Z'; }))
             return;
         QThread::msleep(5);
     }
     ADD_FAILURE() << "the server's processes outlived SIGKILL";
+}
+
+namespace {
+
+// The session processes below vsftpd's listeners.
+QList<pid_t> sessionsOf(const TestServer& server, const QMap<pid_t, ProcessStatus>& statuses)
+{
+    QList<pid_t> listeners;
+    for (auto it = statuses.cbegin(); it != statuses.cend(); ++it) {
+        if (it.value().parent == server.pid())
+            listeners.append(it.key());
+    }
+    QList<pid_t> sessions;
+    for (const auto listener : listeners) {
+        for (const auto pid : liveFamilyOf(listener, statuses)) {
+            if (pid != listener)
+                sessions.append(pid);
+        }
+    }
+    return sessions;
+}
+
+} // namespace
+
+void stopSessions(TestServer& server, int signal)
+{
+    for (const auto pid : sessionsOf(server, processStatuses()))
+        ::kill(pid, signal);
+}
+
+void killSessions(TestServer& server)
+{
+    const auto sessions = sessionsOf(server, processStatuses());
+    for (const auto pid : sessions)
+        ::kill(pid, SIGKILL);
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 30000) {
+        const auto now = processStatuses();
+        if (std::none_of(sessions.begin(), sessions.end(),
+                         [&](pid_t pid) { return now.contains(pid) && now[pid].state != 'Z'; }))
+            return;
+        QThread::msleep(5);
+    }
+    ADD_FAILURE() << "the sessions outlived SIGKILL";
 }
 
 QByteArray patternBytes(qsizetype size, int seed)

@@ -28,6 +28,10 @@ namespace Pallesk::Testing {
 // Kills the server and every session process it forked (vsftpd's sessions leave its process group); its
 // folder stays until the server object goes.
 void killServer(TestServer& server);
+// Kills the connected sessions only, as a dropped connection would end them: the server takes new ones.
+void killSessions(TestServer& server);
+// Sends the signal to the connected sessions (SIGSTOP: a server that stops answering).
+void stopSessions(TestServer& server, int signal);
 
 // A file of the given size with a pattern that shows misplaced bytes.
 [[nodiscard]] QByteArray patternBytes(qsizetype size, int seed = 0);
