@@ -104,6 +104,10 @@ std::optional<QString> WebDAVClient::providerPath(const QString& href) const
     if (!reference.isValid())
         return std::nullopt;
     const QUrl resolved = m_baseUrl.resolved(reference);
+    // An item of another host is not one of this server's, whatever its path.
+    if (resolved.host(QUrl::FullyDecoded).compare(m_baseUrl.host(QUrl::FullyDecoded), Qt::CaseInsensitive) !=
+        0)
+        return std::nullopt;
     QStringList segments = decodedSegments(resolved.path(QUrl::FullyEncoded));
     if (segments.size() > 1 && segments.last().isEmpty())
         segments.removeLast();
@@ -135,6 +139,14 @@ HttpRequest WebDAVClient::makeRequest(const QByteArray& method, const QUrl& url,
 HttpResponse WebDAVClient::send(const HttpRequest& request, qint64 maximumBodySize)
 {
     return m_session->send(request, maximumBodySize);
+}
+
+std::optional<QString> WebDAVClient::childPath(const QString& href, const QString& folder) const
+{
+    auto path = providerPath(href);
+    if (!path || ProviderPath::parent(*path) != ProviderPath::normalize(folder))
+        return std::nullopt;
+    return path;
 }
 
 std::unique_ptr<HttpTransfer> WebDAVClient::start(const HttpRequest& request)

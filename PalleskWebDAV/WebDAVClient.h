@@ -43,9 +43,15 @@ public:
     // The address of a provider path: each component percent-encoded but for A-Z a-z 0-9 - . _ ~, a
     // trailing "/" for a folder (never after the base itself).
     [[nodiscard]] QUrl url(const QString& path, bool isFolder) const;
-    // The provider path an href of a multistatus names, or none when it lies outside the base or a
-    // component decodes to a name no folder can hold ("", ".", "..", or one holding "/" or NUL).
+    // The provider path an href of a multistatus names, or none when it names another host, lies outside
+    // the base or a component decodes to a name no folder can hold ("", ".", "..", or one holding "/" or
+    // NUL). Dot segments are resolved first, so "/base/a/../" is the base itself. Only the host is compared:
+    // servers behind a proxy that ends TLS write http:// hrefs for an https address.
     [[nodiscard]] std::optional<QString> providerPath(const QString& href) const;
+    // The path of an href that names an item directly inside folder; none for the folder itself, its
+    // parent, anything deeper or outside it (a row of a listing must be the item it shows, and a listing
+    // that named the folder or its parent as a child would make every walk of it endless).
+    [[nodiscard]] std::optional<QString> childPath(const QString& href, const QString& folder) const;
 
     // A request with the connection's login; headers are set after the Authorization header.
     [[nodiscard]] HttpRequest makeRequest(const QByteArray& method, const QUrl& url,

@@ -117,8 +117,8 @@ QList<FileItem> WebDAVFileSystemProvider::contentsOfFolder(const QString& path)
         propfind(folder, true, "1", webDAVStandardProperties).value_or(QList<WebDAVResource>());
     QList<FileItem> items;
     for (const auto& resource : resources) {
-        const auto itemPath = m_client->providerPath(resource.href);
-        if (!itemPath || *itemPath == folder)
+        const auto itemPath = m_client->childPath(resource.href, folder);
+        if (!itemPath)
             continue;
         items.append(fileItem(resource, *itemPath));
     }

@@ -422,3 +422,21 @@ TEST(WebDAVFaults, AServerThatDiesLosesNothing)
     upload->cancel();
     EXPECT_EQ(servedFile(*server, QStringLiteral("kept.bin")), QByteArray("kept"));
 }
+
+TEST(WebDAVFaults, AListingShowsOnlyTheFoldersOwnChildren)
+{
+    // apache2 never names other items in a listing: a stand-in answers those hrefs.
+    auto server = TestServer::start(QStringLiteral(PALLESK_WEBDAV_STANDINS "/hostile-listing.sh"));
+    const auto destination = WebDAVDestination::parse(
+        QStringLiteral("http://127.0.0.1:%1/dav/").arg(server->port()), std::nullopt);
+    const auto provider = WebDAVFileSystemProvider::connect(*destination, std::nullopt);
+
+    QStringList listed;
+    for (const auto& item : provider->contentsOfFolder(QStringLiteral("/loop")))
+        listed.append(item.path + (item.isDirectory ? QStringLiteral("/") : QString()));
+    // Not the folder itself or its parent (through "..", "%2e%2e", "." or the base), nothing deeper, nothing
+    // of another folder or host: a walk of the listing ends, and every row is the item it shows.
+    EXPECT_EQ(listed.join(' ').toStdString(), "/loop/inner/ /loop/file.txt /loop/absolute.txt");
+    EXPECT_FALSE(QFile::exists(server->filePath(QStringLiteral("unexpected.log"))))
+        << logOnceItHolds(*server, QStringLiteral("unexpected.log"), {}).toStdString();
+}

@@ -1,0 +1,72 @@
+# The answers of hostile-listing.sh (see there).
+import http.server
+import sys
+
+port = int(sys.argv[1])
+unexpected_log = sys.argv[2]
+
+
+def response(href, collection):
+    kind = "<D:collection/>" if collection else ""
+    return (f"<D:response><D:href>{href}</D:href><D:propstat><D:prop><D:resourcetype>{kind}"
+            "</D:resourcetype></D:prop><D:status>HTTP/1.1 200 OK</D:status></D:propstat></D:response>")
+
+
+def multistatus(*responses):
+    return ('<?xml version="1.0" encoding="utf-8"?><D:multistatus xmlns:D="DAV:">' + "".join(responses) +
+            "</D:multistatus>").encode()
+
+
+ANSWERS = {
+    ("/dav/", "0"): multistatus(response("/dav/", True)),
+    ("/dav/loop/", "1"): multistatus(
+        response("/dav/loop/", True),
+        response("/dav/loop/inner/", True),
+        response("/dav/loop/file.txt", False),
+        response("/dav/loop/../", True),
+        response("/dav/loop/%2e%2e/", True),
+        response("/dav/loop/./", True),
+        response("/dav/loop/inner/../", True),
+        response("/dav/", True),
+        response("/dav/loop/inner/deeper.txt", False),
+        response("/dav/normal/x", False),
+        response("http://evil.example/dav/loop/x", False),
+        response(f"http://127.0.0.1:{port}/dav/loop/absolute.txt", False),
+    ),
+}
+
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+
+    def do_PROPFIND(self):
+        length = int(self.headers.get("Content-Length", "0"))
+        if length:
+            self.rfile.read(length)
+        body = ANSWERS.get((self.path, self.headers.get("Depth")))
+        if body is None:
+            self.refuse()
+            return
+        self.send_response(207)
+        self.send_header("Content-Type", "application/xml; charset=utf-8")
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
+    def refuse(self):
+        with open(unexpected_log, "a") as log:
+            log.write(f"{self.command} {self.path} Depth={self.headers.get('Depth')}\n")
+        self.send_response(500)
+        self.send_header("Content-Length", "0")
+        self.end_headers()
+
+    def __getattr__(self, name):
+        if name.startswith("do_"):
+            return self.refuse
+        raise AttributeError(name)
+
+    def log_message(self, *arguments):
+        pass
+
+
+http.server.ThreadingHTTPServer(("127.0.0.1", port), Handler).serve_forever()
