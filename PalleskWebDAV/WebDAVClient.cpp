@@ -16,8 +16,6 @@ HttpSession::Options sessionOptions()
     return options;
 }
 
-constexpr std::chrono::seconds idleTimeout{60};
-
 QStringList decodedSegments(const QString& encodedPath)
 {
     QStringList segments = encodedPath.split(QLatin1Char('/'));
@@ -29,8 +27,10 @@ QStringList decodedSegments(const QString& encodedPath)
 } // namespace
 
 WebDAVClient::WebDAVClient(QUrl baseUrl, const std::optional<QString>& user,
-                           const std::optional<QString>& password, bool presetsBasic)
-    : m_baseUrl(std::move(baseUrl)), m_session(std::make_unique<HttpSession>(sessionOptions()))
+                           const std::optional<QString>& password, bool presetsBasic,
+                           std::chrono::seconds idleTimeout)
+    : m_baseUrl(std::move(baseUrl)), m_idleTimeout(idleTimeout),
+      m_session(std::make_unique<HttpSession>(sessionOptions()))
 {
     m_basePath = m_baseUrl.path(QUrl::FullyDecoded);
     if (!m_basePath.endsWith(QLatin1Char('/')))
@@ -59,7 +59,7 @@ bool WebDAVClient::probe(const QUrl& url)
     request.method = "PROPFIND";
     request.url = url;
     request.headers = {{"Depth", "0"}};
-    request.idleTimeout = idleTimeout;
+    request.idleTimeout = defaultIdleTimeout;
     auto transfer = session.start(request);
     const auto& head = transfer->head();
     // Several challenges are joined, as one header would hold them.
@@ -128,7 +128,7 @@ HttpRequest WebDAVClient::makeRequest(const QByteArray& method, const QUrl& url,
     HttpRequest request;
     request.method = method;
     request.url = url;
-    request.idleTimeout = idleTimeout;
+    request.idleTimeout = m_idleTimeout;
     request.credential = m_credential;
     if (m_authorization)
         request.headers.append({"Authorization", *m_authorization});

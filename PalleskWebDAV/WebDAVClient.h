@@ -23,8 +23,11 @@ namespace Pallesk {
 // request, and a refused login is the answer (401). Redirections are never followed: the 3xx is the answer.
 class WebDAVClient {
 public:
+    // Every request fails with HttpError::Kind::timedOut after this long without a byte moving either way.
+    static constexpr std::chrono::seconds defaultIdleTimeout{60};
+
     WebDAVClient(QUrl baseUrl, const std::optional<QString>& user, const std::optional<QString>& password,
-                 bool presetsBasic);
+                 bool presetsBasic, std::chrono::seconds idleTimeout = defaultIdleTimeout);
 
     // Asks the server, without credentials, whether it wants Basic logins. Throws HttpError when it can't
     // be reached.
@@ -39,6 +42,7 @@ public:
     // The base address's host as written, or "" without one: the text of authenticationFailed.
     [[nodiscard]] QString host() const;
     [[nodiscard]] bool presetsAuthorization() const { return m_authorization.has_value(); }
+    [[nodiscard]] std::chrono::seconds idleTimeout() const { return m_idleTimeout; }
 
     // The address of a provider path: each component percent-encoded but for A-Z a-z 0-9 - . _ ~, a
     // trailing "/" for a folder (never after the base itself).
@@ -74,6 +78,7 @@ private:
     QStringList m_baseSegments; // decoded, without the trailing empty one
     std::optional<HttpCredential> m_credential;
     std::optional<QByteArray> m_authorization;
+    std::chrono::seconds m_idleTimeout;
     std::unique_ptr<HttpSession> m_session;
 };
 

@@ -11,13 +11,17 @@
 #include "TemporaryFolder.h"
 #include "WebDAVError.h"
 #include "WebDAVFileReader.h"
+#include "WebDAVFileWriter.h"
 
 #include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
 
+#include <future>
 #include <thread>
+
+#include <signal.h>
 
 using namespace Pallesk;
 using namespace Pallesk::Testing;
@@ -439,4 +443,29 @@ TEST(WebDAVFaults, AListingShowsOnlyTheFoldersOwnChildren)
     EXPECT_EQ(listed.join(' ').toStdString(), "/loop/inner/ /loop/file.txt /loop/absolute.txt");
     EXPECT_FALSE(QFile::exists(server->filePath(QStringLiteral("unexpected.log"))))
         << logOnceItHolds(*server, QStringLiteral("unexpected.log"), {}).toStdString();
+}
+
+TEST(WebDAVFaults, AnUploadToAServerThatStopsReadingEndsAtTheIdleTime)
+{
+    using namespace std::chrono_literals;
+    auto server = TestServer::start(QStringLiteral("apache2"));
+    constexpr auto idle = 3s;
+    const auto client = std::make_shared<WebDAVClient>(QUrl(webDAVAddress(*server, WebDAVRealm::anonymous)),
+                                                       std::nullopt, std::nullopt, false, idle);
+    const auto piece = pattern(1024 * 1024);
+    auto upload = std::async(std::launch::async, [&] {
+        WebDAVFileWriter writer(client, QStringLiteral("/stalled.bin"), std::nullopt);
+        writer.write(piece);
+        ::kill(-server->pid(), SIGSTOP);
+        // Far more than the sockets between the two can hold.
+        for (int count = 0; count < 256; ++count)
+            writer.write(piece);
+        writer.finish();
+    });
+    // libcurl notices the stall up to 6 s late; the failed upload's clean-up then waits no longer than the
+    // idle time again, rather than once per attempt.
+    const bool ended = upload.wait_for(idle + 6s + idle + 6s) == std::future_status::ready;
+    ::kill(-server->pid(), SIGCONT);
+    ASSERT_TRUE(ended) << "the upload still waited for the stopped server";
+    EXPECT_EQ(caught<HttpError>([&] { upload.get(); }).kind(), HttpError::Kind::timedOut);
 }
