@@ -7,6 +7,8 @@
 #include "WebDAVFileReader.h"
 #include "WebDAVFileWriter.h"
 
+#include <QSet>
+
 namespace Pallesk {
 
 namespace {
@@ -56,9 +58,9 @@ HttpResponse WebDAVFileSystemProvider::send(const HttpRequest& request)
     return m_client->send(request);
 }
 
-std::optional<QList<WebDAVResource>> WebDAVFileSystemProvider::propfind(const QString& path, bool isFolder,
-                                                                        const QByteArray& depth,
-                                                                        const char* properties)
+std::optional<QList<WebDAVResource>>
+WebDAVFileSystemProvider::propfind(const QString& path, bool isFolder, const QByteArray& depth,
+                                   const char* properties, const WebDAVMultistatusParser::ResourceSink& sink)
 {
     auto request = m_client->makeRequest("PROPFIND", m_client->url(path, isFolder),
                                          {{"Depth", depth}, {"Content-Type", xmlContentType}});
@@ -68,14 +70,17 @@ std::optional<QList<WebDAVResource>> WebDAVFileSystemProvider::propfind(const QS
     if (!isFolder && status >= 300 && status <= 399)
         return std::nullopt;
     m_client->throwForStatus(status, path);
-    // Parsed while it arrives: a long listing costs little more than its download.
-    WebDAVMultistatusParser parser;
+    // Parsed while it arrives, and given up as soon as it can't be read: a long listing costs little more
+    // than its items, and a hostile answer no more than the parser's bounds.
+    WebDAVMultistatusParser parser(sink);
     qint64 received = 0;
     while (auto piece = transfer->next()) {
         received += piece->size();
         if (received > maximumAnswerSize)
             throw FileSystemProviderError::operationFailed(path, unreadableAnswer());
         parser.addData(*piece);
+        if (parser.hasFailed())
+            throw FileSystemProviderError::operationFailed(path, unreadableAnswer());
     }
     auto resources = parser.finish();
     if (!resources)
@@ -113,15 +118,18 @@ FileItem WebDAVFileSystemProvider::fileItem(const WebDAVResource& resource, cons
 QList<FileItem> WebDAVFileSystemProvider::contentsOfFolder(const QString& path)
 {
     const QString folder = ProviderPath::normalize(path);
-    const auto resources =
-        propfind(folder, true, "1", webDAVStandardProperties).value_or(QList<WebDAVResource>());
     QList<FileItem> items;
-    for (const auto& resource : resources) {
+    // Items of one listing share the text of equal content types.
+    QSet<QString> contentTypes;
+    (void)propfind(folder, true, "1", webDAVStandardProperties, [&](WebDAVResource&& resource) {
         const auto itemPath = m_client->childPath(resource.href, folder);
         if (!itemPath)
-            continue;
-        items.append(fileItem(resource, *itemPath));
-    }
+            return;
+        auto item = fileItem(resource, *itemPath);
+        if (item.contentType)
+            item.contentType = *contentTypes.insert(*item.contentType);
+        items.append(std::move(item));
+    });
     return items;
 }
 

@@ -56,9 +56,11 @@ public:
 private:
     WebDAVFileSystemProvider(QString id, QString displayName, WebDAVClientPtr client);
 
-    // One PROPFIND; none when a file-form request was redirected (a folder addressed without its "/").
+    // One PROPFIND; none when a file-form request was redirected (a folder addressed without its "/"). With a
+    // sink the resources go there as they arrive and the list is empty.
     std::optional<QList<WebDAVResource>> propfind(const QString& path, bool isFolder, const QByteArray& depth,
-                                                  const char* properties);
+                                                  const char* properties,
+                                                  const WebDAVMultistatusParser::ResourceSink& sink = {});
     struct Lookup {
         FileItem item;
         WebDAVResource resource;

@@ -36,6 +36,13 @@ ANSWERS = {
 }
 
 
+# /dav/huge/: 600 MB of one text, inside a response of an element no client asked for.
+HUGE_HEAD = multistatus()[:-len("</D:multistatus>")] + b'<D:response><x:blob xmlns:x="urn:x">'
+HUGE_TAIL = b"</x:blob></D:response></D:multistatus>"
+HUGE_PIECE = b"a" * (1024 * 1024)
+HUGE_PIECES = 600
+
+
 class Handler(http.server.BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
 
@@ -43,6 +50,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
         length = int(self.headers.get("Content-Length", "0"))
         if length:
             self.rfile.read(length)
+        if (self.path, self.headers.get("Depth")) == ("/dav/huge/", "1"):
+            self.send_huge()
+            return
         body = ANSWERS.get((self.path, self.headers.get("Depth")))
         if body is None:
             self.refuse()
@@ -52,6 +62,20 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.send_header("Content-Length", str(len(body)))
         self.end_headers()
         self.wfile.write(body)
+
+    def send_huge(self):
+        self.send_response(207)
+        self.send_header("Content-Type", "application/xml; charset=utf-8")
+        self.send_header("Content-Length",
+                         str(len(HUGE_HEAD) + HUGE_PIECES * len(HUGE_PIECE) + len(HUGE_TAIL)))
+        self.end_headers()
+        try:
+            self.wfile.write(HUGE_HEAD)
+            for _ in range(HUGE_PIECES):
+                self.wfile.write(HUGE_PIECE)
+            self.wfile.write(HUGE_TAIL)
+        except (BrokenPipeError, ConnectionResetError):
+            pass  # the client gave up, as it should
 
     def refuse(self):
         with open(unexpected_log, "a") as log:
