@@ -1,5 +1,6 @@
 #include "WebDAVFileSystemProvider.h"
 
+#include "CancellationToken.h"
 #include "FileSystemProviderError.h"
 #include "HttpError.h"
 #include "ProviderPath.h"
@@ -172,38 +173,109 @@ void WebDAVFileSystemProvider::createEmptyFile(const QString& path)
     m_client->throwForStatus(answer.statusCode, path);
 }
 
-void WebDAVFileSystemProvider::transfer(const QByteArray& method, const FileItem& source,
-                                        const QString& destinationPath)
+WebDAVFileSystemProvider::ServerOutcome WebDAVFileSystemProvider::transfer(const QByteArray& method,
+                                                                           const FileItem& source,
+                                                                           const QString& destinationPath)
 {
     const QUrl destination = m_client->url(destinationPath, source.isDirectory);
     auto request = m_client->makeRequest(method, m_client->url(source.path, source.isDirectory),
                                          {{"Destination", destination.toEncoded(QUrl::FullyEncoded)},
                                           {"Overwrite", "F"},
                                           {"Depth", "infinity"}});
-    const auto answer = send(request);
-    if (answer.statusCode == 412)
-        throw FileSystemProviderError::alreadyExists(destinationPath);
-    m_client->throwForStatus(answer.statusCode, source.path);
+    // The server carries on with a request that left, whatever happens to the job: the request runs to its
+    // end, so that what the server did is known.
+    const auto job = CurrentCancellation::token();
+    ServerOutcome outcome;
+    {
+        CurrentCancellation::Scope uncancelled{CancellationToken()};
+        try {
+            outcome.statusCode = send(request).statusCode;
+        } catch (const HttpError&) {
+            outcome.failure = std::current_exception();
+        }
+    }
+    outcome.cancelled = job.isCancelled();
+    return outcome;
+}
+
+bool WebDAVFileSystemProvider::removeCopy(const FileItem& source, const QString& destinationPath)
+{
+    CurrentCancellation::Scope uncancelled{CancellationToken()};
+    try {
+        const int status =
+            send(m_client->makeRequest("DELETE", m_client->url(destinationPath, source.isDirectory)))
+                .statusCode;
+        return (status >= 200 && status <= 299 && status != 207) || status == 404;
+    } catch (const HttpError&) {
+        return false;
+    }
 }
 
 void WebDAVFileSystemProvider::copyItem(const QString& sourcePath, const QString& destinationPath,
                                         const CopyProgressCallback& progress)
 {
     const auto source = lookup(sourcePath).item;
-    transfer("COPY", source, destinationPath);
-    if (progress) {
-        CopyProgress done;
-        done.copiedBytes = source.isDirectory ? 0 : source.sizeInBytes.value_or(0);
-        done.copiedFiles = source.isDirectory ? 0 : 1;
-        done.currentFileName = source.name;
-        progress(done);
+    // Only what this copy made is ever deleted again: nothing may be at the destination before.
+    if (existingItem(destinationPath))
+        throw FileSystemProviderError::alreadyExists(destinationPath);
+    const auto outcome = transfer("COPY", source, destinationPath);
+    if (outcome.statusCode == 412) {
+        if (outcome.cancelled)
+            throw CancellationError();
+        throw FileSystemProviderError::alreadyExists(destinationPath);
     }
+    // A 207 lists members that failed: the copy is not whole.
+    const int status = outcome.statusCode.value_or(0);
+    const bool copied = status >= 200 && status <= 299 && status != 207;
+    if (copied && !outcome.cancelled) {
+        if (progress) {
+            CopyProgress done;
+            done.copiedBytes = source.isDirectory ? 0 : source.sizeInBytes.value_or(0);
+            done.copiedFiles = source.isDirectory ? 0 : 1;
+            done.currentFileName = source.name;
+            progress(done);
+        }
+        return;
+    }
+    // Cancelled, failed or cut off: the server may have made the copy, whole or in part.
+    const QString name = ProviderPath::lastComponent(destinationPath);
+    if (!removeCopy(source, destinationPath)) {
+        throw FileSystemProviderError::operationFailed(
+            destinationPath,
+            copied ? QStringLiteral("The server finished the copy before it could be stopped, and “%1” "
+                                    "couldn’t be deleted again.")
+                         .arg(name)
+                   : QStringLiteral("The copy failed, and what the server made of “%1” couldn’t be deleted.")
+                         .arg(name));
+    }
+    if (outcome.cancelled)
+        throw CancellationError();
+    if (outcome.failure)
+        std::rethrow_exception(outcome.failure);
+    if (status == 207)
+        throw WebDAVError::requestFailed(207);
+    m_client->throwForStatus(status, source.path);
 }
 
 void WebDAVFileSystemProvider::moveItem(const QString& sourcePath, const QString& destinationPath,
                                         const CopyProgressCallback&)
 {
-    transfer("MOVE", lookup(sourcePath).item, destinationPath);
+    // A move that the server made is reported as made, even when the job was cancelled meanwhile.
+    const auto item = lookup(sourcePath).item;
+    const auto outcome = transfer("MOVE", item, destinationPath);
+    const int status = outcome.statusCode.value_or(0);
+    const bool moved = status >= 200 && status <= 299 && status != 207;
+    if (moved)
+        return;
+    if (outcome.cancelled)
+        throw CancellationError();
+    if (outcome.failure)
+        std::rethrow_exception(outcome.failure);
+    if (status == 412)
+        throw FileSystemProviderError::alreadyExists(destinationPath);
+    if (status == 207)
+        throw WebDAVError::requestFailed(207);
+    m_client->throwForStatus(status, item.path);
 }
 
 QString WebDAVFileSystemProvider::moveToTrash(const QString& path)

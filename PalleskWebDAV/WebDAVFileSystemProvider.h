@@ -10,6 +10,13 @@ namespace Pallesk {
 // A WebDAV server as a file source: listings and lookups are PROPFINDs, folders are made with MKCOL, copies
 // and moves run on the server (COPY and MOVE, never replacing), contents come through WebDAVFileReader and
 // go up through WebDAVFileWriter. Path "/" is the collection at the destination's address.
+//
+// Listings show only the listed folder's own children (WebDAVClient::childPath). A server carries on with a
+// COPY or MOVE whose client left, so both run to the server's answer even when the job is cancelled. A copy
+// then stands or is gone: one that the job cancelled, that failed (a 207 of failed members included) or
+// that was cut off is deleted again, and when that fails the error says what may be left. The destination
+// is checked first, so only an item the copy made is ever deleted. A move the server made is reported as
+// made.
 class WebDAVFileSystemProvider final : public FileSystemProvider {
 public:
     // Probes the server, builds the client and checks address and login with a PROPFIND of the base:
@@ -66,7 +73,16 @@ private:
         WebDAVResource resource;
     };
     Lookup lookup(const QString& path);
-    void transfer(const QByteArray& method, const FileItem& source, const QString& destinationPath);
+    // How a COPY or MOVE ended: its status, or the transport failure that cut it off; and whether the job
+    // was cancelled while it ran.
+    struct ServerOutcome {
+        std::optional<int> statusCode;
+        std::exception_ptr failure;
+        bool cancelled = false;
+    };
+    ServerOutcome transfer(const QByteArray& method, const FileItem& source, const QString& destinationPath);
+    // Deletes what a COPY made at the destination; false when it may still be there.
+    bool removeCopy(const FileItem& source, const QString& destinationPath);
     HttpResponse send(const HttpRequest& request);
 
     QString m_id;

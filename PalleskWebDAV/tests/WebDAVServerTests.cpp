@@ -15,6 +15,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,8 @@
 #include <thread>
 
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Pallesk;
 using namespace Pallesk::Testing;
@@ -468,4 +471,75 @@ TEST(WebDAVFaults, AnUploadToAServerThatStopsReadingEndsAtTheIdleTime)
     ::kill(-server->pid(), SIGCONT);
     ASSERT_TRUE(ended) << "the upload still waited for the stopped server";
     EXPECT_EQ(caught<HttpError>([&] { upload.get(); }).kind(), HttpError::Kind::timedOut);
+}
+
+namespace {
+
+// Files made straight in the served folder (much faster than PUTs), owned as the server's own are.
+void makeServedFiles(const TestServer& server, const QString& folder, int count)
+{
+    const QString root = server.filePath(QStringLiteral("dav"));
+    struct stat owner = {};
+    ASSERT_EQ(::stat(QFile::encodeName(root).constData(), &owner), 0);
+    const QString path = root + QLatin1Char('/') + folder;
+    ASSERT_TRUE(QDir().mkpath(path));
+    ASSERT_EQ(::chown(QFile::encodeName(path).constData(), owner.st_uid, owner.st_gid), 0);
+    for (int index = 0; index < count; ++index) {
+        const QString file = path + QStringLiteral("/file %1.txt").arg(index);
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(QByteArray::number(index));
+        out.close();
+        ASSERT_EQ(::chown(QFile::encodeName(file).constData(), owner.st_uid, owner.st_gid), 0);
+    }
+}
+
+bool servedPathExists(const TestServer& server, const QString& path)
+{
+    return QFileInfo::exists(server.filePath(QStringLiteral("dav/") + path));
+}
+
+} // namespace
+
+TEST(WebDAVFaults, ServerCopiesThatDoNotFinishLeaveNothingBehind)
+{
+    using namespace std::chrono_literals;
+    auto server = TestServer::start(QStringLiteral("apache2"));
+    const auto provider = connectWebDAV(*server, WebDAVRealm::anonymous);
+    makeServedFiles(*server, QStringLiteral("many"), 4000);
+
+    // Cancelled while the server copies: the server still finishes, and then the copy is deleted again.
+    CancellationToken job;
+    auto copy = std::async(std::launch::async, [&] {
+        CurrentCancellation::Scope scope(job);
+        provider->copyItem(QStringLiteral("/many"), QStringLiteral("/copy"));
+    });
+    for (int wait = 0; wait < 10000 && !servedPathExists(*server, QStringLiteral("copy")); ++wait)
+        std::this_thread::sleep_for(1ms);
+    ASSERT_TRUE(servedPathExists(*server, QStringLiteral("copy"))) << "the COPY never started";
+    ::kill(-server->pid(), SIGSTOP); // the cancel lands while the server is in the middle of it
+    job.cancel();
+    std::this_thread::sleep_for(300ms);
+    ::kill(-server->pid(), SIGCONT);
+    EXPECT_THROW(copy.get(), CancellationError);
+    (void)logOnceItHolds(*server, QStringLiteral("access.log"), "\"COPY /many/ HTTP/1.1\"");
+    EXPECT_FALSE(servedPathExists(*server, QStringLiteral("copy")));
+    EXPECT_EQ(QDir(server->filePath(QStringLiteral("dav/many"))).count(), 4000u + 2u)
+        << "the source is whole";
+
+    // Cut by a failure (a member the server can't read): the part it copied is deleted again.
+    makeServedFiles(*server, QStringLiteral("broken"), 20);
+    ASSERT_EQ(
+        ::chmod(QFile::encodeName(server->filePath(QStringLiteral("dav/broken/file 10.txt"))).constData(), 0),
+        0);
+    EXPECT_EQ(caught<WebDAVError>(
+                  [&] { provider->copyItem(QStringLiteral("/broken"), QStringLiteral("/broken copy")); }),
+              WebDAVError::requestFailed(500));
+    EXPECT_FALSE(servedPathExists(*server, QStringLiteral("broken copy")));
+
+    // What was there before is never deleted: the copy is refused before it is sent.
+    writeWhole(*provider, QStringLiteral("/there"), "there before");
+    expectProviderError([&] { provider->copyItem(QStringLiteral("/broken"), QStringLiteral("/there")); },
+                        Kind::alreadyExists);
+    EXPECT_EQ(servedFile(*server, QStringLiteral("there")), QByteArray("there before"));
 }
