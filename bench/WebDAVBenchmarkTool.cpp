@@ -6,7 +6,8 @@
 // they come last, the smaller first): answer_600m, a stand-in's 600 MB answer of one text, refused once the
 // parser's bound is past (target: tens of MiB, not the answer's size), and list_1m, a PROPFIND Depth 1 of a
 // 1,000,000-entry folder on the apache2 parsed into items (target: under 400 MiB).
-//   webdav_bench [speed|memory]   (default: both)
+//   webdav_bench [speed|memory|answer_600m|list_1m]   (default: all; a memory case alone in a process gives
+//   its own peak)
 #include "BenchmarkSupport.h"
 #include "Error.h"
 #include "FileSystemProviderError.h"
@@ -54,7 +55,7 @@ int shell(const QString& line)
 
 void answer600m()
 {
-    auto standIn = TestServer::start(QStringLiteral(PALLESK_WEBDAV_STANDINS "/hostile-listing.sh"));
+    auto standIn = TestServer::start(QStringLiteral(PALLESK_WEBDAV_STANDINS "/hostile-webdav.sh"));
     const auto destination = WebDAVDestination::parse(
         QStringLiteral("http://127.0.0.1:%1/dav/").arg(standIn->port()), std::nullopt);
     const auto provider = WebDAVFileSystemProvider::connect(*destination, std::nullopt);
@@ -163,10 +164,10 @@ int main(int argc, char** argv)
     try {
         if (which.isEmpty() || which == u"speed")
             speedCases();
-        if (which.isEmpty() || which == u"memory") {
+        if (which.isEmpty() || which == u"memory" || which == u"answer_600m")
             answer600m();
+        if (which.isEmpty() || which == u"memory" || which == u"list_1m")
             list1m();
-        }
     } catch (const std::exception& error) {
         std::fprintf(stderr, "webdav_bench: %s\n", errorDescription(error).toLocal8Bit().constData());
         return 1;

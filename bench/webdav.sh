@@ -5,7 +5,7 @@
 # three each; prints the peak RSS after the uploads and at the end. Then the memory cases, each printing the
 # peak RSS after it: answer_600m (a stand-in's 600 MB answer of one text, refused early: tens of MiB) and
 # list_1m (a 1,000,000-entry folder listed: under 400 MiB).
-#   bench/webdav.sh [BUILD_DIR [speed|memory]]   (default: build, both)
+#   bench/webdav.sh [BUILD_DIR [speed|memory|answer_600m|list_1m]]   (default: build, all)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}

@@ -433,7 +433,7 @@ TEST(WebDAVFaults, AServerThatDiesLosesNothing)
 TEST(WebDAVFaults, AListingShowsOnlyTheFoldersOwnChildren)
 {
     // apache2 never names other items in a listing: a stand-in answers those hrefs.
-    auto server = TestServer::start(QStringLiteral(PALLESK_WEBDAV_STANDINS "/hostile-listing.sh"));
+    auto server = TestServer::start(QStringLiteral(PALLESK_WEBDAV_STANDINS "/hostile-webdav.sh"));
     const auto destination = WebDAVDestination::parse(
         QStringLiteral("http://127.0.0.1:%1/dav/").arg(server->port()), std::nullopt);
     const auto provider = WebDAVFileSystemProvider::connect(*destination, std::nullopt);
@@ -542,4 +542,20 @@ TEST(WebDAVFaults, ServerCopiesThatDoNotFinishLeaveNothingBehind)
     expectProviderError([&] { provider->copyItem(QStringLiteral("/broken"), QStringLiteral("/there")); },
                         Kind::alreadyExists);
     EXPECT_EQ(servedFile(*server, QStringLiteral("there")), QByteArray("there before"));
+}
+
+TEST(WebDAVFaults, ACopyWhoseMembersFailedIsAFailureAndIsDeletedAgain)
+{
+    // apache2 stops a COPY at the first failing member; other servers answer 207 and copy the rest.
+    auto server = TestServer::start(QStringLiteral(PALLESK_WEBDAV_STANDINS "/hostile-webdav.sh"));
+    const auto destination = WebDAVDestination::parse(
+        QStringLiteral("http://127.0.0.1:%1/dav/").arg(server->port()), std::nullopt);
+    const auto provider = WebDAVFileSystemProvider::connect(*destination, std::nullopt);
+    EXPECT_EQ(caught<WebDAVError>(
+                  [&] { provider->copyItem(QStringLiteral("/partial"), QStringLiteral("/partial copy")); }),
+              WebDAVError::requestFailed(207));
+    EXPECT_TRUE(logOnceItHolds(*server, QStringLiteral("requests.log"), "DELETE")
+                    .contains("DELETE /dav/partial%20copy/ 204"));
+    EXPECT_FALSE(QFile::exists(server->filePath(QStringLiteral("unexpected.log"))))
+        << logOnceItHolds(*server, QStringLiteral("unexpected.log"), {}).toStdString();
 }

@@ -1,9 +1,10 @@
-# The answers of hostile-listing.sh (see there).
+# The answers of hostile-webdav.sh (see there).
 import http.server
 import sys
 
 port = int(sys.argv[1])
 unexpected_log = sys.argv[2]
+requests_log = sys.argv[3]
 
 
 def response(href, collection):
@@ -43,19 +44,53 @@ HUGE_PIECE = b"a" * (1024 * 1024)
 HUGE_PIECES = 600
 
 
+# A COPY that the server answers with 207 (a member failed; the rest was copied), and what the client then
+# asks: (method, path, Depth) -> (status, body).
+OTHER_ANSWERS = {
+    ("PROPFIND", "/dav/partial", "0"): (207, multistatus(response("/dav/partial/", True))),
+    ("PROPFIND", "/dav/partial%20copy", "0"): (404, b""),
+    ("COPY", "/dav/partial/", "infinity"): (207, multistatus(
+        '<D:response><D:href>/dav/partial%20copy/locked.txt</D:href>'
+        '<D:status>HTTP/1.1 423 Locked</D:status></D:response>')),
+    ("DELETE", "/dav/partial%20copy/", None): (204, b""),
+}
+
+
 class Handler(http.server.BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
 
-    def do_PROPFIND(self):
+    def answer_other(self, body_read=False):
+        if not body_read:
+            self.read_body()
+        key = (self.command, self.path, self.headers.get("Depth"))
+        if key not in OTHER_ANSWERS:
+            self.refuse()
+            return
+        status, body = OTHER_ANSWERS[key]
+        with open(requests_log, "a") as log:
+            log.write(f"{self.command} {self.path} {status}\n")
+        self.send_response(status)
+        self.send_header("Content-Type", "application/xml; charset=utf-8")
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
+    do_COPY = answer_other
+    do_DELETE = answer_other
+
+    def read_body(self):
         length = int(self.headers.get("Content-Length", "0"))
         if length:
             self.rfile.read(length)
+
+    def do_PROPFIND(self):
+        self.read_body()
         if (self.path, self.headers.get("Depth")) == ("/dav/huge/", "1"):
             self.send_huge()
             return
         body = ANSWERS.get((self.path, self.headers.get("Depth")))
         if body is None:
-            self.refuse()
+            self.answer_other(body_read=True)
             return
         self.send_response(207)
         self.send_header("Content-Type", "application/xml; charset=utf-8")
@@ -80,8 +115,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def refuse(self):
         with open(unexpected_log, "a") as log:
             log.write(f"{self.command} {self.path} Depth={self.headers.get('Depth')}\n")
+        # Its body, if any, was not read: the connection can't carry another request.
+        self.close_connection = True
         self.send_response(500)
         self.send_header("Content-Length", "0")
+        self.send_header("Connection", "close")
         self.end_headers()
 
     def __getattr__(self, name):
