@@ -238,15 +238,14 @@ void WebDAVFileSystemProvider::copyItem(const QString& sourcePath, const QString
         return;
     }
     // Cancelled, failed or cut off: the server may have made the copy, whole or in part.
-    const QString name = ProviderPath::lastComponent(destinationPath);
     if (!removeCopy(source, destinationPath)) {
         throw FileSystemProviderError::operationFailed(
             destinationPath,
-            copied ? QStringLiteral("The server finished the copy before it could be stopped, and “%1” "
-                                    "couldn’t be deleted again.")
-                         .arg(name)
-                   : QStringLiteral("The copy failed, and what the server made of “%1” couldn’t be deleted.")
-                         .arg(name));
+            copied
+                ? QStringLiteral(
+                      "The server finished the copy before it could be stopped, and it couldn’t be "
+                      "deleted again.")
+                : QStringLiteral("The copy failed on the server, and the part it made couldn’t be deleted."));
     }
     if (outcome.cancelled)
         throw CancellationError();

@@ -542,6 +542,18 @@ TEST(WebDAVFaults, ServerCopiesThatDoNotFinishLeaveNothingBehind)
     expectProviderError([&] { provider->copyItem(QStringLiteral("/broken"), QStringLiteral("/there")); },
                         Kind::alreadyExists);
     EXPECT_EQ(servedFile(*server, QStringLiteral("there")), QByteArray("there before"));
+
+    // Cut off with the server: the error says what may be left.
+    auto lost = std::async(std::launch::async,
+                           [&] { provider->copyItem(QStringLiteral("/many"), QStringLiteral("/lost")); });
+    for (int wait = 0; wait < 10000 && !servedPathExists(*server, QStringLiteral("lost")); ++wait)
+        std::this_thread::sleep_for(1ms);
+    EXPECT_TRUE(servedPathExists(*server, QStringLiteral("lost"))) << "the COPY never started";
+    server->kill();
+    const auto failure = caught<FileSystemProviderError>([&] { lost.get(); });
+    EXPECT_EQ(failure.path(), QStringLiteral("/lost"));
+    EXPECT_EQ(failure.reason(),
+              QStringLiteral("The copy failed on the server, and the part it made couldn’t be deleted."));
 }
 
 TEST(WebDAVFaults, ACopyWhoseMembersFailedIsAFailureAndIsDeletedAgain)
