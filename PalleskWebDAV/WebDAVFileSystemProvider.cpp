@@ -218,6 +218,7 @@ void WebDAVFileSystemProvider::copyItem(const QString& sourcePath, const QString
     // Only what this copy made is ever deleted again: nothing may be at the destination before.
     if (existingItem(destinationPath))
         throw FileSystemProviderError::alreadyExists(destinationPath);
+    checkCancelled();
     const auto outcome = transfer("COPY", source, destinationPath);
     if (outcome.statusCode == 412) {
         if (outcome.cancelled)
@@ -237,8 +238,11 @@ void WebDAVFileSystemProvider::copyItem(const QString& sourcePath, const QString
         }
         return;
     }
-    // Cancelled, failed or cut off: the server may have made the copy, whole or in part.
-    if (!removeCopy(source, destinationPath)) {
+    // Cancelled, failed or cut off: the server may have made the copy, whole or in part. A refusal (3xx,
+    // 4xx) comes before the server makes anything.
+    const bool mayHaveMade =
+        outcome.cancelled || outcome.failure || (status >= 200 && status <= 299) || status >= 500;
+    if (mayHaveMade && !removeCopy(source, destinationPath)) {
         throw FileSystemProviderError::operationFailed(
             destinationPath,
             copied

@@ -13,10 +13,10 @@ namespace Pallesk {
 //
 // Listings show only the listed folder's own children (WebDAVClient::childPath). A server carries on with a
 // COPY or MOVE whose client left, so both run to the server's answer even when the job is cancelled. A copy
-// then stands or is gone: one that the job cancelled, that failed (a 207 of failed members included) or
-// that was cut off is deleted again, and when that fails the error says what may be left. The destination
-// is checked first, so only an item the copy made is ever deleted. A move the server made is reported as
-// made.
+// then stands or is gone: one that the job cancelled, that failed on the server (5xx, or a 207 of failed
+// members) or that was cut off is deleted again, and when that fails the error says what may be left. The
+// destination is checked first, so only an item the copy made is ever deleted. A move the server made is
+// reported as made.
 class WebDAVFileSystemProvider final : public FileSystemProvider {
 public:
     // Probes the server, builds the client and checks address and login with a PROPFIND of the base:
