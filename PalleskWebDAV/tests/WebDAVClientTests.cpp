@@ -52,6 +52,7 @@ TEST(WebDAVClient, HrefsBecomeProviderPathsInsideTheBaseOnly)
         {"http://HOST.example/dav/my%20files/Docs/", "/Docs"},
         // Another host's item is no item of this server, whatever its path.
         {"https://other.example/dav/my%20files/Docs/", std::nullopt},
+        {"//other.example/dav/my%20files/Docs/", std::nullopt},
         {"/dav/my%20files/Docs/a%20b.txt", "/Docs/a b.txt"},
         {"Docs/", "/Docs"},
         {"/dav/my%20files/100%25+%c3%a9.bin", "/100%+é.bin"},
