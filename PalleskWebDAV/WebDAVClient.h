@@ -42,7 +42,6 @@ public:
     // The base address's host as written, or "" without one: the text of authenticationFailed.
     [[nodiscard]] QString host() const;
     [[nodiscard]] bool presetsAuthorization() const { return m_authorization.has_value(); }
-    [[nodiscard]] std::chrono::seconds idleTimeout() const { return m_idleTimeout; }
 
     // The address of a provider path: each component percent-encoded but for A-Z a-z 0-9 - . _ ~, a
     // trailing "/" for a folder (never after the base itself).
