@@ -2,6 +2,7 @@
 
 #include "FileNaming.h"
 #include "FileSystemProviderError.h"
+#include "HttpError.h"
 #include "ProviderPath.h"
 #include "WebDAVError.h"
 
@@ -136,9 +137,23 @@ HttpRequest WebDAVClient::makeRequest(const QByteArray& method, const QUrl& url,
     return request;
 }
 
-HttpResponse WebDAVClient::send(const HttpRequest& request, qint64 maximumBodySize)
+int WebDAVClient::statusOf(const HttpRequest& request)
 {
-    return m_session->send(request, maximumBodySize);
+    constexpr qint64 drainedBytes = 1024 * 1024;
+    auto transfer = m_session->start(request);
+    const int status = transfer->head().statusCode;
+    try {
+        qint64 read = 0;
+        while (read < drainedBytes) {
+            const auto piece = transfer->next();
+            if (!piece)
+                break;
+            read += piece->size();
+        }
+    } catch (const HttpError&) {
+        // The answer is the status; a body cut short changes nothing.
+    }
+    return status;
 }
 
 std::optional<QString> WebDAVClient::childPath(const QString& href, const QString& folder) const

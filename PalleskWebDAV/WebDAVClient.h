@@ -59,8 +59,9 @@ public:
     // A request with the connection's login; headers are set after the Authorization header.
     [[nodiscard]] HttpRequest makeRequest(const QByteArray& method, const QUrl& url,
                                           const QList<HttpHeader>& headers = {}) const;
-    // Sends a request and reads its whole answer (at most maximumBodySize bytes).
-    [[nodiscard]] HttpResponse send(const HttpRequest& request, qint64 maximumBodySize = 256 * 1024 * 1024);
+    // Sends a request whose answer counts by its status only. The body is read and dropped, up to 1 MiB so
+    // that the connection can serve again; a longer one ends the connection. No body is ever held.
+    [[nodiscard]] int statusOf(const HttpRequest& request);
     [[nodiscard]] std::unique_ptr<HttpTransfer> start(const HttpRequest& request);
 
     // The error a status stands for about a path (null for 2xx): 401 authenticationFailed, 403

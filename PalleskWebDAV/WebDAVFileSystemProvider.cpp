@@ -46,17 +46,12 @@ WebDAVFileSystemProvider::connect(const WebDAVDestination& destination,
 
     auto check = client->makeRequest("PROPFIND", url, {{"Depth", "0"}, {"Content-Type", xmlContentType}});
     check.body = propfindBody(webDAVStandardProperties);
-    const auto answer = provider->send(check);
-    if (answer.statusCode == 207)
+    const int status = client->statusOf(check);
+    if (status == 207)
         return provider;
-    if (answer.statusCode == 401)
+    if (status == 401)
         throw WebDAVError::authenticationFailed(destination.host());
     throw WebDAVError::notWebDAV(destination.host());
-}
-
-HttpResponse WebDAVFileSystemProvider::send(const HttpRequest& request)
-{
-    return m_client->send(request);
 }
 
 std::optional<QList<WebDAVResource>>
@@ -155,10 +150,10 @@ FileDetails WebDAVFileSystemProvider::details(const QString& path)
 
 void WebDAVFileSystemProvider::createFolder(const QString& path)
 {
-    const auto answer = send(m_client->makeRequest("MKCOL", m_client->url(path, true)));
-    if (answer.statusCode == 405)
+    const int status = m_client->statusOf(m_client->makeRequest("MKCOL", m_client->url(path, true)));
+    if (status == 405)
         throw FileSystemProviderError::alreadyExists(path);
-    m_client->throwForStatus(answer.statusCode, path);
+    m_client->throwForStatus(status, path);
 }
 
 void WebDAVFileSystemProvider::createEmptyFile(const QString& path)
@@ -167,10 +162,10 @@ void WebDAVFileSystemProvider::createEmptyFile(const QString& path)
         "PUT", m_client->url(path, false),
         {{"Content-Type", WebDAVFileWriter::contentTypeOf(path).toUtf8()}, {"If-None-Match", "*"}});
     request.body = QByteArray();
-    const auto answer = send(request);
-    if (answer.statusCode == 412)
+    const int status = m_client->statusOf(request);
+    if (status == 412)
         throw FileSystemProviderError::alreadyExists(path);
-    m_client->throwForStatus(answer.statusCode, path);
+    m_client->throwForStatus(status, path);
 }
 
 WebDAVFileSystemProvider::ServerOutcome WebDAVFileSystemProvider::transfer(const QByteArray& method,
@@ -189,7 +184,7 @@ WebDAVFileSystemProvider::ServerOutcome WebDAVFileSystemProvider::transfer(const
     {
         CurrentCancellation::Scope uncancelled{CancellationToken()};
         try {
-            outcome.statusCode = send(request).statusCode;
+            outcome.statusCode = m_client->statusOf(request);
         } catch (const HttpError&) {
             outcome.failure = std::current_exception();
         }
@@ -202,9 +197,8 @@ bool WebDAVFileSystemProvider::removeCopy(const FileItem& source, const QString&
 {
     CurrentCancellation::Scope uncancelled{CancellationToken()};
     try {
-        const int status =
-            send(m_client->makeRequest("DELETE", m_client->url(destinationPath, source.isDirectory)))
-                .statusCode;
+        const int status = m_client->statusOf(
+            m_client->makeRequest("DELETE", m_client->url(destinationPath, source.isDirectory)));
         return (status >= 200 && status <= 299 && status != 207) || status == 404;
     } catch (const HttpError&) {
         return false;
@@ -289,8 +283,9 @@ QString WebDAVFileSystemProvider::moveToTrash(const QString& path)
 void WebDAVFileSystemProvider::deleteItem(const QString& path)
 {
     const auto found = lookup(path).item;
-    const auto answer = send(m_client->makeRequest("DELETE", m_client->url(found.path, found.isDirectory)));
-    m_client->throwForStatus(answer.statusCode, path);
+    const int status =
+        m_client->statusOf(m_client->makeRequest("DELETE", m_client->url(found.path, found.isDirectory)));
+    m_client->throwForStatus(status, path);
 }
 
 FileChunkStream WebDAVFileSystemProvider::readContents(const QString& path)

@@ -83,7 +83,6 @@ private:
     ServerOutcome transfer(const QByteArray& method, const FileItem& source, const QString& destinationPath);
     // Deletes what a COPY made at the destination; false when it may still be there.
     bool removeCopy(const FileItem& source, const QString& destinationPath);
-    HttpResponse send(const HttpRequest& request);
 
     QString m_id;
     QString m_displayName;

@@ -42,7 +42,7 @@ bool WebDAVFileWriter::pathExists()
                               {{"Depth", "0"}, {"Content-Type", "application/xml; charset=utf-8"}});
     request.body = propfindBody("<d:resourcetype/>");
     // Anything but a plain "not there" counts as existing, so that cancelling never deletes what was there.
-    return m_client->send(request).statusCode != 404;
+    return m_client->statusOf(request) != 404;
 }
 
 WebDAVUpload& WebDAVFileWriter::startUpload()
@@ -101,7 +101,7 @@ void WebDAVFileWriter::deletePartialFile() noexcept
         try {
             auto request = m_client->makeRequest("DELETE", m_client->url(m_path, false));
             request.idleTimeout = std::min(request.idleTimeout, deleteIdleTimeout);
-            if (m_client->send(request).statusCode == 404)
+            if (m_client->statusOf(request) == 404)
                 return;
         } catch (...) {
             return;

@@ -571,3 +571,15 @@ TEST(WebDAVFaults, ACopyWhoseMembersFailedIsAFailureAndIsDeletedAgain)
     EXPECT_FALSE(QFile::exists(server->filePath(QStringLiteral("unexpected.log"))))
         << logOnceItHolds(*server, QStringLiteral("unexpected.log"), {}).toStdString();
 }
+
+TEST(WebDAVFaults, AnswersThatCountByTheirStatusAreNeverHeld)
+{
+    // A DELETE answered with 300 MB: the status is the answer, and the body is dropped, not gathered.
+    auto server = TestServer::start(QStringLiteral(PALLESK_WEBDAV_STANDINS "/hostile-webdav.sh"));
+    const auto destination = WebDAVDestination::parse(
+        QStringLiteral("http://127.0.0.1:%1/dav/").arg(server->port()), std::nullopt);
+    const auto provider = WebDAVFileSystemProvider::connect(*destination, std::nullopt);
+    EXPECT_NO_THROW(provider->deleteItem(QStringLiteral("/chatty")));
+    EXPECT_FALSE(QFile::exists(server->filePath(QStringLiteral("unexpected.log"))))
+        << logOnceItHolds(*server, QStringLiteral("unexpected.log"), {}).toStdString();
+}

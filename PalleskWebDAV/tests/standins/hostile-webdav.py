@@ -53,6 +53,9 @@ OTHER_ANSWERS = {
         '<D:response><D:href>/dav/partial%20copy/locked.txt</D:href>'
         '<D:status>HTTP/1.1 423 Locked</D:status></D:response>')),
     ("DELETE", "/dav/partial%20copy/", None): (204, b""),
+    # A DELETE answered with 300 MB of text.
+    ("PROPFIND", "/dav/chatty", "0"): (207, multistatus(response("/dav/chatty", False))),
+    ("DELETE", "/dav/chatty", None): (200, None),
 }
 
 
@@ -69,6 +72,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
         status, body = OTHER_ANSWERS[key]
         with open(requests_log, "a") as log:
             log.write(f"{self.command} {self.path} {status}\n")
+        if body is None:
+            self.send_text(status, 300)
+            return
         self.send_response(status)
         self.send_header("Content-Type", "application/xml; charset=utf-8")
         self.send_header("Content-Length", str(len(body)))
@@ -111,6 +117,17 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.wfile.write(HUGE_TAIL)
         except (BrokenPipeError, ConnectionResetError):
             pass  # the client gave up, as it should
+
+    def send_text(self, status, mebibytes):
+        self.send_response(status)
+        self.send_header("Content-Type", "text/plain")
+        self.send_header("Content-Length", str(mebibytes * len(HUGE_PIECE)))
+        self.end_headers()
+        try:
+            for _ in range(mebibytes):
+                self.wfile.write(HUGE_PIECE)
+        except (BrokenPipeError, ConnectionResetError):
+            pass
 
     def refuse(self):
         with open(unexpected_log, "a") as log:

@@ -5,7 +5,8 @@
 #     another host and of another folder;
 #   PROPFIND Depth 1 of /dav/huge/: 600 MB of a single text (for bench/webdav.sh's memory case);
 #   COPY of /dav/partial/ answered with 207 (a member failed), with the lookups and the DELETE around it
-#     (logged in FOLDER/requests.log).
+#     (logged in FOLDER/requests.log);
+#   DELETE of /dav/chatty (and its lookup) answered with 300 MB of text.
 # Any other request gets a 500 and a line in FOLDER/unexpected.log.
 # pallesk-ports: 1
 source "$(dirname "$0")/../../../TestSupport/servers/common.sh"
