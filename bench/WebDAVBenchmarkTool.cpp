@@ -91,66 +91,61 @@ void list1m()
 
 void speedCases()
 {
-    {
-        auto server = TestServer::start(QStringLiteral("apache2"));
-        const QString base = QStringLiteral("http://127.0.0.1:%1").arg(server->port(0));
-        const auto destination = WebDAVDestination::parse(base + QStringLiteral("/bench/"), std::nullopt);
-        const QString served = server->filePath(QStringLiteral("dav/bench"));
-        const QString owner = ::geteuid() == 0 ? QStringLiteral("chown -R www-data:www-data '%1'").arg(served)
-                                               : QStringLiteral("true");
-        shell(
-            QStringLiteral("mkdir -p '%1/up' '%1/list' && head -c 1073741824 /dev/urandom > '%1/big.bin' && "
-                           "cd '%1/list' && for i in $(seq 1 10000); do : > \"file $i.txt\"; done && %2")
-                .arg(served, owner));
-        std::shared_ptr<FileSystemProvider> webdav =
-            WebDAVFileSystemProvider::connect(*destination, std::nullopt);
-        auto local = std::make_shared<LocalFileSystemProvider>(QStringLiteral("local"));
-        QTemporaryDir localWork(QDir::currentPath() + QStringLiteral("/webdav-bench-XXXXXX"));
-        shell(QStringLiteral("mkdir -p '%1/down' '%1/up' && cp '%2/big.bin' '%1/up/big.bin'")
-                  .arg(localWork.path(), served));
+    auto server = TestServer::start(QStringLiteral("apache2"));
+    const QString base = QStringLiteral("http://127.0.0.1:%1").arg(server->port(0));
+    const auto destination = WebDAVDestination::parse(base + QStringLiteral("/bench/"), std::nullopt);
+    const QString served = server->filePath(QStringLiteral("dav/bench"));
+    const QString owner = ::geteuid() == 0 ? QStringLiteral("chown -R www-data:www-data '%1'").arg(served)
+                                           : QStringLiteral("true");
+    shell(QStringLiteral("mkdir -p '%1/up' '%1/list' && head -c 1073741824 /dev/urandom > '%1/big.bin' && "
+                         "cd '%1/list' && for i in $(seq 1 10000); do : > \"file $i.txt\"; done && %2")
+              .arg(served, owner));
+    std::shared_ptr<FileSystemProvider> webdav =
+        WebDAVFileSystemProvider::connect(*destination, std::nullopt);
+    auto local = std::make_shared<LocalFileSystemProvider>(QStringLiteral("local"));
+    QTemporaryDir localWork(QDir::currentPath() + QStringLiteral("/webdav-bench-XXXXXX"));
+    shell(QStringLiteral("mkdir -p '%1/down' '%1/up' && cp '%2/big.bin' '%1/up/big.bin'")
+              .arg(localWork.path(), served));
 
-        const double upOurs = bestOfThree(
-            [&] {
-                transfer(local, localWork.path() + QStringLiteral("/up/big.bin"), webdav,
-                         QStringLiteral("/up"));
-            },
-            [&] {
-                if (webdav->existingItem(QStringLiteral("/up/big.bin")))
-                    webdav->deleteItem(QStringLiteral("/up/big.bin"));
-            });
-        printPeakMemory("after the uploads");
-        const double upPeer = bestOfThree([&] {
-            curl({QStringLiteral("-T"), localWork.path() + QStringLiteral("/up/big.bin"),
-                  base + QStringLiteral("/bench/up/peer.bin")});
+    const double upOurs = bestOfThree(
+        [&] {
+            transfer(local, localWork.path() + QStringLiteral("/up/big.bin"), webdav, QStringLiteral("/up"));
+        },
+        [&] {
+            if (webdav->existingItem(QStringLiteral("/up/big.bin")))
+                webdav->deleteItem(QStringLiteral("/up/big.bin"));
         });
-        reportCase("upload_1g", upOurs, upPeer);
+    printPeakMemory("after the uploads");
+    const double upPeer = bestOfThree([&] {
+        curl({QStringLiteral("-T"), localWork.path() + QStringLiteral("/up/big.bin"),
+              base + QStringLiteral("/bench/up/peer.bin")});
+    });
+    reportCase("upload_1g", upOurs, upPeer);
 
-        const double downOurs = bestOfThree(
-            [&] {
-                transfer(webdav, QStringLiteral("/big.bin"), local,
-                         localWork.path() + QStringLiteral("/down"));
-            },
-            [&] { QFile::remove(localWork.path() + QStringLiteral("/down/big.bin")); });
-        const double downPeer = bestOfThree([&] {
-            curl({QStringLiteral("-o"), localWork.path() + QStringLiteral("/down/peer.bin"),
-                  base + QStringLiteral("/bench/big.bin")});
-        });
-        reportCase("download_1g", downOurs, downPeer);
+    const double downOurs = bestOfThree(
+        [&] {
+            transfer(webdav, QStringLiteral("/big.bin"), local, localWork.path() + QStringLiteral("/down"));
+        },
+        [&] { QFile::remove(localWork.path() + QStringLiteral("/down/big.bin")); });
+    const double downPeer = bestOfThree([&] {
+        curl({QStringLiteral("-o"), localWork.path() + QStringLiteral("/down/peer.bin"),
+              base + QStringLiteral("/bench/big.bin")});
+    });
+    reportCase("download_1g", downOurs, downPeer);
 
-        const double listOurs = bestOfThree([&] {
-            if (webdav->contentsOfFolder(QStringLiteral("/list")).size() != 10000)
-                throw GenericError(QStringLiteral("the listing is not whole"));
-        });
-        const double listPeer = bestOfThree([&] {
-            curl({QStringLiteral("-X"), QStringLiteral("PROPFIND"), QStringLiteral("-H"),
-                  QStringLiteral("Depth: 1"), QStringLiteral("-H"),
-                  QStringLiteral("Content-Type: application/xml; charset=utf-8"), QStringLiteral("--data"),
-                  QString::fromUtf8(propfindBody(webDAVStandardProperties)),
-                  base + QStringLiteral("/bench/list/")});
-        });
-        reportCase("list_10k", listOurs, listPeer);
-        printPeakMemory("at the end");
-    }
+    const double listOurs = bestOfThree([&] {
+        if (webdav->contentsOfFolder(QStringLiteral("/list")).size() != 10000)
+            throw GenericError(QStringLiteral("the listing is not whole"));
+    });
+    const double listPeer = bestOfThree([&] {
+        curl({QStringLiteral("-X"), QStringLiteral("PROPFIND"), QStringLiteral("-H"),
+              QStringLiteral("Depth: 1"), QStringLiteral("-H"),
+              QStringLiteral("Content-Type: application/xml; charset=utf-8"), QStringLiteral("--data"),
+              QString::fromUtf8(propfindBody(webDAVStandardProperties)),
+              base + QStringLiteral("/bench/list/")});
+    });
+    reportCase("list_10k", listOurs, listPeer);
+    printPeakMemory("at the end");
 }
 
 } // namespace
