@@ -430,13 +430,30 @@ TEST(WebDAVFaults, AServerThatDiesLosesNothing)
     EXPECT_EQ(servedFile(*server, QStringLiteral("kept.bin")), QByteArray("kept"));
 }
 
+namespace {
+
+// The stand-in of PalleskWebDAV/tests/standins/hostile-webdav.sh, for answers apache2 never gives.
+std::shared_ptr<WebDAVFileSystemProvider> connectStandIn(const TestServer& server)
+{
+    const auto destination =
+        WebDAVDestination::parse(QStringLiteral("http://127.0.0.1:%1/dav/").arg(server.port()), std::nullopt);
+    return WebDAVFileSystemProvider::connect(*destination, std::nullopt);
+}
+
+// The stand-in logs every request it has no answer for.
+void expectOnlyAnsweredRequests(const TestServer& server)
+{
+    EXPECT_FALSE(QFile::exists(server.filePath(QStringLiteral("unexpected.log"))))
+        << logOnceItHolds(server, QStringLiteral("unexpected.log"), {}).toStdString();
+}
+
+} // namespace
+
 TEST(WebDAVFaults, AListingShowsOnlyTheFoldersOwnChildren)
 {
     // apache2 never names other items in a listing: a stand-in answers those hrefs.
     auto server = TestServer::start(QStringLiteral(PALLESK_WEBDAV_STANDINS "/hostile-webdav.sh"));
-    const auto destination = WebDAVDestination::parse(
-        QStringLiteral("http://127.0.0.1:%1/dav/").arg(server->port()), std::nullopt);
-    const auto provider = WebDAVFileSystemProvider::connect(*destination, std::nullopt);
+    const auto provider = connectStandIn(*server);
 
     QStringList listed;
     for (const auto& item : provider->contentsOfFolder(QStringLiteral("/loop")))
@@ -444,8 +461,7 @@ TEST(WebDAVFaults, AListingShowsOnlyTheFoldersOwnChildren)
     // Not the folder itself or its parent (through "..", "%2e%2e", "." or the base), nothing deeper, nothing
     // of another folder or host: a walk of the listing ends, and every row is the item it shows.
     EXPECT_EQ(listed.join(' ').toStdString(), "/loop/inner/ /loop/file.txt /loop/absolute.txt");
-    EXPECT_FALSE(QFile::exists(server->filePath(QStringLiteral("unexpected.log"))))
-        << logOnceItHolds(*server, QStringLiteral("unexpected.log"), {}).toStdString();
+    expectOnlyAnsweredRequests(*server);
 }
 
 TEST(WebDAVFaults, AnUploadToAServerThatStopsReadingEndsAtTheIdleTime)
@@ -560,26 +576,20 @@ TEST(WebDAVFaults, ACopyWhoseMembersFailedIsAFailureAndIsDeletedAgain)
 {
     // apache2 stops a COPY at the first failing member; other servers answer 207 and copy the rest.
     auto server = TestServer::start(QStringLiteral(PALLESK_WEBDAV_STANDINS "/hostile-webdav.sh"));
-    const auto destination = WebDAVDestination::parse(
-        QStringLiteral("http://127.0.0.1:%1/dav/").arg(server->port()), std::nullopt);
-    const auto provider = WebDAVFileSystemProvider::connect(*destination, std::nullopt);
+    const auto provider = connectStandIn(*server);
     EXPECT_EQ(caught<WebDAVError>(
                   [&] { provider->copyItem(QStringLiteral("/partial"), QStringLiteral("/partial copy")); }),
               WebDAVError::requestFailed(207));
     EXPECT_TRUE(logOnceItHolds(*server, QStringLiteral("requests.log"), "DELETE")
                     .contains("DELETE /dav/partial%20copy/ 204"));
-    EXPECT_FALSE(QFile::exists(server->filePath(QStringLiteral("unexpected.log"))))
-        << logOnceItHolds(*server, QStringLiteral("unexpected.log"), {}).toStdString();
+    expectOnlyAnsweredRequests(*server);
 }
 
 TEST(WebDAVFaults, AnswersThatCountByTheirStatusAreNeverHeld)
 {
     // A DELETE answered with 300 MB: the status is the answer, and the body is dropped, not gathered.
     auto server = TestServer::start(QStringLiteral(PALLESK_WEBDAV_STANDINS "/hostile-webdav.sh"));
-    const auto destination = WebDAVDestination::parse(
-        QStringLiteral("http://127.0.0.1:%1/dav/").arg(server->port()), std::nullopt);
-    const auto provider = WebDAVFileSystemProvider::connect(*destination, std::nullopt);
+    const auto provider = connectStandIn(*server);
     EXPECT_NO_THROW(provider->deleteItem(QStringLiteral("/chatty")));
-    EXPECT_FALSE(QFile::exists(server->filePath(QStringLiteral("unexpected.log"))))
-        << logOnceItHolds(*server, QStringLiteral("unexpected.log"), {}).toStdString();
+    expectOnlyAnsweredRequests(*server);
 }
