@@ -2,6 +2,7 @@
 
 #include "FileNaming.h"
 #include "FileSystemProviderError.h"
+#include "HttpError.h"
 #include "ProviderPath.h"
 #include "WebDAVError.h"
 
@@ -16,8 +17,6 @@ HttpSession::Options sessionOptions()
     return options;
 }
 
-constexpr std::chrono::seconds idleTimeout{60};
-
 QStringList decodedSegments(const QString& encodedPath)
 {
     QStringList segments = encodedPath.split(QLatin1Char('/'));
@@ -29,8 +28,10 @@ QStringList decodedSegments(const QString& encodedPath)
 } // namespace
 
 WebDAVClient::WebDAVClient(QUrl baseUrl, const std::optional<QString>& user,
-                           const std::optional<QString>& password, bool presetsBasic)
-    : m_baseUrl(std::move(baseUrl)), m_session(std::make_unique<HttpSession>(sessionOptions()))
+                           const std::optional<QString>& password, bool presetsBasic,
+                           std::chrono::seconds idleTimeout)
+    : m_baseUrl(std::move(baseUrl)), m_idleTimeout(idleTimeout),
+      m_session(std::make_unique<HttpSession>(sessionOptions()))
 {
     m_basePath = m_baseUrl.path(QUrl::FullyDecoded);
     if (!m_basePath.endsWith(QLatin1Char('/')))
@@ -59,7 +60,7 @@ bool WebDAVClient::probe(const QUrl& url)
     request.method = "PROPFIND";
     request.url = url;
     request.headers = {{"Depth", "0"}};
-    request.idleTimeout = idleTimeout;
+    request.idleTimeout = defaultIdleTimeout;
     auto transfer = session.start(request);
     const auto& head = transfer->head();
     // Several challenges are joined, as one header would hold them.
@@ -104,6 +105,10 @@ std::optional<QString> WebDAVClient::providerPath(const QString& href) const
     if (!reference.isValid())
         return std::nullopt;
     const QUrl resolved = m_baseUrl.resolved(reference);
+    // An item of another host is not one of this server's, whatever its path.
+    if (resolved.host(QUrl::FullyDecoded).compare(m_baseUrl.host(QUrl::FullyDecoded), Qt::CaseInsensitive) !=
+        0)
+        return std::nullopt;
     QStringList segments = decodedSegments(resolved.path(QUrl::FullyEncoded));
     if (segments.size() > 1 && segments.last().isEmpty())
         segments.removeLast();
@@ -124,7 +129,7 @@ HttpRequest WebDAVClient::makeRequest(const QByteArray& method, const QUrl& url,
     HttpRequest request;
     request.method = method;
     request.url = url;
-    request.idleTimeout = idleTimeout;
+    request.idleTimeout = m_idleTimeout;
     request.credential = m_credential;
     if (m_authorization)
         request.headers.append({"Authorization", *m_authorization});
@@ -132,9 +137,31 @@ HttpRequest WebDAVClient::makeRequest(const QByteArray& method, const QUrl& url,
     return request;
 }
 
-HttpResponse WebDAVClient::send(const HttpRequest& request, qint64 maximumBodySize)
+int WebDAVClient::statusOf(const HttpRequest& request)
 {
-    return m_session->send(request, maximumBodySize);
+    constexpr qint64 drainedBytes = 1024 * 1024;
+    auto transfer = m_session->start(request);
+    const int status = transfer->head().statusCode;
+    try {
+        qint64 read = 0;
+        while (read < drainedBytes) {
+            const auto piece = transfer->next();
+            if (!piece)
+                break;
+            read += piece->size();
+        }
+    } catch (const HttpError&) {
+        // The answer is the status; a body cut short changes nothing.
+    }
+    return status;
+}
+
+std::optional<QString> WebDAVClient::childPath(const QString& href, const QString& folder) const
+{
+    auto path = providerPath(href);
+    if (!path || ProviderPath::parent(*path) != ProviderPath::normalize(folder))
+        return std::nullopt;
+    return path;
 }
 
 std::unique_ptr<HttpTransfer> WebDAVClient::start(const HttpRequest& request)

@@ -23,8 +23,11 @@ namespace Pallesk {
 // request, and a refused login is the answer (401). Redirections are never followed: the 3xx is the answer.
 class WebDAVClient {
 public:
+    // Every request fails with HttpError::Kind::timedOut after this long without a byte moving either way.
+    static constexpr std::chrono::seconds defaultIdleTimeout{60};
+
     WebDAVClient(QUrl baseUrl, const std::optional<QString>& user, const std::optional<QString>& password,
-                 bool presetsBasic);
+                 bool presetsBasic, std::chrono::seconds idleTimeout = defaultIdleTimeout);
 
     // Asks the server, without credentials, whether it wants Basic logins. Throws HttpError when it can't
     // be reached.
@@ -43,15 +46,22 @@ public:
     // The address of a provider path: each component percent-encoded but for A-Z a-z 0-9 - . _ ~, a
     // trailing "/" for a folder (never after the base itself).
     [[nodiscard]] QUrl url(const QString& path, bool isFolder) const;
-    // The provider path an href of a multistatus names, or none when it lies outside the base or a
-    // component decodes to a name no folder can hold ("", ".", "..", or one holding "/" or NUL).
+    // The provider path an href of a multistatus names, or none when it names another host, lies outside
+    // the base or a component decodes to a name no folder can hold ("", ".", "..", or one holding "/" or
+    // NUL). Dot segments are resolved first, so "/base/a/../" is the base itself. Only the host is compared:
+    // servers behind a proxy that ends TLS write http:// hrefs for an https address.
     [[nodiscard]] std::optional<QString> providerPath(const QString& href) const;
+    // The path of an href that names an item directly inside folder; none for the folder itself, its
+    // parent, anything deeper or outside it (a row of a listing must be the item it shows, and a listing
+    // that named the folder or its parent as a child would make every walk of it endless).
+    [[nodiscard]] std::optional<QString> childPath(const QString& href, const QString& folder) const;
 
     // A request with the connection's login; headers are set after the Authorization header.
     [[nodiscard]] HttpRequest makeRequest(const QByteArray& method, const QUrl& url,
                                           const QList<HttpHeader>& headers = {}) const;
-    // Sends a request and reads its whole answer (at most maximumBodySize bytes).
-    [[nodiscard]] HttpResponse send(const HttpRequest& request, qint64 maximumBodySize = 256 * 1024 * 1024);
+    // Sends a request whose answer counts by its status only. The body is read and dropped, up to 1 MiB so
+    // that the connection can serve again; a longer one ends the connection. No body is ever held.
+    [[nodiscard]] int statusOf(const HttpRequest& request);
     [[nodiscard]] std::unique_ptr<HttpTransfer> start(const HttpRequest& request);
 
     // The error a status stands for about a path (null for 2xx): 401 authenticationFailed, 403
@@ -68,6 +78,7 @@ private:
     QStringList m_baseSegments; // decoded, without the trailing empty one
     std::optional<HttpCredential> m_credential;
     std::optional<QByteArray> m_authorization;
+    std::chrono::seconds m_idleTimeout;
     std::unique_ptr<HttpSession> m_session;
 };
 

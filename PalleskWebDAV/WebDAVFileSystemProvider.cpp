@@ -1,11 +1,14 @@
 #include "WebDAVFileSystemProvider.h"
 
+#include "CancellationToken.h"
 #include "FileSystemProviderError.h"
 #include "HttpError.h"
 #include "ProviderPath.h"
 #include "WebDAVError.h"
 #include "WebDAVFileReader.h"
 #include "WebDAVFileWriter.h"
+
+#include <QSet>
 
 namespace Pallesk {
 
@@ -43,22 +46,17 @@ WebDAVFileSystemProvider::connect(const WebDAVDestination& destination,
 
     auto check = client->makeRequest("PROPFIND", url, {{"Depth", "0"}, {"Content-Type", xmlContentType}});
     check.body = propfindBody(webDAVStandardProperties);
-    const auto answer = provider->send(check);
-    if (answer.statusCode == 207)
+    const int status = client->statusOf(check);
+    if (status == 207)
         return provider;
-    if (answer.statusCode == 401)
+    if (status == 401)
         throw WebDAVError::authenticationFailed(destination.host());
     throw WebDAVError::notWebDAV(destination.host());
 }
 
-HttpResponse WebDAVFileSystemProvider::send(const HttpRequest& request)
-{
-    return m_client->send(request);
-}
-
-std::optional<QList<WebDAVResource>> WebDAVFileSystemProvider::propfind(const QString& path, bool isFolder,
-                                                                        const QByteArray& depth,
-                                                                        const char* properties)
+std::optional<QList<WebDAVResource>>
+WebDAVFileSystemProvider::propfind(const QString& path, bool isFolder, const QByteArray& depth,
+                                   const char* properties, const WebDAVMultistatusParser::ResourceSink& sink)
 {
     auto request = m_client->makeRequest("PROPFIND", m_client->url(path, isFolder),
                                          {{"Depth", depth}, {"Content-Type", xmlContentType}});
@@ -68,14 +66,17 @@ std::optional<QList<WebDAVResource>> WebDAVFileSystemProvider::propfind(const QS
     if (!isFolder && status >= 300 && status <= 399)
         return std::nullopt;
     m_client->throwForStatus(status, path);
-    // Parsed while it arrives: a long listing costs little more than its download.
-    WebDAVMultistatusParser parser;
+    // Parsed while it arrives, and given up as soon as it can't be read: a long listing costs little more
+    // than its items, and a hostile answer no more than the parser's bounds.
+    WebDAVMultistatusParser parser(sink);
     qint64 received = 0;
     while (auto piece = transfer->next()) {
         received += piece->size();
         if (received > maximumAnswerSize)
             throw FileSystemProviderError::operationFailed(path, unreadableAnswer());
         parser.addData(*piece);
+        if (parser.hasFailed())
+            throw FileSystemProviderError::operationFailed(path, unreadableAnswer());
     }
     auto resources = parser.finish();
     if (!resources)
@@ -113,15 +114,18 @@ FileItem WebDAVFileSystemProvider::fileItem(const WebDAVResource& resource, cons
 QList<FileItem> WebDAVFileSystemProvider::contentsOfFolder(const QString& path)
 {
     const QString folder = ProviderPath::normalize(path);
-    const auto resources =
-        propfind(folder, true, "1", webDAVStandardProperties).value_or(QList<WebDAVResource>());
     QList<FileItem> items;
-    for (const auto& resource : resources) {
-        const auto itemPath = m_client->providerPath(resource.href);
-        if (!itemPath || *itemPath == folder)
-            continue;
-        items.append(fileItem(resource, *itemPath));
-    }
+    // Items of one listing share the text of equal content types.
+    QSet<QString> contentTypes;
+    (void)propfind(folder, true, "1", webDAVStandardProperties, [&](WebDAVResource&& resource) {
+        const auto itemPath = m_client->childPath(resource.href, folder);
+        if (!itemPath)
+            return;
+        auto item = fileItem(resource, *itemPath);
+        if (item.contentType)
+            item.contentType = *contentTypes.insert(*item.contentType);
+        items.append(std::move(item));
+    });
     return items;
 }
 
@@ -146,10 +150,10 @@ FileDetails WebDAVFileSystemProvider::details(const QString& path)
 
 void WebDAVFileSystemProvider::createFolder(const QString& path)
 {
-    const auto answer = send(m_client->makeRequest("MKCOL", m_client->url(path, true)));
-    if (answer.statusCode == 405)
+    const int status = m_client->statusOf(m_client->makeRequest("MKCOL", m_client->url(path, true)));
+    if (status == 405)
         throw FileSystemProviderError::alreadyExists(path);
-    m_client->throwForStatus(answer.statusCode, path);
+    m_client->throwForStatus(status, path);
 }
 
 void WebDAVFileSystemProvider::createEmptyFile(const QString& path)
@@ -158,44 +162,117 @@ void WebDAVFileSystemProvider::createEmptyFile(const QString& path)
         "PUT", m_client->url(path, false),
         {{"Content-Type", WebDAVFileWriter::contentTypeOf(path).toUtf8()}, {"If-None-Match", "*"}});
     request.body = QByteArray();
-    const auto answer = send(request);
-    if (answer.statusCode == 412)
+    const int status = m_client->statusOf(request);
+    if (status == 412)
         throw FileSystemProviderError::alreadyExists(path);
-    m_client->throwForStatus(answer.statusCode, path);
+    m_client->throwForStatus(status, path);
 }
 
-void WebDAVFileSystemProvider::transfer(const QByteArray& method, const FileItem& source,
-                                        const QString& destinationPath)
+WebDAVFileSystemProvider::ServerOutcome WebDAVFileSystemProvider::transfer(const QByteArray& method,
+                                                                           const FileItem& source,
+                                                                           const QString& destinationPath)
 {
     const QUrl destination = m_client->url(destinationPath, source.isDirectory);
     auto request = m_client->makeRequest(method, m_client->url(source.path, source.isDirectory),
                                          {{"Destination", destination.toEncoded(QUrl::FullyEncoded)},
                                           {"Overwrite", "F"},
                                           {"Depth", "infinity"}});
-    const auto answer = send(request);
-    if (answer.statusCode == 412)
-        throw FileSystemProviderError::alreadyExists(destinationPath);
-    m_client->throwForStatus(answer.statusCode, source.path);
+    // The server carries on with a request that left, whatever happens to the job: the request runs to its
+    // end, so that what the server did is known.
+    const auto job = CurrentCancellation::token();
+    ServerOutcome outcome;
+    {
+        CurrentCancellation::Scope uncancelled{CancellationToken()};
+        try {
+            outcome.statusCode = m_client->statusOf(request);
+        } catch (const HttpError&) {
+            outcome.failure = std::current_exception();
+        }
+    }
+    outcome.cancelled = job.isCancelled();
+    return outcome;
+}
+
+bool WebDAVFileSystemProvider::removeCopy(const FileItem& source, const QString& destinationPath)
+{
+    CurrentCancellation::Scope uncancelled{CancellationToken()};
+    try {
+        const int status = m_client->statusOf(
+            m_client->makeRequest("DELETE", m_client->url(destinationPath, source.isDirectory)));
+        return (status >= 200 && status <= 299 && status != 207) || status == 404;
+    } catch (const HttpError&) {
+        return false;
+    }
 }
 
 void WebDAVFileSystemProvider::copyItem(const QString& sourcePath, const QString& destinationPath,
                                         const CopyProgressCallback& progress)
 {
     const auto source = lookup(sourcePath).item;
-    transfer("COPY", source, destinationPath);
-    if (progress) {
-        CopyProgress done;
-        done.copiedBytes = source.isDirectory ? 0 : source.sizeInBytes.value_or(0);
-        done.copiedFiles = source.isDirectory ? 0 : 1;
-        done.currentFileName = source.name;
-        progress(done);
+    // Only what this copy made is ever deleted again: nothing may be at the destination before.
+    if (existingItem(destinationPath))
+        throw FileSystemProviderError::alreadyExists(destinationPath);
+    checkCancelled();
+    const auto outcome = transfer("COPY", source, destinationPath);
+    if (outcome.statusCode == 412) {
+        if (outcome.cancelled)
+            throw CancellationError();
+        throw FileSystemProviderError::alreadyExists(destinationPath);
     }
+    // A 207 lists members that failed: the copy is not whole.
+    const int status = outcome.statusCode.value_or(0);
+    const bool copied = status >= 200 && status <= 299 && status != 207;
+    if (copied && !outcome.cancelled) {
+        if (progress) {
+            CopyProgress done;
+            done.copiedBytes = source.isDirectory ? 0 : source.sizeInBytes.value_or(0);
+            done.copiedFiles = source.isDirectory ? 0 : 1;
+            done.currentFileName = source.name;
+            progress(done);
+        }
+        return;
+    }
+    // Cancelled, failed or cut off: the server may have made the copy, whole or in part. A refusal (3xx,
+    // 4xx) comes before the server makes anything.
+    const bool mayHaveMade =
+        outcome.cancelled || outcome.failure || (status >= 200 && status <= 299) || status >= 500;
+    if (mayHaveMade && !removeCopy(source, destinationPath)) {
+        throw FileSystemProviderError::operationFailed(
+            destinationPath,
+            copied
+                ? QStringLiteral(
+                      "The server finished the copy before it could be stopped, and it couldn’t be "
+                      "deleted again.")
+                : QStringLiteral("The copy failed on the server, and the part it made couldn’t be deleted."));
+    }
+    if (outcome.cancelled)
+        throw CancellationError();
+    if (outcome.failure)
+        std::rethrow_exception(outcome.failure);
+    if (status == 207)
+        throw WebDAVError::requestFailed(207);
+    m_client->throwForStatus(status, source.path);
 }
 
 void WebDAVFileSystemProvider::moveItem(const QString& sourcePath, const QString& destinationPath,
                                         const CopyProgressCallback&)
 {
-    transfer("MOVE", lookup(sourcePath).item, destinationPath);
+    // A move that the server made is reported as made, even when the job was cancelled meanwhile.
+    const auto item = lookup(sourcePath).item;
+    const auto outcome = transfer("MOVE", item, destinationPath);
+    const int status = outcome.statusCode.value_or(0);
+    const bool moved = status >= 200 && status <= 299 && status != 207;
+    if (moved)
+        return;
+    if (outcome.cancelled)
+        throw CancellationError();
+    if (outcome.failure)
+        std::rethrow_exception(outcome.failure);
+    if (status == 412)
+        throw FileSystemProviderError::alreadyExists(destinationPath);
+    if (status == 207)
+        throw WebDAVError::requestFailed(207);
+    m_client->throwForStatus(status, item.path);
 }
 
 QString WebDAVFileSystemProvider::moveToTrash(const QString& path)
@@ -206,8 +283,9 @@ QString WebDAVFileSystemProvider::moveToTrash(const QString& path)
 void WebDAVFileSystemProvider::deleteItem(const QString& path)
 {
     const auto found = lookup(path).item;
-    const auto answer = send(m_client->makeRequest("DELETE", m_client->url(found.path, found.isDirectory)));
-    m_client->throwForStatus(answer.statusCode, path);
+    const int status =
+        m_client->statusOf(m_client->makeRequest("DELETE", m_client->url(found.path, found.isDirectory)));
+    m_client->throwForStatus(status, path);
 }
 
 FileChunkStream WebDAVFileSystemProvider::readContents(const QString& path)

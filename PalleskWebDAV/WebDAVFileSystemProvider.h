@@ -10,6 +10,13 @@ namespace Pallesk {
 // A WebDAV server as a file source: listings and lookups are PROPFINDs, folders are made with MKCOL, copies
 // and moves run on the server (COPY and MOVE, never replacing), contents come through WebDAVFileReader and
 // go up through WebDAVFileWriter. Path "/" is the collection at the destination's address.
+//
+// Listings show only the listed folder's own children (WebDAVClient::childPath). A server carries on with a
+// COPY or MOVE whose client left, so both run to the server's answer even when the job is cancelled. A copy
+// then stands or is gone: one that the job cancelled, that failed on the server (5xx, or a 207 of failed
+// members) or that was cut off is deleted again, and when that fails the error says what may be left. The
+// destination is checked first, so only an item the copy made is ever deleted. A move the server made is
+// reported as made.
 class WebDAVFileSystemProvider final : public FileSystemProvider {
 public:
     // Probes the server, builds the client and checks address and login with a PROPFIND of the base:
@@ -56,16 +63,26 @@ public:
 private:
     WebDAVFileSystemProvider(QString id, QString displayName, WebDAVClientPtr client);
 
-    // One PROPFIND; none when a file-form request was redirected (a folder addressed without its "/").
+    // One PROPFIND; none when a file-form request was redirected (a folder addressed without its "/"). With a
+    // sink the resources go there as they arrive and the list is empty.
     std::optional<QList<WebDAVResource>> propfind(const QString& path, bool isFolder, const QByteArray& depth,
-                                                  const char* properties);
+                                                  const char* properties,
+                                                  const WebDAVMultistatusParser::ResourceSink& sink = {});
     struct Lookup {
         FileItem item;
         WebDAVResource resource;
     };
     Lookup lookup(const QString& path);
-    void transfer(const QByteArray& method, const FileItem& source, const QString& destinationPath);
-    HttpResponse send(const HttpRequest& request);
+    // How a COPY or MOVE ended: its status, or the transport failure that cut it off; and whether the job
+    // was cancelled while it ran.
+    struct ServerOutcome {
+        std::optional<int> statusCode;
+        std::exception_ptr failure;
+        bool cancelled = false;
+    };
+    ServerOutcome transfer(const QByteArray& method, const FileItem& source, const QString& destinationPath);
+    // Deletes what a COPY made at the destination; false when it may still be there.
+    bool removeCopy(const FileItem& source, const QString& destinationPath);
 
     QString m_id;
     QString m_displayName;

@@ -13,6 +13,8 @@ namespace Pallesk {
 namespace {
 constexpr int deleteAttempts = 5;
 constexpr std::chrono::milliseconds deletePause{300};
+// A healthy server answers a DELETE at once; one that stopped must not hold the failed upload for minutes.
+constexpr std::chrono::seconds deleteIdleTimeout{5};
 } // namespace
 
 WebDAVFileWriter::WebDAVFileWriter(WebDAVClientPtr client, QString path, std::optional<qint64> expectedSize)
@@ -40,7 +42,7 @@ bool WebDAVFileWriter::pathExists()
                               {{"Depth", "0"}, {"Content-Type", "application/xml; charset=utf-8"}});
     request.body = propfindBody("<d:resourcetype/>");
     // Anything but a plain "not there" counts as existing, so that cancelling never deletes what was there.
-    return m_client->send(request).statusCode != 404;
+    return m_client->statusOf(request) != 404;
 }
 
 WebDAVUpload& WebDAVFileWriter::startUpload()
@@ -93,12 +95,16 @@ void WebDAVFileWriter::deletePartialFile() noexcept
 {
     // Runs also when the job that wrote was cancelled: the clean-up must not be cancelled with it.
     CurrentCancellation::Scope uncancelled{CancellationToken()};
+    // A server still busy with the aborted PUT may answer with the file first: ask again until it is gone.
+    // A server that does not answer at all is not asked again.
     for (int attempt = 0; attempt < deleteAttempts; ++attempt) {
         try {
-            if (m_client->send(m_client->makeRequest("DELETE", m_client->url(m_path, false))).statusCode ==
-                404)
+            auto request = m_client->makeRequest("DELETE", m_client->url(m_path, false));
+            request.idleTimeout = std::min(request.idleTimeout, deleteIdleTimeout);
+            if (m_client->statusOf(request) == 404)
                 return;
         } catch (...) {
+            return;
         }
         std::this_thread::sleep_for(deletePause);
     }

@@ -12,7 +12,9 @@ namespace Pallesk {
 // empty file). finish() succeeds only when the server took exactly the bytes written and answered 2xx.
 // cancel() (or destruction without finish) stops the PUT; a file that did not exist before is then
 // deleted again, while one being replaced is left to the server, which keeps the old body until a new one
-// is whole.
+// is whole. Every request gives up after the client's idle time; the clean-up DELETE after at most 5 s, and
+// it is not repeated once the server failed to answer, so an upload to a server that stopped ends soon
+// after the idle time.
 class WebDAVFileWriter final : public FileWriter {
 public:
     WebDAVFileWriter(WebDAVClientPtr client, QString path, std::optional<qint64> expectedSize);

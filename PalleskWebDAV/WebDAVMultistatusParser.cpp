@@ -55,6 +55,7 @@ QString withoutEnclosingQuotes(QString tag)
 }
 
 struct Reading {
+    WebDAVMultistatusParser::ResourceSink sink;
     QList<WebDAVResource> resources;
     WebDAVResource resource;
     WebDAVResource propstatResource;
@@ -85,7 +86,11 @@ struct Reading {
             if (propstatStatus.contains(QLatin1StringView(" 200")))
                 resource = propstatResource;
         } else if (name == u"response") {
-            resources.append(resource);
+            if (sink)
+                sink(std::move(resource));
+            else
+                resources.append(std::move(resource));
+            resource = {};
         } else if (name == u"getcontentlength") {
             propstatResource.sizeInBytes = WebDAVMultistatusParser::integer(value);
         } else if (name == u"quota-available-bytes") {
@@ -110,14 +115,17 @@ struct Reading {
 struct WebDAVMultistatusParser::State {
     QXmlStreamReader reader;
     Reading reading;
+    // Bytes handed to the reader since its last token ended: what it may be holding unread.
+    qint64 pendingBytes = 0;
     int depth = 0;
     bool rootClosed = false;
     bool failed = false;
 };
 
-WebDAVMultistatusParser::WebDAVMultistatusParser() : m_state(std::make_unique<State>())
+WebDAVMultistatusParser::WebDAVMultistatusParser(ResourceSink sink) : m_state(std::make_unique<State>())
 {
     m_state->reader.setNamespaceProcessing(true);
+    m_state->reading.sink = std::move(sink);
 }
 
 WebDAVMultistatusParser::~WebDAVMultistatusParser() = default;
@@ -126,6 +134,7 @@ void WebDAVMultistatusParser::addData(const QByteArray& piece)
 {
     if (m_state->failed)
         return;
+    m_state->pendingBytes += piece.size();
     m_state->reader.addData(piece);
     readAvailable();
 }
@@ -136,7 +145,10 @@ void WebDAVMultistatusParser::readAvailable()
     auto& reader = m_state->reader;
     auto& reading = m_state->reading;
     while (!reader.atEnd()) {
-        switch (reader.readNext()) {
+        const auto token = reader.readNext();
+        if (token != QXmlStreamReader::Invalid)
+            m_state->pendingBytes = 0;
+        switch (token) {
         case QXmlStreamReader::DTD:
             m_state->failed = true; // no answer needs one; its entities could only do harm
             return;
@@ -147,6 +159,10 @@ void WebDAVMultistatusParser::readAvailable()
                 reading.start(reader.name());
             break;
         case QXmlStreamReader::Characters:
+            if (reading.text.size() + reader.text().size() > maximumTextLength) {
+                m_state->failed = true;
+                return;
+            }
             reading.text += reader.text();
             break;
         case QXmlStreamReader::EndElement:
@@ -158,9 +174,16 @@ void WebDAVMultistatusParser::readAvailable()
             break;
         }
     }
-    // Running out of data only means the rest has not arrived yet.
+    // Running out of data only means the rest has not arrived yet, unless the reader is holding too much.
     if (reader.hasError() && reader.error() != QXmlStreamReader::PrematureEndOfDocumentError)
         m_state->failed = true;
+    if (m_state->pendingBytes > maximumPendingBytes)
+        m_state->failed = true;
+}
+
+bool WebDAVMultistatusParser::hasFailed() const
+{
+    return m_state->failed;
 }
 
 std::optional<QList<WebDAVResource>> WebDAVMultistatusParser::finish()

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -37,15 +38,29 @@ inline constexpr const char* webDAVQuotaProperties = "<d:quota-available-bytes/>
 // per response element, in document order. Elements are matched by namespace and local name; only propstats
 // whose status is 200 count, later ones winning field by field. Unreadable numbers and dates leave their
 // field empty.
+//
+// Memory stays bounded whatever the answer: with a sink, each resource is handed out as its response ends
+// and none is kept; a document in which more than maximumPendingBytes arrive without one token ending (a
+// huge text, tag or comment, which the XML reader would hold whole) or whose text of one element grows past
+// maximumTextLength characters is unreadable.
 class WebDAVMultistatusParser {
 public:
-    WebDAVMultistatusParser();
+    using ResourceSink = std::function<void(WebDAVResource&&)>;
+
+    static constexpr qint64 maximumPendingBytes = 4 * 1024 * 1024;
+    static constexpr qsizetype maximumTextLength = 1024 * 1024;
+
+    // Without a sink, finish() answers the resources; with one, they go to the sink as they are read (it may
+    // throw to stop the reading) and finish() answers an empty list.
+    explicit WebDAVMultistatusParser(ResourceSink sink = {});
     ~WebDAVMultistatusParser();
     WebDAVMultistatusParser(const WebDAVMultistatusParser&) = delete;
     WebDAVMultistatusParser& operator=(const WebDAVMultistatusParser&) = delete;
 
     // Reads the next piece of the document as far as it goes.
     void addData(const QByteArray& piece);
+    // True once the document is known to be unreadable: reading more changes nothing.
+    [[nodiscard]] bool hasFailed() const;
     // The resources once the document is complete; none when it is not well-formed XML (or declares a DTD).
     [[nodiscard]] std::optional<QList<WebDAVResource>> finish();
 

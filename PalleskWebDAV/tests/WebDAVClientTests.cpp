@@ -49,7 +49,10 @@ TEST(WebDAVClient, HrefsBecomeProviderPathsInsideTheBaseOnly)
     } cases[] = {
         {"/dav/my%20files/", "/"},
         {"/dav/my files/", "/"},
-        {"https://other.example/dav/my%20files/Docs/", "/Docs"},
+        {"http://HOST.example/dav/my%20files/Docs/", "/Docs"},
+        // Another host's item is no item of this server, whatever its path.
+        {"https://other.example/dav/my%20files/Docs/", std::nullopt},
+        {"//other.example/dav/my%20files/Docs/", std::nullopt},
         {"/dav/my%20files/Docs/a%20b.txt", "/Docs/a b.txt"},
         {"Docs/", "/Docs"},
         {"/dav/my%20files/100%25+%c3%a9.bin", "/100%+é.bin"},
@@ -61,6 +64,11 @@ TEST(WebDAVClient, HrefsBecomeProviderPathsInsideTheBaseOnly)
         {"/dav/my%20files/%2E%2E", std::nullopt},
         {"/dav/my%20files/a%00b", std::nullopt},
         {"/dav/my%20files/a//b", std::nullopt},
+        // Dot segments are resolved before the base is compared.
+        {"/dav/my%20files/Docs/../", "/"},
+        {"/dav/my%20files/Docs/%2e%2e/", "/"},
+        {"/dav/my%20files/../my%20files/Docs", "/Docs"},
+        {"/dav/my%20files/../", std::nullopt},
     };
     for (const auto& c : cases) {
         const auto path = client.providerPath(QString::fromUtf8(c.href));

@@ -154,3 +154,48 @@ TEST(WebDAVMultistatusParser, ReadsADocumentFedInPiecesAsAWholeOne)
     truncated.addData(body.left(body.size() - 20));
     EXPECT_EQ(truncated.finish(), std::nullopt) << "a body cut short is unreadable, not a shorter list";
 }
+
+TEST(WebDAVMultistatusParser, HandsResourcesToASinkAsTheyEnd)
+{
+    const auto body = answer("listing.xml");
+    QList<WebDAVResource> handed;
+    WebDAVMultistatusParser parser([&](WebDAVResource&& resource) { handed.append(std::move(resource)); });
+    const auto firstEnd = body.indexOf("</D:response>") + 13;
+    parser.addData(body.left(firstEnd));
+    EXPECT_EQ(handed.size(), 1) << "the first response is out before the rest arrives";
+    parser.addData(body.mid(firstEnd));
+    EXPECT_EQ(parser.finish(), std::optional<QList<WebDAVResource>>(QList<WebDAVResource>()));
+    EXPECT_EQ(std::optional(handed), WebDAVMultistatusParser::parse(body));
+}
+
+// A text, tag or comment that never ends would be held whole by the XML reader, and one element's text by
+// the parser: both give up once past their bound, long before a huge answer has arrived.
+TEST(WebDAVMultistatusParser, GivesUpOnPiecesItWouldHaveToHoldWhole)
+{
+    const qsizetype huge = 2 * WebDAVMultistatusParser::maximumPendingBytes;
+    const QByteArray escaped =
+        QByteArray("a&amp;").repeated(WebDAVMultistatusParser::maximumTextLength / 2 + 1);
+    const struct Case {
+        const char* what;
+        QByteArray body;
+    } cases[] = {
+        {"a foreign element's text",
+         multistatus("<d:response><x:blob>" + QByteArray(huge, 'a') + "</x:blob></d:response>")},
+        {"an href of many short texts",
+         multistatus("<d:response><d:href>" + escaped + "</d:href></d:response>")},
+        {"a comment", multistatus("<!--" + QByteArray(huge, 'a') + "-->")},
+        {"a tag", multistatus("<d:response a=\"" + QByteArray(huge, 'a') + "\"/>")},
+    };
+    constexpr qsizetype piece = 64 * 1024;
+    for (const auto& c : cases) {
+        WebDAVMultistatusParser parser;
+        qsizetype fed = 0;
+        while (fed < c.body.size() && !parser.hasFailed()) {
+            parser.addData(c.body.mid(fed, piece));
+            fed += piece;
+        }
+        EXPECT_TRUE(parser.hasFailed()) << c.what;
+        EXPECT_LE(fed, WebDAVMultistatusParser::maximumPendingBytes + 2 * piece) << c.what;
+        EXPECT_EQ(parser.finish(), std::nullopt) << c.what;
+    }
+}

@@ -11,13 +11,20 @@
 #include "TemporaryFolder.h"
 #include "WebDAVError.h"
 #include "WebDAVFileReader.h"
+#include "WebDAVFileWriter.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
+#include <future>
 #include <thread>
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Pallesk;
 using namespace Pallesk::Testing;
@@ -421,4 +428,168 @@ TEST(WebDAVFaults, AServerThatDiesLosesNothing)
     });
     upload->cancel();
     EXPECT_EQ(servedFile(*server, QStringLiteral("kept.bin")), QByteArray("kept"));
+}
+
+namespace {
+
+// The stand-in of PalleskWebDAV/tests/standins/hostile-webdav.sh, for answers apache2 never gives.
+std::shared_ptr<WebDAVFileSystemProvider> connectStandIn(const TestServer& server)
+{
+    const auto destination =
+        WebDAVDestination::parse(QStringLiteral("http://127.0.0.1:%1/dav/").arg(server.port()), std::nullopt);
+    return WebDAVFileSystemProvider::connect(*destination, std::nullopt);
+}
+
+// The stand-in logs every request it has no answer for.
+void expectOnlyAnsweredRequests(const TestServer& server)
+{
+    EXPECT_FALSE(QFile::exists(server.filePath(QStringLiteral("unexpected.log"))))
+        << logOnceItHolds(server, QStringLiteral("unexpected.log"), {}).toStdString();
+}
+
+} // namespace
+
+TEST(WebDAVFaults, AListingShowsOnlyTheFoldersOwnChildren)
+{
+    // apache2 never names other items in a listing: a stand-in answers those hrefs.
+    auto server = TestServer::start(QStringLiteral(PALLESK_WEBDAV_STANDINS "/hostile-webdav.sh"));
+    const auto provider = connectStandIn(*server);
+
+    QStringList listed;
+    for (const auto& item : provider->contentsOfFolder(QStringLiteral("/loop")))
+        listed.append(item.path + (item.isDirectory ? QStringLiteral("/") : QString()));
+    // Not the folder itself or its parent (through "..", "%2e%2e", "." or the base), nothing deeper, nothing
+    // of another folder or host: a walk of the listing ends, and every row is the item it shows.
+    EXPECT_EQ(listed.join(' ').toStdString(), "/loop/inner/ /loop/file.txt /loop/absolute.txt");
+    expectOnlyAnsweredRequests(*server);
+}
+
+TEST(WebDAVFaults, AnUploadToAServerThatStopsReadingEndsAtTheIdleTime)
+{
+    using namespace std::chrono_literals;
+    auto server = TestServer::start(QStringLiteral("apache2"));
+    constexpr auto idle = 3s;
+    const auto client = std::make_shared<WebDAVClient>(QUrl(webDAVAddress(*server, WebDAVRealm::anonymous)),
+                                                       std::nullopt, std::nullopt, false, idle);
+    const auto piece = pattern(1024 * 1024);
+    auto upload = std::async(std::launch::async, [&] {
+        WebDAVFileWriter writer(client, QStringLiteral("/stalled.bin"), std::nullopt);
+        writer.write(piece);
+        ::kill(-server->pid(), SIGSTOP);
+        // Far more than the sockets between the two can hold.
+        for (int count = 0; count < 256; ++count)
+            writer.write(piece);
+        writer.finish();
+    });
+    // libcurl notices the stall up to 6 s late; the failed upload's clean-up then waits no longer than the
+    // idle time again, rather than once per attempt.
+    const bool ended = upload.wait_for(idle + 6s + idle + 6s) == std::future_status::ready;
+    ::kill(-server->pid(), SIGCONT);
+    ASSERT_TRUE(ended) << "the upload still waited for the stopped server";
+    EXPECT_EQ(caught<HttpError>([&] { upload.get(); }).kind(), HttpError::Kind::timedOut);
+}
+
+namespace {
+
+// Files made straight in the served folder (much faster than PUTs), owned as the server's own are.
+void makeServedFiles(const TestServer& server, const QString& folder, int count)
+{
+    const QString root = server.filePath(QStringLiteral("dav"));
+    struct stat owner = {};
+    ASSERT_EQ(::stat(QFile::encodeName(root).constData(), &owner), 0);
+    const QString path = root + QLatin1Char('/') + folder;
+    ASSERT_TRUE(QDir().mkpath(path));
+    ASSERT_EQ(::chown(QFile::encodeName(path).constData(), owner.st_uid, owner.st_gid), 0);
+    for (int index = 0; index < count; ++index) {
+        const QString file = path + QStringLiteral("/file %1.txt").arg(index);
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(QByteArray::number(index));
+        out.close();
+        ASSERT_EQ(::chown(QFile::encodeName(file).constData(), owner.st_uid, owner.st_gid), 0);
+    }
+}
+
+bool servedPathExists(const TestServer& server, const QString& path)
+{
+    return QFileInfo::exists(server.filePath(QStringLiteral("dav/") + path));
+}
+
+} // namespace
+
+TEST(WebDAVFaults, ServerCopiesThatDoNotFinishLeaveNothingBehind)
+{
+    using namespace std::chrono_literals;
+    auto server = TestServer::start(QStringLiteral("apache2"));
+    const auto provider = connectWebDAV(*server, WebDAVRealm::anonymous);
+    makeServedFiles(*server, QStringLiteral("many"), 4000);
+
+    // Cancelled while the server copies: the server still finishes, and then the copy is deleted again.
+    CancellationToken job;
+    auto copy = std::async(std::launch::async, [&] {
+        CurrentCancellation::Scope scope(job);
+        provider->copyItem(QStringLiteral("/many"), QStringLiteral("/copy"));
+    });
+    for (int wait = 0; wait < 10000 && !servedPathExists(*server, QStringLiteral("copy")); ++wait)
+        std::this_thread::sleep_for(1ms);
+    ASSERT_TRUE(servedPathExists(*server, QStringLiteral("copy"))) << "the COPY never started";
+    ::kill(-server->pid(), SIGSTOP); // the cancel lands while the server is in the middle of it
+    job.cancel();
+    std::this_thread::sleep_for(300ms);
+    ::kill(-server->pid(), SIGCONT);
+    EXPECT_THROW(copy.get(), CancellationError);
+    (void)logOnceItHolds(*server, QStringLiteral("access.log"), "\"COPY /many/ HTTP/1.1\"");
+    EXPECT_FALSE(servedPathExists(*server, QStringLiteral("copy")));
+    EXPECT_EQ(QDir(server->filePath(QStringLiteral("dav/many"))).count(), 4000u + 2u)
+        << "the source is whole";
+
+    // Cut by a failure (a member the server can't read): the part it copied is deleted again.
+    makeServedFiles(*server, QStringLiteral("broken"), 20);
+    ASSERT_EQ(
+        ::chmod(QFile::encodeName(server->filePath(QStringLiteral("dav/broken/file 10.txt"))).constData(), 0),
+        0);
+    EXPECT_EQ(caught<WebDAVError>(
+                  [&] { provider->copyItem(QStringLiteral("/broken"), QStringLiteral("/broken copy")); }),
+              WebDAVError::requestFailed(500));
+    EXPECT_FALSE(servedPathExists(*server, QStringLiteral("broken copy")));
+
+    // What was there before is never deleted: the copy is refused before it is sent.
+    writeWhole(*provider, QStringLiteral("/there"), "there before");
+    expectProviderError([&] { provider->copyItem(QStringLiteral("/broken"), QStringLiteral("/there")); },
+                        Kind::alreadyExists);
+    EXPECT_EQ(servedFile(*server, QStringLiteral("there")), QByteArray("there before"));
+
+    // Cut off with the server: the error says what may be left.
+    auto lost = std::async(std::launch::async,
+                           [&] { provider->copyItem(QStringLiteral("/many"), QStringLiteral("/lost")); });
+    for (int wait = 0; wait < 10000 && !servedPathExists(*server, QStringLiteral("lost")); ++wait)
+        std::this_thread::sleep_for(1ms);
+    EXPECT_TRUE(servedPathExists(*server, QStringLiteral("lost"))) << "the COPY never started";
+    server->kill();
+    const auto failure = caught<FileSystemProviderError>([&] { lost.get(); });
+    EXPECT_EQ(failure.path(), QStringLiteral("/lost"));
+    EXPECT_EQ(failure.reason(),
+              QStringLiteral("The copy failed on the server, and the part it made couldn’t be deleted."));
+}
+
+TEST(WebDAVFaults, ACopyWhoseMembersFailedIsAFailureAndIsDeletedAgain)
+{
+    // apache2 stops a COPY at the first failing member; other servers answer 207 and copy the rest.
+    auto server = TestServer::start(QStringLiteral(PALLESK_WEBDAV_STANDINS "/hostile-webdav.sh"));
+    const auto provider = connectStandIn(*server);
+    EXPECT_EQ(caught<WebDAVError>(
+                  [&] { provider->copyItem(QStringLiteral("/partial"), QStringLiteral("/partial copy")); }),
+              WebDAVError::requestFailed(207));
+    EXPECT_TRUE(logOnceItHolds(*server, QStringLiteral("requests.log"), "DELETE")
+                    .contains("DELETE /dav/partial%20copy/ 204"));
+    expectOnlyAnsweredRequests(*server);
+}
+
+TEST(WebDAVFaults, AnswersThatCountByTheirStatusAreNeverHeld)
+{
+    // A DELETE answered with 300 MB: the status is the answer, and the body is dropped, not gathered.
+    auto server = TestServer::start(QStringLiteral(PALLESK_WEBDAV_STANDINS "/hostile-webdav.sh"));
+    const auto provider = connectStandIn(*server);
+    EXPECT_NO_THROW(provider->deleteItem(QStringLiteral("/chatty")));
+    expectOnlyAnsweredRequests(*server);
 }

@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# A loopback stand-in for a WebDAV server that answers what apache2 never does, and nothing else:
+#   the probe and the connection check of /dav/;
+#   PROPFIND Depth 1 of /dav/loop/: a listing that names the folder's parent through dot segments, items of
+#     another host and of another folder;
+#   PROPFIND Depth 1 of /dav/huge/: 600 MB of a single text (for bench/webdav.sh's memory case);
+#   COPY of /dav/partial/ answered with 207 (a member failed), with the lookups and the DELETE around it
+#     (logged in FOLDER/requests.log);
+#   DELETE of /dav/chatty (and its lookup) answered with 300 MB of text.
+# Any other request gets a 500 and a line in FOLDER/unexpected.log.
+# pallesk-ports: 1
+source "$(dirname "$0")/../../../TestSupport/servers/common.sh"
+exec /usr/bin/python3 "$(dirname "$0")/hostile-webdav.py" "$(port 0)" "$folder/unexpected.log" \
+    "$folder/requests.log"
