@@ -22,8 +22,8 @@ SSHDestination destinationOf(const QUrl& address)
 void registerPalleskSFTP()
 {
     ServerModules::add({QStringLiteral("sftp"), ServerKind::sftp, [](const QUrl& address, bool) {
-                            // ssh's prompts are answered once the server connector hands its prompting
-                            // over; until then every connection runs ssh in batch mode.
+                            // Opened from an address alone, no one answers ssh's prompts: ssh runs in
+                            // batch mode (the server connector connects with its own prompting).
                             auto provider = SFTPFileSystemProvider::connect(destinationOf(address), nullptr);
                             const QString path = address.path().isEmpty()
                                                      ? provider->homePath()

@@ -8,6 +8,7 @@
 #include "PaneController.h"
 #include "PaneTerminalSplitView.h"
 #include "PaneViewController.h"
+#include "ProcessMemory.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -60,6 +61,8 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QStandardPaths::setTestModeEnabled(true);
     QApplication application(argc, argv);
+    // As the application does at launch.
+    ProcessMemory::keepLargeBlocksMapped();
     if (argc < 2) {
         std::fprintf(stderr, "usage: pane_listing FOLDER [RUNS]\n");
         return 2;

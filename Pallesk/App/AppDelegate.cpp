@@ -77,8 +77,6 @@ void AppDelegate::finishLaunching()
     cache.removeAll();
     (void)ServerFileEditor::shared();
     installServerFilePreviews();
-    // The main menu with the user's shortcuts, the status item and the volume-unmount approval join this
-    // sequence with their own work, in that order, before the notifier and the first window.
     // The queue announces ended jobs through the notifier; nothing asks for anything now.
     DesktopTransferNotifier::Services notifierServices;
     notifierServices.notifiesAboutTransfers = [] { return AppSettings::notifiesAboutTransfers(); };
@@ -97,7 +95,7 @@ void AppDelegate::finishLaunching()
     m_requestsWaitingForLaunch.reset();
     for (const auto& request : waiting)
         deliver(request);
-    // The usage reporter starts here once it exists; creating the update checker starts it.
+    // Creating the update checker starts it.
     AppUpdater::shared().controller();
 }
 

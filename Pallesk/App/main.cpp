@@ -4,6 +4,7 @@
 #include "PaneServerActions.h"
 #include "PaneTerminalController.h"
 #include "PresentModules.h"
+#include "ProcessMemory.h"
 #ifdef PALLESK_HAS_S3_COMMANDS
 #include "S3PaneCommands.h"
 #endif
@@ -75,6 +76,7 @@ int main(int argc, char** argv)
     // The arguments are ours; Qt sees only the program's name.
     static int applicationArgumentCount = 1;
     QApplication application(applicationArgumentCount, argv);
+    ProcessMemory::keepLargeBlocksMapped();
     QApplication::setApplicationName(QStringLiteral("Pallesk"));
     QApplication::setOrganizationDomain(QStringLiteral("wexfold.com"));
     QApplication::setDesktopFileName(QStringLiteral("pallesk"));

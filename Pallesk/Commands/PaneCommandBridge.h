@@ -58,7 +58,7 @@ public:
         // folder.
         std::function<bool(const QMimeData* data)> offersPromisedFiles;
         std::function<bool(const QMimeData* data, const QString& folderPath)> receivePromisedFiles;
-        // Opens the batch-rename sheet; a seam of the batch-rename feature.
+        // Opens the batch-rename sheet; unset (Batch Rename does nothing) while no sheet is installed.
         std::function<void()> showBatchRename;
         // The window's disconnect of the pane's server (Eject on a server pane).
         std::function<void()> disconnect;

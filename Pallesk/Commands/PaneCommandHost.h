@@ -54,7 +54,7 @@ public:
     // Shows a folder of this computer, switching the pane to this computer's provider when it shows another.
     virtual void openLocalFolder(const QString& path) { (void)path; }
 
-    // Services of later features; each does nothing until its feature provides it.
+    // Services that features install through the bridge; each does nothing where none is installed.
     // Opens the batch-rename sheet for the selection.
     virtual void showBatchRename() {}
     // Opens the new-bucket dialog of an object store's bucket list.

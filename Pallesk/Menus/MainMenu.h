@@ -9,7 +9,7 @@ class QWidget;
 namespace Pallesk {
 
 // What the menu bar takes from other parts of the program: submenus they own and fill themselves each time
-// they open, hung in place unchanged (a part that is not there yet leaves its submenu empty and disabled),
+// they open, hung in place unchanged (a submenu that no part gives stays empty and disabled),
 // and the standard folders of the Go menu.
 struct MainMenuSubmenus {
     QMenu* newFromTemplate = nullptr;

@@ -14,8 +14,8 @@ namespace Pallesk {
 
 class FileTypeResolver;
 
-// The pane's rows (its items: the listing filtered and sorted) in the six list columns; the list view, and
-// later the icon and column views, show this one model through one selection model. Rows change only as a
+// The pane's rows (its items: the listing filtered and sorted) in the six list columns; the list, icon and
+// column views show this one model through one selection model. Rows change only as a
 // whole (one reset) or entry by entry in place, never by reordering. Texts need no widgets.
 class FileListModel : public QAbstractTableModel {
     Q_OBJECT

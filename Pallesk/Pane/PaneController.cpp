@@ -13,6 +13,7 @@
 #include "NotificationCenter.h"
 #include "PaneSearch.h"
 #include "PaneSearchHost.h"
+#include "ProcessMemory.h"
 #include "ProviderPath.h"
 #include "RecentFolderStore.h"
 #include "TextMatching.h"
@@ -23,8 +24,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <malloc.h>
-#include <mutex>
 #include <sys/stat.h>
 
 namespace Pallesk {
@@ -103,7 +102,6 @@ PaneController::PaneController(FileSystemProviderPtr provider, const QString& pa
       m_model(std::make_unique<FileListModel>(m_fileTypeResolver)),
       m_selectionModel(std::make_unique<QItemSelectionModel>(m_model.get()))
 {
-    keepLargeBlocksMapped();
     m_showsHiddenFiles = defaults().boolean(showsHiddenFilesKey).value_or(false);
     m_hiddenColumns = {ListColumn::location, ListColumn::status};
     connect(m_selectionModel.get(), &QItemSelectionModel::selectionChanged, this, [this] {
@@ -567,32 +565,13 @@ void PaneController::navigate(const QString& path, const NavigationIntent& inten
             stopLoadingIndicator();
             if (result.hasValue()) {
                 applyListing(std::move(result.get()), intent, isSynchronizedMove);
-                releaseFreedMemory();
+                ProcessMemory::releaseFreedMemory();
             } else if (onError)
                 onError(result.error());
             else
                 presentError(result.error());
             listChangedFolderAgain();
         });
-}
-
-// A large listing is made by several threads, each allocating from its own heap; the listing it replaced went
-// back to those heaps in pieces that the next listing rarely fits. Handing the free pages back to the system
-// keeps repeated visits of a large folder at the memory of one.
-void PaneController::releaseFreedMemory()
-{
-    (void)::malloc_trim(0);
-}
-
-// The item list of a large folder is one block of several MiB. glibc maps such blocks straight from the
-// system and unmaps them when freed, but after the first such free it raises its threshold to that size and
-// keeps later ones in its heaps, where each visit's list lands in another thread's heap and the memory of
-// repeated visits grows. A fixed threshold keeps every large list mapped (and given back when freed); blocks
-// below it, such as the 1 MiB chunks of reads and copies, stay in the heaps.
-void PaneController::keepLargeBlocksMapped()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { (void)::mallopt(M_MMAP_THRESHOLD, 4 * 1024 * 1024); });
 }
 
 void PaneController::dropListing(QList<FileItem> listing)
@@ -602,7 +581,7 @@ void PaneController::dropListing(QList<FileItem> listing)
     const bool releases = listing.size() >= releasedFrom && listing.isDetached();
     listing = {};
     if (releases)
-        releaseFreedMemory();
+        ProcessMemory::releaseFreedMemory();
 }
 
 void PaneController::openLocalFolder(const QString& path)
@@ -667,7 +646,6 @@ void PaneController::openEnclosingFolder()
 {
     if (const auto parent = enclosingFolderPath())
         navigate(*parent, NavigationIntent::visit());
-    // Leaving an open archive at its root comes with archive browsing.
 }
 
 QStringList PaneController::pathComponents(const QString& path) const

@@ -300,8 +300,8 @@ public:
     [[nodiscard]] bool canSearchSubfolders() const;
     // A folder search exists (running or finished) and its results are the listing.
     [[nodiscard]] bool isFileSearchRunning() const;
-    // The Git state of a listed item, from the pane's Git status; none without one (the pane holds a status
-    // once Git status reading exists; until then no item has a state and no view shows a Git badge).
+    // The Git state of a listed item. The pane holds no Git status, so no item has a state and no view shows
+    // a Git badge.
     [[nodiscard]] std::optional<GitFileState> gitFileState(const FileItem& item) const;
 
 Q_SIGNALS:
@@ -349,8 +349,6 @@ private:
     // Makes a listing sorted on a worker the pane's own (the kept column listing of the folder too).
     // fromLoadedItems: presorted holds the pane's own listing in a new order (its sources are places in it).
     void adoptSortedItems(Presorted& presorted, bool fromLoadedItems);
-    static void releaseFreedMemory();
-    static void keepLargeBlocksMapped();
     // Lets a listing go; when it held a large folder alone, its pages go back to the system at once, before
     // the listing that replaces it is made (off the main thread: the heaps' walk takes a while).
     static void dropListing(QList<FileItem> listing);

@@ -113,7 +113,6 @@ void PaneController::goBack()
     }
     if (const auto previous = m_history.previousPath())
         navigate(*previous, NavigationIntent::back());
-    // Leaving an open archive at the start of the history comes with archive browsing.
 }
 
 void PaneController::goForward()
@@ -168,19 +167,19 @@ bool PaneController::filesAllowed() const
 
 bool PaneController::isTaggedItemsRoot() const
 {
-    // The tagged-items place comes with tag browsing; until then no pane shows it.
+    // No pane shows the tagged-items place.
     return false;
 }
 
 std::optional<GitFileState> PaneController::gitFileState(const FileItem&) const
 {
-    // The pane reads no Git status yet, so nothing is marked.
+    // The pane reads no Git status, so nothing is marked.
     return std::nullopt;
 }
 
 bool PaneController::isArchiveProvider() const
 {
-    // Archives are browsed once archive browsing exists.
+    // No pane browses an archive.
     return false;
 }
 
@@ -300,7 +299,7 @@ bool PaneController::validateAction(const QString& id) const
         table.insert(C::openSelection, [=](const PaneController& p) {
             return managed(p) ? p.isOneFolderSelected() : selection(p);
         });
-        // Quick Look comes with previews; its panel is never open before that.
+        // Quick Look shows the preview of the selection.
         table.insert(C::toggleQuickLook,
                      [=](const PaneController& p) { return !managed(p) && selection(p); });
         table.insert(C::deselectAllItems, selection);
@@ -401,9 +400,9 @@ bool PaneController::validateAction(const QString& id) const
              {C::extractHere, C::extractToOtherPane, C::importAudioCD, C::importAudioCDTrack})
             table.insert(id, never);
 
-        // Restoring deleted files, Git and containers: none of their conditions can hold yet (no command set
-        // performs them, and no Git status or container is known to a pane). The other server commands are
-        // enabled by the command set that performs them; without it they stay off.
+        // Git and containers: nothing performs them, and no Git status or container is known to a pane.
+        // Restoring deleted files and the other server commands are enabled by the command set that performs
+        // them; without it they stay off.
         for (const auto& id :
              {C::copyWebURL,         C::openInBrowser,        C::copyDownloadLink,     C::upload,
               C::requestFiles,       C::restoreDeletedFiles,  C::downloadSelection,    C::commitGitChanges,

@@ -37,8 +37,8 @@ class PaneTerminalSplitView;
 class PaneFileViews;
 class PaneView;
 
-// The pane of one tab: one folder of one provider, shown in the list view (later also as icons or columns),
-// with its history, path control and status bar. Main thread only.
+// The pane of one tab: one folder of one provider, shown as a list, as icons or in columns, with its
+// history, path control and status bar. Main thread only.
 //
 // The pane's logic (navigation, listing, rows, selection, sorting, filtering, status texts, command
 // validation) lives in PaneController, which runs without widgets; this class owns the controller and the

@@ -399,7 +399,7 @@ void PaneFileViews::keepColumnListing(const QString& folder, const QList<FileIte
 
 QList<FileItem> PaneFileViews::preparedListing(const QList<FileItem>& items, const QString&)
 {
-    // Track titles of audio CDs come with the audio-CD import; other listings pass as they are.
+    // Where a listing would be prepared before a column shows it; every listing passes as it is.
     return items;
 }
 

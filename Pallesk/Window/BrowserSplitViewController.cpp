@@ -398,8 +398,8 @@ bool BrowserSplitViewController::validateCommand(CommandItem& item)
         item.title =
             isShowingSpaceMap() ? QStringLiteral("Hide Space Map") : QStringLiteral("Show Space Map");
     if (id == Ids::showInspector || id == Ids::toggleSpaceMap) {
-        // The info and space-map sections come with the inspector's own work; until then their commands
-        // stay disabled. The transfer details are there.
+        // The inspector's info and space-map sections show nothing, so their commands stay disabled; the
+        // transfer details have a command of their own.
         return false;
     }
     return true;

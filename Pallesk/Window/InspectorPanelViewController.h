@@ -14,8 +14,7 @@ class TransferDetailsViewController;
 
 // The window's inspector panel: facts and previews of the selection, the space map, or the transfer
 // details. It shows one of its children at a time, by its mode (kept under "InspectorMode"); the transfer
-// details keep following the queue while hidden. The info and space-map sections come with the inspector's
-// own work; until then those modes show nothing.
+// details keep following the queue while hidden. The info and space-map modes show nothing.
 class InspectorPanelViewController : public QWidget {
     Q_OBJECT
 public:

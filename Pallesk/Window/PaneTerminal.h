@@ -6,8 +6,9 @@ namespace Pallesk {
 
 class PaneViewController;
 
-// What the window asks of a pane's terminal. The terminal under each pane installs its answers here when it
-// is built; without them no pane has a terminal: none runs a command and none is shown.
+// What the window asks of a pane's terminal. The terminal area installs its answers here at launch
+// (PaneTerminalController::installHooks); without them no pane has a terminal: none runs a command and none
+// is shown.
 namespace PaneTerminal {
 
 struct Hooks {

@@ -26,7 +26,7 @@ bool SidebarViewController::hasRows() const
 
 void SidebarViewController::reloadSections()
 {
-    // No section has rows yet; every empty section is dropped.
+    // No section has rows, and every empty section is dropped.
     m_outline->clear();
     m_outline->expandAll();
 }

@@ -17,8 +17,7 @@ class QTreeWidget;
 namespace Pallesk {
 
 // The window's sidebar: favourites, saved servers, locations, Docker and tags, each choosing a place for
-// the active pane. The sections and their rows come with the sidebar's own work; until then the outline is
-// empty and none of the callbacks is ever called.
+// the active pane. No section has rows: the outline is empty and none of the callbacks is ever called.
 class SidebarViewController : public QWidget {
     Q_OBJECT
 public:

@@ -8,8 +8,8 @@
 
 namespace Pallesk {
 
-// The space map of the inspector: a treemap of the inspected folder's sizes. Measuring and drawing come with
-// the inspector's own work; until then it measures nothing.
+// The space map of the inspector, the place of a treemap of the inspected folder's sizes. It measures and
+// draws nothing: stopMeasuring() only reports empty sizes.
 class SpaceMapViewController : public QWidget {
     Q_OBJECT
 public:

@@ -6,7 +6,7 @@ typedef void CURL;
 
 namespace Pallesk {
 
-// The rules every libcurl transfer of the program follows, whatever its protocol (HTTP here, FTP later): one
+// The rules every libcurl transfer of the program follows, whatever its protocol (HTTP, FTP): one
 // global initialisation for the process, signals never used, never verbose (nothing a transfer carries, such
 // as an Authorization header, reaches a log), only the protocols the caller names, and cancellation through
 // the progress callback.

@@ -153,8 +153,8 @@ TEST(MainMenuTest, GoMenuListsOnlyExistingStandardFolders)
 }
 
 // The menu bar of a main window whose panes show local folders, as the command chain validates it: titles,
-// shortcuts, what the commands read (a path, a raw value, a tag) and whether each is enabled. Commands whose
-// part of the program is not there yet are present and disabled.
+// shortcuts, what the commands read (a path, a raw value, a tag) and whether each is enabled. Commands that
+// nothing in the program performs are present and disabled.
 const char* const expectedMenuBar = R"tree(
 Pallesk
   About Pallesk |  |  | on
