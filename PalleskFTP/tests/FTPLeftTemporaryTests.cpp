@@ -3,8 +3,10 @@
 #include "LeftTemporaryStore.h"
 #include "ProviderPath.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -42,6 +44,11 @@ TEST_F(FTPLeftTemporaries, AnUploadCutOffLeavesItsTemporaryHiddenOnceAndRemember
     const QString hidden = at(QStringLiteral(".kept.pallesk-0A1B2C3D"));
     auto writer = provider->makeWriter(hidden);
     writer->write(patternBytes(6 * 1024 * 1024));
+    // The server creates the file once the data connection is up, which can trail the writes under load.
+    QDeadlineTimer deadline(20000);
+    while (!QFileInfo::exists(hidden) && !deadline.hasExpired())
+        QThread::msleep(20);
+    ASSERT_TRUE(QFileInfo::exists(hidden));
     killServer(*server);
     EXPECT_ANY_THROW({
         for (int i = 0; i < 8; ++i)
