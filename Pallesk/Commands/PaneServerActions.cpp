@@ -274,8 +274,8 @@ void PaneServerActions::upload()
             for (const auto& path : *chosen)
                 paths.append(ProviderPath::normalize(path));
             PaneFileCommands::enqueueTransferJob(TransferKind::copy, paths,
-                                                 std::make_shared<LocalFileSystemProvider>(), folder,
-                                                 provider, self->m_host.window(), self->queue());
+                                                 LocalFileSystemProvider::thisComputer(), folder, provider,
+                                                 self->m_host.window(), self->queue());
         });
 }
 
@@ -307,10 +307,9 @@ void PaneServerActions::downloadSelection()
                          if (!self || !chosen || chosen->isEmpty())
                              return;
                          // The transfer engine checks every server name before it becomes a local one.
-                         PaneFileCommands::enqueueTransferJob(TransferKind::copy, paths, provider,
-                                                              ProviderPath::normalize(chosen->first()),
-                                                              std::make_shared<LocalFileSystemProvider>(),
-                                                              self->m_host.window(), self->queue());
+                         PaneFileCommands::enqueueTransferJob(
+                             TransferKind::copy, paths, provider, ProviderPath::normalize(chosen->first()),
+                             LocalFileSystemProvider::thisComputer(), self->m_host.window(), self->queue());
                      });
 }
 

@@ -47,16 +47,10 @@ public:
     // items of its destination unless a saved server still uses them.
     void remove(const SavedServer& server);
 
-    // Deletes a WebDAV or FTP password item unless a saved server of that service uses the account.
-    void deleteOrphanedPassword(const QString& service, const QString& account);
-    // Deletes the secret of the destination's access key (both services) unless a saved S3 server has the
-    // same access key ID; nothing for a profile or without a key.
-    void deleteOrphanedS3Secret(const S3Destination& destination);
-
     // The first saved server whose providerID equals providerID exactly.
     [[nodiscard]] std::optional<SavedServer> serverForProviderID(const QString& providerID) const;
 
-    // Schemes that name a server address: sftp, ssh, ftp, ftps, ftpes, s3.
+    // Schemes that name a server address: those of the kinds present (sftp, ssh, ftp, ftps, ftpes, s3).
     [[nodiscard]] static const QSet<QString>& serverURLSchemes();
     // How well a destination fits a server URL: none (it can't be meant), 0 (it fits, but a user name or
     // bucket is missing on one side) or 1 (user names, or bucket and host, agree too).

@@ -44,11 +44,6 @@ const QString splitAutosaveKey = QStringLiteral("DualPane");
 const QString saveWorkspaceCommand = QStringLiteral("saveWorkspace");
 const QString openWorkspaceCommand = QStringLiteral("openWorkspace");
 
-FileSystemProviderPtr makeLocalProvider()
-{
-    return LocalFileSystemProvider::create(QStringLiteral("local"));
-}
-
 bool isLocalFolder(const QString& path)
 {
     struct stat status {};
@@ -161,7 +156,8 @@ PaneTabsViewController* DualPaneViewController::makeTabs(PaneSide side)
         }
         selected = state->selectedIndex;
     } else {
-        panes.append(new PaneViewController(makeLocalProvider(), fallback, FileViewMode::list));
+        panes.append(
+            new PaneViewController(LocalFileSystemProvider::thisComputer(), fallback, FileViewMode::list));
     }
     return new PaneTabsViewController(panes, selected, this);
 }
@@ -172,13 +168,14 @@ PaneViewController* DualPaneViewController::makePane(const PaneLocation& locatio
     if (location.tagName || location.savedServerID) {
         // Tagged items and saved servers are shown by providers of their own, connected after the window
         // appears; the tab waits at the fallback folder meanwhile.
-        auto* pane = new PaneViewController(makeLocalProvider(), fallbackFolder, mode);
+        auto* pane = new PaneViewController(LocalFileSystemProvider::thisComputer(), fallbackFolder, mode);
         if (!location.tagName)
             pane->terminalHeightToRestore = location.terminalHeight;
         keepPlace(pane, location, pane->history().currentPath);
         return pane;
     }
-    auto* pane = new PaneViewController(makeLocalProvider(), PaneController::nearestExistingFolder(location.path), mode);
+    auto* pane = new PaneViewController(LocalFileSystemProvider::thisComputer(),
+                                        PaneController::nearestExistingFolder(location.path), mode);
     pane->terminalHeightToRestore = location.terminalHeight;
     return pane;
 }
@@ -668,8 +665,9 @@ PaneViewController* DualPaneViewController::makeLocalPane(const QUrl& url, FileV
 {
     const QString path = ProviderPath::normalize(LocalFileUrl::toPath(url));
     if (isLocalFolder(path))
-        return new PaneViewController(makeLocalProvider(), path, viewMode);
-    auto* pane = new PaneViewController(makeLocalProvider(), ProviderPath::parent(path).value_or(path), viewMode);
+        return new PaneViewController(LocalFileSystemProvider::thisComputer(), path, viewMode);
+    auto* pane = new PaneViewController(LocalFileSystemProvider::thisComputer(),
+                                        ProviderPath::parent(path).value_or(path), viewMode);
     pane->setPathsToSelectAfterReload(QSet<QString>{path});
     return pane;
 }

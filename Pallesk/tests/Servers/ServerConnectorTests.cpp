@@ -1,14 +1,20 @@
 // Connecting saved servers against real peers on 127.0.0.1, with a real keyring (gnome-keyring in a private
 // D-Bus session) that the tests read back with secret-tool.
+#include "FTPDestination.h"
+#include "FTPServerKind.h"
 #include "KeychainPasswords.h"
 #include "NotificationCenter.h"
 #include "PasswordLogin.h"
 #include "PresentModules.h"
+#include "S3Destination.h"
+#include "S3ServerKind.h"
 #include "SavedServerStore.h"
 #include "ScriptedQuestions.h"
 #include "ServerConnector.h"
 #include "ServerPasswordStore.h"
 #include "TestServer.h"
+#include "WebDAVDestination.h"
+#include "WebDAVServerKind.h"
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -115,7 +121,7 @@ protected:
     WebDAVDestination destination =
         *WebDAVDestination::parse(QStringLiteral("http://127.0.0.1:%1/basic/").arg(apache->port(0)), user);
     QString account = destination.keychainAccount();
-    const QString& service = KeychainPasswords::webDAVService;
+    const QString& service = WebDAVDestination::keyringService;
 };
 
 TEST_F(WebDAVConnectTest, AMissingPasswordIsAskedForAndStoredOnceItWorks)
@@ -137,7 +143,7 @@ TEST_F(WebDAVConnectTest, AMissingPasswordIsAskedForAndStoredOnceItWorks)
 
     // A later save keeps the item's first label.
     auto saved = onThread([&] {
-        ServerPasswordStore::webDAV().save(QStringLiteral("second"), account, QStringLiteral("Renamed"));
+        WebDAVServerKind::passwordStore().save(QStringLiteral("second"), account, QStringLiteral("Renamed"));
         return 0;
     });
     EXPECT_EQ(storedSecret(service, account), "second");
@@ -184,8 +190,8 @@ TEST_F(WebDAVConnectTest, NothingIsStoredWithoutRememberOrWhenTheUserCancels)
     Testing::ScriptedQuestions& again = questions;
     again.passwordsAsked.clear();
     auto declined = onThread([&] {
-        return PasswordLogin::connectWebDAV(destination, std::nullopt, std::nullopt, scope.questions,
-                                            nullptr);
+        return WebDAVServerKind::connectWebDAV(destination, std::nullopt, std::nullopt, scope.questions,
+                                               nullptr);
     });
     EXPECT_TRUE(declined.isCancelled());
     EXPECT_EQ(again.passwordsAsked.size(), 1);
@@ -223,7 +229,8 @@ TEST_F(WebDAVConnectTest, RefusalsWithoutAPromptReadAsTheKindsOwnText)
     for (const auto& c : cases) {
         const auto target = *WebDAVDestination::parse(destination.address, c.user);
         auto refused = onThread([&] {
-            return PasswordLogin::connectWebDAV(target, c.password, std::nullopt, scope.questions, nullptr);
+            return WebDAVServerKind::connectWebDAV(target, c.password, std::nullopt, scope.questions,
+                                                   nullptr);
         });
         ASSERT_FALSE(refused.hasValue()) << c.name;
         EXPECT_EQ(refused.errorText().section(u' ', 0, 4), "“127.0.0.1” didn’t accept the user") << c.name;
@@ -253,7 +260,7 @@ protected:
 
 TEST_F(FTPConnectTest, ATrustedCertificateIsPinnedInTheSavedServerAndAChangedOneIsAskedAboutCritically)
 {
-    storeSecret(KeychainPasswords::ftpService, destination.keychainAccount(), rightPassword);
+    storeSecret(FTPDestination::keyringService, destination.keychainAccount(), rightPassword);
     const auto server = save(destination);
     int changes = 0;
     NotificationCenter::shared().observe(Notifications::savedServersDidChange, &receiver,
@@ -275,7 +282,7 @@ TEST_F(FTPConnectTest, ATrustedCertificateIsPinnedInTheSavedServerAndAChangedOne
     ASSERT_TRUE(pinned && pinned->trustedPublicKeySHA256);
     EXPECT_EQ(changes, 1);
     // The password item stays: its account has no key in it.
-    EXPECT_EQ(storedSecret(KeychainPasswords::ftpService, destination.keychainAccount()), rightPassword);
+    EXPECT_EQ(storedSecret(FTPDestination::keyringService, destination.keychainAccount()), rightPassword);
 
     // Another certificate under the pin: the critical question, Cancel first and default; Cancel keeps the
     // pin.
@@ -303,14 +310,14 @@ TEST_F(FTPConnectTest, AWrongPasswordReadsAsTheRefusalAndStoresNothing)
     FTPDestination plain = destination;
     plain.security = FTPSecurity::none;
     auto refused = onThread([&] {
-        return PasswordLogin::connectFTP(plain, QStringLiteral("wrong"), std::nullopt, scope.questions,
+        return FTPServerKind::connectFTP(plain, QStringLiteral("wrong"), std::nullopt, scope.questions,
                                          nullptr)
             .provider;
     });
     ASSERT_FALSE(refused.hasValue());
     EXPECT_TRUE(refused.errorText().startsWith("“127.0.0.1” didn’t accept the user name and password."));
     EXPECT_TRUE(questions.passwordsAsked.isEmpty());
-    EXPECT_EQ(storedSecret(KeychainPasswords::ftpService, plain.keychainAccount()), std::nullopt);
+    EXPECT_EQ(storedSecret(FTPDestination::keyringService, plain.keychainAccount()), std::nullopt);
 }
 
 // MARK: S3, s3rver
@@ -321,34 +328,34 @@ TEST_F(ServerConnectorTest, AnS3SecretUnderTheOlderServiceMovesAndConnects)
     options.environment = {QStringLiteral("PALLESK_S3RVER_BUCKETS=photos")};
     auto s3rver = Testing::TestServer::start(QStringLiteral("s3rver"), options);
     const QString key = QStringLiteral("S3RVER");
-    storeSecret(KeychainPasswords::olderS3Service, key, QStringLiteral("S3RVER"));
+    storeSecret(S3Destination::olderKeyringService, key, QStringLiteral("S3RVER"));
     S3Destination destination;
     destination.accessKeyID = key;
     destination.endpoint = QStringLiteral("http://127.0.0.1:%1").arg(s3rver->port());
     const auto server = save(destination);
     auto connection = connect(server);
     ASSERT_TRUE(connection.hasValue()) << connection.errorText().toStdString();
-    EXPECT_EQ(storedSecret(KeychainPasswords::s3Service, key), "S3RVER");
-    EXPECT_EQ(storedLabel(KeychainPasswords::s3Service, key), "Pallesk S3 key S3RVER");
-    EXPECT_EQ(storedSecret(KeychainPasswords::olderS3Service, key), std::nullopt);
+    EXPECT_EQ(storedSecret(S3Destination::keyringService, key), "S3RVER");
+    EXPECT_EQ(storedLabel(S3Destination::keyringService, key), "Pallesk S3 key S3RVER");
+    EXPECT_EQ(storedSecret(S3Destination::olderKeyringService, key), std::nullopt);
 
     // With both present the current one wins and the older one stays.
-    storeSecret(KeychainPasswords::olderS3Service, key, QStringLiteral("older"));
-    auto read = onThread([&] { return KeychainPasswords::readS3Secret(key); });
+    storeSecret(S3Destination::olderKeyringService, key, QStringLiteral("older"));
+    auto read = onThread([&] { return S3ServerKind::readSecret(key); });
     EXPECT_EQ(read.get(), "S3RVER");
-    EXPECT_EQ(storedSecret(KeychainPasswords::olderS3Service, key), "older");
+    EXPECT_EQ(storedSecret(S3Destination::olderKeyringService, key), "older");
     // Removing one of two servers with the key keeps both items; removing the last one deletes both.
     S3Destination bucket = destination;
     bucket.bucket = QStringLiteral("photos");
     const auto other = save(bucket);
     SavedServerStore::shared().remove(other);
     Jobs::pool().waitForDone(10000);
-    EXPECT_EQ(storedSecret(KeychainPasswords::s3Service, key), "S3RVER");
-    EXPECT_EQ(storedSecret(KeychainPasswords::olderS3Service, key), "older");
+    EXPECT_EQ(storedSecret(S3Destination::keyringService, key), "S3RVER");
+    EXPECT_EQ(storedSecret(S3Destination::olderKeyringService, key), "older");
     SavedServerStore::shared().remove(server);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !storedSecret(KeychainPasswords::s3Service, key); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !storedSecret(S3Destination::keyringService, key); }, 10000));
     EXPECT_TRUE(
-        QTest::qWaitFor([&] { return !storedSecret(KeychainPasswords::olderS3Service, key); }, 10000));
+        QTest::qWaitFor([&] { return !storedSecret(S3Destination::olderKeyringService, key); }, 10000));
 }
 
 } // namespace
