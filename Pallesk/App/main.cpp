@@ -8,7 +8,9 @@
 #ifdef PALLESK_HAS_S3_COMMANDS
 #include "S3PaneCommands.h"
 #endif
+#ifdef PALLESK_HAS_SFTP
 #include "SSHAskpassClient.h"
+#endif
 #include "SingleInstance.h"
 #include "TerminationSignals.h"
 
@@ -26,7 +28,7 @@ using namespace Pallesk;
 
 namespace {
 
-QStringList argumentTexts(int argc, char** argv)
+[[maybe_unused]] QStringList argumentTexts(int argc, char** argv)
 {
     QStringList texts;
     for (int index = 0; index < argc; ++index)
@@ -56,10 +58,12 @@ bool workersEnded(const QApplication& application, QDeadlineTimer deadline)
 
 int main(int argc, char** argv)
 {
+#ifdef PALLESK_HAS_SFTP
     // As ssh's password-prompt program the process only relays one prompt.
     if (const auto status =
             SSHAskpassClient::run(argumentTexts(argc, argv), SSHAskpassClient::processEnvironment()))
         return *status;
+#endif
 
     const QStringList urls = CommandLine::openUrls(openArguments(argc, argv), QDir::currentPath());
     SingleInstance instance;
