@@ -1,5 +1,6 @@
 // Connecting saved servers against real peers on 127.0.0.1, with a real keyring (gnome-keyring in a private
 // D-Bus session) that the tests read back with secret-tool.
+#include "Defaults.h"
 #include "FTPDestination.h"
 #include "FTPServerKind.h"
 #include "KeychainPasswords.h"
@@ -10,12 +11,16 @@
 #include "S3ServerKind.h"
 #include "SavedServerStore.h"
 #include "ScriptedQuestions.h"
+#include "ServerConnections.h"
 #include "ServerConnector.h"
 #include "ServerPasswordStore.h"
+#include "TemporaryFolder.h"
 #include "TestServer.h"
 #include "WebDAVDestination.h"
 #include "WebDAVServerKind.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
@@ -356,6 +361,71 @@ TEST_F(ServerConnectorTest, AnS3SecretUnderTheOlderServiceMovesAndConnects)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !storedSecret(S3Destination::keyringService, key); }, 10000));
     EXPECT_TRUE(
         QTest::qWaitFor([&] { return !storedSecret(S3Destination::olderKeyringService, key); }, 10000));
+}
+
+// MARK: What the earlier build stored
+
+// Saved servers in the stored form the earlier build wrote, and keyring items under the exact service and
+// account strings it used: they load, connect without asking and lose their items once removed.
+TEST_F(ServerConnectorTest, ServersStoredByTheEarlierBuildLoadConnectAndKeepTheirKeyringPasswords)
+{
+    auto apache = Testing::TestServer::start(QStringLiteral("apache2"));
+    auto vsftpd = Testing::TestServer::start(QStringLiteral("vsftpd"));
+    Testing::TestServerOptions withBucket;
+    withBucket.environment = {QStringLiteral("PALLESK_S3RVER_BUCKETS=photos")};
+    auto s3rver = Testing::TestServer::start(QStringLiteral("s3rver"), withBucket);
+    const QString webDAVAddress = QStringLiteral("http://127.0.0.1:%1/basic/").arg(apache->port(0));
+    const QString stored = QStringLiteral(R"([
+      {"id": "0b6d5a4e-1f2a-4c3b-8d7e-000000000001", "name": "Dav",
+       "destination": {"webdav": {"address": "%1", "username": "%2"}}, "downloadLimitInBytesPerSecond": 5000000},
+      {"id": "0b6d5a4e-1f2a-4c3b-8d7e-000000000002", "name": "",
+       "destination": {"ftp": {"host": "127.0.0.1", "port": %3, "username": "%2", "security": "none"}}},
+      {"id": "0b6d5a4e-1f2a-4c3b-8d7e-000000000003", "name": "Objects",
+       "destination": {"s3": {"accessKeyID": "S3RVER", "endpoint": "http://127.0.0.1:%4"}},
+       "icon": {"symbolName": "cloud", "color": "orange"}}
+    ])")
+                               .arg(webDAVAddress, user)
+                               .arg(vsftpd->port(0))
+                               .arg(s3rver->port());
+    storeSecret(QStringLiteral("com.wexfold.Pallesk.webdav"), user + u'@' + webDAVAddress, rightPassword);
+    storeSecret(QStringLiteral("com.wexfold.Pallesk.ftp"),
+                user + QStringLiteral("@127.0.0.1:%1").arg(vsftpd->port(0)), rightPassword);
+    storeSecret(QStringLiteral("com.wexfold.Pallesk.s3"), QStringLiteral("S3RVER"), QStringLiteral("S3RVER"));
+
+    Testing::TemporaryFolder folder;
+    Defaults defaults(QStringLiteral("test.earlier-servers"), folder.path());
+    defaults.setArray(SavedServerStore::defaultsKey, QJsonDocument::fromJson(stored.toUtf8()).array());
+    SavedServerStore store(defaults);
+    ASSERT_EQ(store.servers().size(), 3);
+    QStringList kinds;
+    for (const auto& server : store.servers())
+        kinds.append(server.destination.kind());
+    EXPECT_EQ(kinds, (QStringList{"webdav", "ftp", "s3"}));
+    EXPECT_EQ(store.servers()[0].downloadLimitInBytesPerSecond, 5000000);
+    EXPECT_EQ(store.servers()[2].displayName(), "Objects");
+
+    for (const auto& server : store.servers()) {
+        auto connection = connect(server);
+        ASSERT_TRUE(connection.hasValue())
+            << server.displayName().toStdString() << ": " << connection.errorText().toStdString();
+        EXPECT_EQ(connection.get().provider->id(), server.providerID());
+        ServerConnections::shared().disconnect(connection.get().provider);
+    }
+    EXPECT_TRUE(questions.passwordsAsked.isEmpty());
+    EXPECT_TRUE(questions.asked.isEmpty());
+    // The stored form is written back as it was read.
+    store.update(store.servers()[0]);
+    EXPECT_EQ(defaults.array(SavedServerStore::defaultsKey),
+              QJsonDocument::fromJson(stored.toUtf8()).array());
+
+    for (const auto& server : QList<SavedServer>(store.servers()))
+        store.remove(server);
+    for (const auto& [service, account] : QList<std::pair<QString, QString>>{
+             {"com.wexfold.Pallesk.webdav", user + u'@' + webDAVAddress},
+             {"com.wexfold.Pallesk.ftp", user + QStringLiteral("@127.0.0.1:%1").arg(vsftpd->port(0))},
+             {"com.wexfold.Pallesk.s3", "S3RVER"}})
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !storedSecret(service, account); }, 10000))
+            << service.toStdString();
 }
 
 } // namespace
