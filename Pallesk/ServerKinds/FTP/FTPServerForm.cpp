@@ -28,12 +28,13 @@ FTPServerForm::FTPServerForm(const ServerFormServices&, QWidget* parent) : Serve
     m_passwordField = secureField(QStringLiteral("ftpPasswordField"), savedIfAddedPlaceholder());
     m_hintLabel = smallLabel(QStringLiteral("ftpHintLabel"), true);
     updateHint();
+    QList<Row> rows;
     auto* grid = makeGrid({{QStringLiteral("Address:"), m_addressField},
                            {QStringLiteral("Encryption:"), m_securityPopUp},
                            {QStringLiteral("User:"), m_usernameField},
                            {QStringLiteral("Password:"), m_passwordField},
                            {QString(), m_hintLabel}},
-                          &m_rows);
+                          &rows);
     grid->setObjectName(QStringLiteral("ftpGrid"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -53,6 +53,7 @@ S3ServerForm::S3ServerForm(const ServerFormServices& services, QWidget* parent)
     m_bucketField = textField(QStringLiteral("bucketField"), QStringLiteral("Optional — shows all buckets"));
     m_regionField = textField(QStringLiteral("regionField"), QString(), 160);
     m_endpointField = textField(QStringLiteral("endpointField"), QString());
+    QList<Row> rows;
     auto* grid = makeGrid({{QStringLiteral("Service:"), m_servicePopUp},
                            {QStringLiteral("Account:"), m_accountPopUp},
                            {QString(), m_accountInfoLabel},
@@ -61,7 +62,12 @@ S3ServerForm::S3ServerForm(const ServerFormServices& services, QWidget* parent)
                            {QStringLiteral("Bucket:"), m_bucketField},
                            {QStringLiteral("Region:"), m_regionField},
                            {QStringLiteral("Endpoint:"), m_endpointField}},
-                          &m_rows);
+                          &rows);
+    m_accountInfoRow = rows[2];
+    m_accessKeyIDRow = rows[3];
+    m_secretKeyRow = rows[4];
+    m_regionRow = rows[6];
+    m_endpointRow = rows[7];
     grid->setObjectName(QStringLiteral("s3Grid"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -128,11 +134,11 @@ void S3ServerForm::updateRows()
 {
     const bool keyMode = isKeyMode();
     const S3Service service = selectedService();
-    m_rows[2].setVisible(!keyMode);
-    m_rows[3].setVisible(keyMode);
-    m_rows[4].setVisible(keyMode);
-    m_rows[6].setVisible(service.value() != S3Service::Case::cloudflareR2);
-    m_rows[7].setVisible(service.needsEndpoint());
+    m_accountInfoRow.setVisible(!keyMode);
+    m_accessKeyIDRow.setVisible(keyMode);
+    m_secretKeyRow.setVisible(keyMode);
+    m_regionRow.setVisible(service.value() != S3Service::Case::cloudflareR2);
+    m_endpointRow.setVisible(service.needsEndpoint());
     if (service.endpointFollowsRegion() && !service.defaultRegion())
         m_regionField->setPlaceholderText(service.regionPlaceholder());
     else

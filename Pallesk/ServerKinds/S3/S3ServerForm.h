@@ -57,7 +57,8 @@ private:
     QLineEdit* m_regionField = nullptr;
     QLineEdit* m_bucketField = nullptr;
     QLineEdit* m_endpointField = nullptr;
-    QList<ServerFormFields::Row> m_rows;
+    // The rows that come and go with the account and the service.
+    ServerFormFields::Row m_accountInfoRow, m_accessKeyIDRow, m_secretKeyRow, m_regionRow, m_endpointRow;
 };
 
 } // namespace Pallesk

@@ -112,12 +112,13 @@ SFTPServerForm::SFTPServerForm(const ServerFormServices& services, QWidget* pare
     m_identityFileField->setMaximumWidth(QWIDGETSIZE_MAX);
     pairLayout->addWidget(m_identityFileField, 1);
     pairLayout->addWidget(chooseButton);
+    QList<Row> rows;
     auto* grid = makeGrid({{QStringLiteral("Server:"), m_serverField},
                            {QString(), m_resolvedLabel},
                            {QStringLiteral("User:"), m_usernameField},
                            {QStringLiteral("Port:"), m_portField},
                            {QStringLiteral("Key file:"), keyPair}},
-                          &m_rows);
+                          &rows);
     grid->setObjectName(QStringLiteral("sftpGrid"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -32,7 +32,6 @@ private:
     QLineEdit* m_usernameField = nullptr;
     QLineEdit* m_portField = nullptr;
     QLineEdit* m_identityFileField = nullptr;
-    QList<ServerFormFields::Row> m_rows;
     QTimer* m_resolveTimer = nullptr;
     quint64 m_resolveGeneration = 0;
 };

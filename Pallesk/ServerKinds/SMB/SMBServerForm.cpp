@@ -21,11 +21,12 @@ SMBServerForm::SMBServerForm(const ServerFormServices&, QWidget* parent) : Serve
         textField(QStringLiteral("smbUsernameField"), QStringLiteral("Optional — asked for when connecting"));
     m_hintLabel = smallLabel(QStringLiteral("smbHintLabel"), true);
     m_hintLabel->setText(PlatformWords::desktopAsksForPassword());
+    QList<Row> rows;
     auto* grid = makeGrid({{QStringLiteral("Server:"), m_serverField},
                            {QStringLiteral("Share:"), m_shareField},
                            {QStringLiteral("User:"), m_usernameField},
                            {QString(), m_hintLabel}},
-                          &m_rows);
+                          &rows);
     grid->setObjectName(QStringLiteral("smbGrid"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -24,7 +24,6 @@ private:
     QLineEdit* m_shareField = nullptr;
     QLineEdit* m_usernameField = nullptr;
     QLabel* m_hintLabel = nullptr;
-    QList<ServerFormFields::Row> m_rows;
 };
 
 } // namespace Pallesk

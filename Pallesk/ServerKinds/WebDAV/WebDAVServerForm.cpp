@@ -23,11 +23,12 @@ WebDAVServerForm::WebDAVServerForm(const ServerFormServices&, QWidget* parent) :
     m_hintLabel = smallLabel(QStringLiteral("webdavHintLabel"), true);
     m_hintLabel->setText(
         QStringLiteral("For Nextcloud or ownCloud, copy the address from Files › Files settings › WebDAV."));
+    QList<Row> rows;
     auto* grid = makeGrid({{QStringLiteral("Address:"), m_addressField},
                            {QStringLiteral("User:"), m_usernameField},
                            {QStringLiteral("Password:"), m_passwordField},
                            {QString(), m_hintLabel}},
-                          &m_rows);
+                          &rows);
     grid->setObjectName(QStringLiteral("webdavGrid"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -25,7 +25,6 @@ private:
     QLineEdit* m_usernameField = nullptr;
     QLineEdit* m_passwordField = nullptr;
     QLabel* m_hintLabel = nullptr;
-    QList<ServerFormFields::Row> m_rows;
 };
 
 } // namespace Pallesk
