@@ -9,7 +9,7 @@
 #include "S3PaneCommands.h"
 #endif
 #ifdef PALLESK_HAS_SFTP
-#include "SSHAskpassClient.h"
+#include "SSHPromptProgram.h"
 #endif
 #include "SingleInstance.h"
 #include "TerminationSignals.h"
@@ -27,14 +27,6 @@
 using namespace Pallesk;
 
 namespace {
-
-[[maybe_unused]] QStringList argumentTexts(int argc, char** argv)
-{
-    QStringList texts;
-    for (int index = 0; index < argc; ++index)
-        texts.append(QString::fromUtf8(argv[index]));
-    return texts;
-}
 
 QList<QByteArray> openArguments(int argc, char** argv)
 {
@@ -60,8 +52,7 @@ int main(int argc, char** argv)
 {
 #ifdef PALLESK_HAS_SFTP
     // As ssh's password-prompt program the process only relays one prompt.
-    if (const auto status =
-            SSHAskpassClient::run(argumentTexts(argc, argv), SSHAskpassClient::processEnvironment()))
+    if (const auto status = SSHPromptProgram::run(argc, argv))
         return *status;
 #endif
 
