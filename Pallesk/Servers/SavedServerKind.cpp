@@ -36,6 +36,28 @@ std::optional<QString> SavedServerKind::webRelativePath(const QString& providerP
     return pathInWebFolder(providerPath, webFolderPath);
 }
 
+QString SavedServerKind::providerPath(const QUrl& url, const QString& homePath) const
+{
+    return pathInHome(url, homePath);
+}
+
+QString SavedServerKind::pathInHome(const QUrl& url, const QString& homePath)
+{
+    const QString path = url.path(QUrl::FullyDecoded);
+    if (path.isEmpty() || path == u"/" || path == u"/~")
+        return ProviderPath::normalize(homePath);
+    if (path.startsWith(QStringLiteral("/~/"))) {
+        QString home = homePath;
+        while (home.endsWith(u'/'))
+            home.chop(1);
+        QString rest = path.mid(3);
+        while (rest.startsWith(u'/'))
+            rest.remove(0, 1);
+        return ProviderPath::normalize(home + u'/' + rest);
+    }
+    return ProviderPath::normalize(path);
+}
+
 std::optional<int> SavedServerKind::userScore(const std::optional<QString>& savedUser, const QUrl& url)
 {
     const QString urlUser = url.userName(QUrl::FullyDecoded);

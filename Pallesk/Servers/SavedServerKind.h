@@ -139,6 +139,10 @@ public:
     // none when it does not name it.
     [[nodiscard]] virtual std::optional<int> matchScore(const ServerDestination& destination,
                                                         const QUrl& address) const;
+    // The path inside the server that an address of one of urlSchemes() names, normalised. The default
+    // (pathInHome): an empty path, "/" and "/~" are the home path, "/~/rest" is rest inside it, any other
+    // path is the address's decoded path.
+    [[nodiscard]] virtual QString providerPath(const QUrl& address, const QString& homePath) const;
 
     // Connects, blocking, on the connection's thread: throws an Error when it fails, a CancellationError when
     // the user declined a question.
@@ -171,6 +175,8 @@ public:
                                                       const QUrl& url);
     // Whether the address has no port or the expected one.
     [[nodiscard]] static bool portFits(const QUrl& url, int expected);
+    // The default of providerPath, for addresses of no kind present too.
+    [[nodiscard]] static QString pathInHome(const QUrl& address, const QString& homePath);
     // The default of webRelativePath, for destinations of no kind present.
     [[nodiscard]] static std::optional<QString> pathInWebFolder(const QString& providerPath,
                                                                 const std::optional<QString>& webFolderPath);

@@ -1,5 +1,4 @@
 // Matching typed server addresses to saved servers, and the folder such an address names.
-#include "ProviderPath.h"
 #include "SavedServerKinds.h"
 #include "SavedServerStore.h"
 
@@ -39,21 +38,12 @@ std::optional<std::pair<SavedServer, int>> SavedServerStore::bestMatch(const QUr
 
 QString SavedServerStore::providerPath(const QUrl& url, const QString& homePath)
 {
-    const QString path = url.path(QUrl::FullyDecoded);
-    if (url.scheme().compare(QStringLiteral("s3"), Qt::CaseInsensitive) == 0)
-        return ProviderPath::normalize(u'/' + url.host(QUrl::FullyDecoded) + path);
-    if (path.isEmpty() || path == u"/" || path == u"/~")
-        return ProviderPath::normalize(homePath);
-    if (path.startsWith(QStringLiteral("/~/"))) {
-        QString home = homePath;
-        while (home.endsWith(u'/'))
-            home.chop(1);
-        QString rest = path.mid(3);
-        while (rest.startsWith(u'/'))
-            rest.remove(0, 1);
-        return ProviderPath::normalize(home + u'/' + rest);
+    const QString scheme = url.scheme().toLower();
+    for (const auto& kind : SavedServerKinds::all()) {
+        if (kind->urlSchemes().contains(scheme))
+            return kind->providerPath(url, homePath);
     }
-    return ProviderPath::normalize(path);
+    return SavedServerKind::pathInHome(url, homePath);
 }
 
 } // namespace Pallesk

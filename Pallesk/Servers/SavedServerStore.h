@@ -57,9 +57,10 @@ public:
     [[nodiscard]] static std::optional<int> matchScore(const ServerDestination& destination, const QUrl& url);
     // The best-scoring saved server for a server URL with its score; the earliest wins among equals.
     [[nodiscard]] std::optional<std::pair<SavedServer, int>> bestMatch(const QUrl& url) const;
-    // The path inside the matched server that a server URL names, normalised: for "s3" "/" then the bucket
-    // (the host) and the decoded path; otherwise an empty path, "/" and "/~" are the home path, "/~/rest" is
-    // rest inside the home path, and any other path is the URL's decoded path.
+    // The path inside the matched server that a server URL names, normalised, as the kind of its scheme
+    // says (SavedServerKind::providerPath): for "s3" "/" then the bucket (the host) and the decoded path;
+    // otherwise an empty path, "/" and "/~" are the home path, "/~/rest" is rest inside the home path, and
+    // any other path is the URL's decoded path.
     [[nodiscard]] static QString providerPath(const QUrl& url, const QString& homePath);
 
 private:

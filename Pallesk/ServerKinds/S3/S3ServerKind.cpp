@@ -4,6 +4,7 @@
 #include "CancellationToken.h"
 #include "ConnectionQuestions.h"
 #include "KeychainPasswords.h"
+#include "ProviderPath.h"
 #include "S3Error.h"
 #include "S3FileSystemProvider.h"
 #include "S3ServerForm.h"
@@ -45,6 +46,11 @@ std::optional<int> S3ServerKind::matchScore(const ServerDestination& destination
         return 0;
     return s3->bucket->toLower() == url.host(QUrl::FullyDecoded).toLower() ? std::optional<int>(1)
                                                                            : std::nullopt;
+}
+
+QString S3ServerKind::providerPath(const QUrl& url, const QString&) const
+{
+    return ProviderPath::normalize(u'/' + url.host(QUrl::FullyDecoded) + url.path(QUrl::FullyDecoded));
 }
 
 KindConnection S3ServerKind::connect(const ServerDestination& destination,

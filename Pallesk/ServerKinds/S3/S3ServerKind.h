@@ -29,6 +29,8 @@ public:
     [[nodiscard]] std::optional<ServerDestination> decode(const QJsonObject& payload) const override;
     [[nodiscard]] std::optional<int> matchScore(const ServerDestination& destination,
                                                 const QUrl& address) const override;
+    // "/", the bucket (the address's host) and the decoded path.
+    [[nodiscard]] QString providerPath(const QUrl& address, const QString& homePath) const override;
     [[nodiscard]] KindConnection connect(const ServerDestination& destination,
                                          const ConnectionAttempt& attempt) const override;
     [[nodiscard]] QList<std::pair<QString, QString>>
