@@ -27,6 +27,11 @@ struct FTPDestination {
     // Base64 of the SHA-256 of the trusted server's SubjectPublicKeyInfo.
     std::optional<QString> trustedPublicKeySHA256;
 
+    // The key saved servers of this kind are stored under.
+    static inline const QString kindKey = QStringLiteral("ftp");
+    // The keyring service under which FTP passwords are kept, one item per keychainAccount().
+    static inline const QString keyringService = QStringLiteral("com.wexfold.Pallesk.ftp");
+
     // Reads a typed address ("ftpes://", "ftps://", "ftp://" or none) into a destination; absent when no host
     // can be read. A user name in the address counts only when none is given.
     [[nodiscard]] static std::optional<FTPDestination>

@@ -15,6 +15,11 @@ struct SSHDestination {
     std::optional<int> port;
     std::optional<QString> identityFile;
 
+    // The key saved servers of this kind are stored under.
+    static inline const QString kindKey = QStringLiteral("sftp");
+    // The keyring service under which answers to ssh's prompts are kept, one item per prompt text.
+    static inline const QString keyringService = QStringLiteral("com.wexfold.Pallesk.ssh");
+
     [[nodiscard]] QJsonObject toJson() const;
     // Nothing when "host" is missing or not a string.
     [[nodiscard]] static std::optional<SSHDestination> fromJson(const QJsonObject& object);

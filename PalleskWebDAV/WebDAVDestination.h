@@ -13,6 +13,11 @@ struct WebDAVDestination {
     QString address;
     std::optional<QString> username;
 
+    // The key saved servers of this kind are stored under.
+    static inline const QString kindKey = QStringLiteral("webdav");
+    // The keyring service under which WebDAV passwords are kept, one item per keychainAccount().
+    static inline const QString keyringService = QStringLiteral("com.wexfold.Pallesk.webdav");
+
     // A typed address made into a destination: "dav://" and "webdav://" become http, "davs://" and
     // "webdavs://" https, no scheme means https; none for text without a host. A given user name wins over
     // one written into the address; a password written there is dropped.

@@ -14,9 +14,9 @@
 #include "PreviewFileSource.h"
 #include "RecoveredServerFiles.h"
 #include "RunningCommandsAlert.h"
+#include "ServerConnector.h"
 #include "ServerFileCache.h"
 #include "ServerFileEditor.h"
-#include "ServerLoginPrompts.h"
 #include "ServerSpeedLimits.h"
 #include "TransferHistoryWindowController.h"
 #include "TransferQueue.h"
@@ -89,7 +89,7 @@ void AppDelegate::finishLaunching()
         return ServerSpeedLimits::shared().limiter(request);
     };
     // Connecting asks ssh's questions in sheets and signs in to AWS single sign-on when a profile needs it.
-    installServerLoginPrompts(ServerConnector::services());
+    ServerConnector::installLoginPrompts();
     openNewMainWindow();
     const auto waiting = m_requestsWaitingForLaunch.value_or(QList<OpenRequest>());
     m_requestsWaitingForLaunch.reset();

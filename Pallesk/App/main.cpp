@@ -8,7 +8,9 @@
 #ifdef PALLESK_HAS_S3_COMMANDS
 #include "S3PaneCommands.h"
 #endif
-#include "SSHAskpassClient.h"
+#ifdef PALLESK_HAS_SFTP
+#include "SSHPromptProgram.h"
+#endif
 #include "SingleInstance.h"
 #include "TerminationSignals.h"
 
@@ -25,14 +27,6 @@
 using namespace Pallesk;
 
 namespace {
-
-QStringList argumentTexts(int argc, char** argv)
-{
-    QStringList texts;
-    for (int index = 0; index < argc; ++index)
-        texts.append(QString::fromUtf8(argv[index]));
-    return texts;
-}
 
 QList<QByteArray> openArguments(int argc, char** argv)
 {
@@ -56,10 +50,11 @@ bool workersEnded(const QApplication& application, QDeadlineTimer deadline)
 
 int main(int argc, char** argv)
 {
+#ifdef PALLESK_HAS_SFTP
     // As ssh's password-prompt program the process only relays one prompt.
-    if (const auto status =
-            SSHAskpassClient::run(argumentTexts(argc, argv), SSHAskpassClient::processEnvironment()))
+    if (const auto status = SSHPromptProgram::run(argc, argv))
         return *status;
+#endif
 
     const QStringList urls = CommandLine::openUrls(openArguments(argc, argv), QDir::currentPath());
     SingleInstance instance;

@@ -126,7 +126,7 @@ std::optional<PaneDragAndDrop::Source> PaneDragAndDrop::dragSource(const DropInf
     const auto paths = FilePasteboard::filePaths(drop.data);
     if (paths.isEmpty())
         return std::nullopt;
-    return Source{LocalFileSystemProvider::create(QStringLiteral("local")), paths};
+    return Source{LocalFileSystemProvider::thisComputer(), paths};
 }
 
 bool PaneDragAndDrop::isOnSameVolume(const QString& path, const QString& folderPath)

@@ -120,8 +120,8 @@ void PaneFileCommands::duplicate()
 void PaneFileCommands::transferPasteboardItemsHere(TransferKind kind)
 {
     const auto paths = FilePasteboard::filePaths(clipboard().mimeData());
-    enqueueTransferJob(kind, paths, LocalFileSystemProvider::create(QStringLiteral("local")),
-                       m_host.currentPath(), m_host.provider(), m_host.window(), queue());
+    enqueueTransferJob(kind, paths, LocalFileSystemProvider::thisComputer(), m_host.currentPath(),
+                       m_host.provider(), m_host.window(), queue());
 }
 
 void PaneFileCommands::copy()

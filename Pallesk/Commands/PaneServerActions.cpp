@@ -8,12 +8,12 @@
 #include "LinkLifetimes.h"
 #include "LocalFileSystemProvider.h"
 #include "MainThread.h"
+#include "ObjectLinkSharing.h"
 #include "PaneCommandHost.h"
 #include "PaneCommands.h"
 #include "PaneFileCommands.h"
 #include "PaneMenuQueries.h"
 #include "ProviderPath.h"
-#include "S3FileSystemProvider.h"
 #include "SavedServerStore.h"
 #include "TransferJobTexts.h"
 #include "TransferQueue.h"
@@ -41,9 +41,13 @@ namespace {
 
 namespace C = PaneCommands;
 
-std::shared_ptr<S3FileSystemProvider> s3Provider(const PaneCommandHost& host)
+// The pane's provider as a sharer of links and upload pages (an object store), or null; it keeps the
+// provider alive.
+std::shared_ptr<ObjectLinkSharing> linkSharing(const PaneCommandHost& host)
 {
-    return std::dynamic_pointer_cast<S3FileSystemProvider>(host.provider());
+    const auto provider = host.provider();
+    auto* sharing = dynamic_cast<ObjectLinkSharing*>(provider.get());
+    return sharing ? std::shared_ptr<ObjectLinkSharing>(provider, sharing) : nullptr;
 }
 
 QString quoted(const QString& text)
@@ -117,7 +121,7 @@ void showFileDialog(QWidget* window, const LocalPathPanel& panel,
 
 struct FileRequest {
     QString folderPath;
-    S3FileSystemProvider::SignedLink link;
+    ObjectLinkSharing::SignedLink link;
 };
 
 } // namespace
@@ -199,8 +203,8 @@ bool PaneServerActions::canDownloadSelection() const
 
 bool PaneServerActions::canRequestFiles() const
 {
-    const auto provider = s3Provider(m_host);
-    return provider && !m_host.isReadOnly() && !provider->listsManagedObjects() &&
+    const auto provider = m_host.provider();
+    return linkSharing(m_host) && !m_host.isReadOnly() && !provider->listsManagedObjects() &&
            !provider->forbidsFiles(m_host.currentPath()) && !m_host.hasFileSearch();
 }
 
@@ -213,7 +217,7 @@ bool PaneServerActions::canOpenWebURL() const
     if (server && server->webAddress)
         return std::any_of(paths.begin(), paths.end(),
                            [&](const QString& path) { return server->webURL(path).has_value(); });
-    if (s3Provider(m_host))
+    if (linkSharing(m_host))
         return std::any_of(paths.begin(), paths.end(),
                            [](const QString& path) { return ProviderPath::components(path).size() >= 2; });
     return false;
@@ -222,7 +226,7 @@ bool PaneServerActions::canOpenWebURL() const
 QList<FileItem> PaneServerActions::downloadLinkItems() const
 {
     QList<FileItem> files;
-    if (!s3Provider(m_host))
+    if (!linkSharing(m_host))
         return files;
     for (const auto& item : m_host.selectedItems()) {
         if (!item.isDirectory)
@@ -274,8 +278,8 @@ void PaneServerActions::upload()
             for (const auto& path : *chosen)
                 paths.append(ProviderPath::normalize(path));
             PaneFileCommands::enqueueTransferJob(TransferKind::copy, paths,
-                                                 std::make_shared<LocalFileSystemProvider>(), folder,
-                                                 provider, self->m_host.window(), self->queue());
+                                                 LocalFileSystemProvider::thisComputer(), folder, provider,
+                                                 self->m_host.window(), self->queue());
         });
 }
 
@@ -307,10 +311,9 @@ void PaneServerActions::downloadSelection()
                          if (!self || !chosen || chosen->isEmpty())
                              return;
                          // The transfer engine checks every server name before it becomes a local one.
-                         PaneFileCommands::enqueueTransferJob(TransferKind::copy, paths, provider,
-                                                              ProviderPath::normalize(chosen->first()),
-                                                              std::make_shared<LocalFileSystemProvider>(),
-                                                              self->m_host.window(), self->queue());
+                         PaneFileCommands::enqueueTransferJob(
+                             TransferKind::copy, paths, provider, ProviderPath::normalize(chosen->first()),
+                             LocalFileSystemProvider::thisComputer(), self->m_host.window(), self->queue());
                      });
 }
 
@@ -322,7 +325,7 @@ void PaneServerActions::webURLsForSelection(std::function<void(QList<QUrl>)> don
     const QStringList paths = selectedPathsOrCurrentFolder();
     const auto provider = m_host.provider();
     const auto server = servers().serverForProviderID(provider->id());
-    const auto s3 = s3Provider(m_host);
+    const auto s3 = linkSharing(m_host);
     if ((server && server->webAddress) || !s3) {
         QList<QUrl> urls;
         for (const auto& path : paths) {
@@ -390,7 +393,7 @@ QMenu* PaneServerActions::makeDownloadLinkMenu()
 void PaneServerActions::copyDownloadLink(qint64 lifetimeSeconds)
 {
     PALLESK_REQUIRE_MAIN_THREAD();
-    const auto s3 = s3Provider(m_host);
+    const auto s3 = linkSharing(m_host);
     if (!s3)
         return;
     QStringList paths;
@@ -401,14 +404,14 @@ void PaneServerActions::copyDownloadLink(qint64 lifetimeSeconds)
     Jobs::run(
         this,
         [s3, paths, lifetimeSeconds] {
-            QList<S3FileSystemProvider::SignedLink> links;
+            QList<ObjectLinkSharing::SignedLink> links;
             for (const auto& path : paths) {
                 checkCancelled();
                 links.append(s3->downloadLink(path, lifetimeSeconds));
             }
             return links;
         },
-        [this, lifetimeSeconds](JobResult<QList<S3FileSystemProvider::SignedLink>>& result) {
+        [this, lifetimeSeconds](JobResult<QList<ObjectLinkSharing::SignedLink>>& result) {
             if (!result.hasValue()) {
                 m_host.presentError(result.error());
                 return;
@@ -477,7 +480,7 @@ void PaneServerActions::requestFiles()
 {
     PALLESK_REQUIRE_MAIN_THREAD();
     QWidget* window = m_host.window();
-    const auto s3 = s3Provider(m_host);
+    const auto s3 = linkSharing(m_host);
     if (!canRequestFiles() || !s3 || !window)
         return;
     auto form = std::make_shared<FileRequestForm>();
@@ -490,7 +493,8 @@ void PaneServerActions::requestFiles()
     alert.style = Sheets::Alert::Style::informational;
     const QString folder = m_host.currentPath();
     const QPointer<QWidget> requestWindow(window);
-    auto answered = [self = QPointer(this), form, folder, s3, requestWindow](int button) {
+    const auto provider = m_host.provider();
+    auto answered = [self = QPointer(this), form, folder, provider, s3, requestWindow](int button) {
         if (!self || button != 0)
             return;
         const QString name = form->folderName();
@@ -499,13 +503,15 @@ void PaneServerActions::requestFiles()
         self->m_host.showStatusText(QStringLiteral("Creating the upload link\u2026"));
         Jobs::run(
             self.data(),
-            [s3, folder, name, message, lifetime] {
+            [provider, s3, folder, name, message, lifetime] {
                 // A free name, so that no page is ever made for a folder that already holds files.
-                const QString path = FileNaming::createWithAvailableName(
-                    name, folder, false, [&](const QString& candidate) { s3->createFolder(candidate); });
+                const QString path =
+                    FileNaming::createWithAvailableName(name, folder, false, [&](const QString& candidate) {
+                        provider->createFolder(candidate);
+                    });
                 return FileRequest{path, s3->createUploadPage(path, message, lifetime)};
             },
-            [self, folder, s3, requestWindow](JobResult<FileRequest>& result) {
+            [self, folder, provider, requestWindow](JobResult<FileRequest>& result) {
                 if (!result.hasValue()) {
                     self->m_host.updateStatusBar();
                     self->m_host.presentError(result.error());
@@ -514,7 +520,7 @@ void PaneServerActions::requestFiles()
                 const FileRequest& request = result.get();
                 self->copyLines({QString::fromUtf8(request.link.url.toEncoded())});
                 self->m_host.setPathsToSelectAfterReload(QSet<QString>{request.folderPath});
-                FileSystemChange{s3->id(), {folder}}.post();
+                FileSystemChange{provider->id(), {folder}}.post();
                 if (requestWindow) {
                     const auto alert = uploadLinkAlert(ProviderPath::lastComponent(request.folderPath),
                                                        request.link.expiresAt);

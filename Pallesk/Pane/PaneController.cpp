@@ -589,7 +589,7 @@ void PaneController::openLocalFolder(const QString& path)
     if (m_provider->isLocal())
         navigate(path, NavigationIntent::visit());
     else
-        navigate(path, NavigationIntent::open(LocalFileSystemProvider::create(QStringLiteral("local"))));
+        navigate(path, NavigationIntent::open(LocalFileSystemProvider::thisComputer()));
 }
 
 void PaneController::openLocation(const FileSystemProviderPtr& provider, const QString& path)
@@ -786,7 +786,7 @@ void PaneController::openSelectedItems(bool fromClickBelowRows)
 void PaneController::enterFolder(const QString& path)
 {
     if (isTaggedItemsRoot())
-        navigate(path, NavigationIntent::open(LocalFileSystemProvider::create(QStringLiteral("local"))));
+        navigate(path, NavigationIntent::open(LocalFileSystemProvider::thisComputer()));
     else
         navigate(path, NavigationIntent::visit());
 }

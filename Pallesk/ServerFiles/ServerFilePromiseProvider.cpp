@@ -46,7 +46,7 @@ void ServerFilePromiseProvider::writePromise(const QString& folderPath, const st
                             {item.path},
                             m_provider,
                             ProviderPath::normalize(folderPath),
-                            LocalFileSystemProvider::create(QStringLiteral("local")),
+                            LocalFileSystemProvider::thisComputer(),
                             {}};
     if (name && *name != item.name)
         request.destinationNames.insert(item.path, *name);

@@ -29,21 +29,4 @@ void remove(const QString& account, const QString& service)
     }
 }
 
-void saveS3Secret(const QString& secret, const QString& accessKeyID)
-{
-    save(secret, accessKeyID, s3Service, QStringLiteral("Pallesk S3 key ") + accessKeyID);
-}
-
-std::optional<QString> readS3Secret(const QString& accessKeyID)
-{
-    if (auto secret = read(accessKeyID, s3Service))
-        return secret;
-    auto older = read(accessKeyID, olderS3Service);
-    if (!older)
-        return std::nullopt;
-    saveS3Secret(*older, accessKeyID);
-    remove(accessKeyID, olderS3Service);
-    return older;
-}
-
 } // namespace Pallesk::KeychainPasswords

@@ -1,24 +1,23 @@
 #pragma once
 
 #include "Error.h"
-#include "FTPCertificate.h"
-#include "FTPDestination.h"
-#include "FileSystemProvider.h"
+#include "ServerPasswordStore.h"
 #include "ServerQuestionPresenter.h"
-#include "WebDAVDestination.h"
 
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
 namespace Pallesk {
 
-// The password login of WebDAV and FTP servers: the given password, else the keyring's; a refusal of a
-// saved server with a user name asks for the password (again and again until it works or the user cancels)
-// and a remembered answer is stored only once the server accepted it. Blocks: runs on a connection's worker,
-// asking through questions; a cancelled job stores nothing.
+// The password login of the kinds that log in with a user name and password (WebDAV, FTP): the given
+// password, else the keyring's; a refusal of a saved server with a user name asks for the password (again
+// and again until it works or the user cancels) and a remembered answer is stored only once the server
+// accepted it. Blocks: runs on a connection's worker, asking through questions; a cancelled job stores
+// nothing. The kinds' own connect loops use these steps.
 namespace PasswordLogin {
 
 // The server refused the user name and password; reads as the kind's own refusal.
@@ -33,28 +32,27 @@ private:
     std::optional<QString> m_suggestion;
 };
 
-[[nodiscard]] FileSystemProviderPtr connectWebDAV(const WebDAVDestination& destination,
-                                                  const std::optional<QString>& password,
-                                                  const std::optional<QString>& displayName,
-                                                  const std::shared_ptr<ServerQuestionPresenter>& questions,
-                                                  const QPointer<QWidget>& window);
-
-struct FTPLogin {
-    FileSystemProviderPtr provider;
-    // The destination that worked: with a newly trusted certificate's key when one was trusted on the way.
-    FTPDestination destination;
+// One password login: what to try, what to remember once it works, and whether a password was tried.
+struct Attempt {
+    std::optional<QString> password;
+    std::optional<QString> remembered;
+    bool tried = false;
 };
 
-[[nodiscard]] FTPLogin connectFTP(const FTPDestination& destination, const std::optional<QString>& password,
-                                  const std::optional<QString>& displayName,
-                                  const std::shared_ptr<ServerQuestionPresenter>& questions,
-                                  const QPointer<QWidget>& window);
+[[nodiscard]] Attempt firstAttempt(const std::optional<QString>& given, const QString& account,
+                                   const ServerPasswordStore& store);
+// After a refusal: asks for the password; throws CancellationError when the user cancels.
+void askAgain(Attempt& attempt, const QString& serverName, const QString& host,
+              const ServerPasswordStore& store, const std::shared_ptr<ServerQuestionPresenter>& questions,
+              const QPointer<QWidget>& window);
+void storeRemembered(const Attempt& attempt, const QString& account, const QString& serverName,
+                     const ServerPasswordStore& store);
 
-// The certificate question: the plain one with "Trust and Connect" as default, or for a changed certificate
-// the critical one with "Cancel" as default.
-[[nodiscard]] ServerQuestion certificateQuestion(const FTPCertificate& certificate, bool changed);
-// Whether the answer to certificateQuestion trusts the certificate.
-[[nodiscard]] bool trustsCertificate(int answer, bool changed);
+// Saving an edited server's password, off the main thread: a typed password is kept for the new account;
+// otherwise the stored one moves there from oldAccount.
+[[nodiscard]] std::function<std::optional<QString>()>
+savingWork(const QString& typed, const ServerPasswordStore& store, const QString& account,
+           const QString& displayName, const std::optional<QString>& oldAccount);
 
 } // namespace PasswordLogin
 

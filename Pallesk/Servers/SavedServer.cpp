@@ -1,6 +1,7 @@
 #include "SavedServer.h"
 
 #include "ProviderPath.h"
+#include "SavedServerKinds.h"
 #include "TextTrimming.h"
 
 #include <QJsonValue>
@@ -127,20 +128,9 @@ std::optional<QString> SavedServer::normalizedWebAddress(const QString& text)
 
 std::optional<QString> SavedServer::webRelativePath(const QString& providerPath) const
 {
-    if (destination.kind() == ServerKind::s3) {
-        QStringList parts = providerPath.split(u'/', Qt::SkipEmptyParts);
-        if (!parts.isEmpty())
-            parts.removeFirst();
-        return parts.join(u'/');
-    }
-    QString folder = ProviderPath::normalize(webFolderPath.value_or(QStringLiteral("/")));
-    if (providerPath == folder)
-        return QString();
-    if (folder != u"/")
-        folder += u'/';
-    if (!providerPath.startsWith(folder))
-        return std::nullopt;
-    return providerPath.mid(folder.size());
+    if (const auto kind = SavedServerKinds::find(destination.kind()))
+        return kind->webRelativePath(providerPath, webFolderPath);
+    return SavedServerKind::pathInWebFolder(providerPath, webFolderPath);
 }
 
 std::optional<QUrl> SavedServer::webURL(const QString& providerPath) const

@@ -3,6 +3,7 @@
 #include "Jobs.h"
 #include "KeychainPasswords.h"
 #include "NotificationCenter.h"
+#include "SavedServerKinds.h"
 #include "StoredRecords.h"
 
 #include <QCoreApplication>
@@ -90,38 +91,14 @@ void SavedServerStore::remove(const SavedServer& server)
 
 void SavedServerStore::cleanUpAfter(const ServerDestination& destination)
 {
-    if (const auto* s3 = destination.as<S3Destination>())
-        deleteOrphanedS3Secret(*s3);
-    else if (const auto* webDAV = destination.as<WebDAVDestination>())
-        deleteOrphanedPassword(KeychainPasswords::webDAVService, webDAV->keychainAccount());
-    else if (const auto* ftp = destination.as<FTPDestination>())
-        deleteOrphanedPassword(KeychainPasswords::ftpService, ftp->keychainAccount());
-}
-
-void SavedServerStore::deleteOrphanedPassword(const QString& service, const QString& account)
-{
-    for (const auto& saved : m_servers) {
-        const auto* webDAV = saved.destination.as<WebDAVDestination>();
-        if (webDAV && service == KeychainPasswords::webDAVService && webDAV->keychainAccount() == account)
-            return;
-        const auto* ftp = saved.destination.as<FTPDestination>();
-        if (ftp && service == KeychainPasswords::ftpService && ftp->keychainAccount() == account)
-            return;
-    }
-    deleteKeyringItems({{service, account}});
-}
-
-void SavedServerStore::deleteOrphanedS3Secret(const S3Destination& destination)
-{
-    if (destination.profileName || !destination.accessKeyID)
+    const auto kind = SavedServerKinds::find(destination.kind());
+    if (!kind)
         return;
-    for (const auto& saved : m_servers) {
-        const auto* s3 = saved.destination.as<S3Destination>();
-        if (s3 && s3->accessKeyID == destination.accessKeyID)
-            return;
-    }
-    deleteKeyringItems({{KeychainPasswords::s3Service, *destination.accessKeyID},
-                        {KeychainPasswords::olderS3Service, *destination.accessKeyID}});
+    QList<ServerDestination> remaining;
+    for (const auto& saved : m_servers)
+        remaining.append(saved.destination);
+    if (auto items = kind->secretsToForget(destination, remaining); !items.isEmpty())
+        deleteKeyringItems(std::move(items));
 }
 
 void SavedServerStore::deleteKeyringItems(QList<std::pair<QString, QString>> servicesAndAccounts)

@@ -47,25 +47,20 @@ public:
     // items of its destination unless a saved server still uses them.
     void remove(const SavedServer& server);
 
-    // Deletes a WebDAV or FTP password item unless a saved server of that service uses the account.
-    void deleteOrphanedPassword(const QString& service, const QString& account);
-    // Deletes the secret of the destination's access key (both services) unless a saved S3 server has the
-    // same access key ID; nothing for a profile or without a key.
-    void deleteOrphanedS3Secret(const S3Destination& destination);
-
     // The first saved server whose providerID equals providerID exactly.
     [[nodiscard]] std::optional<SavedServer> serverForProviderID(const QString& providerID) const;
 
-    // Schemes that name a server address: sftp, ssh, ftp, ftps, ftpes, s3.
+    // Schemes that name a server address: those of the kinds present (sftp, ssh, ftp, ftps, ftpes, s3).
     [[nodiscard]] static const QSet<QString>& serverURLSchemes();
     // How well a destination fits a server URL: none (it can't be meant), 0 (it fits, but a user name or
     // bucket is missing on one side) or 1 (user names, or bucket and host, agree too).
     [[nodiscard]] static std::optional<int> matchScore(const ServerDestination& destination, const QUrl& url);
     // The best-scoring saved server for a server URL with its score; the earliest wins among equals.
     [[nodiscard]] std::optional<std::pair<SavedServer, int>> bestMatch(const QUrl& url) const;
-    // The path inside the matched server that a server URL names, normalised: for "s3" "/" then the bucket
-    // (the host) and the decoded path; otherwise an empty path, "/" and "/~" are the home path, "/~/rest" is
-    // rest inside the home path, and any other path is the URL's decoded path.
+    // The path inside the matched server that a server URL names, normalised, as the kind of its scheme
+    // says (SavedServerKind::providerPath): for "s3" "/" then the bucket (the host) and the decoded path;
+    // otherwise an empty path, "/" and "/~" are the home path, "/~/rest" is rest inside the home path, and
+    // any other path is the URL's decoded path.
     [[nodiscard]] static QString providerPath(const QUrl& url, const QString& homePath);
 
 private:

@@ -1,11 +1,10 @@
 #pragma once
 
-#include "AWSSSOSettings.h"
 #include "FileSystemProvider.h"
 #include "JobResult.h"
 #include "Jobs.h"
-#include "SSHAskpassServer.h"
 #include "SavedServer.h"
+#include "SavedServerKind.h"
 #include "ServerModules.h"
 #include "ServerQuestionPresenter.h"
 
@@ -17,55 +16,48 @@
 
 namespace Pallesk {
 
-class HostKeyCandidate;
-struct FTPCertificate;
+// The kind of saved server a provider belongs to ("sftp", "s3", "webdav", "ftp"), as the server module that
+// made it tells; none for this computer (mounted SMB shares included), Docker, archives and tagged items.
+[[nodiscard]] std::optional<QString> serverKind(const FileSystemProvider& provider);
 
-// The kind of saved server a provider belongs to, as the server module that made it tells; none for this
-// computer (mounted SMB shares included), Docker, archives and tagged items.
-[[nodiscard]] std::optional<ServerKind> serverKind(const FileSystemProvider& provider);
-
-// Turns saved servers into connections. A server that is already connected, in any window, gives its
-// connection again; otherwise the connection runs on a thread of its own, asking its questions (host keys,
-// certificates, passwords) on the main thread, window-modally on window. done gets the connection or the
-// error (a cancellation when the user declined a question) on the main thread, unless receiver is gone
-// first. A cancelled connection stores nothing.
+// Turns saved servers into connections, for every caller: the sidebar, the Go menu, restored tabs, open
+// requests and the Connect to Server sheet. A server that is already connected, in any window, gives its
+// connection again; otherwise the connection runs on a thread of its own, where the server's kind
+// (SavedServerKind::connect) asks its questions (host keys, certificates, passwords) on the main thread,
+// window-modally on window. done gets the connection or the error (a cancellation when the user declined a
+// question) on the main thread, unless receiver is gone first. A cancelled connection stores nothing. The
+// connection is kept for every window (ServerConnections) here and nowhere else.
 namespace ServerConnector {
 
-// What connecting asks of the rest of the program. The shared services show the questions as dialogs; the
-// SSH login prompter and the AWS sign-in are installed by their features, and are absent until then.
+// What connecting asks of the rest of the program: the questions, shown as dialogs unless tests script them.
+// The kinds' own prompts (ssh's login questions, the AWS sign-in) are installed by their kinds.
 struct Services {
     std::shared_ptr<ServerQuestionPresenter> questions;
-    // The answer function of ssh's prompts for one connection attempt (server name, provider id, window),
-    // made on the connection's thread; absent: ssh runs without prompting.
-    std::function<SSHAnswerFunction(const QString& serverName, const QString& providerID,
-                                    const QPointer<QWidget>& window)>
-        sshLoginPrompter;
-    // Signs in to AWS single sign-on: true once signed in, false when the user gave up; throws on failure.
-    // Blocks on the connection's thread and ends with CancellationError when its job is cancelled. Absent:
-    // the sign-in-required error reaches the caller.
-    std::function<bool(const QPointer<QWidget>& window, const AWSSSOSettings& settings)> signInWithAWSSSO;
 };
 
 [[nodiscard]] Services& services();
 
+// How one connection is made.
+struct Options {
+    bool interactive = false;
+    // A password or secret the user typed, tried instead of the keyring's.
+    std::optional<QString> typedSecret;
+    // Whether a typed secret that worked is stored in the keyring.
+    bool storesTypedSecret = false;
+    // Whether an open connection of the server is given again (the sheet always makes a new one).
+    bool reusesOpenConnection = true;
+};
+
 JobHandle connect(const SavedServer& server, QWidget* window, bool interactive, QObject* receiver,
                   std::function<void(JobResult<ServerConnection>&)> done);
+// The same with options; done also gets the destination as it connected (a newly pinned certificate, say),
+// which is saved here when the server is a saved one.
+JobHandle connect(const SavedServer& server, QWidget* window, const Options& options, QObject* receiver,
+                  std::function<void(JobResult<KindConnection>&)> done);
 
-// The steps of connect, blocking, for a connection's thread.
-[[nodiscard]] FileSystemProviderPtr connectSFTP(const SSHDestination& destination,
-                                                const QPointer<QWidget>& window);
-[[nodiscard]] FileSystemProviderPtr connectS3(const S3Destination& destination,
-                                              const std::optional<QString>& displayName,
-                                              const QPointer<QWidget>& window, bool interactive);
-// The same, interactive, with a secret typed by the user instead of the keyring's.
-[[nodiscard]] FileSystemProviderPtr connectS3WithSecret(const S3Destination& destination,
-                                                        const std::optional<QString>& secret,
-                                                        const std::optional<QString>& displayName,
-                                                        const QPointer<QWidget>& window);
-
-// The host-key question: "Trust and Connect" (default) answers 0.
-[[nodiscard]] ServerQuestion hostKeyQuestion(const QString& keyTypeName, const QString& fingerprint,
-                                             const QString& host);
+// Asks the user nothing but what the kinds' login prompts ask: installs every present kind's prompts (the
+// SSH login prompter, the AWS sign-in sheet). Called once by the application at launch.
+void installLoginPrompts();
 
 } // namespace ServerConnector
 

@@ -1,6 +1,7 @@
 #include "ServerIcon.h"
 
 #include "SavedServer.h"
+#include "SavedServerKinds.h"
 #include "SavedServerStore.h"
 #include "ServerConnector.h"
 #include "SymbolIcons.h"
@@ -23,27 +24,12 @@ namespace {
 constexpr std::array rawValues{"accent", "red",  "orange", "yellow", "green", "mint",
                                "teal",   "blue", "indigo", "purple", "pink",  "gray"};
 
-struct KindBadge {
-    const char* text;
-    QRgb color;
-    const char* description;
-};
-
-KindBadge badgeOf(ServerKind kind)
+// The badge of the kind stored under key; a kind of provider that is no saved server shows its key.
+KindBadge badgeOf(const QString& key)
 {
-    switch (kind) {
-    case ServerKind::sftp:
-        return {"SSH", SystemColors::green, "SFTP"};
-    case ServerKind::s3:
-        return {"S3", SystemColors::orange, "S3"};
-    case ServerKind::smb:
-        return {"SMB", SystemColors::teal, "SMB"};
-    case ServerKind::webdav:
-        return {"DAV", SystemColors::blue, "WebDAV"};
-    case ServerKind::ftp:
-        return {"FTP", SystemColors::purple, "FTP"};
-    }
-    return {"SSH", SystemColors::green, "SFTP"};
+    if (const auto kind = SavedServerKinds::find(key))
+        return kind->badge();
+    return {key.toUpper(), SystemColors::gray, key};
 }
 
 qreal devicePixelRatio()
@@ -128,7 +114,7 @@ QPixmap ServerIcon::image(qreal size) const
     return picture;
 }
 
-QPixmap ServerIcon::kindBadgeImage(ServerKind kind, qreal height)
+QPixmap ServerIcon::kindBadgeImage(const QString& kind, qreal height)
 {
     if (height <= 0)
         return {};
@@ -136,7 +122,7 @@ QPixmap ServerIcon::kindBadgeImage(ServerKind kind, qreal height)
     QFont font = QApplication::font();
     font.setBold(true);
     font.setPixelSize(std::max(1, int(std::floor(0.6 * height))));
-    const QString text = QString::fromLatin1(badge.text);
+    const QString text = badge.text;
     const QFontMetricsF metrics(font);
     const qreal textWidth = metrics.horizontalAdvance(text);
     const qreal textHeight = metrics.height();
@@ -155,9 +141,9 @@ QPixmap ServerIcon::kindBadgeImage(ServerKind kind, qreal height)
     return picture;
 }
 
-QString ServerIcon::kindBadgeDescription(ServerKind kind)
+QString ServerIcon::kindBadgeDescription(const QString& kind)
 {
-    return QString::fromLatin1(badgeOf(kind).description);
+    return badgeOf(kind).description;
 }
 
 QPixmap ServerIcon::imageForServer(const SavedServer& server, qreal size)

@@ -41,11 +41,11 @@ struct ServerIcon {
     // The symbol in the icon's colour, fitted (never enlarged) and centred in a square of size; a null
     // pixmap when the symbol is unknown.
     [[nodiscard]] QPixmap image(qreal size) const;
-    // The kind's text badge ("SSH", "S3", "SMB", "DAV", "FTP") in white on a rounded rectangle of the
-    // kind's colour, height high and as wide as the text needs, at least 1.45 × height.
-    [[nodiscard]] static QPixmap kindBadgeImage(ServerKind kind, qreal height);
+    // The kind's text badge (SavedServerKind::badge: "SSH", "S3", "SMB", "DAV", "FTP") in white on a rounded
+    // rectangle of the kind's colour, height high and as wide as the text needs, at least 1.45 × height.
+    [[nodiscard]] static QPixmap kindBadgeImage(const QString& kind, qreal height);
     // What the badge says to assistive technology: "SFTP", "S3", "SMB", "WebDAV", "FTP".
-    [[nodiscard]] static QString kindBadgeDescription(ServerKind kind);
+    [[nodiscard]] static QString kindBadgeDescription(const QString& kind);
     // The picture of a saved server: its icon when it has one, else its kind's badge.
     [[nodiscard]] static QPixmap imageForServer(const SavedServer& server, qreal size);
     // The picture of the saved server a connected provider belongs to; the kind's badge when no saved

@@ -7,19 +7,11 @@
 
 namespace Pallesk {
 
-// One kind of password item: its keyring service and the kind's name in labels and prompts.
+// One kind of password item: its keyring service and the kind's name in labels and prompts. Each kind that
+// logs in with a password makes its own (WebDAVServerKind::passwordStore, FTPServerKind::passwordStore).
 struct ServerPasswordStore {
     QString service;
     QString kindName;
-
-    [[nodiscard]] static ServerPasswordStore webDAV()
-    {
-        return {KeychainPasswords::webDAVService, QStringLiteral("WebDAV")};
-    }
-    [[nodiscard]] static ServerPasswordStore ftp()
-    {
-        return {KeychainPasswords::ftpService, QStringLiteral("FTP")};
-    }
 
     // Stores the password under account, labelled "Pallesk <kind> <server name>" when the item is made.
     // Blocks on the keyring: never on the main thread.

@@ -45,7 +45,7 @@ PromisedFilesReceiver::QueueCopy PromisedFilesReceiver::copyJobOn(TransferQueue&
         TransferRequest request;
         request.kind = TransferKind::copy;
         request.sourcePaths = sources;
-        request.sourceProvider = std::make_shared<LocalFileSystemProvider>(QStringLiteral("local"));
+        request.sourceProvider = LocalFileSystemProvider::thisComputer();
         request.destinationFolder = target;
         request.destinationProvider = destination;
         request.sourcesAreTemporary = true;

@@ -11,7 +11,7 @@
 #include "PaneTabsViewController.h"
 #include "PaneViewController.h"
 #include "SavedServerStore.h"
-#include "ServerConnector.h"
+#include "ServerPaneConnector.h"
 #include "SidebarViewController.h"
 #include "SpaceMapViewController.h"
 
@@ -268,40 +268,14 @@ void BrowserSplitViewController::connectPane(const SavedServer& server, PaneView
 {
     const QPointer<BrowserSplitViewController> self(this);
     const QPointer<PaneViewController> target(pane);
-    auto cancelled = std::make_shared<bool>(false);
-    const JobHandle connection = ServerConnector::connect(
-        server, window(), true, this,
-        [self, target, server, folder, cancelled](JobResult<ServerConnection>& result) {
+    ServerPaneConnector::connect(
+        server, {target}, true, window(), this, [self, target, folder](const ServerConnection& connected) {
             if (!self || !target)
                 return;
-            if (result.hasValue()) {
-                const auto connected = result.get();
-                if (*cancelled) {
-                    const auto provider = connected.provider;
-                    Jobs::run(
-                        self, [provider] { provider->disconnect(); }, [](JobResult<void>&) {});
-                    return;
-                }
-                target->openLocation(connected.provider, folder.value_or(connected.path));
-                if (target == self->m_dualPane->activePane())
-                    self->m_dualPane->focusActivePane();
-                return;
-            }
-            if (*cancelled || result.isCancelled()) {
-                if (auto* overlay = target->progressView())
-                    overlay->hide();
-                return;
-            }
-            target->showConnectionFailure(server.displayName(), result.error(),
-                                          [self, target, server, folder] {
-                                              if (self && target)
-                                                  self->connectPane(server, target, folder);
-                                          });
+            target->openLocation(connected.provider, folder.value_or(connected.path));
+            if (target == self->m_dualPane->activePane())
+                self->m_dualPane->focusActivePane();
         });
-    pane->showConnecting(server.displayName(), [cancelled, connection] {
-        *cancelled = true;
-        connection.cancel();
-    });
 }
 
 void BrowserSplitViewController::presentConnectToServer()

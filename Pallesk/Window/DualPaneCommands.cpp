@@ -229,7 +229,8 @@ void DualPaneViewController::leaveServer(const QString& providerID)
     for (auto* tabs : {m_leftTabs, m_rightTabs}) {
         for (auto* pane : tabs->panes()) {
             if (pane->provider() && pane->provider()->id() == providerID)
-                pane->navigate(QDir::homePath(), NavigationIntent::open(LocalFileSystemProvider::create()));
+                pane->navigate(QDir::homePath(),
+                               NavigationIntent::open(LocalFileSystemProvider::thisComputer()));
         }
     }
 }

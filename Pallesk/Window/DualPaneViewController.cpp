@@ -20,6 +20,7 @@
 #include "SavedServerStore.h"
 #include "ServerConnections.h"
 #include "ServerConnector.h"
+#include "ServerPaneConnector.h"
 #include "Sheets.h"
 #include "StandardLocation.h"
 #include "WorkspaceNameDialog.h"
@@ -43,11 +44,6 @@ namespace {
 const QString splitAutosaveKey = QStringLiteral("DualPane");
 const QString saveWorkspaceCommand = QStringLiteral("saveWorkspace");
 const QString openWorkspaceCommand = QStringLiteral("openWorkspace");
-
-FileSystemProviderPtr makeLocalProvider()
-{
-    return LocalFileSystemProvider::create(QStringLiteral("local"));
-}
 
 bool isLocalFolder(const QString& path)
 {
@@ -161,7 +157,8 @@ PaneTabsViewController* DualPaneViewController::makeTabs(PaneSide side)
         }
         selected = state->selectedIndex;
     } else {
-        panes.append(new PaneViewController(makeLocalProvider(), fallback, FileViewMode::list));
+        panes.append(
+            new PaneViewController(LocalFileSystemProvider::thisComputer(), fallback, FileViewMode::list));
     }
     return new PaneTabsViewController(panes, selected, this);
 }
@@ -172,13 +169,14 @@ PaneViewController* DualPaneViewController::makePane(const PaneLocation& locatio
     if (location.tagName || location.savedServerID) {
         // Tagged items and saved servers are shown by providers of their own, connected after the window
         // appears; the tab waits at the fallback folder meanwhile.
-        auto* pane = new PaneViewController(makeLocalProvider(), fallbackFolder, mode);
+        auto* pane = new PaneViewController(LocalFileSystemProvider::thisComputer(), fallbackFolder, mode);
         if (!location.tagName)
             pane->terminalHeightToRestore = location.terminalHeight;
         keepPlace(pane, location, pane->history().currentPath);
         return pane;
     }
-    auto* pane = new PaneViewController(makeLocalProvider(), PaneController::nearestExistingFolder(location.path), mode);
+    auto* pane = new PaneViewController(LocalFileSystemProvider::thisComputer(),
+                                        PaneController::nearestExistingFolder(location.path), mode);
     pane->terminalHeightToRestore = location.terminalHeight;
     return pane;
 }
@@ -575,50 +573,15 @@ void DualPaneViewController::openRestoredTabs(const FileSystemProviderPtr& provi
 
 void DualPaneViewController::connectRestoredTabs(const SavedServer& server, const QList<RestoreTarget>& targets)
 {
+    QList<QPointer<PaneViewController>> panes;
+    for (const auto& target : targets)
+        panes.append(target.pane);
     const QPointer<DualPaneViewController> self(this);
-    auto cancelled = std::make_shared<bool>(false);
-    auto hideOverlays = [targets] {
-        for (const auto& target : targets) {
-            if (target.pane)
-                if (auto* overlay = target.pane->progressView())
-                    overlay->hide();
-        }
-    };
-    const JobHandle connection = ServerConnector::connect(
-        server, window(), false, this,
-        [self, server, targets, cancelled, hideOverlays](JobResult<ServerConnection>& result) {
-            if (!self)
-                return;
-            if (result.hasValue()) {
-                const FileSystemProviderPtr provider = result.get().provider;
-                if (*cancelled) {
-                    Jobs::run(self, [provider] { provider->disconnect(); }, [](JobResult<void>&) {});
-                    return;
-                }
-                self->openRestoredTabs(provider, targets);
-                return;
-            }
-            hideOverlays();
-            if (*cancelled || result.isCancelled())
-                return;
-            for (const auto& target : targets) {
-                if (!target.pane)
-                    continue;
-                target.pane->showConnectionFailure(server.displayName(), result.error(), [self, server, targets] {
-                    if (self)
-                        self->connectRestoredTabs(server, targets);
-                });
-            }
-        });
-    for (const auto& target : targets) {
-        if (!target.pane)
-            continue;
-        target.pane->showConnecting(server.displayName(), [cancelled, connection, hideOverlays] {
-            *cancelled = true;
-            connection.cancel();
-            hideOverlays();
-        });
-    }
+    ServerPaneConnector::connect(server, panes, false, window(), this,
+                                 [self, targets](const ServerConnection& connected) {
+                                     if (self)
+                                         self->openRestoredTabs(connected.provider, targets);
+                                 });
 }
 
 // MARK: Open requests
@@ -668,8 +631,9 @@ PaneViewController* DualPaneViewController::makeLocalPane(const QUrl& url, FileV
 {
     const QString path = ProviderPath::normalize(LocalFileUrl::toPath(url));
     if (isLocalFolder(path))
-        return new PaneViewController(makeLocalProvider(), path, viewMode);
-    auto* pane = new PaneViewController(makeLocalProvider(), ProviderPath::parent(path).value_or(path), viewMode);
+        return new PaneViewController(LocalFileSystemProvider::thisComputer(), path, viewMode);
+    auto* pane = new PaneViewController(LocalFileSystemProvider::thisComputer(),
+                                        ProviderPath::parent(path).value_or(path), viewMode);
     pane->setPathsToSelectAfterReload(QSet<QString>{path});
     return pane;
 }
@@ -678,40 +642,24 @@ void DualPaneViewController::connectPane(PaneViewController* pane, const SavedSe
 {
     const QPointer<DualPaneViewController> self(this);
     const QPointer<PaneViewController> target(pane);
-    auto cancelled = std::make_shared<bool>(false);
-    auto provided = [self, target, cancelled, url](const FileSystemProviderPtr& provider) {
-        if (!self || !target || *cancelled)
+    auto provided = [self, target, url](const FileSystemProviderPtr& provider) {
+        if (!self || !target)
             return;
         self->openServerItem(SavedServerStore::providerPath(url, provider->homePath()), provider, target);
     };
-    JobHandle connection;
     if (auto shared = connectedProvider(server.providerID())) {
-        Jobs::deliver(this, [provided, shared] { provided(shared); });
-    } else {
-        connection = ServerConnector::connect(
-            server, window(), true, this,
-            [self, target, server, url, cancelled, provided](JobResult<ServerConnection>& result) {
-                if (!self || !target)
-                    return;
-                if (result.hasValue()) {
-                    provided(result.get().provider);
-                    return;
-                }
-                if (*cancelled || result.isCancelled()) {
-                    if (auto* overlay = target->progressView())
-                        overlay->hide();
-                    return;
-                }
-                target->showConnectionFailure(server.displayName(), result.error(), [self, target, server, url] {
-                    if (self && target)
-                        self->connectPane(target, server, url);
-                });
-            });
+        // Shown on this window's connection, on the next turn of the event loop unless cancelled first.
+        auto cancelled = std::make_shared<bool>(false);
+        Jobs::deliver(this, [provided, shared, cancelled] {
+            if (!*cancelled)
+                provided(shared);
+        });
+        pane->showConnecting(server.displayName(), [cancelled] { *cancelled = true; });
+        return;
     }
-    pane->showConnecting(server.displayName(), [cancelled, connection] {
-        *cancelled = true;
-        connection.cancel();
-    });
+    ServerPaneConnector::connect(
+        server, {target}, true, window(), this,
+        [provided](const ServerConnection& connected) { provided(connected.provider); });
 }
 
 void DualPaneViewController::openServerItem(const QString& path, const FileSystemProviderPtr& provider,

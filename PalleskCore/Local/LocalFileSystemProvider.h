@@ -21,6 +21,8 @@ public:
 
     [[nodiscard]] static std::shared_ptr<LocalFileSystemProvider>
     create(const QString& id = QStringLiteral("local"));
+    // This computer's provider, as every pane, drag and transfer of local files uses it.
+    [[nodiscard]] static std::shared_ptr<LocalFileSystemProvider> thisComputer() { return create(); }
 
     [[nodiscard]] QString id() const override { return m_id; }
     [[nodiscard]] QString displayName() const override;

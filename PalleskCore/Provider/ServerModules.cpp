@@ -48,15 +48,15 @@ std::optional<ServerModule> module(const QString& scheme)
     return *found;
 }
 
-bool hasKind(ServerKind kind)
+bool hasKind(const QString& kind)
 {
     auto& r = registry();
     const QMutexLocker lock(&r.mutex);
     return std::any_of(r.modules.cbegin(), r.modules.cend(),
-                       [kind](const ServerModule& module) { return module.kind == kind; });
+                       [&kind](const ServerModule& module) { return module.kind == kind; });
 }
 
-std::optional<ServerKind> kindOf(const FileSystemProvider& provider)
+std::optional<QString> kindOf(const FileSystemProvider& provider)
 {
     QList<ServerModule> modules;
     {

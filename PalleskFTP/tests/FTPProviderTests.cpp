@@ -401,27 +401,23 @@ TEST_F(FTPProvider, AFolderCopyCancelledOrCutLeavesNothingUnderItsName)
     EXPECT_EQ(localFileContents(at("beside")), QByteArray("kept"));
 }
 
-TEST_F(FTPProvider, TheRegistryConnectsFTPAddresses)
+TEST_F(FTPProvider, TheRegistryKnowsFTPAddressesAndProviders)
 {
     registerPalleskFTP();
     for (const auto* scheme : {"ftp", "ftpes", "ftps"}) {
         const auto module = ServerModules::module(QString::fromLatin1(scheme));
         ASSERT_TRUE(module) << scheme;
-        EXPECT_EQ(module->kind, ServerKind::ftp);
+        EXPECT_EQ(module->kind, "ftp");
     }
     QUrl address(QStringLiteral("ftp://127.0.0.1"));
     address.setPort(server->port(0));
     address.setUserName(QString::fromLatin1(passwordAccount.name));
-    address.setPassword(testPassword());
-    address.setPath(data + QLatin1Char('/'));
-    const auto connection = ServerModules::module(QStringLiteral("ftp"))->connect(address, false);
-    EXPECT_EQ(connection.path, data);
-    ASSERT_TRUE(connection.provider);
-    EXPECT_EQ(ServerModules::kindOf(*connection.provider), ServerKind::ftp);
-    EXPECT_TRUE(connection.provider->contentsOfFolder(connection.path).isEmpty());
-    address.setPath({});
-    EXPECT_EQ(ServerModules::module(QStringLiteral("ftp"))->connect(address, false).path,
-              QStringLiteral("/home/palleskpw"));
+    const auto destination = FTPDestination::parse(address.toString(), std::nullopt, FTPSecurity::none);
+    ASSERT_TRUE(destination);
+    const auto provider = FTPFileSystemProvider::connect(*destination, testPassword(), std::nullopt);
+    EXPECT_EQ(ServerModules::kindOf(*provider), "ftp");
+    EXPECT_EQ(provider->homePath(), QStringLiteral("/home/palleskpw"));
+    EXPECT_TRUE(provider->contentsOfFolder(data).isEmpty());
 }
 
 // The server's own reply is the message: vsftpd answers a full disk with 451, whether the upload still

@@ -20,7 +20,14 @@ struct S3Destination {
     std::optional<QString> endpoint;
     std::optional<QString> bucket;
 
+    // The key saved servers of this kind are stored under.
+    static inline const QString kindKey = QStringLiteral("s3");
+
     static inline const QString defaultRegion = QStringLiteral("us-east-1");
+    // The keyring service under which secret access keys are kept, one item per access key ID, and the one
+    // they were kept under before (read, moved over and deleted).
+    static inline const QString keyringService = QStringLiteral("com.wexfold.Pallesk.s3");
+    static inline const QString olderKeyringService = QStringLiteral("com.quenlib.Pallesk.s3");
 
     // What a destination resolves to: where the keys come from, the region and the validated endpoint.
     struct ResolvedSettings {

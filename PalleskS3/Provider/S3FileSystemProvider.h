@@ -2,6 +2,7 @@
 
 #include "AWSCredentials.h"
 #include "FileSystemProvider.h"
+#include "ObjectLinkSharing.h"
 #include "S3DeletedItem.h"
 #include "S3Destination.h"
 #include "S3FileVersion.h"
@@ -25,7 +26,7 @@ class S3Client;
 // component is the bucket and the rest is the key; folders are key prefixes, and an empty object whose key
 // ends in "/" marks one. Copies and moves happen on the server. Every request goes through the connection's
 // S3Client.
-class S3FileSystemProvider final : public FileSystemProvider {
+class S3FileSystemProvider final : public FileSystemProvider, public ObjectLinkSharing {
 public:
     struct ObjectEntry {
         QString key;
@@ -55,10 +56,7 @@ public:
         QString key;
     };
     // A presigned address and the moment it stops working.
-    struct SignedLink {
-        QUrl url;
-        QDateTime expiresAt;
-    };
+    using SignedLink = ObjectLinkSharing::SignedLink;
     // One key whose newest entries are delete markers with a real version behind them; the markers newest
     // first.
     struct DeletedFile {
@@ -163,11 +161,11 @@ public:
 
     // The object's plain web address (no signature), or none for the root, a bucket, or when no address can
     // be formed.
-    [[nodiscard]] std::optional<QUrl> webURL(const QString& path) const;
+    [[nodiscard]] std::optional<QUrl> webURL(const QString& path) const override;
     // A presigned GET of the key at the path, valid for the seconds asked, at most maximumLinkLifetime, at
     // most until the keys expire, and at least one second. Throws S3Error::linkNeedsAFile for the root or a
     // bucket, and the credential sources' errors.
-    [[nodiscard]] SignedLink downloadLink(const QString& path, qint64 validitySeconds);
+    [[nodiscard]] SignedLink downloadLink(const QString& path, qint64 validitySeconds) override;
 
     // Whether the bucket of the path keeps versions ("Enabled" or "Suspended"); any failure reads as false.
     [[nodiscard]] bool isVersioningEnabled(const QString& path);
@@ -191,7 +189,8 @@ public:
     // removed first. Throws S3Error::uploadRequestNeedsAFolder, S3Error::uploadRequestsUnsupported (R2), the
     // credential sources' errors and the page's storing failure.
     [[nodiscard]] SignedLink createUploadPage(const QString& folderPath,
-                                              const std::optional<QString>& message, qint64 lifetimeSeconds);
+                                              const std::optional<QString>& message,
+                                              qint64 lifetimeSeconds) override;
     // Deletes the bucket's upload pages whose names carry a past expiry; failures are ignored.
     void removeExpiredUploadPages(const QString& bucket);
 

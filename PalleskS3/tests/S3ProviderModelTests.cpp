@@ -204,10 +204,10 @@ TEST(S3Module, SavedServersAreS3AddressesAndProvidersAnswerS3URLs)
 
     registerPalleskS3();
     ASSERT_TRUE(ServerModules::module("S3"));
-    EXPECT_EQ(ServerModules::module("s3")->kind, ServerKind::s3);
+    EXPECT_EQ(ServerModules::module("s3")->kind, "s3");
     const auto provider = std::make_shared<S3FileSystemProvider>(
         "s3://AK@aws/", "S3", clientFor(std::nullopt), std::nullopt, "us-east-1");
-    EXPECT_EQ(ServerModules::kindOf(*provider), ServerKind::s3);
+    EXPECT_EQ(ServerModules::kindOf(*provider), "s3");
     EXPECT_EQ(provider->url("/photos/2024/a b.jpg")->toString(QUrl::FullyEncoded),
               "s3://photos/2024/a%20b.jpg");
     EXPECT_EQ(provider->url("/photos")->toString(), "s3://photos");

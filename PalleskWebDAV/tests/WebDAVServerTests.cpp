@@ -276,26 +276,21 @@ namespace Pallesk {
 void registerPalleskWebDAV();
 }
 
-TEST(WebDAVModule, WebDAVAddressesConnectThroughTheServerRegistry)
+TEST(WebDAVModule, TheRegistryKnowsWebDAVAddressesAndProviders)
 {
     registerPalleskWebDAV();
     const auto module = ServerModules::module(QStringLiteral("webdav"));
     ASSERT_TRUE(module);
-    EXPECT_EQ(module->kind, ServerKind::webdav);
-    EXPECT_EQ(ServerModules::module(QStringLiteral("davs"))->kind, ServerKind::webdav);
-    const auto connection =
-        module->connect(QUrl(QStringLiteral("webdav://127.0.0.1:%1/").arg(webDAVServer().port(0))), false);
-    EXPECT_EQ(connection.path, QStringLiteral("/"));
-    EXPECT_EQ(connection.provider->id(),
-              QStringLiteral("webdav:@http://127.0.0.1:%1/").arg(webDAVServer().port(0)));
-    EXPECT_TRUE(connection.provider->item(QStringLiteral("/")).isDirectory);
-    // Without the keyring's password the realm refuses the user.
-    const auto refused = caught<WebDAVError>([&] {
-        (void)module->connect(
-            QUrl(QStringLiteral("webdav://palleskpw@127.0.0.1:%1/digest/").arg(webDAVServer().port(0))),
-            false);
-    });
-    EXPECT_EQ(refused.kind(), WebDAVError::Kind::authenticationFailed);
+    EXPECT_EQ(module->kind, "webdav");
+    EXPECT_EQ(ServerModules::module(QStringLiteral("davs"))->kind, "webdav");
+    const auto destination = WebDAVDestination::parse(
+        QStringLiteral("webdav://127.0.0.1:%1/").arg(webDAVServer().port(0)), std::nullopt);
+    ASSERT_TRUE(destination);
+    const auto provider = WebDAVFileSystemProvider::connect(*destination, std::nullopt);
+    EXPECT_EQ(provider->id(), QStringLiteral("webdav:@http://127.0.0.1:%1/").arg(webDAVServer().port(0)));
+    EXPECT_TRUE(provider->item(QStringLiteral("/")).isDirectory);
+    // Its addresses are http ones; the module still knows the provider as its own.
+    EXPECT_EQ(ServerModules::kindOf(*provider), "webdav");
 }
 
 TEST(WebDAVFaults, RefusedLoginsRedirectionsAndUntrustedCertificatesSendNothingFurther)

@@ -192,7 +192,7 @@ TEST_F(PaneCommandBridgeTest, RegisteredCommandSetsServeThePanesOfTheirScheme)
 
 TEST_F(PaneCommandBridgeTest, TheFolderMenuOffersUploadOnServerPanesOnly)
 {
-    ServerModules::add({QStringLiteral("sftp"), ServerKind::sftp, {}});
+    ServerModules::add({QStringLiteral("sftp"), QStringLiteral("sftp"), {}});
     const auto folderMenuTitles = [](BridgedPane& pane) {
         pane.bridge->contextMenu().rebuild(nullptr, -1);
         QStringList titles;

@@ -4,7 +4,7 @@
 #include "Defaults.h"
 #include "Error.h"
 #include "HttpSession.h"
-#include "ServerLoginPrompts.h"
+#include "S3ServerKind.h"
 #include "TemporaryFolder.h"
 #include "TestServer.h"
 
@@ -105,11 +105,13 @@ protected:
     // The sign-in as connecting runs it: the installed hook, blocking on a connection's thread.
     JobHandle signInFromConnection(const QString& startURL)
     {
-        ServerConnector::Services installed;
-        installServerLoginPrompts(installed, services());
+        const auto before = S3ServerKind::signIn();
+        S3ServerKind::installSignIn(services());
+        const auto installed = S3ServerKind::signIn();
+        S3ServerKind::signIn() = before;
         return Jobs::runOnThread(
             &receiver,
-            [hook = installed.signInWithAWSSSO, window = QPointer<QWidget>(&window), startURL] {
+            [hook = installed, window = QPointer<QWidget>(&window), startURL] {
                 return hook(window, settings(startURL));
             },
             [this](JobResult<bool>& result) { outcome = result; });

@@ -4,20 +4,26 @@
 #include "ConnectToServerViewController.h"
 #include "Defaults.h"
 #include "DualPaneViewController.h"
+#include "FTPDestination.h"
 #include "HttpSession.h"
 #include "KeychainPasswords.h"
 #include "PaneViewController.h"
 #include "PlatformWords.h"
 #include "PresentModules.h"
+#include "S3Destination.h"
+#include "S3ServerForm.h"
+#include "S3ServerKind.h"
+#include "SSHDestination.h"
 #include "SSHTestSupport.h"
 #include "SavedServerStore.h"
 #include "ScriptedQuestions.h"
 #include "ServerConnections.h"
-#include "ServerLoginPrompts.h"
 #include "ServerPasswordStore.h"
 #include "SymbolIcons.h"
 #include "TestServer.h"
 #include "TransferJobTexts.h"
+#include "WebDAVDestination.h"
+#include "WebDAVServerKind.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -88,7 +94,8 @@ public:
         services.resolveDelay = std::chrono::milliseconds(100);
         services.awsConfigPath = awsFolder + QStringLiteral("/config");
         services.awsCredentialsPath = awsFolder + QStringLiteral("/credentials");
-        services.effectiveOptions = [this](const SSHDestination& destination) {
+        services.effectiveOptions = [this](const ServerDestination& form) {
+            const auto& destination = *form.as<SSHDestination>();
             ++evaluations;
             return QHash<QString, QString>{{"user", "resolved"}, {"hostname", destination.host + ".lan"}};
         };
@@ -234,7 +241,7 @@ TEST(ConnectToServerTexts, CredentialSummaries)
         {AWSCredentialSource::fromSSO(sso), "Signs in with AWS SSO as Reader in account 123456789012"},
     };
     for (const auto& [source, text] : cases)
-        EXPECT_EQ(ConnectToServerViewController::credentialSummary(source), QString::fromUtf8(text));
+        EXPECT_EQ(S3ServerForm::credentialSummary(source), QString::fromUtf8(text));
     // Every icon the sheet offers has its picture (an unknown symbol would draw nothing).
     EXPECT_EQ(ConnectToServerViewController::iconChoices().size(), 18);
     for (const auto& [symbol, title] : ConnectToServerViewController::iconChoices()) {
@@ -415,7 +422,7 @@ TEST_F(ConnectToWebDAVTest, ConnectingHandsOverTheProviderSavesTheServerAndKeeps
     EXPECT_FALSE(sheet);
     ASSERT_EQ(SavedServerStore::shared().servers().size(), 1);
     EXPECT_EQ(SavedServerStore::shared().servers()[0].name, " Files ");
-    EXPECT_EQ(storedSecret(KeychainPasswords::webDAVService, account), rightPassword);
+    EXPECT_EQ(storedSecret(WebDAVDestination::keyringService, account), rightPassword);
 
     // Again with the same destination: it connects, and is not saved twice.
     open();
@@ -436,7 +443,7 @@ TEST_F(ConnectToWebDAVTest, WithoutAddToSidebarNothingIsKept)
     waitWhileConnecting();
     EXPECT_TRUE(connected);
     EXPECT_TRUE(SavedServerStore::shared().servers().isEmpty());
-    EXPECT_EQ(storedSecret(KeychainPasswords::webDAVService, account), std::nullopt);
+    EXPECT_EQ(storedSecret(WebDAVDestination::keyringService, account), std::nullopt);
 }
 
 TEST_F(ConnectToWebDAVTest, AWrongPasswordShowsTheRefusalAndStoresNothing)
@@ -451,7 +458,7 @@ TEST_F(ConnectToWebDAVTest, AWrongPasswordShowsTheRefusalAndStoresNothing)
     EXPECT_EQ(field("webdavPasswordField")->text(), "wrong");
     EXPECT_EQ(field("webdavAddressField")->text(), address);
     EXPECT_TRUE(SavedServerStore::shared().servers().isEmpty());
-    EXPECT_EQ(itemsOf(KeychainPasswords::webDAVService), QString());
+    EXPECT_EQ(itemsOf(WebDAVDestination::keyringService), QString());
 }
 
 TEST_F(ConnectToWebDAVTest, APeerKilledWhileConnectingShowsItsErrorAndTheSheetStaysEditable)
@@ -483,7 +490,7 @@ TEST_F(ConnectToWebDAVTest, CancelWhileConnectingClosesAtOnceAndKeepsNothing)
     QTest::qWait(500);
     EXPECT_FALSE(connected);
     EXPECT_TRUE(SavedServerStore::shared().servers().isEmpty());
-    EXPECT_EQ(itemsOf(KeychainPasswords::webDAVService), QString());
+    EXPECT_EQ(itemsOf(WebDAVDestination::keyringService), QString());
 }
 
 TEST_F(ConnectToWebDAVTest, SavingAnEditCarriesThePasswordOnlyToTheSameServer)
@@ -492,7 +499,7 @@ TEST_F(ConnectToWebDAVTest, SavingAnEditCarriesThePasswordOnlyToTheSameServer)
     server.id = QUuid::createUuid();
     server.destination = *WebDAVDestination::parse(address, user);
     SavedServerStore::shared().addIfNew(server);
-    ServerPasswordStore::webDAV().save(rightPassword, account, QStringLiteral("x"));
+    WebDAVServerKind::passwordStore().save(rightPassword, account, QStringLiteral("x"));
 
     open(server);
     EXPECT_TRUE(QTest::qWaitFor(
@@ -504,7 +511,7 @@ TEST_F(ConnectToWebDAVTest, SavingAnEditCarriesThePasswordOnlyToTheSameServer)
     type("webdavUsernameField", QStringLiteral("other"));
     press();
     EXPECT_FALSE(sheet);
-    EXPECT_EQ(storedSecret(KeychainPasswords::webDAVService, "other@" + address), rightPassword);
+    EXPECT_EQ(storedSecret(WebDAVDestination::keyringService, "other@" + address), rightPassword);
     // Save connects nothing.
     EXPECT_FALSE(ServerConnections::shared().provider("webdav:other@" + address));
 
@@ -514,7 +521,7 @@ TEST_F(ConnectToWebDAVTest, SavingAnEditCarriesThePasswordOnlyToTheSameServer)
     type("webdavAddressField", elsewhere);
     press();
     EXPECT_FALSE(sheet);
-    EXPECT_EQ(storedSecret(KeychainPasswords::webDAVService, "other@" + elsewhere), std::nullopt);
+    EXPECT_EQ(storedSecret(WebDAVDestination::keyringService, "other@" + elsewhere), std::nullopt);
 }
 
 TEST_F(ConnectToWebDAVTest, TheConnectToServerCommandOpensWhatTheSheetConnectsInTheActivePane)
@@ -594,7 +601,7 @@ TEST_F(ConnectToServerTest, SavingAnS3ServerInKeyModeKeepsOrAsksForTheSecret)
     type("secretAccessKeyField", QStringLiteral(" typed-secret "));
     press();
     EXPECT_FALSE(sheet);
-    EXPECT_EQ(storedSecret(KeychainPasswords::s3Service, QStringLiteral("AKIAIOSFODNN7EXAMPLE")),
+    EXPECT_EQ(storedSecret(S3Destination::keyringService, QStringLiteral("AKIAIOSFODNN7EXAMPLE")),
               "typed-secret");
 
     // The stored secret stays when the field is left empty.
@@ -613,7 +620,7 @@ public:
         Testing::TestServer::start(QStringLiteral(PALLESK_S3_TEST_SERVERS "/sso-standin.sh"));
     std::unique_ptr<Testing::TestServer> s3rver = Testing::TestServer::start(QStringLiteral("s3rver"));
     QList<QUrl> opened;
-    ServerConnector::Services before = ServerConnector::services();
+    S3ServerKind::SignIn before = S3ServerKind::signIn();
 
     void SetUp() override
     {
@@ -626,11 +633,11 @@ public:
         signIn.openURL = [this](const QUrl& page) { opened.append(page); };
         signIn.tokenStore =
             AWSSSOTokenStore(AWSSSOTokenCache(), std::make_shared<HttpSession>(), AWSServiceEndpoints());
-        installServerLoginPrompts(ServerConnector::services(), signIn);
+        S3ServerKind::installSignIn(signIn);
     }
     void TearDown() override
     {
-        ServerConnector::services() = before;
+        S3ServerKind::signIn() = before;
         ConnectToServerTest::TearDown();
     }
 
@@ -754,5 +761,5 @@ TEST_F(ConnectToServerTest, AnFTPServerIsSavedWithTheCertificateKeyTrustedWhileC
     const auto* saved = SavedServerStore::shared().servers()[0].destination.as<FTPDestination>();
     ASSERT_TRUE(saved);
     EXPECT_TRUE(saved->trustedPublicKeySHA256);
-    EXPECT_EQ(storedSecret(KeychainPasswords::ftpService, saved->keychainAccount()), rightPassword);
+    EXPECT_EQ(storedSecret(FTPDestination::keyringService, saved->keychainAccount()), rightPassword);
 }

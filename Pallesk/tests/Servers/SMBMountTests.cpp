@@ -2,6 +2,7 @@
 // gvfsd of its own (TestSupport/servers/with-gvfs.sh). Where GVfs can't mount here the cases say why and
 // skip, unless PALLESK_REQUIRE_SMB_MOUNT is set (CI), which makes that a failure.
 #include "PresentModules.h"
+#include "SMBDestination.h"
 #include "SavedServerStore.h"
 #include "ScriptedQuestions.h"
 #include "ServerConnector.h"

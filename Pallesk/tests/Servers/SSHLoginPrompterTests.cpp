@@ -2,11 +2,13 @@
 #include "Keyring.h"
 #include "PlatformWords.h"
 #include "PresentModules.h"
+#include "SFTPServerKind.h"
 #include "SSHAskpassClient.h"
+#include "SSHDestination.h"
 #include "SSHLoginPrompter.h"
 #include "SSHTestSupport.h"
 #include "SavedServer.h"
-#include "ServerLoginPrompts.h"
+#include "ServerConnector.h"
 #include "TemporaryFolder.h"
 
 #include <QApplication>
@@ -116,7 +118,7 @@ auto runAnsweringSheets(Work work, QList<SheetAnswer> answers, QList<ShownSheet>
 
 std::optional<QString> stored(const QString& account)
 {
-    return Keyring::find(SSHLoginPrompter::keyringService, account);
+    return Keyring::find(SSHDestination::keyringService, account);
 }
 
 class SSHLoginPrompterTest : public ::testing::Test {
@@ -230,7 +232,7 @@ TEST_F(SSHLoginPrompterTest, ThePasswordIsAskedOnceThenComesFromTheKeyringAndIsF
     EXPECT_TRUE(shown.isEmpty());
 
     // A remembered answer that the server refuses is forgotten, and the user is asked again.
-    Keyring::store(SSHLoginPrompter::keyringService, promptText, QStringLiteral("outdated"), "Pallesk: test");
+    Keyring::store(SSHDestination::keyringService, promptText, QStringLiteral("outdated"), "Pallesk: test");
     EXPECT_EQ(connect(destination, prompterFor(destination, &window), {{password, false}}), QString());
     ASSERT_EQ(shown.size(), 1);
     EXPECT_EQ(shown[0].informative, "That didn’t work. Try again.");
@@ -252,7 +254,7 @@ TEST_F(SSHLoginPrompterTest, APassphrasePromptNamesTheKeyFile)
     // The item as another reader of the keyring sees it: labelled with the prompt, its end blank trimmed.
     const QString item = QString::fromUtf8(
         runProgram(QStringLiteral("secret-tool"),
-                   {"search", "--all", "service", SSHLoginPrompter::keyringService, "account", promptText}));
+                   {"search", "--all", "service", SSHDestination::keyringService, "account", promptText}));
     EXPECT_TRUE(item.contains("label = Pallesk: " + promptText.trimmed() + "\n")) << item.toStdString();
 }
 
@@ -321,7 +323,7 @@ TEST_F(SSHLoginPrompterTest, TheInstalledPrompterAnswersTheConnectorsSSHQuestion
 {
     registerPresentModules();
     trustTestServer();
-    installServerLoginPrompts(ServerConnector::services());
+    SFTPServerKind().installLoginPrompts();
     SavedServer server;
     server.id = QUuid::createUuid();
     server.destination = passwordDestination();

@@ -1,6 +1,11 @@
 #include "Defaults.h"
+#include "FTPDestination.h"
+#include "S3Destination.h"
+#include "SMBDestination.h"
+#include "SSHDestination.h"
 #include "SavedServerStore.h"
 #include "TemporaryFolder.h"
+#include "WebDAVDestination.h"
 
 #include <gtest/gtest.h>
 

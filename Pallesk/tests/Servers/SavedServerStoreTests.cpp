@@ -1,7 +1,12 @@
 #include "Defaults.h"
+#include "FTPDestination.h"
 #include "NotificationCenter.h"
+#include "S3Destination.h"
+#include "SMBDestination.h"
+#include "SSHDestination.h"
 #include "SavedServerStore.h"
 #include "TemporaryFolder.h"
+#include "WebDAVDestination.h"
 
 #include <QJsonDocument>
 #include <QTest>
@@ -62,14 +67,14 @@ TEST_F(SavedServerStoreTest, StoredEntriesDecodeByTheirKindKeysAndADamagedOneSur
     ASSERT_NE(legacy.destination.as<SSHDestination>(), nullptr);
     EXPECT_EQ(legacy.destination.as<SSHDestination>()->port, 2222);
     EXPECT_EQ(legacy.displayName(), "legacy.example:2222");
-    EXPECT_EQ(store.servers()[1].destination.kind(), ServerKind::ftp);
+    EXPECT_EQ(store.servers()[1].destination.kind(), "ftp");
     const auto& smb = store.servers()[2];
-    EXPECT_EQ(smb.destination.kind(), ServerKind::smb);
+    EXPECT_EQ(smb.destination.kind(), "smb");
     EXPECT_EQ(smb.displayName(), "Media on nas");
     EXPECT_EQ(smb.icon, (ServerIcon{QStringLiteral("server.rack"), ServerIcon::Color::teal}));
     EXPECT_EQ(smb.uploadLimitInBytesPerSecond, 1000);
     EXPECT_EQ(smb.webAddress, std::nullopt);
-    EXPECT_EQ(store.servers()[3].destination.kind(), ServerKind::webdav);
+    EXPECT_EQ(store.servers()[3].destination.kind(), "webdav");
 
     store.remove(store.servers()[1]);
     const auto saved = *defaults.array(SavedServerStore::defaultsKey);

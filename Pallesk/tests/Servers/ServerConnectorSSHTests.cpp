@@ -2,6 +2,7 @@
 // changed host key.
 #include "PresentModules.h"
 #include "SFTPConnectionError.h"
+#include "SSHDestination.h"
 #include "SSHTestSupport.h"
 #include "SavedServerStore.h"
 #include "ScriptedQuestions.h"
@@ -64,7 +65,7 @@ TEST_F(ServerConnectorSSHTest, AnUnknownHostKeyIsShownTrustedAndConnected)
     auto connection = connect();
     ASSERT_TRUE(connection.hasValue()) << connection.errorText().toStdString();
     EXPECT_EQ(connection.get().provider->id(), server.providerID());
-    EXPECT_EQ(serverKind(*connection.get().provider), ServerKind::sftp);
+    EXPECT_EQ(serverKind(*connection.get().provider), "sftp");
     ASSERT_EQ(questions.asked.size(), 1);
     const auto& question = questions.asked[0];
     EXPECT_EQ(question.messageText, "Do you trust “127.0.0.1”?");

@@ -1,15 +1,26 @@
 // Connecting saved servers against real peers on 127.0.0.1, with a real keyring (gnome-keyring in a private
 // D-Bus session) that the tests read back with secret-tool.
+#include "Defaults.h"
+#include "FTPDestination.h"
+#include "FTPServerKind.h"
 #include "KeychainPasswords.h"
 #include "NotificationCenter.h"
 #include "PasswordLogin.h"
 #include "PresentModules.h"
+#include "S3Destination.h"
+#include "S3ServerKind.h"
 #include "SavedServerStore.h"
 #include "ScriptedQuestions.h"
+#include "ServerConnections.h"
 #include "ServerConnector.h"
 #include "ServerPasswordStore.h"
+#include "TemporaryFolder.h"
 #include "TestServer.h"
+#include "WebDAVDestination.h"
+#include "WebDAVServerKind.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
@@ -115,7 +126,7 @@ protected:
     WebDAVDestination destination =
         *WebDAVDestination::parse(QStringLiteral("http://127.0.0.1:%1/basic/").arg(apache->port(0)), user);
     QString account = destination.keychainAccount();
-    const QString& service = KeychainPasswords::webDAVService;
+    const QString& service = WebDAVDestination::keyringService;
 };
 
 TEST_F(WebDAVConnectTest, AMissingPasswordIsAskedForAndStoredOnceItWorks)
@@ -137,7 +148,7 @@ TEST_F(WebDAVConnectTest, AMissingPasswordIsAskedForAndStoredOnceItWorks)
 
     // A later save keeps the item's first label.
     auto saved = onThread([&] {
-        ServerPasswordStore::webDAV().save(QStringLiteral("second"), account, QStringLiteral("Renamed"));
+        WebDAVServerKind::passwordStore().save(QStringLiteral("second"), account, QStringLiteral("Renamed"));
         return 0;
     });
     EXPECT_EQ(storedSecret(service, account), "second");
@@ -184,8 +195,8 @@ TEST_F(WebDAVConnectTest, NothingIsStoredWithoutRememberOrWhenTheUserCancels)
     Testing::ScriptedQuestions& again = questions;
     again.passwordsAsked.clear();
     auto declined = onThread([&] {
-        return PasswordLogin::connectWebDAV(destination, std::nullopt, std::nullopt, scope.questions,
-                                            nullptr);
+        return WebDAVServerKind::connectWebDAV(destination, std::nullopt, std::nullopt, scope.questions,
+                                               nullptr);
     });
     EXPECT_TRUE(declined.isCancelled());
     EXPECT_EQ(again.passwordsAsked.size(), 1);
@@ -223,7 +234,8 @@ TEST_F(WebDAVConnectTest, RefusalsWithoutAPromptReadAsTheKindsOwnText)
     for (const auto& c : cases) {
         const auto target = *WebDAVDestination::parse(destination.address, c.user);
         auto refused = onThread([&] {
-            return PasswordLogin::connectWebDAV(target, c.password, std::nullopt, scope.questions, nullptr);
+            return WebDAVServerKind::connectWebDAV(target, c.password, std::nullopt, scope.questions,
+                                                   nullptr);
         });
         ASSERT_FALSE(refused.hasValue()) << c.name;
         EXPECT_EQ(refused.errorText().section(u' ', 0, 4), "“127.0.0.1” didn’t accept the user") << c.name;
@@ -253,7 +265,7 @@ protected:
 
 TEST_F(FTPConnectTest, ATrustedCertificateIsPinnedInTheSavedServerAndAChangedOneIsAskedAboutCritically)
 {
-    storeSecret(KeychainPasswords::ftpService, destination.keychainAccount(), rightPassword);
+    storeSecret(FTPDestination::keyringService, destination.keychainAccount(), rightPassword);
     const auto server = save(destination);
     int changes = 0;
     NotificationCenter::shared().observe(Notifications::savedServersDidChange, &receiver,
@@ -275,7 +287,7 @@ TEST_F(FTPConnectTest, ATrustedCertificateIsPinnedInTheSavedServerAndAChangedOne
     ASSERT_TRUE(pinned && pinned->trustedPublicKeySHA256);
     EXPECT_EQ(changes, 1);
     // The password item stays: its account has no key in it.
-    EXPECT_EQ(storedSecret(KeychainPasswords::ftpService, destination.keychainAccount()), rightPassword);
+    EXPECT_EQ(storedSecret(FTPDestination::keyringService, destination.keychainAccount()), rightPassword);
 
     // Another certificate under the pin: the critical question, Cancel first and default; Cancel keeps the
     // pin.
@@ -303,14 +315,14 @@ TEST_F(FTPConnectTest, AWrongPasswordReadsAsTheRefusalAndStoresNothing)
     FTPDestination plain = destination;
     plain.security = FTPSecurity::none;
     auto refused = onThread([&] {
-        return PasswordLogin::connectFTP(plain, QStringLiteral("wrong"), std::nullopt, scope.questions,
+        return FTPServerKind::connectFTP(plain, QStringLiteral("wrong"), std::nullopt, scope.questions,
                                          nullptr)
             .provider;
     });
     ASSERT_FALSE(refused.hasValue());
     EXPECT_TRUE(refused.errorText().startsWith("“127.0.0.1” didn’t accept the user name and password."));
     EXPECT_TRUE(questions.passwordsAsked.isEmpty());
-    EXPECT_EQ(storedSecret(KeychainPasswords::ftpService, plain.keychainAccount()), std::nullopt);
+    EXPECT_EQ(storedSecret(FTPDestination::keyringService, plain.keychainAccount()), std::nullopt);
 }
 
 // MARK: S3, s3rver
@@ -321,34 +333,99 @@ TEST_F(ServerConnectorTest, AnS3SecretUnderTheOlderServiceMovesAndConnects)
     options.environment = {QStringLiteral("PALLESK_S3RVER_BUCKETS=photos")};
     auto s3rver = Testing::TestServer::start(QStringLiteral("s3rver"), options);
     const QString key = QStringLiteral("S3RVER");
-    storeSecret(KeychainPasswords::olderS3Service, key, QStringLiteral("S3RVER"));
+    storeSecret(S3Destination::olderKeyringService, key, QStringLiteral("S3RVER"));
     S3Destination destination;
     destination.accessKeyID = key;
     destination.endpoint = QStringLiteral("http://127.0.0.1:%1").arg(s3rver->port());
     const auto server = save(destination);
     auto connection = connect(server);
     ASSERT_TRUE(connection.hasValue()) << connection.errorText().toStdString();
-    EXPECT_EQ(storedSecret(KeychainPasswords::s3Service, key), "S3RVER");
-    EXPECT_EQ(storedLabel(KeychainPasswords::s3Service, key), "Pallesk S3 key S3RVER");
-    EXPECT_EQ(storedSecret(KeychainPasswords::olderS3Service, key), std::nullopt);
+    EXPECT_EQ(storedSecret(S3Destination::keyringService, key), "S3RVER");
+    EXPECT_EQ(storedLabel(S3Destination::keyringService, key), "Pallesk S3 key S3RVER");
+    EXPECT_EQ(storedSecret(S3Destination::olderKeyringService, key), std::nullopt);
 
     // With both present the current one wins and the older one stays.
-    storeSecret(KeychainPasswords::olderS3Service, key, QStringLiteral("older"));
-    auto read = onThread([&] { return KeychainPasswords::readS3Secret(key); });
+    storeSecret(S3Destination::olderKeyringService, key, QStringLiteral("older"));
+    auto read = onThread([&] { return S3ServerKind::readSecret(key); });
     EXPECT_EQ(read.get(), "S3RVER");
-    EXPECT_EQ(storedSecret(KeychainPasswords::olderS3Service, key), "older");
+    EXPECT_EQ(storedSecret(S3Destination::olderKeyringService, key), "older");
     // Removing one of two servers with the key keeps both items; removing the last one deletes both.
     S3Destination bucket = destination;
     bucket.bucket = QStringLiteral("photos");
     const auto other = save(bucket);
     SavedServerStore::shared().remove(other);
     Jobs::pool().waitForDone(10000);
-    EXPECT_EQ(storedSecret(KeychainPasswords::s3Service, key), "S3RVER");
-    EXPECT_EQ(storedSecret(KeychainPasswords::olderS3Service, key), "older");
+    EXPECT_EQ(storedSecret(S3Destination::keyringService, key), "S3RVER");
+    EXPECT_EQ(storedSecret(S3Destination::olderKeyringService, key), "older");
     SavedServerStore::shared().remove(server);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !storedSecret(KeychainPasswords::s3Service, key); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !storedSecret(S3Destination::keyringService, key); }, 10000));
     EXPECT_TRUE(
-        QTest::qWaitFor([&] { return !storedSecret(KeychainPasswords::olderS3Service, key); }, 10000));
+        QTest::qWaitFor([&] { return !storedSecret(S3Destination::olderKeyringService, key); }, 10000));
+}
+
+// MARK: What the earlier build stored
+
+// Saved servers in the stored form the earlier build wrote, and keyring items under the exact service and
+// account strings it used: they load, connect without asking and lose their items once removed.
+TEST_F(ServerConnectorTest, ServersStoredByTheEarlierBuildLoadConnectAndKeepTheirKeyringPasswords)
+{
+    auto apache = Testing::TestServer::start(QStringLiteral("apache2"));
+    auto vsftpd = Testing::TestServer::start(QStringLiteral("vsftpd"));
+    Testing::TestServerOptions withBucket;
+    withBucket.environment = {QStringLiteral("PALLESK_S3RVER_BUCKETS=photos")};
+    auto s3rver = Testing::TestServer::start(QStringLiteral("s3rver"), withBucket);
+    const QString webDAVAddress = QStringLiteral("http://127.0.0.1:%1/basic/").arg(apache->port(0));
+    const QString stored = QStringLiteral(R"([
+      {"id": "0b6d5a4e-1f2a-4c3b-8d7e-000000000001", "name": "Dav",
+       "destination": {"webdav": {"address": "%1", "username": "%2"}}, "downloadLimitInBytesPerSecond": 5000000},
+      {"id": "0b6d5a4e-1f2a-4c3b-8d7e-000000000002", "name": "",
+       "destination": {"ftp": {"host": "127.0.0.1", "port": %3, "username": "%2", "security": "none"}}},
+      {"id": "0b6d5a4e-1f2a-4c3b-8d7e-000000000003", "name": "Objects",
+       "destination": {"s3": {"accessKeyID": "S3RVER", "endpoint": "http://127.0.0.1:%4"}},
+       "icon": {"symbolName": "cloud", "color": "orange"}}
+    ])")
+                               .arg(webDAVAddress, user)
+                               .arg(vsftpd->port(0))
+                               .arg(s3rver->port());
+    storeSecret(QStringLiteral("com.wexfold.Pallesk.webdav"), user + u'@' + webDAVAddress, rightPassword);
+    storeSecret(QStringLiteral("com.wexfold.Pallesk.ftp"),
+                user + QStringLiteral("@127.0.0.1:%1").arg(vsftpd->port(0)), rightPassword);
+    storeSecret(QStringLiteral("com.wexfold.Pallesk.s3"), QStringLiteral("S3RVER"), QStringLiteral("S3RVER"));
+
+    Testing::TemporaryFolder folder;
+    Defaults defaults(QStringLiteral("test.earlier-servers"), folder.path());
+    defaults.setArray(SavedServerStore::defaultsKey, QJsonDocument::fromJson(stored.toUtf8()).array());
+    SavedServerStore store(defaults);
+    ASSERT_EQ(store.servers().size(), 3);
+    QStringList kinds;
+    for (const auto& server : store.servers())
+        kinds.append(server.destination.kind());
+    EXPECT_EQ(kinds, (QStringList{"webdav", "ftp", "s3"}));
+    EXPECT_EQ(store.servers()[0].downloadLimitInBytesPerSecond, 5000000);
+    EXPECT_EQ(store.servers()[2].displayName(), "Objects");
+
+    for (const auto& server : store.servers()) {
+        auto connection = connect(server);
+        ASSERT_TRUE(connection.hasValue())
+            << server.displayName().toStdString() << ": " << connection.errorText().toStdString();
+        EXPECT_EQ(connection.get().provider->id(), server.providerID());
+        ServerConnections::shared().disconnect(connection.get().provider);
+    }
+    EXPECT_TRUE(questions.passwordsAsked.isEmpty());
+    EXPECT_TRUE(questions.asked.isEmpty());
+    // The stored form is written back as it was read.
+    store.update(store.servers()[0]);
+    EXPECT_EQ(defaults.array(SavedServerStore::defaultsKey),
+              QJsonDocument::fromJson(stored.toUtf8()).array());
+
+    for (const auto& server : QList<SavedServer>(store.servers()))
+        store.remove(server);
+    for (const auto& [service, account] : QList<std::pair<QString, QString>>{
+             {"com.wexfold.Pallesk.webdav", user + u'@' + webDAVAddress},
+             {"com.wexfold.Pallesk.ftp", user + QStringLiteral("@127.0.0.1:%1").arg(vsftpd->port(0))},
+             {"com.wexfold.Pallesk.s3", "S3RVER"}})
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !storedSecret(service, account); }, 10000))
+            << service.toStdString();
 }
 
 } // namespace

@@ -74,11 +74,7 @@ void setSavedServers(const QList<SavedServer>& servers)
 
 class ServerIconTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        ServerModules::add(
-            {testScheme, ServerKind::webdav, [](const QUrl&, bool) { return ServerConnection{}; }});
-    }
+    void SetUp() override { ServerModules::add({testScheme, QStringLiteral("webdav"), {}}); }
     void TearDown() override
     {
         ServerModules::remove(testScheme);
@@ -91,15 +87,15 @@ protected:
 TEST(ServerIconBadges, EachKindHasItsTextOnItsColour)
 {
     struct Case {
-        ServerKind kind;
+        const char* kind;
         QRgb color;
         const char* description;
     };
-    const Case cases[]{{ServerKind::sftp, SystemColors::green, "SFTP"},
-                       {ServerKind::s3, SystemColors::orange, "S3"},
-                       {ServerKind::smb, SystemColors::teal, "SMB"},
-                       {ServerKind::webdav, SystemColors::blue, "WebDAV"},
-                       {ServerKind::ftp, SystemColors::purple, "FTP"}};
+    const Case cases[]{{"sftp", SystemColors::green, "SFTP"},
+                       {"s3", SystemColors::orange, "S3"},
+                       {"smb", SystemColors::teal, "SMB"},
+                       {"webdav", SystemColors::blue, "WebDAV"},
+                       {"ftp", SystemColors::purple, "FTP"}};
     for (const auto& entry : cases) {
         const QPixmap badge = ServerIcon::kindBadgeImage(entry.kind, 15);
         keepArtefact(badge, QStringLiteral("badge-") + QString::fromLatin1(entry.description));
@@ -113,10 +109,10 @@ TEST(ServerIconBadges, EachKindHasItsTextOnItsColour)
         EXPECT_EQ(badge.toImage().pixelColor(0, 0).alpha(), 0) << entry.description;
         EXPECT_EQ(ServerIcon::kindBadgeDescription(entry.kind), QString::fromLatin1(entry.description));
     }
-    EXPECT_EQ(ServerIcon::kindBadgeImage(ServerKind::s3, 15).deviceIndependentSize(), QSizeF(22, 15));
+    EXPECT_EQ(ServerIcon::kindBadgeImage("s3", 15).deviceIndependentSize(), QSizeF(22, 15));
     // A longer text makes a wider badge of the same height.
-    EXPECT_GT(ServerIcon::kindBadgeImage(ServerKind::smb, 40).deviceIndependentSize().width(),
-              ServerIcon::kindBadgeImage(ServerKind::s3, 40).deviceIndependentSize().width());
+    EXPECT_GT(ServerIcon::kindBadgeImage("smb", 40).deviceIndependentSize().width(),
+              ServerIcon::kindBadgeImage("s3", 40).deviceIndependentSize().width());
 }
 
 TEST(ServerIconSymbols, TheSymbolIsDrawnInItsColourCentredInTheSquare)
@@ -162,7 +158,7 @@ TEST_F(ServerIconTest, AProviderGetsItsServersIconElseItsKindsBadge)
     ASSERT_TRUE(withIcon);
     EXPECT_EQ(withIcon->toImage(), icon.image(15).toImage());
 
-    const QImage badge = ServerIcon::kindBadgeImage(ServerKind::webdav, 15).toImage();
+    const QImage badge = ServerIcon::kindBadgeImage("webdav", 15).toImage();
     const auto withoutIcon = ServerIcon::imageForProvider(ServerProvider(badgeServer.providerID()), 15);
     ASSERT_TRUE(withoutIcon);
     EXPECT_EQ(withoutIcon->toImage(), badge);
@@ -185,6 +181,6 @@ TEST_F(ServerIconTest, SavedServersShowTheirPictureInTheGoMenu)
     const auto servers = GoMenuController::shared().savedServers();
     ASSERT_EQ(servers.size(), 2);
     EXPECT_EQ(servers[0].icon.pixmap(15).toImage(), icon.image(15).toImage());
-    const QPixmap badge = ServerIcon::kindBadgeImage(ServerKind::smb, 15);
+    const QPixmap badge = ServerIcon::kindBadgeImage("smb", 15);
     EXPECT_EQ(servers[1].icon.pixmap(badge.deviceIndependentSize().toSize()).toImage(), badge.toImage());
 }

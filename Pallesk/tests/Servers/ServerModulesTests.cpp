@@ -64,7 +64,7 @@ TEST_F(ServerModulesTest, ASavedServerConnectsAndRestoresASavedTab)
     EXPECT_EQ(provider->displayName(), "Box");
     EXPECT_EQ(connection.get().path, "/");
     // Its addresses are http ones; the module still knows the provider as its own.
-    EXPECT_EQ(serverKind(*provider), ServerKind::webdav);
+    EXPECT_EQ(serverKind(*provider), "webdav");
 
     PaneLocation location;
     location.path = QStringLiteral("/pub/docs");

@@ -1,6 +1,6 @@
 #include "DialogServerQuestionPresenter.h"
-#include "PasswordLogin.h"
-#include "ServerConnector.h"
+#include "FTPServerKind.h"
+#include "SFTPServerKind.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -86,7 +86,7 @@ TEST(ServerQuestionDialogTest, TheCriticalCertificateQuestionDefaultsToCancel)
     window.show();
     FTPCertificate certificate{QStringLiteral("box"), QStringLiteral("box.local"), QStringLiteral("AB:CD"),
                                std::nullopt, QStringLiteral("pin")};
-    const auto question = PasswordLogin::certificateQuestion(certificate, true);
+    const auto question = FTPServerKind::certificateQuestion(certificate, true);
     EXPECT_EQ(
         question.informativeText,
         "It’s not the certificate you trusted before. Someone may be pretending to be the server, so only "
@@ -101,11 +101,11 @@ TEST(ServerQuestionDialogTest, TheCriticalCertificateQuestionDefaultsToCancel)
     EXPECT_EQ(alert->defaultButton()->text(), "Cancel");
     QTest::keyClick(alert, Qt::Key_Return);
     ASSERT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 5000));
-    EXPECT_FALSE(PasswordLogin::trustsCertificate(*answer, true));
+    EXPECT_FALSE(FTPServerKind::trustsCertificate(*answer, true));
 
     answer.reset();
-    presenter.ask(ServerConnector::hostKeyQuestion(QStringLiteral("ED25519"), QStringLiteral("SHA256:x"),
-                                                   QStringLiteral("box")),
+    presenter.ask(SFTPServerKind::hostKeyQuestion(QStringLiteral("ED25519"), QStringLiteral("SHA256:x"),
+                                                  QStringLiteral("box")),
                   nullptr, [&](int button) { answer = button; });
     alert = openDialog<QMessageBox>();
     ASSERT_TRUE(alert);

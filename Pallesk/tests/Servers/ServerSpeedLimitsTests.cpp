@@ -1,12 +1,15 @@
 #include "Defaults.h"
+#include "FTPDestination.h"
 #include "LocalFileSystemProvider.h"
 #include "ManualClock.h"
+#include "SSHDestination.h"
 #include "SavedServerStore.h"
 #include "ServerSpeedLimits.h"
 #include "TemporaryFolder.h"
 #include "TestServer.h"
 #include "TransferHistory.h"
 #include "TransferQueue.h"
+#include "WebDAVDestination.h"
 #include "WebDAVFileSystemProvider.h"
 
 #include <QDeadlineTimer>

@@ -15,6 +15,9 @@ struct SMBDestination {
     std::optional<QString> share;
     std::optional<QString> username;
 
+    // The key saved servers of this kind are stored under.
+    static inline const QString kindKey = QStringLiteral("smb");
+
     // Typed text made into a destination: blanks and tabs trimmed, "smb://" put in front unless it is
     // there (any case); none without a host. A given share or user name (even an empty one) wins over the
     // address's first path component or user; a password in the address is ignored.

@@ -3,6 +3,7 @@
 #include "Keyring.h"
 #include "MainThread.h"
 #include "PlatformWords.h"
+#include "SSHDestination.h"
 #include "Sheets.h"
 #include "TextTrimming.h"
 
@@ -135,8 +136,8 @@ std::optional<QString> SSHLoginPrompter::answer(const SSHPrompt& prompt) const
         try {
             if (prompt.isRepeated) {
                 // The remembered answer was refused: forget it before asking.
-                Keyring::remove(keyringService, *account);
-            } else if (auto remembered = Keyring::find(keyringService, *account)) {
+                Keyring::remove(SSHDestination::keyringService, *account);
+            } else if (auto remembered = Keyring::find(SSHDestination::keyringService, *account)) {
                 return remembered;
             }
         } catch (const Error&) {
@@ -159,7 +160,7 @@ void SSHLoginPrompter::savePassword(const QString& answer, const QString& prompt
     const QString label =
         QStringLiteral("Pallesk: ") + trimmingWhitespaces(promptText, TrimmedWhitespace::spacesAndTabs);
     try {
-        Keyring::store(keyringService, *account, answer, label);
+        Keyring::store(SSHDestination::keyringService, *account, answer, label);
     } catch (const Error&) {
         // Not kept: the answer is asked for again next time.
     }

@@ -27,18 +27,16 @@ struct SSHPromptKind {
 // remembered there, otherwise by asking the user in a sheet on the window that started the connection (a
 // modal box once that window has closed), which can remember the answer.
 //
-// Answers are kept under the service "com.wexfold.Pallesk.ssh". The account is the prompt text exactly as
+// Answers are kept under SSHDestination::keyringService. The account is the prompt text exactly as
 // ssh printed it when the text names the login (ssh's own "user@host's password:" and the
 // "(user@host) Password:" form of server questions) or the key file, so the answer is shared per login and
 // per key. A password or passphrase question that names neither is kept under the provider's id, a line feed
 // and the text, so its answer is only ever given to the same server. Other questions are never kept.
 class SSHLoginPrompter {
 public:
-    static inline const QString keyringService = QStringLiteral("com.wexfold.Pallesk.ssh");
-
     // serverName: the server as the user knows it (the destination's display name); providerID: the id of the
-    // provider being connected; window: where to show the sheet (not kept alive; only read on the main thread).
-    // Made on any thread.
+    // provider being connected; window: where to show the sheet (not kept alive; only read on the main
+    // thread). Made on any thread.
     SSHLoginPrompter(QString serverName, QString providerID, QPointer<QWidget> window);
 
     [[nodiscard]] const QString& serverName() const { return m_serverName; }

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "SavedServerKind.h"
+#include "ServerFormFields.h"
+
+class QLabel;
+class QLineEdit;
+
+namespace Pallesk {
+
+// The WebDAV fields: address, user and password (kept in the keyring when the server is added).
+class WebDAVServerForm final : public ServerForm {
+    Q_OBJECT
+public:
+    WebDAVServerForm(const ServerFormServices& services, QWidget* parent);
+
+    void fill(const ServerDestination& destination) override;
+    [[nodiscard]] ServerDestination destination() const override;
+    [[nodiscard]] ServerFormSave saving(const ServerDestination& edited) const override;
+    [[nodiscard]] std::optional<QString> typedSecret() const override;
+    void focusFirstField() override;
+
+private:
+    QLineEdit* m_addressField = nullptr;
+    QLineEdit* m_usernameField = nullptr;
+    QLineEdit* m_passwordField = nullptr;
+    QLabel* m_hintLabel = nullptr;
+};
+
+} // namespace Pallesk
