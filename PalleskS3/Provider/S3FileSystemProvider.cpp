@@ -16,6 +16,7 @@
 #include "S3Error.h"
 #include "S3FileReader.h"
 #include "S3FileWriter.h"
+#include "S3ListingPages.h"
 #include "S3XMLElement.h"
 
 #include <QCryptographicHash>
@@ -98,15 +99,6 @@ template <class T> QList<QList<T>> batches(const QList<T>& items)
     for (qsizetype start = 0; start < items.size(); start += batchDeleteLimit)
         result.append(items.mid(start, batchDeleteLimit));
     return result;
-}
-
-// A marker that comes back a second time would list the same page for ever.
-void refuseRepeatedMarker(QSet<QString>& seen, const QString& marker, int status)
-{
-    if (seen.contains(marker))
-        throw S3Error::requestFailed(status, std::nullopt,
-                                     QStringLiteral("S3 sent the same listing page twice."));
-    seen.insert(marker);
 }
 
 } // namespace
@@ -251,7 +243,7 @@ S3FileSystemProvider::ListPage S3FileSystemProvider::listPage(const QString& buc
     ListPage page;
     for (const auto& contents : root->allChildren(QStringLiteral("Contents"))) {
         const auto key = childText(contents, QStringLiteral("Key"));
-        if (!key)
+        if (!key || !key->startsWith(prefix))
             continue;
         ObjectEntry entry;
         entry.key = *key;
@@ -261,12 +253,24 @@ S3FileSystemProvider::ListPage S3FileSystemProvider::listPage(const QString& buc
         page.entries.append(entry);
     }
     for (const auto& common : root->allChildren(QStringLiteral("CommonPrefixes"))) {
-        if (const auto text = childText(common, QStringLiteral("Prefix")))
+        const auto text = childText(common, QStringLiteral("Prefix"));
+        if (text && text->startsWith(prefix))
             page.commonPrefixes.append(*text);
     }
     if (childText(*root, QStringLiteral("IsTruncated")) == QStringLiteral("true"))
         page.nextContinuationToken = childText(*root, QStringLiteral("NextContinuationToken"));
     return page;
+}
+
+std::optional<QString> S3FileSystemProvider::followedToken(S3ListingPages& pages, const ListPage& page)
+{
+    for (const ObjectEntry& entry : page.entries)
+        pages.note(entry.key);
+    for (const QString& common : page.commonPrefixes)
+        pages.note(common);
+    if (page.nextContinuationToken)
+        pages.follow(*page.nextContinuationToken, 200);
+    return page.nextContinuationToken;
 }
 
 QList<FileItem> S3FileSystemProvider::rootItems()
@@ -287,31 +291,35 @@ QList<FileItem> S3FileSystemProvider::contentsOfFolder(const QString& path)
             return rootItems();
         const QString prefix = key.isEmpty() ? QString() : key + u'/';
         const QString listed = providerPath(*bucket, key);
+        // A row is a direct child: one segment below the prefix (a prefix keeps its one trailing "/").
+        const auto isChild = [&](const QString& childKey) {
+            const QString relative = childKey.mid(prefix.size());
+            const qsizetype slash = relative.indexOf(u'/');
+            return !relative.isEmpty() && (slash < 0 || slash == relative.size() - 1);
+        };
         QList<FileItem> folders;
         QList<FileItem> files;
         std::optional<QString> token;
-        QSet<QString> seenTokens;
+        S3ListingPages pages;
         do {
             checkCancelled();
             const ListPage page = listPage(*bucket, prefix, QStringLiteral("/"), std::nullopt, token);
             for (const QString& common : page.commonPrefixes) {
-                const QString relative = common.mid(prefix.size());
                 const QString folderPath = providerPath(*bucket, common);
-                if (!isRoundTrippingKey(common) || relative.isEmpty() || folderPath == listed)
+                if (!isRoundTrippingKey(common) || !common.endsWith(u'/') || !isChild(common) ||
+                    folderPath == listed)
                     continue;
                 const QString name = itemName(common);
                 folders.append(folderItem(folderPath, name, name.startsWith(u'.')));
             }
             for (const ObjectEntry& entry : page.entries) {
-                if (entry.key == prefix || !isRoundTrippingKey(entry.key) ||
+                if (!isRoundTrippingKey(entry.key) || !isChild(entry.key) || entry.key.endsWith(u'/') ||
                     providerPath(*bucket, entry.key) == listed)
                     continue;
                 const QString name = itemName(entry.key);
                 files.append(fileItem(*bucket, entry, name.startsWith(u'.')));
             }
-            token = page.nextContinuationToken;
-            if (token)
-                refuseRepeatedMarker(seenTokens, *token, 200);
+            token = followedToken(pages, page);
         } while (token);
         return folders + files;
     });
@@ -511,7 +519,7 @@ void S3FileSystemProvider::searchBucket(const QString& bucket, const QString& pr
                                         const std::function<bool(QList<FileItem>)>& sink)
 {
     QSet<QString> reportedFolders;
-    QSet<QString> seenTokens;
+    S3ListingPages pages;
     std::optional<QString> token;
     do {
         checkCancelled();
@@ -541,9 +549,7 @@ void S3FileSystemProvider::searchBucket(const QString& bucket, const QString& pr
         }
         if (!sink(std::move(batch)))
             return;
-        token = page.nextContinuationToken;
-        if (token)
-            refuseRepeatedMarker(seenTokens, *token, 200);
+        token = followedToken(pages, page);
     } while (token);
 }
 
@@ -886,14 +892,13 @@ QList<S3FileSystemProvider::ObjectEntry> S3FileSystemProvider::listAllObjects(co
                                                                               const QString& prefix)
 {
     QList<ObjectEntry> objects;
-    QSet<QString> seenTokens;
+    S3ListingPages pages;
     std::optional<QString> token;
     do {
+        checkCancelled();
         const ListPage page = listPage(bucket, prefix, std::nullopt, std::nullopt, token);
         objects.append(page.entries);
-        token = page.nextContinuationToken;
-        if (token)
-            refuseRepeatedMarker(seenTokens, *token, 200);
+        token = followedToken(pages, page);
     } while (token);
     return objects;
 }
@@ -999,7 +1004,7 @@ S3FileSystemProvider::listVersions(const QString& bucket, const QString& prefix,
     VersionListing listing;
     std::optional<QString> keyMarker;
     std::optional<QString> versionMarker;
-    QSet<QString> seenMarkers;
+    S3ListingPages pages;
     for (;;) {
         S3Request request;
         request.bucket = bucket;
@@ -1026,20 +1031,25 @@ S3FileSystemProvider::listVersions(const QString& bucket, const QString& prefix,
         if (root->name != QStringLiteral("ListVersionsResult"))
             return std::nullopt;
         for (const S3XMLElement& child : root->children) {
-            if (auto entry = parseVersionEntry(child))
-                listing.entries.append(std::move(*entry));
+            auto entry = parseVersionEntry(child);
+            if (!entry || !entry->key.startsWith(prefix))
+                continue;
+            pages.note(entry->key, entry->version.versionID);
+            listing.entries.append(std::move(*entry));
         }
         for (const auto& common : root->allChildren(QStringLiteral("CommonPrefixes"))) {
-            if (const auto text = childText(common, QStringLiteral("Prefix")))
-                listing.prefixes.append(*text);
+            const auto text = childText(common, QStringLiteral("Prefix"));
+            if (!text || !text->startsWith(prefix))
+                continue;
+            pages.note(*text);
+            listing.prefixes.append(*text);
         }
         const auto nextKey = childText(*root, QStringLiteral("NextKeyMarker"));
         if (childText(*root, QStringLiteral("IsTruncated")) != QStringLiteral("true") || !nextKey)
             return listing;
         keyMarker = nextKey;
         versionMarker = childText(*root, QStringLiteral("NextVersionIdMarker"));
-        refuseRepeatedMarker(seenMarkers, *keyMarker + QChar(0) + versionMarker.value_or(QString()),
-                             response.statusCode);
+        pages.follow(*keyMarker + QChar(0) + versionMarker.value_or(QString()), response.statusCode);
     }
 }
 

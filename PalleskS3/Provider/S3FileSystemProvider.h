@@ -19,6 +19,7 @@ namespace Pallesk {
 
 class HttpSession;
 class S3Client;
+class S3ListingPages;
 
 // One connected S3 server as a file system: the account's buckets (or the one bucket the server is bound to)
 // as the root's folders, and inside a bucket the "/"-separated keys as folders and files. A path's first
@@ -136,7 +137,8 @@ public:
 
     // The bucket names, in the answer's order; their regions are remembered.
     [[nodiscard]] QStringList listBuckets(std::optional<std::chrono::seconds> timeout = std::nullopt);
-    // One ListObjectsV2 page.
+    // One ListObjectsV2 page. Keys and common prefixes outside the prefix are dropped: they are no part of
+    // what was asked for, and a row made from one would stand for another item.
     [[nodiscard]] ListPage listPage(const QString& bucket, const QString& prefix,
                                     const std::optional<QString>& delimiter, std::optional<int> maxKeys,
                                     const std::optional<QString>& continuationToken);
@@ -212,6 +214,9 @@ public:
 
 private:
     [[nodiscard]] FileItem lookUp(const QString& path);
+    // Notes the page's keys and prefixes and answers its continuation token, refusing one that goes round or
+    // no longer moves on (S3ListingPages).
+    [[nodiscard]] static std::optional<QString> followedToken(S3ListingPages& pages, const ListPage& page);
     // The seconds asked, at most maximumLinkLifetime and the whole seconds the keys have left, at least one.
     [[nodiscard]] static qint64 signedLifetime(qint64 requested, const AWSCredentials& keys,
                                                const QDateTime& date);

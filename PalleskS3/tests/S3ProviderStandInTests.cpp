@@ -207,6 +207,47 @@ TEST_F(S3StandIn, FolderDeletionKeepsBatchesInFlightAndReportsTheFirstFailedKey)
     }
 }
 
+TEST_F(S3StandIn, ListingsThatNeverMoveOnEndWithTheListingError)
+{
+    const auto provider = connect(QStringLiteral("endless"));
+    const auto expectEndless = [&](const char* what, const QString& prefix, const std::function<void()>& list) {
+        SCOPED_TRACE(what);
+        const qsizetype before = requestsFor(QStringLiteral("prefix=") + prefix).size();
+        const auto error = s3ErrorOf(list);
+        EXPECT_EQ(error.kind(), S3Error::Kind::requestFailed);
+        EXPECT_EQ(error.message(), "S3 kept sending listing pages that held nothing new.");
+        const qsizetype sent = requestsFor(QStringLiteral("prefix=") + prefix).size() - before;
+        EXPECT_GT(sent, 50);
+        EXPECT_LT(sent, 200);
+    };
+    expectEndless("empty pages", "empty", [&] { (void)provider->contentsOfFolder("/endless/empty"); });
+    expectEndless("the same key", "same", [&] { (void)provider->contentsOfFolder("/endless/same"); });
+    expectEndless("search", "same", [&] {
+        auto stream = provider->searchItems("/endless/same");
+        while (stream->next()) {
+        }
+    });
+    expectEndless("deletion", "same", [&] { provider->deleteItem("/endless/same"); });
+
+    // A few empty pages on the way are no fault.
+    const QList<FileItem> sparse = provider->contentsOfFolder("/endless/sparse");
+    ASSERT_EQ(sparse.size(), 1);
+    EXPECT_EQ(sparse[0].path, "/endless/sparse/z");
+}
+
+TEST_F(S3StandIn, ListingRowsAreTheListedFolderChildrenOnly)
+{
+    const auto provider = connect(QStringLiteral("stray"));
+    QStringList paths;
+    for (const FileItem& item : provider->contentsOfFolder("/stray/inside"))
+        paths.append(item.path);
+    EXPECT_EQ(paths, (QStringList{"/stray/inside/sub", "/stray/inside/a.txt"}));
+
+    // Deleting the folder removes the keys below it, never one outside that the server listed too.
+    provider->deleteItem("/stray/inside");
+    EXPECT_EQ(requestsFor("STRAY-DELETE"), QStringList{"STRAY-DELETE inside/a.txt,inside/deep/y.txt"});
+}
+
 TEST_F(S3StandIn, VersionsOfOneFileAreListedAndRestoredOntoTheSameKey)
 {
     const auto provider = connect();
