@@ -12,6 +12,7 @@
 #include "ProviderPath.h"
 #include "S3BackgroundTask.h"
 #include "S3Client.h"
+#include "S3CopiedObjects.h"
 #include "S3Dates.h"
 #include "S3Error.h"
 #include "S3FileReader.h"
@@ -649,6 +650,9 @@ void S3FileSystemProvider::sendCopyObject(const QString& sourceBucket, const QSt
     request.key = destinationKey;
     request.addHeader("x-amz-copy-source", copySource.toUtf8());
     request.body = QByteArray();
+    // Once sent, the copy happens on the server whether or not anyone waits for it: the request runs to its
+    // end even when the job is cancelled meanwhile, so that the caller knows what the server did.
+    const CurrentCancellation::Scope uncancelled{CancellationToken()};
     rejectErrorDocument(m_client->request(request));
 }
 
@@ -702,25 +706,43 @@ void S3FileSystemProvider::copyWithoutMapping(const QString& sourcePath, const Q
     };
     if (!source.isDirectory) {
         const qint64 size = source.sizeInBytes.value_or(0);
-        copyObject(*sourceBucket, sourceKey, std::nullopt, size, *destinationBucket, destinationKey);
+        QSet<QString> before;
+        if (objectItem(*destinationBucket, destinationKey))
+            before.insert(destinationKey);
+        S3CopiedObjects copied(*destinationBucket, before);
+        copied.run(*this, destinationPath, [&] {
+            copied.willWrite(destinationKey);
+            copyObject(*sourceBucket, sourceKey, std::nullopt, size, *destinationBucket, destinationKey);
+            // Cancelled while the server copied: a new object goes again; one that replaced an object
+            // stays, as the server made it.
+            if (!copied.existedBefore(destinationKey))
+                checkCancelled();
+        });
         report({size, 1, source.name});
         return;
     }
     const QString prefix = sourceKey + u'/';
     const QList<ObjectEntry> entries = listAllObjects(*sourceBucket, prefix);
-    CopyProgress total;
-    for (const ObjectEntry& entry : entries) {
-        checkCancelled();
-        const QString relative = entry.key.mid(prefix.size());
-        copyObject(*sourceBucket, entry.key, std::nullopt, entry.sizeInBytes, *destinationBucket,
-                   destinationKey + u'/' + relative);
-        total.copiedBytes += entry.sizeInBytes;
-        if (!entry.key.endsWith(u'/')) {
-            total.copiedFiles += 1;
-            total.currentFileName = ProviderPath::lastComponent(relative);
+    QSet<QString> before;
+    for (const ObjectEntry& entry : listAllObjects(*destinationBucket, destinationKey + u'/'))
+        before.insert(entry.key);
+    S3CopiedObjects copied(*destinationBucket, before);
+    copied.run(*this, destinationPath, [&] {
+        CopyProgress total;
+        for (const ObjectEntry& entry : entries) {
+            checkCancelled();
+            const QString relative = entry.key.mid(prefix.size());
+            const QString key = destinationKey + u'/' + relative;
+            copied.willWrite(key);
+            copyObject(*sourceBucket, entry.key, std::nullopt, entry.sizeInBytes, *destinationBucket, key);
+            total.copiedBytes += entry.sizeInBytes;
+            if (!entry.key.endsWith(u'/')) {
+                total.copiedFiles += 1;
+                total.currentFileName = ProviderPath::lastComponent(relative);
+            }
+            report(total);
         }
-        report(total);
-    }
+    });
 }
 
 void S3FileSystemProvider::copyItem(const QString& sourcePath, const QString& destinationPath,

@@ -118,6 +118,8 @@ public:
     // Refuses a name already taken, then puts the empty object with "If-None-Match: *", which a service with
     // conditional writes refuses when another client took the name in between.
     void createEmptyFile(const QString& path) override;
+    // A copy cut short (cancelled, failed, or its server lost) deletes again the objects it made, and only
+    // those: keys below the destination that were there before stay (S3CopiedObjects).
     void copyItem(const QString& sourcePath, const QString& destinationPath,
                   const CopyProgressCallback& progress) override;
     void moveItem(const QString& sourcePath, const QString& destinationPath,
@@ -202,7 +204,9 @@ public:
     void createBucket(const QString& bucket, const QString& path);
     void createFolderMarker(const QString& bucket, const QString& key);
 
-    // One object (or one version of it) copied on the server, streamed beyond the copy limit.
+    // One object (or one version of it) copied on the server, streamed beyond the copy limit. A CopyObject
+    // request, once sent, is waited for even when the job is cancelled meanwhile: the server completes it
+    // either way, and the caller must know whether it did.
     void copyObject(const QString& sourceBucket, const QString& sourceKey,
                     const std::optional<QString>& versionID, qint64 sizeInBytes,
                     const QString& destinationBucket, const QString& destinationKey);

@@ -1,4 +1,6 @@
 // The S3 provider against s3rver: browsing, streams, server-side copies and deletion.
+#include "CancellationToken.h"
+#include "Error.h"
 #include "FileSystemProviderError.h"
 #include "HttpError.h"
 #include "S3Error.h"
@@ -239,6 +241,70 @@ TEST(S3rverProvider, RenamingAFolderMovesEveryKeyAndMovesOntoThemselvesAreRefuse
     }
     EXPECT_EQ(read(*provider, folder + "/new/one"), "1");
     EXPECT_EQ(read(*provider, folder + "/new/deep/two"), "2");
+}
+
+TEST(S3rverProvider, AFolderCopyCutShortTakesBackWhatItMadeAndNothingThatWasThere)
+{
+    const auto provider = connectToLoopback(s3rver->server().port());
+    const QStringList names{"f0", "f1", "f2", "f3", "f4", "f5"};
+    // After three objects the copy is cancelled, or the next source object vanishes so that its copy fails.
+    for (const bool cancels : {true, false}) {
+        SCOPED_TRACE(cancels ? "cancelled" : "failed");
+        const QString folder = caseFolder();
+        for (const QString& name : names)
+            write(*provider, folder + "/source/" + name, name.toUtf8());
+        write(*provider, folder + "/target/f1", "old");
+        write(*provider, folder + "/target/kept", "kept");
+        const CancellationToken token;
+        const auto cut = [&](const CopyProgress& progress) {
+            if (progress.copiedFiles != 3)
+                return;
+            if (cancels)
+                token.cancel();
+            else
+                provider->deleteItem(folder + "/source/f3");
+        };
+        try {
+            const CurrentCancellation::Scope scope(token);
+            provider->copyItem(folder + "/source", folder + "/target", cut);
+            ADD_FAILURE() << "the copy ended";
+        } catch (const CancellationError&) {
+            EXPECT_TRUE(cancels);
+        } catch (const FileSystemProviderError& error) {
+            EXPECT_FALSE(cancels);
+            EXPECT_EQ(error.kind(), FileSystemProviderError::Kind::notFound);
+        }
+        // f1 was replaced before the cut, as copies onto existing keys do; the new keys are gone.
+        EXPECT_EQ(paths(provider->contentsOfFolder(folder + "/target")),
+                  (QStringList{folder + "/target/f1", folder + "/target/kept"}));
+        EXPECT_EQ(read(*provider, folder + "/target/kept"), "kept");
+        EXPECT_EQ(provider->contentsOfFolder(folder + "/source").size(), cancels ? 6 : 5);
+    }
+}
+
+TEST(S3rverProvider, ACancelledCopyThatCanNotTakeBackWhatItMadeSaysSo)
+{
+    const auto server = TestServer::start("s3rver", {.environment = {"PALLESK_S3RVER_BUCKETS=data"}});
+    const auto provider = connectToLoopback(server->port());
+    for (const char* name : {"f0", "f1", "f2"})
+        write(*provider, QStringLiteral("/data/source/") + name, name);
+    const CancellationToken token;
+    try {
+        const CurrentCancellation::Scope scope(token);
+        provider->copyItem("/data/source", "/data/target", [&](const CopyProgress& progress) {
+            if (progress.copiedFiles == 2) {
+                server->kill();
+                token.cancel();
+            }
+        });
+        ADD_FAILURE() << "the copy ended";
+    } catch (const FileSystemProviderError& error) {
+        EXPECT_EQ(error.kind(), FileSystemProviderError::Kind::operationFailed);
+        EXPECT_TRUE(error.description().startsWith(
+            "“target” couldn’t be accessed. The copy was stopped, but the items it had copied couldn’t be "
+            "removed. The server “127.0.0.1” couldn’t be reached."))
+            << error.description().toStdString();
+    }
 }
 
 TEST(S3rverProvider, DeletionGoesInBatchesAndTakesWholeBuckets)

@@ -29,6 +29,10 @@
 //                                          time; "sparse/" ends after five empty pages with sparse/z
 //   stray                                  listings of "inside/" that also hold keys and prefixes outside
 //                                          it and below its children; batch deletes logged with every key
+//   slowcopy                               holds a.txt and c.txt; CopyObject answers after a second
+//                                          ("SLOWCOPY-START key", then "SLOWCOPY-DONE key" as the copy is
+//                                          made, whether or not the client still waits); HEAD and batch
+//                                          deletes ("SLOWCOPY-DELETE keys") of what it holds
 //   POST /pages (a browser form)           checks the POST policy's signature, expiry and every condition
 //                                          as S3 does; 403 AccessDenied when one fails, else 204 ("POSTED …")
 const http = require("node:http");
@@ -219,6 +223,36 @@ function strayAnswer(request, response, url, body) {
     if (request.method === "POST" && url.search === "?delete=") {
         const keys = [...body.toString("utf8").matchAll(/<Key>([^<]*)<\/Key>/g)].map((m) => m[1]);
         log(`STRAY-DELETE ${keys.join(",")}`);
+        xml(response, 200, "<DeleteResult></DeleteResult>");
+        return true;
+    }
+    return false;
+}
+
+const slowCopyKeys = new Set(["a.txt", "c.txt"]);
+
+function slowCopyAnswer(request, response, url, key, body) {
+    if (request.method === "GET" && url.searchParams.get("list-type") === "2" && !url.searchParams.get("prefix"))
+        return emptyListing(response, "slowcopy");
+    if (request.method === "HEAD" && key) {
+        response.writeHead(slowCopyKeys.has(key) ? 200 : 404, slowCopyKeys.has(key) ? { "Content-Length": 1 } : {});
+        response.end();
+        return true;
+    }
+    if (request.method === "PUT" && key && request.headers["x-amz-copy-source"] === "/slowcopy/a.txt") {
+        log(`SLOWCOPY-START ${key}`);
+        setTimeout(() => {
+            slowCopyKeys.add(key);
+            log(`SLOWCOPY-DONE ${key}`);
+            xml(response, 200, `<CopyObjectResult><LastModified>${new Date().toISOString()}</LastModified>` +
+                `<ETag>"${crypto.createHash("md5").update(key).digest("hex")}"</ETag></CopyObjectResult>`);
+        }, 1000);
+        return true;
+    }
+    if (request.method === "POST" && url.search === "?delete=") {
+        const keys = [...body.toString("utf8").matchAll(/<Key>([^<]*)<\/Key>/g)].map((m) => m[1]);
+        keys.forEach((each) => slowCopyKeys.delete(each));
+        log(`SLOWCOPY-DELETE ${keys.join(",")}`);
         xml(response, 200, "<DeleteResult></DeleteResult>");
         return true;
     }
@@ -500,6 +534,8 @@ async function answer(request, response, url, auth, body) {
         return endlessAnswer(request, response, url);
     if (bucket === "stray")
         return strayAnswer(request, response, url, body);
+    if (bucket === "slowcopy")
+        return slowCopyAnswer(request, response, url, key, body);
     if (request.method === "GET" && !key && query === "?versioning=" && ["suspended", "objects"].includes(bucket)) {
         xml(response, 200, '<VersioningConfiguration xmlns="http://s3.amazonaws.com/doc/2006-03-01/">' +
             (bucket === "suspended" ? "<Status>Suspended</Status>" : "") + "</VersioningConfiguration>");
