@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <iostream>
 #include <optional>
 #include <random>
 #include <vector>
@@ -467,6 +468,14 @@ void TestServerEnvironment::SetUp()
 
 void TestServerEnvironment::TearDown()
 {
+    // A failed case shows what the server said, and whether it was still running: a server that ended
+    // midway turns every later request into a failed connection, which says nothing of the cause.
+    if (m_server && ::testing::UnitTest::GetInstance()->failed_test_count() > 0) {
+        const bool running = m_server->isRunning();
+        std::cerr << "--- the " << m_kind.toStdString() << " server (" << (running ? "running" : "ended")
+                  << "), the end of its log:\n"
+                  << m_server->log().right(8192).toStdString() << "\n---" << std::endl;
+    }
     m_server.reset();
 }
 

@@ -99,7 +99,8 @@ private:
 // One server for the whole test executable: register it with
 //     const auto* apache = addTestServerEnvironment("apache2");
 // and use apache->server() in the cases. CTest runs every case as its own process, so each process has its
-// own server, ports and folder. A server that does not start fails the case with its log.
+// own server, ports and folder. A server that does not start fails the case with its log; when a case failed,
+// the end of the server's log is printed, and whether the server still ran.
 // A server's log file once it holds text (up to 10 s; then as it is): apache2 writes a request's line only
 // after its answer went out, so a client can finish before the line is there.
 [[nodiscard]] QByteArray logOnceItHolds(const TestServer& server, const QString& name, const QByteArray& text);
