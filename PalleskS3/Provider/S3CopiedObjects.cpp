@@ -7,13 +7,13 @@
 
 namespace Pallesk {
 
-S3CopiedObjects::S3CopiedObjects(QString bucket, QSet<QString> keysBefore)
+S3CopiedObjects::S3CopiedObjects(QString bucket, std::optional<QSet<QString>> keysBefore)
     : m_bucket(std::move(bucket)), m_keysBefore(std::move(keysBefore))
 {}
 
 void S3CopiedObjects::willWrite(const QString& key)
 {
-    if (m_keysBefore.contains(key) || m_written.contains(key))
+    if (existedBefore(key) || m_written.contains(key))
         return;
     m_written.insert(key);
     m_madeKeys.append(key);

@@ -94,6 +94,19 @@ FileItem fileItem(const QString& bucket, const S3FileSystemProvider::ObjectEntry
     return item;
 }
 
+// The destination keys a copy finds before it starts, or none when it may not look: a copy that can't tell
+// what was there removes nothing when cut short.
+std::optional<QSet<QString>> keysBefore(const std::function<QSet<QString>()>& look)
+{
+    try {
+        return look();
+    } catch (const CancellationError&) {
+        throw;
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
 template <class T> QList<QList<T>> batches(const QList<T>& items)
 {
     QList<QList<T>> result;
@@ -706,10 +719,13 @@ void S3FileSystemProvider::copyWithoutMapping(const QString& sourcePath, const Q
     };
     if (!source.isDirectory) {
         const qint64 size = source.sizeInBytes.value_or(0);
-        QSet<QString> before;
-        if (objectItem(*destinationBucket, destinationKey))
-            before.insert(destinationKey);
-        S3CopiedObjects copied(*destinationBucket, before);
+        const auto objectThere = [&] {
+            QSet<QString> keys;
+            if (objectItem(*destinationBucket, destinationKey))
+                keys.insert(destinationKey);
+            return keys;
+        };
+        S3CopiedObjects copied(*destinationBucket, keysBefore(objectThere));
         copied.run(*this, destinationPath, [&] {
             copied.willWrite(destinationKey);
             copyObject(*sourceBucket, sourceKey, std::nullopt, size, *destinationBucket, destinationKey);
@@ -723,10 +739,13 @@ void S3FileSystemProvider::copyWithoutMapping(const QString& sourcePath, const Q
     }
     const QString prefix = sourceKey + u'/';
     const QList<ObjectEntry> entries = listAllObjects(*sourceBucket, prefix);
-    QSet<QString> before;
-    for (const ObjectEntry& entry : listAllObjects(*destinationBucket, destinationKey + u'/'))
-        before.insert(entry.key);
-    S3CopiedObjects copied(*destinationBucket, before);
+    const auto objectsThere = [&] {
+        QSet<QString> keys;
+        for (const ObjectEntry& entry : listAllObjects(*destinationBucket, destinationKey + u'/'))
+            keys.insert(entry.key);
+        return keys;
+    };
+    S3CopiedObjects copied(*destinationBucket, keysBefore(objectsThere));
     copied.run(*this, destinationPath, [&] {
         CopyProgress total;
         for (const ObjectEntry& entry : entries) {
