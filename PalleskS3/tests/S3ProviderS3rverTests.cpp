@@ -71,6 +71,20 @@ QString serverLog()
     return QString::fromUtf8(file.readAll());
 }
 
+// s3rver writes a request's line once its answer went out, so a client can be done before the line is
+// there: the log from an offset once it holds the text count times (up to 10 s; then as it is).
+QString serverLogHolding(const QString& text, qsizetype count = 1, qsizetype from = 0)
+{
+    QString log;
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        log = serverLog().mid(from);
+        if (log.count(text) >= count)
+            break;
+        QThread::msleep(10);
+    }
+    return log;
+}
+
 // A folder of its own in bucket data for each case.
 QString caseFolder()
 {
@@ -91,7 +105,7 @@ TEST(S3rverProvider, BrowsingListsBucketsWholeFoldersAndLooksItemsUp)
     for (int i = 0; i < 1500; ++i)
         write(*provider, folder + QStringLiteral("/many/%1").arg(i, 4, 10, QLatin1Char('0')), {});
     EXPECT_EQ(provider->contentsOfFolder(folder + "/many").size(), 1500);
-    EXPECT_GE(serverLog().count("continuation-token="), 1);
+    EXPECT_GE(serverLogHolding("continuation-token=").count("continuation-token="), 1);
 
     provider->createFolder(folder + "/marker-only");
     const FileItem marker = provider->item(folder + "/marker-only");
@@ -160,7 +174,7 @@ TEST(S3rverProvider, StreamsRoundTripAcrossPartBoundaries)
     // 40 MiB goes up in three parts. (s3rver's log lines lose their first characters.)
     static const QRegularExpression partNumbers(QStringLiteral("size-41943040\\.bin\\?partNumber=(\\d)"));
     QStringList numbers;
-    for (const auto& match : partNumbers.globalMatch(serverLog()))
+    for (const auto& match : partNumbers.globalMatch(serverLogHolding("size-41943040.bin?partNumber=", 3)))
         numbers.append(match.captured(1));
     numbers.sort(); // the parts go up side by side
     EXPECT_EQ(numbers, (QStringList{"1", "2", "3"}));
@@ -177,7 +191,7 @@ TEST(S3rverProvider, SizedWritersChooseLargerPartsUnderALowPartCount)
     writer->write(contents);
     writer->finish();
     EXPECT_EQ(read(*provider, path), contents);
-    EXPECT_EQ(serverLog().count(QRegularExpression(QStringLiteral("forty\\.bin\\?partNumber="))), 2);
+    EXPECT_EQ(serverLogHolding("forty.bin?partNumber=", 2).count("forty.bin?partNumber="), 2);
 
     // Without a size the writer keeps its parts and stops clearly past the count.
     auto unsized = provider->makeWriter(caseFolder() + "/too-many.bin");
@@ -216,9 +230,9 @@ TEST(S3rverProvider, FolderCopiesReportProgressAndLargeObjectsStream)
     write(*provider, "/b1/" + stem + "/big.bin", big);
     provider->copyItem("/b1/" + stem + "/big.bin", "/b2/" + stem + "-big.bin", {});
     EXPECT_EQ(read(*provider, "/b2/" + stem + "-big.bin"), big);
-    EXPECT_EQ(
-        serverLog().count(QRegularExpression(stem.right(12) + QStringLiteral("-big\\.bin\\?partNumber="))),
-        3);
+    EXPECT_EQ(serverLogHolding(stem.right(12) + "-big.bin?partNumber=", 3)
+                  .count(stem.right(12) + "-big.bin?partNumber="),
+              3);
 }
 
 TEST(S3rverProvider, RenamingAFolderMovesEveryKeyAndMovesOntoThemselvesAreRefused)
@@ -324,7 +338,7 @@ TEST(S3rverProvider, DeletionGoesInBatchesAndTakesWholeBuckets)
     // s3rver logs each deleted object before the batch's answer.
     QList<int> batchSizes;
     int deleted = 0;
-    for (const QString& line : serverLog().mid(logStart).split('\n')) {
+    for (const QString& line : serverLogHolding("?delete= 200", 3, logStart).split('\n')) {
         if (line.contains("Deleted object"))
             ++deleted;
         else if (line.contains("?delete= 200")) {
