@@ -7,6 +7,7 @@
 #include <QThread>
 
 #include <arpa/inet.h>
+#include <dirent.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
@@ -19,6 +20,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <iostream>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -155,6 +158,105 @@ int declared(const QString& script, const QByteArray& name, int fallback)
     return fallback;
 }
 
+// The inodes of the TCP sockets listening on the port, on any IPv4 or IPv6 address.
+QList<quint64> listeningInodes(quint16 port)
+{
+    QList<quint64> inodes;
+    const QByteArray portText = QByteArray::number(port, 16).toUpper().rightJustified(4, '0');
+    for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+        const QList<QByteArray> lines = readFile(QString::fromLatin1(table)).split('\n');
+        for (const QByteArray& line : lines) {
+            const QList<QByteArray> fields = line.simplified().split(' ');
+            // sl local_address rem_address st tx:rx tr:when retrnsmt uid timeout inode
+            if (fields.size() < 10 || fields[3] != "0A" || !fields[1].endsWith(':' + portText))
+                continue;
+            inodes.append(fields[9].toULongLong());
+        }
+    }
+    return inodes;
+}
+
+struct ProcessLinks {
+    pid_t parent = 0;
+    pid_t session = 0;
+};
+
+std::optional<ProcessLinks> processLinks(pid_t pid)
+{
+    const QByteArray stat = readFile(QStringLiteral("/proc/%1/stat").arg(pid));
+    const qsizetype end = stat.lastIndexOf(')');
+    if (end < 0)
+        return std::nullopt;
+    // state ppid pgrp session …
+    const QList<QByteArray> fields = stat.mid(end + 2).split(' ');
+    if (fields.size() < 4)
+        return std::nullopt;
+    return ProcessLinks{pid_t(fields[1].toInt()), pid_t(fields[3].toInt())};
+}
+
+// Whether the process is the server, runs in its session or descends from it.
+bool belongsToServer(pid_t pid, pid_t server)
+{
+    for (int depth = 0; depth < 64 && pid > 1; ++depth) {
+        if (pid == server)
+            return true;
+        const auto links = processLinks(pid);
+        if (!links)
+            return false;
+        if (links->session == server)
+            return true;
+        pid = links->parent;
+    }
+    return false;
+}
+
+enum class PortHolder { server, another, unknown };
+
+// Who holds the port's listening socket. A port picked for one server can be taken by another program before
+// the server binds it (another test's server picks ports the same way): the server then fails to start, but
+// the port still answers. Processes whose descriptors can't be read are left out.
+PortHolder portHolder(quint16 port, pid_t server)
+{
+    const QList<quint64> inodes = listeningInodes(port);
+    if (inodes.isEmpty())
+        return PortHolder::unknown;
+    QList<QByteArray> links;
+    for (const quint64 inode : inodes)
+        links.append("socket:[" + QByteArray::number(inode) + ']');
+    bool heldByAnother = false;
+    DIR* processes = ::opendir("/proc");
+    if (!processes)
+        return PortHolder::unknown;
+    while (const dirent* entry = ::readdir(processes)) {
+        bool isNumber = false;
+        const pid_t pid = pid_t(QByteArray(entry->d_name).toInt(&isNumber));
+        if (!isNumber)
+            continue;
+        const QByteArray fdFolder = "/proc/" + QByteArray::number(pid) + "/fd";
+        DIR* descriptors = ::opendir(fdFolder.constData());
+        if (!descriptors)
+            continue;
+        bool holds = false;
+        while (const dirent* fd = ::readdir(descriptors)) {
+            char target[64] = {};
+            const QByteArray fdPath = fdFolder + '/' + fd->d_name;
+            const ssize_t length = ::readlink(fdPath.constData(), target, sizeof target - 1);
+            if (length > 0 && links.contains(QByteArray(target, length))) {
+                holds = true;
+                break;
+            }
+        }
+        ::closedir(descriptors);
+        if (holds && belongsToServer(pid, server)) {
+            ::closedir(processes);
+            return PortHolder::server;
+        }
+        heldByAnother = heldByAnother || holds;
+    }
+    ::closedir(processes);
+    return heldByAnother ? PortHolder::another : PortHolder::unknown;
+}
+
 } // namespace
 
 bool portAcceptsConnection(quint16 port)
@@ -184,7 +286,7 @@ std::unique_ptr<TestServer> TestServer::start(const QString& kind, const TestSer
         declaredOptions.portRange = declared(script, "port-range", 0);
     QString failure;
     // A port picked here can be taken by another process before the server binds it: then the server
-    // exits at once, and another set of ports is tried.
+    // exits at once or the port answers for that other process, and another set of ports is tried.
     for (int attempt = 0; attempt < 3; ++attempt) {
         std::unique_ptr<TestServer> server(new TestServer);
         server->m_kind = QFileInfo(script).completeBaseName();
@@ -286,6 +388,15 @@ bool TestServer::launch(const TestServerOptions& options, QString* failure, bool
             }
             QThread::msleep(20);
         }
+        if (portHolder(port, m_pid) == PortHolder::another) {
+            *endedEarly = true;
+            *failure = QStringLiteral("another program took port %2 before the %1 server could:\n%3")
+                           .arg(m_kind)
+                           .arg(port)
+                           .arg(QString::fromLocal8Bit(log()));
+            stop();
+            return false;
+        }
     }
     return true;
 }
@@ -357,6 +468,14 @@ void TestServerEnvironment::SetUp()
 
 void TestServerEnvironment::TearDown()
 {
+    // A failed case shows what the server said, and whether it was still running: a server that ended
+    // midway turns every later request into a failed connection, which says nothing of the cause.
+    if (m_server && ::testing::UnitTest::GetInstance()->failed_test_count() > 0) {
+        const bool running = m_server->isRunning();
+        std::cerr << "--- the " << m_kind.toStdString() << " server (" << (running ? "running" : "ended")
+                  << "), the end of its log:\n"
+                  << m_server->log().right(8192).toStdString() << "\n---" << std::endl;
+    }
     m_server.reset();
 }
 

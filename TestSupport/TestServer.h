@@ -48,7 +48,9 @@ public:
 // A real server on 127.0.0.1 for one test process. start(KIND) runs TestSupport/servers/KIND.sh (a KIND
 // holding a "/" is the path of a script of the test's own). It makes a private folder, picks free ports (bind
 // to port 0), runs the script with the folder as its argument and the ports in PALLESK_SERVER_PORTS (space
-// separated; the range as PALLESK_SERVER_RANGE="FIRST LAST"), and waits until each port accepts a connection.
+// separated; the range as PALLESK_SERVER_RANGE="FIRST LAST"), and waits until each port accepts a connection
+// on a socket of the server's own (its process, its session or a descendant: a port another program took
+// meanwhile answers too, and is given up for other ports).
 // The script writes its config into the folder and execs the server in the foreground; its output goes to the
 // folder's server.log. The destructor (or stop()) ends the server's whole process group by its pid and
 // removes the folder. A failure to start throws TestServerError holding the log.
@@ -97,7 +99,8 @@ private:
 // One server for the whole test executable: register it with
 //     const auto* apache = addTestServerEnvironment("apache2");
 // and use apache->server() in the cases. CTest runs every case as its own process, so each process has its
-// own server, ports and folder. A server that does not start fails the case with its log.
+// own server, ports and folder. A server that does not start fails the case with its log; when a case failed,
+// the end of the server's log is printed, and whether the server still ran.
 // A server's log file once it holds text (up to 10 s; then as it is): apache2 writes a request's line only
 // after its answer went out, so a client can finish before the line is there.
 [[nodiscard]] QByteArray logOnceItHolds(const TestServer& server, const QString& name, const QByteArray& text);

@@ -12,10 +12,12 @@
 #include "ProviderPath.h"
 #include "S3BackgroundTask.h"
 #include "S3Client.h"
+#include "S3CopiedObjects.h"
 #include "S3Dates.h"
 #include "S3Error.h"
 #include "S3FileReader.h"
 #include "S3FileWriter.h"
+#include "S3ListingPages.h"
 #include "S3XMLElement.h"
 
 #include <QCryptographicHash>
@@ -92,21 +94,25 @@ FileItem fileItem(const QString& bucket, const S3FileSystemProvider::ObjectEntry
     return item;
 }
 
+// The destination keys a copy finds before it starts, or none when it may not look: a copy that can't tell
+// what was there removes nothing when cut short.
+std::optional<QSet<QString>> keysBefore(const std::function<QSet<QString>()>& look)
+{
+    try {
+        return look();
+    } catch (const CancellationError&) {
+        throw;
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
 template <class T> QList<QList<T>> batches(const QList<T>& items)
 {
     QList<QList<T>> result;
     for (qsizetype start = 0; start < items.size(); start += batchDeleteLimit)
         result.append(items.mid(start, batchDeleteLimit));
     return result;
-}
-
-// A marker that comes back a second time would list the same page for ever.
-void refuseRepeatedMarker(QSet<QString>& seen, const QString& marker, int status)
-{
-    if (seen.contains(marker))
-        throw S3Error::requestFailed(status, std::nullopt,
-                                     QStringLiteral("S3 sent the same listing page twice."));
-    seen.insert(marker);
 }
 
 } // namespace
@@ -251,7 +257,7 @@ S3FileSystemProvider::ListPage S3FileSystemProvider::listPage(const QString& buc
     ListPage page;
     for (const auto& contents : root->allChildren(QStringLiteral("Contents"))) {
         const auto key = childText(contents, QStringLiteral("Key"));
-        if (!key)
+        if (!key || !key->startsWith(prefix))
             continue;
         ObjectEntry entry;
         entry.key = *key;
@@ -261,12 +267,24 @@ S3FileSystemProvider::ListPage S3FileSystemProvider::listPage(const QString& buc
         page.entries.append(entry);
     }
     for (const auto& common : root->allChildren(QStringLiteral("CommonPrefixes"))) {
-        if (const auto text = childText(common, QStringLiteral("Prefix")))
+        const auto text = childText(common, QStringLiteral("Prefix"));
+        if (text && text->startsWith(prefix))
             page.commonPrefixes.append(*text);
     }
     if (childText(*root, QStringLiteral("IsTruncated")) == QStringLiteral("true"))
         page.nextContinuationToken = childText(*root, QStringLiteral("NextContinuationToken"));
     return page;
+}
+
+std::optional<QString> S3FileSystemProvider::followedToken(S3ListingPages& pages, const ListPage& page)
+{
+    for (const ObjectEntry& entry : page.entries)
+        pages.note(entry.key);
+    for (const QString& common : page.commonPrefixes)
+        pages.note(common);
+    if (page.nextContinuationToken)
+        pages.follow(*page.nextContinuationToken, 200);
+    return page.nextContinuationToken;
 }
 
 QList<FileItem> S3FileSystemProvider::rootItems()
@@ -287,31 +305,35 @@ QList<FileItem> S3FileSystemProvider::contentsOfFolder(const QString& path)
             return rootItems();
         const QString prefix = key.isEmpty() ? QString() : key + u'/';
         const QString listed = providerPath(*bucket, key);
+        // A row is a direct child: one segment below the prefix (a prefix keeps its one trailing "/").
+        const auto isChild = [&](const QString& childKey) {
+            const QString relative = childKey.mid(prefix.size());
+            const qsizetype slash = relative.indexOf(u'/');
+            return !relative.isEmpty() && (slash < 0 || slash == relative.size() - 1);
+        };
         QList<FileItem> folders;
         QList<FileItem> files;
         std::optional<QString> token;
-        QSet<QString> seenTokens;
+        S3ListingPages pages;
         do {
             checkCancelled();
             const ListPage page = listPage(*bucket, prefix, QStringLiteral("/"), std::nullopt, token);
             for (const QString& common : page.commonPrefixes) {
-                const QString relative = common.mid(prefix.size());
                 const QString folderPath = providerPath(*bucket, common);
-                if (!isRoundTrippingKey(common) || relative.isEmpty() || folderPath == listed)
+                if (!isRoundTrippingKey(common) || !common.endsWith(u'/') || !isChild(common) ||
+                    folderPath == listed)
                     continue;
                 const QString name = itemName(common);
                 folders.append(folderItem(folderPath, name, name.startsWith(u'.')));
             }
             for (const ObjectEntry& entry : page.entries) {
-                if (entry.key == prefix || !isRoundTrippingKey(entry.key) ||
+                if (!isRoundTrippingKey(entry.key) || !isChild(entry.key) || entry.key.endsWith(u'/') ||
                     providerPath(*bucket, entry.key) == listed)
                     continue;
                 const QString name = itemName(entry.key);
                 files.append(fileItem(*bucket, entry, name.startsWith(u'.')));
             }
-            token = page.nextContinuationToken;
-            if (token)
-                refuseRepeatedMarker(seenTokens, *token, 200);
+            token = followedToken(pages, page);
         } while (token);
         return folders + files;
     });
@@ -511,7 +533,7 @@ void S3FileSystemProvider::searchBucket(const QString& bucket, const QString& pr
                                         const std::function<bool(QList<FileItem>)>& sink)
 {
     QSet<QString> reportedFolders;
-    QSet<QString> seenTokens;
+    S3ListingPages pages;
     std::optional<QString> token;
     do {
         checkCancelled();
@@ -541,9 +563,7 @@ void S3FileSystemProvider::searchBucket(const QString& bucket, const QString& pr
         }
         if (!sink(std::move(batch)))
             return;
-        token = page.nextContinuationToken;
-        if (token)
-            refuseRepeatedMarker(seenTokens, *token, 200);
+        token = followedToken(pages, page);
     } while (token);
 }
 
@@ -643,6 +663,9 @@ void S3FileSystemProvider::sendCopyObject(const QString& sourceBucket, const QSt
     request.key = destinationKey;
     request.addHeader("x-amz-copy-source", copySource.toUtf8());
     request.body = QByteArray();
+    // Once sent, the copy happens on the server whether or not anyone waits for it: the request runs to its
+    // end even when the job is cancelled meanwhile, so that the caller knows what the server did.
+    const CurrentCancellation::Scope uncancelled{CancellationToken()};
     rejectErrorDocument(m_client->request(request));
 }
 
@@ -696,25 +719,49 @@ void S3FileSystemProvider::copyWithoutMapping(const QString& sourcePath, const Q
     };
     if (!source.isDirectory) {
         const qint64 size = source.sizeInBytes.value_or(0);
-        copyObject(*sourceBucket, sourceKey, std::nullopt, size, *destinationBucket, destinationKey);
+        const auto objectThere = [&] {
+            QSet<QString> keys;
+            if (objectItem(*destinationBucket, destinationKey))
+                keys.insert(destinationKey);
+            return keys;
+        };
+        S3CopiedObjects copied(*destinationBucket, keysBefore(objectThere));
+        copied.run(*this, destinationPath, [&] {
+            copied.willWrite(destinationKey);
+            copyObject(*sourceBucket, sourceKey, std::nullopt, size, *destinationBucket, destinationKey);
+            // Cancelled while the server copied: a new object goes again; one that replaced an object
+            // stays, as the server made it.
+            if (!copied.existedBefore(destinationKey))
+                checkCancelled();
+        });
         report({size, 1, source.name});
         return;
     }
     const QString prefix = sourceKey + u'/';
     const QList<ObjectEntry> entries = listAllObjects(*sourceBucket, prefix);
-    CopyProgress total;
-    for (const ObjectEntry& entry : entries) {
-        checkCancelled();
-        const QString relative = entry.key.mid(prefix.size());
-        copyObject(*sourceBucket, entry.key, std::nullopt, entry.sizeInBytes, *destinationBucket,
-                   destinationKey + u'/' + relative);
-        total.copiedBytes += entry.sizeInBytes;
-        if (!entry.key.endsWith(u'/')) {
-            total.copiedFiles += 1;
-            total.currentFileName = ProviderPath::lastComponent(relative);
+    const auto objectsThere = [&] {
+        QSet<QString> keys;
+        for (const ObjectEntry& entry : listAllObjects(*destinationBucket, destinationKey + u'/'))
+            keys.insert(entry.key);
+        return keys;
+    };
+    S3CopiedObjects copied(*destinationBucket, keysBefore(objectsThere));
+    copied.run(*this, destinationPath, [&] {
+        CopyProgress total;
+        for (const ObjectEntry& entry : entries) {
+            checkCancelled();
+            const QString relative = entry.key.mid(prefix.size());
+            const QString key = destinationKey + u'/' + relative;
+            copied.willWrite(key);
+            copyObject(*sourceBucket, entry.key, std::nullopt, entry.sizeInBytes, *destinationBucket, key);
+            total.copiedBytes += entry.sizeInBytes;
+            if (!entry.key.endsWith(u'/')) {
+                total.copiedFiles += 1;
+                total.currentFileName = ProviderPath::lastComponent(relative);
+            }
+            report(total);
         }
-        report(total);
-    }
+    });
 }
 
 void S3FileSystemProvider::copyItem(const QString& sourcePath, const QString& destinationPath,
@@ -886,14 +933,13 @@ QList<S3FileSystemProvider::ObjectEntry> S3FileSystemProvider::listAllObjects(co
                                                                               const QString& prefix)
 {
     QList<ObjectEntry> objects;
-    QSet<QString> seenTokens;
+    S3ListingPages pages;
     std::optional<QString> token;
     do {
+        checkCancelled();
         const ListPage page = listPage(bucket, prefix, std::nullopt, std::nullopt, token);
         objects.append(page.entries);
-        token = page.nextContinuationToken;
-        if (token)
-            refuseRepeatedMarker(seenTokens, *token, 200);
+        token = followedToken(pages, page);
     } while (token);
     return objects;
 }
@@ -999,7 +1045,7 @@ S3FileSystemProvider::listVersions(const QString& bucket, const QString& prefix,
     VersionListing listing;
     std::optional<QString> keyMarker;
     std::optional<QString> versionMarker;
-    QSet<QString> seenMarkers;
+    S3ListingPages pages;
     for (;;) {
         S3Request request;
         request.bucket = bucket;
@@ -1026,20 +1072,25 @@ S3FileSystemProvider::listVersions(const QString& bucket, const QString& prefix,
         if (root->name != QStringLiteral("ListVersionsResult"))
             return std::nullopt;
         for (const S3XMLElement& child : root->children) {
-            if (auto entry = parseVersionEntry(child))
-                listing.entries.append(std::move(*entry));
+            auto entry = parseVersionEntry(child);
+            if (!entry || !entry->key.startsWith(prefix))
+                continue;
+            pages.note(entry->key, entry->version.versionID);
+            listing.entries.append(std::move(*entry));
         }
         for (const auto& common : root->allChildren(QStringLiteral("CommonPrefixes"))) {
-            if (const auto text = childText(common, QStringLiteral("Prefix")))
-                listing.prefixes.append(*text);
+            const auto text = childText(common, QStringLiteral("Prefix"));
+            if (!text || !text->startsWith(prefix))
+                continue;
+            pages.note(*text);
+            listing.prefixes.append(*text);
         }
         const auto nextKey = childText(*root, QStringLiteral("NextKeyMarker"));
         if (childText(*root, QStringLiteral("IsTruncated")) != QStringLiteral("true") || !nextKey)
             return listing;
         keyMarker = nextKey;
         versionMarker = childText(*root, QStringLiteral("NextVersionIdMarker"));
-        refuseRepeatedMarker(seenMarkers, *keyMarker + QChar(0) + versionMarker.value_or(QString()),
-                             response.statusCode);
+        pages.follow(*keyMarker + QChar(0) + versionMarker.value_or(QString()), response.statusCode);
     }
 }
 

@@ -20,6 +20,7 @@ namespace Pallesk {
 
 class HttpSession;
 class S3Client;
+class S3ListingPages;
 
 // One connected S3 server as a file system: the account's buckets (or the one bucket the server is bound to)
 // as the root's folders, and inside a bucket the "/"-separated keys as folders and files. A path's first
@@ -115,6 +116,8 @@ public:
     // Refuses a name already taken, then puts the empty object with "If-None-Match: *", which a service with
     // conditional writes refuses when another client took the name in between.
     void createEmptyFile(const QString& path) override;
+    // A copy cut short (cancelled, failed, or its server lost) deletes again the objects it made, and only
+    // those: keys below the destination that were there before stay (S3CopiedObjects).
     void copyItem(const QString& sourcePath, const QString& destinationPath,
                   const CopyProgressCallback& progress) override;
     void moveItem(const QString& sourcePath, const QString& destinationPath,
@@ -134,7 +137,8 @@ public:
 
     // The bucket names, in the answer's order; their regions are remembered.
     [[nodiscard]] QStringList listBuckets(std::optional<std::chrono::seconds> timeout = std::nullopt);
-    // One ListObjectsV2 page.
+    // One ListObjectsV2 page. Keys and common prefixes outside the prefix are dropped: they are no part of
+    // what was asked for, and a row made from one would stand for another item.
     [[nodiscard]] ListPage listPage(const QString& bucket, const QString& prefix,
                                     const std::optional<QString>& delimiter, std::optional<int> maxKeys,
                                     const std::optional<QString>& continuationToken);
@@ -199,7 +203,9 @@ public:
     void createBucket(const QString& bucket, const QString& path);
     void createFolderMarker(const QString& bucket, const QString& key);
 
-    // One object (or one version of it) copied on the server, streamed beyond the copy limit.
+    // One object (or one version of it) copied on the server, streamed beyond the copy limit. A CopyObject
+    // request, once sent, is waited for even when the job is cancelled meanwhile: the server completes it
+    // either way, and the caller must know whether it did.
     void copyObject(const QString& sourceBucket, const QString& sourceKey,
                     const std::optional<QString>& versionID, qint64 sizeInBytes,
                     const QString& destinationBucket, const QString& destinationKey);
@@ -211,6 +217,9 @@ public:
 
 private:
     [[nodiscard]] FileItem lookUp(const QString& path);
+    // Notes the page's keys and prefixes and answers its continuation token, refusing one that goes round or
+    // no longer moves on (S3ListingPages).
+    [[nodiscard]] static std::optional<QString> followedToken(S3ListingPages& pages, const ListPage& page);
     // The seconds asked, at most maximumLinkLifetime and the whole seconds the keys have left, at least one.
     [[nodiscard]] static qint64 signedLifetime(qint64 requested, const AWSCredentials& keys,
                                                const QDateTime& date);

@@ -7,6 +7,7 @@
 #include "FileSystemProviderError.h"
 #include "S3Client.h"
 #include "S3Error.h"
+#include "S3ListingPages.h"
 #include "S3XMLElement.h"
 
 #include <QSet>
@@ -120,20 +121,14 @@ QList<S3DeletedItem> S3FileSystemProvider::deletedItems(const QString& folderPat
         if (!listing)
             return QList<S3DeletedItem>();
         QSet<QString> currentPrefixes;
-        QSet<QString> seenTokens;
+        S3ListingPages pages;
         std::optional<QString> token;
         do {
+            checkCancelled();
             const ListPage page = listPage(bucket, prefix, QStringLiteral("/"), std::nullopt, token);
             for (const QString& common : page.commonPrefixes)
                 currentPrefixes.insert(common);
-            token = page.nextContinuationToken;
-            if (token) {
-                // A token that comes back a second time would list the same page for ever.
-                if (seenTokens.contains(*token))
-                    throw S3Error::requestFailed(200, std::nullopt,
-                                                 QStringLiteral("S3 sent the same listing page twice."));
-                seenTokens.insert(*token);
-            }
+            token = followedToken(pages, page);
         } while (token);
 
         // Rows that don't round-trip through the path model would restore some other key.

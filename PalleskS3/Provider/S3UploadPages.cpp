@@ -8,6 +8,7 @@
 #include "CancellationToken.h"
 #include "S3Client.h"
 #include "S3Error.h"
+#include "S3ListingPages.h"
 #include "S3Service.h"
 #include "S3UploadPage.h"
 
@@ -103,16 +104,12 @@ void S3FileSystemProvider::removeExpiredUploadPages(const QString& bucket)
     QStringList keys;
     try {
         std::optional<QString> token;
-        QSet<QString> seenTokens;
+        S3ListingPages pages;
         do {
             const ListPage page = listPage(bucket, uploadPagePrefix, std::nullopt, std::nullopt, token);
             for (const ObjectEntry& entry : page.entries)
                 keys.append(entry.key);
-            token = page.nextContinuationToken;
-            if (token && seenTokens.contains(*token))
-                return;
-            if (token)
-                seenTokens.insert(*token);
+            token = followedToken(pages, page);
         } while (token);
     } catch (const CancellationError&) {
         throw;

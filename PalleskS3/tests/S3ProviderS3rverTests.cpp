@@ -1,4 +1,6 @@
 // The S3 provider against s3rver: browsing, streams, server-side copies and deletion.
+#include "CancellationToken.h"
+#include "Error.h"
 #include "FileSystemProviderError.h"
 #include "HttpError.h"
 #include "S3Error.h"
@@ -69,6 +71,20 @@ QString serverLog()
     return QString::fromUtf8(file.readAll());
 }
 
+// s3rver writes a request's line once its answer went out, so a client can be done before the line is
+// there: the log from an offset once it holds the text count times (up to 10 s; then as it is).
+QString serverLogHolding(const QString& text, qsizetype count = 1, qsizetype from = 0)
+{
+    QString log;
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        log = serverLog().mid(from);
+        if (log.count(text) >= count)
+            break;
+        QThread::msleep(10);
+    }
+    return log;
+}
+
 // A folder of its own in bucket data for each case.
 QString caseFolder()
 {
@@ -89,7 +105,7 @@ TEST(S3rverProvider, BrowsingListsBucketsWholeFoldersAndLooksItemsUp)
     for (int i = 0; i < 1500; ++i)
         write(*provider, folder + QStringLiteral("/many/%1").arg(i, 4, 10, QLatin1Char('0')), {});
     EXPECT_EQ(provider->contentsOfFolder(folder + "/many").size(), 1500);
-    EXPECT_GE(serverLog().count("continuation-token="), 1);
+    EXPECT_GE(serverLogHolding("continuation-token=").count("continuation-token="), 1);
 
     provider->createFolder(folder + "/marker-only");
     const FileItem marker = provider->item(folder + "/marker-only");
@@ -158,7 +174,7 @@ TEST(S3rverProvider, StreamsRoundTripAcrossPartBoundaries)
     // 40 MiB goes up in three parts. (s3rver's log lines lose their first characters.)
     static const QRegularExpression partNumbers(QStringLiteral("size-41943040\\.bin\\?partNumber=(\\d)"));
     QStringList numbers;
-    for (const auto& match : partNumbers.globalMatch(serverLog()))
+    for (const auto& match : partNumbers.globalMatch(serverLogHolding("size-41943040.bin?partNumber=", 3)))
         numbers.append(match.captured(1));
     numbers.sort(); // the parts go up side by side
     EXPECT_EQ(numbers, (QStringList{"1", "2", "3"}));
@@ -175,7 +191,7 @@ TEST(S3rverProvider, SizedWritersChooseLargerPartsUnderALowPartCount)
     writer->write(contents);
     writer->finish();
     EXPECT_EQ(read(*provider, path), contents);
-    EXPECT_EQ(serverLog().count(QRegularExpression(QStringLiteral("forty\\.bin\\?partNumber="))), 2);
+    EXPECT_EQ(serverLogHolding("forty.bin?partNumber=", 2).count("forty.bin?partNumber="), 2);
 
     // Without a size the writer keeps its parts and stops clearly past the count.
     auto unsized = provider->makeWriter(caseFolder() + "/too-many.bin");
@@ -214,9 +230,9 @@ TEST(S3rverProvider, FolderCopiesReportProgressAndLargeObjectsStream)
     write(*provider, "/b1/" + stem + "/big.bin", big);
     provider->copyItem("/b1/" + stem + "/big.bin", "/b2/" + stem + "-big.bin", {});
     EXPECT_EQ(read(*provider, "/b2/" + stem + "-big.bin"), big);
-    EXPECT_EQ(
-        serverLog().count(QRegularExpression(stem.right(12) + QStringLiteral("-big\\.bin\\?partNumber="))),
-        3);
+    EXPECT_EQ(serverLogHolding(stem.right(12) + "-big.bin?partNumber=", 3)
+                  .count(stem.right(12) + "-big.bin?partNumber="),
+              3);
 }
 
 TEST(S3rverProvider, RenamingAFolderMovesEveryKeyAndMovesOntoThemselvesAreRefused)
@@ -241,6 +257,70 @@ TEST(S3rverProvider, RenamingAFolderMovesEveryKeyAndMovesOntoThemselvesAreRefuse
     EXPECT_EQ(read(*provider, folder + "/new/deep/two"), "2");
 }
 
+TEST(S3rverProvider, AFolderCopyCutShortTakesBackWhatItMadeAndNothingThatWasThere)
+{
+    const auto provider = connectToLoopback(s3rver->server().port());
+    const QStringList names{"f0", "f1", "f2", "f3", "f4", "f5"};
+    // After three objects the copy is cancelled, or the next source object vanishes so that its copy fails.
+    for (const bool cancels : {true, false}) {
+        SCOPED_TRACE(cancels ? "cancelled" : "failed");
+        const QString folder = caseFolder();
+        for (const QString& name : names)
+            write(*provider, folder + "/source/" + name, name.toUtf8());
+        write(*provider, folder + "/target/f1", "old");
+        write(*provider, folder + "/target/kept", "kept");
+        const CancellationToken token;
+        const auto cut = [&](const CopyProgress& progress) {
+            if (progress.copiedFiles != 3)
+                return;
+            if (cancels)
+                token.cancel();
+            else
+                provider->deleteItem(folder + "/source/f3");
+        };
+        try {
+            const CurrentCancellation::Scope scope(token);
+            provider->copyItem(folder + "/source", folder + "/target", cut);
+            ADD_FAILURE() << "the copy ended";
+        } catch (const CancellationError&) {
+            EXPECT_TRUE(cancels);
+        } catch (const FileSystemProviderError& error) {
+            EXPECT_FALSE(cancels);
+            EXPECT_EQ(error.kind(), FileSystemProviderError::Kind::notFound);
+        }
+        // f1 was replaced before the cut, as copies onto existing keys do; the new keys are gone.
+        EXPECT_EQ(paths(provider->contentsOfFolder(folder + "/target")),
+                  (QStringList{folder + "/target/f1", folder + "/target/kept"}));
+        EXPECT_EQ(read(*provider, folder + "/target/kept"), "kept");
+        EXPECT_EQ(provider->contentsOfFolder(folder + "/source").size(), cancels ? 6 : 5);
+    }
+}
+
+TEST(S3rverProvider, ACancelledCopyThatCanNotTakeBackWhatItMadeSaysSo)
+{
+    const auto server = TestServer::start("s3rver", {.environment = {"PALLESK_S3RVER_BUCKETS=data"}});
+    const auto provider = connectToLoopback(server->port());
+    for (const char* name : {"f0", "f1", "f2"})
+        write(*provider, QStringLiteral("/data/source/") + name, name);
+    const CancellationToken token;
+    try {
+        const CurrentCancellation::Scope scope(token);
+        provider->copyItem("/data/source", "/data/target", [&](const CopyProgress& progress) {
+            if (progress.copiedFiles == 2) {
+                server->kill();
+                token.cancel();
+            }
+        });
+        ADD_FAILURE() << "the copy ended";
+    } catch (const FileSystemProviderError& error) {
+        EXPECT_EQ(error.kind(), FileSystemProviderError::Kind::operationFailed);
+        EXPECT_TRUE(error.description().startsWith(
+            "“target” couldn’t be accessed. The copy was stopped, but the items it had copied couldn’t be "
+            "removed. The server “127.0.0.1” couldn’t be reached."))
+            << error.description().toStdString();
+    }
+}
+
 TEST(S3rverProvider, DeletionGoesInBatchesAndTakesWholeBuckets)
 {
     // One batch at a time, so that the log's lines fall between the batches' answers.
@@ -258,7 +338,7 @@ TEST(S3rverProvider, DeletionGoesInBatchesAndTakesWholeBuckets)
     // s3rver logs each deleted object before the batch's answer.
     QList<int> batchSizes;
     int deleted = 0;
-    for (const QString& line : serverLog().mid(logStart).split('\n')) {
+    for (const QString& line : serverLogHolding("?delete= 200", 3, logStart).split('\n')) {
         if (line.contains("Deleted object"))
             ++deleted;
         else if (line.contains("?delete= 200")) {

@@ -1,4 +1,6 @@
 // The S3 provider against the loopback S3 stand-in (tests/servers/s3-standin.sh): what s3rver can't show.
+#include "CancellationToken.h"
+#include "Error.h"
 #include "FileSystemProviderError.h"
 #include "HttpError.h"
 #include "S3Client.h"
@@ -8,14 +10,18 @@
 #include "TemporaryFolder.h"
 #include "TestServer.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QThread>
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 using namespace Pallesk;
 using namespace Pallesk::Testing;
@@ -204,6 +210,76 @@ TEST_F(S3StandIn, FolderDeletionKeepsBatchesInFlightAndReportsTheFirstFailedKey)
         EXPECT_EQ(error.message(), "failing/1500: Access Denied");
         EXPECT_EQ(error.statusCode(), 200);
         EXPECT_EQ(requestsFor("first=failing/").size() - before, inFlight == 1 ? 2 : 3);
+    }
+}
+
+TEST_F(S3StandIn, ListingsThatNeverMoveOnEndWithTheListingError)
+{
+    const auto provider = connect(QStringLiteral("endless"));
+    const auto expectEndless = [&](const char* what, const QString& prefix,
+                                   const std::function<void()>& list) {
+        SCOPED_TRACE(what);
+        const qsizetype before = requestsFor(QStringLiteral("prefix=") + prefix).size();
+        const auto error = s3ErrorOf(list);
+        EXPECT_EQ(error.kind(), S3Error::Kind::requestFailed);
+        EXPECT_EQ(error.message(), "S3 kept sending listing pages that held nothing new.");
+        const qsizetype sent = requestsFor(QStringLiteral("prefix=") + prefix).size() - before;
+        EXPECT_GT(sent, 50);
+        EXPECT_LT(sent, 200);
+    };
+    expectEndless("empty pages", "empty", [&] { (void)provider->contentsOfFolder("/endless/empty"); });
+    expectEndless("the same key", "same", [&] { (void)provider->contentsOfFolder("/endless/same"); });
+    expectEndless("search", "same", [&] {
+        auto stream = provider->searchItems("/endless/same");
+        while (stream->next()) {
+        }
+    });
+    expectEndless("deletion", "same", [&] { provider->deleteItem("/endless/same"); });
+
+    // A few empty pages on the way are no fault.
+    const QList<FileItem> sparse = provider->contentsOfFolder("/endless/sparse");
+    ASSERT_EQ(sparse.size(), 1);
+    EXPECT_EQ(sparse[0].path, "/endless/sparse/z");
+}
+
+TEST_F(S3StandIn, ListingRowsAreTheListedFolderChildrenOnly)
+{
+    const auto provider = connect(QStringLiteral("stray"));
+    QStringList paths;
+    for (const FileItem& item : provider->contentsOfFolder("/stray/inside"))
+        paths.append(item.path);
+    EXPECT_EQ(paths, (QStringList{"/stray/inside/sub", "/stray/inside/a.txt"}));
+
+    // Deleting the folder removes the keys below it, never one outside that the server listed too.
+    provider->deleteItem("/stray/inside");
+    EXPECT_EQ(requestsFor("STRAY-DELETE"), QStringList{"STRAY-DELETE inside/a.txt,inside/deep/y.txt"});
+}
+
+TEST_F(S3StandIn, ACopyCancelledWhileTheServerCopiesIsWaitedForAndANewObjectTakenBack)
+{
+    const auto provider = connect(QStringLiteral("slowcopy"));
+    for (const auto& [target, existed] : {std::pair{"b.txt", false}, std::pair{"c.txt", true}}) {
+        SCOPED_TRACE(target);
+        const CancellationToken token;
+        std::thread canceller([&, target = QString::fromLatin1(target)] {
+            QElapsedTimer waited;
+            waited.start();
+            while (requestsFor("SLOWCOPY-START " + target).isEmpty() && waited.elapsed() < 10000)
+                QThread::msleep(10);
+            token.cancel();
+        });
+        bool cancelled = false;
+        try {
+            const CurrentCancellation::Scope scope(token);
+            provider->copyItem("/slowcopy/a.txt", QStringLiteral("/slowcopy/") + target, {});
+        } catch (const CancellationError&) {
+            cancelled = true;
+        }
+        canceller.join();
+        // The answer was waited for; a new object goes again, a replaced one stays as the server made it.
+        EXPECT_EQ(requestsFor(QStringLiteral("SLOWCOPY-DONE ") + target).size(), 1);
+        EXPECT_EQ(requestsFor("SLOWCOPY-DELETE").filter(target).size(), existed ? 0 : 1);
+        EXPECT_EQ(cancelled, !existed);
     }
 }
 

@@ -1,4 +1,4 @@
-// Loaded into s3rver (node -r) to mend two faults of s3rver 3.7.1 that are no part of S3:
+// Loaded into s3rver (node -r) to mend faults of s3rver 3.7.1 that are no part of S3:
 // - A batch delete removes its keys at once, and each removal then prunes the folders it left empty; two
 //   removals in one folder race, and the loser's folder scan or removal fails with ENOENT after its object is gone,
 //   which s3rver reports as a 500 for the whole batch. The object is deleted either way.
@@ -13,10 +13,52 @@
 //   the check and the store are one step for the writers that ask for it.
 // - Continuation tokens are enciphered with DES, which needs OpenSSL's legacy provider (the script passes
 //   --openssl-legacy-provider).
+// - An object or part is written through a file stream without an error handler, and the write counts as
+//   done once the body has been read, before the file is written: a failed write (a full disk, a path the
+//   store can't open) ends the whole server, so that every later request of the test process finds no
+//   server, and a request that follows a PUT at once can find the object not written yet. The body is
+//   stored before the PUT is answered, and a failed write fails that request alone (500).
 'use strict';
+const crypto = require('crypto');
+const fsExtra = require('fs-extra');
 const path = require('path');
+const { Transform } = require('stream');
+const { pipeline } = require('stream/promises');
 const FilesystemStore = require('s3rver/lib/stores/filesystem');
 const S3Error = require('s3rver/lib/models/error');
+
+// Writes the content (a Buffer or a stream) to the file and answers its size and MD5 once it is stored.
+async function storeContent(filePath, content) {
+    await fsExtra.mkdirp(path.dirname(filePath));
+    const md5 = crypto.createHash('md5');
+    if (Buffer.isBuffer(content)) {
+        await fsExtra.writeFile(filePath, content);
+        return [content.length, md5.update(content).digest('hex')];
+    }
+    let size = 0;
+    const counting = new Transform({
+        transform(chunk, encoding, callback) {
+            md5.update(chunk);
+            size += chunk.length;
+            callback(null, chunk);
+        },
+    });
+    await pipeline(content, counting, fsExtra.createWriteStream(filePath));
+    return [size, md5.digest('hex')];
+}
+
+FilesystemStore.prototype.putObject = async function putObjectOnceStored(object) {
+    const [size, md5] = await storeContent(this.getResourcePath(object.bucket, object.key, 'object'), object.content);
+    await this.putMetadata(object.bucket, object.key, object.metadata, md5);
+    return { size, md5 };
+};
+
+FilesystemStore.prototype.putPart = async function putPartOnceStored(bucket, uploadId, partNumber, content) {
+    const partPath = path.join(this.getResourcePath(bucket, undefined, 'uploads'), uploadId, partNumber.toString());
+    const [size, md5] = await storeContent(partPath, content);
+    await fsExtra.writeFile(`${partPath}.md5`, md5);
+    return { size, md5 };
+};
 
 const deleteObject = FilesystemStore.prototype.deleteObject;
 FilesystemStore.prototype.deleteObject = async function deleteObjectIgnoringPrunedFolders(...args) {

@@ -2,6 +2,7 @@
 #include "TemporaryFolder.h"
 #include "TestServer.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -43,6 +44,25 @@ TEST(ObjectServer, StoresAndListsObjectsThroughSignedRequests)
     const auto refused = signedRequest(QStringLiteral("GET"), base + QStringLiteral("/ready"), {},
                                        {QStringLiteral("AWS_ACCESS_KEY_ID=nobody")});
     EXPECT_TRUE(refused.output.startsWith("403")) << refused.output.toStdString();
+    if (HasFailure())
+        ADD_FAILURE() << server->log().toStdString();
+}
+
+TEST(ObjectServer, AnObjectThatCanNotBeStoredFailsItsRequestAndTheServerGoesOn)
+{
+    auto server = TestServer::start(QStringLiteral("s3rver"),
+                                    {.environment = {QStringLiteral("PALLESK_S3RVER_BUCKETS=ready")}});
+    const auto base = QStringLiteral("http://127.0.0.1:%1").arg(server->port());
+    const TemporaryFolder local;
+    const auto body = local.write(QStringLiteral("body"), "object body");
+    // A folder where the store keeps the object's bytes: writing them fails, as on a full disk.
+    ASSERT_TRUE(QDir().mkpath(server->filePath(QStringLiteral("s3/ready/blocked._S3rver_object"))));
+
+    const auto refused = signedRequest(QStringLiteral("PUT"), base + QStringLiteral("/ready/blocked"), body);
+    EXPECT_TRUE(refused.output.startsWith("500")) << refused.output.toStdString();
+    EXPECT_EQ(signedRequest(QStringLiteral("PUT"), base + QStringLiteral("/ready/next"), body).exitCode, 0);
+    EXPECT_EQ(signedRequest(QStringLiteral("GET"), base + QStringLiteral("/ready/next")).output,
+              QByteArray("200\nobject body"));
     if (HasFailure())
         ADD_FAILURE() << server->log().toStdString();
 }

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/types.h>
 
 namespace Pallesk::Testing {
@@ -79,6 +80,52 @@ TEST(TestServer, AKilledServerLeavesItsFolderUntilDestroyed)
     EXPECT_TRUE(QFile::exists(server->filePath(QStringLiteral("helper.pid"))));
     server.reset();
     EXPECT_FALSE(QDir(folder).exists());
+}
+
+// The first start finds its port taken by a program outside the server (as another test's server can take
+// it between the pick and the bind) and ends; a start on other ports serves. TAKEN is the file where the
+// other program leaves its pid.
+const QByteArray portTakenScript = R"(#!/usr/bin/env bash
+set -euo pipefail
+read -r -a ports <<< "$PALLESK_SERVER_PORTS"
+taken=TAKEN
+if [ ! -e "$taken" ]; then
+    ( setsid /usr/bin/python3 -c '
+import os, socket, sys
+listener = socket.socket()
+listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+listener.bind(("127.0.0.1", int(sys.argv[1])))
+listener.listen()
+open(sys.argv[2] + ".new", "w").write(str(os.getpid()))
+os.rename(sys.argv[2] + ".new", sys.argv[2])
+listener.settimeout(30)
+while True:
+    listener.accept()[0].close()
+' "${ports[0]}" "$taken" </dev/null >/dev/null 2>&1 & )
+    while [ ! -e "$taken" ]; do sleep 0.05; done
+    echo "port ${ports[0]} is taken" >&2
+    exit 1
+fi
+echo "listening on ${ports[0]}"
+cd "$1"
+exec /usr/bin/python3 -m http.server --bind 127.0.0.1 "${ports[0]}"
+)";
+
+TEST(TestServer, APortAnotherProgramTookIsGivenUpForOthers)
+{
+    const TemporaryFolder scripts;
+    const QString taken = scripts.path() + QStringLiteral("/taken");
+    const auto script = scripts.write(QStringLiteral("taken.sh"),
+                                      QByteArray(portTakenScript).replace("TAKEN", taken.toUtf8()));
+    auto server = TestServer::start(script);
+    QFile pidFile(taken);
+    ASSERT_TRUE(pidFile.open(QIODevice::ReadOnly));
+    const auto other = pid_t(pidFile.readAll().trimmed().toInt());
+    ASSERT_GT(other, 1);
+    // The port handed out is the server's own, not the one the other program answers on.
+    EXPECT_TRUE(server->log().contains("listening on " + QByteArray::number(server->port(0))))
+        << server->log().toStdString();
+    ::kill(other, SIGKILL);
 }
 
 TEST(TestServer, AServerThatEndsAtOnceFailsWithItsLog)

@@ -24,6 +24,15 @@
 //                                          ends the stand-in when the Nth batch delete arrives
 //   suspended, objects                     GetBucketVersioning "Suspended", and never set; objects lists
 //                                          no versions
+//   endless                                ListObjectsV2 pages that never end, each with a fresh token:
+//                                          prefix "empty/" brings no keys, "same/" the key same/a every
+//                                          time; "sparse/" ends after five empty pages with sparse/z
+//   stray                                  listings of "inside/" that also hold keys and prefixes outside
+//                                          it and below its children; batch deletes logged with every key
+//   slowcopy                               holds a.txt and c.txt; CopyObject answers after a second
+//                                          ("SLOWCOPY-START key", then "SLOWCOPY-DONE key" as the copy is
+//                                          made, whether or not the client still waits); HEAD and batch
+//                                          deletes ("SLOWCOPY-DELETE keys") of what it holds
 //   POST /pages (a browser form)           checks the POST policy's signature, expiry and every condition
 //                                          as S3 does; 403 AccessDenied when one fails, else 204 ("POSTED …")
 const http = require("node:http");
@@ -157,6 +166,94 @@ function batchesAnswer(request, response, url, body) {
         const failed = keys.includes("failing/1500")
             ? "<Error><Key>failing/1500</Key><Code>AccessDenied</Code><Message>Access Denied</Message></Error>" : "";
         xml(response, 200, `<DeleteResult>${failed}</DeleteResult>`);
+        return true;
+    }
+    return false;
+}
+
+// The top of a bucket, which connecting to the bucket lists.
+function emptyListing(response, bucket) {
+    xml(response, 200, `<ListBucketResult><Name>${bucket}</Name><IsTruncated>false</IsTruncated></ListBucketResult>`);
+    return true;
+}
+
+function endlessAnswer(request, response, url) {
+    if (request.method === "HEAD") {
+        response.writeHead(404);
+        response.end();
+        return true;
+    }
+    if (request.method !== "GET" || url.searchParams.get("list-type") !== "2")
+        return false;
+    const prefix = url.searchParams.get("prefix") || "";
+    if (!prefix)
+        return emptyListing(response, "endless");
+    const page = Number(url.searchParams.get("continuation-token") || 0);
+    let contents = "";
+    if (prefix === "same/" || (prefix === "sparse/" && page === 5))
+        contents = `<Contents><Key>${prefix === "same/" ? "same/a" : "sparse/z"}</Key><Size>1</Size></Contents>`;
+    else if (!["empty/", "sparse/"].includes(prefix))
+        return false;
+    const more = prefix === "sparse/" && page === 5 ? "<IsTruncated>false</IsTruncated>"
+        : `<IsTruncated>true</IsTruncated><NextContinuationToken>${page + 1}</NextContinuationToken>`;
+    xml(response, 200, `<ListBucketResult><Name>endless</Name>${more}${contents}</ListBucketResult>`);
+    return true;
+}
+
+function strayAnswer(request, response, url, body) {
+    if (request.method === "GET" && url.searchParams.get("list-type") === "2") {
+        if (!url.searchParams.get("prefix"))
+            return emptyListing(response, "stray");
+        if (url.searchParams.get("prefix") !== "inside/")
+            return false;
+        const keys = ["elsewhere.txt", "inside/a.txt", "inside/deep/y.txt", "insider.txt", "outside/x.txt"];
+        const prefixes = url.searchParams.get("delimiter") === "/"
+            ? ["inside/sub/", "inside/sub/deeper/", "outside/"] : [];
+        xml(response, 200, "<ListBucketResult><Name>stray</Name><IsTruncated>false</IsTruncated>" +
+            keys.map((key) => `<Contents><Key>${key}</Key><Size>1</Size></Contents>`).join("") +
+            prefixes.map((p) => `<CommonPrefixes><Prefix>${p}</Prefix></CommonPrefixes>`).join("") +
+            "</ListBucketResult>");
+        return true;
+    }
+    if (request.method === "HEAD") {
+        response.writeHead(404);
+        response.end();
+        return true;
+    }
+    if (request.method === "POST" && url.search === "?delete=") {
+        const keys = [...body.toString("utf8").matchAll(/<Key>([^<]*)<\/Key>/g)].map((m) => m[1]);
+        log(`STRAY-DELETE ${keys.join(",")}`);
+        xml(response, 200, "<DeleteResult></DeleteResult>");
+        return true;
+    }
+    return false;
+}
+
+const slowCopyKeys = new Set(["a.txt", "c.txt"]);
+
+function slowCopyAnswer(request, response, url, key, body) {
+    if (request.method === "GET" && url.searchParams.get("list-type") === "2" && !url.searchParams.get("prefix"))
+        return emptyListing(response, "slowcopy");
+    if (request.method === "HEAD" && key) {
+        response.writeHead(slowCopyKeys.has(key) ? 200 : 404, slowCopyKeys.has(key) ? { "Content-Length": 1 } : {});
+        response.end();
+        return true;
+    }
+    if (request.method === "PUT" && key && request.headers["x-amz-copy-source"] === "/slowcopy/a.txt") {
+        log(`SLOWCOPY-START ${key}`);
+        setTimeout(() => {
+            slowCopyKeys.add(key);
+            log(`SLOWCOPY-DONE ${key}`);
+            xml(response, 200, `<CopyObjectResult><LastModified>${new Date().toISOString()}</LastModified>` +
+                `<ETag>"${crypto.createHash("md5").update(key).digest("hex")}"</ETag></CopyObjectResult>`);
+        }, 1000);
+        return true;
+    }
+    if (request.method === "POST" && url.search === "?delete=") {
+        const keys = [...body.toString("utf8").matchAll(/<Key>([^<]*)<\/Key>/g)].map((m) => m[1]);
+        keys.forEach((each) => slowCopyKeys.delete(each));
+        log(`SLOWCOPY-DELETE ${keys.join(",")}`);
+        xml(response, 200, "<DeleteResult></DeleteResult>");
         return true;
     }
     return false;
@@ -433,6 +530,12 @@ async function answer(request, response, url, auth, body) {
         return batchesAnswer(request, response, url, body);
     if (bucket === "history")
         return historyAnswer(request, response, url, key, body);
+    if (bucket === "endless")
+        return endlessAnswer(request, response, url);
+    if (bucket === "stray")
+        return strayAnswer(request, response, url, body);
+    if (bucket === "slowcopy")
+        return slowCopyAnswer(request, response, url, key, body);
     if (request.method === "GET" && !key && query === "?versioning=" && ["suspended", "objects"].includes(bucket)) {
         xml(response, 200, '<VersioningConfiguration xmlns="http://s3.amazonaws.com/doc/2006-03-01/">' +
             (bucket === "suspended" ? "<Status>Suspended</Status>" : "") + "</VersioningConfiguration>");
