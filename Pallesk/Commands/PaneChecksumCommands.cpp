@@ -59,9 +59,14 @@ QClipboard& PaneChecksumCommands::clipboard() const
     return m_clipboard ? *m_clipboard : *QGuiApplication::clipboard();
 }
 
-bool PaneChecksumCommands::handles(const QString& id)
+bool PaneChecksumCommands::handles(const QString& id) const
 {
     return id == PaneCommands::copyChecksum;
+}
+
+bool PaneChecksumCommands::isEnabled(const QString&) const
+{
+    return !PaneMenuQueries::filesForChecksum(*m_host.provider(), m_host.selectedItems()).isEmpty();
 }
 
 void PaneChecksumCommands::perform(const Command& command)

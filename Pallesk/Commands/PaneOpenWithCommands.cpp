@@ -20,7 +20,7 @@ PaneOpenWithCommands::PaneOpenWithCommands(PaneCommandHost& host,
       m_applications(applications ? std::move(*applications) : OpenWithApplications())
 {}
 
-bool PaneOpenWithCommands::handles(const QString& id)
+bool PaneOpenWithCommands::handles(const QString& id) const
 {
     return id == PaneCommands::openWithApplication || id == PaneCommands::openWithOtherApplication;
 }

@@ -145,7 +145,7 @@ bool PaneServerActions::handles(const QString& id) const
     return commandIDs().contains(id);
 }
 
-std::optional<bool> PaneServerActions::isEnabled(const QString& id) const
+bool PaneServerActions::isEnabled(const QString& id) const
 {
     if (id == C::upload)
         return canUploadHere();
@@ -157,7 +157,7 @@ std::optional<bool> PaneServerActions::isEnabled(const QString& id) const
         return canOpenWebURL();
     if (id == C::copyDownloadLink)
         return !downloadLinkItems().isEmpty();
-    return std::nullopt;
+    return true;
 }
 
 void PaneServerActions::perform(const Command& command)

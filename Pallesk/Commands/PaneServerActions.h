@@ -78,7 +78,7 @@ public:
 
     [[nodiscard]] static const QStringList& commandIDs();
     bool handles(const QString& id) const override;
-    std::optional<bool> isEnabled(const QString& id) const override;
+    bool isEnabled(const QString& id) const override;
     void perform(const Command& command) override;
 
     // The enabling rules.

@@ -34,11 +34,9 @@ bool S3PaneCommands::handles(const QString& id) const
     return id == PaneCommands::restoreDeletedFiles;
 }
 
-std::optional<bool> S3PaneCommands::isEnabled(const QString& id) const
+bool S3PaneCommands::isEnabled(const QString& id) const
 {
-    if (id == PaneCommands::restoreDeletedFiles)
-        return canRestoreDeletedFiles();
-    return std::nullopt;
+    return id != PaneCommands::restoreDeletedFiles || canRestoreDeletedFiles();
 }
 
 void S3PaneCommands::perform(const Command& command)

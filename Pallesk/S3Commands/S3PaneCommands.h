@@ -21,7 +21,7 @@ public:
     static void registerCommands();
 
     [[nodiscard]] bool handles(const QString& id) const override;
-    [[nodiscard]] std::optional<bool> isEnabled(const QString& id) const override;
+    [[nodiscard]] bool isEnabled(const QString& id) const override;
     void perform(const Command& command) override;
     bool createBucket() override;
 

@@ -78,7 +78,7 @@ TEST_F(PaneRowsTest, ToggleHiddenFilesKeepsTheSelectionAndStoresTheSetting)
     int changes = 0;
     QObject::connect(pane.get(), &PaneController::hiddenFilesChanged, [&] { ++changes; });
 
-    pane->performCommand(Command{QStringLiteral("toggleHiddenFiles")});
+    send(Command{QStringLiteral("toggleHiddenFiles")});
     EXPECT_EQ(rowPaths(), (QStringList{"/h/.dot", "/h/b", "/h/c"}));
     EXPECT_EQ(pane->selectedPaths(), QSet<QString>{"/h/c"});
     EXPECT_EQ(defaults.boolean("ShowsHiddenFiles"), true);
@@ -193,11 +193,11 @@ TEST_F(PaneRowsTest, SortsAndTheHiddenToggleReorderTheRowsButNotTheListing)
 TEST_F(PaneRowsTest, ArrangeByKeepsTheDirectionAndUnknownKeysChangeNothing)
 {
     startAt("/s", {fileItem("/s/a", 1), fileItem("/s/b", 2)});
-    pane->performCommand(Command{QStringLiteral("sortDescending")});
-    pane->performCommand(Command{QStringLiteral("arrangeBy"), QStringLiteral("size")});
+    send(Command{QStringLiteral("sortDescending")});
+    send(Command{QStringLiteral("arrangeBy"), QStringLiteral("size")});
     EXPECT_EQ(pane->sortOrder(), (FileSortOrder{FileSortField::size, false}));
-    pane->performCommand(Command{QStringLiteral("arrangeBy"), QStringLiteral("Size")});
-    pane->performCommand(Command{QStringLiteral("arrangeBy"), 3});
+    send(Command{QStringLiteral("arrangeBy"), QStringLiteral("Size")});
+    send(Command{QStringLiteral("arrangeBy"), 3});
     pane->setSortDescriptor(PaneController::SortDescriptor{QStringLiteral("kind"), true});
     EXPECT_EQ(pane->sortOrder(), (FileSortOrder{FileSortField::size, false}));
 }
@@ -365,12 +365,11 @@ TEST_F(PaneRowsTest, EscapeClearsTheFilterOnlyWhenThereIsOne)
     int notices = 0;
     const auto observer = NotificationCenter::shared().observe(Notifications::paneFilterDidChange, pane.get(),
                                                                [&](const Notification&) { ++notices; });
-    pane->performCommand(Command{QStringLiteral("dismissQuickLookOrFilter")});
+    send(Command{QStringLiteral("dismissQuickLookOrFilter")});
     EXPECT_EQ(notices, 0);
-    pane->performCommand(
-        Command{QStringLiteral("filterFromToolbar"), {}, 0, std::nullopt, QStringLiteral("file001")});
+    send(Command{QStringLiteral("filterFromToolbar"), {}, 0, std::nullopt, QStringLiteral("file001")});
     EXPECT_EQ(pane->items().size(), 1);
-    pane->performCommand(Command{QStringLiteral("dismissQuickLookOrFilter")});
+    send(Command{QStringLiteral("dismissQuickLookOrFilter")});
     EXPECT_EQ(notices, 1);
     EXPECT_EQ(pane->items().size(), 3);
     QObject::disconnect(observer);

@@ -254,7 +254,7 @@ TEST_F(PaneViewTest, StatusLineCountsSelectionAndMatches)
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->fullText(), QStringLiteral("120 items"));
 
-    pane->controller().performCommand(Command{"filterFromToolbar", {}, 0, std::nullopt, "plan"});
+    pane->performCommand(Command{"filterFromToolbar", {}, 0, std::nullopt, "plan"});
     pane->controller().selectRows({0, 3});
     EXPECT_EQ(label->fullText(), QStringLiteral("2 selected, 4 of 120 items match"));
     EXPECT_FALSE(label->isShowingError());
