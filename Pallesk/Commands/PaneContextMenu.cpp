@@ -20,8 +20,6 @@ namespace C = PaneCommands;
 
 namespace {
 
-const QString cleanUpDocker = QStringLiteral("cleanUpDocker");
-
 QString quoted(const QString& name)
 {
     return QStringLiteral("“") + name + QStringLiteral("”");
@@ -110,7 +108,7 @@ QList<ContextMenuEntry> PaneContextMenu::folderMenuEntries() const
     using E = ContextMenuEntry;
     QList<E> entries;
     if (ask(m_services.isDockerPane)) {
-        entries << E::command(QStringLiteral("Clean Up Docker…"), cleanUpDocker) << E::separator()
+        entries << E::command(QStringLiteral("Clean Up Docker…"), C::cleanUpDocker) << E::separator()
                 << E::command(QStringLiteral("Get Info"), C::getInfo)
                 << E::command(QStringLiteral("Refresh"), C::reload);
         if (ask(m_services.isDockerDesktopInstalled))
