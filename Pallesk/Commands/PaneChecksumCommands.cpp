@@ -74,6 +74,15 @@ void PaneChecksumCommands::perform(const Command& command)
     copyChecksum(command.tag);
 }
 
+QList<ContextMenuEntry> PaneChecksumCommands::contextMenuEntries() const
+{
+    if (PaneMenuQueries::filesForChecksum(*m_host.provider(), m_host.selectedItems()).isEmpty())
+        return {};
+    return {ContextMenuEntry::submenu(QStringLiteral("Copy Checksum"), [this] {
+                return makeChecksumMenu().release();
+            }).inGroup(ContextMenuGroups::copyChecksum, 10)};
+}
+
 std::unique_ptr<QMenu> PaneChecksumCommands::makeChecksumMenu() const
 {
     if (PaneMenuQueries::filesForChecksum(*m_host.provider(), m_host.selectedItems()).isEmpty())

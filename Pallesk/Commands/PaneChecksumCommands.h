@@ -39,6 +39,8 @@ public:
     // Where the selection holds files to hash.
     [[nodiscard]] bool isEnabled(const QString& id) const override;
     void perform(const Command& command) override;
+    // The Copy Checksum submenu among the copy entries, where the selection holds files to hash.
+    [[nodiscard]] QList<ContextMenuEntry> contextMenuEntries() const override;
 
     // "Copy Checksum" with one item per algorithm (tags 0, 1, 2) sent to the pane; none without files to
     // hash.

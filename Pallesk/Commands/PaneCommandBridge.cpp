@@ -16,9 +16,7 @@
 #include "PaneFileCommands.h"
 #include "PaneFileViews.h"
 #include "PaneLinkCommands.h"
-#include "PaneMenuQueries.h"
 #include "PaneOpenWithCommands.h"
-#include "PaneServerActions.h"
 #include "PaneServerFiles.h"
 #include "PaneTagCommands.h"
 #include "PaneTemplateCommands.h"
@@ -65,29 +63,6 @@ PaneCommandBridge::PaneCommandBridge(PaneController& controller, ViewAccess acce
         menuServices.makeOpenWithMenu = [this](const QList<FileItem>&) {
             return m_openWithCommands->makeOpenWithMenu().release();
         };
-    if (!menuServices.makeChecksumMenu)
-        menuServices.makeChecksumMenu = [this](const QList<FileItem>&) {
-            return m_checksumCommands->makeChecksumMenu().release();
-        };
-    if (!menuServices.isServerPane)
-        menuServices.isServerPane = [this] { return PaneMenuQueries::isServer(*provider()); };
-    // The server entries show where their commands' rules hold (the command sets that perform them decide).
-    const auto enabled = [this](const QString& id) { return [this, id] { return validateAction(id); }; };
-    if (!menuServices.canRequestFiles)
-        menuServices.canRequestFiles = enabled(PaneCommands::requestFiles);
-    if (!menuServices.canRestoreDeletedFiles)
-        menuServices.canRestoreDeletedFiles = enabled(PaneCommands::restoreDeletedFiles);
-    if (!menuServices.canDownloadSelection)
-        menuServices.canDownloadSelection = enabled(PaneCommands::downloadSelection);
-    if (!menuServices.canOpenWebURL)
-        menuServices.canOpenWebURL = enabled(PaneCommands::copyWebURL);
-    if (!menuServices.makeDownloadLinkMenu)
-        menuServices.makeDownloadLinkMenu = [this](const QList<FileItem>&) -> QMenu* {
-            return validateAction(PaneCommands::copyDownloadLink) ? PaneServerActions::makeDownloadLinkMenu()
-                                                                  : nullptr;
-        };
-    if (!menuServices.hasCloudItems)
-        menuServices.hasCloudItems = [this] { return !m_menuCommands->cloudItems().isEmpty(); };
     menuServices.registeredEntries = [this] { return registeredMenuEntries(); };
     makeCommandSets();
     m_contextMenu = std::make_unique<PaneContextMenu>(*this, std::move(services.contextMenu));

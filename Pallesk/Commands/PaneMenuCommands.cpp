@@ -75,6 +75,17 @@ bool PaneMenuCommands::isEnabled(const QString& id) const
     return true;
 }
 
+QList<ContextMenuEntry> PaneMenuCommands::contextMenuEntries() const
+{
+    if (cloudItems().isEmpty())
+        return {};
+    using E = ContextMenuEntry;
+    const auto& group = ContextMenuGroups::itemCloud;
+    return {E::separator().inGroup(group, 0),
+            E::command(QStringLiteral("Download Now"), C::downloadCloudItems).inGroup(group, 10),
+            E::command(QStringLiteral("Remove Download"), C::removeCloudDownloads).inGroup(group, 20)};
+}
+
 void PaneMenuCommands::updateItem(CommandItem& item) const
 {
     if (item.kind != CommandItem::Kind::menuItem)

@@ -45,6 +45,8 @@ public:
     [[nodiscard]] bool isEnabled(const QString& id) const override;
     void updateItem(CommandItem& item) const override;
     void perform(const Command& command) override;
+    // Download Now and Remove Download on the item menu of cloud files.
+    [[nodiscard]] QList<ContextMenuEntry> contextMenuEntries() const override;
 
     void copyPath();
     void copyName();

@@ -160,6 +160,30 @@ bool PaneServerActions::isEnabled(const QString& id) const
     return true;
 }
 
+QList<ContextMenuEntry> PaneServerActions::contextMenuEntries() const
+{
+    using E = ContextMenuEntry;
+    namespace G = ContextMenuGroups;
+    QList<E> entries;
+    if (isServerPane())
+        entries << E::command(QStringLiteral("Upload…"), C::upload).inGroup(G::folderServer, 10);
+    if (canRequestFiles())
+        entries << E::command(QStringLiteral("Request Files…"), C::requestFiles).inGroup(G::folderServer, 20);
+    if (canDownloadSelection())
+        entries
+            << E::command(QStringLiteral("Download To…"), C::downloadSelection).inGroup(G::itemTransfer, 10);
+    const bool webURL = canOpenWebURL();
+    if (webURL)
+        entries << E::command(QStringLiteral("Copy Web URL"), C::copyWebURL).inGroup(G::copyWeb, 10);
+    if (!downloadLinkItems().isEmpty())
+        entries << E::submenu(QStringLiteral("Copy Download Link"), [] {
+                       return makeDownloadLinkMenu();
+                   }).inGroup(G::copyWeb, 20);
+    if (webURL)
+        entries << E::command(QStringLiteral("Open in Browser"), C::openInBrowser).inGroup(G::copyWeb, 30);
+    return entries;
+}
+
 void PaneServerActions::perform(const Command& command)
 {
     const QString& id = command.id;

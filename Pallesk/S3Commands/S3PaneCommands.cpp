@@ -45,6 +45,15 @@ void S3PaneCommands::perform(const Command& command)
         restoreDeletedFiles();
 }
 
+QList<ContextMenuEntry> S3PaneCommands::contextMenuEntries() const
+{
+    if (!canRestoreDeletedFiles())
+        return {};
+    return {
+        ContextMenuEntry::command(QStringLiteral("Restore Deleted Files…"), PaneCommands::restoreDeletedFiles)
+            .inGroup(ContextMenuGroups::folderServer, 30)};
+}
+
 bool S3PaneCommands::canRestoreDeletedFiles() const
 {
     const auto provider = s3Provider();

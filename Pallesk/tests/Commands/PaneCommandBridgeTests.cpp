@@ -14,6 +14,7 @@
 #include "PaneCommands.h"
 #include "PaneController.h"
 #include "PaneFileCommands.h"
+#include "PaneServerActions.h"
 #include "PaneViewController.h"
 #include "RecentFolderStore.h"
 #include "ServerModules.h"
@@ -193,6 +194,8 @@ TEST_F(PaneCommandBridgeTest, RegisteredCommandSetsServeThePanesOfTheirScheme)
 TEST_F(PaneCommandBridgeTest, TheFolderMenuOffersUploadOnServerPanesOnly)
 {
     ServerModules::add({QStringLiteral("sftp"), ServerKind::sftp, {}});
+    // Upload… is the server commands' entry, as a launch registers them.
+    PaneServerActions::registerCommandSet();
     const auto folderMenuTitles = [](BridgedPane& pane) {
         pane.bridge->contextMenu().rebuild(nullptr, -1);
         QStringList titles;
@@ -208,6 +211,7 @@ TEST_F(PaneCommandBridgeTest, TheFolderMenuOffersUploadOnServerPanesOnly)
 
     const auto onServer = folderMenuTitles(serverPane);
     ServerModules::remove(QStringLiteral("sftp"));
+    PaneCommandSets::remove(PaneServerActions::registrationName);
     ASSERT_TRUE(onServer.contains("Move Items Here"));
     EXPECT_EQ(onServer.value(onServer.indexOf("Move Items Here") + 1), "Upload…");
     EXPECT_FALSE(folderMenuTitles(localPane).contains("Upload…"));
