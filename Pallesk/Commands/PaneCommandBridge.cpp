@@ -59,10 +59,6 @@ PaneCommandBridge::PaneCommandBridge(PaneController& controller, ViewAccess acce
     m_serverFiles =
         new PaneServerFiles(controller, [this] { return window(); }, std::move(services.serverFiles));
     auto& menuServices = services.contextMenu;
-    if (!menuServices.makeOpenWithMenu)
-        menuServices.makeOpenWithMenu = [this](const QList<FileItem>&) {
-            return m_openWithCommands->makeOpenWithMenu().release();
-        };
     menuServices.registeredEntries = [this] { return registeredMenuEntries(); };
     makeCommandSets();
     m_contextMenu = std::make_unique<PaneContextMenu>(*this, std::move(services.contextMenu));

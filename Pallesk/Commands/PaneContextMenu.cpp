@@ -211,13 +211,7 @@ QList<ContextMenuEntry> PaneContextMenu::ownItemMenuEntries() const
     entries << E::command(QStringLiteral("Open"), C::openSelection);
     if (count == 1 && selection.first().isFolder())
         entries << E::command(QStringLiteral("Open in New Tab"), C::openInNewTab);
-    if (m_services.makeOpenWithMenu) {
-        if (auto* probe = m_services.makeOpenWithMenu(selection)) {
-            delete probe;
-            entries << E::submenu(QStringLiteral("Open With"),
-                                  [this, selection] { return m_services.makeOpenWithMenu(selection); });
-        }
-    }
+    entries << E::groupPlace(ContextMenuGroups::itemOpen);
     if (m_services.importAudioCDMenuTitle) {
         if (const auto title = m_services.importAudioCDMenuTitle(); !title.isEmpty())
             entries << E::command(title, C::importAudioCD);

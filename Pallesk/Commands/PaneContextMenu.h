@@ -26,6 +26,8 @@ class PaneCommandHost;
 // that holds it (absent from the others); an entry of no group goes at the end, after a separator. Within a
 // group entries stand in their order.
 namespace ContextMenuGroups {
+// The item menu, after Open and Open in New Tab (Open With).
+inline const QString itemOpen = QStringLiteral("item.open");
 // The folder menu, after Paste and Move Items Here (Upload…, Request Files…, Restore Deleted Files…).
 inline const QString folderServer = QStringLiteral("folder.server");
 // The item menu, after Copy and Move to Other Pane (Download To…).
@@ -79,7 +81,6 @@ public:
         std::function<QMenu*()> makeChangeCaseMenu;
         std::function<QMenu*()> makeCompressMenu;
         std::function<QMenu*()> makeGitMenu;
-        std::function<QMenu*(const QList<FileItem>&)> makeOpenWithMenu;
         // The templates offered by New from Template (their paths).
         std::function<QStringList()> templates;
         // The tag row for the selection; null when tags cannot be set there.

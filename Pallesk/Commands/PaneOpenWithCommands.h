@@ -35,10 +35,14 @@ public:
     // represented object) and with another one, chosen in a dialog.
     [[nodiscard]] bool handles(const QString& id) const override;
     void perform(const Command& command) override;
+    // The Open With submenu on the item menu, where makeOpenWithMenu offers one.
+    [[nodiscard]] QList<ContextMenuEntry> contextMenuEntries() const override;
 
     // The submenu for the selection, or none: a provider that is not local, no selection, or a plain folder
     // among the selected items. Its items carry their own actions (they act on the selection of the moment).
     [[nodiscard]] std::unique_ptr<QMenu> makeOpenWithMenu();
+    // Whether makeOpenWithMenu offers a menu for the present selection.
+    [[nodiscard]] bool offersMenu() const;
     // Opens the items with the application (a desktop file id); a refusal is presented by the pane.
     void openItemsWithApplication(const QList<FileItem>& items, const QString& desktopID);
     // Asks for another application for the selected items, then opens them with it.
