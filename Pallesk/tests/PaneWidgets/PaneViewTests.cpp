@@ -11,6 +11,7 @@
 #include "FolderViewOptionsStore.h"
 #include "LocalFileSystemProvider.h"
 #include "LocalPath.h"
+#include "PaneCommands.h"
 #include "PaneController.h"
 #include "PaneProgressView.h"
 #include "PaneTerminalSplitView.h"
@@ -34,6 +35,7 @@
 
 using namespace Pallesk;
 using namespace Pallesk::Testing;
+namespace C = Pallesk::PaneCommands;
 
 namespace {
 
@@ -254,7 +256,7 @@ TEST_F(PaneViewTest, StatusLineCountsSelectionAndMatches)
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->fullText(), QStringLiteral("120 items"));
 
-    pane->performCommand(Command{"filterFromToolbar", {}, 0, std::nullopt, "plan"});
+    pane->performCommand(Command{C::filterFromToolbar, {}, 0, std::nullopt, "plan"});
     pane->controller().selectRows({0, 3});
     EXPECT_EQ(label->fullText(), QStringLiteral("2 selected, 4 of 120 items match"));
     EXPECT_FALSE(label->isShowingError());
