@@ -205,7 +205,7 @@ TEST_F(PaneViewTest, HeaderClicksSortAndEachFolderKeepsItsOrder)
 
 TEST_F(PaneViewTest, KeysFollowTheFileViewTable)
 {
-    RecordingResponder application({"toggleQuickLook", "selectNextTab", "selectPreviousTab"});
+    RecordingResponder application({C::toggleQuickLook, C::selectNextTab, C::selectPreviousTab});
     CommandRouter::shared().setApplicationResponder(&application);
     auto source = makeProvider();
     auto* pane = addPane(source, "/k", {folderItem("/k/inner"), fileItem("/k/x"), fileItem("/k/y")});
@@ -220,7 +220,7 @@ TEST_F(PaneViewTest, KeysFollowTheFileViewTable)
     QTest::keyClick(table, Qt::Key_Backtab, Qt::MetaModifier | Qt::ShiftModifier);
     QTest::keyClick(table, Qt::Key_Space, Qt::ControlModifier);
     // Space reaches the pane, which shows the preview itself; the tab keys go on to the window.
-    EXPECT_EQ(application.performed, (QStringList{"selectNextTab", "selectPreviousTab"}));
+    EXPECT_EQ(application.performed, (QStringList{C::selectNextTab, C::selectPreviousTab}));
 
     // Arrows keep their meaning; Return opens the selected folder.
     pane->selectItem("/k/x");
