@@ -20,6 +20,7 @@
 #include "ServerSpeedLimits.h"
 #include "TransferHistoryWindowController.h"
 #include "TransferQueue.h"
+#include "TransfersViewController.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -33,10 +34,10 @@ namespace Pallesk {
 namespace {
 
 namespace Ids {
-const QString newWindow = QStringLiteral("newWindow");
-const QString openWebsite = QStringLiteral("openWebsite");
-const QString terminate = QStringLiteral("terminate");
-const QString showTransferHistory = QStringLiteral("showTransferHistory");
+using ApplicationCommands::newWindow;
+using ApplicationCommands::openWebsite;
+using ApplicationCommands::terminate;
+const QString& showTransferHistory = TransfersViewController::showTransferHistoryCommand;
 } // namespace Ids
 
 const QString websiteAddress = QString::fromUtf8(PALLESK_WEBSITE_URL);

@@ -59,14 +59,28 @@ QClipboard& PaneChecksumCommands::clipboard() const
     return m_clipboard ? *m_clipboard : *QGuiApplication::clipboard();
 }
 
-bool PaneChecksumCommands::handles(const QString& id)
+bool PaneChecksumCommands::handles(const QString& id) const
 {
     return id == PaneCommands::copyChecksum;
+}
+
+bool PaneChecksumCommands::isEnabled(const QString&) const
+{
+    return !PaneMenuQueries::filesForChecksum(*m_host.provider(), m_host.selectedItems()).isEmpty();
 }
 
 void PaneChecksumCommands::perform(const Command& command)
 {
     copyChecksum(command.tag);
+}
+
+QList<ContextMenuEntry> PaneChecksumCommands::contextMenuEntries() const
+{
+    if (PaneMenuQueries::filesForChecksum(*m_host.provider(), m_host.selectedItems()).isEmpty())
+        return {};
+    return {ContextMenuEntry::submenu(QStringLiteral("Copy Checksum"), [this] {
+                return makeChecksumMenu().release();
+            }).inGroup(ContextMenuGroups::copyChecksum, 10)};
 }
 
 std::unique_ptr<QMenu> PaneChecksumCommands::makeChecksumMenu() const

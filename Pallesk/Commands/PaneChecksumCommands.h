@@ -5,6 +5,7 @@
 #include "FileChecksums.h"
 #include "FileItem.h"
 #include "Jobs.h"
+#include "PaneCommandSet.h"
 
 #include <QObject>
 
@@ -23,7 +24,7 @@ class PaneCommandHost;
 // clipboard, unless exactly one file was hashed and the clipboard already holds a checksum of the algorithm:
 // then the two are compared. At most one run per pane; a new one, Escape and closing the pane cancel it.
 // Main thread only.
-class PaneChecksumCommands : public QObject {
+class PaneChecksumCommands : public QObject, public PaneCommandSet {
     Q_OBJECT
 public:
     // How long a result message stays before the normal status returns.
@@ -34,8 +35,12 @@ public:
     ~PaneChecksumCommands() override;
 
     // The pane command handled here: Copy Checksum, its tag the algorithm's index.
-    [[nodiscard]] static bool handles(const QString& id);
-    void perform(const Command& command);
+    [[nodiscard]] bool handles(const QString& id) const override;
+    // Where the selection holds files to hash.
+    [[nodiscard]] bool isEnabled(const QString& id) const override;
+    void perform(const Command& command) override;
+    // The Copy Checksum submenu among the copy entries, where the selection holds files to hash.
+    [[nodiscard]] QList<ContextMenuEntry> contextMenuEntries() const override;
 
     // "Copy Checksum" with one item per algorithm (tags 0, 1, 2) sent to the pane; none without files to
     // hash.

@@ -6,8 +6,8 @@
 #include "FileColumnTableView.h"
 #include "FileColumnsView.h"
 #include "FileListModel.h"
-#include "FilePasteboard.h"
 #include "FileSystemChange.h"
+#include "PaneBrowsingCommands.h"
 #include "PaneChecksumCommands.h"
 #include "PaneColumnView.h"
 #include "PaneCommands.h"
@@ -16,9 +16,7 @@
 #include "PaneFileCommands.h"
 #include "PaneFileViews.h"
 #include "PaneLinkCommands.h"
-#include "PaneMenuQueries.h"
 #include "PaneOpenWithCommands.h"
-#include "PaneServerActions.h"
 #include "PaneServerFiles.h"
 #include "PaneTagCommands.h"
 #include "PaneTemplateCommands.h"
@@ -28,35 +26,19 @@
 
 #include <QAbstractItemView>
 #include <QClipboard>
-#include <QGuiApplication>
 #include <QPointer>
 
 namespace Pallesk {
 
 namespace {
 const QString bridgeName = QStringLiteral("paneCommandBridge");
-
-// One of the bridge's own command classes as a command set; its rules are in the pane's table.
-template <class Commands> class BuiltInCommandSet final : public PaneCommandSet {
-public:
-    explicit BuiltInCommandSet(Commands& commands) : m_commands(commands) {}
-    bool handles(const QString& id) const override { return m_commands.handles(id); }
-    void perform(const Command& command) override { m_commands.perform(command); }
-
-private:
-    Commands& m_commands;
-};
-
-template <class Commands> std::unique_ptr<PaneCommandSet> builtIn(Commands& commands)
-{
-    return std::make_unique<BuiltInCommandSet<Commands>>(commands);
-}
 } // namespace
 
 PaneCommandBridge::PaneCommandBridge(PaneController& controller, ViewAccess access, Services services)
     : QObject(&controller), m_controller(controller), m_access(std::move(access))
 {
     setObjectName(bridgeName);
+    m_browsingCommands = std::make_unique<PaneBrowsingCommands>(controller);
     m_fileCommands = std::make_unique<PaneFileCommands>(
         *this, PaneFileCommandServices{services.queue, services.clipboard, nullptr});
     m_linkCommands = std::make_unique<PaneLinkCommands>(*this);
@@ -77,56 +59,18 @@ PaneCommandBridge::PaneCommandBridge(PaneController& controller, ViewAccess acce
     m_serverFiles =
         new PaneServerFiles(controller, [this] { return window(); }, std::move(services.serverFiles));
     auto& menuServices = services.contextMenu;
-    if (!menuServices.makeOpenWithMenu)
-        menuServices.makeOpenWithMenu = [this](const QList<FileItem>&) {
-            return m_openWithCommands->makeOpenWithMenu().release();
-        };
-    if (!menuServices.makeChecksumMenu)
-        menuServices.makeChecksumMenu = [this](const QList<FileItem>&) {
-            return m_checksumCommands->makeChecksumMenu().release();
-        };
-    if (!menuServices.isServerPane)
-        menuServices.isServerPane = [this] { return PaneMenuQueries::isServer(*provider()); };
-    // The server entries show where their commands' rules hold (the command sets that perform them decide).
-    const auto enabled = [this](const QString& id) {
-        return [this, id] { return m_controller.validateAction(id); };
-    };
-    if (!menuServices.canRequestFiles)
-        menuServices.canRequestFiles = enabled(PaneCommands::requestFiles);
-    if (!menuServices.canRestoreDeletedFiles)
-        menuServices.canRestoreDeletedFiles = enabled(PaneCommands::restoreDeletedFiles);
-    if (!menuServices.canDownloadSelection)
-        menuServices.canDownloadSelection = enabled(PaneCommands::downloadSelection);
-    if (!menuServices.canOpenWebURL)
-        menuServices.canOpenWebURL = enabled(PaneCommands::copyWebURL);
-    if (!menuServices.makeDownloadLinkMenu)
-        menuServices.makeDownloadLinkMenu = [this](const QList<FileItem>&) -> QMenu* {
-            return m_controller.validateAction(PaneCommands::copyDownloadLink)
-                       ? PaneServerActions::makeDownloadLinkMenu()
-                       : nullptr;
-        };
-    if (!menuServices.hasCloudItems)
-        menuServices.hasCloudItems = [this] { return !m_menuCommands->cloudItems().isEmpty(); };
     menuServices.registeredEntries = [this] { return registeredMenuEntries(); };
     makeCommandSets();
     m_contextMenu = std::make_unique<PaneContextMenu>(*this, std::move(services.contextMenu));
     m_arrivingItems = services.arrivingJobs
                           ? std::make_unique<ArrivingItems>(*this, std::move(services.arrivingJobs))
                           : std::make_unique<ArrivingItems>(*this, services.queue);
-    auto* clipboard = services.clipboard ? services.clipboard : QGuiApplication::clipboard();
-    m_controller.pasteboardHasFileURLs = [clipboard] {
-        return clipboard && !FilePasteboard::fileURLs(clipboard->mimeData()).isEmpty();
-    };
     wireController();
     wireArrivingItems();
 }
 
 PaneCommandBridge::~PaneCommandBridge()
 {
-    m_controller.respondsToFileCommand = {};
-    m_controller.performFileCommand = {};
-    m_controller.fileCommandEnabled = {};
-    m_controller.canOpenInTerminal = {};
     m_controller.isRenamingInline = {};
     m_controller.resolveAlias = {};
     m_controller.cancelPaneTask = {};
@@ -141,21 +85,6 @@ PaneCommandBridge* PaneCommandBridge::of(const PaneController* controller)
 
 void PaneCommandBridge::wireController()
 {
-    m_controller.respondsToFileCommand = [this](const QString& id) {
-        // Get Info hands on to the inspector, so it answers only where the inspector does.
-        if (id == PaneCommands::getInfo)
-            return m_fileCommands->canGetInfo();
-        return commandSet(id) != nullptr;
-    };
-    m_controller.performFileCommand = [this](const Command& command) {
-        if (auto* set = commandSet(command.id))
-            set->perform(command);
-    };
-    m_controller.fileCommandEnabled = [this](const QString& id) -> std::optional<bool> {
-        if (auto* set = commandSet(id))
-            return set->isEnabled(id);
-        return std::nullopt;
-    };
     m_controller.resolveAlias = [](const FileItem& item, const FileSystemProvider& provider) {
         return PaneLinkCommands::resolveAlias(item, provider);
     };
@@ -166,9 +95,6 @@ void PaneCommandBridge::wireController()
     m_controller.openServerFiles = [this](const QList<FileItem>& files) {
         m_serverFiles->openServerFiles(files);
     };
-    m_controller.canOpenInTerminal = [this] {
-        return PaneFileCommands::canOpenInTerminal(*m_controller.provider());
-    };
     m_controller.isRenamingInline = [this] { return m_fileCommands->isRenamingInline(); };
     m_fileCommands->onInlineRenameEnded = [this] { m_controller.inlineRenameDidEnd(); };
     connect(&m_controller, &PaneController::renameRequested, this, &PaneCommandBridge::renamePendingItem);
@@ -176,15 +102,15 @@ void PaneCommandBridge::wireController()
 
 void PaneCommandBridge::makeCommandSets()
 {
-    m_commandSets.push_back({QString(), builtIn(*m_linkCommands)});
-    m_commandSets.push_back({QString(), builtIn(*m_templateCommands)});
-    m_commandSets.push_back({QString(), builtIn(*m_fileCommands)});
-    m_commandSets.push_back({QString(), builtIn(*m_checksumCommands)});
-    m_commandSets.push_back({QString(), builtIn(*m_openWithCommands)});
-    m_commandSets.push_back({QString(), builtIn(*m_menuCommands)});
+    for (PaneCommandSet* set : std::initializer_list<PaneCommandSet*>{
+             m_browsingCommands.get(), m_linkCommands.get(), m_templateCommands.get(), m_fileCommands.get(),
+             m_checksumCommands.get(), m_openWithCommands.get(), m_menuCommands.get()})
+        m_commandSets.push_back({QString(), set, nullptr});
     for (const auto& registration : PaneCommandSets::registered()) {
-        if (auto set = registration.factory(*this))
-            m_commandSets.push_back({registration.scheme, std::move(set)});
+        if (auto set = registration.factory(*this)) {
+            auto* raw = set.get();
+            m_commandSets.push_back({registration.scheme, raw, std::move(set)});
+        }
     }
 }
 
@@ -201,9 +127,39 @@ PaneCommandSet* PaneCommandBridge::commandSet(const QString& id) const
 {
     for (const auto& scoped : m_commandSets) {
         if (scoped.set->handles(id) && serves(scoped))
-            return scoped.set.get();
+            return scoped.set;
     }
     return nullptr;
+}
+
+bool PaneCommandBridge::respondsToCommand(const QString& id) const
+{
+    return commandSet(id) != nullptr;
+}
+
+void PaneCommandBridge::performCommand(const Command& command)
+{
+    if (auto* set = commandSet(command.id))
+        set->perform(command);
+}
+
+bool PaneCommandBridge::validateCommand(CommandItem& item) const
+{
+    if (item.id.isEmpty())
+        return true;
+    auto* set = commandSet(item.id);
+    if (!set)
+        return false;
+    set->updateItem(item);
+    return set->isEnabled(item.id);
+}
+
+bool PaneCommandBridge::validateAction(const QString& id) const
+{
+    if (id.isEmpty())
+        return true;
+    const auto* set = commandSet(id);
+    return set && set->isEnabled(id);
 }
 
 QList<ContextMenuEntry> PaneCommandBridge::registeredMenuEntries() const

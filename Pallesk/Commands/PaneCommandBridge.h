@@ -23,6 +23,7 @@ class QClipboard;
 namespace Pallesk {
 
 class ArrivingItems;
+class PaneBrowsingCommands;
 class PaneChecksumCommands;
 class PaneController;
 class PaneDragAndDrop;
@@ -34,11 +35,13 @@ class PaneTagCommands;
 class PaneTemplateCommands;
 class TransferQueue;
 
-// Everything of the file commands that one pane carries, wired to its controller: the commands themselves,
-// drag and drop, the context menu and the arriving items. The controller forwards the commands it does not
-// perform itself; the bridge hands each to the first of its command sets that handles it: its own sets, then
-// the sets registered for every pane or for the scheme of the pane's provider (PaneCommandSets). Its pending
-// rename starts the inline rename. The pane gives what only its views know.
+// Everything of the commands that one pane carries, wired to its controller: the command sets, drag and
+// drop, the context menu and the arriving items. The pane's view answers the command chain through the
+// bridge, which hands each command to the first of its command sets that handles it: its own sets (the
+// controller's browsing commands first), then the sets registered for every pane or for the scheme of the
+// pane's provider (PaneCommandSets). That set alone performs it, enables it and sets its item's title and
+// check mark; an id no set handles is not the pane's. Its pending rename starts the inline rename. The pane
+// gives what only its views know.
 // Created as a child of the controller, so the other side's pane finds its own. Main thread only.
 class PaneCommandBridge : public QObject, public PaneCommandHost {
     Q_OBJECT
@@ -95,6 +98,13 @@ public:
     [[nodiscard]] PaneChecksumCommands& checksumCommands() { return *m_checksumCommands; }
     [[nodiscard]] PaneServerFiles& serverFiles() { return *m_serverFiles; }
 
+    // The pane's part of the command chain.
+    [[nodiscard]] bool respondsToCommand(const QString& id) const;
+    void performCommand(const Command& command);
+    // Sets the item's title, check mark and picture, then answers whether its command can run.
+    bool validateCommand(CommandItem& item) const;
+    [[nodiscard]] bool validateAction(const QString& id) const;
+
     // Makes the view a drag source, a drop target and the owner of the pane's context menu.
     void installOn(QAbstractItemView* view);
     // The same for the pane's icon view and the current column of its column strip (the same list whatever
@@ -133,7 +143,9 @@ private:
     struct ScopedSet {
         // Empty: the set serves every pane.
         QString scheme;
-        std::unique_ptr<PaneCommandSet> set;
+        PaneCommandSet* set = nullptr;
+        // The registered sets are the bridge's own; the built-in ones are members.
+        std::unique_ptr<PaneCommandSet> owned;
     };
 
     void wireController();
@@ -146,6 +158,7 @@ private:
 
     PaneController& m_controller;
     ViewAccess m_access;
+    std::unique_ptr<PaneBrowsingCommands> m_browsingCommands;
     std::unique_ptr<PaneFileCommands> m_fileCommands;
     std::unique_ptr<PaneLinkCommands> m_linkCommands;
     std::unique_ptr<PaneTagCommands> m_tagCommands;

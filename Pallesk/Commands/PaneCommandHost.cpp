@@ -21,4 +21,21 @@ QStringList PaneCommandHost::selectedItemPaths() const
     return paths;
 }
 
+bool PaneCommandHost::isManaged() const
+{
+    return provider()->listsManagedObjects();
+}
+
+bool PaneCommandHost::filesAllowed() const
+{
+    return !provider()->forbidsFiles(currentPath());
+}
+
+bool PaneCommandHost::otherPaneReceivesTransfers() const
+{
+    const PaneCommandHost* other = otherPane();
+    return other && !other->isTaggedItemsRoot() && !other->hasFileSearch() && !other->isReadOnly() &&
+           !other->isManaged();
+}
+
 } // namespace Pallesk

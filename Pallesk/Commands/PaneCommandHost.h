@@ -83,6 +83,17 @@ public:
     // Shared derivations.
     [[nodiscard]] QList<FileItem> selectedItems() const;
     [[nodiscard]] QStringList selectedItemPaths() const;
+    [[nodiscard]] bool hasSelection() const { return !selectedRows().isEmpty(); }
+
+    // The terms of the command sets' rules.
+    // The provider lists objects it manages (containers, buckets' keys...) rather than plain files.
+    [[nodiscard]] bool isManaged() const;
+    // The shown folder may hold files (an object store's bucket list may not).
+    [[nodiscard]] bool filesAllowed() const;
+    // The rows are search results or the tagged items rather than the shown folder.
+    [[nodiscard]] bool isShowingSearchResults() const { return isTaggedItemsRoot() || hasFileSearch(); }
+    // The other pane exists and can take a copy or a move: it shows a writable folder of plain files.
+    [[nodiscard]] bool otherPaneReceivesTransfers() const;
 };
 
 } // namespace Pallesk

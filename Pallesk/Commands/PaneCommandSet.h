@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Command.h"
+#include "CommandItem.h"
 #include "PaneContextMenu.h"
 
 #include <QList>
@@ -14,16 +15,26 @@ namespace Pallesk {
 
 class PaneCommandHost;
 
-// One set of a pane's commands: the ids it answers for, when each can run, how each runs, and the entries it
-// adds to the pane's context menu. PaneCommandBridge dispatches over its own sets (file, link, template,
-// checksum, Open With and menu commands) and those registered for the pane's URL scheme, the same way.
+// One set of a pane's commands: the ids it answers for, when each can run, how each runs, how its menu and
+// toolbar items look in the pane's present state, and the entries it adds to the pane's context menu. Each
+// pane command belongs to exactly one set, which alone performs and enables it; an id that no set of the
+// pane answers is not the pane's (its items stay disabled unless another responder takes it).
+// PaneCommandBridge dispatches over its own sets (browsing, file, link, template, checksum, Open With and
+// menu commands) and those registered for the pane's URL scheme, the same way.
 class PaneCommandSet {
 public:
     virtual ~PaneCommandSet() = default;
 
     [[nodiscard]] virtual bool handles(const QString& id) const = 0;
-    // Whether one of the set's commands can run now; none leaves it to the rules of the pane's own table.
-    [[nodiscard]] virtual std::optional<bool> isEnabled(const QString&) const { return std::nullopt; }
+    // Whether one of the set's commands can run now; a command without a condition always can.
+    [[nodiscard]] virtual bool isEnabled(const QString& id) const
+    {
+        (void)id;
+        return true;
+    }
+    // Sets the title, check mark, picture or tool tip of one of the set's items to the pane's state (before
+    // isEnabled decides whether it is enabled); most items keep what their menu gave them.
+    virtual void updateItem(CommandItem& item) const { (void)item; }
     virtual void perform(const Command& command) = 0;
     // Entries shown at the end of the pane's context menu, after a separator.
     [[nodiscard]] virtual QList<ContextMenuEntry> contextMenuEntries() const { return {}; }

@@ -20,8 +20,6 @@ namespace C = PaneCommands;
 
 namespace {
 
-const QString cleanUpDocker = QStringLiteral("cleanUpDocker");
-
 QString quoted(const QString& name)
 {
     return QStringLiteral("“") + name + QStringLiteral("”");
@@ -53,6 +51,22 @@ ContextMenuEntry ContextMenuEntry::separator()
 ContextMenuEntry ContextMenuEntry::widget(std::function<QWidget*()> make)
 {
     return {Kind::widget, {}, {}, {}, {}, std::move(make)};
+}
+
+ContextMenuEntry ContextMenuEntry::groupPlace(const QString& group)
+{
+    ContextMenuEntry entry;
+    entry.kind = Kind::group;
+    entry.group = group;
+    return entry;
+}
+
+ContextMenuEntry ContextMenuEntry::inGroup(const QString& name, int position) const
+{
+    ContextMenuEntry entry = *this;
+    entry.group = name;
+    entry.order = position;
+    return entry;
 }
 
 PaneContextMenu::PaneContextMenu(PaneCommandHost& host, Services services, QObject* parent)
@@ -107,10 +121,46 @@ QList<ContextMenuEntry> PaneContextMenu::entries() const
 
 QList<ContextMenuEntry> PaneContextMenu::folderMenuEntries() const
 {
+    return placed(ownFolderMenuEntries());
+}
+
+QList<ContextMenuEntry> PaneContextMenu::itemMenuEntries() const
+{
+    return placed(ownItemMenuEntries());
+}
+
+QList<ContextMenuEntry> PaneContextMenu::placed(const QList<ContextMenuEntry>& menuEntries) const
+{
+    auto fromSets = m_services.registeredEntries ? m_services.registeredEntries() : QList<ContextMenuEntry>{};
+    std::stable_sort(fromSets.begin(), fromSets.end(),
+                     [](const ContextMenuEntry& a, const ContextMenuEntry& b) { return a.order < b.order; });
+    QList<ContextMenuEntry> result;
+    for (const auto& entry : menuEntries) {
+        if (entry.kind != ContextMenuEntry::Kind::group) {
+            result << entry;
+            continue;
+        }
+        for (const auto& candidate : std::as_const(fromSets)) {
+            if (candidate.group == entry.group)
+                result << candidate;
+        }
+    }
+    QList<ContextMenuEntry> atTheEnd;
+    for (const auto& candidate : std::as_const(fromSets)) {
+        if (candidate.group.isEmpty())
+            atTheEnd << candidate;
+    }
+    if (!atTheEnd.isEmpty())
+        result << ContextMenuEntry::separator() << atTheEnd;
+    return result;
+}
+
+QList<ContextMenuEntry> PaneContextMenu::ownFolderMenuEntries() const
+{
     using E = ContextMenuEntry;
     QList<E> entries;
     if (ask(m_services.isDockerPane)) {
-        entries << E::command(QStringLiteral("Clean Up Docker…"), cleanUpDocker) << E::separator()
+        entries << E::command(QStringLiteral("Clean Up Docker…"), C::cleanUpDocker) << E::separator()
                 << E::command(QStringLiteral("Get Info"), C::getInfo)
                 << E::command(QStringLiteral("Refresh"), C::reload);
         if (ask(m_services.isDockerDesktopInstalled))
@@ -126,12 +176,7 @@ QList<ContextMenuEntry> PaneContextMenu::folderMenuEntries() const
             << E::submenu(QStringLiteral("New from Template"), [this] { return makeNewFromTemplateMenu(); })
             << E::separator() << E::command(QStringLiteral("Paste"), C::paste)
             << E::command(QStringLiteral("Move Items Here"), C::moveItemsHere);
-    if (ask(m_services.isServerPane))
-        entries << E::command(QStringLiteral("Upload…"), C::upload);
-    if (ask(m_services.canRequestFiles))
-        entries << E::command(QStringLiteral("Request Files…"), C::requestFiles);
-    if (ask(m_services.canRestoreDeletedFiles))
-        entries << E::command(QStringLiteral("Restore Deleted Files…"), C::restoreDeletedFiles);
+    entries << E::groupPlace(ContextMenuGroups::folderServer);
     if (ask(m_services.hasGitStatus) && m_services.makeGitMenu)
         entries << E::separator() << E::submenu(QStringLiteral("Git"), m_services.makeGitMenu);
     entries << E::separator() << E::command(QStringLiteral("Get Info"), C::getInfo) << copyMenuEntries()
@@ -150,7 +195,7 @@ QList<ContextMenuEntry> PaneContextMenu::audioCDMenuEntries() const
            copyMenuEntries() + QList<E>{E::separator(), E::command(QStringLiteral("Eject"), C::ejectVolume)};
 }
 
-QList<ContextMenuEntry> PaneContextMenu::itemMenuEntries() const
+QList<ContextMenuEntry> PaneContextMenu::ownItemMenuEntries() const
 {
     using E = ContextMenuEntry;
     const auto selection = m_host.selectedItems();
@@ -166,13 +211,7 @@ QList<ContextMenuEntry> PaneContextMenu::itemMenuEntries() const
     entries << E::command(QStringLiteral("Open"), C::openSelection);
     if (count == 1 && selection.first().isFolder())
         entries << E::command(QStringLiteral("Open in New Tab"), C::openInNewTab);
-    if (m_services.makeOpenWithMenu) {
-        if (auto* probe = m_services.makeOpenWithMenu(selection)) {
-            delete probe;
-            entries << E::submenu(QStringLiteral("Open With"),
-                                  [this, selection] { return m_services.makeOpenWithMenu(selection); });
-        }
-    }
+    entries << E::groupPlace(ContextMenuGroups::itemOpen);
     if (m_services.importAudioCDMenuTitle) {
         if (const auto title = m_services.importAudioCDMenuTitle(); !title.isEmpty())
             entries << E::command(title, C::importAudioCD);
@@ -200,15 +239,12 @@ QList<ContextMenuEntry> PaneContextMenu::itemMenuEntries() const
     }
     entries << E::command(QStringLiteral("Copy to Other Pane"), C::copyToOtherPane)
             << E::command(QStringLiteral("Move to Other Pane"), C::moveToOtherPane);
-    if (ask(m_services.canDownloadSelection))
-        entries << E::command(QStringLiteral("Download To…"), C::downloadSelection);
+    entries << E::groupPlace(ContextMenuGroups::itemTransfer);
     entries << E::separator() << E::command(QStringLiteral("Copy"), C::copy);
     if (local && !provider->listsManagedObjects())
         entries << E::command(QStringLiteral("Share…"), C::shareSelection);
     entries << copyMenuEntries();
-    if (ask(m_services.hasCloudItems))
-        entries << E::separator() << E::command(QStringLiteral("Download Now"), C::downloadCloudItems)
-                << E::command(QStringLiteral("Remove Download"), C::removeCloudDownloads);
+    entries << E::groupPlace(ContextMenuGroups::itemCloud);
     if (ask(m_services.hasGitStatus) && m_services.makeGitMenu)
         entries << E::separator() << E::submenu(QStringLiteral("Git"), m_services.makeGitMenu);
     if (m_services.makeTagMenuItem)
@@ -259,25 +295,8 @@ QList<ContextMenuEntry> PaneContextMenu::copyMenuEntries() const
         if (hasURL)
             entries << E::command(QStringLiteral("Copy URL"), C::copyURL);
     }
-    const bool webURL = ask(m_services.canOpenWebURL);
-    if (webURL)
-        entries << E::command(QStringLiteral("Copy Web URL"), C::copyWebURL);
-    if (m_services.makeDownloadLinkMenu) {
-        if (auto* probe = m_services.makeDownloadLinkMenu(selection)) {
-            delete probe;
-            entries << E::submenu(QStringLiteral("Copy Download Link"),
-                                  [this, selection] { return m_services.makeDownloadLinkMenu(selection); });
-        }
-    }
-    if (webURL)
-        entries << E::command(QStringLiteral("Open in Browser"), C::openInBrowser);
-    if (m_services.makeChecksumMenu) {
-        if (auto* probe = m_services.makeChecksumMenu(selection)) {
-            delete probe;
-            entries << E::submenu(QStringLiteral("Copy Checksum"),
-                                  [this, selection] { return m_services.makeChecksumMenu(selection); });
-        }
-    }
+    entries << E::groupPlace(ContextMenuGroups::copyWeb);
+    entries << E::groupPlace(ContextMenuGroups::copyChecksum);
     if (local)
         entries << E::command(PlatformWords::showInFileManager(), C::showInFinder);
     const bool onePlainFolder = selection.size() == 1 && selection.first().isFolder();
@@ -328,6 +347,8 @@ void PaneContextMenu::fill(QMenu* menu, const QList<ContextMenuEntry>& entries) 
             menu->addMenu(submenu);
             break;
         }
+        case ContextMenuEntry::Kind::group:
+            break;
         case ContextMenuEntry::Kind::widget: {
             // A separator and the row, or nothing where the row has nothing to offer.
             QWidget* row = entry.makeWidget ? entry.makeWidget() : nullptr;
@@ -353,12 +374,7 @@ void PaneContextMenu::rebuild(QAbstractItemView* view, int row)
             submenu->deleteLater();
     }
     m_menu->clear();
-    auto shown = entries();
-    if (m_services.registeredEntries) {
-        if (const auto registered = m_services.registeredEntries(); !registered.isEmpty())
-            shown << ContextMenuEntry::separator() << registered;
-    }
-    fill(m_menu, shown);
+    fill(m_menu, entries());
 }
 
 void PaneContextMenu::popup(QAbstractItemView* view, int row, const QPoint& globalPosition)

@@ -22,10 +22,28 @@ namespace Pallesk {
 
 class PaneCommandHost;
 
+// Where a command set's entries go in the pane's context menu: each named group is a place in the menus
+// that holds it (absent from the others); an entry of no group goes at the end, after a separator. Within a
+// group entries stand in their order.
+namespace ContextMenuGroups {
+// The item menu, after Open and Open in New Tab (Open With).
+inline const QString itemOpen = QStringLiteral("item.open");
+// The folder menu, after Paste and Move Items Here (Upload…, Request Files…, Restore Deleted Files…).
+inline const QString folderServer = QStringLiteral("folder.server");
+// The item menu, after Copy and Move to Other Pane (Download To…).
+inline const QString itemTransfer = QStringLiteral("item.transfer");
+// The copy entries of every menu, after Copy URL (Copy Web URL, Copy Download Link, Open in Browser).
+inline const QString copyWeb = QStringLiteral("copy.web");
+// The copy entries, after those of copyWeb (Copy Checksum).
+inline const QString copyChecksum = QStringLiteral("copy.checksum");
+// The item menu, after the copy entries (Download Now and Remove Download of cloud files).
+inline const QString itemCloud = QStringLiteral("item.cloud");
+} // namespace ContextMenuGroups
+
 // One entry of a context menu: a command (its title, id and represented object), a submenu, a separator, or
-// a row of controls (the tag row).
+// a row of controls (the tag row); a place holder marks where a group's entries go.
 struct ContextMenuEntry {
-    enum class Kind { command, submenu, separator, widget };
+    enum class Kind { command, submenu, separator, widget, group };
 
     Kind kind = Kind::command;
     QString title;
@@ -35,12 +53,19 @@ struct ContextMenuEntry {
     std::function<QMenu*()> makeSubmenu;
     // Builds the row of a widget entry, shown after a separator and owned by the menu; null shows neither.
     std::function<QWidget*()> makeWidget;
+    // A command set's entry: its group (see ContextMenuGroups; empty for the end) and its order in it.
+    QString group;
+    int order = 0;
 
     [[nodiscard]] static ContextMenuEntry command(const QString& title, const QString& id,
                                                   QVariant represented = {});
     [[nodiscard]] static ContextMenuEntry submenu(const QString& title, std::function<QMenu*()> make);
     [[nodiscard]] static ContextMenuEntry separator();
     [[nodiscard]] static ContextMenuEntry widget(std::function<QWidget*()> make);
+    // The place of a group in a menu.
+    [[nodiscard]] static ContextMenuEntry groupPlace(const QString& group);
+    // This entry in a group, at order.
+    [[nodiscard]] ContextMenuEntry inGroup(const QString& name, int position) const;
 };
 
 // The one context menu of a pane, shared by its file views and rebuilt each time it opens: on items it acts
@@ -56,9 +81,6 @@ public:
         std::function<QMenu*()> makeChangeCaseMenu;
         std::function<QMenu*()> makeCompressMenu;
         std::function<QMenu*()> makeGitMenu;
-        std::function<QMenu*(const QList<FileItem>&)> makeOpenWithMenu;
-        std::function<QMenu*(const QList<FileItem>&)> makeChecksumMenu;
-        std::function<QMenu*(const QList<FileItem>&)> makeDownloadLinkMenu;
         // The templates offered by New from Template (their paths).
         std::function<QStringList()> templates;
         // The tag row for the selection; null when tags cannot be set there.
@@ -66,17 +88,11 @@ public:
         std::function<bool()> isDockerPane;
         std::function<bool()> isDockerDesktopInstalled;
         std::function<bool()> isOnAudioCD;
-        std::function<bool()> isServerPane;
         std::function<bool()> hasGitStatus;
-        std::function<bool()> canRequestFiles;
-        std::function<bool()> canRestoreDeletedFiles;
-        std::function<bool()> canDownloadSelection;
-        std::function<bool()> canOpenWebURL;
-        std::function<bool()> hasCloudItems;
         std::function<bool()> isEveryItemAContainer;
         std::function<QString()> extractMenuTitle;
         std::function<QString()> importAudioCDMenuTitle;
-        // The entries of the command sets registered for the pane, shown last after a separator.
+        // The entries of the command sets registered for the pane, placed by their groups.
         std::function<QList<ContextMenuEntry>()> registeredEntries;
     };
 
@@ -100,7 +116,7 @@ public:
     // The right-click rule: a click beside the rows selects nothing, a click on a selected row keeps the
     // selection, a click on another row selects that row alone.
     void selectClickedRow(int row);
-    // The entries for the present selection (empty: the folder menu).
+    // The entries for the present selection (empty: the folder menu), the command sets' entries in place.
     [[nodiscard]] QList<ContextMenuEntry> entries() const;
     [[nodiscard]] QList<ContextMenuEntry> folderMenuEntries() const;
     [[nodiscard]] QList<ContextMenuEntry> itemMenuEntries() const;
@@ -114,6 +130,11 @@ public:
 
 private:
     [[nodiscard]] static bool ask(const std::function<bool()>& service);
+    // The menus' own entries, with the places of the sets' groups.
+    [[nodiscard]] QList<ContextMenuEntry> ownFolderMenuEntries() const;
+    [[nodiscard]] QList<ContextMenuEntry> ownItemMenuEntries() const;
+    // Puts the sets' entries at their groups' places (or at the end) and drops the places.
+    [[nodiscard]] QList<ContextMenuEntry> placed(const QList<ContextMenuEntry>& menuEntries) const;
     [[nodiscard]] QMenu* makeNewFromTemplateMenu() const;
     void fill(QMenu* menu, const QList<ContextMenuEntry>& entries) const;
 

@@ -14,6 +14,8 @@
 #include <QGuiApplication>
 #include <QMimeData>
 
+#include <algorithm>
+
 namespace Pallesk {
 
 PaneFileCommands::PaneFileCommands(PaneCommandHost& host, Services services, QObject* parent)
@@ -33,9 +35,56 @@ const QStringList& PaneFileCommands::commandIDs()
     return ids;
 }
 
-bool PaneFileCommands::handles(const QString& id)
+bool PaneFileCommands::handles(const QString& id) const
 {
+    if (id == PaneCommands::getInfo)
+        return canGetInfo();
     return commandIDs().contains(id);
+}
+
+bool PaneFileCommands::isEnabled(const QString& id) const
+{
+    namespace C = PaneCommands;
+    const auto& host = m_host;
+    const bool writable = !host.isReadOnly();
+    const bool plainFiles = !host.isManaged() && host.filesAllowed();
+    const bool selection = host.hasSelection();
+    const bool results = host.isShowingSearchResults();
+    const bool local = host.provider()->isLocal();
+    if (id == C::moveToTrash || id == C::deleteImmediately) {
+        const auto selected = host.selectedItems();
+        const bool noSelectedFolder = std::none_of(selected.begin(), selected.end(),
+                                                   [](const FileItem& item) { return item.isFolder(); });
+        return writable && selection && (!host.isManaged() || noSelectedFolder);
+    }
+    if (id == C::duplicate)
+        return writable && plainFiles && !results && selection;
+    if (id == C::renameSelection)
+        return writable && plainFiles && selection;
+    if (id == C::newFolder)
+        return writable && !host.isManaged() && !results;
+    if (id == C::newFile)
+        return writable && plainFiles && !results;
+    if (id == C::copy)
+        return local && selection;
+    if (id == C::paste || id == C::moveItemsHere)
+        return writable && plainFiles && !results &&
+               !FilePasteboard::fileURLs(clipboard().mimeData()).isEmpty();
+    if (id == C::copyURL)
+        return !local && !selectionURLs().isEmpty();
+    if (id == C::openInTerminal)
+        return canOpenInTerminal(*host.provider()) && (!results || selection);
+    if (id == C::copyToOtherPane)
+        return plainFiles && selection && host.otherPaneReceivesTransfers();
+    if (id == C::moveToOtherPane)
+        return writable && plainFiles && selection && host.otherPaneReceivesTransfers();
+    return true;
+}
+
+void PaneFileCommands::updateItem(CommandItem& item) const
+{
+    if (item.kind == CommandItem::Kind::menuItem && item.id == PaneCommands::newFolder)
+        item.title = m_host.filesAllowed() ? QStringLiteral("New Folder") : QStringLiteral("New Bucket…");
 }
 
 void PaneFileCommands::perform(const Command& command)

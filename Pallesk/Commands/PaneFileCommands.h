@@ -5,6 +5,7 @@
 #include "FileItem.h"
 #include "FileSystemProvider.h"
 #include "InlineRenameEditor.h"
+#include "PaneCommandSet.h"
 #include "Sheets.h"
 #include "TransferRequest.h"
 
@@ -39,12 +40,13 @@ struct PaneFileCommandServices {
 
 // The pane's everyday file commands: copy and move to the other pane, duplicate, copy and paste of file
 // URLs, new folder and new file, Move to Trash and permanent deletion, rename, Get Info, Copy URL and Open in
-// Terminal. The pane forwards these commands here; whether each is enabled is the pane's validation.
+// Terminal, with the rules that enable them (a command that changes the folder needs a writable folder of
+// plain files; the transfers need another pane that can take them; Paste needs file URLs on the clipboard).
 //
 // Commands run on the main thread and return at once: copies and moves become jobs of the transfer queue;
 // the other provider work runs off the main thread and comes back to finish (select, announce, show errors).
 // Work already started finishes and announces its change even when the pane has gone meanwhile.
-class PaneFileCommands : public QObject {
+class PaneFileCommands : public QObject, public PaneCommandSet {
     Q_OBJECT
 public:
     using Services = PaneFileCommandServices;
@@ -53,8 +55,12 @@ public:
 
     // The command ids handled here.
     [[nodiscard]] static const QStringList& commandIDs();
-    [[nodiscard]] static bool handles(const QString& id);
-    void perform(const Command& command);
+    // Get Info only where the inspector answers it.
+    [[nodiscard]] bool handles(const QString& id) const override;
+    [[nodiscard]] bool isEnabled(const QString& id) const override;
+    // New Folder reads "New Bucket…" where the folder holds no files.
+    void updateItem(CommandItem& item) const override;
+    void perform(const Command& command) override;
 
     // Copies and moves.
     void transferSelectionToOtherPane(TransferKind kind);

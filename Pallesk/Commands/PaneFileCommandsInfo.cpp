@@ -4,6 +4,7 @@
 #include "CommandRouter.h"
 #include "Jobs.h"
 #include "PaneCommandHost.h"
+#include "PaneCommands.h"
 #include "SSHTerminalAccess.h"
 #include "ShellQuoting.h"
 #include "TerminalApp.h"
@@ -16,7 +17,7 @@
 namespace Pallesk {
 
 namespace {
-const QString showInspector = QStringLiteral("showInspector");
+using PaneCommands::showInspector;
 }
 
 bool PaneFileCommands::canGetInfo() const

@@ -24,9 +24,14 @@ const QStringList& PaneLinkCommands::commandIDs()
     return ids;
 }
 
-bool PaneLinkCommands::handles(const QString& id)
+bool PaneLinkCommands::handles(const QString& id) const
 {
     return commandIDs().contains(id);
+}
+
+bool PaneLinkCommands::isEnabled(const QString&) const
+{
+    return m_host.provider()->isLocal() && m_host.hasSelection();
 }
 
 void PaneLinkCommands::perform(const Command& command)

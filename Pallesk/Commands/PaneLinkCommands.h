@@ -4,6 +4,7 @@
 #include "FileItem.h"
 #include "FileLinks.h"
 #include "FileSystemProvider.h"
+#include "PaneCommandSet.h"
 
 #include <QObject>
 #include <QString>
@@ -19,14 +20,16 @@ class PaneCommandHost;
 // command. The links are made off the main thread, each in its item's folder under a free name; the whole
 // command is one undoable action on the window's undo stack, and the new links are selected after the
 // reload. Work already started finishes and announces its change even when the pane has gone meanwhile.
-class PaneLinkCommands : public QObject {
+class PaneLinkCommands : public QObject, public PaneCommandSet {
     Q_OBJECT
 public:
     explicit PaneLinkCommands(PaneCommandHost& host, QObject* parent = nullptr);
 
     [[nodiscard]] static const QStringList& commandIDs();
-    [[nodiscard]] static bool handles(const QString& id);
-    void perform(const Command& command);
+    [[nodiscard]] bool handles(const QString& id) const override;
+    // Both need this computer's files and a selection.
+    [[nodiscard]] bool isEnabled(const QString& id) const override;
+    void perform(const Command& command) override;
 
     // Nothing unless the pane shows this computer's files and something is selected.
     void makeLinks(FileLinks::Kind kind);

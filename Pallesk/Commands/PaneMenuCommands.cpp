@@ -41,6 +41,63 @@ bool PaneMenuCommands::handles(const QString& id) const
     return commandIDs().contains(id);
 }
 
+bool PaneMenuCommands::isEnabled(const QString& id) const
+{
+    const auto& host = m_host;
+    const bool selection = host.hasSelection();
+    const bool local = host.provider()->isLocal();
+    if (id == C::copyPath)
+        return host.isShowingSearchResults() || host.isManaged() ? selection : true;
+    if (id == C::copyName)
+        return host.isManaged() ? selection : true;
+    if (id == C::selectAll || id == C::invertSelection)
+        return !host.items().isEmpty();
+    if (id == C::deselectAllItems)
+        return selection;
+    if (id == C::showGoToFolder)
+        return !host.isManaged() && !host.isTaggedItemsRoot();
+    if (id == C::showInFinder)
+        return local && (!host.isShowingSearchResults() || selection);
+    // Sharing hands the files to the mail composer: without xdg-email there is nothing to share with.
+    if (id == C::shareSelection)
+        return local && !host.isManaged() && selection && EmailShare::program().has_value();
+    if (id == C::addToSidebar)
+        return !PaneMenuQueries::sidebarFavoritesForSelection(*host.provider(), host.selectedItems(),
+                                                              host.currentPath(), SavedServerStore::shared())
+                    .isEmpty();
+    if (id == C::ejectVolume)
+        return PaneMenuQueries::isServer(*host.provider()) ||
+               PaneMenuQueries::currentVolume(*host.provider(), host.selectedItems(), host.currentPath());
+    if (id == C::downloadCloudItems)
+        return CloudFiles::canDownload(cloudItems());
+    if (id == C::removeCloudDownloads)
+        return CloudFiles::canRemoveDownloads(cloudItems());
+    return true;
+}
+
+QList<ContextMenuEntry> PaneMenuCommands::contextMenuEntries() const
+{
+    if (cloudItems().isEmpty())
+        return {};
+    using E = ContextMenuEntry;
+    const auto& group = ContextMenuGroups::itemCloud;
+    return {E::separator().inGroup(group, 0),
+            E::command(QStringLiteral("Download Now"), C::downloadCloudItems).inGroup(group, 10),
+            E::command(QStringLiteral("Remove Download"), C::removeCloudDownloads).inGroup(group, 20)};
+}
+
+void PaneMenuCommands::updateItem(CommandItem& item) const
+{
+    if (item.kind != CommandItem::Kind::menuItem)
+        return;
+    if (item.id == C::copyPath)
+        item.title = m_host.isManaged() ? QStringLiteral("Copy Name") : QStringLiteral("Copy Path");
+    else if (item.id == C::ejectVolume)
+        item.title = PaneMenuQueries::ejectMenuTitle(
+            *m_host.provider(),
+            PaneMenuQueries::currentVolume(*m_host.provider(), m_host.selectedItems(), m_host.currentPath()));
+}
+
 void PaneMenuCommands::perform(const Command& command)
 {
     PALLESK_REQUIRE_MAIN_THREAD();

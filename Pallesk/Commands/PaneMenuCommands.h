@@ -2,6 +2,7 @@
 
 #include "CloudFiles.h"
 #include "Command.h"
+#include "PaneCommandSet.h"
 
 #include <QObject>
 #include <QStringList>
@@ -28,9 +29,10 @@ struct PaneMenuCommandServices {
 
 // The pane's small menu commands: Copy Path and Copy Name, Deselect All and Invert Selection, Go to Folder,
 // Show in Files, Share (the mail composer with the files attached), Add to Sidebar, Eject or Disconnect, and
-// Download Now / Remove Download of cloud files. Whether each is enabled is the pane's validation. Main
-// thread only.
-class PaneMenuCommands : public QObject {
+// Download Now / Remove Download of cloud files, with the rules that enable them (and the titles of Copy
+// Path, which reads "Copy Name" for managed objects, and of Eject, which names what goes). Select All,
+// Deselect All and Invert Selection are the pane's selection commands. Main thread only.
+class PaneMenuCommands : public QObject, public PaneCommandSet {
     Q_OBJECT
 public:
     using Services = PaneMenuCommandServices;
@@ -39,8 +41,12 @@ public:
 
     [[nodiscard]] static const QStringList& commandIDs();
     // Whether this pane performs id (Go to Folder only with a palette).
-    [[nodiscard]] bool handles(const QString& id) const;
-    void perform(const Command& command);
+    [[nodiscard]] bool handles(const QString& id) const override;
+    [[nodiscard]] bool isEnabled(const QString& id) const override;
+    void updateItem(CommandItem& item) const override;
+    void perform(const Command& command) override;
+    // Download Now and Remove Download on the item menu of cloud files.
+    [[nodiscard]] QList<ContextMenuEntry> contextMenuEntries() const override;
 
     void copyPath();
     void copyName();

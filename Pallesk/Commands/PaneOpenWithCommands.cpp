@@ -12,6 +12,8 @@
 #include <QMenu>
 #include <QPointer>
 
+#include <algorithm>
+
 namespace Pallesk {
 
 PaneOpenWithCommands::PaneOpenWithCommands(PaneCommandHost& host,
@@ -20,7 +22,7 @@ PaneOpenWithCommands::PaneOpenWithCommands(PaneCommandHost& host,
       m_applications(applications ? std::move(*applications) : OpenWithApplications())
 {}
 
-bool PaneOpenWithCommands::handles(const QString& id)
+bool PaneOpenWithCommands::handles(const QString& id) const
 {
     return id == PaneCommands::openWithApplication || id == PaneCommands::openWithOtherApplication;
 }
@@ -33,18 +35,33 @@ void PaneOpenWithCommands::perform(const Command& command)
         openItemsWithApplication(m_host.selectedItems(), command.representedObject.toString());
 }
 
+bool PaneOpenWithCommands::offersMenu() const
+{
+    const auto selection = m_host.selectedItems();
+    return m_host.provider()->isLocal() && !selection.isEmpty() &&
+           std::none_of(selection.begin(), selection.end(),
+                        [](const FileItem& item) { return item.isFolder(); });
+}
+
+QList<ContextMenuEntry> PaneOpenWithCommands::contextMenuEntries() const
+{
+    if (!offersMenu())
+        return {};
+    // The submenu's items act through this set when chosen.
+    QPointer<PaneOpenWithCommands> commands(const_cast<PaneOpenWithCommands*>(this));
+    return {ContextMenuEntry::submenu(QStringLiteral("Open With"), [commands]() -> QMenu* {
+                return commands ? commands->makeOpenWithMenu().release() : nullptr;
+            }).inGroup(ContextMenuGroups::itemOpen, 10)};
+}
+
 std::unique_ptr<QMenu> PaneOpenWithCommands::makeOpenWithMenu()
 {
     PALLESK_REQUIRE_MAIN_THREAD(nullptr);
-    const auto selection = m_host.selectedItems();
-    if (!m_host.provider()->isLocal() || selection.isEmpty())
+    if (!offersMenu())
         return nullptr;
     QStringList paths;
-    for (const auto& item : selection) {
-        if (item.isFolder())
-            return nullptr;
+    for (const auto& item : m_host.selectedItems())
         paths.append(item.path);
-    }
     const auto offered = m_applications.menu(paths);
     auto menu = std::make_unique<QMenu>();
     if (offered.suggestions.isEmpty()) {

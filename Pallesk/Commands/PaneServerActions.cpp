@@ -149,7 +149,7 @@ bool PaneServerActions::handles(const QString& id) const
     return commandIDs().contains(id);
 }
 
-std::optional<bool> PaneServerActions::isEnabled(const QString& id) const
+bool PaneServerActions::isEnabled(const QString& id) const
 {
     if (id == C::upload)
         return canUploadHere();
@@ -161,7 +161,31 @@ std::optional<bool> PaneServerActions::isEnabled(const QString& id) const
         return canOpenWebURL();
     if (id == C::copyDownloadLink)
         return !downloadLinkItems().isEmpty();
-    return std::nullopt;
+    return true;
+}
+
+QList<ContextMenuEntry> PaneServerActions::contextMenuEntries() const
+{
+    using E = ContextMenuEntry;
+    namespace G = ContextMenuGroups;
+    QList<E> entries;
+    if (isServerPane())
+        entries << E::command(QStringLiteral("Upload…"), C::upload).inGroup(G::folderServer, 10);
+    if (canRequestFiles())
+        entries << E::command(QStringLiteral("Request Files…"), C::requestFiles).inGroup(G::folderServer, 20);
+    if (canDownloadSelection())
+        entries
+            << E::command(QStringLiteral("Download To…"), C::downloadSelection).inGroup(G::itemTransfer, 10);
+    const bool webURL = canOpenWebURL();
+    if (webURL)
+        entries << E::command(QStringLiteral("Copy Web URL"), C::copyWebURL).inGroup(G::copyWeb, 10);
+    if (!downloadLinkItems().isEmpty())
+        entries << E::submenu(QStringLiteral("Copy Download Link"), [] {
+                       return makeDownloadLinkMenu();
+                   }).inGroup(G::copyWeb, 20);
+    if (webURL)
+        entries << E::command(QStringLiteral("Open in Browser"), C::openInBrowser).inGroup(G::copyWeb, 30);
+    return entries;
 }
 
 void PaneServerActions::perform(const Command& command)

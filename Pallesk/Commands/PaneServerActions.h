@@ -78,8 +78,12 @@ public:
 
     [[nodiscard]] static const QStringList& commandIDs();
     bool handles(const QString& id) const override;
-    std::optional<bool> isEnabled(const QString& id) const override;
+    bool isEnabled(const QString& id) const override;
     void perform(const Command& command) override;
+    // Upload… on a server's folder menu and Request Files… where its rule holds; Download To… for a
+    // selection; Copy Web URL, Copy Download Link and Open in Browser among the copy entries where they can
+    // run.
+    [[nodiscard]] QList<ContextMenuEntry> contextMenuEntries() const override;
 
     // The enabling rules.
     [[nodiscard]] bool canUploadHere() const;

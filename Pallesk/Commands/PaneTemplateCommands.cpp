@@ -53,9 +53,18 @@ const QStringList& PaneTemplateCommands::commandIDs()
     return ids;
 }
 
-bool PaneTemplateCommands::handles(const QString& id)
+bool PaneTemplateCommands::handles(const QString& id) const
 {
     return commandIDs().contains(id);
+}
+
+bool PaneTemplateCommands::isEnabled(const QString& id) const
+{
+    if (id == C::newFromTemplate)
+        return canCreateFromTemplate();
+    if (id == C::saveAsTemplate)
+        return m_host.provider()->isLocal() && m_host.hasSelection();
+    return true;
 }
 
 void PaneTemplateCommands::perform(const Command& command)

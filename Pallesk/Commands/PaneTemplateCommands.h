@@ -2,6 +2,7 @@
 
 #include "Command.h"
 #include "FileSystemProvider.h"
+#include "PaneCommandSet.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -19,7 +20,7 @@ class PaneCommandHost;
 // New from Template, Save as Template and Show Templates Folder in a pane. Copies run off the main thread
 // and come back to select the new item, start its rename, register its undo and announce the change; work
 // already started finishes even when the pane has gone meanwhile. Main thread only.
-class PaneTemplateCommands : public QObject {
+class PaneTemplateCommands : public QObject, public PaneCommandSet {
     Q_OBJECT
 public:
     static inline const QString undoActionName = QStringLiteral("New from Template");
@@ -27,8 +28,11 @@ public:
     explicit PaneTemplateCommands(PaneCommandHost& host, QObject* parent = nullptr);
 
     [[nodiscard]] static const QStringList& commandIDs();
-    [[nodiscard]] static bool handles(const QString& id);
-    void perform(const Command& command);
+    [[nodiscard]] bool handles(const QString& id) const override;
+    // New from Template where canCreateFromTemplate holds, Save as Template for a selection of this
+    // computer's files, Show Templates Folder always.
+    [[nodiscard]] bool isEnabled(const QString& id) const override;
+    void perform(const Command& command) override;
 
     // A template can be copied into the shown folder: the pane is writable, lists no managed objects, allows
     // files in the folder, is not the tagged-items root and runs no folder search.

@@ -14,11 +14,6 @@ namespace Pallesk::ApplicationCommands {
 
 namespace {
 
-const QString aboutPanel = QStringLiteral("orderFrontStandardAboutPanel");
-const QString showAll = QStringLiteral("unhideAllApplications");
-const QString bringAllToFront = QStringLiteral("arrangeInFront");
-const QString installCommandLineTool = QStringLiteral("installCommandLineTool");
-
 QList<QMainWindow*> mainWindows()
 {
     QList<QMainWindow*> windows;
@@ -42,22 +37,23 @@ void showAbout()
 
 bool respondsTo(const QString& id)
 {
-    return id == aboutPanel || id == showAll || id == bringAllToFront || id == installCommandLineTool;
+    return id == orderFrontStandardAboutPanel || id == unhideAllApplications || id == arrangeInFront ||
+           id == installCommandLineTool;
 }
 
 void perform(const Command& command)
 {
     PALLESK_REQUIRE_MAIN_THREAD();
-    if (command.id == aboutPanel) {
+    if (command.id == orderFrontStandardAboutPanel) {
         showAbout();
     } else if (command.id == installCommandLineTool) {
         CommandLineToolInstaller::shared().install();
-    } else if (command.id == showAll) {
+    } else if (command.id == unhideAllApplications) {
         for (auto* window : mainWindows()) {
             if (window->isMinimized())
                 window->showNormal();
         }
-    } else if (command.id == bringAllToFront) {
+    } else if (command.id == arrangeInFront) {
         for (auto* window : mainWindows())
             window->raise();
     }
@@ -69,11 +65,11 @@ bool validate(CommandItem& item)
         return CommandLineToolInstaller::shared().canInstall();
     // Show All has something to do only while a main window is minimised.
     const auto windows = mainWindows();
-    if (item.id == showAll)
+    if (item.id == unhideAllApplications)
         return std::any_of(windows.begin(), windows.end(),
                            [](QMainWindow* window) { return window->isMinimized(); });
     // Bringing windows forward needs one that is not already the front window.
-    if (item.id == bringAllToFront)
+    if (item.id == arrangeInFront)
         return windows.size() > 1 || (windows.size() == 1 && !windows.first()->isActiveWindow());
     return true;
 }

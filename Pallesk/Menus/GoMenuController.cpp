@@ -4,11 +4,13 @@
 #include "Jobs.h"
 #include "LocalPath.h"
 #include "MenuCommand.h"
+#include "PaneCommands.h"
 #include "PlatformWords.h"
 #include "ProviderPath.h"
 #include "RecentFolderStore.h"
 #include "SavedServerStore.h"
 #include "ServerIcon.h"
+#include "WindowCommands.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -19,6 +21,9 @@
 #include <sys/stat.h>
 
 namespace Pallesk {
+
+namespace C = PaneCommands;
+namespace W = WindowCommands;
 
 namespace {
 
@@ -117,7 +122,7 @@ void GoMenuController::fillRecentFolders(const QStringList& paths)
             break;
         if (!m_isFolder.value(path, true))
             continue;
-        auto* item = MenuCommand::add(menu, displayName(path), QStringLiteral("goToLocation"), path);
+        auto* item = MenuCommand::add(menu, displayName(path), C::goToLocation, path);
         item->setToolTip(abbreviatedPath(path));
         item->setIcon(folderIcon());
         ++shown;
@@ -178,15 +183,15 @@ void GoMenuController::refillServers()
         return;
     }
     for (const auto& server : servers) {
-        auto* item = MenuCommand::add(menu, server.displayName, QStringLiteral("connectToSavedServer"),
+        auto* item = MenuCommand::add(menu, server.displayName, W::connectToSavedServer,
                                       QVariant::fromValue(server.id));
         item->setIcon(server.icon);
     }
     // Each saved server's Edit and Duplicate, in submenus after the servers.
     menu->addSeparator();
     const std::pair<QString, QString> editing[]{
-        {QStringLiteral("Edit Server"), QStringLiteral("editSavedServer")},
-        {QStringLiteral("Duplicate Server"), QStringLiteral("duplicateSavedServer")}};
+        {QStringLiteral("Edit Server"), W::editSavedServer},
+        {QStringLiteral("Duplicate Server"), W::duplicateSavedServer}};
     for (const auto& [title, command] : editing) {
         auto* submenu = menu->addMenu(title);
         CommandRouter::shared().attachMenu(submenu);

@@ -1,6 +1,7 @@
 #include "MainMenu.h"
 
 #include "AppUpdater.h"
+#include "ApplicationCommands.h"
 #include "CommandRouter.h"
 #include "FileChecksums.h"
 #include "GoMenuController.h"
@@ -8,8 +9,12 @@
 #include "LinkLifetimes.h"
 #include "MenuCommand.h"
 #include "OpenWithMenuController.h"
+#include "PaneCommands.h"
 #include "PlatformWords.h"
+#include "StandardCommands.h"
 #include "StandardLocation.h"
+#include "TransfersViewController.h"
+#include "WindowCommands.h"
 
 #include <QAction>
 #include <QMenu>
@@ -18,6 +23,10 @@
 namespace Pallesk {
 
 namespace {
+
+namespace A = ApplicationCommands;
+namespace C = PaneCommands;
+namespace W = WindowCommands;
 
 // Modifier masks as the command table writes them.
 enum Modifier : unsigned { none = 0, command = 1, option = 2, control = 4, shift = 8 };
@@ -109,7 +118,7 @@ void showOneCloseWindowItem(QMenu* menu, QAction* closeTab, QAction* closeWindow
 void addKeyConventions(QWidget* window)
 {
     auto* deleteImmediately = new QAction(QStringLiteral("Delete Immediately"), window);
-    CommandRouter::shared().bind(deleteImmediately, QStringLiteral("deleteImmediately"));
+    CommandRouter::shared().bind(deleteImmediately, C::deleteImmediately);
     deleteImmediately->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_Delete));
     window->addAction(deleteImmediately);
 }
@@ -134,59 +143,55 @@ QMenu* topMenu(QMenuBar* bar, const QString& title)
 void fillApplicationMenu(QMenu* menu)
 {
     MenuFiller m(menu);
-    m.item(QStringLiteral("About Pallesk"), QStringLiteral("orderFrontStandardAboutPanel"));
+    m.item(QStringLiteral("About Pallesk"), A::orderFrontStandardAboutPanel);
     // The update checker is the item's own target, so the command works with no window at all.
     auto* updates = menu->addAction(QStringLiteral("Check for Updates…"));
     QObject::connect(updates, &QAction::triggered, updates, [] { AppUpdater::shared().checkForUpdates(); });
     QObject::connect(menu, &QMenu::aboutToShow, updates,
                      [updates] { updates->setEnabled(AppUpdater::shared().canCheckForUpdates()); });
     m.separator();
-    m.item(QStringLiteral("Settings…"), QStringLiteral("showSettings"), QStringLiteral(","));
-    m.item(QStringLiteral("Install Command Line Tool…"), QStringLiteral("installCommandLineTool"));
+    m.item(QStringLiteral("Settings…"), A::showSettings, QStringLiteral(","));
+    m.item(QStringLiteral("Install Command Line Tool…"), A::installCommandLineTool);
     m.separator();
-    m.item(QStringLiteral("Show All"), QStringLiteral("unhideAllApplications"));
+    m.item(QStringLiteral("Show All"), A::unhideAllApplications);
     m.separator();
-    m.item(QStringLiteral("Quit Pallesk"), QStringLiteral("terminate"), QStringLiteral("q"));
+    m.item(QStringLiteral("Quit Pallesk"), A::terminate, QStringLiteral("q"));
 }
 
 void fillFileMenu(QMenu* menu, const MainMenuSubmenus& submenus)
 {
     MenuFiller m(menu);
-    m.item(QStringLiteral("New Window"), QStringLiteral("newWindow"), QStringLiteral("n"));
-    m.item(QStringLiteral("New Tab"), QStringLiteral("newTab"), QStringLiteral("t"));
-    m.item(QStringLiteral("New Folder"), QStringLiteral("newFolder"), QStringLiteral("N"));
-    m.item(QStringLiteral("New File"), QStringLiteral("newFile"), QStringLiteral("n"), command | option);
+    m.item(QStringLiteral("New Window"), A::newWindow, QStringLiteral("n"));
+    m.item(QStringLiteral("New Tab"), W::newTab, QStringLiteral("t"));
+    m.item(QStringLiteral("New Folder"), C::newFolder, QStringLiteral("N"));
+    m.item(QStringLiteral("New File"), C::newFile, QStringLiteral("n"), command | option);
     m.submenu(QStringLiteral("New from Template"), submenus.newFromTemplate);
     m.separator();
-    m.item(QStringLiteral("Open"), QStringLiteral("openSelection"), downArrow);
-    m.item(QStringLiteral("Open in New Tab"), QStringLiteral("openInNewTab"));
+    m.item(QStringLiteral("Open"), C::openSelection, downArrow);
+    m.item(QStringLiteral("Open in New Tab"), C::openInNewTab);
     m.submenu(QStringLiteral("Open With"), OpenWithMenuController::shared().menu());
     m.separator();
-    m.item(QStringLiteral("Get Info"), QStringLiteral("getInfo"), QStringLiteral("i"));
-    m.item(PlatformWords::preview(), QStringLiteral("toggleQuickLook"), QStringLiteral("y"));
-    m.item(QStringLiteral("Add to Sidebar"), QStringLiteral("addToSidebar"), QStringLiteral("t"),
-           command | control);
-    m.item(QStringLiteral("Share…"), QStringLiteral("shareSelection"));
-    m.item(PlatformWords::showInFileManager(), QStringLiteral("showInFinder"));
-    m.item(QStringLiteral("Open in %1").arg(PlatformWords::terminal()), QStringLiteral("openInTerminal"));
-    m.item(QStringLiteral("Open in Browser"), QStringLiteral("openInBrowser"));
+    m.item(QStringLiteral("Get Info"), C::getInfo, QStringLiteral("i"));
+    m.item(PlatformWords::preview(), C::toggleQuickLook, QStringLiteral("y"));
+    m.item(QStringLiteral("Add to Sidebar"), C::addToSidebar, QStringLiteral("t"), command | control);
+    m.item(QStringLiteral("Share…"), C::shareSelection);
+    m.item(PlatformWords::showInFileManager(), C::showInFinder);
+    m.item(QStringLiteral("Open in %1").arg(PlatformWords::terminal()), C::openInTerminal);
+    m.item(QStringLiteral("Open in Browser"), C::openInBrowser);
     m.separator();
-    m.item(QStringLiteral("Upload…"), QStringLiteral("upload"));
-    m.item(QStringLiteral("Request Files…"), QStringLiteral("requestFiles"));
-    m.item(QStringLiteral("Restore Deleted Files…"), QStringLiteral("restoreDeletedFiles"));
-    m.item(QStringLiteral("Download To…"), QStringLiteral("downloadSelection"));
+    m.item(QStringLiteral("Upload…"), C::upload);
+    m.item(QStringLiteral("Request Files…"), C::requestFiles);
+    m.item(QStringLiteral("Restore Deleted Files…"), C::restoreDeletedFiles);
+    m.item(QStringLiteral("Download To…"), C::downloadSelection);
     m.separator();
-    auto* trash = m.item(QStringLiteral("Move to %1").arg(PlatformWords::trash()),
-                         QStringLiteral("moveToTrash"), deleteKey);
+    auto* trash = m.item(QStringLiteral("Move to %1").arg(PlatformWords::trash()), C::moveToTrash, deleteKey);
     trash->setShortcuts({trash->shortcut(), QKeySequence(Qt::Key_Delete)});
-    m.item(QStringLiteral("Eject"), QStringLiteral("ejectVolume"), QStringLiteral("e"));
+    m.item(QStringLiteral("Eject"), C::ejectVolume, QStringLiteral("e"));
     m.separator();
-    auto* closeTab = m.item(QStringLiteral("Close Tab"), QStringLiteral("closeTab"), QStringLiteral("w"));
-    m.item(QStringLiteral("Close Other Tabs"), QStringLiteral("closeOtherTabs"), QStringLiteral("w"),
-           command | option);
-    m.item(QStringLiteral("Close Tabs to the Right"), QStringLiteral("closeTabsToTheRight"));
-    auto* closeWindow =
-        m.item(QStringLiteral("Close Window"), QStringLiteral("performClose"), QStringLiteral("W"));
+    auto* closeTab = m.item(QStringLiteral("Close Tab"), W::closeTab, QStringLiteral("w"));
+    m.item(QStringLiteral("Close Other Tabs"), W::closeOtherTabs, QStringLiteral("w"), command | option);
+    m.item(QStringLiteral("Close Tabs to the Right"), W::closeTabsToTheRight);
+    auto* closeWindow = m.item(QStringLiteral("Close Window"), W::performClose, QStringLiteral("W"));
     showOneCloseWindowItem(menu, closeTab, closeWindow);
 }
 
@@ -194,10 +199,10 @@ QMenu* makeCopyPathMenu(QWidget* parent)
 {
     auto* menu = newMenu(QStringLiteral("Copy Path"), parent);
     MenuFiller m(menu);
-    m.item(QStringLiteral("Path"), QStringLiteral("copyPath"), QStringLiteral("c"), command | option);
-    m.item(QStringLiteral("Name"), QStringLiteral("copyName"));
-    m.item(QStringLiteral("URL"), QStringLiteral("copyURL"));
-    m.item(QStringLiteral("Web URL"), QStringLiteral("copyWebURL"));
+    m.item(QStringLiteral("Path"), C::copyPath, QStringLiteral("c"), command | option);
+    m.item(QStringLiteral("Name"), C::copyName);
+    m.item(QStringLiteral("URL"), C::copyURL);
+    m.item(QStringLiteral("Web URL"), C::copyWebURL);
     auto* downloadLink = m.submenu(makeDownloadLinkMenu());
     downloadLink->menuAction()->setText(QStringLiteral("Download Link"));
     return menu;
@@ -209,75 +214,66 @@ QMenu* makeChecksumMenu(QWidget* parent)
     MenuFiller m(menu);
     const auto& algorithms = FileChecksum::allCases();
     for (int index = 0; index < algorithms.size(); ++index)
-        m.item(FileChecksum::title(algorithms.at(index)), QStringLiteral("copyChecksum"), {}, command, {},
-               index);
+        m.item(FileChecksum::title(algorithms.at(index)), C::copyChecksum, {}, command, {}, index);
     return menu;
 }
 
 void fillEditMenu(QMenu* menu)
 {
     MenuFiller m(menu);
-    m.item(QStringLiteral("Undo"), QStringLiteral("undo"), QStringLiteral("z"));
-    m.item(QStringLiteral("Redo"), QStringLiteral("redo"), QStringLiteral("Z"));
+    m.item(QStringLiteral("Undo"), StandardCommands::undo, QStringLiteral("z"));
+    m.item(QStringLiteral("Redo"), StandardCommands::redo, QStringLiteral("Z"));
     m.separator();
-    m.item(QStringLiteral("Cut"), QStringLiteral("cut"), QStringLiteral("x"));
-    m.item(QStringLiteral("Copy"), QStringLiteral("copy"), QStringLiteral("c"));
-    m.item(QStringLiteral("Paste"), QStringLiteral("paste"), QStringLiteral("v"));
-    m.item(QStringLiteral("Move Items Here"), QStringLiteral("moveItemsHere"), QStringLiteral("v"),
-           command | option);
+    m.item(QStringLiteral("Cut"), StandardCommands::cut, QStringLiteral("x"));
+    m.item(QStringLiteral("Copy"), C::copy, QStringLiteral("c"));
+    m.item(QStringLiteral("Paste"), C::paste, QStringLiteral("v"));
+    m.item(QStringLiteral("Move Items Here"), C::moveItemsHere, QStringLiteral("v"), command | option);
     m.submenu(makeCopyPathMenu(nullptr));
     m.submenu(makeChecksumMenu(nullptr));
     m.separator();
-    m.item(QStringLiteral("Select All"), QStringLiteral("selectAll"), QStringLiteral("a"));
-    m.item(QStringLiteral("Deselect All"), QStringLiteral("deselectAllItems"), QStringLiteral("a"),
-           command | option);
-    m.item(QStringLiteral("Invert Selection"), QStringLiteral("invertSelection"));
-    m.item(QStringLiteral("Quick Select…"), QStringLiteral("showQuickSelect"), QStringLiteral("="));
+    m.item(QStringLiteral("Select All"), C::selectAll, QStringLiteral("a"));
+    m.item(QStringLiteral("Deselect All"), C::deselectAllItems, QStringLiteral("a"), command | option);
+    m.item(QStringLiteral("Invert Selection"), C::invertSelection);
+    m.item(QStringLiteral("Quick Select…"), C::showQuickSelect, QStringLiteral("="));
     m.separator();
-    m.item(QStringLiteral("Find…"), QStringLiteral("showSearch"), QStringLiteral("f"), command | option);
-    m.item(QStringLiteral("Filter…"), QStringLiteral("showFilter"), QStringLiteral("f"));
+    m.item(QStringLiteral("Find…"), C::showSearch, QStringLiteral("f"), command | option);
+    m.item(QStringLiteral("Filter…"), C::showFilter, QStringLiteral("f"));
 }
 
 void fillViewMenu(QMenu* menu)
 {
     MenuFiller m(menu);
-    m.item(QStringLiteral("as Icons"), QStringLiteral("showAsIcons"), QStringLiteral("1"));
-    m.item(QStringLiteral("as List"), QStringLiteral("showAsList"), QStringLiteral("2"));
-    m.item(QStringLiteral("as Columns"), QStringLiteral("showAsColumns"), QStringLiteral("3"));
+    m.item(QStringLiteral("as Icons"), C::showAsIcons, QStringLiteral("1"));
+    m.item(QStringLiteral("as List"), C::showAsList, QStringLiteral("2"));
+    m.item(QStringLiteral("as Columns"), C::showAsColumns, QStringLiteral("3"));
     m.separator();
-    m.item(QStringLiteral("Show Hidden Files"), QStringLiteral("toggleHiddenFiles"), QStringLiteral("."),
-           command | shift);
-    m.item(QStringLiteral("Refresh"), QStringLiteral("reload"), QStringLiteral("r"));
+    m.item(QStringLiteral("Show Hidden Files"), C::toggleHiddenFiles, QStringLiteral("."), command | shift);
+    m.item(QStringLiteral("Refresh"), C::reload, QStringLiteral("r"));
     m.separator();
     m.submenu(ArrangeByMenu());
-    m.item(QStringLiteral("Show Single Pane"), QStringLiteral("toggleSinglePane"), QStringLiteral("1"),
-           command | option);
-    m.item(QStringLiteral("Swap Panes"), QStringLiteral("swapPanes"));
-    m.item(QStringLiteral("Sync Browsing"), QStringLiteral("toggleSyncBrowsing"));
+    m.item(QStringLiteral("Show Single Pane"), W::toggleSinglePane, QStringLiteral("1"), command | option);
+    m.item(QStringLiteral("Swap Panes"), W::swapPanes);
+    m.item(QStringLiteral("Sync Browsing"), W::toggleSyncBrowsing);
     m.separator();
-    m.item(QStringLiteral("Toggle Sidebar"), QStringLiteral("toggleSidebar"), QStringLiteral("s"),
-           command | control);
-    m.item(QStringLiteral("Toggle Inspector"), QStringLiteral("toggleInspector"), QStringLiteral("i"),
-           command | option);
-    m.item(QStringLiteral("Show Space Map"), QStringLiteral("toggleSpaceMap"), QStringLiteral("M"));
-    m.item(QStringLiteral("Show Transfer Details"), QStringLiteral("toggleTransferDetails"));
-    m.item(QStringLiteral("Show %1").arg(PlatformWords::terminal()), QStringLiteral("toggleTerminal"),
-           QStringLiteral("`"), control);
-    m.item(QStringLiteral("Customize Toolbar…"), QStringLiteral("runToolbarCustomizationPalette"));
+    m.item(QStringLiteral("Toggle Sidebar"), W::toggleSidebar, QStringLiteral("s"), command | control);
+    m.item(QStringLiteral("Toggle Inspector"), W::toggleInspector, QStringLiteral("i"), command | option);
+    m.item(QStringLiteral("Show Space Map"), W::toggleSpaceMap, QStringLiteral("M"));
+    m.item(QStringLiteral("Show Transfer Details"), W::toggleTransferDetails);
+    m.item(QStringLiteral("Show %1").arg(PlatformWords::terminal()), W::toggleTerminal, QStringLiteral("`"),
+           control);
+    m.item(QStringLiteral("Customize Toolbar…"), W::runToolbarCustomizationPalette);
     m.separator();
-    m.item(QStringLiteral("Enter Full Screen"), QStringLiteral("toggleFullScreen"), QStringLiteral("f"),
-           command | control);
+    m.item(QStringLiteral("Enter Full Screen"), W::toggleFullScreen, QStringLiteral("f"), command | control);
 }
 
 void fillGoMenu(QMenu* menu, const StandardLocation::Folders& folders)
 {
     MenuFiller m(menu);
-    m.item(QStringLiteral("Quick Open…"), QStringLiteral("showQuickOpen"), QStringLiteral("P"));
+    m.item(QStringLiteral("Quick Open…"), W::showQuickOpen, QStringLiteral("P"));
     m.separator();
-    auto* back = m.item(QStringLiteral("Back"), QStringLiteral("goBack"), QStringLiteral("["));
-    auto* forward = m.item(QStringLiteral("Forward"), QStringLiteral("goForward"), QStringLiteral("]"));
-    auto* enclosing =
-        m.item(QStringLiteral("Enclosing Folder"), QStringLiteral("goToEnclosingFolder"), upArrow);
+    auto* back = m.item(QStringLiteral("Back"), C::goBack, QStringLiteral("["));
+    auto* forward = m.item(QStringLiteral("Forward"), C::goForward, QStringLiteral("]"));
+    auto* enclosing = m.item(QStringLiteral("Enclosing Folder"), C::goToEnclosingFolder, upArrow);
     // The keys of this desktop's file managers, beside the mapped ones.
     back->setShortcuts(
         {back->shortcut(), QKeySequence(Qt::ALT | Qt::Key_Left), QKeySequence(Qt::Key_Backspace)});
@@ -285,7 +281,7 @@ void fillGoMenu(QMenu* menu, const StandardLocation::Folders& folders)
     enclosing->setShortcuts({enclosing->shortcut(), QKeySequence(Qt::ALT | Qt::Key_Up)});
     m.separator();
     for (const auto& location : StandardLocation::goMenuLocations(folders)) {
-        m.item(location.title, QStringLiteral("goToLocation"), location.keyEquivalent,
+        m.item(location.title, C::goToLocation, location.keyEquivalent,
                command | (location.option ? option : none) | (location.shift ? shift : none), location.path);
     }
     m.separator();
@@ -293,45 +289,44 @@ void fillGoMenu(QMenu* menu, const StandardLocation::Folders& folders)
     m.submenu(QStringLiteral("Recent Folders"), go.recentFoldersMenu());
     m.submenu(QStringLiteral("Servers"), go.serversMenu());
     m.separator();
-    m.item(QStringLiteral("Go to Folder…"), QStringLiteral("showGoToFolder"), QStringLiteral("G"));
-    m.item(QStringLiteral("Connect to Server…"), QStringLiteral("connectToServer"), QStringLiteral("k"));
+    m.item(QStringLiteral("Go to Folder…"), C::showGoToFolder, QStringLiteral("G"));
+    m.item(QStringLiteral("Connect to Server…"), W::connectToServer, QStringLiteral("k"));
 }
 
 QMenu* makeDockerMenu(QWidget* parent)
 {
     auto* menu = newMenu(QStringLiteral("Docker"), parent);
     MenuFiller m(menu);
-    m.item(QStringLiteral("Start"), QStringLiteral("startContainers"));
-    m.item(QStringLiteral("Stop"), QStringLiteral("stopContainers"));
-    m.item(QStringLiteral("Restart"), QStringLiteral("restartContainers"));
+    m.item(QStringLiteral("Start"), C::startContainers);
+    m.item(QStringLiteral("Stop"), C::stopContainers);
+    m.item(QStringLiteral("Restart"), C::restartContainers);
     m.separator();
-    m.item(QStringLiteral("Show Logs"), QStringLiteral("showContainerLogs"));
-    m.item(QStringLiteral("Open Shell in Container"), QStringLiteral("openShellInContainer"));
+    m.item(QStringLiteral("Show Logs"), C::showContainerLogs);
+    m.item(QStringLiteral("Open Shell in Container"), C::openShellInContainer);
     m.separator();
-    m.item(QStringLiteral("Clean Up Docker…"), QStringLiteral("cleanUpDocker"));
-    m.item(QStringLiteral("Open Docker Desktop"), QStringLiteral("openDockerDesktop"));
+    m.item(QStringLiteral("Clean Up Docker…"), C::cleanUpDocker);
+    m.item(QStringLiteral("Open Docker Desktop"), C::openDockerDesktop);
     return menu;
 }
 
 void fillCommandsMenu(QMenu* menu)
 {
     MenuFiller m(menu);
-    m.item(QStringLiteral("Rename"), QStringLiteral("renameSelection"), f2, none);
-    m.item(QStringLiteral("Batch Rename…"), QStringLiteral("batchRename"), f2, shift);
+    m.item(QStringLiteral("Rename"), C::renameSelection, f2, none);
+    m.item(QStringLiteral("Batch Rename…"), C::batchRename, f2, shift);
     m.submenu(makeChangeCaseMenu());
-    m.item(QStringLiteral("Duplicate"), QStringLiteral("duplicate"), QStringLiteral("d"));
-    m.item(QStringLiteral("Make Alias"), QStringLiteral("makeAlias"), QStringLiteral("a"), command | control);
-    m.item(QStringLiteral("Make Symbolic Link"), QStringLiteral("makeSymbolicLink"));
-    m.item(QStringLiteral("Compress"), QStringLiteral("compress"));
+    m.item(QStringLiteral("Duplicate"), C::duplicate, QStringLiteral("d"));
+    m.item(QStringLiteral("Make Alias"), C::makeAlias, QStringLiteral("a"), command | control);
+    m.item(QStringLiteral("Make Symbolic Link"), C::makeSymbolicLink);
+    m.item(QStringLiteral("Compress"), C::compress);
     m.submenu(makeCompressMenu());
-    m.item(QStringLiteral("Extract Here"), QStringLiteral("extractHere"), QStringLiteral("x"),
-           command | option);
-    m.item(QStringLiteral("Extract to Other Pane"), QStringLiteral("extractToOtherPane"));
+    m.item(QStringLiteral("Extract Here"), C::extractHere, QStringLiteral("x"), command | option);
+    m.item(QStringLiteral("Extract to Other Pane"), C::extractToOtherPane);
     m.separator();
-    m.item(QStringLiteral("Copy to Other Pane"), QStringLiteral("copyToOtherPane"), f5, none);
-    m.item(QStringLiteral("Move to Other Pane"), QStringLiteral("moveToOtherPane"), f6, none);
+    m.item(QStringLiteral("Copy to Other Pane"), C::copyToOtherPane, f5, none);
+    m.item(QStringLiteral("Move to Other Pane"), C::moveToOtherPane, f6, none);
     m.separator();
-    m.item(QStringLiteral("Import CD…"), QStringLiteral("importAudioCD"));
+    m.item(QStringLiteral("Import CD…"), C::importAudioCD);
     m.submenu(makeDockerMenu(nullptr));
     m.submenu(makeGitMenu());
 }
@@ -339,39 +334,36 @@ void fillCommandsMenu(QMenu* menu)
 void fillWindowMenu(QMenu* menu, const MainMenuSubmenus& submenus)
 {
     MenuFiller m(menu);
-    m.item(QStringLiteral("Minimize"), QStringLiteral("performMiniaturize"), QStringLiteral("m"));
-    m.item(QStringLiteral("Zoom"), QStringLiteral("performZoom"));
+    m.item(QStringLiteral("Minimize"), W::performMiniaturize, QStringLiteral("m"));
+    m.item(QStringLiteral("Zoom"), W::performZoom);
     m.separator();
-    m.item(QStringLiteral("Show Previous Tab"), QStringLiteral("selectPreviousTab"), QStringLiteral("["),
-           command | shift);
-    m.item(QStringLiteral("Show Next Tab"), QStringLiteral("selectNextTab"), QStringLiteral("]"),
-           command | shift);
+    m.item(QStringLiteral("Show Previous Tab"), C::selectPreviousTab, QStringLiteral("["), command | shift);
+    m.item(QStringLiteral("Show Next Tab"), C::selectNextTab, QStringLiteral("]"), command | shift);
     m.separator();
     const char* ordinals[] = {"First", "Second", "Third", "Fourth", "Fifth"};
     for (int index = 0; index < 5; ++index) {
-        m.item(QStringLiteral("Select %1 Tab").arg(QLatin1String(ordinals[index])),
-               QStringLiteral("selectTabByNumber"), QString::number(index + 1), control, {}, index);
+        m.item(QStringLiteral("Select %1 Tab").arg(QLatin1String(ordinals[index])), W::selectTabByNumber,
+               QString::number(index + 1), control, {}, index);
     }
     m.separator();
-    m.item(QStringLiteral("Move Tab to Other Pane"), QStringLiteral("moveTabToOtherPane"),
-           QStringLiteral("T"), command | option | shift);
-    m.item(QStringLiteral("Duplicate Tab in Other Pane"), QStringLiteral("duplicateTabInOtherPane"),
-           QStringLiteral("t"), command | option);
+    m.item(QStringLiteral("Move Tab to Other Pane"), W::moveTabToOtherPane, QStringLiteral("T"),
+           command | option | shift);
+    m.item(QStringLiteral("Duplicate Tab in Other Pane"), W::duplicateTabInOtherPane, QStringLiteral("t"),
+           command | option);
     m.separator();
     m.submenu(QStringLiteral("Workspaces"), submenus.workspaces);
     m.separator();
-    m.item(QStringLiteral("Show Transfers"), QStringLiteral("showTransfers"), QStringLiteral("p"),
-           command | option);
-    m.item(QStringLiteral("Transfer History"), QStringLiteral("showTransferHistory"));
+    m.item(QStringLiteral("Show Transfers"), W::showTransfers, QStringLiteral("p"), command | option);
+    m.item(QStringLiteral("Transfer History"), TransfersViewController::showTransferHistoryCommand);
     m.separator();
-    m.item(QStringLiteral("Bring All to Front"), QStringLiteral("arrangeInFront"));
+    m.item(QStringLiteral("Bring All to Front"), A::arrangeInFront);
 }
 
 void fillHelpMenu(QMenu* menu)
 {
     MenuFiller m(menu);
-    m.item(QStringLiteral("Send Feedback…"), QStringLiteral("showFeedback"));
-    m.item(QStringLiteral("Pallesk Website"), QStringLiteral("openWebsite"));
+    m.item(QStringLiteral("Send Feedback…"), A::showFeedback);
+    m.item(QStringLiteral("Pallesk Website"), A::openWebsite);
 }
 
 } // namespace
@@ -396,13 +388,12 @@ QMenu* ArrangeByMenu(QWidget* parent)
 {
     auto* menu = newMenu(QStringLiteral("Arrange By"), parent);
     MenuFiller m(menu);
-    m.item(QStringLiteral("Name"), QStringLiteral("arrangeBy"), {}, command, QStringLiteral("name"));
-    m.item(QStringLiteral("Date Modified"), QStringLiteral("arrangeBy"), {}, command,
-           QStringLiteral("modifiedAt"));
-    m.item(QStringLiteral("Size"), QStringLiteral("arrangeBy"), {}, command, QStringLiteral("size"));
+    m.item(QStringLiteral("Name"), C::arrangeBy, {}, command, QStringLiteral("name"));
+    m.item(QStringLiteral("Date Modified"), C::arrangeBy, {}, command, QStringLiteral("modifiedAt"));
+    m.item(QStringLiteral("Size"), C::arrangeBy, {}, command, QStringLiteral("size"));
     m.separator();
-    m.item(QStringLiteral("Ascending"), QStringLiteral("sortAscending"));
-    m.item(QStringLiteral("Descending"), QStringLiteral("sortDescending"));
+    m.item(QStringLiteral("Ascending"), C::sortAscending);
+    m.item(QStringLiteral("Descending"), C::sortDescending);
     return menu;
 }
 
@@ -416,7 +407,7 @@ QMenu* makeChangeCaseMenu(QWidget* parent)
         {"snake_case", "snakeCase"},       {"kebab-case", "kebabCase"},
     };
     for (const auto& [title, rawValue] : cases)
-        m.item(QLatin1String(title), QStringLiteral("changeCase"), {}, command, QLatin1String(rawValue));
+        m.item(QLatin1String(title), C::changeCase, {}, command, QLatin1String(rawValue));
     return menu;
 }
 
@@ -432,7 +423,7 @@ QMenu* makeCompressMenu(QWidget* parent)
         {"7-Zip Archive (.7z)", "sevenZip"},
     };
     for (const auto& [title, rawValue] : formats)
-        m.item(QLatin1String(title), QStringLiteral("compressAs"), {}, command, QLatin1String(rawValue));
+        m.item(QLatin1String(title), C::compressAs, {}, command, QLatin1String(rawValue));
     return menu;
 }
 
@@ -440,12 +431,12 @@ QMenu* makeGitMenu(QWidget* parent)
 {
     auto* menu = newMenu(QStringLiteral("Git"), parent);
     MenuFiller m(menu);
-    m.item(QStringLiteral("Commit…"), QStringLiteral("commitGitChanges"));
-    m.item(QStringLiteral("Pull"), QStringLiteral("pullGitChanges"));
-    m.item(QStringLiteral("Push"), QStringLiteral("pushGitCommits"));
+    m.item(QStringLiteral("Commit…"), C::commitGitChanges);
+    m.item(QStringLiteral("Pull"), C::pullGitChanges);
+    m.item(QStringLiteral("Push"), C::pushGitCommits);
     m.separator();
-    m.item(QStringLiteral("Resolve Conflicts…"), QStringLiteral("resolveGitConflicts"));
-    m.item(QStringLiteral("Show Repository Details"), QStringLiteral("showGitRepository"));
+    m.item(QStringLiteral("Resolve Conflicts…"), C::resolveGitConflicts);
+    m.item(QStringLiteral("Show Repository Details"), C::showGitRepository);
     return menu;
 }
 
@@ -454,7 +445,7 @@ QMenu* makeDownloadLinkMenu(QWidget* parent)
     auto* menu = newMenu(QStringLiteral("Copy Download Link"), parent);
     MenuFiller m(menu);
     for (const auto& lifetime : LinkLifetimes::all())
-        m.item(lifetime.title, QStringLiteral("copyDownloadLink"), {}, command, {}, int(lifetime.seconds));
+        m.item(lifetime.title, C::copyDownloadLink, {}, command, {}, int(lifetime.seconds));
     return menu;
 }
 

@@ -8,6 +8,7 @@
 #include "MainThread.h"
 #include "MainToolbarItems.h"
 #include "NotificationCenter.h"
+#include "PaneCommands.h"
 #include "PaneViewController.h"
 #include "PlatformWords.h"
 #include "Sheets.h"
@@ -15,6 +16,7 @@
 #include "ToolbarCustomizationDialog.h"
 #include "TransferQueue.h"
 #include "TransfersSummary.h"
+#include "WindowCommands.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -35,6 +37,9 @@
 #include <algorithm>
 
 namespace Pallesk {
+
+namespace C = PaneCommands;
+namespace W = WindowCommands;
 
 namespace Items = MainToolbarItems;
 
@@ -227,10 +232,10 @@ bool MainToolbarController::insertItem(QToolBar* toolBar, const QString& identif
     }
     if (identifier == Items::System::toggleSidebar) {
         makeCommandItem(toolBar, identifier, QStringLiteral("Toggle Sidebar"), QStringLiteral("sidebar.left"),
-                        QStringLiteral("toggleSidebar"));
+                        W::toggleSidebar);
     } else if (identifier == Items::System::toggleInspector) {
         makeCommandItem(toolBar, identifier, QStringLiteral("Toggle Inspector"),
-                        QStringLiteral("sidebar.right"), QStringLiteral("toggleInspector"));
+                        QStringLiteral("sidebar.right"), W::toggleInspector);
     } else if (identifier == Items::System::sidebarTrackingSeparator ||
                identifier == Items::System::inspectorTrackingSeparator) {
         toolBar->addSeparator()->setProperty(identifierProperty, identifier);
@@ -303,7 +308,7 @@ QWidget* MainToolbarController::makeViewModeGroup(QToolBar* toolBar)
     }
     connect(group, &QButtonGroup::idClicked, this, [this, group](int selected) {
         Command command;
-        command.id = QStringLiteral("switchViewMode");
+        command.id = C::switchViewMode;
         command.selectedIndex = selected;
         command.sender = group;
         CommandRouter::shared().perform(command);

@@ -1,35 +1,44 @@
 #include "MainToolbarItems.h"
 
+#include "PaneCommands.h"
 #include "PlatformWords.h"
+#include "WindowCommands.h"
 
 namespace Pallesk::MainToolbarItems {
 
+namespace C = PaneCommands;
+namespace W = WindowCommands;
+
 namespace {
-Item item(const char* name, const QString& text, const char* symbol, const char* action,
+Item item(const QString& identifier, const QString& text, const char* symbol, const QString& action,
           bool navigational = false)
 {
-    return {QStringLiteral("Pallesk.") + QLatin1String(name), text, QString::fromLatin1(symbol),
-            QString::fromLatin1(action), navigational};
+    return {identifier, text, QString::fromLatin1(symbol), action, navigational};
 }
 } // namespace
 
 const QList<Item>& standardItems()
 {
     static const QList<Item> items = {
-        item("back", QStringLiteral("Back"), "chevron.left", "goBack", true),
-        item("forward", QStringLiteral("Forward"), "chevron.right", "goForward", true),
-        item("enclosingFolder", QStringLiteral("Enclosing Folder"), "arrow.turn.left.up",
-             "goToEnclosingFolder"),
-        item("toggleHiddenFiles", QStringLiteral("Hidden Files"), "eye.slash", "toggleHiddenFiles"),
-        item("reload", QStringLiteral("Refresh"), "arrow.clockwise", "reload"),
-        item("quickLook", PlatformWords::preview(), "eye", "toggleQuickLook"),
-        item("singlePane", QStringLiteral("Show Single Pane"), "rectangle.split.2x1", "toggleSinglePane"),
-        item("newFolder", QStringLiteral("New Folder"), "folder.badge.plus", "newFolder"),
-        item("copyToOtherPane", QStringLiteral("Copy to Other Pane"), "doc.on.doc", "copyToOtherPane"),
-        item("moveToTrash", QStringLiteral("Move to %1").arg(PlatformWords::trash()), "trash", "moveToTrash"),
-        item("openInTerminal", QStringLiteral("Open in %1").arg(PlatformWords::terminal()), "apple.terminal",
-             "openInTerminal"),
-        item("connectToServer", QStringLiteral("Connect to Server"), "network", "connectToServer"),
+        item(Identifiers::back, QStringLiteral("Back"), "chevron.left", C::goBack, true),
+        item(Identifiers::forward, QStringLiteral("Forward"), "chevron.right", C::goForward, true),
+        item(Identifiers::enclosingFolder, QStringLiteral("Enclosing Folder"), "arrow.turn.left.up",
+             C::goToEnclosingFolder),
+        item(Identifiers::toggleHiddenFiles, QStringLiteral("Hidden Files"), "eye.slash",
+             C::toggleHiddenFiles),
+        item(Identifiers::reload, QStringLiteral("Refresh"), "arrow.clockwise", C::reload),
+        item(Identifiers::quickLook, PlatformWords::preview(), "eye", C::toggleQuickLook),
+        item(Identifiers::singlePane, QStringLiteral("Show Single Pane"), "rectangle.split.2x1",
+             W::toggleSinglePane),
+        item(Identifiers::newFolder, QStringLiteral("New Folder"), "folder.badge.plus", C::newFolder),
+        item(Identifiers::copyToOtherPane, QStringLiteral("Copy to Other Pane"), "doc.on.doc",
+             C::copyToOtherPane),
+        item(Identifiers::moveToTrash, QStringLiteral("Move to %1").arg(PlatformWords::trash()), "trash",
+             C::moveToTrash),
+        item(Identifiers::openInTerminal, QStringLiteral("Open in %1").arg(PlatformWords::terminal()),
+             "apple.terminal", C::openInTerminal),
+        item(Identifiers::connectToServer, QStringLiteral("Connect to Server"), "network",
+             W::connectToServer),
     };
     return items;
 }
@@ -37,20 +46,21 @@ const QList<Item>& standardItems()
 const QList<Item>& extraItems()
 {
     static const QList<Item> items = {
-        item("spaceMap", QStringLiteral("Space Map"), "square.split.bottomrightquarter", "toggleSpaceMap"),
-        item("terminal", PlatformWords::terminal(), "apple.terminal", "toggleTerminal"),
-        item("newFile", QStringLiteral("New File"), "doc.badge.plus", "newFile"),
-        item("newTab", QStringLiteral("New Tab"), "macwindow.badge.plus", "newTab"),
-        item("rename", QStringLiteral("Rename"), "character.cursor.ibeam", "renameSelection"),
-        item("duplicate", QStringLiteral("Duplicate"), "plus.square.on.square", "duplicate"),
-        item("compress", QStringLiteral("Compress"), "archivebox", "compress"),
-        item("moveToOtherPane", QStringLiteral("Move to Other Pane"), "arrow.right.square",
-             "moveToOtherPane"),
-        item("swapPanes", QStringLiteral("Swap Panes"), "arrow.left.arrow.right", "swapPanes"),
-        item("getInfo", QStringLiteral("Get Info"), "info.circle", "getInfo"),
-        item("copyPath", QStringLiteral("Copy Path"), "link", "copyPath"),
-        item("showInFinder", PlatformWords::showInFileManager(), "finder", "showInFinder"),
-        item("eject", QStringLiteral("Eject"), "eject", "ejectVolume"),
+        item(Identifiers::spaceMap, QStringLiteral("Space Map"), "square.split.bottomrightquarter",
+             W::toggleSpaceMap),
+        item(Identifiers::terminal, PlatformWords::terminal(), "apple.terminal", W::toggleTerminal),
+        item(Identifiers::newFile, QStringLiteral("New File"), "doc.badge.plus", C::newFile),
+        item(Identifiers::newTab, QStringLiteral("New Tab"), "macwindow.badge.plus", W::newTab),
+        item(Identifiers::rename, QStringLiteral("Rename"), "character.cursor.ibeam", C::renameSelection),
+        item(Identifiers::duplicate, QStringLiteral("Duplicate"), "plus.square.on.square", C::duplicate),
+        item(Identifiers::compress, QStringLiteral("Compress"), "archivebox", C::compress),
+        item(Identifiers::moveToOtherPane, QStringLiteral("Move to Other Pane"), "arrow.right.square",
+             C::moveToOtherPane),
+        item(Identifiers::swapPanes, QStringLiteral("Swap Panes"), "arrow.left.arrow.right", W::swapPanes),
+        item(Identifiers::getInfo, QStringLiteral("Get Info"), "info.circle", C::getInfo),
+        item(Identifiers::copyPath, QStringLiteral("Copy Path"), "link", C::copyPath),
+        item(Identifiers::showInFinder, PlatformWords::showInFileManager(), "finder", C::showInFinder),
+        item(Identifiers::eject, QStringLiteral("Eject"), "eject", C::ejectVolume),
     };
     return items;
 }
@@ -71,23 +81,23 @@ const QStringList& defaultItemIdentifiers()
     static const QStringList identifiers = {
         System::toggleSidebar,
         System::sidebarTrackingSeparator,
-        QStringLiteral("Pallesk.back"),
-        QStringLiteral("Pallesk.forward"),
-        QStringLiteral("Pallesk.enclosingFolder"),
+        Identifiers::back,
+        Identifiers::forward,
+        Identifiers::enclosingFolder,
         System::space,
         viewMode,
         arrange,
-        QStringLiteral("Pallesk.toggleHiddenFiles"),
-        QStringLiteral("Pallesk.quickLook"),
-        QStringLiteral("Pallesk.singlePane"),
+        Identifiers::toggleHiddenFiles,
+        Identifiers::quickLook,
+        Identifiers::singlePane,
         System::space,
-        QStringLiteral("Pallesk.newFolder"),
-        QStringLiteral("Pallesk.copyToOtherPane"),
-        QStringLiteral("Pallesk.moveToTrash"),
-        QStringLiteral("Pallesk.reload"),
+        Identifiers::newFolder,
+        Identifiers::copyToOtherPane,
+        Identifiers::moveToTrash,
+        Identifiers::reload,
         System::space,
-        QStringLiteral("Pallesk.openInTerminal"),
-        QStringLiteral("Pallesk.connectToServer"),
+        Identifiers::openInTerminal,
+        Identifiers::connectToServer,
         transfers,
         System::flexibleSpace,
         filter,

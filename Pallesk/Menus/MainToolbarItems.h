@@ -22,6 +22,35 @@ inline const QString inspectorTrackingSeparator = QStringLiteral("system.inspect
 inline const QString toggleInspector = QStringLiteral("system.toggleInspector");
 } // namespace System
 
+// The identifiers of the items built by the common rule, as saved layouts store them.
+namespace Identifiers {
+inline const QString back = QStringLiteral("Pallesk.back");
+inline const QString forward = QStringLiteral("Pallesk.forward");
+inline const QString enclosingFolder = QStringLiteral("Pallesk.enclosingFolder");
+inline const QString toggleHiddenFiles = QStringLiteral("Pallesk.toggleHiddenFiles");
+inline const QString reload = QStringLiteral("Pallesk.reload");
+inline const QString quickLook = QStringLiteral("Pallesk.quickLook");
+inline const QString singlePane = QStringLiteral("Pallesk.singlePane");
+inline const QString newFolder = QStringLiteral("Pallesk.newFolder");
+inline const QString copyToOtherPane = QStringLiteral("Pallesk.copyToOtherPane");
+inline const QString moveToTrash = QStringLiteral("Pallesk.moveToTrash");
+inline const QString openInTerminal = QStringLiteral("Pallesk.openInTerminal");
+inline const QString connectToServer = QStringLiteral("Pallesk.connectToServer");
+inline const QString spaceMap = QStringLiteral("Pallesk.spaceMap");
+inline const QString terminal = QStringLiteral("Pallesk.terminal");
+inline const QString newFile = QStringLiteral("Pallesk.newFile");
+inline const QString newTab = QStringLiteral("Pallesk.newTab");
+inline const QString rename = QStringLiteral("Pallesk.rename");
+inline const QString duplicate = QStringLiteral("Pallesk.duplicate");
+inline const QString compress = QStringLiteral("Pallesk.compress");
+inline const QString moveToOtherPane = QStringLiteral("Pallesk.moveToOtherPane");
+inline const QString swapPanes = QStringLiteral("Pallesk.swapPanes");
+inline const QString getInfo = QStringLiteral("Pallesk.getInfo");
+inline const QString copyPath = QStringLiteral("Pallesk.copyPath");
+inline const QString showInFinder = QStringLiteral("Pallesk.showInFinder");
+inline const QString eject = QStringLiteral("Pallesk.eject");
+} // namespace Identifiers
+
 inline const QString transfers = QStringLiteral("Pallesk.transfers");
 inline const QString arrange = QStringLiteral("Pallesk.arrange");
 inline const QString viewMode = QStringLiteral("Pallesk.viewMode");

@@ -1,6 +1,8 @@
 #include "MainWindowCommands.h"
 
+#include "StandardCommands.h"
 #include "TemplateMenuController.h"
+#include "WindowCommands.h"
 #include "WorkspaceMenuController.h"
 
 #include "BrowserSplitViewController.h"
@@ -22,14 +24,14 @@ namespace Pallesk {
 
 namespace Ids {
 namespace {
-const QString performMiniaturize = QStringLiteral("performMiniaturize");
-const QString performZoom = QStringLiteral("performZoom");
-const QString performClose = QStringLiteral("performClose");
-const QString toggleFullScreen = QStringLiteral("toggleFullScreen");
-const QString runToolbarCustomizationPalette = QStringLiteral("runToolbarCustomizationPalette");
-const QString showTransfers = QStringLiteral("showTransfers");
-const QString undo = QStringLiteral("undo");
-const QString redo = QStringLiteral("redo");
+using StandardCommands::redo;
+using StandardCommands::undo;
+using WindowCommands::performClose;
+using WindowCommands::performMiniaturize;
+using WindowCommands::performZoom;
+using WindowCommands::runToolbarCustomizationPalette;
+using WindowCommands::showTransfers;
+using WindowCommands::toggleFullScreen;
 } // namespace
 } // namespace Ids
 

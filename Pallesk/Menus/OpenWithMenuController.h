@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PaneCommands.h"
+
 #include <QMenu>
 #include <QObject>
 
@@ -13,7 +15,7 @@ namespace Pallesk {
 class OpenWithMenuController : public QObject {
     Q_OBJECT
 public:
-    static inline const QString openWithApplication = QStringLiteral("openWithApplication");
+    static inline const QString& openWithApplication = PaneCommands::openWithApplication;
 
     static OpenWithMenuController& shared();
     explicit OpenWithMenuController(QObject* parent = nullptr);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "StandardCommands.h"
+
 #include <QString>
 
 namespace Pallesk {
@@ -32,7 +34,7 @@ inline const QString switchViewMode = QStringLiteral("switchViewMode");
 inline const QString toggleQuickLook = QStringLiteral("toggleQuickLook");
 inline const QString showGoToFolder = QStringLiteral("showGoToFolder");
 inline const QString showSearch = QStringLiteral("showSearch");
-inline const QString selectAll = QStringLiteral("selectAll");
+inline const QString& selectAll = StandardCommands::selectAll;
 inline const QString deselectAllItems = QStringLiteral("deselectAllItems");
 inline const QString invertSelection = QStringLiteral("invertSelection");
 inline const QString showQuickSelect = QStringLiteral("showQuickSelect");
@@ -54,8 +56,8 @@ inline const QString saveAsTemplate = QStringLiteral("saveAsTemplate");
 inline const QString makeAlias = QStringLiteral("makeAlias");
 inline const QString makeSymbolicLink = QStringLiteral("makeSymbolicLink");
 inline const QString showTemplatesFolder = QStringLiteral("showTemplatesFolder");
-inline const QString copy = QStringLiteral("copy");
-inline const QString paste = QStringLiteral("paste");
+inline const QString& copy = StandardCommands::copy;
+inline const QString& paste = StandardCommands::paste;
 inline const QString moveItemsHere = QStringLiteral("moveItemsHere");
 inline const QString showInFinder = QStringLiteral("showInFinder");
 inline const QString copyPath = QStringLiteral("copyPath");
@@ -67,6 +69,8 @@ inline const QString shareSelection = QStringLiteral("shareSelection");
 inline const QString copyChecksum = QStringLiteral("copyChecksum");
 inline const QString ejectVolume = QStringLiteral("ejectVolume");
 inline const QString getInfo = QStringLiteral("getInfo");
+// Sent by Get Info to the inspector of the pane's window.
+inline const QString showInspector = QStringLiteral("showInspector");
 inline const QString openWithApplication = QStringLiteral("openWithApplication");
 inline const QString openWithOtherApplication = QStringLiteral("openWithOtherApplication");
 
@@ -109,6 +113,7 @@ inline const QString restartContainers = QStringLiteral("restartContainers");
 inline const QString showContainerLogs = QStringLiteral("showContainerLogs");
 inline const QString openShellInContainer = QStringLiteral("openShellInContainer");
 inline const QString openDockerDesktop = QStringLiteral("openDockerDesktop");
+inline const QString cleanUpDocker = QStringLiteral("cleanUpDocker");
 
 } // namespace PaneCommands
 

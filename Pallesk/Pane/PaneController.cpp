@@ -793,7 +793,7 @@ void PaneController::enterFolder(const QString& path)
 
 void PaneController::openSelectedFiles(const QList<FileItem>& selected)
 {
-    if (isManaged())
+    if (m_provider->listsManagedObjects())
         return;
     QList<FileItem> files;
     for (const auto& item : selected) {

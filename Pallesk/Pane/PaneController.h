@@ -53,7 +53,8 @@ struct PaneServices {
 // pipeline (a navigation cancels the running load; a listing that arrives for a superseded navigation is
 // dropped), the rows (the listing filtered and sorted, in one model with one selection model shared by every
 // view), sorting and filtering, the status line, the path control's items, the overlay, folder watching,
-// free space, content types and the validation and behaviour of the pane's commands. Main thread only.
+// free space, content types and the browsing actions that the pane's commands perform (the command sets of
+// the pane's bridge decide which commands it answers and when each is enabled). Main thread only.
 //
 // The views bind to its signals and call its hooks; the tests drive it directly.
 class PaneController : public QObject {
@@ -84,19 +85,10 @@ public:
     QObject* notificationObject = nullptr;
     // The other side's pane, or null.
     std::function<PaneController*()> findOtherPane;
-    // The general clipboard holds file URLs.
-    std::function<bool()> pasteboardHasFileURLs;
-    // The pane's file commands, which live beside the controller (copies, new items, trash, rename...).
-    std::function<bool(const QString& id)> respondsToFileCommand;
-    std::function<void(const Command& command)> performFileCommand;
-    // Whether a file command can run now, when its set decides that itself; none leaves it to the table.
-    std::function<std::optional<bool>(const QString& id)> fileCommandEnabled;
     // The folder an alias file leads to, or nothing; the open command enters it instead of opening the
     // file. Blocking: called off the main thread, so it must keep no state of its own.
     std::function<std::optional<QString>(const FileItem& item, const FileSystemProvider& provider)>
         resolveAlias;
-    // Open in Terminal can reach the shown folder (this computer's, or a server's over ssh).
-    std::function<bool()> canOpenInTerminal;
     // The preview window: Space opens or closes it; Escape first stops a preview download or closes the
     // window (answering whether it did either).
     std::function<void()> toggleQuickLook;
@@ -282,22 +274,25 @@ public:
     void refreshAvailableSpace();
     void availableSpaceTimerDidFire();
 
-    // Commands.
-    [[nodiscard]] bool respondsToCommand(const QString& id) const;
-    void performCommand(const Command& command);
-    // Adjusts the item's title, check mark and image, then answers the enabled rule of its command.
-    bool validateCommand(CommandItem& item) const;
-    [[nodiscard]] bool validateAction(const QString& id) const;
-    // Whether other can be the destination of Copy or Move to Other Pane.
-    [[nodiscard]] static bool canReceiveTransfer(const PaneController& other);
+    // Browsing actions of the pane's commands.
+    // Closes an open search, else stops a running load, else goes one step back in the history.
+    void goBack();
+    void goForward();
+    // Shows the local folder a Go menu item carries (its represented object) and focuses the file view.
+    void goToLocation(const Command& command);
+    // Asks for a new tab showing the one selected folder.
+    void openInNewTab();
+    void toggleHiddenFiles();
+    // Sorts by the field a menu item carries (its represented object, a raw field name).
+    void arrangeBy(const Command& command);
+    void showFilter();
+    void dismissQuickLookOrFilter();
+    [[nodiscard]] bool hasSelection() const;
+    [[nodiscard]] bool isOneFolderSelected() const;
 
     // Capabilities that the pane's command rules read.
-    [[nodiscard]] bool isManaged() const;
-    [[nodiscard]] bool filesAllowed() const;
     [[nodiscard]] bool isTaggedItemsRoot() const;
     [[nodiscard]] bool isArchiveProvider() const;
-    [[nodiscard]] bool canGoToFolder() const;
-    [[nodiscard]] bool canSearchSubfolders() const;
     // A folder search exists (running or finished) and its results are the listing.
     [[nodiscard]] bool isFileSearchRunning() const;
     // The Git state of a listed item. The pane holds no Git status, so no item has a state and no view shows
@@ -365,26 +360,15 @@ private:
     void updateFolderWatching();
     void startAvailableSpaceTimer();
     void emptyFilter();
-    void showFilter();
     // The search bar's kind, date and size criteria while they narrow this folder's rows.
     [[nodiscard]] std::optional<FileSearchQuery> criteriaFilter() const;
     void moveFocusToFileView();
-    void dismissQuickLookOrFilter();
-    void goBack();
-    void goForward();
-    void goToLocation(const Command& command);
-    void openInNewTab();
-    void toggleHiddenFiles();
-    void arrangeBy(const Command& command);
     void openFiles(const QList<FileItem>& files);
     void openSelectedFiles(const QList<FileItem>& selected);
     void enterFolder(const QString& path);
     void tableSelectionDidChange();
     [[nodiscard]] FileSortOrder predictedSortOrder(const QString& path, const FileSystemProviderPtr& provider,
                                                    const NavigationIntent& intent) const;
-    [[nodiscard]] bool hasSelection() const;
-    [[nodiscard]] bool isOneFolderSelected() const;
-    [[nodiscard]] PaneController* otherPane() const;
 
     Services m_services;
     FileSystemProviderPtr m_provider;

@@ -526,17 +526,21 @@ const PaneController& PaneViewController::controller() const
 
 // Command chain
 
+// The pane's command sets answer through its bridge.
 bool PaneViewController::respondsToCommand(const QString& id) const
 {
-    return m_controller->respondsToCommand(id);
+    const auto* bridge = PaneCommandBridge::of(m_controller.get());
+    return bridge && bridge->respondsToCommand(id);
 }
 void PaneViewController::performCommand(const Command& command)
 {
-    m_controller->performCommand(command);
+    if (auto* bridge = PaneCommandBridge::of(m_controller.get()))
+        bridge->performCommand(command);
 }
 bool PaneViewController::validateCommand(CommandItem& item)
 {
-    return m_controller->validateCommand(item);
+    const auto* bridge = PaneCommandBridge::of(m_controller.get());
+    return bridge && bridge->validateCommand(item);
 }
 
 std::unique_ptr<QMenu> PaneViewController::makeOpenWithMenu()

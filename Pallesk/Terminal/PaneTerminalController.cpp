@@ -97,12 +97,12 @@ void PaneTerminalController::updateStatusBarButton()
 
 bool PaneTerminalController::respondsToCommand(const QString& id) const
 {
-    return id == QStringLiteral("showHiddenTerminal");
+    return id == showHiddenTerminalCommand;
 }
 
 void PaneTerminalController::performCommand(const Command& command)
 {
-    if (command.id == QStringLiteral("showHiddenTerminal"))
+    if (command.id == showHiddenTerminalCommand)
         showHiddenTerminal();
 }
 

@@ -69,7 +69,10 @@ public:
     void requestCloseTerminal();
     void closeTerminal();
 
-    // The command chain: "showHiddenTerminal" (the tab set answers "toggleTerminal" through the hooks).
+    // Shows the terminal the pane hides (its button's command); the tab set answers the window's Show
+    // Terminal through the hooks.
+    static inline const QString showHiddenTerminalCommand = QStringLiteral("showHiddenTerminal");
+    // The command chain: showHiddenTerminalCommand.
     [[nodiscard]] bool respondsToCommand(const QString& id) const override;
     void performCommand(const Command& command) override;
 

@@ -6,6 +6,7 @@
 #include "LocalPath.h"
 #include "MainThread.h"
 #include "NotificationCenter.h"
+#include "StandardCommands.h"
 #include "TransferHistory.h"
 #include "TransferJobTexts.h"
 
@@ -38,10 +39,10 @@ using Column = TransferHistoryTableModel::Column;
 
 namespace Ids {
 const QString showInPallesk = QStringLiteral("showInPallesk");
-const QString copy = QStringLiteral("copy");
+using StandardCommands::copy;
 const QString remove = QStringLiteral("delete");
 const QString clearHistory = QStringLiteral("clearHistory");
-const QString undo = QStringLiteral("undo");
+using StandardCommands::undo;
 } // namespace Ids
 
 constexpr int contentWidth = 980;

@@ -7,6 +7,7 @@
 #include "FileSortOrder.h"
 #include "InspectorPanelViewController.h"
 #include "MainThread.h"
+#include "PaneCommands.h"
 #include "PaneProgressView.h"
 #include "PaneTabsViewController.h"
 #include "PaneViewController.h"
@@ -14,6 +15,7 @@
 #include "ServerPaneConnector.h"
 #include "SidebarViewController.h"
 #include "SpaceMapViewController.h"
+#include "WindowCommands.h"
 
 #include <QHBoxLayout>
 #include <QScopedValueRollback>
@@ -28,14 +30,14 @@ namespace {
 const QString splitAutosaveKey = QStringLiteral("BrowserSplit");
 
 namespace Ids {
-const QString showInspector = QStringLiteral("showInspector");
-const QString toggleSpaceMap = QStringLiteral("toggleSpaceMap");
-const QString toggleTransferDetails = QStringLiteral("toggleTransferDetails");
-const QString connectToSavedServer = QStringLiteral("connectToSavedServer");
-const QString connectToSavedServerFolder = QStringLiteral("connectToSavedServerFolder");
-const QString connectToServer = QStringLiteral("connectToServer");
-const QString editSavedServer = QStringLiteral("editSavedServer");
-const QString duplicateSavedServer = QStringLiteral("duplicateSavedServer");
+using PaneCommands::showInspector;
+using WindowCommands::connectToSavedServer;
+using WindowCommands::connectToSavedServerFolder;
+using WindowCommands::connectToServer;
+using WindowCommands::duplicateSavedServer;
+using WindowCommands::editSavedServer;
+using WindowCommands::toggleSpaceMap;
+using WindowCommands::toggleTransferDetails;
 } // namespace Ids
 
 // The window's own commands. The terminal toggle joins them with the terminal.

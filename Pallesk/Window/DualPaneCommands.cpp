@@ -13,6 +13,7 @@
 #include "ServerConnections.h"
 #include "Sheets.h"
 #include "TransferQueue.h"
+#include "WindowCommands.h"
 
 #include <QDir>
 #include <QLabel>
@@ -21,11 +22,11 @@ namespace Pallesk {
 
 namespace Ids {
 namespace {
-const QString swapPanes = QStringLiteral("swapPanes");
-const QString moveTabToOtherPane = QStringLiteral("moveTabToOtherPane");
-const QString duplicateTabInOtherPane = QStringLiteral("duplicateTabInOtherPane");
-const QString toggleSyncBrowsing = QStringLiteral("toggleSyncBrowsing");
-const QString toggleSinglePane = QStringLiteral("toggleSinglePane");
+using WindowCommands::duplicateTabInOtherPane;
+using WindowCommands::moveTabToOtherPane;
+using WindowCommands::swapPanes;
+using WindowCommands::toggleSinglePane;
+using WindowCommands::toggleSyncBrowsing;
 } // namespace
 } // namespace Ids
 

@@ -6,6 +6,7 @@
 #include "Jobs.h"
 #include "MainThread.h"
 #include "PaneCommandBridge.h"
+#include "PaneCommands.h"
 #include "PaneFileCommands.h"
 #include "PaneTerminal.h"
 #include "PaneTerminalSplitView.h"
@@ -13,6 +14,7 @@
 #include "PlatformWords.h"
 #include "ServerConnector.h"
 #include "Sheets.h"
+#include "WindowCommands.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -25,21 +27,21 @@ namespace Pallesk {
 namespace {
 
 namespace Ids {
-const QString newTab = QStringLiteral("newTab");
-const QString closeTab = QStringLiteral("closeTab");
-const QString selectNextTab = QStringLiteral("selectNextTab");
-const QString selectPreviousTab = QStringLiteral("selectPreviousTab");
-const QString selectTabByNumber = QStringLiteral("selectTabByNumber");
-const QString closeOtherTabs = QStringLiteral("closeOtherTabs");
-const QString closeTabsToTheRight = QStringLiteral("closeTabsToTheRight");
-const QString disconnectTab = QStringLiteral("disconnectTab");
-const QString copyFolderPath = QStringLiteral("copyFolderPath");
-const QString copyFolderURL = QStringLiteral("copyFolderURL");
-const QString showFolderInFinder = QStringLiteral("showFolderInFinder");
-const QString openFolderInTerminal = QStringLiteral("openFolderInTerminal");
-const QString toggleTerminal = QStringLiteral("toggleTerminal");
-const QString duplicateTabInOtherPane = QStringLiteral("duplicateTabInOtherPane");
-const QString moveTabToOtherPane = QStringLiteral("moveTabToOtherPane");
+using PaneCommands::selectNextTab;
+using PaneCommands::selectPreviousTab;
+using WindowCommands::closeOtherTabs;
+using WindowCommands::closeTab;
+using WindowCommands::closeTabsToTheRight;
+using WindowCommands::copyFolderPath;
+using WindowCommands::copyFolderURL;
+using WindowCommands::disconnectTab;
+using WindowCommands::duplicateTabInOtherPane;
+using WindowCommands::moveTabToOtherPane;
+using WindowCommands::newTab;
+using WindowCommands::openFolderInTerminal;
+using WindowCommands::selectTabByNumber;
+using WindowCommands::showFolderInFinder;
+using WindowCommands::toggleTerminal;
 } // namespace Ids
 
 // The commands of this tab set.

@@ -34,17 +34,24 @@ bool S3PaneCommands::handles(const QString& id) const
     return id == PaneCommands::restoreDeletedFiles;
 }
 
-std::optional<bool> S3PaneCommands::isEnabled(const QString& id) const
+bool S3PaneCommands::isEnabled(const QString& id) const
 {
-    if (id == PaneCommands::restoreDeletedFiles)
-        return canRestoreDeletedFiles();
-    return std::nullopt;
+    return id != PaneCommands::restoreDeletedFiles || canRestoreDeletedFiles();
 }
 
 void S3PaneCommands::perform(const Command& command)
 {
     if (command.id == PaneCommands::restoreDeletedFiles)
         restoreDeletedFiles();
+}
+
+QList<ContextMenuEntry> S3PaneCommands::contextMenuEntries() const
+{
+    if (!canRestoreDeletedFiles())
+        return {};
+    return {
+        ContextMenuEntry::command(QStringLiteral("Restore Deleted Files…"), PaneCommands::restoreDeletedFiles)
+            .inGroup(ContextMenuGroups::folderServer, 30)};
 }
 
 bool S3PaneCommands::canRestoreDeletedFiles() const

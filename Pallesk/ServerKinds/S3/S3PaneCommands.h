@@ -21,9 +21,11 @@ public:
     static void registerCommands();
 
     [[nodiscard]] bool handles(const QString& id) const override;
-    [[nodiscard]] std::optional<bool> isEnabled(const QString& id) const override;
+    [[nodiscard]] bool isEnabled(const QString& id) const override;
     void perform(const Command& command) override;
     bool createBucket() override;
+    // Restore Deleted Files… on the folder menu where it can run.
+    [[nodiscard]] QList<ContextMenuEntry> contextMenuEntries() const override;
 
     // Request Files… and Restore Deleted Files… share this rule: an object store's writable folder inside a
     // bucket, listed as it is (no search results, no managed objects).

@@ -58,8 +58,8 @@ struct BridgedPane {
     {
         Command command;
         command.id = id;
-        ASSERT_TRUE(controller.respondsToCommand(id)) << id.toStdString();
-        controller.performCommand(command);
+        ASSERT_TRUE(bridge->respondsToCommand(id)) << id.toStdString();
+        bridge->performCommand(command);
     }
 
     PaneController controller;

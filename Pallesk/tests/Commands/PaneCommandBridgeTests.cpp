@@ -14,6 +14,7 @@
 #include "PaneCommands.h"
 #include "PaneController.h"
 #include "PaneFileCommands.h"
+#include "PaneServerActions.h"
 #include "PaneViewController.h"
 #include "RecentFolderStore.h"
 #include "ServerModules.h"
@@ -58,9 +59,9 @@ TEST_F(PaneCommandBridgeTest, CopyToTheOtherPaneReachesItsFolder)
     ASSERT_TRUE(left.waitForRows(1));
     ASSERT_TRUE(right.waitForRows(0));
 
-    EXPECT_FALSE(left.controller.validateAction(C::copyToOtherPane)) << "nothing selected";
+    EXPECT_FALSE(left.bridge->validateAction(C::copyToOtherPane)) << "nothing selected";
     left.select("a.txt");
-    EXPECT_TRUE(left.controller.validateAction(C::copyToOtherPane));
+    EXPECT_TRUE(left.bridge->validateAction(C::copyToOtherPane));
     left.send(C::copyToOtherPane);
     ASSERT_TRUE(transfers.waitUntilIdle());
     EXPECT_TRUE(right.waitForRows(1)) << "the other pane reloads the changed folder";
@@ -72,9 +73,9 @@ TEST_F(PaneCommandBridgeTest, PasteFollowsTheClipboardAndNewFolderStartsItsRenam
     BridgedPane pane(local, folder.path(), defaults, viewOptions, recentFolders, transfers.queue());
     ASSERT_TRUE(pane.waitForRows(1));
 
-    EXPECT_FALSE(pane.controller.validateAction(C::paste));
+    EXPECT_FALSE(pane.bridge->validateAction(C::paste));
     QApplication::clipboard()->setMimeData(FilePasteboard::makeData({folder.filePath("a.txt")}));
-    EXPECT_TRUE(pane.controller.validateAction(C::paste));
+    EXPECT_TRUE(pane.bridge->validateAction(C::paste));
     pane.send(C::paste);
     ASSERT_TRUE(transfers.waitUntilIdle());
     ASSERT_TRUE(pane.waitForRows(2));
@@ -105,7 +106,7 @@ TEST_F(PaneCommandBridgeTest, TrashRemovesTheRowAndSelectsItsNeighbour)
     ASSERT_TRUE(pane.waitForRows(2));
     EXPECT_EQ(pane.controller.selectedPaths(), QSet<QString>{folder.filePath("c.txt")});
     EXPECT_EQ(trash.listedBelow(folder.path()), QStringList{folder.filePath("b.txt")});
-    EXPECT_TRUE(pane.controller.validateAction(C::openInTerminal));
+    EXPECT_TRUE(pane.bridge->validateAction(C::openInTerminal));
 }
 
 // The pane itself: its list view carries the commands, the drops and the context menu.
@@ -144,7 +145,7 @@ public:
         : m_id(std::move(id)), m_performed(performed), m_allowed(allowed)
     {}
     bool handles(const QString& id) const override { return id == m_id; }
-    std::optional<bool> isEnabled(const QString&) const override { return m_allowed; }
+    bool isEnabled(const QString&) const override { return m_allowed; }
     void perform(const Command&) override { ++m_performed; }
     QList<ContextMenuEntry> contextMenuEntries() const override
     {
@@ -175,13 +176,13 @@ TEST_F(PaneCommandBridgeTest, RegisteredCommandSetsServeThePanesOfTheirScheme)
     PaneCommandSets::remove("greet-elsewhere");
     ASSERT_TRUE(pane.waitForRows(0));
 
-    EXPECT_FALSE(pane.controller.respondsToCommand("greet-elsewhere")) << "the set of another scheme";
-    EXPECT_FALSE(pane.controller.validateAction("greet-file")) << "the set decides";
+    EXPECT_FALSE(pane.bridge->respondsToCommand("greet-elsewhere")) << "the set of another scheme";
+    EXPECT_FALSE(pane.bridge->validateAction("greet-file")) << "the set decides";
     allowed = true;
-    EXPECT_TRUE(pane.controller.validateAction("greet-file"));
+    EXPECT_TRUE(pane.bridge->validateAction("greet-file"));
     pane.send("greet-file");
     EXPECT_EQ(performed, 1);
-    EXPECT_TRUE(pane.controller.validateAction(C::newFolder)) << "the pane's own rules still hold";
+    EXPECT_TRUE(pane.bridge->validateAction(C::newFolder)) << "the pane's own rules still hold";
 
     pane.bridge->contextMenu().rebuild(nullptr, -1);
     const auto actions = pane.bridge->contextMenu().menu()->actions();
@@ -193,6 +194,8 @@ TEST_F(PaneCommandBridgeTest, RegisteredCommandSetsServeThePanesOfTheirScheme)
 TEST_F(PaneCommandBridgeTest, TheFolderMenuOffersUploadOnServerPanesOnly)
 {
     ServerModules::add({QStringLiteral("sftp"), QStringLiteral("sftp"), {}});
+    // Upload… is the server commands' entry, as a launch registers them.
+    PaneServerActions::registerCommandSet();
     const auto folderMenuTitles = [](BridgedPane& pane) {
         pane.bridge->contextMenu().rebuild(nullptr, -1);
         QStringList titles;
@@ -208,6 +211,7 @@ TEST_F(PaneCommandBridgeTest, TheFolderMenuOffersUploadOnServerPanesOnly)
 
     const auto onServer = folderMenuTitles(serverPane);
     ServerModules::remove(QStringLiteral("sftp"));
+    PaneCommandSets::remove(PaneServerActions::registrationName);
     ASSERT_TRUE(onServer.contains("Move Items Here"));
     EXPECT_EQ(onServer.value(onServer.indexOf("Move Items Here") + 1), "Upload…");
     EXPECT_FALSE(folderMenuTitles(localPane).contains("Upload…"));

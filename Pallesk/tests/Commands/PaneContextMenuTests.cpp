@@ -3,7 +3,9 @@
 #include "LocalFileSystemProvider.h"
 #include "PaneCommands.h"
 #include "PaneContextMenu.h"
+#include "PaneServerActions.h"
 #include "PlatformWords.h"
+#include "ServerModules.h"
 #include "TestPaneHost.h"
 
 #include <QAction>
@@ -124,9 +126,11 @@ TEST_F(PaneContextMenuTest, FoldersPackagesAndSearchesChangeWhatIsOffered)
 TEST_F(PaneContextMenuTest, AServerPaneOffersItsURLsAndDeletes)
 {
     folder.write("a.txt");
+    ServerModules::add({QStringLiteral("sftp"), QStringLiteral("sftp"), {}});
     TestPaneHost host(server, folder.path());
+    PaneServerActions serverActions(host);
     PaneContextMenu::Services services;
-    services.isServerPane = [] { return true; };
+    services.registeredEntries = [&] { return serverActions.contextMenuEntries(); };
     PaneContextMenu menu(host, services);
     EXPECT_TRUE(titles(menu.entries()).contains("Upload…"));
     EXPECT_TRUE(titles(menu.entries()).contains("Copy URL")) << "the shown folder's URL";
@@ -142,6 +146,7 @@ TEST_F(PaneContextMenuTest, AServerPaneOffersItsURLsAndDeletes)
 
     server->hasURLs = false;
     EXPECT_FALSE(titles(menu.entries()).contains("Copy URL"));
+    ServerModules::remove(QStringLiteral("sftp"));
 }
 
 TEST_F(PaneContextMenuTest, DockerPanesAndAudioCDsHaveMenusOfTheirOwn)

@@ -490,7 +490,7 @@ namespace {
 
 class RecordingResponder final : public Responder {
 public:
-    bool respondsToCommand(const QString& id) const override { return id == QStringLiteral("showInspector"); }
+    bool respondsToCommand(const QString& id) const override { return id == C::showInspector; }
     void performCommand(const Command& command) override { commands.append(command); }
     QList<Command> commands;
 };

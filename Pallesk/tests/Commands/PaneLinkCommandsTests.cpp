@@ -72,7 +72,7 @@ TEST_F(PaneLinkCommandsTest, MakeAliasNumbersAtTheEndSelectsAndUndoesAsOneAction
     BridgedPane pane(local, folder.path(), defaults, viewOptions, recentFolders, transfers.queue());
     ASSERT_TRUE(pane.waitForRows(3));
     selectNames(pane, {"Report.pdf", "notes.txt"});
-    ASSERT_TRUE(pane.controller.validateAction(C::makeAlias));
+    ASSERT_TRUE(pane.bridge->validateAction(C::makeAlias));
 
     pane.send(C::makeAlias);
     const QString reportAlias = folder.filePath("Report.pdf alias 2");
@@ -197,11 +197,11 @@ TEST_F(PaneLinkCommandsTest, ServersAndEmptySelectionsMakeNoLinks)
     BridgedPane server(makeServerLikeProvider(), folder.path(), defaults, viewOptions, recentFolders,
                        transfers.queue());
     ASSERT_TRUE(server.waitForRows(1));
-    EXPECT_FALSE(server.controller.validateAction(C::makeAlias)) << "nothing selected";
+    EXPECT_FALSE(server.bridge->validateAction(C::makeAlias)) << "nothing selected";
     server.select("a.txt");
     ChangeRecorder changes;
     for (const auto& id : {C::makeAlias, C::makeSymbolicLink}) {
-        EXPECT_FALSE(server.controller.validateAction(id));
+        EXPECT_FALSE(server.bridge->validateAction(id));
         server.send(id);
     }
     (void)waitUntil([] { return false; }, 200);

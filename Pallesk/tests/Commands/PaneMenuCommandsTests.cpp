@@ -100,8 +100,8 @@ protected:
         Command command;
         command.id = C::copyChecksum;
         command.tag = algorithmIndex;
-        ASSERT_TRUE(pane.controller.validateAction(C::copyChecksum));
-        pane.controller.performCommand(command);
+        ASSERT_TRUE(pane.bridge->validateAction(C::copyChecksum));
+        pane.bridge->performCommand(command);
     }
     static QMessageBox* alertOf(QWidget& window)
     {
@@ -132,7 +132,7 @@ TEST_F(PaneMenuCommandsTest, CopyChecksumOfThreeFilesGivesAListThatSha256sumAcce
     ASSERT_TRUE(pane->waitForRows(4));
 
     selectNames(*pane, {"skipped folder"});
-    EXPECT_FALSE(pane->controller.validateAction(C::copyChecksum)) << "folders only";
+    EXPECT_FALSE(pane->bridge->validateAction(C::copyChecksum)) << "folders only";
     selectNames(*pane, {"one.txt", "two words.txt", "three.bin", "skipped folder"});
     sendChecksum(*pane, 2);
     ASSERT_TRUE(waitUntil([&] { return pane->controller.status().text == "Copied the 3 SHA-256 checksums"; }));
@@ -255,10 +255,10 @@ TEST_F(PaneMenuCommandsTest, CopyPathAndTheSelectionCommands)
     EXPECT_EQ(pane->controller.selectedRows(), (QList<int>{1, 3, 4}));
     pane->send(C::deselectAllItems);
     EXPECT_TRUE(pane->controller.selectedRows().isEmpty());
-    EXPECT_FALSE(pane->controller.validateAction(C::deselectAllItems));
+    EXPECT_FALSE(pane->bridge->validateAction(C::deselectAllItems));
     pane->send(C::copyPath);
     EXPECT_EQ(QApplication::clipboard()->text(), folder.path()) << "the shown folder without a selection";
-    EXPECT_FALSE(pane->controller.respondsToCommand(C::showGoToFolder)) << "no quick-open palette yet";
+    EXPECT_FALSE(pane->bridge->respondsToCommand(C::showGoToFolder)) << "no quick-open palette yet";
 }
 
 TEST_F(PaneMenuCommandsTest, AddToSidebarStoresEachFolderOnce)
@@ -276,7 +276,7 @@ TEST_F(PaneMenuCommandsTest, AddToSidebarStoresEachFolderOnce)
     ASSERT_TRUE(pane->waitForRows(2));
 
     pane->select("notes.txt");
-    EXPECT_FALSE(pane->controller.validateAction(C::addToSidebar)) << "files only";
+    EXPECT_FALSE(pane->bridge->validateAction(C::addToSidebar)) << "files only";
     selectNames(*pane, {"notes.txt", "Projects"});
     pane->send(C::addToSidebar);
     pane->send(C::addToSidebar);
@@ -298,11 +298,11 @@ TEST_F(PaneMenuCommandsTest, ServerPanesShareNothingAndAddNothingToTheSidebar)
     auto pane = makePane(folder.path(), {}, makeServerLikeProvider());
     ASSERT_TRUE(pane->waitForRows(1));
     pane->select("a.txt");
-    EXPECT_FALSE(pane->controller.validateAction(C::shareSelection));
-    EXPECT_FALSE(pane->controller.validateAction(C::addToSidebar)) << "no saved server matches";
-    EXPECT_FALSE(pane->controller.validateAction(C::showInFinder));
-    EXPECT_FALSE(pane->controller.validateAction(C::downloadCloudItems));
-    EXPECT_TRUE(pane->controller.validateAction(C::copyChecksum));
+    EXPECT_FALSE(pane->bridge->validateAction(C::shareSelection));
+    EXPECT_FALSE(pane->bridge->validateAction(C::addToSidebar)) << "no saved server matches";
+    EXPECT_FALSE(pane->bridge->validateAction(C::showInFinder));
+    EXPECT_FALSE(pane->bridge->validateAction(C::downloadCloudItems));
+    EXPECT_TRUE(pane->bridge->validateAction(C::copyChecksum));
     EXPECT_EQ(pane->bridge->openWithCommands().makeOpenWithMenu(), nullptr);
 }
 
@@ -318,12 +318,12 @@ TEST_F(PaneMenuCommandsTest, ShareHandsTheFilesToTheMailComposer)
     {
         PathPrefix path(programs.path());
         if (!hasProgram("xdg-email")) {
-            EXPECT_FALSE(pane->controller.validateAction(C::shareSelection)) << "nothing to share with";
+            EXPECT_FALSE(pane->bridge->validateAction(C::shareSelection)) << "nothing to share with";
         }
     }
     writeRecorder(programs, "xdg-email", output);
     PathPrefix path(programs.path());
-    ASSERT_TRUE(pane->controller.validateAction(C::shareSelection));
+    ASSERT_TRUE(pane->bridge->validateAction(C::shareSelection));
     pane->send(C::shareSelection);
     ASSERT_TRUE(waitUntil([&] { return readAll(output).count('\n') == 4; }));
     EXPECT_EQ(readAll(output), ("--attach\n" + folder.filePath("files/a b.txt") + "\n--attach\n" +

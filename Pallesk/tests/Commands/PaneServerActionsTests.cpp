@@ -186,11 +186,11 @@ TEST_F(ServerActionsTest, TheEnablingRulesFollowTheShownFolderTheSelectionAndThe
         pane.fileSearch = testCase.search;
         const PaneServerActions actions(pane, services);
         const std::array<bool, 5> enabled{
-            *actions.isEnabled(C::upload), *actions.isEnabled(C::downloadSelection),
-            *actions.isEnabled(C::requestFiles), *actions.isEnabled(C::copyWebURL),
-            *actions.isEnabled(C::copyDownloadLink)};
+            actions.isEnabled(C::upload), actions.isEnabled(C::downloadSelection),
+            actions.isEnabled(C::requestFiles), actions.isEnabled(C::copyWebURL),
+            actions.isEnabled(C::copyDownloadLink)};
         EXPECT_EQ(enabled, testCase.enabled) << testCase.name;
-        EXPECT_EQ(*actions.isEnabled(C::openInBrowser), testCase.enabled[3]) << testCase.name;
+        EXPECT_EQ(actions.isEnabled(C::openInBrowser), testCase.enabled[3]) << testCase.name;
     }
 }
 
@@ -201,7 +201,7 @@ TEST_F(ServerActionsTest, UploadQueuesOneJobOfTheChosenFilesIntoTheFolderShownWh
     FolderViewOptionsStore viewOptions{defaults};
     BridgedPane pane(provider, bucketPath, defaults, viewOptions, recentFolders, transfers.queue());
     ASSERT_TRUE(pane.waitForRows(3));
-    EXPECT_TRUE(pane.controller.validateAction(C::upload));
+    EXPECT_TRUE(pane.bridge->validateAction(C::upload));
     QStringList chosen;
     for (const QString name : {"one.txt", "two.txt", "three.txt"})
         chosen.append(folder.write(name, name.toUtf8()));

@@ -48,8 +48,8 @@ protected:
         Command command;
         command.id = C::newFromTemplate;
         command.representedObject = representedObject;
-        ASSERT_TRUE(pane.controller.respondsToCommand(command.id));
-        pane.controller.performCommand(command);
+        ASSERT_TRUE(pane.bridge->respondsToCommand(command.id));
+        pane.bridge->performCommand(command);
     }
 
     PrivateTrash trash;
@@ -153,7 +153,7 @@ TEST_F(PaneTemplateCommandsTest, AFolderTemplateReachesAServerWholeWithoutUndo)
     BridgedPane pane(makeServerLikeProvider(), folder.path(), defaults, viewOptions, recentFolders,
                      transfers.queue());
     ASSERT_TRUE(pane.waitForRows(0));
-    EXPECT_TRUE(pane.controller.validateAction(C::newFromTemplate));
+    EXPECT_TRUE(pane.bridge->validateAction(C::newFromTemplate));
     sendTemplate(pane, QUrl::fromLocalFile(project));
 
     ASSERT_TRUE(pane.waitForRows(1));
@@ -223,7 +223,7 @@ TEST_F(PaneTemplateCommandsTest, SaveAsTemplateReportsInTheStatusLine)
     BridgedPane pane(local, folder.path(), defaults, viewOptions, recentFolders, transfers.queue());
     ASSERT_TRUE(pane.waitForRows(3));
     pane.select("Invoice.numbers");
-    ASSERT_TRUE(pane.controller.validateAction(C::saveAsTemplate));
+    ASSERT_TRUE(pane.bridge->validateAction(C::saveAsTemplate));
     pane.send(C::saveAsTemplate);
     ASSERT_TRUE(
         waitUntil([&] { return pane.controller.status().text == "Saved “Invoice.numbers” as a template"; }));
@@ -240,7 +240,7 @@ TEST_F(PaneTemplateCommandsTest, ShowTemplatesFolderSwitchesAServerPaneToThisCom
     BridgedPane pane(makeServerLikeProvider(), folder.path(), defaults, viewOptions, recentFolders,
                      transfers.queue());
     ASSERT_TRUE(pane.waitForRows(0));
-    ASSERT_TRUE(pane.controller.validateAction(C::showTemplatesFolder));
+    ASSERT_TRUE(pane.bridge->validateAction(C::showTemplatesFolder));
     pane.send(C::showTemplatesFolder);
     ASSERT_TRUE(waitUntil([&] {
         return pane.controller.currentPath() == TemplateStore::folderPath() &&

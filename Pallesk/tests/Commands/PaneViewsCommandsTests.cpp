@@ -422,7 +422,7 @@ TEST_F(PaneViewsCommandsTest, TheGridsContextMenuAndRenameActOnItsItems)
 
     Command rename;
     rename.id = PaneCommands::renameSelection;
-    pane->controller.performCommand(rename);
+    pane->bridge->performCommand(rename);
     ASSERT_TRUE(waitUntil([&] { return pane->bridge->fileCommands().isRenamingInline(); }));
     QLineEdit* field = pane->bridge->fileCommands().renameEditor().field();
     ASSERT_TRUE(field);

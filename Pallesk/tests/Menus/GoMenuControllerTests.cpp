@@ -1,5 +1,6 @@
 #include "GoMenuController.h"
 #include "MenuCommand.h"
+#include "PaneCommands.h"
 #include "PlatformWords.h"
 #include "RecordingResponder.h"
 
@@ -11,10 +12,13 @@
 #include <QSignalSpy>
 
 #include "QtPrinters.h"
+#include "WindowCommands.h"
 
 #include <gtest/gtest.h>
 
 using namespace Pallesk;
+namespace W = Pallesk::WindowCommands;
+namespace C = Pallesk::PaneCommands;
 using Pallesk::Testing::TemporaryFolder;
 
 namespace {
@@ -42,7 +46,7 @@ class GoMenuControllerTest : public ::testing::Test {
 protected:
     TemporaryFolder folder;
     QStringList visits;
-    RecordingResponder responder{{"goToLocation", "connectToSavedServer"}};
+    RecordingResponder responder{{C::goToLocation, W::connectToSavedServer}};
     GoMenuController controller;
 
     void SetUp() override

@@ -10,6 +10,7 @@
 #include "MainWindowController.h"
 #include "NavigationHistory.h"
 #include "NotificationCenter.h"
+#include "PaneCommands.h"
 #include "PaneTabsStorage.h"
 #include "PaneViewController.h"
 #include "QtPrinters.h"
@@ -17,6 +18,7 @@
 #include "ToolbarCustomizationDialog.h"
 #include "TransferQueue.h"
 #include "TransfersViewController.h"
+#include "WindowCommands.h"
 #include "WindowTestSupport.h"
 
 #include <QButtonGroup>
@@ -30,6 +32,8 @@
 #include <gtest/gtest.h>
 
 using namespace Pallesk;
+namespace W = Pallesk::WindowCommands;
+namespace C = Pallesk::PaneCommands;
 namespace Items = Pallesk::MainToolbarItems;
 
 namespace {
@@ -101,7 +105,7 @@ TEST_F(MainToolbarControllerTest, ACustomisedLayoutSurvivesARestart)
                                 "Pallesk.swapPanes", Items::System::flexibleSpace,
                                 "Pallesk.filter",    "Pallesk.transfers"};
     auto* first = openWindow();
-    CommandRouter::shared().perform(Command{QStringLiteral("runToolbarCustomizationPalette")}, first);
+    CommandRouter::shared().perform(Command{W::runToolbarCustomizationPalette}, first);
     Testing::settle();
     auto* palette = first->findChild<ToolbarCustomizationDialog*>();
     ASSERT_TRUE(palette);
@@ -189,7 +193,7 @@ TEST_F(MainToolbarControllerTest, HistoryButtonsFollowANavigationThatKeepsTheFoc
         15000));
     QAction* back = nullptr;
     for (auto* action : window->toolbar()->actions()) {
-        if (CommandRouter::commandID(action) == QStringLiteral("goBack"))
+        if (CommandRouter::commandID(action) == C::goBack)
             back = action;
     }
     ASSERT_TRUE(back);

@@ -1,6 +1,7 @@
 #include "CommandRouter.h"
 #include "OpenWithMenuController.h"
 #include "OpenWithMenuSource.h"
+#include "PaneCommands.h"
 #include "QtPrinters.h"
 
 #include <QAction>
@@ -22,7 +23,7 @@ public:
 
     bool respondsToCommand(const QString& id) const override
     {
-        return answers && id == "openWithApplication";
+        return answers && id == PaneCommands::openWithApplication;
     }
     void performCommand(const Command&) override {}
 

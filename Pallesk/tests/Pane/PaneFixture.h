@@ -3,6 +3,7 @@
 #include "Defaults.h"
 #include "DeferredProvider.h"
 #include "FolderViewOptionsStore.h"
+#include "PaneBrowsingCommands.h"
 #include "PaneController.h"
 #include "RecentFolderStore.h"
 #include "TemporaryFolder.h"
@@ -62,6 +63,13 @@ protected:
     static bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 5000)
     {
         return QTest::qWaitFor(condition, timeoutMs);
+    }
+
+    // The pane's browsing commands, as its bridge hands them on.
+    void send(const Command& command) { PaneBrowsingCommands(*pane).perform(command); }
+    [[nodiscard]] bool browsingEnabled(const QString& id) const
+    {
+        return PaneBrowsingCommands(*pane).isEnabled(id);
     }
 
     [[nodiscard]] QStringList rowPaths() const

@@ -1,5 +1,7 @@
 #include "PaneFixture.h"
 
+#include "PaneCommands.h"
+
 #include "FileListModel.h"
 #include "FileSystemChange.h"
 #include "FileSystemProviderError.h"
@@ -11,6 +13,7 @@
 
 using namespace Pallesk;
 using namespace Pallesk::Testing;
+namespace C = Pallesk::PaneCommands;
 
 namespace {
 
@@ -170,14 +173,14 @@ TEST_F(PaneNavigationTest, GoingUpOrBackSelectsTheFolderJustLeft)
     pane->navigate("/start/b/deep", NavigationIntent::visit());
     answer("/start/b/deep", {});
 
-    pane->performCommand(Command{QStringLiteral("goToEnclosingFolder")});
+    send(Command{C::goToEnclosingFolder});
     answer("/start/b", {folderItem("/start/b/deep")});
     EXPECT_EQ(pane->selectedPaths(), QSet<QString>{"/start/b/deep"});
     EXPECT_EQ(scrolledRows.last(), 0);
 
-    pane->performCommand(Command{QStringLiteral("goBack")});
+    send(Command{C::goBack});
     answer("/start/b/deep", {});
-    pane->performCommand(Command{QStringLiteral("goBack")});
+    send(Command{C::goBack});
     answer("/start/b", {folderItem("/start/b/deep")});
     EXPECT_EQ(pane->selectedPaths(), QSet<QString>{"/start/b/deep"});
     EXPECT_EQ(pane->history().forwardStack, (QStringList{"/start/b", "/start/b/deep"}));
@@ -285,13 +288,13 @@ TEST_F(PaneNavigationTest, BackDuringALoadCancelsItAndStays)
     startAt("/start", startItems);
     pane->navigate("/start/a", NavigationIntent::visit());
     ASSERT_TRUE(waitForListing("/start/a"));
-    EXPECT_TRUE(pane->validateAction(QStringLiteral("goBack")));
-    pane->performCommand(Command{QStringLiteral("goBack")});
+    EXPECT_TRUE(browsingEnabled(C::goBack));
+    send(Command{C::goBack});
     EXPECT_FALSE(pane->isLoading());
     EXPECT_FALSE(pane->loadingFolderPath());
     EXPECT_TRUE(waitUntil([this] { return provider->cancelledListings() == 1; }));
     EXPECT_EQ(pane->currentPath(), QStringLiteral("/start"));
-    EXPECT_FALSE(pane->validateAction(QStringLiteral("goBack")));
+    EXPECT_FALSE(browsingEnabled(C::goBack));
 }
 
 TEST_F(PaneNavigationTest, ChangesOfTheSameProviderReloadOnlyTheShownFolder)
@@ -373,15 +376,15 @@ TEST_F(PaneNavigationTest, OpeningAFolderRowEntersIt)
 {
     startAt("/start", startItems);
     pane->selectItem("/start/b");
-    pane->performCommand(Command{QStringLiteral("openSelection")});
+    send(Command{C::openSelection});
     answer("/start/b", {});
     EXPECT_EQ(pane->currentPath(), QStringLiteral("/start/b"));
 
     // Two folders open nothing; a double click below the rows neither.
-    pane->performCommand(Command{QStringLiteral("goBack")});
+    send(Command{C::goBack});
     answer("/start", startItems);
     pane->selectRows({0, 1});
-    pane->performCommand(Command{QStringLiteral("openSelection")});
+    send(Command{C::openSelection});
     pane->selectRows({0});
     pane->openSelectedItems(true);
     EXPECT_FALSE(pane->isLoading());
@@ -395,7 +398,7 @@ TEST_F(PaneNavigationTest, OpenInNewTabTakesExactlyOneFolder)
                      [&](const FileSystemProviderPtr&, const QString& path) { opened.append(path); });
     for (const QList<int>& rows : {QList<int>{0, 1}, QList<int>{2}, QList<int>{1}}) {
         pane->selectRows(rows);
-        pane->performCommand(Command{QStringLiteral("openInNewTab")});
+        send(Command{C::openInNewTab});
     }
     EXPECT_EQ(opened, QStringList{"/start/b"});
 }

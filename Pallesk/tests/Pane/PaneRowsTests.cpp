@@ -1,5 +1,7 @@
 #include "PaneFixture.h"
 
+#include "PaneCommands.h"
+
 #include "ContentTypeLoader.h"
 #include "FileListModel.h"
 #include "FileSystemChange.h"
@@ -10,6 +12,7 @@
 
 using namespace Pallesk;
 using namespace Pallesk::Testing;
+namespace C = Pallesk::PaneCommands;
 
 namespace {
 
@@ -78,7 +81,7 @@ TEST_F(PaneRowsTest, ToggleHiddenFilesKeepsTheSelectionAndStoresTheSetting)
     int changes = 0;
     QObject::connect(pane.get(), &PaneController::hiddenFilesChanged, [&] { ++changes; });
 
-    pane->performCommand(Command{QStringLiteral("toggleHiddenFiles")});
+    send(Command{C::toggleHiddenFiles});
     EXPECT_EQ(rowPaths(), (QStringList{"/h/.dot", "/h/b", "/h/c"}));
     EXPECT_EQ(pane->selectedPaths(), QSet<QString>{"/h/c"});
     EXPECT_EQ(defaults.boolean("ShowsHiddenFiles"), true);
@@ -193,11 +196,11 @@ TEST_F(PaneRowsTest, SortsAndTheHiddenToggleReorderTheRowsButNotTheListing)
 TEST_F(PaneRowsTest, ArrangeByKeepsTheDirectionAndUnknownKeysChangeNothing)
 {
     startAt("/s", {fileItem("/s/a", 1), fileItem("/s/b", 2)});
-    pane->performCommand(Command{QStringLiteral("sortDescending")});
-    pane->performCommand(Command{QStringLiteral("arrangeBy"), QStringLiteral("size")});
+    send(Command{C::sortDescending});
+    send(Command{C::arrangeBy, QStringLiteral("size")});
     EXPECT_EQ(pane->sortOrder(), (FileSortOrder{FileSortField::size, false}));
-    pane->performCommand(Command{QStringLiteral("arrangeBy"), QStringLiteral("Size")});
-    pane->performCommand(Command{QStringLiteral("arrangeBy"), 3});
+    send(Command{C::arrangeBy, QStringLiteral("Size")});
+    send(Command{C::arrangeBy, 3});
     pane->setSortDescriptor(PaneController::SortDescriptor{QStringLiteral("kind"), true});
     EXPECT_EQ(pane->sortOrder(), (FileSortOrder{FileSortField::size, false}));
 }
@@ -365,12 +368,11 @@ TEST_F(PaneRowsTest, EscapeClearsTheFilterOnlyWhenThereIsOne)
     int notices = 0;
     const auto observer = NotificationCenter::shared().observe(Notifications::paneFilterDidChange, pane.get(),
                                                                [&](const Notification&) { ++notices; });
-    pane->performCommand(Command{QStringLiteral("dismissQuickLookOrFilter")});
+    send(Command{C::dismissQuickLookOrFilter});
     EXPECT_EQ(notices, 0);
-    pane->performCommand(
-        Command{QStringLiteral("filterFromToolbar"), {}, 0, std::nullopt, QStringLiteral("file001")});
+    send(Command{C::filterFromToolbar, {}, 0, std::nullopt, QStringLiteral("file001")});
     EXPECT_EQ(pane->items().size(), 1);
-    pane->performCommand(Command{QStringLiteral("dismissQuickLookOrFilter")});
+    send(Command{C::dismissQuickLookOrFilter});
     EXPECT_EQ(notices, 1);
     EXPECT_EQ(pane->items().size(), 3);
     QObject::disconnect(observer);

@@ -1,6 +1,11 @@
 #include "PaneFixture.h"
 
+#include "FilePasteboard.h"
+#include "PaneCommandBridge.h"
 #include "PaneCommands.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
 
 using namespace Pallesk;
 using namespace Pallesk::Testing;
@@ -8,14 +13,32 @@ namespace C = Pallesk::PaneCommands;
 
 namespace {
 
+// The pane's commands as its view answers them: through the command sets of its bridge.
 class PaneValidationTest : public PaneFixture {
 protected:
+    void startAt(const QString& path, const QList<FileItem>& items)
+    {
+        makePane(path);
+        bridge = new PaneCommandBridge(*pane, {}, {});
+        pane->start();
+        answer(path, items);
+    }
+    void TearDown() override
+    {
+        QGuiApplication::clipboard()->clear();
+        PaneFixture::TearDown();
+    }
+    static void putFilesOnTheClipboard()
+    {
+        QGuiApplication::clipboard()->setMimeData(FilePasteboard::makeData({QStringLiteral("/elsewhere/a")}));
+    }
+
     static CommandItem menuItem(const QString& id, const QVariant& representedObject = {})
     {
         return CommandItem{CommandItem::Kind::menuItem, id, representedObject};
     }
 
-    bool enabled(const QString& id) const { return pane->validateAction(id); }
+    bool enabled(const QString& id) const { return bridge->validateAction(id); }
 
     // Enabled state of each id, in order.
     QList<bool> states(const QStringList& ids) const
@@ -30,19 +53,22 @@ protected:
     {
         ASSERT_TRUE(waitUntil([this] { return pane->isReadOnly() == provider->readOnly; }));
     }
+
+    PaneCommandBridge* bridge = nullptr;
 };
 
 const QList<FileItem> mixedItems{Testing::folderItem("/w/folder"), Testing::fileItem("/w/file.txt")};
 
 } // namespace
 
-TEST_F(PaneValidationTest, ItemsWithoutOrWithUnknownActionsAreEnabled)
+TEST_F(PaneValidationTest, ItemsWithoutAnActionAreEnabledAndIdsNoSetAnswersAreNot)
 {
     startAt("/w", mixedItems);
     EXPECT_TRUE(enabled(QString()));
-    EXPECT_TRUE(enabled(QStringLiteral("somethingElse")));
-    EXPECT_TRUE(pane->respondsToCommand(C::goBack));
-    EXPECT_FALSE(pane->respondsToCommand(C::newFolder));
+    EXPECT_FALSE(enabled(QStringLiteral("somethingElse")));
+    EXPECT_TRUE(bridge->respondsToCommand(C::goBack));
+    EXPECT_TRUE(bridge->respondsToCommand(C::newFolder));
+    EXPECT_FALSE(bridge->respondsToCommand(C::compress)) << "no set performs it";
 }
 
 TEST_F(PaneValidationTest, NavigationRulesFollowHistoryLoadingAndRoot)
@@ -53,7 +79,7 @@ TEST_F(PaneValidationTest, NavigationRulesFollowHistoryLoadingAndRoot)
     EXPECT_TRUE(enabled(C::goBack)); // while loading
     answer("/w", mixedItems);
     EXPECT_EQ(states({C::goBack, C::goForward, C::goToEnclosingFolder}), (QList<bool>{true, false, true}));
-    pane->performCommand(Command{C::goBack});
+    bridge->performCommand(Command{C::goBack});
     answer("/", {Testing::folderItem("/w")});
     EXPECT_EQ(states({C::goBack, C::goForward, C::goToEnclosingFolder}), (QList<bool>{false, true, false}));
 }
@@ -63,12 +89,12 @@ TEST_F(PaneValidationTest, SelectionRules)
     provider = std::make_shared<DeferredProvider>(QStringLiteral("disk"), true);
     startAt("/w", mixedItems);
     const QStringList ids{C::openSelection, C::openInNewTab, C::deselectAllItems, C::invertSelection,
-                          C::copy,          C::moveToTrash,  C::renameSelection,  C::compress};
-    EXPECT_EQ(states(ids), (QList<bool>{false, false, false, true, false, false, false, false}));
+                          C::copy,          C::moveToTrash,  C::renameSelection};
+    EXPECT_EQ(states(ids), (QList<bool>{false, false, false, true, false, false, false}));
     pane->selectItem("/w/folder");
-    EXPECT_EQ(states(ids), (QList<bool>{true, true, true, true, true, true, true, true}));
+    EXPECT_EQ(states(ids), (QList<bool>{true, true, true, true, true, true, true}));
     pane->selectRows({0, 1});
-    EXPECT_EQ(states(ids), (QList<bool>{true, false, true, true, true, true, true, true}));
+    EXPECT_EQ(states(ids), (QList<bool>{true, false, true, true, true, true, true}));
 }
 
 TEST_F(PaneValidationTest, ManagedObjectsAllowFewerCommands)
@@ -76,7 +102,7 @@ TEST_F(PaneValidationTest, ManagedObjectsAllowFewerCommands)
     provider->managed = true;
     startAt("/w", mixedItems);
     auto copyPath = menuItem(C::copyPath);
-    pane->validateCommand(copyPath);
+    bridge->validateCommand(copyPath);
     EXPECT_EQ(copyPath.title, QStringLiteral("Copy Name"));
     EXPECT_FALSE(enabled(C::copyPath));
 
@@ -95,9 +121,9 @@ TEST_F(PaneValidationTest, AFolderThatHoldsNoFilesOffersNewBucket)
     startAt("/", {Testing::folderItem("/bucket")});
     pane->selectItem("/bucket");
     auto newFolder = menuItem(C::newFolder);
-    EXPECT_TRUE(pane->validateCommand(newFolder));
+    EXPECT_TRUE(bridge->validateCommand(newFolder));
     EXPECT_EQ(newFolder.title, QStringLiteral("New Bucket…"));
-    pane->pasteboardHasFileURLs = [] { return true; };
+    putFilesOnTheClipboard();
     EXPECT_EQ(states({C::newFile, C::duplicate, C::renameSelection, C::paste, C::moveToOtherPane}),
               (QList<bool>{false, false, false, false, false}));
 }
@@ -108,7 +134,7 @@ TEST_F(PaneValidationTest, ReadOnlyFoldersRefuseChanges)
     startAt("/w", mixedItems);
     waitForReadOnlyState();
     pane->selectItem("/w/file.txt");
-    pane->pasteboardHasFileURLs = [] { return true; };
+    putFilesOnTheClipboard();
     EXPECT_EQ(states({C::moveToTrash, C::duplicate, C::newFolder, C::newFile, C::paste, C::renameSelection}),
               QList<bool>(6, false));
     EXPECT_EQ(pane->status().text, QStringLiteral("1 of 2 items selected, read-only"));
@@ -137,6 +163,7 @@ TEST_F(PaneValidationTest, TransfersNeedAWritableOtherPane)
         otherProvider->readOnly = c.readOnly;
         PaneController other(otherProvider, "/o", FileViewMode::list,
                              PaneServices{&defaults, &viewOptions, &recentFolders});
+        new PaneCommandBridge(other, {}, {});
         other.start();
         ASSERT_TRUE(waitForListing("/o", otherProvider.get()));
         otherProvider->completeListing("/o", {});
@@ -174,7 +201,7 @@ TEST_F(PaneValidationTest, MenuCheckMarksFollowTheState)
     auto list = menuItem(C::showAsList);
     auto icons = menuItem(C::showAsIcons);
     for (auto* item : {&byDate, &byName, &ascending, &descending, &hidden, &list, &icons})
-        pane->validateCommand(*item);
+        bridge->validateCommand(*item);
     EXPECT_EQ(byDate.checked, true);
     EXPECT_EQ(byName.checked, false);
     EXPECT_EQ(ascending.checked, false);
@@ -188,11 +215,11 @@ TEST_F(PaneValidationTest, HiddenFilesToolbarItemShowsWhatItWillDo)
 {
     startAt("/w", mixedItems);
     CommandItem item{CommandItem::Kind::toolbarItem, C::toggleHiddenFiles};
-    pane->validateCommand(item);
+    bridge->validateCommand(item);
     EXPECT_EQ(item.symbolName, QStringLiteral("eye.slash"));
     EXPECT_EQ(item.toolTip, QStringLiteral("Show Hidden Files"));
-    pane->performCommand(Command{C::toggleHiddenFiles});
-    pane->validateCommand(item);
+    bridge->performCommand(Command{C::toggleHiddenFiles});
+    bridge->validateCommand(item);
     EXPECT_EQ(item.symbolName, QStringLiteral("eye"));
     EXPECT_EQ(item.toolTip, QStringLiteral("Hide Hidden Files"));
 }

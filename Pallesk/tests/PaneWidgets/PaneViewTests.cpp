@@ -11,6 +11,7 @@
 #include "FolderViewOptionsStore.h"
 #include "LocalFileSystemProvider.h"
 #include "LocalPath.h"
+#include "PaneCommands.h"
 #include "PaneController.h"
 #include "PaneProgressView.h"
 #include "PaneTerminalSplitView.h"
@@ -34,6 +35,7 @@
 
 using namespace Pallesk;
 using namespace Pallesk::Testing;
+namespace C = Pallesk::PaneCommands;
 
 namespace {
 
@@ -203,7 +205,7 @@ TEST_F(PaneViewTest, HeaderClicksSortAndEachFolderKeepsItsOrder)
 
 TEST_F(PaneViewTest, KeysFollowTheFileViewTable)
 {
-    RecordingResponder application({"toggleQuickLook", "selectNextTab", "selectPreviousTab"});
+    RecordingResponder application({C::toggleQuickLook, C::selectNextTab, C::selectPreviousTab});
     CommandRouter::shared().setApplicationResponder(&application);
     auto source = makeProvider();
     auto* pane = addPane(source, "/k", {folderItem("/k/inner"), fileItem("/k/x"), fileItem("/k/y")});
@@ -218,7 +220,7 @@ TEST_F(PaneViewTest, KeysFollowTheFileViewTable)
     QTest::keyClick(table, Qt::Key_Backtab, Qt::MetaModifier | Qt::ShiftModifier);
     QTest::keyClick(table, Qt::Key_Space, Qt::ControlModifier);
     // Space reaches the pane, which shows the preview itself; the tab keys go on to the window.
-    EXPECT_EQ(application.performed, (QStringList{"selectNextTab", "selectPreviousTab"}));
+    EXPECT_EQ(application.performed, (QStringList{C::selectNextTab, C::selectPreviousTab}));
 
     // Arrows keep their meaning; Return opens the selected folder.
     pane->selectItem("/k/x");
@@ -254,7 +256,7 @@ TEST_F(PaneViewTest, StatusLineCountsSelectionAndMatches)
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->fullText(), QStringLiteral("120 items"));
 
-    pane->controller().performCommand(Command{"filterFromToolbar", {}, 0, std::nullopt, "plan"});
+    pane->performCommand(Command{C::filterFromToolbar, {}, 0, std::nullopt, "plan"});
     pane->controller().selectRows({0, 3});
     EXPECT_EQ(label->fullText(), QStringLiteral("2 selected, 4 of 120 items match"));
     EXPECT_FALSE(label->isShowingError());

@@ -60,14 +60,14 @@ TEST_F(S3PaneTest, RestoreDeletedFilesIsOfferedInsideBucketsAndOpensTheSheet)
 {
     const auto provider = connectToLoopback(standIn->server().port());
     auto root = paneAt(provider, QStringLiteral("/"));
-    EXPECT_FALSE(root->controller.validateAction(C::restoreDeletedFiles)) << "the bucket list";
+    EXPECT_FALSE(root->bridge->validateAction(C::restoreDeletedFiles)) << "the bucket list";
     EXPECT_FALSE(folderMenuTitles(*root).contains("Restore Deleted Files…"));
 
     auto local = paneAt(LocalFileSystemProvider::create(), settingsFolder.path());
-    EXPECT_FALSE(local->controller.validateAction(C::restoreDeletedFiles));
+    EXPECT_FALSE(local->bridge->validateAction(C::restoreDeletedFiles));
 
     auto docs = paneAt(provider, QStringLiteral("/history/docs"));
-    EXPECT_TRUE(docs->controller.validateAction(C::restoreDeletedFiles));
+    EXPECT_TRUE(docs->bridge->validateAction(C::restoreDeletedFiles));
     EXPECT_TRUE(folderMenuTitles(*docs).contains("Restore Deleted Files…"));
     docs->send(C::restoreDeletedFiles);
     EXPECT_TRUE(waitUntil([&] { return docs->window.findChild<RestoreDeletedFilesView*>() != nullptr; }));
@@ -77,7 +77,7 @@ TEST_F(S3PaneTest, NewFolderAtTheBucketListAsksForABucketName)
 {
     const auto provider = connectToLoopback(standIn->server().port());
     auto root = paneAt(provider, QStringLiteral("/"));
-    ASSERT_TRUE(root->controller.validateAction(C::newFolder));
+    ASSERT_TRUE(root->bridge->validateAction(C::newFolder));
     root->send(C::newFolder);
     QLineEdit* field = nullptr;
     ASSERT_TRUE(waitUntil([&] {

@@ -8,6 +8,7 @@
 #include "FileTableView.h"
 #include "MainToolbarController.h"
 #include "MainWindowController.h"
+#include "PaneCommands.h"
 #include "PaneController.h"
 #include "PaneSearch.h"
 #include "PaneSearchBar.h"
@@ -32,6 +33,7 @@
 #include <gtest/gtest.h>
 
 using namespace Pallesk;
+namespace C = Pallesk::PaneCommands;
 
 namespace {
 
@@ -178,7 +180,7 @@ TEST_F(PaneSearchInWindowTest, FindOpensTheBarOnSubfoldersAndBackOnlyClosesIt)
         timeoutMilliseconds))
         << rowList(*pane);
     Command find;
-    find.id = QStringLiteral("showSearch");
+    find.id = C::showSearch;
     pane->performCommand(find);
     EXPECT_TRUE(bar().isVisible());
     EXPECT_EQ(bar().scope(), PaneSearchScope::subfolders);
@@ -186,7 +188,7 @@ TEST_F(PaneSearchInWindowTest, FindOpensTheBarOnSubfoldersAndBackOnlyClosesIt)
 
     const QString folderShown = pane->history().currentPath;
     Command back;
-    back.id = QStringLiteral("goBack");
+    back.id = C::goBack;
     pane->performCommand(back);
     EXPECT_FALSE(bar().isVisible());
     EXPECT_EQ(pane->history().currentPath, folderShown);

@@ -24,6 +24,7 @@
 #include "TransferJobTexts.h"
 #include "WebDAVDestination.h"
 #include "WebDAVServerKind.h"
+#include "WindowCommands.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -43,6 +44,7 @@
 #include <atomic>
 
 using namespace Pallesk;
+namespace W = Pallesk::WindowCommands;
 using Testing::passwordAccount;
 
 namespace {
@@ -529,9 +531,9 @@ TEST_F(ConnectToWebDAVTest, TheConnectToServerCommandOpensWhatTheSheetConnectsIn
     auto* browser = new BrowserSplitViewController(&window);
     browser->show();
     CommandItem item;
-    item.id = QStringLiteral("connectToServer");
+    item.id = W::connectToServer;
     EXPECT_TRUE(browser->validateCommand(item));
-    browser->performCommand({QStringLiteral("connectToServer")});
+    browser->performCommand({W::connectToServer});
     sheet = window.findChild<ConnectToServerViewController*>();
     ASSERT_TRUE(sheet);
     EXPECT_TRUE(sheet->isVisible());
@@ -547,7 +549,7 @@ TEST_F(ConnectToWebDAVTest, TheConnectToServerCommandOpensWhatTheSheetConnectsIn
 
     // Edit and Duplicate of a saved server open the sheet filled from it.
     const SavedServer saved = SavedServerStore::shared().servers().at(0);
-    browser->performCommand({QStringLiteral("duplicateSavedServer"), QVariant::fromValue(saved.id)});
+    browser->performCommand({W::duplicateSavedServer, QVariant::fromValue(saved.id)});
     sheet = window.findChild<ConnectToServerViewController*>();
     ASSERT_TRUE(sheet);
     EXPECT_TRUE(sheet->isDuplicating());

@@ -9,6 +9,7 @@
 #include "FileListModel.h"
 #include "FolderViewOptionsStore.h"
 #include "LocalFileSystemProvider.h"
+#include "PaneBrowsingCommands.h"
 #include "PaneCommands.h"
 #include "PaneController.h"
 #include "PaneViewController.h"
@@ -81,9 +82,9 @@ protected:
         // The pane's shared key table: Space is the preview command, Escape the pane's Escape.
         views->keyHandler = [this](QKeyEvent* event, QWidget*, const std::function<void(bool)>&) {
             if (event->key() == Qt::Key_Space)
-                controller->performCommand(Command{PaneCommands::toggleQuickLook});
+                PaneBrowsingCommands(*controller).perform(Command{PaneCommands::toggleQuickLook});
             else if (event->key() == Qt::Key_Escape)
-                controller->performCommand(Command{PaneCommands::dismissQuickLookOrFilter});
+                PaneBrowsingCommands(*controller).perform(Command{PaneCommands::dismissQuickLookOrFilter});
             else
                 return false;
             return true;

@@ -4,6 +4,7 @@
 #include "Defaults.h"
 #include "DualPaneViewController.h"
 #include "InspectorPanelViewController.h"
+#include "PaneCommands.h"
 #include "PaneTabsStorage.h"
 #include "PaneTabsViewController.h"
 #include "PaneViewController.h"
@@ -11,6 +12,7 @@
 #include "SpaceMapViewController.h"
 #include "TemporaryFolder.h"
 #include "TransferDetailsViewController.h"
+#include "WindowCommands.h"
 #include "WindowTestSupport.h"
 
 #include <QMainWindow>
@@ -19,6 +21,7 @@
 #include <gtest/gtest.h>
 
 using namespace Pallesk;
+namespace W = Pallesk::WindowCommands;
 
 namespace {
 
@@ -38,10 +41,10 @@ protected:
         saveTabsState(PaneTabsState{{PaneLocation{folders[1]}}, 0}, PaneSide::right);
     }
 
-    static Command command(const char* id)
+    static Command command(const QString& id)
     {
         Command sent;
-        sent.id = QString::fromLatin1(id);
+        sent.id = id;
         return sent;
     }
 };
@@ -64,22 +67,22 @@ TEST_F(BrowserSplitTest, SidebarDualPaneAndInspectorSideBySide)
     // disabled.
     EXPECT_TRUE(browser.isInspectorCollapsed());
     EXPECT_FALSE(browser.inspectorPanelViewController()->isShown);
-    for (const char* id : {"showInspector", "toggleSpaceMap"}) {
+    for (const QString& id : {PaneCommands::showInspector, W::toggleSpaceMap}) {
         CommandItem item;
-        item.id = QString::fromLatin1(id);
-        EXPECT_FALSE(browser.validateCommand(item)) << id;
+        item.id = id;
+        EXPECT_FALSE(browser.validateCommand(item)) << id.toStdString();
     }
     CommandItem spaceMap;
-    spaceMap.id = QStringLiteral("toggleSpaceMap");
+    spaceMap.id = W::toggleSpaceMap;
     browser.validateCommand(spaceMap);
     EXPECT_EQ(spaceMap.title, QStringLiteral("Show Space Map"));
 
     // Show Transfer Details opens the inspector on the transfer cards; the second time it goes back.
     CommandItem details;
-    details.id = QStringLiteral("toggleTransferDetails");
+    details.id = W::toggleTransferDetails;
     EXPECT_TRUE(browser.validateCommand(details));
     EXPECT_EQ(details.title, QStringLiteral("Show Transfer Details"));
-    browser.performCommand(command("toggleTransferDetails"));
+    browser.performCommand(command(W::toggleTransferDetails));
     auto* inspector = browser.inspectorPanelViewController();
     EXPECT_TRUE(browser.isShowingTransferDetails());
     EXPECT_TRUE(inspector->isShown);
@@ -87,7 +90,7 @@ TEST_F(BrowserSplitTest, SidebarDualPaneAndInspectorSideBySide)
     EXPECT_EQ(Defaults::standard().string(QStringLiteral("InspectorMode")), QStringLiteral("transfers"));
     browser.validateCommand(details);
     EXPECT_EQ(details.title, QStringLiteral("Hide Transfer Details"));
-    browser.performCommand(command("toggleTransferDetails"));
+    browser.performCommand(command(W::toggleTransferDetails));
     EXPECT_EQ(inspector->mode(), InspectorPanelViewController::Mode::info);
     EXPECT_TRUE(inspector->transferDetailsViewController()->isHidden());
 }
@@ -117,7 +120,7 @@ TEST_F(BrowserSplitTest, AnEmptySidebarTakesNoRoom)
     EXPECT_FALSE(browser->sidebarViewController()->isVisible());
     EXPECT_EQ(browser->dualPaneViewController()->x(), 0);
     CommandItem toggle;
-    toggle.id = QStringLiteral("toggleSidebar");
+    toggle.id = W::toggleSidebar;
     EXPECT_FALSE(browser->respondsToCommand(toggle.id));
 }
 
@@ -127,13 +130,13 @@ TEST_F(BrowserSplitTest, CommandsReachTheActivePaneItsTabsAndTheDualPane)
     auto* dualPane = browser.dualPaneViewController();
     dualPane->activateTabs(dualPane->rightTabs());
 
-    EXPECT_TRUE(browser.respondsToCommand(QStringLiteral("newTab")));
-    browser.performCommand(command("newTab"));
+    EXPECT_TRUE(browser.respondsToCommand(W::newTab));
+    browser.performCommand(command(W::newTab));
     EXPECT_EQ(dualPane->rightTabs()->panes().size(), 2);
     EXPECT_EQ(dualPane->leftTabs()->panes().size(), 1);
 
     CommandItem closeTab;
-    closeTab.id = QStringLiteral("closeTab");
+    closeTab.id = W::closeTab;
     EXPECT_TRUE(browser.validateCommand(closeTab));
     EXPECT_EQ(closeTab.title, QStringLiteral("Close Tab"));
 

@@ -12,6 +12,7 @@
 #include "QtPrinters.h"
 #include "TemporaryFolder.h"
 #include "TransferQueue.h"
+#include "WindowCommands.h"
 #include "WindowTestSupport.h"
 
 #include <QLabel>
@@ -23,6 +24,7 @@
 #include <atomic>
 
 using namespace Pallesk;
+namespace W = Pallesk::WindowCommands;
 
 namespace {
 
@@ -128,7 +130,7 @@ TEST_F(DualPaneCommandsTest, SwapKeepsEachSideItsWidthAndTheActiveSide)
     Testing::settle();
     ASSERT_EQ(split->widget(0)->width(), 300);
 
-    perform("swapPanes");
+    perform(W::swapPanes);
 
     EXPECT_EQ(dualPane->leftTabs(), right);
     EXPECT_EQ(dualPane->rightTabs(), left);
@@ -144,8 +146,8 @@ TEST_F(DualPaneCommandsTest, SwapKeepsEachSideItsWidthAndTheActiveSide)
 TEST_F(DualPaneCommandsTest, MoveTabGoesToTheEndOfTheOtherSide)
 {
     auto* moved = dualPane->leftTabs()->selectedPane();
-    ASSERT_TRUE(isEnabled("moveTabToOtherPane"));
-    perform("moveTabToOtherPane");
+    ASSERT_TRUE(isEnabled(W::moveTabToOtherPane));
+    perform(W::moveTabToOtherPane);
     EXPECT_EQ(paths(dualPane->leftTabs()), QStringList{folders[1]});
     EXPECT_EQ(paths(dualPane->rightTabs()), (QStringList{folders[2], folders[0]}));
     EXPECT_EQ(dualPane->rightTabs()->selectedPane(), moved);
@@ -154,8 +156,8 @@ TEST_F(DualPaneCommandsTest, MoveTabGoesToTheEndOfTheOtherSide)
 
     // Back on the left with its only tab: moving it is disabled and does nothing.
     dualPane->activateTabs(dualPane->leftTabs());
-    EXPECT_FALSE(isEnabled("moveTabToOtherPane"));
-    perform("moveTabToOtherPane");
+    EXPECT_FALSE(isEnabled(W::moveTabToOtherPane));
+    perform(W::moveTabToOtherPane);
     EXPECT_EQ(paths(dualPane->leftTabs()), QStringList{folders[1]});
 }
 
@@ -165,10 +167,10 @@ TEST_F(DualPaneCommandsTest, DuplicateSharesTheConnectionAndShowsBothSides)
     auto* pane = new PaneViewController(server, QStringLiteral("/srv/data"), FileViewMode::icons);
     pane->setShowsHiddenFiles(true);
     dualPane->leftTabs()->insertPane(pane, 2, true);
-    perform("toggleSinglePane");
+    perform(W::toggleSinglePane);
     ASSERT_TRUE(dualPane->isSinglePane());
 
-    perform("duplicateTabInOtherPane");
+    perform(W::duplicateTabInOtherPane);
 
     EXPECT_FALSE(dualPane->isSinglePane());
     auto* copy = dualPane->rightTabs()->selectedPane();
@@ -191,37 +193,37 @@ TEST_F(DualPaneCommandsTest, SinglePaneHidesTheInactiveSide)
         bool syncEnabled;
     };
     auto check = [this](const Expectation& expected) {
-        EXPECT_EQ(validated("toggleSinglePane").title, expected.title);
-        const auto toolbarItem = validated("toggleSinglePane", CommandItem::Kind::toolbarItem);
+        EXPECT_EQ(validated(W::toggleSinglePane).title, expected.title);
+        const auto toolbarItem = validated(W::toggleSinglePane, CommandItem::Kind::toolbarItem);
         EXPECT_EQ(toolbarItem.symbolName, expected.symbol);
         EXPECT_EQ(toolbarItem.toolTip, expected.title);
-        EXPECT_EQ(isEnabled("swapPanes"), expected.swapEnabled);
-        EXPECT_EQ(isEnabled("toggleSyncBrowsing"), expected.syncEnabled);
+        EXPECT_EQ(isEnabled(W::swapPanes), expected.swapEnabled);
+        EXPECT_EQ(isEnabled(W::toggleSyncBrowsing), expected.syncEnabled);
         bool toolbarEnabled = false;
-        validated("swapPanes", CommandItem::Kind::toolbarItem, &toolbarEnabled);
+        validated(W::swapPanes, CommandItem::Kind::toolbarItem, &toolbarEnabled);
         EXPECT_TRUE(toolbarEnabled);
     };
     check({"Show Single Pane", "rectangle.split.2x1", true, true});
 
-    perform("toggleSinglePane");
+    perform(W::toggleSinglePane);
     EXPECT_TRUE(dualPane->rightTabs()->isHidden());
     EXPECT_FALSE(dualPane->leftTabs()->isHidden());
     check({"Show Both Panes", "rectangle", false, false});
-    EXPECT_FALSE(isEnabled("moveTabToOtherPane"));
+    EXPECT_FALSE(isEnabled(W::moveTabToOtherPane));
     const auto before = paths(dualPane->leftTabs());
-    perform("swapPanes");
+    perform(W::swapPanes);
     EXPECT_EQ(paths(dualPane->leftTabs()), before);
 
-    perform("toggleSinglePane");
+    perform(W::toggleSinglePane);
     EXPECT_FALSE(dualPane->isSinglePane());
     check({"Show Single Pane", "rectangle.split.2x1", true, true});
 }
 
 TEST_F(DualPaneCommandsTest, SyncBrowsingIsCheckedWhileItsPairExists)
 {
-    EXPECT_EQ(validated("toggleSyncBrowsing").checked, false);
-    perform("toggleSyncBrowsing");
-    EXPECT_EQ(validated("toggleSyncBrowsing").checked, true);
+    EXPECT_EQ(validated(W::toggleSyncBrowsing).checked, false);
+    perform(W::toggleSyncBrowsing);
+    EXPECT_EQ(validated(W::toggleSyncBrowsing).checked, true);
     EXPECT_EQ(dualPane->synchronizedBrowsing.firstSyncedPane(), dualPane->leftTabs()->selectedPane());
     EXPECT_EQ(dualPane->synchronizedBrowsing.secondSyncedPane(), dualPane->rightTabs()->selectedPane());
 
@@ -231,7 +233,7 @@ TEST_F(DualPaneCommandsTest, SyncBrowsingIsCheckedWhileItsPairExists)
     right->closeTab(0);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     dualPane->activateTabs(dualPane->leftTabs());
-    EXPECT_EQ(validated("toggleSyncBrowsing").checked, false);
+    EXPECT_EQ(validated(W::toggleSyncBrowsing).checked, false);
     dualPane->syncBrowsing(dualPane->leftTabs()->selectedPane(), folders[0], folders[0] + "/x");
     EXPECT_FALSE(dualPane->synchronizedBrowsing.isSyncingBrowsing());
 }
@@ -312,7 +314,7 @@ TEST_F(DualPaneCommandsTest, SynchronisedBrowsingFollowsAndWaitsWhenAhead)
     ASSERT_TRUE(QTest::qWaitFor(settled, 5000));
     right->navigate(b, NavigationIntent::visit());
     ASSERT_TRUE(QTest::qWaitFor([&] { return right->history().currentPath == b && settled(); }, 5000));
-    perform("toggleSyncBrowsing");
+    perform(W::toggleSyncBrowsing);
     ASSERT_TRUE(dualPane->synchronizedBrowsing.isValid());
 
     auto go = [&](const QString& path) {
@@ -351,7 +353,7 @@ TEST_F(DualPaneCommandsTest, PaneAheadJumpingToTheRootTakesTheOtherAlong)
     const auto b = folders[1];
     right->navigate(b, NavigationIntent::visit());
     ASSERT_TRUE(QTest::qWaitFor([&] { return right->history().currentPath == b && settled(); }, 5000));
-    perform("toggleSyncBrowsing");
+    perform(W::toggleSyncBrowsing);
 
     left->navigate(folders[0] + "/x", NavigationIntent::visit());
     ASSERT_TRUE(QTest::qWaitFor(

@@ -2,9 +2,11 @@
 
 #include "CommandItem.h"
 #include "LocalPath.h"
+#include "PaneCommands.h"
 #include "PaneViewController.h"
 #include "PlatformWords.h"
 #include "TemporaryFolder.h"
+#include "WindowCommands.h"
 #include "WindowTestSupport.h"
 
 #include <QAction>
@@ -20,6 +22,8 @@
 #include <gtest/gtest.h>
 
 using namespace Pallesk;
+namespace W = Pallesk::WindowCommands;
+namespace C = Pallesk::PaneCommands;
 using Testing::makeLocalPane;
 
 namespace {
@@ -158,22 +162,23 @@ TEST_F(PaneTabsTest, SelectingIgnoresOutOfRangeAndAlwaysReports)
 TEST_F(PaneTabsTest, NextAndPreviousWrapAround)
 {
     auto tabs = makeTabs(3, 2);
-    perform(*tabs, QStringLiteral("selectNextTab"));
+    perform(*tabs, C::selectNextTab);
     EXPECT_EQ(tabs->selectedIndex(), 0);
-    perform(*tabs, QStringLiteral("selectPreviousTab"));
+    perform(*tabs, C::selectPreviousTab);
     EXPECT_EQ(tabs->selectedIndex(), 2);
 
     auto single = makeTabs(1, 0);
-    for (const char* id : {"selectNextTab", "selectPreviousTab", "closeOtherTabs", "closeTabsToTheRight"}) {
-        auto item = menuItem(QString::fromLatin1(id));
-        EXPECT_FALSE(single->validateCommand(item)) << id;
+    for (const QString& id :
+         {C::selectNextTab, C::selectPreviousTab, W::closeOtherTabs, W::closeTabsToTheRight}) {
+        auto item = menuItem(id);
+        EXPECT_FALSE(single->validateCommand(item)) << id.toStdString();
     }
-    auto byNumber = menuItem(QStringLiteral("selectTabByNumber"), 2);
+    auto byNumber = menuItem(W::selectTabByNumber, 2);
     EXPECT_TRUE(tabs->validateCommand(byNumber));
     byNumber.tag = 3;
     EXPECT_FALSE(tabs->validateCommand(byNumber));
     Command command;
-    command.id = QStringLiteral("selectTabByNumber");
+    command.id = W::selectTabByNumber;
     command.tag = 1;
     tabs->performCommand(command);
     EXPECT_EQ(tabs->selectedIndex(), 1);
@@ -185,17 +190,17 @@ TEST_F(PaneTabsTest, CloseTabReadsCloseWindowWithOneTab)
     auto* tabs = makeTabs(1, 0).release();
     window.setCentralWidget(tabs);
     window.show();
-    auto item = menuItem(QStringLiteral("closeTab"));
+    auto item = menuItem(W::closeTab);
     EXPECT_TRUE(tabs->validateCommand(item));
     EXPECT_EQ(item.title, QStringLiteral("Close Window"));
-    perform(*tabs, QStringLiteral("closeTab"));
+    perform(*tabs, W::closeTab);
     EXPECT_FALSE(window.isVisible());
 
     auto two = makeTabs(2, 1);
-    item = menuItem(QStringLiteral("closeTab"));
+    item = menuItem(W::closeTab);
     two->validateCommand(item);
     EXPECT_EQ(item.title, QStringLiteral("Close Tab"));
-    perform(*two, QStringLiteral("closeTab"));
+    perform(*two, W::closeTab);
     EXPECT_EQ(names(*two), QStringList{"a"});
 
     // A middle click on the only tab does nothing.
@@ -206,12 +211,12 @@ TEST_F(PaneTabsTest, CloseTabReadsCloseWindowWithOneTab)
 TEST_F(PaneTabsTest, ClosingOtherTabsAndTabsToTheRight)
 {
     auto tabs = makeTabs(5, 2);
-    perform(*tabs, QStringLiteral("closeTabsToTheRight"));
+    perform(*tabs, W::closeTabsToTheRight);
     EXPECT_EQ(names(*tabs), (QStringList{"a", "b", "c"}));
-    auto item = menuItem(QStringLiteral("closeTabsToTheRight"));
+    auto item = menuItem(W::closeTabsToTheRight);
     EXPECT_FALSE(tabs->validateCommand(item));
     tabs->selectTab(1, false);
-    perform(*tabs, QStringLiteral("closeOtherTabs"));
+    perform(*tabs, W::closeOtherTabs);
     EXPECT_EQ(names(*tabs), QStringList{"b"});
 }
 
@@ -221,7 +226,7 @@ TEST_F(PaneTabsTest, DuplicateTabOpensTheSameFolderAndViewModeToTheRight)
                                      makeLocalPane(folders.at(1), FileViewMode::columns),
                                      makeLocalPane(folders.at(2))};
     PaneTabsViewController tabs(panes, 1);
-    perform(tabs, QStringLiteral("newTab"));
+    perform(tabs, W::newTab);
     ASSERT_EQ(tabs.panes().size(), 4);
     EXPECT_EQ(tabs.selectedIndex(), 2);
     auto* duplicate = tabs.selectedPane();
@@ -257,16 +262,16 @@ TEST_F(PaneTabsTest, TheFolderCommandsAreEnabledForEveryProvider)
     PaneTabsViewController tabs({new PaneViewController(remote, QStringLiteral("/data"), FileViewMode::list)},
                                 0);
     Testing::RunningTerminals terminals;
-    for (const char* id : {"copyFolderPath", "copyFolderURL", "showFolderInFinder", "openFolderInTerminal",
-                           "toggleTerminal", "disconnectTab"}) {
-        auto item = menuItem(QString::fromLatin1(id));
-        EXPECT_TRUE(tabs.respondsToCommand(item.id)) << id;
-        EXPECT_TRUE(tabs.validateCommand(item)) << id;
+    for (const QString& id : {W::copyFolderPath, W::copyFolderURL, W::showFolderInFinder,
+                              W::openFolderInTerminal, W::toggleTerminal, W::disconnectTab}) {
+        auto item = menuItem(id);
+        EXPECT_TRUE(tabs.respondsToCommand(item.id)) << id.toStdString();
+        EXPECT_TRUE(tabs.validateCommand(item)) << id.toStdString();
     }
     // The terminal item says which way it toggles the selected pane's terminal.
-    perform(tabs, QStringLiteral("toggleTerminal"));
+    perform(tabs, W::toggleTerminal);
     EXPECT_TRUE(terminals.shown.contains(tabs.selectedPane()));
-    auto item = menuItem(QStringLiteral("toggleTerminal"));
+    auto item = menuItem(W::toggleTerminal);
     EXPECT_TRUE(tabs.validateCommand(item));
     EXPECT_EQ(item.title, QStringLiteral("Hide Terminal"));
 }
@@ -314,7 +319,7 @@ TEST_F(PaneTabsTest, ATabClosedAfterItsQuestionIsTheOneAskedAbout)
 
     // Closing other tabs asks nothing.
     tabs->selectTab(0, false);
-    perform(*tabs, QStringLiteral("closeOtherTabs"));
+    perform(*tabs, W::closeOtherTabs);
     EXPECT_EQ(Testing::shownAlert(&window), nullptr);
     EXPECT_EQ(names(*tabs), QStringList{"b"});
 }
