@@ -219,7 +219,7 @@ void FolderIndex::saveSoon()
         m_save.start();
 }
 
-void FolderIndex::rereadFolders(const QStringList& folders)
+void FolderIndex::rereadFolders(const QStringList& folders, std::function<void()> done)
 {
     Jobs::run(
         this,
@@ -236,11 +236,13 @@ void FolderIndex::rereadFolders(const QStringList& folders)
             indexed.removeDuplicates();
             return rereadFoldersNow(*contents, indexed);
         },
-        [this](JobResult<bool>& result) {
+        [this, done = std::move(done)](JobResult<bool>& result) {
             if (result.hasValue() && result.get()) {
                 saveSoon();
                 recordsChanged();
             }
+            if (done)
+                done();
         });
 }
 

@@ -54,8 +54,9 @@ public:
     void start();
     // Crawls now; a crawl asked for while one runs follows it.
     void crawl();
-    // Reads these folders again (those outside the roots, hidden or on mounts the index skips are ignored).
-    void rereadFolders(const QStringList& folders);
+    // Reads these folders again (those outside the roots, hidden or on mounts the index skips are ignored);
+    // done, when given, runs on this thread afterwards, changed or not (not when the index is gone first).
+    void rereadFolders(const QStringList& folders, std::function<void()> done = nullptr);
     // Rereads the folders of every "Pallesk.FileSystemDidChange" of the "local" provider from now on.
     void followFileSystemChanges();
     // Reads again, whole, the folders where the watcher's mounts came or went.
