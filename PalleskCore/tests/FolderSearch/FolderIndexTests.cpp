@@ -7,6 +7,8 @@
 #include "FileSystemChange.h"
 #include "FileTags.h"
 #include "LocalFileSystemProvider.h"
+#include "LocalPath.h"
+#include "MountTableWatcher.h"
 #include "TemporaryFolder.h"
 
 #include <QDir>
@@ -282,4 +284,30 @@ TEST_F(FolderIndexTest, QueriesWaitForTheFirstCrawlAndStopWhenCancelled)
     waiting.join();
     EXPECT_TRUE(cancelled);
     EXPECT_LT(std::chrono::steady_clock::now() - cancelledAt, std::chrono::seconds(2));
+}
+
+TEST_F(FolderIndexTest, ReadsAgainTheFoldersWhereMountsCameOrWent)
+{
+    root.makeFolder(QStringLiteral("mnt/Disk"));
+    root.makeFolder(QStringLiteral("Elsewhere"));
+    auto index = makeIndex();
+    startAndWaitForCrawl(*index);
+    MountTableWatcher watcher;
+    index->follow(watcher);
+
+    // What a mount brings shows below its point; a mount outside the roots is not read.
+    root.makeFolder(QStringLiteral("mnt/Disk/Inside/Deeper"));
+    root.makeFolder(QStringLiteral("Elsewhere/Unseen"));
+    const MountTableEntry disk{LocalPath::toBytes(root.filePath("mnt/Disk")), "ext4", "/dev/sdz1"};
+    const MountTableEntry outside{"/somewhere/else", "ext4", "/dev/sdz2"};
+    Q_EMIT watcher.mountsChanged({disk, outside});
+    waitForChange(*index);
+    EXPECT_EQ(found(*index, QStringLiteral("deeper")), QStringList{QStringLiteral("mnt/Disk/Inside/Deeper")});
+    EXPECT_TRUE(found(*index, QStringLiteral("unseen")).isEmpty());
+
+    ASSERT_TRUE(QDir(root.filePath("mnt/Disk/Inside")).removeRecursively());
+    Q_EMIT watcher.mountsChanged({outside});
+    waitForChange(*index);
+    EXPECT_TRUE(found(*index, QStringLiteral("inside")).isEmpty()) << "what the unmounted disk held goes";
+    EXPECT_EQ(found(*index, QStringLiteral("disk")), QStringList{QStringLiteral("mnt/Disk")});
 }
