@@ -294,7 +294,8 @@ void FolderIndex::followFileSystemChanges()
 
 void FolderIndex::follow(MountTableWatcher& watcher)
 {
-    for (const auto& entry : watcher.entries())
+    // A watcher that has not started yet compares its first report with the table as it is now.
+    for (const auto& entry : watcher.isRunning() ? watcher.entries() : MountTable::current())
         m_mountPoints.insert(entry.mountPoint);
     connect(&watcher, &MountTableWatcher::mountsChanged, this, [this](const QList<MountTableEntry>& entries) {
         QSet<QByteArray> points;
