@@ -311,3 +311,18 @@ TEST_F(FolderIndexTest, ReadsAgainTheFoldersWhereMountsCameOrWent)
     EXPECT_TRUE(found(*index, QStringLiteral("inside")).isEmpty()) << "what the unmounted disk held goes";
     EXPECT_EQ(found(*index, QStringLiteral("disk")), QStringList{QStringLiteral("mnt/Disk")});
 }
+
+TEST_F(FolderIndexTest, CrawlsAgainOnceEveryInterval)
+{
+    FolderIndex::Options options;
+    options.roots = QStringList{root.path()};
+    options.cacheFolder = cache.path();
+    options.refreshInterval = std::chrono::milliseconds(300);
+    FolderIndex index(options);
+    QSignalSpy crawls(&index, &FolderIndex::crawlFinished);
+    index.start();
+    ASSERT_TRUE(crawls.wait(10000));
+    root.makeFolder(QStringLiteral("Later"));
+    ASSERT_TRUE(crawls.wait(10000));
+    EXPECT_EQ(found(index, QStringLiteral("later")), QStringList{QStringLiteral("Later")});
+}
