@@ -1,11 +1,12 @@
-// Connecting saved SFTP servers against the test sshd: the host-key question, trusting and declining, and a
-// changed host key.
+// Connecting saved SFTP servers against the test sshd: the host-key question, trusting and declining, a
+// changed host key, and connecting again after the server dropped the connection.
 #include "PresentModules.h"
 #include "SFTPConnectionError.h"
 #include "SSHDestination.h"
 #include "SSHTestSupport.h"
 #include "SavedServerStore.h"
 #include "ScriptedQuestions.h"
+#include "ServerConnections.h"
 #include "ServerConnector.h"
 
 #include <QDir>
@@ -15,6 +16,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 using namespace Pallesk;
 using Testing::sshServer;
@@ -34,6 +37,34 @@ QString keygenFingerprint(const QString& publicKeyPath)
     keygen.start(QStringLiteral("ssh-keygen"), {QStringLiteral("-lf"), publicKeyPath});
     EXPECT_TRUE(keygen.waitForFinished(10000));
     return QString::fromUtf8(keygen.readAllStandardOutput()).section(u' ', 1, 1);
+}
+
+// Ends every session of the test sshd at once, as a restart of the server does, and leaves its listener
+// accepting new connections.
+void dropServerSessions()
+{
+    const pid_t listener = sshServer().pid();
+    QList<pid_t> sessions;
+    QList<pid_t> parents{listener};
+    while (!parents.isEmpty()) {
+        const pid_t parent = parents.takeFirst();
+        for (const auto& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+            bool isNumber = false;
+            const pid_t pid = entry.toInt(&isNumber);
+            if (!isNumber)
+                continue;
+            // "pid (name) state ppid ...": the parent follows the name's closing parenthesis.
+            const QByteArray stat = readFile(QStringLiteral("/proc/%1/stat").arg(pid));
+            const auto fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+            if (fields.size() > 1 && fields.at(1).toInt() == parent) {
+                sessions.append(pid);
+                parents.append(pid);
+            }
+        }
+    }
+    ASSERT_FALSE(sessions.isEmpty());
+    for (const pid_t pid : sessions)
+        ::kill(pid, SIGKILL);
 }
 
 class ServerConnectorSSHTest : public ::testing::Test {
@@ -114,6 +145,34 @@ TEST_F(ServerConnectorSSHTest, AChangedHostKeyFailsWithoutAQuestion)
     } catch (const SFTPConnectionError& error) {
         EXPECT_EQ(error.kind(), SFTPConnectionError::Kind::hostKeyChanged);
     }
+}
+
+TEST_F(ServerConnectorSSHTest, AConnectionTheServerDroppedIsReplacedByANewOne)
+{
+    Testing::trustTestServer();
+    auto first = connect();
+    ASSERT_TRUE(first.hasValue()) << first.errorText().toStdString();
+    // Held on, as an ended copy job holds its source.
+    const FileSystemProviderPtr dropped = first.get().provider;
+    const QString home = first.get().path;
+    EXPECT_EQ(ServerConnections::shared().provider(server.providerID()), dropped);
+
+    dropServerSessions();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dropped->hasEndedConnection(); }, 10000));
+    EXPECT_FALSE(ServerConnections::shared().provider(server.providerID()));
+
+    auto second = connect();
+    ASSERT_TRUE(second.hasValue()) << second.errorText().toStdString();
+    const FileSystemProviderPtr renewed = second.get().provider;
+    EXPECT_NE(renewed, dropped);
+    EXPECT_EQ(renewed->id(), dropped->id());
+    EXPECT_FALSE(renewed->hasEndedConnection());
+    EXPECT_NO_THROW((void)renewed->contentsOfFolder(home));
+    EXPECT_EQ(ServerConnections::shared().provider(server.providerID()), renewed);
+    // The same server again gives the live connection, without a new ssh.
+    auto third = connect();
+    ASSERT_TRUE(third.hasValue());
+    EXPECT_EQ(third.get().provider, renewed);
 }
 
 } // namespace
