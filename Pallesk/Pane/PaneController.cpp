@@ -513,6 +513,9 @@ void PaneController::navigate(const QString& path, const NavigationIntent& inten
         intent.kind() == NavigationIntent::Kind::open ? intent.provider() : m_provider;
     if (!target)
         return;
+    if (target->hasEndedConnection() && reconnectEndedConnection &&
+        reconnectEndedConnection(target, folder, intent))
+        return;
 
     // While a search shows its results, a reload or live refresh only reads them again.
     if (intent.isRefresh() && isFileSearchRunning()) {
@@ -590,6 +593,12 @@ void PaneController::openLocalFolder(const QString& path)
         navigate(path, NavigationIntent::visit());
     else
         navigate(path, NavigationIntent::open(LocalFileSystemProvider::thisComputer()));
+}
+
+void PaneController::adoptReconnectedProvider(const FileSystemProviderPtr& provider)
+{
+    if (provider && provider->id() == m_provider->id())
+        m_provider = provider;
 }
 
 void PaneController::openLocation(const FileSystemProviderPtr& provider, const QString& path)

@@ -100,9 +100,19 @@ public:
     std::function<bool()> cancelPaneTask;
     // Opens files of a provider that is not local (through the server-file cache).
     std::function<void(const QList<FileItem>& files)> openServerFiles;
+    // A navigation to a provider whose connection ended (its server restarted): connects the server again,
+    // asking what connecting asks, and then takes the new connection to the folder with the same intent
+    // (adoptReconnectedProvider for the pane's own provider). Answers false when it cannot (no saved server
+    // connects that way); the navigation then goes ahead and fails with the connection's error.
+    std::function<bool(const FileSystemProviderPtr& ended, const QString& folder,
+                       const NavigationIntent& intent)>
+        reconnectEndedConnection;
 
     // State.
     [[nodiscard]] const FileSystemProviderPtr& provider() const { return m_provider; }
+    // A new connection to the pane's server (the same provider id) in place of one that ended; the shown
+    // folder, history and selection stay, and the next navigation uses it.
+    void adoptReconnectedProvider(const FileSystemProviderPtr& provider);
     [[nodiscard]] const NavigationHistory& history() const { return m_history; }
     [[nodiscard]] const QString& currentPath() const { return m_history.currentPath; }
     [[nodiscard]] bool isActive() const { return m_isActive; }

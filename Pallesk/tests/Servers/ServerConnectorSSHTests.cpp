@@ -17,8 +17,6 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-
 using namespace Pallesk;
 using Testing::sshServer;
 
@@ -37,34 +35,6 @@ QString keygenFingerprint(const QString& publicKeyPath)
     keygen.start(QStringLiteral("ssh-keygen"), {QStringLiteral("-lf"), publicKeyPath});
     EXPECT_TRUE(keygen.waitForFinished(10000));
     return QString::fromUtf8(keygen.readAllStandardOutput()).section(u' ', 1, 1);
-}
-
-// Ends every session of the test sshd at once, as a restart of the server does, and leaves its listener
-// accepting new connections.
-void dropServerSessions()
-{
-    const pid_t listener = sshServer().pid();
-    QList<pid_t> sessions;
-    QList<pid_t> parents{listener};
-    while (!parents.isEmpty()) {
-        const pid_t parent = parents.takeFirst();
-        for (const auto& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-            bool isNumber = false;
-            const pid_t pid = entry.toInt(&isNumber);
-            if (!isNumber)
-                continue;
-            // "pid (name) state ppid ...": the parent follows the name's closing parenthesis.
-            const QByteArray stat = readFile(QStringLiteral("/proc/%1/stat").arg(pid));
-            const auto fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
-            if (fields.size() > 1 && fields.at(1).toInt() == parent) {
-                sessions.append(pid);
-                parents.append(pid);
-            }
-        }
-    }
-    ASSERT_FALSE(sessions.isEmpty());
-    for (const pid_t pid : sessions)
-        ::kill(pid, SIGKILL);
 }
 
 class ServerConnectorSSHTest : public ::testing::Test {
@@ -157,7 +127,7 @@ TEST_F(ServerConnectorSSHTest, AConnectionTheServerDroppedIsReplacedByANewOne)
     const QString home = first.get().path;
     EXPECT_EQ(ServerConnections::shared().provider(server.providerID()), dropped);
 
-    dropServerSessions();
+    Testing::dropServerSessions();
     ASSERT_TRUE(QTest::qWaitFor([&] { return dropped->hasEndedConnection(); }, 10000));
     EXPECT_FALSE(ServerConnections::shared().provider(server.providerID()));
 
