@@ -422,6 +422,7 @@ void PaneController::selectRows(const QList<int>& rows)
 
 void PaneController::tableSelectionDidChange()
 {
+    m_statusNotice.reset();
     updateStatusBar();
     Q_EMIT selectionChanged();
 }
@@ -676,6 +677,8 @@ void PaneController::applyListing(Listing listing, const NavigationIntent& inten
     const QString previous = currentPath();
     const QString& path = listing.path;
     const auto kind = intent.kind();
+    if (!(intent.isRefresh() && path == previous))
+        m_statusNotice.reset();
 
     QSet<QString> toSelect;
     if (intent.isHistoryMove())

@@ -261,6 +261,11 @@ public:
     void updateStatusBar();
     // A status text of the pane's own work ("Receiving 3 items…"); the next status update replaces it.
     void showStatusText(const QString& text);
+    // A status text about work the pane's files went through elsewhere ("Saved “a.txt” to …" of an edited
+    // server file): it stays through the pane's reloads of the shown folder and its free-space updates, and
+    // gives way to the overlay's message, the next status text or notice, a selection change and a move to
+    // another folder.
+    void showStatusNotice(const QString& text);
     [[nodiscard]] QString selectionStatusText() const;
     [[nodiscard]] QString readOnlyExplanation() const;
     [[nodiscard]] const PaneOverlay& overlay() const { return m_overlay; }
@@ -427,6 +432,7 @@ private:
     quint64 m_loadGeneration = 0;
     QTimer m_loadingIndicatorTimer;
     std::function<void()> m_loadingIndicatorFire;
+    std::optional<QString> m_statusNotice;
     std::optional<QString> m_loadingFolderPath;
     std::optional<QString> m_connectingServerName;
     std::optional<QString> m_progressStatusMessage;
