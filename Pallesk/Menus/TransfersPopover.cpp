@@ -21,10 +21,10 @@ TransfersPopover::~TransfersPopover()
 void TransfersPopover::showAt(const QRect& geometry, QWidget* transientParent)
 {
     setGeometry(geometry);
-    if (transientParent && transientParent->window()->windowHandle()) {
-        // Kept above the main window by the window manager, like a dialog of it.
+    m_owner = transientParent ? transientParent->window() : nullptr;
+    if (m_owner && m_owner->windowHandle()) {
         winId();
-        windowHandle()->setTransientParent(transientParent->window()->windowHandle());
+        windowHandle()->setTransientParent(m_owner->windowHandle());
     }
     show();
     raise();
@@ -69,6 +69,15 @@ bool TransfersPopover::eventFilter(QObject* watched, QEvent* event)
         break;
     case QEvent::ApplicationStateChange:
         if (QGuiApplication::applicationState() != Qt::ApplicationActive)
+            hide();
+        break;
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Hide:
+    case QEvent::WindowStateChange:
+    case QEvent::WindowDeactivate:
+        // The window it stands on moved away or another window (a dialog) came to the front.
+        if (m_owner && watched == m_owner)
             hide();
         break;
     default:

@@ -6,10 +6,11 @@
 namespace Pallesk {
 
 // The floating panel under the Transfers button. It opens by itself while the user works in the panes, so it
-// never takes the keyboard (a tool window that is not activated) and never swallows a click: a press
+// never takes the keyboard (a window that is never activated) and never swallows a click: a press
 // anywhere outside it closes it and still reaches what was pressed (a pane, a row, a button). Escape closes
-// it, and so does the application losing the active window. A press on the anchor (the button that toggles
-// the panel itself) is left to the anchor.
+// it, and so do the application losing the active window and the main window moving, resizing, hiding or
+// giving way to another window (a dialog). A press on the anchor (the button that toggles the panel itself)
+// is left to the anchor.
 class TransfersPopover : public QFrame {
     Q_OBJECT
 public:
@@ -29,6 +30,8 @@ private:
     void stopWatching();
 
     QPointer<QWidget> m_anchor;
+    // The main window the panel stands on.
+    QPointer<QWidget> m_owner;
     bool m_isWatching = false;
 };
 
