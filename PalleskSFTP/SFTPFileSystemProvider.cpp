@@ -496,6 +496,11 @@ void SFTPFileSystemProvider::disconnect()
     m_connection->terminate();
 }
 
+bool SFTPFileSystemProvider::hasEndedConnection() const
+{
+    return m_connection->isClosed();
+}
+
 std::optional<QUrl> SFTPFileSystemProvider::url(const QString& path) const
 {
     if (!m_destination)

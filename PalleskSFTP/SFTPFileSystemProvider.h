@@ -55,6 +55,8 @@ public:
     FileWriterPtr makeWriter(const QString& path) override;
     std::optional<qint64> availableCapacity(const QString& path) override;
     void disconnect() override;
+    // ssh ended (the server closed the session, or disconnect ran).
+    [[nodiscard]] bool hasEndedConnection() const override;
     [[nodiscard]] std::optional<QUrl> url(const QString& path) const override;
 
     [[nodiscard]] std::optional<QString> sshTerminalHost() const override;

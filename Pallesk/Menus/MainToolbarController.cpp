@@ -15,6 +15,7 @@
 #include "SymbolIcons.h"
 #include "ToolbarCustomizationDialog.h"
 #include "TransferQueue.h"
+#include "TransfersPopover.h"
 #include "TransfersSummary.h"
 #include "WindowCommands.h"
 
@@ -84,7 +85,7 @@ bool hasUnfinishedJobs()
 MainToolbarController::MainToolbarController(QObject* parent)
     : QObject(parent), m_store(autosaveName, Items::defaultItemIdentifiers(), Items::allowedItemIdentifiers())
 {
-    auto* popover = new QFrame(nullptr, Qt::Popup | Qt::FramelessWindowHint);
+    auto* popover = new TransfersPopover;
     popover->setFrameShape(QFrame::StyledPanel);
     popover->setLayout(new QVBoxLayout);
     popover->layout()->setContentsMargins(0, 0, 0, 0);
@@ -458,19 +459,20 @@ bool MainToolbarController::isTransfersPopoverShown() const
 void MainToolbarController::showPopover(QWidget* anchor)
 {
     const QPoint bottomCentre(anchor->width() / 2, anchor->height());
-    showPopoverAt(anchor->mapToGlobal(bottomCentre));
+    showPopoverAt(anchor->mapToGlobal(bottomCentre), anchor);
 }
 
-void MainToolbarController::showPopoverAt(const QPoint& globalTopCentre)
+void MainToolbarController::showPopoverAt(const QPoint& globalTopCentre, QWidget* anchor)
 {
     if (!hasTransfersView())
         return;
-    m_transfersPopover->adjustSize();
-    // The popover's own area starts below the anchor (a popup has no frame of its own).
-    const QSize size = m_transfersPopover->size();
-    m_transfersPopover->setGeometry(
-        QRect(QPoint(globalTopCentre.x() - size.width() / 2, globalTopCentre.y()), size));
-    m_transfersPopover->show();
+    TransfersPopover* popover = m_transfersPopover;
+    popover->adjustSize();
+    popover->setAnchor(anchor);
+    // The popover's own area starts below the anchor (it has no frame of its own).
+    const QSize size = popover->size();
+    popover->showAt(QRect(QPoint(globalTopCentre.x() - size.width() / 2, globalTopCentre.y()), size),
+                    window ? static_cast<QWidget*>(window.data()) : anchor);
 }
 
 void MainToolbarController::showTransfers()

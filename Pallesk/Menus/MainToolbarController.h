@@ -2,6 +2,7 @@
 
 #include "FilterFieldCommand.h"
 #include "ToolbarLayoutStore.h"
+#include "TransfersPopover.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -98,11 +99,12 @@ private:
     [[nodiscard]] bool isPaneOfThisWindow(PaneViewController* pane) const;
     void observeNotifications();
     void showPopover(QWidget* anchor);
-    void showPopoverAt(const QPoint& globalTopCentre);
+    // anchor: the button that toggles the popover, whose own presses leave it to the button.
+    void showPopoverAt(const QPoint& globalTopCentre, QWidget* anchor = nullptr);
 
     ToolbarLayoutStore m_store;
     QPointer<QToolBar> m_toolBar;
-    QPointer<QFrame> m_transfersPopover;
+    QPointer<TransfersPopover> m_transfersPopover;
     QPointer<QWidget> m_transfersView;
     QPointer<QAction> m_transfersItem;
     QPointer<QLineEdit> m_filterItem;

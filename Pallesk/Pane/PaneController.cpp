@@ -422,6 +422,7 @@ void PaneController::selectRows(const QList<int>& rows)
 
 void PaneController::tableSelectionDidChange()
 {
+    m_statusNotice.reset();
     updateStatusBar();
     Q_EMIT selectionChanged();
 }
@@ -513,6 +514,9 @@ void PaneController::navigate(const QString& path, const NavigationIntent& inten
         intent.kind() == NavigationIntent::Kind::open ? intent.provider() : m_provider;
     if (!target)
         return;
+    if (target->hasEndedConnection() && reconnectEndedConnection &&
+        reconnectEndedConnection(target, folder, intent))
+        return;
 
     // While a search shows its results, a reload or live refresh only reads them again.
     if (intent.isRefresh() && isFileSearchRunning()) {
@@ -592,6 +596,12 @@ void PaneController::openLocalFolder(const QString& path)
         navigate(path, NavigationIntent::open(LocalFileSystemProvider::thisComputer()));
 }
 
+void PaneController::adoptReconnectedProvider(const FileSystemProviderPtr& provider)
+{
+    if (provider && provider->id() == m_provider->id())
+        m_provider = provider;
+}
+
 void PaneController::openLocation(const FileSystemProviderPtr& provider, const QString& path)
 {
     navigate(path, NavigationIntent::open(provider));
@@ -667,6 +677,8 @@ void PaneController::applyListing(Listing listing, const NavigationIntent& inten
     const QString previous = currentPath();
     const QString& path = listing.path;
     const auto kind = intent.kind();
+    if (!(intent.isRefresh() && path == previous))
+        m_statusNotice.reset();
 
     QSet<QString> toSelect;
     if (intent.isHistoryMove())

@@ -100,9 +100,19 @@ public:
     std::function<bool()> cancelPaneTask;
     // Opens files of a provider that is not local (through the server-file cache).
     std::function<void(const QList<FileItem>& files)> openServerFiles;
+    // A navigation to a provider whose connection ended (its server restarted): connects the server again,
+    // asking what connecting asks, and then takes the new connection to the folder with the same intent
+    // (adoptReconnectedProvider for the pane's own provider). Answers false when it cannot (no saved server
+    // connects that way); the navigation then goes ahead and fails with the connection's error.
+    std::function<bool(const FileSystemProviderPtr& ended, const QString& folder,
+                       const NavigationIntent& intent)>
+        reconnectEndedConnection;
 
     // State.
     [[nodiscard]] const FileSystemProviderPtr& provider() const { return m_provider; }
+    // A new connection to the pane's server (the same provider id) in place of one that ended; the shown
+    // folder, history and selection stay, and the next navigation uses it.
+    void adoptReconnectedProvider(const FileSystemProviderPtr& provider);
     [[nodiscard]] const NavigationHistory& history() const { return m_history; }
     [[nodiscard]] const QString& currentPath() const { return m_history.currentPath; }
     [[nodiscard]] bool isActive() const { return m_isActive; }
@@ -251,6 +261,11 @@ public:
     void updateStatusBar();
     // A status text of the pane's own work ("Receiving 3 items…"); the next status update replaces it.
     void showStatusText(const QString& text);
+    // A status text about work the pane's files went through elsewhere ("Saved “a.txt” to …" of an edited
+    // server file): it stays through the pane's reloads of the shown folder and its free-space updates, and
+    // gives way to the overlay's message, the next status text or notice, a selection change and a move to
+    // another folder.
+    void showStatusNotice(const QString& text);
     [[nodiscard]] QString selectionStatusText() const;
     [[nodiscard]] QString readOnlyExplanation() const;
     [[nodiscard]] const PaneOverlay& overlay() const { return m_overlay; }
@@ -417,6 +432,7 @@ private:
     quint64 m_loadGeneration = 0;
     QTimer m_loadingIndicatorTimer;
     std::function<void()> m_loadingIndicatorFire;
+    std::optional<QString> m_statusNotice;
     std::optional<QString> m_loadingFolderPath;
     std::optional<QString> m_connectingServerName;
     std::optional<QString> m_progressStatusMessage;

@@ -89,6 +89,8 @@ void PaneController::updateStatusBar()
     PaneStatus status;
     if (m_progressStatusMessage) {
         status.text = *m_progressStatusMessage;
+    } else if (m_statusNotice) {
+        status.text = *m_statusNotice;
     } else {
         QStringList parts{selectionStatusText()};
         if (m_isReadOnly)
@@ -144,8 +146,15 @@ void PaneController::overlayDidHide()
 
 void PaneController::showStatusText(const QString& text)
 {
+    m_statusNotice.reset();
     m_status = PaneStatus{text, false, std::nullopt};
     Q_EMIT statusChanged();
+}
+
+void PaneController::showStatusNotice(const QString& text)
+{
+    m_statusNotice = text;
+    updateStatusBar();
 }
 
 void PaneController::clearProgressMessage()

@@ -107,7 +107,7 @@ void PaneServerFiles::openCopy(quint64 generation, const QList<FileItem>& rest,
     link.object = &m_controller;
     link.showStatus = [pane](const QString& text) {
         if (pane)
-            pane->showStatusText(text);
+            pane->showStatusNotice(text);
     };
     link.window = [self = QPointer<PaneServerFiles>(this)]() -> QWidget* {
         return self && self->m_window ? self->m_window() : nullptr;

@@ -14,7 +14,10 @@ ServerConnections& ServerConnections::shared()
 
 FileSystemProviderPtr ServerConnections::provider(const QString& providerID) const
 {
-    return m_providers.value(providerID).lock();
+    auto provider = m_providers.value(providerID).lock();
+    if (provider && provider->hasEndedConnection())
+        return nullptr;
+    return provider;
 }
 
 void ServerConnections::add(const FileSystemProviderPtr& provider)

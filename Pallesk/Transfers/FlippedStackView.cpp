@@ -46,7 +46,8 @@ int FlippedStackView::fittingHeight() const
     int height = 0;
     int shown = 0;
     for (auto* view : m_views) {
-        if (view->isHidden())
+        // A view added to a shown stack is shown on the next turn of the event loop: it counts already.
+        if (view->isHidden() && view->testAttribute(Qt::WA_WState_ExplicitShowHide))
             continue;
         height += view->sizeHint().height();
         ++shown;

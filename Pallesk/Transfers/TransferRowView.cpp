@@ -6,11 +6,11 @@
 #include "TransferQueue.h"
 #include "TransferViewStyle.h"
 
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 namespace Pallesk {
 
@@ -58,12 +58,6 @@ void TransferRowView::buildLayout()
     m_progressIndicator->setTextVisible(false);
     m_progressIndicator->setMaximumHeight(6);
 
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(4);
-    texts->addWidget(m_titleLabel);
-    texts->addWidget(m_progressIndicator);
-    texts->addWidget(m_detailLabel);
-
     const QColor tint = Style::tertiaryTextColor(palette());
     m_cancelButton->setIcon(
         SymbolIcons::tintedIcon(QStringLiteral("xmark.circle.fill"), tint, buttonSymbolSide));
@@ -77,13 +71,18 @@ void TransferRowView::buildLayout()
     buttons->addWidget(m_pauseButton);
     buttons->addWidget(m_cancelButton);
 
-    auto* layout = new QHBoxLayout(this);
+    // The title runs to the row's trailing edge; the buttons of an active job sit beside the bar and the
+    // state text, so a title that fits an ended row is never cut while its job runs.
+    auto* layout = new QGridLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
-    layout->addWidget(m_statusImageView, 0, Qt::AlignTop);
-    layout->addLayout(texts, 1);
-    layout->addLayout(buttons);
-    layout->setAlignment(buttons, Qt::AlignTop);
+    layout->setHorizontalSpacing(8);
+    layout->setVerticalSpacing(4);
+    layout->addWidget(m_statusImageView, 0, 0, 3, 1, Qt::AlignTop);
+    layout->addWidget(m_titleLabel, 0, 1, 1, 2);
+    layout->addWidget(m_progressIndicator, 1, 1);
+    layout->addWidget(m_detailLabel, 2, 1);
+    layout->addLayout(buttons, 1, 2, 2, 1, Qt::AlignVCenter);
+    layout->setColumnStretch(1, 1);
 }
 
 void TransferRowView::update()

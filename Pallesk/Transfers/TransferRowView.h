@@ -14,7 +14,8 @@ class ElidingLabel;
 class TransferQueue;
 
 // One row of the transfers list: the job's status symbol, title, progress bar and state text, with a pause
-// (or resume) and a cancel button. Keeps its job for life; update() fills it from the job's present state.
+// (or resume) and a cancel button beside the bar and the state text (never beside the title, which keeps the
+// row's whole width). Keeps its job for life; update() fills it from the job's present state.
 class TransferRowView : public QWidget {
     Q_OBJECT
 public:

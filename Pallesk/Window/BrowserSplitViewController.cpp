@@ -251,14 +251,18 @@ void BrowserSplitViewController::openSavedServer(const SavedServer& server,
     auto* active = m_dualPane->activePane();
     const QString identity = server.providerID();
     if (active->provider() && active->provider()->id() == identity) {
-        if (folder) {
+        // Shown already: the folder, if any, and the pane takes the focus. A connection that ended is made
+        // anew by the navigation (the pane's reconnecting), so choosing the server again always answers.
+        if (folder)
             active->navigate(*folder, NavigationIntent::visit());
-            m_dualPane->focusActivePane();
-        }
+        else if (active->provider()->hasEndedConnection())
+            active->navigate(active->history().currentPath, NavigationIntent::reload());
+        m_dualPane->focusActivePane();
         return;
     }
     PaneViewController* other = active->findOtherPane ? active->findOtherPane() : nullptr;
-    if (other && other->provider() && other->provider()->id() == identity) {
+    if (other && other->provider() && other->provider()->id() == identity &&
+        !other->provider()->hasEndedConnection()) {
         m_dualPane->showLocation(other->provider(), folder.value_or(other->provider()->homePath()));
         return;
     }

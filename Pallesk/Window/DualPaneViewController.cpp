@@ -65,6 +65,7 @@ void unwire(PaneViewController* pane)
     pane->onViewModeChange = nullptr;
     pane->onHiddenFilesChange = nullptr;
     pane->onTerminalChange = nullptr;
+    pane->controller().reconnectEndedConnection = nullptr;
 }
 
 // Shows an alert as a sheet on window, or application-modally when there is none.
@@ -278,6 +279,11 @@ void DualPaneViewController::configurePane(PaneViewController* pane, PaneTabsVie
         if (alive())
             self->saveTabsState(side);
     };
+    pane->controller().reconnectEndedConnection = [self, weakPane, alive](const FileSystemProviderPtr& ended,
+                                                                          const QString& folder,
+                                                                          const NavigationIntent& intent) {
+        return alive() && self->reconnectPane(weakPane, ended, folder, intent);
+    };
 }
 
 void DualPaneViewController::showEvent(QShowEvent* event)
@@ -451,7 +457,8 @@ FileSystemProviderPtr DualPaneViewController::connectedProvider(const QString& p
         return connected;
     for (auto* tabs : {m_leftTabs, m_rightTabs}) {
         for (auto* pane : tabs->panes()) {
-            if (pane->provider() && pane->provider()->id() == providerID)
+            if (pane->provider() && pane->provider()->id() == providerID &&
+                !pane->provider()->hasEndedConnection())
                 return pane->provider();
         }
     }
@@ -662,6 +669,58 @@ void DualPaneViewController::connectPane(PaneViewController* pane, const SavedSe
         [provided](const ServerConnection& connected) { provided(connected.provider); });
 }
 
+bool DualPaneViewController::reconnectPane(PaneViewController* pane, const FileSystemProviderPtr& ended,
+                                           const QString& folder, const NavigationIntent& intent)
+{
+    const auto server = SavedServerStore::shared().serverForProviderID(ended->id());
+    if (!server)
+        return false;
+    // Connecting already (a second Refresh): that connection goes on.
+    if (pane->connectingServerName())
+        return true;
+    const QPointer<DualPaneViewController> self(this);
+    const QPointer<PaneViewController> target(pane);
+    auto cancelled = std::make_shared<bool>(false);
+    const JobHandle connection = ServerConnector::connect(
+        *server, window(), true, this,
+        [self, target, server = *server, ended, folder, intent,
+         cancelled](JobResult<ServerConnection>& result) {
+            if (!self || !target)
+                return;
+            if (result.hasValue()) {
+                const FileSystemProviderPtr provider = result.get().provider;
+                if (*cancelled) {
+                    Jobs::run(
+                        self, [provider] { provider->disconnect(); }, [](JobResult<void>&) {});
+                    return;
+                }
+                // The navigation hides the connecting overlay as it starts.
+                if (intent.kind() == NavigationIntent::Kind::open) {
+                    target->navigate(folder, NavigationIntent::open(provider));
+                } else {
+                    target->controller().adoptReconnectedProvider(provider);
+                    target->navigate(folder, intent);
+                }
+                return;
+            }
+            if (*cancelled || result.isCancelled()) {
+                if (auto* overlay = target->progressView())
+                    overlay->hide();
+                return;
+            }
+            target->showConnectionFailure(server.displayName(), result.error(),
+                                          [self, target, ended, folder, intent] {
+                                              if (self && target)
+                                                  (void)self->reconnectPane(target, ended, folder, intent);
+                                          });
+        });
+    pane->showConnecting(server->displayName(), [cancelled, connection] {
+        *cancelled = true;
+        connection.cancel();
+    });
+    return true;
+}
+
 void DualPaneViewController::openServerItem(const QString& path, const FileSystemProviderPtr& provider,
                                             PaneViewController* pane)
 {
@@ -747,7 +806,9 @@ void DualPaneViewController::openWorkspace(const QUuid& id)
     const auto workspace = WorkspaceStore::shared().workspace(id);
     if (!workspace)
         return;
-    const auto connected = connectedServerProviders();
+    // The tabs' servers connect anew where the panes' connections ended.
+    auto connected = connectedServerProviders();
+    connected.removeIf([](const FileSystemProviderPtr& provider) { return provider->hasEndedConnection(); });
     replaceTabs(m_leftTabs, workspace->left, PaneSide::left, connected);
     replaceTabs(m_rightTabs, workspace->right, PaneSide::right, connected);
     activateTabs(activeTabs());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FileSystemProvider.h"
+#include "NavigationIntent.h"
 #include "OpenRequest.h"
 #include "PaneLocation.h"
 #include "PaneSide.h"
@@ -144,6 +145,10 @@ private:
     void openRestoredTabs(const FileSystemProviderPtr& provider, const QList<RestoreTarget>& targets);
     void connectRestoredTabs(const SavedServer& server, const QList<RestoreTarget>& targets);
     void openServerItem(const QString& path, const FileSystemProviderPtr& provider, PaneViewController* pane);
+    // Connects the saved server of a provider whose connection ended again and goes on with the pane's
+    // navigation on the new connection; false when no saved server connects that way.
+    bool reconnectPane(PaneViewController* pane, const FileSystemProviderPtr& ended, const QString& folder,
+                       const NavigationIntent& intent);
     [[nodiscard]] FileSystemProviderPtr connectedProvider(const QString& providerID) const;
     [[nodiscard]] QList<FileSystemProviderPtr> connectedServerProviders() const;
     void confirmReplaceWorkspace(const Workspace& workspace);

@@ -41,6 +41,11 @@ std::optional<qint64> FileSystemProvider::availableCapacity(const QString&)
 
 void FileSystemProvider::disconnect() {}
 
+bool FileSystemProvider::hasEndedConnection() const
+{
+    return false;
+}
+
 bool FileSystemProvider::isReadOnly(const QString&)
 {
     return false;

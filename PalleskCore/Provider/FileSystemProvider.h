@@ -67,6 +67,10 @@ public:
     virtual FileWriterPtr makeSizedWriter(const QString& path, std::optional<qint64> expectedSize);
     virtual std::optional<qint64> availableCapacity(const QString& path);
     virtual void disconnect();
+    // Whether the provider's connection ended for good (the server closed it, or disconnect ran), so that
+    // every later operation fails and only a new connection reaches the server. Answers at once, on any
+    // thread, the main thread included. A provider that connects per request never ends.
+    [[nodiscard]] virtual bool hasEndedConnection() const;
     virtual bool isReadOnly(const QString& path);
     [[nodiscard]] virtual std::optional<QUrl> url(const QString& path) const;
     virtual std::optional<QString> contentType(const QString& path);

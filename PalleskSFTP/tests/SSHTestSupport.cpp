@@ -4,10 +4,13 @@
 #include "PrivateHome.h"
 #include "TemporaryFolder.h"
 
+#include <QDir>
 #include <QFile>
 #include <QUuid>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 namespace Pallesk::Testing {
 
@@ -53,6 +56,35 @@ SSHDestination passwordDestination()
 {
     return {TestServer::host(), QString::fromLatin1(passwordAccount.name), int(sshServer().port()),
             std::nullopt};
+}
+
+void dropServerSessions()
+{
+    const pid_t listener = sshServer().pid();
+    QList<pid_t> sessions;
+    QList<pid_t> parents{listener};
+    while (!parents.isEmpty()) {
+        const pid_t parent = parents.takeFirst();
+        for (const auto& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+            bool isNumber = false;
+            const pid_t pid = entry.toInt(&isNumber);
+            if (!isNumber)
+                continue;
+            // "pid (name) state ppid ...": the parent follows the name's closing parenthesis.
+            QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
+            if (!file.open(QIODevice::ReadOnly))
+                continue;
+            const QByteArray stat = file.readAll();
+            const auto fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+            if (fields.size() > 1 && fields.at(1).toInt() == parent) {
+                sessions.append(pid);
+                parents.append(pid);
+            }
+        }
+    }
+    ASSERT_FALSE(sessions.isEmpty());
+    for (const pid_t pid : sessions)
+        ::kill(pid, SIGKILL);
 }
 
 void trustTestServer()

@@ -19,6 +19,9 @@ TestServer& sshServer();
 [[nodiscard]] SSHDestination keyDestination();
 // The password account, without a key.
 [[nodiscard]] SSHDestination passwordDestination();
+// Ends every session of the test sshd at once (SIGKILL to the listener's descendants), as a restart of the
+// server does, and leaves its listener accepting new connections.
+void dropServerSessions();
 // Writes the server's host key into the program's own known-hosts file.
 void trustTestServer();
 // A provider connected as the key account (the host trusted first).

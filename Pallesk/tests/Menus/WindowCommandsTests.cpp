@@ -5,6 +5,7 @@
 
 #include "FakeTerminals.h"
 #include "FileListModel.h"
+#include "FileTableView.h"
 #include "FileUndo.h"
 #include "MainMenu.h"
 #include "MainToolbarController.h"
@@ -25,6 +26,7 @@
 #include <QTest>
 #include <QToolBar>
 #include <QUndoStack>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -432,4 +434,58 @@ TEST(WindowCommandsTest, TheItemMenusCaseAndArchiveSubmenusAreTheMainMenus)
         EXPECT_EQ(submenuTitles(menu, title), expected);
     }
     menu->close();
+}
+
+// The transfers popover opens by itself over the panes while a copy runs: it must leave the keys to the
+// active pane, and a click outside it closes it and lands where it was aimed. Events go through the
+// window, as the system delivers them.
+TEST(WindowCommandsTest, TheTransfersPopoverLeavesKeysAndClicksToThePanes)
+{
+    WindowScene scene;
+    auto* toolbar = scene.window->toolbarController();
+    QWindow* window = scene.window->windowHandle();
+    ASSERT_TRUE(window);
+    const auto showPopover = [&] {
+        toolbar->toggleTransfersPopover();
+        ASSERT_TRUE(toolbar->isTransfersPopoverShown());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(toolbar->transfersPopover()));
+    };
+
+    // Shown over the left pane, which holds the keyboard: F5 copies its selection.
+    showPopover();
+    QTest::keyClick(window, Qt::Key_F5);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return exists(scene.path("other/a.txt")); }, timeoutMilliseconds));
+
+    // With the right pane active, a click on "b.txt" in the left pane closes the popover, makes the left
+    // pane active with "b.txt" selected, and F5 copies that file.
+    // Escape closes it; so does a click on the Transfers button, which is not opened again by that click.
+    ASSERT_TRUE(toolbar->isTransfersPopoverShown());
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_FALSE(toolbar->isTransfersPopoverShown());
+    auto* button = scene.window->toolbar()->widgetForAction(toolbar->transfersItem());
+    ASSERT_TRUE(button && button->isVisible());
+    showPopover();
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier,
+                      button->mapTo(scene.window, button->rect().center()));
+    Testing::settle();
+    EXPECT_FALSE(toolbar->isTransfersPopoverShown());
+
+    scene.rightPane().focusCurrentFileView();
+    Testing::settle();
+    ASSERT_EQ(scene.dualPane().activePane(), &scene.rightPane());
+    showPopover();
+    QAbstractItemView* table = scene.leftPane().tableView();
+    const auto& items = scene.leftPane().items();
+    const auto row =
+        std::find_if(items.begin(), items.end(), [](const FileItem& item) { return item.name == "b.txt"; });
+    ASSERT_NE(row, items.end());
+    const QRect cell = table->visualRect(table->model()->index(int(row - items.begin()), 0));
+    const QPoint at = table->viewport()->mapTo(scene.window, cell.center());
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, at);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !toolbar->isTransfersPopoverShown(); }, timeoutMilliseconds));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return scene.dualPane().activePane() == &scene.leftPane(); },
+                                timeoutMilliseconds));
+    EXPECT_EQ(scene.leftPane().selectedPaths(), QSet<QString>{scene.path("b.txt")});
+    QTest::keyClick(window, Qt::Key_F5);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return exists(scene.path("other/b.txt")); }, timeoutMilliseconds));
 }

@@ -8,6 +8,9 @@
 #include "PaneCommands.h"
 #include "TemporaryFolder.h"
 
+#include <QFile>
+#include <QFileInfo>
+
 #include <gtest/gtest.h>
 
 #include <mutex>
@@ -103,6 +106,34 @@ TEST_F(PaneServerFilesTest, TheOpenCommandFetchesEditsAndOpensAndAFreshCopyOpens
     ASSERT_TRUE(waitUntil([&] { return openedPaths().size() == 2; }));
     EXPECT_TRUE(downloadTexts().isEmpty()) << "a fresh copy needs no download";
     EXPECT_EQ(requestCount(webDAVServer(), "GET", "/a.txt"), 1);
+}
+
+// Saving the opened copy shows the upload and its outcome in the status line; the reload of the folder that
+// the upload brings keeps the outcome, and the user's next selection replaces it.
+TEST_F(PaneServerFilesTest, ASavedCopyShowsItsUploadAndOutcomeUntilThePaneChangesForTheUser)
+{
+    pane->select("a.txt");
+    pane->controller.openSelectedItems();
+    ASSERT_TRUE(waitUntil([&] { return openedPaths().size() == 1; }));
+    const QString copy = openedPaths().first();
+    ASSERT_TRUE(waitUntil([&] { return QFileInfo(copy).isWritable(); }));
+    // Something new on the server, so that the reload after the upload shows when it has happened.
+    putFile(*server, "/new.txt", "new");
+    statuses.clear();
+    QFile file(copy);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("edited");
+    file.close();
+
+    const QString saved = "Saved \u201Ca.txt\u201D to " + server->displayName();
+    ASSERT_TRUE(waitUntil([&] { return pane->controller.loadedItemNames().contains("new.txt"); }));
+    EXPECT_TRUE(statuses.contains("Uploading \u201Ca.txt\u201D\u2026")) << statuses.join(" | ").toStdString();
+    EXPECT_LT(statuses.indexOf("Uploading \u201Ca.txt\u201D\u2026"), statuses.indexOf(saved));
+    EXPECT_EQ(pane->controller.status().text, saved) << "kept by the reload the upload caused";
+
+    pane->select("c.txt");
+    EXPECT_TRUE(pane->controller.status().text.startsWith("1 of "))
+        << pane->controller.status().text.toStdString();
 }
 
 TEST_F(PaneServerFilesTest, AFailedDownloadShowsItsErrorAndEndsTheList)

@@ -1,11 +1,12 @@
-// Connecting saved SFTP servers against the test sshd: the host-key question, trusting and declining, and a
-// changed host key.
+// Connecting saved SFTP servers against the test sshd: the host-key question, trusting and declining, a
+// changed host key, and connecting again after the server dropped the connection.
 #include "PresentModules.h"
 #include "SFTPConnectionError.h"
 #include "SSHDestination.h"
 #include "SSHTestSupport.h"
 #include "SavedServerStore.h"
 #include "ScriptedQuestions.h"
+#include "ServerConnections.h"
 #include "ServerConnector.h"
 
 #include <QDir>
@@ -114,6 +115,34 @@ TEST_F(ServerConnectorSSHTest, AChangedHostKeyFailsWithoutAQuestion)
     } catch (const SFTPConnectionError& error) {
         EXPECT_EQ(error.kind(), SFTPConnectionError::Kind::hostKeyChanged);
     }
+}
+
+TEST_F(ServerConnectorSSHTest, AConnectionTheServerDroppedIsReplacedByANewOne)
+{
+    Testing::trustTestServer();
+    auto first = connect();
+    ASSERT_TRUE(first.hasValue()) << first.errorText().toStdString();
+    // Held on, as an ended copy job holds its source.
+    const FileSystemProviderPtr dropped = first.get().provider;
+    const QString home = first.get().path;
+    EXPECT_EQ(ServerConnections::shared().provider(server.providerID()), dropped);
+
+    Testing::dropServerSessions();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dropped->hasEndedConnection(); }, 10000));
+    EXPECT_FALSE(ServerConnections::shared().provider(server.providerID()));
+
+    auto second = connect();
+    ASSERT_TRUE(second.hasValue()) << second.errorText().toStdString();
+    const FileSystemProviderPtr renewed = second.get().provider;
+    EXPECT_NE(renewed, dropped);
+    EXPECT_EQ(renewed->id(), dropped->id());
+    EXPECT_FALSE(renewed->hasEndedConnection());
+    EXPECT_NO_THROW((void)renewed->contentsOfFolder(home));
+    EXPECT_EQ(ServerConnections::shared().provider(server.providerID()), renewed);
+    // The same server again gives the live connection, without a new ssh.
+    auto third = connect();
+    ASSERT_TRUE(third.hasValue());
+    EXPECT_EQ(third.get().provider, renewed);
 }
 
 } // namespace

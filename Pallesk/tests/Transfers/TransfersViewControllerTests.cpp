@@ -13,6 +13,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTest>
 #include <QToolButton>
 
 using namespace Pallesk;
@@ -233,4 +234,43 @@ TEST(TransferViewSymbols, EverySymbolTheViewsShowHasAnImage)
         EXPECT_TRUE(SymbolIcons::hasSymbol(QString::fromLatin1(name))) << name;
         EXPECT_FALSE(SymbolIcons::tintedIcon(QString::fromLatin1(name), Qt::black, 16).pixmap(16).isNull()) << name;
     }
+}
+
+// The pause and cancel buttons of a running row take no room from its title: a title that fits the row once
+// the job ended is shown whole while it runs.
+TEST_F(TransfersListTest, ARunningRowShowsTheWholeTitleThatFitsItsEndedRow)
+{
+    defaults->setInteger(QStringLiteral("MaximumConcurrentTransfers"), 1);
+    TransfersViewController list(*queue);
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    const auto laidOut = [] {
+        for (int pass = 0; pass < 3; ++pass)
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    };
+    // A name whose title is a little wider than the text column beside the buttons once was.
+    const auto probe = heldJob(QStringLiteral("p.bin"));
+    queue->add(probe);
+    const QFontMetrics metrics = rowOf(list, probe)->titleLabel()->fontMetrics();
+    QString name = QStringLiteral("payload");
+    while (metrics.horizontalAdvance(probe->title().replace(QStringLiteral("p.bin"), name + ".bin")) < 240)
+        name += u'x';
+    release(QStringLiteral("p.bin"));
+    ASSERT_TRUE(waitUntilEnded(probe));
+
+    const auto job = heldJob(name + ".bin");
+    queue->add(job);
+    auto* row = rowOf(list, job);
+    ASSERT_TRUE(row);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return row->isVisible() && row->pauseButton()->isVisible(); }, 10000));
+    laidOut();
+    EXPECT_EQ(row->titleLabel()->shownText(), row->titleLabel()->fullText());
+    const int runningWidth = row->titleLabel()->width();
+
+    release(name + ".bin");
+    ASSERT_TRUE(waitUntilEnded(job));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return row->cancelButton()->isHidden(); }, 10000));
+    laidOut();
+    EXPECT_EQ(row->titleLabel()->shownText(), row->titleLabel()->fullText());
+    EXPECT_EQ(row->titleLabel()->width(), runningWidth);
 }
