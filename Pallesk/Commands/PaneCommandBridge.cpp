@@ -46,10 +46,6 @@ PaneCommandBridge::PaneCommandBridge(PaneController& controller, ViewAccess acce
     m_tagCommands = std::make_unique<PaneTagCommands>(*this);
     m_templateCommands = std::make_unique<PaneTemplateCommands>(*this);
     m_dragAndDrop = std::make_unique<PaneDragAndDrop>(*this, services.queue);
-    if (!services.contextMenu.makeTagMenuItem)
-        services.contextMenu.makeTagMenuItem = [this]() -> QWidget* {
-            return m_tagCommands->makeTagMenuItem();
-        };
     if (!services.contextMenu.templates)
         services.contextMenu.templates = [] { return TemplateStore::templates(); };
     if (!services.menuCommands.clipboard)
@@ -106,7 +102,7 @@ void PaneCommandBridge::makeCommandSets()
 {
     for (PaneCommandSet* set : std::initializer_list<PaneCommandSet*>{
              m_browsingCommands.get(), m_linkCommands.get(), m_templateCommands.get(), m_fileCommands.get(),
-             m_checksumCommands.get(), m_openWithCommands.get(), m_menuCommands.get()})
+             m_checksumCommands.get(), m_openWithCommands.get(), m_menuCommands.get(), m_tagCommands.get()})
         m_commandSets.push_back({QString(), QString(), set, nullptr});
     for (const auto& registration : PaneCommandSets::registered()) {
         if (auto set = registration.factory(*this)) {

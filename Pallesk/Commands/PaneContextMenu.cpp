@@ -196,8 +196,7 @@ QList<ContextMenuEntry> PaneContextMenu::ownItemMenuEntries() const
         entries << E::command(QStringLiteral("Share…"), C::shareSelection);
     entries << copyMenuEntries();
     entries << E::groupPlace(ContextMenuGroups::itemCloud) << E::groupPlace(ContextMenuGroups::git);
-    if (m_services.makeTagMenuItem)
-        entries << E::widget(m_services.makeTagMenuItem);
+    entries << E::groupPlace(ContextMenuGroups::itemTags);
     entries << E::separator()
             << E::command(provider->supportsTrash() ? QStringLiteral("Move to Trash")
                                                     : QStringLiteral("Delete…"),

@@ -42,6 +42,8 @@ inline const QString itemCloud = QStringLiteral("item.cloud");
 inline const QString itemArchive = QStringLiteral("item.archive");
 // The item menu after itemCloud, and the folder menu after folderServer (a separator and a Git submenu).
 inline const QString git = QStringLiteral("git");
+// The item menu, after git, before the Trash entry (the tag row).
+inline const QString itemTags = QStringLiteral("item.tags");
 } // namespace ContextMenuGroups
 
 // One entry of a context menu: a command (its title, id and represented object), a submenu, a separator, or
@@ -85,8 +87,6 @@ public:
     struct Services {
         // The templates offered by New from Template (their paths).
         std::function<QStringList()> templates;
-        // The tag row for the selection; null when tags cannot be set there.
-        std::function<QWidget*()> makeTagMenuItem;
         // The entries of the command sets serving the pane, placed by their groups.
         std::function<QList<ContextMenuEntry>()> registeredEntries;
         // The menu that a set serving the pane gives in place of the pane's own; none keeps the pane's.
