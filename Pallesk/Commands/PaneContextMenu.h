@@ -26,7 +26,7 @@ class PaneCommandHost;
 // that holds it (absent from the others); an entry of no group goes at the end, after a separator. Within a
 // group entries stand in their order.
 namespace ContextMenuGroups {
-// The item menu, after Open and Open in New Tab (Open With).
+// The item menu, after Open and Open in New Tab (Open With, an audio CD track list's Import).
 inline const QString itemOpen = QStringLiteral("item.open");
 // The folder menu, after Paste and Move Items Here (Upload…, Request Files…, Restore Deleted Files…).
 inline const QString folderServer = QStringLiteral("folder.server");
