@@ -21,6 +21,7 @@
 #include "PaneTagCommands.h"
 #include "PaneTemplateCommands.h"
 #include "ProviderPath.h"
+#include "ServerModules.h"
 #include "TagMenuItemView.h"
 #include "TemplateStore.h"
 
@@ -45,10 +46,6 @@ PaneCommandBridge::PaneCommandBridge(PaneController& controller, ViewAccess acce
     m_tagCommands = std::make_unique<PaneTagCommands>(*this);
     m_templateCommands = std::make_unique<PaneTemplateCommands>(*this);
     m_dragAndDrop = std::make_unique<PaneDragAndDrop>(*this, services.queue);
-    if (!services.contextMenu.makeTagMenuItem)
-        services.contextMenu.makeTagMenuItem = [this]() -> QWidget* {
-            return m_tagCommands->makeTagMenuItem();
-        };
     if (!services.contextMenu.templates)
         services.contextMenu.templates = [] { return TemplateStore::templates(); };
     if (!services.menuCommands.clipboard)
@@ -60,6 +57,7 @@ PaneCommandBridge::PaneCommandBridge(PaneController& controller, ViewAccess acce
         new PaneServerFiles(controller, [this] { return window(); }, std::move(services.serverFiles));
     auto& menuServices = services.contextMenu;
     menuServices.registeredEntries = [this] { return registeredMenuEntries(); };
+    menuServices.replacingEntries = [this] { return replacingMenuEntries(); };
     makeCommandSets();
     m_contextMenu = std::make_unique<PaneContextMenu>(*this, std::move(services.contextMenu));
     m_arrivingItems = services.arrivingJobs
@@ -104,23 +102,34 @@ void PaneCommandBridge::makeCommandSets()
 {
     for (PaneCommandSet* set : std::initializer_list<PaneCommandSet*>{
              m_browsingCommands.get(), m_linkCommands.get(), m_templateCommands.get(), m_fileCommands.get(),
-             m_checksumCommands.get(), m_openWithCommands.get(), m_menuCommands.get()})
-        m_commandSets.push_back({QString(), set, nullptr});
+             m_checksumCommands.get(), m_openWithCommands.get(), m_menuCommands.get(), m_tagCommands.get()})
+        m_commandSets.push_back({QString(), QString(), set, nullptr});
     for (const auto& registration : PaneCommandSets::registered()) {
         if (auto set = registration.factory(*this)) {
             auto* raw = set.get();
-            m_commandSets.push_back({registration.scheme, raw, std::move(set)});
+            m_commandSets.push_back({registration.scheme, registration.kind, raw, std::move(set)});
         }
     }
 }
 
 bool PaneCommandBridge::serves(const ScopedSet& scoped) const
 {
-    if (scoped.scheme.isEmpty())
+    if (scoped.scheme.isEmpty() && scoped.kind.isEmpty())
         return true;
     const auto& provider = m_controller.provider();
-    const auto address = provider ? provider->url(provider->rootPath()) : std::nullopt;
-    return address && address->scheme().compare(scoped.scheme, Qt::CaseInsensitive) == 0;
+    if (!provider)
+        return false;
+    if (!scoped.scheme.isEmpty()) {
+        const auto address = provider->url(provider->rootPath());
+        if (!address || address->scheme().compare(scoped.scheme, Qt::CaseInsensitive) != 0)
+            return false;
+    }
+    if (!scoped.kind.isEmpty()) {
+        const auto kind = ServerModules::kindOf(*provider);
+        if (!kind || kind->compare(scoped.kind, Qt::CaseInsensitive) != 0)
+            return false;
+    }
+    return true;
 }
 
 PaneCommandSet* PaneCommandBridge::commandSet(const QString& id) const
@@ -170,6 +179,17 @@ QList<ContextMenuEntry> PaneCommandBridge::registeredMenuEntries() const
             entries << scoped.set->contextMenuEntries();
     }
     return entries;
+}
+
+std::optional<QList<ContextMenuEntry>> PaneCommandBridge::replacingMenuEntries() const
+{
+    for (const auto& scoped : m_commandSets) {
+        if (!serves(scoped))
+            continue;
+        if (auto entries = scoped.set->replacingMenuEntries())
+            return entries;
+    }
+    return std::nullopt;
 }
 
 void PaneCommandBridge::wireArrivingItems()

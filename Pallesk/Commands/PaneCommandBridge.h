@@ -38,11 +38,11 @@ class TransferQueue;
 // Everything of the commands that one pane carries, wired to its controller: the command sets, drag and
 // drop, the context menu and the arriving items. The pane's view answers the command chain through the
 // bridge, which hands each command to the first of its command sets that handles it: its own sets (the
-// controller's browsing commands first), then the sets registered for every pane or for the scheme of the
-// pane's provider (PaneCommandSets). That set alone performs it, enables it and sets its item's title and
-// check mark; an id no set handles is not the pane's. Its pending rename starts the inline rename. The pane
-// gives what only its views know.
-// Created as a child of the controller, so the other side's pane finds its own. Main thread only.
+// controller's browsing commands first), then the sets registered for every pane or for the scheme or kind
+// of the pane's provider (PaneCommandSets). That set alone performs it, enables it and sets its item's title
+// and check mark; an id no set handles is not the pane's. Its pending rename starts the inline rename. The
+// pane gives what only its views know. Created as a child of the controller, so the other side's pane finds
+// its own. Main thread only.
 class PaneCommandBridge : public QObject, public PaneCommandHost {
     Q_OBJECT
 public:
@@ -141,8 +141,9 @@ public:
 
 private:
     struct ScopedSet {
-        // Empty: the set serves every pane.
+        // Both empty: the set serves every pane.
         QString scheme;
+        QString kind;
         PaneCommandSet* set = nullptr;
         // The registered sets are the bridge's own; the built-in ones are members.
         std::unique_ptr<PaneCommandSet> owned;
@@ -154,6 +155,7 @@ private:
     // The first set serving this pane that handles the command; null when none does.
     [[nodiscard]] PaneCommandSet* commandSet(const QString& id) const;
     [[nodiscard]] QList<ContextMenuEntry> registeredMenuEntries() const;
+    [[nodiscard]] std::optional<QList<ContextMenuEntry>> replacingMenuEntries() const;
     void wireArrivingItems();
 
     PaneController& m_controller;

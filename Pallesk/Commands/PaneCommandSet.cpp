@@ -16,6 +16,7 @@ void add(Registration registration)
 {
     remove(registration.name);
     registration.scheme = registration.scheme.toLower();
+    registration.kind = registration.kind.toLower();
     registrations().append(std::move(registration));
 }
 

@@ -2,6 +2,7 @@
 
 #include "Command.h"
 #include "CommandItem.h"
+#include "MainMenuItems.h"
 #include "PaneContextMenu.h"
 
 #include <QList>
@@ -20,7 +21,7 @@ class PaneCommandHost;
 // pane command belongs to exactly one set, which alone performs and enables it; an id that no set of the
 // pane answers is not the pane's (its items stay disabled unless another responder takes it).
 // PaneCommandBridge dispatches over its own sets (browsing, file, link, template, checksum, Open With and
-// menu commands) and those registered for the pane's URL scheme, the same way.
+// menu commands) and those registered for the pane's URL scheme or provider kind, the same way.
 class PaneCommandSet {
 public:
     virtual ~PaneCommandSet() = default;
@@ -36,15 +37,23 @@ public:
     // isEnabled decides whether it is enabled); most items keep what their menu gave them.
     virtual void updateItem(CommandItem& item) const { (void)item; }
     virtual void perform(const Command& command) = 0;
-    // Entries shown at the end of the pane's context menu, after a separator.
+    // The set's entries of the pane's context menu, each at its group's place (ContextMenuGroups) or, with
+    // no group, at the end after a separator.
     [[nodiscard]] virtual QList<ContextMenuEntry> contextMenuEntries() const { return {}; }
+    // The whole context menu for the present selection (empty: the folder menu), in place of the pane's own,
+    // for panes whose provider the set owns (a Docker pane's containers and images); none keeps the pane's.
+    [[nodiscard]] virtual std::optional<QList<ContextMenuEntry>> replacingMenuEntries() const
+    {
+        return std::nullopt;
+    }
     // New Folder in a folder whose provider forbids files there (an object store's bucket list): true when
     // the set took it over.
     virtual bool createBucket() { return false; }
 };
 
-// The command sets that feature areas and server modules add, each for the panes of one URL scheme (an empty
-// scheme: every pane). Each pane's bridge makes its own set from the factory when the pane is made. Main
+// The command sets that feature areas and server modules add, each for the panes of one URL scheme and/or
+// one provider kind (ServerModules::kindOf; both empty: every pane), with the items they give the main
+// menu's feature menus. Each pane's bridge makes its own set from the factory when the pane is made. Main
 // thread only.
 namespace PaneCommandSets {
 
@@ -56,6 +65,11 @@ struct Registration {
     // Lower case, as in "s3"; empty for every pane.
     QString scheme;
     Factory factory;
+    // The kind of the providers served, as ServerModules::kindOf names it ("sftp"); empty for any.
+    QString kind;
+    // The set's items of the main menu's feature menus (MainMenus), placed in each by order; read when a
+    // window's menu bar is built.
+    QList<MainMenuItem> mainMenuItems;
 };
 
 // Adds a set, replacing the one registered before under the same name; panes made later carry it.

@@ -1,6 +1,7 @@
 #include "PaneContextMenu.h"
 
 #include "CommandRouter.h"
+#include "MainMenuItems.h"
 #include "PaneCommandHost.h"
 #include "PaneCommands.h"
 #include "PaneFileCommands.h"
@@ -23,12 +24,6 @@ namespace {
 QString quoted(const QString& name)
 {
     return QStringLiteral("“") + name + QStringLiteral("”");
-}
-
-PaneContextMenu::MainMenuSubmenus& mainMenuSubmenus()
-{
-    static PaneContextMenu::MainMenuSubmenus submenus;
-    return submenus;
 }
 
 } // namespace
@@ -72,29 +67,12 @@ ContextMenuEntry ContextMenuEntry::inGroup(const QString& name, int position) co
 PaneContextMenu::PaneContextMenu(PaneCommandHost& host, Services services, QObject* parent)
     : QObject(parent), m_host(host), m_services(std::move(services)), m_menu(new QMenu)
 {
-    const auto& shared = mainMenuSubmenus();
-    if (!m_services.makeChangeCaseMenu)
-        m_services.makeChangeCaseMenu = shared.makeChangeCaseMenu;
-    if (!m_services.makeCompressMenu)
-        m_services.makeCompressMenu = shared.makeCompressMenu;
-    if (!m_services.makeGitMenu)
-        m_services.makeGitMenu = shared.makeGitMenu;
     CommandRouter::shared().attachMenu(m_menu);
 }
 
 PaneContextMenu::~PaneContextMenu()
 {
     delete m_menu;
-}
-
-void PaneContextMenu::installMainMenuSubmenus(MainMenuSubmenus submenus)
-{
-    mainMenuSubmenus() = std::move(submenus);
-}
-
-bool PaneContextMenu::ask(const std::function<bool()>& service)
-{
-    return service && service();
 }
 
 void PaneContextMenu::install(QAbstractItemView* view)
@@ -121,11 +99,15 @@ QList<ContextMenuEntry> PaneContextMenu::entries() const
 
 QList<ContextMenuEntry> PaneContextMenu::folderMenuEntries() const
 {
+    if (auto replacing = m_services.replacingEntries ? m_services.replacingEntries() : std::nullopt)
+        return *replacing;
     return placed(ownFolderMenuEntries());
 }
 
 QList<ContextMenuEntry> PaneContextMenu::itemMenuEntries() const
 {
+    if (auto replacing = m_services.replacingEntries ? m_services.replacingEntries() : std::nullopt)
+        return *replacing;
     return placed(ownItemMenuEntries());
 }
 
@@ -159,26 +141,12 @@ QList<ContextMenuEntry> PaneContextMenu::ownFolderMenuEntries() const
 {
     using E = ContextMenuEntry;
     QList<E> entries;
-    if (ask(m_services.isDockerPane)) {
-        entries << E::command(QStringLiteral("Clean Up Docker…"), C::cleanUpDocker) << E::separator()
-                << E::command(QStringLiteral("Get Info"), C::getInfo)
-                << E::command(QStringLiteral("Refresh"), C::reload);
-        if (ask(m_services.isDockerDesktopInstalled))
-            entries << E::separator()
-                    << E::command(QStringLiteral("Open Docker Desktop"), C::openDockerDesktop);
-        return entries;
-    }
-    if (ask(m_services.isOnAudioCD))
-        return audioCDMenuEntries();
-
     entries << E::command(QStringLiteral("New Folder"), C::newFolder)
             << E::command(QStringLiteral("New File"), C::newFile)
             << E::submenu(QStringLiteral("New from Template"), [this] { return makeNewFromTemplateMenu(); })
             << E::separator() << E::command(QStringLiteral("Paste"), C::paste)
             << E::command(QStringLiteral("Move Items Here"), C::moveItemsHere);
-    entries << E::groupPlace(ContextMenuGroups::folderServer);
-    if (ask(m_services.hasGitStatus) && m_services.makeGitMenu)
-        entries << E::separator() << E::submenu(QStringLiteral("Git"), m_services.makeGitMenu);
+    entries << E::groupPlace(ContextMenuGroups::folderServer) << E::groupPlace(ContextMenuGroups::git);
     entries << E::separator() << E::command(QStringLiteral("Get Info"), C::getInfo) << copyMenuEntries()
             << E::separator()
             << E::command(QStringLiteral("Duplicate Tab in Other Pane"), C::duplicateInOtherPane)
@@ -187,23 +155,10 @@ QList<ContextMenuEntry> PaneContextMenu::ownFolderMenuEntries() const
     return entries;
 }
 
-QList<ContextMenuEntry> PaneContextMenu::audioCDMenuEntries() const
-{
-    using E = ContextMenuEntry;
-    return QList<E>{E::command(QStringLiteral("Import CD…"), C::importAudioCD), E::separator(),
-                    E::command(QStringLiteral("Get Info"), C::getInfo)} +
-           copyMenuEntries() + QList<E>{E::separator(), E::command(QStringLiteral("Eject"), C::ejectVolume)};
-}
-
 QList<ContextMenuEntry> PaneContextMenu::ownItemMenuEntries() const
 {
     using E = ContextMenuEntry;
     const auto selection = m_host.selectedItems();
-    const bool hasPlainFolder =
-        std::any_of(selection.begin(), selection.end(), [](const FileItem& item) { return item.isFolder(); });
-    if (ask(m_services.isDockerPane) && !hasPlainFolder)
-        return dockerObjectMenuEntries();
-
     const auto provider = m_host.provider();
     const bool local = provider->isLocal();
     const auto count = selection.size();
@@ -212,17 +167,15 @@ QList<ContextMenuEntry> PaneContextMenu::ownItemMenuEntries() const
     if (count == 1 && selection.first().isFolder())
         entries << E::command(QStringLiteral("Open in New Tab"), C::openInNewTab);
     entries << E::groupPlace(ContextMenuGroups::itemOpen);
-    if (m_services.importAudioCDMenuTitle) {
-        if (const auto title = m_services.importAudioCDMenuTitle(); !title.isEmpty())
-            entries << E::command(title, C::importAudioCD);
-    }
     entries << E::separator() << E::command(QStringLiteral("Get Info"), C::getInfo);
     if (count == 1)
         entries << E::command(QStringLiteral("Rename"), C::renameSelection);
     else
         entries << E::command(QStringLiteral("Rename %1 Items…").arg(count), C::batchRename);
     if (!m_host.hasFileSearch() && !m_host.isTaggedItemsRoot())
-        entries << E::submenu(QStringLiteral("Change Case"), m_services.makeChangeCaseMenu);
+        entries << E::submenu(QStringLiteral("Change Case"), [] {
+            return MainMenuItems::makeMenu(QStringLiteral("Change Case"), MainMenus::changeCase);
+        });
     entries << E::command(QStringLiteral("Duplicate"), C::duplicate);
     if (local) {
         entries << E::command(QStringLiteral("Make Alias"), C::makeAlias)
@@ -230,13 +183,11 @@ QList<ContextMenuEntry> PaneContextMenu::ownItemMenuEntries() const
                 << E::command(count == 1 ? QStringLiteral("Compress ") + quoted(selection.first().name)
                                          : QStringLiteral("Compress %1 Items").arg(count),
                               C::compress)
-                << E::submenu(QStringLiteral("Compress As"), m_services.makeCompressMenu);
+                << E::submenu(QStringLiteral("Compress As"), [] {
+                       return MainMenuItems::makeMenu(QStringLiteral("Compress As"), MainMenus::compressAs);
+                   });
     }
-    if (m_services.extractMenuTitle) {
-        if (const auto title = m_services.extractMenuTitle(); !title.isEmpty())
-            entries << E::command(title, C::extractHere)
-                    << E::command(QStringLiteral("Extract to Other Pane"), C::extractToOtherPane);
-    }
+    entries << E::groupPlace(ContextMenuGroups::itemArchive);
     entries << E::command(QStringLiteral("Copy to Other Pane"), C::copyToOtherPane)
             << E::command(QStringLiteral("Move to Other Pane"), C::moveToOtherPane);
     entries << E::groupPlace(ContextMenuGroups::itemTransfer);
@@ -244,35 +195,12 @@ QList<ContextMenuEntry> PaneContextMenu::ownItemMenuEntries() const
     if (local && !provider->listsManagedObjects())
         entries << E::command(QStringLiteral("Share…"), C::shareSelection);
     entries << copyMenuEntries();
-    entries << E::groupPlace(ContextMenuGroups::itemCloud);
-    if (ask(m_services.hasGitStatus) && m_services.makeGitMenu)
-        entries << E::separator() << E::submenu(QStringLiteral("Git"), m_services.makeGitMenu);
-    if (m_services.makeTagMenuItem)
-        entries << E::widget(m_services.makeTagMenuItem);
+    entries << E::groupPlace(ContextMenuGroups::itemCloud) << E::groupPlace(ContextMenuGroups::git);
+    entries << E::groupPlace(ContextMenuGroups::itemTags);
     entries << E::separator()
             << E::command(provider->supportsTrash() ? QStringLiteral("Move to Trash")
                                                     : QStringLiteral("Delete…"),
                           C::moveToTrash);
-    return entries;
-}
-
-QList<ContextMenuEntry> PaneContextMenu::dockerObjectMenuEntries() const
-{
-    using E = ContextMenuEntry;
-    QList<E> entries;
-    if (ask(m_services.isEveryItemAContainer)) {
-        entries << E::command(QStringLiteral("Start"), C::startContainers)
-                << E::command(QStringLiteral("Stop"), C::stopContainers)
-                << E::command(QStringLiteral("Restart"), C::restartContainers) << E::separator()
-                << E::command(QStringLiteral("Show Logs"), C::showContainerLogs)
-                << E::command(QStringLiteral("Open Shell in Container"), C::openShellInContainer)
-                << E::separator();
-    }
-    entries << E::command(QStringLiteral("Get Info"), C::getInfo)
-            << E::command(QStringLiteral("Copy Name"), C::copyPath);
-    if (ask(m_services.isDockerDesktopInstalled))
-        entries << E::separator() << E::command(QStringLiteral("Open Docker Desktop"), C::openDockerDesktop);
-    entries << E::separator() << E::command(QStringLiteral("Delete…"), C::moveToTrash);
     return entries;
 }
 

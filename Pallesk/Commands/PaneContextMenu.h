@@ -26,7 +26,7 @@ class PaneCommandHost;
 // that holds it (absent from the others); an entry of no group goes at the end, after a separator. Within a
 // group entries stand in their order.
 namespace ContextMenuGroups {
-// The item menu, after Open and Open in New Tab (Open With).
+// The item menu, after Open and Open in New Tab (Open With, an audio CD track list's Import).
 inline const QString itemOpen = QStringLiteral("item.open");
 // The folder menu, after Paste and Move Items Here (Upload…, Request Files…, Restore Deleted Files…).
 inline const QString folderServer = QStringLiteral("folder.server");
@@ -38,6 +38,12 @@ inline const QString copyWeb = QStringLiteral("copy.web");
 inline const QString copyChecksum = QStringLiteral("copy.checksum");
 // The item menu, after the copy entries (Download Now and Remove Download of cloud files).
 inline const QString itemCloud = QStringLiteral("item.cloud");
+// The item menu, after Compress As (Extract Here, Extract to Other Pane).
+inline const QString itemArchive = QStringLiteral("item.archive");
+// The item menu after itemCloud, and the folder menu after folderServer (a separator and a Git submenu).
+inline const QString git = QStringLiteral("git");
+// The item menu, after git, before the Trash entry (the tag row).
+inline const QString itemTags = QStringLiteral("item.tags");
 } // namespace ContextMenuGroups
 
 // One entry of a context menu: a command (its title, id and represented object), a submenu, a separator, or
@@ -69,42 +75,23 @@ struct ContextMenuEntry {
 };
 
 // The one context menu of a pane, shared by its file views and rebuilt each time it opens: on items it acts
-// on them, on the empty area on the shown folder; a Docker pane and a folder on an audio CD have menus of
-// their own. Every entry sends its command through the command chain, so the pane's validation enables,
-// titles and checks it as in the main menu. Main thread only.
+// on them, on the empty area on the shown folder. The command sets serving the pane add their entries at
+// their groups' places, and one of them may give the whole menu instead (a provider of its own whose items
+// are no files). The Change Case and Compress As submenus hold the main menu's feature items. Every entry
+// sends its command through the command chain, so the pane's validation enables, titles and checks it as in
+// the main menu. Main thread only.
 class PaneContextMenu : public QObject {
     Q_OBJECT
 public:
-    // What the menu asks of other features; an absent function means the feature is not there (its entries
-    // are left out, as when it has nothing to offer).
+    // What the menu asks of the pane's bridge; an absent function offers nothing.
     struct Services {
-        std::function<QMenu*()> makeChangeCaseMenu;
-        std::function<QMenu*()> makeCompressMenu;
-        std::function<QMenu*()> makeGitMenu;
         // The templates offered by New from Template (their paths).
         std::function<QStringList()> templates;
-        // The tag row for the selection; null when tags cannot be set there.
-        std::function<QWidget*()> makeTagMenuItem;
-        std::function<bool()> isDockerPane;
-        std::function<bool()> isDockerDesktopInstalled;
-        std::function<bool()> isOnAudioCD;
-        std::function<bool()> hasGitStatus;
-        std::function<bool()> isEveryItemAContainer;
-        std::function<QString()> extractMenuTitle;
-        std::function<QString()> importAudioCDMenuTitle;
-        // The entries of the command sets registered for the pane, placed by their groups.
+        // The entries of the command sets serving the pane, placed by their groups.
         std::function<QList<ContextMenuEntry>()> registeredEntries;
+        // The menu that a set serving the pane gives in place of the pane's own; none keeps the pane's.
+        std::function<std::optional<QList<ContextMenuEntry>>()> replacingEntries;
     };
-
-    // The main menu's builders of the submenus the item and folder menus share with it (Change Case,
-    // Compress As, Git). The menu bar's layer installs them at launch; a menu made afterwards takes those
-    // its services leave empty.
-    struct MainMenuSubmenus {
-        std::function<QMenu*()> makeChangeCaseMenu;
-        std::function<QMenu*()> makeCompressMenu;
-        std::function<QMenu*()> makeGitMenu;
-    };
-    static void installMainMenuSubmenus(MainMenuSubmenus submenus);
 
     explicit PaneContextMenu(PaneCommandHost& host, Services services = {}, QObject* parent = nullptr);
     ~PaneContextMenu() override;
@@ -120,8 +107,6 @@ public:
     [[nodiscard]] QList<ContextMenuEntry> entries() const;
     [[nodiscard]] QList<ContextMenuEntry> folderMenuEntries() const;
     [[nodiscard]] QList<ContextMenuEntry> itemMenuEntries() const;
-    [[nodiscard]] QList<ContextMenuEntry> dockerObjectMenuEntries() const;
-    [[nodiscard]] QList<ContextMenuEntry> audioCDMenuEntries() const;
     [[nodiscard]] QList<ContextMenuEntry> copyMenuEntries() const;
     // Rebuilds the menu for a right-click on row (negative: beside the rows) of view.
     void rebuild(QAbstractItemView* view, int row);
@@ -129,7 +114,6 @@ public:
     void popup(QAbstractItemView* view, int row, const QPoint& globalPosition);
 
 private:
-    [[nodiscard]] static bool ask(const std::function<bool()>& service);
     // The menus' own entries, with the places of the sets' groups.
     [[nodiscard]] QList<ContextMenuEntry> ownFolderMenuEntries() const;
     [[nodiscard]] QList<ContextMenuEntry> ownItemMenuEntries() const;

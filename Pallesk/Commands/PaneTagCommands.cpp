@@ -65,4 +65,23 @@ void PaneTagCommands::toggleTag(const QString& name, FileTagColor color, bool is
         });
 }
 
+bool PaneTagCommands::handles(const QString& id) const
+{
+    (void)id;
+    return false;
+}
+
+void PaneTagCommands::perform(const Command& command)
+{
+    (void)command;
+}
+
+QList<ContextMenuEntry> PaneTagCommands::contextMenuEntries() const
+{
+    auto* self = const_cast<PaneTagCommands*>(this);
+    return {ContextMenuEntry::widget([self]() -> QWidget* {
+                return self->makeTagMenuItem();
+            }).inGroup(ContextMenuGroups::itemTags, 0)};
+}
+
 } // namespace Pallesk

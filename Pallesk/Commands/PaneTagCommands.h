@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FileTag.h"
+#include "PaneCommandSet.h"
 
 #include <QObject>
 #include <QString>
@@ -14,8 +15,9 @@ class TagMenuItemView;
 
 // The tag row of the pane's context menu and what its clicks do: the selected items' tags are written off
 // the main thread, one file after another, stopping at the first failure; the pane then reloads with the
-// items still selected. Main thread only.
-class PaneTagCommands : public QObject {
+// items still selected. A command set of no command ids: it only adds the row to the item menu
+// (ContextMenuGroups::itemTags). Main thread only.
+class PaneTagCommands : public QObject, public PaneCommandSet {
     Q_OBJECT
 public:
     explicit PaneTagCommands(PaneCommandHost& host, QObject* parent = nullptr);
@@ -26,6 +28,11 @@ public:
     // Removes the tag from every selected item when it was applied to all of them, else adds it to each.
     // The colour is not written.
     void toggleTag(const QString& name, FileTagColor color, bool isApplied);
+
+    // PaneCommandSet
+    [[nodiscard]] bool handles(const QString& id) const override;
+    void perform(const Command& command) override;
+    [[nodiscard]] QList<ContextMenuEntry> contextMenuEntries() const override;
 
 private:
     PaneCommandHost& m_host;

@@ -7,6 +7,7 @@
 #include "GoMenuController.h"
 #include "KeyMapping.h"
 #include "LinkLifetimes.h"
+#include "MainMenuItems.h"
 #include "MenuCommand.h"
 #include "OpenWithMenuController.h"
 #include "PaneCommands.h"
@@ -293,22 +294,6 @@ void fillGoMenu(QMenu* menu, const StandardLocation::Folders& folders)
     m.item(QStringLiteral("Connect to Server…"), W::connectToServer, QStringLiteral("k"));
 }
 
-QMenu* makeDockerMenu(QWidget* parent)
-{
-    auto* menu = newMenu(QStringLiteral("Docker"), parent);
-    MenuFiller m(menu);
-    m.item(QStringLiteral("Start"), C::startContainers);
-    m.item(QStringLiteral("Stop"), C::stopContainers);
-    m.item(QStringLiteral("Restart"), C::restartContainers);
-    m.separator();
-    m.item(QStringLiteral("Show Logs"), C::showContainerLogs);
-    m.item(QStringLiteral("Open Shell in Container"), C::openShellInContainer);
-    m.separator();
-    m.item(QStringLiteral("Clean Up Docker…"), C::cleanUpDocker);
-    m.item(QStringLiteral("Open Docker Desktop"), C::openDockerDesktop);
-    return menu;
-}
-
 void fillCommandsMenu(QMenu* menu)
 {
     MenuFiller m(menu);
@@ -320,14 +305,13 @@ void fillCommandsMenu(QMenu* menu)
     m.item(QStringLiteral("Make Symbolic Link"), C::makeSymbolicLink);
     m.item(QStringLiteral("Compress"), C::compress);
     m.submenu(makeCompressMenu());
-    m.item(QStringLiteral("Extract Here"), C::extractHere, QStringLiteral("x"), command | option);
-    m.item(QStringLiteral("Extract to Other Pane"), C::extractToOtherPane);
+    MainMenuItems::fill(menu, MainMenuItems::of(MainMenus::archives));
     m.separator();
     m.item(QStringLiteral("Copy to Other Pane"), C::copyToOtherPane, f5, none);
     m.item(QStringLiteral("Move to Other Pane"), C::moveToOtherPane, f6, none);
     m.separator();
     m.item(QStringLiteral("Import CD…"), C::importAudioCD);
-    m.submenu(makeDockerMenu(nullptr));
+    m.submenu(MainMenuItems::makeMenu(QStringLiteral("Docker"), MainMenus::docker));
     m.submenu(makeGitMenu());
 }
 
@@ -399,45 +383,17 @@ QMenu* ArrangeByMenu(QWidget* parent)
 
 QMenu* makeChangeCaseMenu(QWidget* parent)
 {
-    auto* menu = newMenu(QStringLiteral("Change Case"), parent);
-    MenuFiller m(menu);
-    const std::pair<const char*, const char*> cases[] = {
-        {"lowercase", "lowercase"},        {"UPPERCASE", "uppercase"},  {"Title Case", "titleCase"},
-        {"Sentence case", "sentenceCase"}, {"camelCase", "camelCase"},  {"PascalCase", "pascalCase"},
-        {"snake_case", "snakeCase"},       {"kebab-case", "kebabCase"},
-    };
-    for (const auto& [title, rawValue] : cases)
-        m.item(QLatin1String(title), C::changeCase, {}, command, QLatin1String(rawValue));
-    return menu;
+    return MainMenuItems::makeMenu(QStringLiteral("Change Case"), MainMenus::changeCase, parent);
 }
 
 QMenu* makeCompressMenu(QWidget* parent)
 {
-    auto* menu = newMenu(QStringLiteral("Compress As"), parent);
-    MenuFiller m(menu);
-    const std::pair<const char*, const char*> formats[] = {
-        {"Zip Archive", "zip"},
-        {"Gzip Tarball (.tar.gz)", "tarGzip"},
-        {"XZ Tarball (.tar.xz)", "tarXz"},
-        {"Zstandard Tarball (.tar.zst)", "tarZstd"},
-        {"7-Zip Archive (.7z)", "sevenZip"},
-    };
-    for (const auto& [title, rawValue] : formats)
-        m.item(QLatin1String(title), C::compressAs, {}, command, QLatin1String(rawValue));
-    return menu;
+    return MainMenuItems::makeMenu(QStringLiteral("Compress As"), MainMenus::compressAs, parent);
 }
 
 QMenu* makeGitMenu(QWidget* parent)
 {
-    auto* menu = newMenu(QStringLiteral("Git"), parent);
-    MenuFiller m(menu);
-    m.item(QStringLiteral("Commit…"), C::commitGitChanges);
-    m.item(QStringLiteral("Pull"), C::pullGitChanges);
-    m.item(QStringLiteral("Push"), C::pushGitCommits);
-    m.separator();
-    m.item(QStringLiteral("Resolve Conflicts…"), C::resolveGitConflicts);
-    m.item(QStringLiteral("Show Repository Details"), C::showGitRepository);
-    return menu;
+    return MainMenuItems::makeMenu(QStringLiteral("Git"), MainMenus::git, parent);
 }
 
 QMenu* makeDownloadLinkMenu(QWidget* parent)

@@ -12,7 +12,6 @@
 #include "MainThread.h"
 #include "MainToolbarController.h"
 #include "MainWindowController.h"
-#include "PaneContextMenu.h"
 #include "TransfersViewController.h"
 
 #include <QMainWindow>
@@ -137,9 +136,6 @@ MainToolbarController* installMenuBarAndToolbar(QMainWindow* window, QToolBar* t
 void installWindowMenus()
 {
     MainWindowController::setMenusInstaller(&installMenuBarAndToolbar);
-    PaneContextMenu::installMainMenuSubmenus({[] { return makeChangeCaseMenu(); },
-                                              [] { return makeCompressMenu(); },
-                                              [] { return makeGitMenu(); }});
 }
 
 } // namespace Pallesk

@@ -26,6 +26,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 using namespace Pallesk;
 using namespace Pallesk::Testing;
 namespace C = Pallesk::PaneCommands;
@@ -151,6 +153,14 @@ public:
     {
         return {ContextMenuEntry::command("Greet", m_id)};
     }
+    std::optional<QList<ContextMenuEntry>> replacingMenuEntries() const override
+    {
+        if (!replacesTheMenu)
+            return std::nullopt;
+        return QList<ContextMenuEntry>{ContextMenuEntry::command("Greet Only", m_id)};
+    }
+
+    bool replacesTheMenu = false;
 
 private:
     QString m_id;
@@ -189,6 +199,48 @@ TEST_F(PaneCommandBridgeTest, RegisteredCommandSetsServeThePanesOfTheirScheme)
     ASSERT_GE(actions.size(), 2);
     EXPECT_TRUE(actions.at(actions.size() - 2)->isSeparator());
     EXPECT_EQ(actions.last()->text(), "Greet");
+}
+
+TEST_F(PaneCommandBridgeTest, RegisteredCommandSetsServeTheProvidersOfTheirKind)
+{
+    auto server = makeServerLikeProvider();
+    // The module owns the provider, whose address scheme ("sftp") is not its kind.
+    ServerModules::add({QStringLiteral("greeting"), QStringLiteral("greeter"),
+                        [server](const FileSystemProvider& provider) { return &provider == server.get(); }});
+    int performed = 0;
+    bool allowed = true;
+    for (const auto& [name, scheme, kind] :
+         {std::tuple{"greet-kind", "", "GREETER"}, std::tuple{"greet-both", "sftp", "greeter"},
+          std::tuple{"greet-mismatch", "webdav", "greeter"}, std::tuple{"greet-other-kind", "", "s3"}}) {
+        const QString id = QString::fromLatin1(name);
+        PaneCommandSets::add({id, QString::fromLatin1(scheme),
+                              [&, id](PaneCommandHost&) {
+                                  auto set = std::make_unique<GreetingCommands>(id, performed, allowed);
+                                  set->replacesTheMenu = id == "greet-kind";
+                                  return set;
+                              },
+                              QString::fromLatin1(kind)});
+    }
+    BridgedPane serverPane(server, folder.path(), defaults, viewOptions, recentFolders, transfers.queue());
+    BridgedPane localPane(local, folder.path(), defaults, viewOptions, recentFolders, transfers.queue());
+    for (const auto* name : {"greet-kind", "greet-both", "greet-mismatch", "greet-other-kind"})
+        PaneCommandSets::remove(QString::fromLatin1(name));
+    ASSERT_TRUE(serverPane.waitForRows(0));
+    ASSERT_TRUE(localPane.waitForRows(0));
+
+    EXPECT_TRUE(serverPane.bridge->respondsToCommand("greet-kind"));
+    EXPECT_TRUE(serverPane.bridge->respondsToCommand("greet-both"));
+    EXPECT_FALSE(serverPane.bridge->respondsToCommand("greet-mismatch")) << "scheme and kind must both fit";
+    EXPECT_FALSE(serverPane.bridge->respondsToCommand("greet-other-kind"));
+    EXPECT_FALSE(localPane.bridge->respondsToCommand("greet-kind")) << "this computer has no kind";
+
+    serverPane.bridge->contextMenu().rebuild(nullptr, -1);
+    const auto actions = serverPane.bridge->contextMenu().menu()->actions();
+    ASSERT_EQ(actions.size(), 1) << "the set of the provider's kind gives the whole menu";
+    EXPECT_EQ(actions.first()->text(), "Greet Only");
+    localPane.bridge->contextMenu().rebuild(nullptr, -1);
+    EXPECT_GT(localPane.bridge->contextMenu().menu()->actions().size(), 1);
+    ServerModules::remove(QStringLiteral("greeting"));
 }
 
 TEST_F(PaneCommandBridgeTest, TheFolderMenuOffersUploadOnServerPanesOnly)

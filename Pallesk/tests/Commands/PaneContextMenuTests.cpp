@@ -149,33 +149,34 @@ TEST_F(PaneContextMenuTest, AServerPaneOffersItsURLsAndDeletes)
     ServerModules::remove(QStringLiteral("sftp"));
 }
 
-TEST_F(PaneContextMenuTest, DockerPanesAndAudioCDsHaveMenusOfTheirOwn)
+TEST_F(PaneContextMenuTest, SetsPlaceTheirEntriesByGroupOrReplaceTheMenu)
 {
-    TestPaneHost host(server, folder.path());
-    host.setItems({item("containers", true), item("web"), item("postgres")});
-    bool containersOnly = false;
+    folder.write("a.txt");
+    TestPaneHost host(local, folder.path());
+    host.select({"a.txt"});
+    using E = ContextMenuEntry;
+    std::optional<QList<E>> replacing;
     PaneContextMenu::Services services;
-    services.isDockerPane = [] { return true; };
-    services.isEveryItemAContainer = [&] { return containersOnly; };
-    PaneContextMenu docker(host, services);
+    services.registeredEntries = [] {
+        return QList<E>{
+            E::command("Extract Here", PaneCommands::extractHere).inGroup(ContextMenuGroups::itemArchive, 1),
+            E::separator().inGroup(ContextMenuGroups::git, 0),
+            E::submenu("Git", [] { return new QMenu; }).inGroup(ContextMenuGroups::git, 1)};
+    };
+    services.replacingEntries = [&] { return replacing; };
+    PaneContextMenu menu(host, services);
 
-    host.setSelectedRows({0});
-    EXPECT_TRUE(titles(docker.entries()).contains("Open")) << "a category folder gets the item menu";
-    host.setSelectedRows({1, 2});
-    EXPECT_EQ(titles(docker.entries()), (QStringList{"Get Info", "Copy Name", "-", "Delete…"}));
-    containersOnly = true;
-    EXPECT_EQ(titles(docker.entries()).mid(0, 7),
-              (QStringList{"Start", "Stop", "Restart", "-", "Show Logs", "Open Shell in Container", "-"}));
+    const auto entries = titles(menu.entries());
+    EXPECT_EQ(entries.at(entries.indexOf("Compress As>") + 1), "Extract Here");
+    const auto git = entries.indexOf("Git>");
+    ASSERT_GT(git, 0);
+    EXPECT_EQ(entries.at(git - 1), "-");
+    EXPECT_EQ(entries.last(), "Move to Trash") << "the groups stand inside the menu";
+
+    replacing = QList<E>{E::command("Start", PaneCommands::startContainers)};
+    EXPECT_EQ(titles(menu.entries()), QStringList{"Start"});
     host.setSelectedRows({});
-    EXPECT_EQ(titles(docker.entries()), (QStringList{"Clean Up Docker…", "-", "Get Info", "Refresh"}));
-
-    TestPaneHost cd(local, folder.path());
-    PaneContextMenu::Services onDisc;
-    onDisc.isOnAudioCD = [] { return true; };
-    PaneContextMenu audio(cd, onDisc);
-    const auto entries = titles(audio.entries());
-    EXPECT_EQ(entries.first(), "Import CD…");
-    EXPECT_EQ(entries.last(), "Eject");
+    EXPECT_EQ(titles(menu.entries()), QStringList{"Start"}) << "the folder menu too";
 }
 
 TEST_F(PaneContextMenuTest, TheMenuSendsCommandsThroughTheChain)
@@ -189,8 +190,7 @@ TEST_F(PaneContextMenuTest, TheMenuSendsCommandsThroughTheChain)
     QMenu* templates = nullptr;
     for (auto* action : menu.menu()->actions()) {
         if (action->menu() && action->text() == "Change Case") {
-            EXPECT_TRUE(action->menu()->actions().isEmpty())
-                << "filled by the main menu's builder once there";
+            EXPECT_EQ(action->menu()->actions().size(), 8) << "the main menu's Change Case items";
         }
         if (!action->isSeparator() && !action->menu())
             ids << CommandRouter::commandID(action);

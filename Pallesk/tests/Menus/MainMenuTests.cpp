@@ -4,9 +4,12 @@
 #include "Defaults.h"
 #include "DualPaneViewController.h"
 #include "MainMenu.h"
+#include "MainMenuItems.h"
 #include "MainWindowController.h"
 #include "MenuCommand.h"
 #include "MenuDump.h"
+#include "PaneCommandSet.h"
+#include "PaneCommands.h"
 #include "PaneController.h"
 #include "PaneTabsStorage.h"
 #include "PaneTabsViewController.h"
@@ -114,6 +117,33 @@ TEST(MainMenuTest, FactoriesGiveSeparateMenus)
         EXPECT_EQ(dumpMenu(a.get()), dumpMenu(b.get()));
         EXPECT_FALSE(a->actions().isEmpty());
     }
+}
+
+TEST(MainMenuTest, FeatureMenusTakeTheItemsOfTheRegisteredSets)
+{
+    const auto titles = [](QMenu* menu) {
+        QStringList result;
+        for (auto* action : menu->actions())
+            result << (action->isSeparator() ? QStringLiteral("-") : action->text());
+        return result;
+    };
+    std::unique_ptr<QMenu> standing(makeGitMenu());
+    EXPECT_EQ(titles(standing.get()).first(), "Commit…") << "no set gives Git items yet";
+
+    PaneCommandSets::Registration registration{QStringLiteral("git-test"), QString(), {}};
+    registration.mainMenuItems = {
+        {MainMenus::git, 20, QStringLiteral("Push"), PaneCommands::pushGitCommits, {}, {}},
+        MainMenuItem::separator(MainMenus::git, 15),
+        {MainMenus::git, 10, QStringLiteral("Pull"), PaneCommands::pullGitChanges, {}, {}},
+        {MainMenus::docker, 10, QStringLiteral("Elsewhere"), PaneCommands::startContainers, {}, {}}};
+    PaneCommandSets::add(registration);
+    std::unique_ptr<QMenu> git(makeGitMenu());
+    std::unique_ptr<QMenu> caseMenu(makeChangeCaseMenu());
+    PaneCommandSets::remove(registration.name);
+
+    EXPECT_EQ(titles(git.get()), (QStringList{"Pull", "-", "Push"}));
+    EXPECT_EQ(MenuCommand::action(git->actions().last()), PaneCommands::pushGitCommits);
+    EXPECT_EQ(caseMenu->actions().size(), 8) << "a menu the set gives nothing keeps its items";
 }
 
 TEST(MainMenuTest, GoMenuListsOnlyExistingStandardFolders)

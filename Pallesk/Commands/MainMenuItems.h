@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QKeySequence>
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+class QMenu;
+class QWidget;
+
+namespace Pallesk {
+
+// The main menu's feature menus, which command sets fill (PaneCommandSets::Registration::mainMenuItems):
+// the Commands menu's Git, Docker, Change Case and Compress As submenus and its Compress and Extract items.
+// The item and folder context menus show the Change Case and Compress As submenus with the same items.
+namespace MainMenus {
+inline const QString git = QStringLiteral("git");
+inline const QString docker = QStringLiteral("docker");
+inline const QString changeCase = QStringLiteral("changeCase");
+inline const QString compressAs = QStringLiteral("compressAs");
+// The Commands menu's Compress and Extract items, after Make Symbolic Link.
+inline const QString archives = QStringLiteral("archives");
+} // namespace MainMenus
+
+// One item of a feature menu: a command (its title, id, represented object and shortcut) or a separator,
+// placed in its menu by order.
+struct MainMenuItem {
+    QString menu;
+    int order = 0;
+    QString title;
+    QString commandID;
+    QVariant representedObject;
+    QKeySequence shortcut;
+
+    [[nodiscard]] static MainMenuItem separator(const QString& menu, int order);
+    [[nodiscard]] bool isSeparator() const { return commandID.isEmpty(); }
+};
+
+namespace MainMenuItems {
+
+// The items of a feature menu by order: those of the registered command sets, or while no set gives that
+// menu any, its standing items (each command stays disabled until a set of the pane answers it).
+[[nodiscard]] QList<MainMenuItem> of(const QString& menu);
+// The standing items of a feature menu.
+[[nodiscard]] QList<MainMenuItem> standing(const QString& menu);
+// Adds the items to the end of menu, each sending its command through the command chain.
+void fill(QMenu* menu, const QList<MainMenuItem>& items);
+// A new menu of that title holding the feature menu's items, validated each time it opens.
+[[nodiscard]] QMenu* makeMenu(const QString& title, const QString& menu, QWidget* parent = nullptr);
+
+} // namespace MainMenuItems
+
+} // namespace Pallesk
