@@ -1,5 +1,4 @@
 #include "Defaults.h"
-#include "FTPDestination.h"
 #include "NotificationCenter.h"
 #include "S3Destination.h"
 #include "SMBDestination.h"
@@ -107,19 +106,8 @@ TEST_F(SavedServerStoreTest, UnreadableObjects)
         EXPECT_EQ(SavedServer::fromJson(QJsonDocument::fromJson(json).object()), std::nullopt) << json;
 }
 
-TEST_F(SavedServerStoreTest, EveryFieldAndIconColourRoundTrips)
+TEST_F(SavedServerStoreTest, AServerWithoutOptionsWritesOnlyItsIdNameAndDestination)
 {
-    for (const auto color : ServerIcon::allColors()) {
-        SavedServer saved = server(FTPDestination{QStringLiteral("h"), 2121, QStringLiteral("u"),
-                                                  FTPSecurity::implicitTLS, QStringLiteral("pin")},
-                                   QStringLiteral("Name"));
-        saved.icon = ServerIcon{QStringLiteral("externaldrive"), color};
-        saved.downloadLimitInBytesPerSecond = 5'000'000'000;
-        saved.uploadLimitInBytesPerSecond = 1;
-        saved.webAddress = QStringLiteral("https://w.example");
-        saved.webFolderPath = QStringLiteral("/var/www");
-        EXPECT_EQ(SavedServer::fromJson(saved.toJson()), saved);
-    }
     const SavedServer bare = server(SMBDestination{QStringLiteral("nas"), std::nullopt, std::nullopt});
     EXPECT_EQ(bare.toJson().keys(), (QStringList{"destination", "id", "name"}));
     EXPECT_EQ(bare.toJson()["id"].toString().size(), 36);
@@ -181,8 +169,6 @@ TEST(SavedServerTest, DisplayNamesAndProviderIDsByKind)
          "My Files on nas", "smb://jo%20%C3%A9@nas/My%20Files"},
         {*WebDAVDestination::parse(QStringLiteral("https://dav.example/files/"), QStringLiteral("u")),
          "u@dav.example", "webdav:u@https://dav.example/files/"},
-        {FTPDestination{QStringLiteral("f"), {}, QStringLiteral("u"), FTPSecurity::implicitTLS, {}}, "u@f",
-         "ftp:u@f:990"},
     };
     for (const auto& c : cases) {
         const SavedServer unnamed{QUuid::createUuid(), QString(), c.destination};

@@ -1,0 +1,76 @@
+// FTP destinations as saved servers: how they match addresses, their names and provider ids, and their
+// stored form.
+#include "FTPDestination.h"
+#include "SavedServerStore.h"
+
+#include <gtest/gtest.h>
+
+using namespace Pallesk;
+
+namespace {
+
+FTPDestination ftp(FTPSecurity security, std::optional<int> port = std::nullopt)
+{
+    return FTPDestination{QStringLiteral("files.example"), port, std::nullopt, security, std::nullopt};
+}
+
+SavedServer server(ServerDestination destination, const QString& name = {})
+{
+    return SavedServer{QUuid::createUuid(), name, std::move(destination)};
+}
+
+TEST(FTPSavedServerTest, MatchScores)
+{
+    struct Case {
+        ServerDestination destination;
+        const char* url;
+        std::optional<int> score;
+    };
+    const Case cases[] = {
+        {ftp(FTPSecurity::implicitTLS), "ftp://files.example:990", 0},
+        {ftp(FTPSecurity::explicitTLS), "ftps://files.example:990", std::nullopt},
+        {ftp(FTPSecurity::explicitTLS), "ftpes://files.example:21", 0},
+        {ftp(FTPSecurity::none, 2121), "ftp://files.example:2121", 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SavedServerStore::matchScore(c.destination, QUrl(QString::fromUtf8(c.url))), c.score)
+            << c.url;
+}
+
+TEST(FTPSavedServerTest, DisplayNameAndProviderID)
+{
+    struct Case {
+        ServerDestination destination;
+        const char* displayName;
+        const char* providerID;
+    };
+    const Case cases[] = {
+        {FTPDestination{QStringLiteral("f"), {}, QStringLiteral("u"), FTPSecurity::implicitTLS, {}}, "u@f",
+         "ftp:u@f:990"},
+    };
+    for (const auto& c : cases) {
+        const SavedServer unnamed{QUuid::createUuid(), QString(), c.destination};
+        EXPECT_EQ(unnamed.displayName(), c.displayName);
+        EXPECT_EQ(unnamed.providerID(), c.providerID);
+        SavedServer named = unnamed;
+        named.name = QStringLiteral("Named");
+        EXPECT_EQ(named.displayName(), "Named");
+    }
+}
+
+TEST(FTPSavedServerTest, EveryFieldAndIconColourRoundTrips)
+{
+    for (const auto color : ServerIcon::allColors()) {
+        SavedServer saved = server(FTPDestination{QStringLiteral("h"), 2121, QStringLiteral("u"),
+                                                  FTPSecurity::implicitTLS, QStringLiteral("pin")},
+                                   QStringLiteral("Name"));
+        saved.icon = ServerIcon{QStringLiteral("externaldrive"), color};
+        saved.downloadLimitInBytesPerSecond = 5'000'000'000;
+        saved.uploadLimitInBytesPerSecond = 1;
+        saved.webAddress = QStringLiteral("https://w.example");
+        saved.webFolderPath = QStringLiteral("/var/www");
+        EXPECT_EQ(SavedServer::fromJson(saved.toJson()), saved);
+    }
+}
+
+} // namespace
