@@ -180,15 +180,9 @@ TEST_F(ConnectToServerTest, EditingAndDuplicatingFillTheForm)
     EXPECT_EQ(copy.icon, server.icon);
 }
 
-TEST_F(ConnectToServerTest, TheNewServerKindIsRememberedAndTheSFTPPreviewRunsOnceAfterTyping)
+TEST_F(ConnectToServerTest, TheSFTPPreviewRunsOnceAfterTyping)
 {
     open();
-    chooseKind(4);
-    EXPECT_EQ(Defaults::standard().integer(ConnectToServerViewController::kindDefaultsKey), 4);
-    EXPECT_EQ(sheet->focusWidget(), field("ftpAddressField"));
-    delete sheet.data();
-    open();
-    EXPECT_EQ(child<QTabBar>("kindControl")->currentIndex(), 4);
     chooseKind(0);
 
     auto* label = child<QLabel>("resolvedLabel");
@@ -237,8 +231,6 @@ TEST_F(ConnectToServerTest, ChecksShowTheirTextAndKeepTheForm)
          "Enter both the access key ID and the secret access key."},
         {3, [](auto& t) { t.type("webdavAddressField", ""); },
          "Enter the server’s WebDAV address, such as cloud.example.com/remote.php/dav/files/you."},
-        {4, [](auto& t) { t.type("ftpAddressField", ""); },
-         "Enter the server’s address, such as ftp.example.com or nas.local:2121."},
         {2, [](auto& t) { t.type("webAddressField", "ftp://files.example.com"); },
          "The web address should look like https://files.example.com."},
     };

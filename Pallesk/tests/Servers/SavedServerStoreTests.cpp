@@ -95,7 +95,6 @@ TEST_F(SavedServerStoreTest, UnreadableObjects)
 {
     const char* cases[] = {
         R"({"id": "6a1f0c3e-5d1b-4a53-9d0e-1b2c3d4e5f60", "name": "", "destination": {}})",
-        R"({"id": "6a1f0c3e-5d1b-4a53-9d0e-1b2c3d4e5f60", "name": "", "destination": {"ftp": {"host": "f", "security": "tls"}, "sftp": {"host": "s"}}})",
         R"({"id": "not-a-uuid", "name": "", "destination": {"sftp": {"host": "s"}}})",
         R"({"id": "6a1f0c3e-5d1b-4a53-9d0e-1b2c3d4e5f60", "destination": {"sftp": {"host": "s"}}})",
         R"({"id": "6a1f0c3e-5d1b-4a53-9d0e-1b2c3d4e5f60", "name": "", "destination": {"sftp": {"host": "s"}}, "webFolderPath": 3})",

@@ -1,5 +1,6 @@
 // The Connect to Server sheet offscreen with FTP servers, against vsftpd with a keyring of its own.
 #include "ConnectToServerTest.h"
+#include "Defaults.h"
 #include "FTPDestination.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,40 @@ using namespace Pallesk;
 using namespace Pallesk::Testing;
 
 namespace {
+
+TEST_F(ConnectToServerTest, TheNewServerKindIsRemembered)
+{
+    open();
+    chooseKind(4);
+    EXPECT_EQ(Defaults::standard().integer(ConnectToServerViewController::kindDefaultsKey), 4);
+    EXPECT_EQ(sheet->focusWidget(), field("ftpAddressField"));
+    delete sheet.data();
+    open();
+    EXPECT_EQ(child<QTabBar>("kindControl")->currentIndex(), 4);
+}
+
+TEST_F(ConnectToServerTest, ChecksOfTheFTPFormShowTheirTextAndKeepTheForm)
+{
+    struct Case {
+        int kind;
+        std::function<void(ConnectToServerTest&)> fill;
+        const char* message;
+    };
+    const Case cases[]{
+        {4, [](auto& t) { t.type("ftpAddressField", ""); },
+         "Enter the server’s address, such as ftp.example.com or nas.local:2121."},
+    };
+    open();
+    for (const auto& c : cases) {
+        chooseKind(c.kind);
+        c.fill(*this);
+        press();
+        EXPECT_EQ(error(), QString::fromUtf8(c.message)) << c.message;
+        ASSERT_TRUE(sheet);
+        EXPECT_FALSE(sheet->isConnecting());
+    }
+    EXPECT_TRUE(SavedServerStore::shared().servers().isEmpty());
+}
 
 TEST_F(ConnectToServerTest, SavingAnFTPServerKeepsTheTrustedKeyOnlyForTheSameHostAndPort)
 {

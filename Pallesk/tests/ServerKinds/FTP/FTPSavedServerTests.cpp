@@ -3,6 +3,8 @@
 #include "FTPDestination.h"
 #include "SavedServerStore.h"
 
+#include <QJsonDocument>
+
 #include <gtest/gtest.h>
 
 using namespace Pallesk;
@@ -56,6 +58,16 @@ TEST(FTPSavedServerTest, DisplayNameAndProviderID)
         named.name = QStringLiteral("Named");
         EXPECT_EQ(named.displayName(), "Named");
     }
+}
+
+// An unreadable FTP payload makes the entry unreadable, even beside another kind's.
+TEST(FTPSavedServerTest, UnreadableObjects)
+{
+    const char* cases[] = {
+        R"({"id": "6a1f0c3e-5d1b-4a53-9d0e-1b2c3d4e5f60", "name": "", "destination": {"ftp": {"host": "f", "security": "tls"}, "sftp": {"host": "s"}}})",
+    };
+    for (const char* json : cases)
+        EXPECT_EQ(SavedServer::fromJson(QJsonDocument::fromJson(json).object()), std::nullopt) << json;
 }
 
 TEST(FTPSavedServerTest, EveryFieldAndIconColourRoundTrips)
