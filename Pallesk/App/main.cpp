@@ -5,12 +5,7 @@
 #include "PaneTerminalController.h"
 #include "PresentModules.h"
 #include "ProcessMemory.h"
-#ifdef PALLESK_HAS_S3_COMMANDS
-#include "S3PaneCommands.h"
-#endif
-#ifdef PALLESK_HAS_SFTP
-#include "SSHPromptProgram.h"
-#endif
+#include "SavedServerKinds.h"
 #include "SingleInstance.h"
 #include "TerminationSignals.h"
 
@@ -50,11 +45,9 @@ bool workersEnded(const QApplication& application, QDeadlineTimer deadline)
 
 int main(int argc, char** argv)
 {
-#ifdef PALLESK_HAS_SFTP
-    // As ssh's password-prompt program the process only relays one prompt.
-    if (const auto status = SSHPromptProgram::run(argc, argv))
+    // As a helper program of a server kind (ssh's password prompt) the process only does that job.
+    if (const auto status = SavedServerKinds::runHelperProgram(argc, argv))
         return *status;
-#endif
 
     const QStringList urls = CommandLine::openUrls(openArguments(argc, argv), QDir::currentPath());
     SingleInstance instance;
@@ -81,9 +74,7 @@ int main(int argc, char** argv)
     PaneTerminalController::installHooks();
     registerPresentModules();
     PaneServerActions::registerCommandSet();
-#ifdef PALLESK_HAS_S3_COMMANDS
-    Pallesk::S3PaneCommands::registerCommands();
-#endif
+    SavedServerKinds::registerCommands();
 
     AppDelegate delegate;
     QObject::connect(&instance, &SingleInstance::urlsReceived, &delegate,

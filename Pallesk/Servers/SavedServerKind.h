@@ -159,6 +159,14 @@ public:
     // Installs the kind's interactive prompts into connecting (ssh's login questions, the AWS sign-in);
     // until then its connections ask nothing beyond the shared questions.
     virtual void installLoginPrompts() const {}
+    // Registers the kind's own pane commands (PaneCommandSets) at launch; none by default.
+    virtual void registerCommands() const {}
+    // When the process was started as one of the kind's helper programs (ssh's password prompt), runs it and
+    // returns its exit status; none otherwise. Called first thing in main, before the application exists.
+    [[nodiscard]] virtual std::optional<int> runHelperProgram(int /*argc*/, char** /*argv*/) const
+    {
+        return std::nullopt;
+    }
 
     [[nodiscard]] virtual KindBadge badge() const = 0;
     // The item's path inside the folder the server's web address shows ("" for the folder itself), or none

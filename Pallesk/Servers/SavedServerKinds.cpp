@@ -64,4 +64,19 @@ QList<SavedServerKindPtr> all()
     return kinds;
 }
 
+std::optional<int> runHelperProgram(int argc, char** argv)
+{
+    for (const auto& kind : all()) {
+        if (const auto status = kind->runHelperProgram(argc, argv))
+            return status;
+    }
+    return std::nullopt;
+}
+
+void registerCommands()
+{
+    for (const auto& kind : all())
+        kind->registerCommands();
+}
+
 } // namespace Pallesk::SavedServerKinds

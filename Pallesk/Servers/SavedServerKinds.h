@@ -23,6 +23,11 @@ void remove(const QString& key);
 [[nodiscard]] SavedServerKindPtr find(const QString& key);
 // Every kind, in order().
 [[nodiscard]] QList<SavedServerKindPtr> all();
+// The first kind's helper program the process was started as, run to its exit status; none when the process
+// is the application (SavedServerKind::runHelperProgram).
+[[nodiscard]] std::optional<int> runHelperProgram(int argc, char** argv);
+// Every kind's pane commands, registered once at launch.
+void registerCommands();
 
 } // namespace SavedServerKinds
 

@@ -2,6 +2,7 @@
 
 #include "AWSCredentials.h"
 #include "FileSystemProvider.h"
+#include "FileVersioning.h"
 #include "ObjectLinkSharing.h"
 #include "S3DeletedItem.h"
 #include "S3Destination.h"
@@ -27,7 +28,9 @@ class S3ListingPages;
 // component is the bucket and the rest is the key; folders are key prefixes, and an empty object whose key
 // ends in "/" marks one. Copies and moves happen on the server. Every request goes through the connection's
 // S3Client.
-class S3FileSystemProvider final : public FileSystemProvider, public ObjectLinkSharing {
+class S3FileSystemProvider final : public FileSystemProvider,
+                                   public ObjectLinkSharing,
+                                   public FileVersioning {
 public:
     struct ObjectEntry {
         QString key;
@@ -175,9 +178,9 @@ public:
     [[nodiscard]] bool isVersioningEnabled(const QString& path);
     // The versions and delete markers of the file at the path, newest first; none on a service without
     // version listings.
-    [[nodiscard]] QList<S3FileVersion> versions(const QString& path);
+    [[nodiscard]] QList<S3FileVersion> versions(const QString& path) override;
     // Copies the version onto its own key, so that it becomes the latest; delete markers are refused.
-    void restoreVersion(const S3FileVersion& version, const QString& path);
+    void restoreVersion(const S3FileVersion& version, const QString& path) override;
 
     // The deleted sub-folders, then the deleted files, directly inside the folder.
     [[nodiscard]] QList<S3DeletedItem> deletedItems(const QString& folderPath);

@@ -1,22 +1,11 @@
 #pragma once
 
-#include <QDateTime>
-#include <QString>
-
-#include <optional>
+#include "FileVersioning.h"
 
 namespace Pallesk {
 
-// One stored version or delete marker of an object. A version written while versioning was off has the
-// identifier "null".
-struct S3FileVersion {
-    QString versionID;
-    std::optional<QDateTime> modifiedAt;
-    qint64 sizeInBytes = 0;
-    bool isLatest = false;
-    bool isDeleteMarker = false;
-
-    friend bool operator==(const S3FileVersion&, const S3FileVersion&) = default;
-};
+// One stored version or delete marker of an object; the identifier of a version written while versioning was
+// off is "null".
+using S3FileVersion = FileVersion;
 
 } // namespace Pallesk

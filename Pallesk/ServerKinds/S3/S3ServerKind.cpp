@@ -7,6 +7,7 @@
 #include "ProviderPath.h"
 #include "S3Error.h"
 #include "S3FileSystemProvider.h"
+#include "S3PaneCommands.h"
 #include "S3ServerForm.h"
 #include "SavedServerKinds.h"
 #include "SystemColors.h"
@@ -19,6 +20,11 @@ S3ServerKind::SignIn& S3ServerKind::signIn()
 {
     static SignIn signIn;
     return signIn;
+}
+
+void S3ServerKind::registerCommands() const
+{
+    S3PaneCommands::registerCommands();
 }
 
 void S3ServerKind::installSignIn(AWSSignInServices services)

@@ -37,6 +37,7 @@ public:
     secretsToForget(const ServerDestination& removed,
                     const QList<ServerDestination>& remaining) const override;
     void installLoginPrompts() const override { installSignIn(); }
+    void registerCommands() const override;
     [[nodiscard]] KindBadge badge() const override;
     // The path without its bucket; the web folder plays no part.
     [[nodiscard]] std::optional<QString>

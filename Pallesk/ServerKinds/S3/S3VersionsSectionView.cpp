@@ -3,7 +3,6 @@
 #include "ByteCountFormatter.h"
 #include "FileSystemChange.h"
 #include "ProviderPath.h"
-#include "S3FileSystemProvider.h"
 #include "SystemColors.h"
 #include "TransferViewStyle.h"
 
@@ -41,11 +40,18 @@ QLabel* wrappingLabel(const QString& text, QWidget* parent)
     return label;
 }
 
+// The provider's versions, sharing its ownership; null for a provider that keeps none.
+std::shared_ptr<FileVersioning> versioningOf(const FileSystemProviderPtr& provider)
+{
+    auto* versioning = dynamic_cast<FileVersioning*>(provider.get());
+    return versioning ? std::shared_ptr<FileVersioning>(provider, versioning) : nullptr;
+}
+
 } // namespace
 
-S3VersionsSectionView::S3VersionsSectionView(FileItem item, std::shared_ptr<S3FileSystemProvider> provider,
-                                             QWidget* parent)
-    : QWidget(parent), m_item(std::move(item)), m_provider(std::move(provider))
+S3VersionsSectionView::S3VersionsSectionView(FileItem item, FileSystemProviderPtr provider, QWidget* parent)
+    : QWidget(parent), m_item(std::move(item)), m_provider(std::move(provider)),
+      m_versioning(versioningOf(m_provider))
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -72,10 +78,9 @@ S3VersionsSectionView::~S3VersionsSectionView()
 std::unique_ptr<S3VersionsSectionView>
 S3VersionsSectionView::makeIfApplicable(const FileItem& item, const FileSystemProviderPtr& provider)
 {
-    auto s3 = std::dynamic_pointer_cast<S3FileSystemProvider>(provider);
-    if (!s3 || item.isDirectory)
+    if (!versioningOf(provider) || item.isDirectory)
         return nullptr;
-    return std::make_unique<S3VersionsSectionView>(item, std::move(s3));
+    return std::make_unique<S3VersionsSectionView>(item, provider);
 }
 
 QString S3VersionsSectionView::dateText(const std::optional<QDateTime>& date)
@@ -86,16 +91,16 @@ QString S3VersionsSectionView::dateText(const std::optional<QDateTime>& date)
 
 void S3VersionsSectionView::load()
 {
-    auto provider = m_provider;
+    auto versioning = m_versioning;
     const QString path = m_item.path;
     // A load started before is replaced, not cancelled; its answer still arrives and is shown first.
     m_loadTask = Jobs::run(
-        this, [provider, path] { return provider->versions(path); },
-        [this](JobResult<QList<S3FileVersion>>& outcome) {
+        this, [versioning, path] { return versioning->versions(path); },
+        [this](JobResult<QList<FileVersion>>& outcome) {
             if (outcome.isCancelled())
                 return;
             // Listing failures are not shown: the section hides.
-            show(outcome.hasValue() ? outcome.get() : QList<S3FileVersion>{});
+            show(outcome.hasValue() ? outcome.get() : QList<FileVersion>{});
         });
 }
 
@@ -108,7 +113,7 @@ void S3VersionsSectionView::clearContent()
     }
 }
 
-void S3VersionsSectionView::show(const QList<S3FileVersion>& versions)
+void S3VersionsSectionView::show(const QList<FileVersion>& versions)
 {
     m_versions = versions;
     if (versions.size() < 2) {
@@ -129,7 +134,7 @@ void S3VersionsSectionView::show(const QList<S3FileVersion>& versions)
     digits.setPointSizeF(TransferViewStyle::smallFont().pointSizeF());
     const int count = int(std::min<qsizetype>(versions.size(), shownVersions));
     for (int index = 0; index < count; ++index) {
-        const S3FileVersion& version = versions.at(index);
+        const FileVersion& version = versions.at(index);
         auto* date = smallLabel(dateText(version.modifiedAt), grid, false);
         auto* size = smallLabel(
             version.isDeleteMarker ? QString() : ByteCountFormatter::string(version.sizeInBytes), grid);
@@ -169,7 +174,7 @@ void S3VersionsSectionView::restoreVersion(int index)
 {
     if (index < 0 || index >= m_versions.size() || m_restoring)
         return;
-    const S3FileVersion version = m_versions.at(index);
+    const FileVersion version = m_versions.at(index);
     const QString folder = ProviderPath::parent(m_item.path).value_or(m_provider->rootPath());
     for (auto* button : restoreButtons()) {
         if (button->property("versionIndex").toInt() == index) {
@@ -178,15 +183,16 @@ void S3VersionsSectionView::restoreVersion(int index)
         }
     }
     m_restoring = true;
-    auto provider = m_provider;
+    auto versioning = m_versioning;
+    const QString providerID = m_provider->id();
     const QString path = m_item.path;
     QPointer<S3VersionsSectionView> self(this);
     // The application receives the answer, so the change is announced even when the section is gone.
     Jobs::run(
-        QCoreApplication::instance(), [provider, version, path] { provider->restoreVersion(version, path); },
-        [self, provider, folder](JobResult<void>& outcome) {
+        QCoreApplication::instance(), [versioning, version, path] { versioning->restoreVersion(version, path); },
+        [self, providerID, folder](JobResult<void>& outcome) {
             if (outcome.hasValue())
-                FileSystemChange{provider->id(), {folder}}.post();
+                FileSystemChange{providerID, {folder}}.post();
             if (!self)
                 return;
             self->m_restoring = false;

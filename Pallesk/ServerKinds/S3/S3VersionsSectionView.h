@@ -2,8 +2,8 @@
 
 #include "FileItem.h"
 #include "FileSystemProvider.h"
+#include "FileVersioning.h"
 #include "Jobs.h"
-#include "S3FileVersion.h"
 
 #include <QList>
 #include <QWidget>
@@ -16,8 +16,6 @@ class QVBoxLayout;
 
 namespace Pallesk {
 
-class S3FileSystemProvider;
-
 // The inspector's "Versions" section for one file of an object store: the file's stored versions with their
 // dates and sizes (ten at most, then a line counting the older ones), "Current" and "Deleted" markers, and a
 // Restore button on every earlier version, which copies that version over the current one at once. It loads
@@ -25,23 +23,24 @@ class S3FileSystemProvider;
 class S3VersionsSectionView : public QWidget {
     Q_OBJECT
 public:
-    S3VersionsSectionView(FileItem item, std::shared_ptr<S3FileSystemProvider> provider,
-                          QWidget* parent = nullptr);
+    // The provider keeps versions (FileVersioning).
+    S3VersionsSectionView(FileItem item, FileSystemProviderPtr provider, QWidget* parent = nullptr);
     ~S3VersionsSectionView() override;
 
-    // A section for a file of an object store; none for folders (buckets too) and for other providers.
+    // A section for a file of a provider that keeps versions; none for folders (buckets too) and for other
+    // providers.
     [[nodiscard]] static std::unique_ptr<S3VersionsSectionView>
     makeIfApplicable(const FileItem& item, const FileSystemProviderPtr& provider);
 
     // Lists the versions on a worker and shows them; a failure shows an empty list (the section hides).
     void load();
     // Rebuilds the rows from versions.
-    void show(const QList<S3FileVersion>& versions);
+    void show(const QList<FileVersion>& versions);
     // The action of the Restore button of the row at index; stale indexes and a second restore while one
     // runs do nothing.
     void restoreVersion(int index);
 
-    [[nodiscard]] const QList<S3FileVersion>& versions() const { return m_versions; }
+    [[nodiscard]] const QList<FileVersion>& versions() const { return m_versions; }
     [[nodiscard]] QWidget* contentStack() const { return m_contentStack; }
     // The texts of the content's labels, top to bottom and row by row (tests and accessibility checks).
     [[nodiscard]] QStringList contentTexts() const;
@@ -56,10 +55,11 @@ private:
     void clearContent();
 
     FileItem m_item;
-    std::shared_ptr<S3FileSystemProvider> m_provider;
+    FileSystemProviderPtr m_provider;
+    std::shared_ptr<FileVersioning> m_versioning;
     QWidget* m_contentStack = nullptr;
     QVBoxLayout* m_contentLayout = nullptr;
-    QList<S3FileVersion> m_versions;
+    QList<FileVersion> m_versions;
     std::optional<JobHandle> m_loadTask;
     bool m_restoring = false;
 };

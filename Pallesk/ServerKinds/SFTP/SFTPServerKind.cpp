@@ -7,6 +7,7 @@
 #include "SFTPFileSystemProvider.h"
 #include "SFTPServerForm.h"
 #include "SSHLoginPrompter.h"
+#include "SSHPromptProgram.h"
 #include "SavedServerKinds.h"
 #include "SystemColors.h"
 
@@ -93,6 +94,11 @@ ServerQuestion SFTPServerKind::hostKeyQuestion(const QString& keyTypeName, const
     question.buttons = {QStringLiteral("Trust and Connect"), QStringLiteral("Cancel")};
     question.defaultButton = 0;
     return question;
+}
+
+std::optional<int> SFTPServerKind::runHelperProgram(int argc, char** argv) const
+{
+    return SSHPromptProgram::run(argc, argv);
 }
 
 void SFTPServerKind::installLoginPrompts() const

@@ -30,6 +30,8 @@ public:
     [[nodiscard]] KindConnection connect(const ServerDestination& destination,
                                          const ConnectionAttempt& attempt) const override;
     void installLoginPrompts() const override;
+    // ssh's password-prompt program (SSHPromptProgram).
+    [[nodiscard]] std::optional<int> runHelperProgram(int argc, char** argv) const override;
     [[nodiscard]] KindBadge badge() const override;
     [[nodiscard]] ServerForm* makeForm(QWidget* parent, const ServerFormServices& services) const override;
 

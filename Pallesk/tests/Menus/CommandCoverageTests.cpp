@@ -13,9 +13,9 @@
 #include "PaneContextMenu.h"
 #include "PaneServerActions.h"
 #include "PresentModules.h"
-#include "S3PaneCommands.h"
 #include "S3TestConnection.h"
 #include "SSHTestSupport.h"
+#include "SavedServerKinds.h"
 #include "StandardCommands.h"
 #include "TestServer.h"
 #include "WindowCommands.h"
@@ -182,7 +182,7 @@ TEST(CommandCoverageTest, EveryItemOfAFreshWindowIsAnsweredAndTitledOnce)
     // The modules and command sets a launch registers.
     registerPresentModules();
     PaneServerActions::registerCommandSet();
-    S3PaneCommands::registerCommands();
+    SavedServerKinds::registerCommands();
     WindowScene scene;
     QList<Sighting> seen;
     walkMainMenuAndToolbar(scene, scene.leftPane().currentFileView(), QStringLiteral("local"), seen);

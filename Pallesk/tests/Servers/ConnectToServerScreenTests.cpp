@@ -1,6 +1,7 @@
 // The Connect to Server sheet drawn by a real X server (Xvfb, the xcb platform): one screenshot per kind,
 // kept as artefacts, with the checks that each shows its own rows and no field is cut off.
 #include "ConnectToServerViewController.h"
+#include "SavedServerKinds.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -14,6 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 using namespace Pallesk;
 
 TEST(ConnectToServerScreen, EveryKindShowsItsRowsUnclipped)
@@ -23,19 +27,22 @@ TEST(ConnectToServerScreen, EveryKindShowsItsRowsUnclipped)
     window.resize(700, 800);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    const char* grids[]{"sftpGrid", "s3Grid", "smbGrid", "webdavGrid", "ftpGrid"};
-    const char* names[]{"sftp", "s3", "smb", "webdav", "ftp"};
+    // The kinds present, in the order of the sheet's tabs; each shows its own grid.
+    std::vector<std::string> names;
+    for (const auto& present : SavedServerKinds::all())
+        names.push_back(present->key().toStdString());
+    const int count = int(names.size());
+    const auto grid = [&](int kind) { return QString::fromStdString(names[kind]) + QStringLiteral("Grid"); };
     QDir().mkpath(QStringLiteral(PALLESK_ARTEFACTS_DIR));
-    for (int kind = 0; kind < 5; ++kind) {
+    for (int kind = 0; kind < count; ++kind) {
         auto* sheet = new ConnectToServerViewController(std::nullopt, &window);
         sheet->present();
         sheet->findChild<QTabBar*>(QStringLiteral("kindControl"))->setCurrentIndex(kind);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
         QTest::qWait(200);
-        for (int other = 0; other < 5; ++other)
-            EXPECT_EQ(sheet->findChild<QWidget*>(QString::fromLatin1(grids[other]))->isVisible(),
-                      other == kind)
-                << names[kind] << " " << grids[other];
+        for (int other = 0; other < count; ++other)
+            EXPECT_EQ(sheet->findChild<QWidget*>(grid(other))->isVisible(), other == kind)
+                << names[kind] << " " << grid(other).toStdString();
         const QRect inside = sheet->rect();
         int fields = 0;
         for (auto* field : sheet->findChildren<QWidget*>()) {
@@ -62,7 +69,7 @@ TEST(ConnectToServerScreen, EveryKindShowsItsRowsUnclipped)
         const QPixmap shot = sheet->screen()->grabWindow(sheet->winId());
         EXPECT_FALSE(shot.isNull());
         shot.save(QStringLiteral(PALLESK_ARTEFACTS_DIR "/connect-to-server-%1.png")
-                      .arg(QString::fromLatin1(names[kind])));
+                      .arg(QString::fromStdString(names[kind])));
         delete sheet;
     }
 }

@@ -1,10 +1,10 @@
 // The Connect to Server sheet offscreen: its form per kind, its checks, and connecting and saving against
 // apache2 with a real keyring (gnome-keyring in a private D-Bus session, read back with secret-tool).
 #include "BrowserSplitViewController.h"
+#include "ConnectToServerTest.h"
 #include "ConnectToServerViewController.h"
 #include "Defaults.h"
 #include "DualPaneViewController.h"
-#include "FTPDestination.h"
 #include "HttpSession.h"
 #include "KeychainPasswords.h"
 #include "PaneViewController.h"
@@ -45,134 +45,7 @@
 
 using namespace Pallesk;
 namespace W = Pallesk::WindowCommands;
-using Testing::passwordAccount;
-
-namespace {
-
-const QString rightPassword = QString::fromLatin1(passwordAccount.password);
-const QString user = QString::fromLatin1(passwordAccount.name);
-
-std::optional<QString> storedSecret(const QString& service, const QString& account)
-{
-    QProcess tool;
-    tool.start(QStringLiteral("secret-tool"), {"lookup", "service", service, "account", account});
-    EXPECT_TRUE(tool.waitForFinished(10000));
-    if (tool.exitCode() != 0)
-        return std::nullopt;
-    return QString::fromUtf8(tool.readAllStandardOutput());
-}
-
-// Every item under a service, as secret-tool lists them.
-QString itemsOf(const QString& service)
-{
-    QProcess tool;
-    tool.start(QStringLiteral("secret-tool"), {"search", "--all", "service", service});
-    EXPECT_TRUE(tool.waitForFinished(10000));
-    return QString::fromUtf8(tool.readAllStandardOutput());
-}
-
-class ConnectToServerTest : public ::testing::Test {
-public:
-    Testing::ScriptedQuestionsScope scope;
-    QWidget window;
-    QString awsFolder = QDir::homePath() + QStringLiteral("/.aws");
-    std::atomic<int> evaluations = 0;
-    QPointer<ConnectToServerViewController> sheet;
-
-    void SetUp() override
-    {
-        registerPresentModules();
-        window.resize(600, 700);
-        window.show();
-        for (const auto& server : SavedServerStore::shared().servers())
-            SavedServerStore::shared().remove(server);
-    }
-
-    void TearDown() override { delete sheet.data(); }
-
-    ConnectToServerViewController::Services services()
-    {
-        auto services = ConnectToServerViewController::Services::standard();
-        services.resolveDelay = std::chrono::milliseconds(100);
-        services.awsConfigPath = awsFolder + QStringLiteral("/config");
-        services.awsCredentialsPath = awsFolder + QStringLiteral("/credentials");
-        services.effectiveOptions = [this](const ServerDestination& form) {
-            const auto& destination = *form.as<SSHDestination>();
-            ++evaluations;
-            return QHash<QString, QString>{{"user", "resolved"}, {"hostname", destination.host + ".lan"}};
-        };
-        return services;
-    }
-
-    ConnectToServerViewController* open(std::optional<SavedServer> server = std::nullopt,
-                                        bool duplicate = false)
-    {
-        sheet = duplicate ? ConnectToServerViewController::duplicating(*server, &window, services())
-                          : new ConnectToServerViewController(server, &window, services());
-        sheet->present();
-        return sheet;
-    }
-
-    template <class T> T* child(const char* name) const
-    {
-        auto* found = sheet->findChild<T*>(QString::fromLatin1(name));
-        EXPECT_TRUE(found) << name;
-        return found;
-    }
-    QLineEdit* field(const char* name) const { return child<QLineEdit>(name); }
-    QComboBox* popUp(const char* name) const { return child<QComboBox>(name); }
-    QString error() const
-    {
-        auto* label = child<QLabel>("errorLabel");
-        return label->isVisibleTo(sheet) ? label->text() : QString();
-    }
-    void chooseKind(int kind) const { child<QTabBar>("kindControl")->setCurrentIndex(kind); }
-    void chooseItem(const char* name, const QString& title) const
-    {
-        auto* box = popUp(name);
-        box->setCurrentIndex(box->findText(title));
-        Q_EMIT box->activated(box->currentIndex());
-    }
-    void type(const char* name, const QString& text) const
-    {
-        auto* edit = field(name);
-        edit->clear();
-        QTest::keyClicks(edit, text);
-    }
-    bool shows(const char* name) const
-    {
-        return sheet->findChild<QWidget*>(QString::fromLatin1(name))->isVisibleTo(sheet);
-    }
-    // Presses Connect or Save, waiting for Save's keyring work.
-    void press() const
-    {
-        child<QPushButton>("connectButton")->click();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !sheet || !sheet->isSaving(); }, 20000));
-        QApplication::processEvents();
-        settle();
-    }
-    // Lets a closed sheet go away.
-    static void settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
-    void waitWhileConnecting() const
-    {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !sheet || !sheet->isConnecting(); }, 60000));
-        QApplication::processEvents();
-        settle();
-    }
-
-    void writeAWSFiles(const QString& config, const QString& credentials) const
-    {
-        QDir().mkpath(awsFolder);
-        QFile configFile(awsFolder + QStringLiteral("/config"));
-        ASSERT_TRUE(configFile.open(QIODevice::WriteOnly));
-        configFile.write(config.toUtf8());
-        QFile credentialsFile(awsFolder + QStringLiteral("/credentials"));
-        ASSERT_TRUE(credentialsFile.open(QIODevice::WriteOnly));
-        credentialsFile.write(credentials.toUtf8());
-    }
-};
-
-} // namespace
+using namespace Pallesk::Testing;
 
 // MARK: The form
 
@@ -307,15 +180,9 @@ TEST_F(ConnectToServerTest, EditingAndDuplicatingFillTheForm)
     EXPECT_EQ(copy.icon, server.icon);
 }
 
-TEST_F(ConnectToServerTest, TheNewServerKindIsRememberedAndTheSFTPPreviewRunsOnceAfterTyping)
+TEST_F(ConnectToServerTest, TheSFTPPreviewRunsOnceAfterTyping)
 {
     open();
-    chooseKind(4);
-    EXPECT_EQ(Defaults::standard().integer(ConnectToServerViewController::kindDefaultsKey), 4);
-    EXPECT_EQ(sheet->focusWidget(), field("ftpAddressField"));
-    delete sheet.data();
-    open();
-    EXPECT_EQ(child<QTabBar>("kindControl")->currentIndex(), 4);
     chooseKind(0);
 
     auto* label = child<QLabel>("resolvedLabel");
@@ -364,8 +231,6 @@ TEST_F(ConnectToServerTest, ChecksShowTheirTextAndKeepTheForm)
          "Enter both the access key ID and the secret access key."},
         {3, [](auto& t) { t.type("webdavAddressField", ""); },
          "Enter the server’s WebDAV address, such as cloud.example.com/remote.php/dav/files/you."},
-        {4, [](auto& t) { t.type("ftpAddressField", ""); },
-         "Enter the server’s address, such as ftp.example.com or nas.local:2121."},
         {2, [](auto& t) { t.type("webAddressField", "ftp://files.example.com"); },
          "The web address should look like https://files.example.com."},
     };
@@ -556,32 +421,6 @@ TEST_F(ConnectToWebDAVTest, TheConnectToServerCommandOpensWhatTheSheetConnectsIn
     EXPECT_EQ(sheet->editedServer(), saved);
 }
 
-TEST_F(ConnectToServerTest, SavingAnFTPServerKeepsTheTrustedKeyOnlyForTheSameHostAndPort)
-{
-    SavedServer server;
-    server.id = QUuid::createUuid();
-    server.destination = FTPDestination{QStringLiteral("ftp.lan"), std::nullopt, QStringLiteral("me"),
-                                        FTPSecurity::explicitTLS, QStringLiteral("pinned")};
-    SavedServerStore::shared().addIfNew(server);
-    const auto savedFTP = [] {
-        return *SavedServerStore::shared().servers().at(0).destination.as<FTPDestination>();
-    };
-
-    open(server);
-    EXPECT_EQ(field("ftpAddressField")->text(), "ftp.lan");
-    popUp("ftpSecurityPopUp")->setCurrentIndex(2);
-    EXPECT_TRUE(child<QLabel>("ftpHintLabel")->text().startsWith("Not encrypted"));
-    press();
-    EXPECT_EQ(savedFTP().security, FTPSecurity::none);
-    EXPECT_EQ(savedFTP().trustedPublicKeySHA256, "pinned");
-
-    open(SavedServerStore::shared().servers().at(0));
-    type("ftpAddressField", QStringLiteral("ftp.lan:2121"));
-    press();
-    EXPECT_EQ(savedFTP().port, 2121);
-    EXPECT_EQ(savedFTP().trustedPublicKeySHA256, std::nullopt);
-}
-
 TEST_F(ConnectToServerTest, SavingAnS3ServerInKeyModeKeepsOrAsksForTheSecret)
 {
     SavedServer server;
@@ -738,30 +577,4 @@ TEST_F(ConnectToServerTest, AnSFTPServerConnectsWithItsHostTrimmedAndIsSavedAsTy
     EXPECT_EQ(saved.uploadLimitInBytesPerSecond, std::nullopt);
     EXPECT_EQ(saved.webFolderPath, "/srv/www");
     EXPECT_EQ(saved.icon, std::nullopt);
-}
-
-// MARK: FTPS through the sheet, against vsftpd with a self-signed certificate
-
-TEST_F(ConnectToServerTest, AnFTPServerIsSavedWithTheCertificateKeyTrustedWhileConnecting)
-{
-    Testing::TestServerOptions options;
-    options.environment = {QStringLiteral("PALLESK_VSFTPD_SELF_SIGNED=ftp.test")};
-    const auto vsftpd = Testing::TestServer::start(QStringLiteral("vsftpd"), options);
-    scope.questions->buttons = {0};
-    open();
-    bool connected = false;
-    sheet->onConnect = [&](const ServerConnection&) { connected = true; };
-    chooseKind(4);
-    type("ftpAddressField", QStringLiteral("127.0.0.1:%1").arg(vsftpd->port(0)));
-    type("ftpUsernameField", user);
-    type("ftpPasswordField", rightPassword);
-    press();
-    waitWhileConnecting();
-    ASSERT_TRUE(connected) << (sheet ? error().toStdString() : std::string());
-    ASSERT_EQ(scope.questions->asked.size(), 1);
-    ASSERT_EQ(SavedServerStore::shared().servers().size(), 1);
-    const auto* saved = SavedServerStore::shared().servers()[0].destination.as<FTPDestination>();
-    ASSERT_TRUE(saved);
-    EXPECT_TRUE(saved->trustedPublicKeySHA256);
-    EXPECT_EQ(storedSecret(FTPDestination::keyringService, saved->keychainAccount()), rightPassword);
 }

@@ -1,5 +1,4 @@
 #include "Defaults.h"
-#include "FTPDestination.h"
 #include "S3Destination.h"
 #include "SMBDestination.h"
 #include "SSHDestination.h"
@@ -17,11 +16,6 @@ SSHDestination ssh(const char* host, std::optional<QString> user = std::nullopt,
                    std::optional<int> port = std::nullopt)
 {
     return SSHDestination{QString::fromUtf8(host), std::move(user), port, std::nullopt};
-}
-
-FTPDestination ftp(FTPSecurity security, std::optional<int> port = std::nullopt)
-{
-    return FTPDestination{QStringLiteral("files.example"), port, std::nullopt, security, std::nullopt};
 }
 
 S3Destination s3(std::optional<QString> bucket)
@@ -47,10 +41,6 @@ TEST(SavedServerMatchingTest, MatchScores)
         {ssh("box"), "sftp://box:22", 0},
         {ssh("box"), "ftp://box", std::nullopt},
         {ssh("box"), "sftp:/no-host", std::nullopt},
-        {ftp(FTPSecurity::implicitTLS), "ftp://files.example:990", 0},
-        {ftp(FTPSecurity::explicitTLS), "ftps://files.example:990", std::nullopt},
-        {ftp(FTPSecurity::explicitTLS), "ftpes://files.example:21", 0},
-        {ftp(FTPSecurity::none, 2121), "ftp://files.example:2121", 0},
         {s3(std::nullopt), "s3://anything/a", 0},
         {s3(QStringLiteral("Photos")), "s3://photos/a", 1},
         {s3(QStringLiteral("photos")), "s3://other/a", std::nullopt},

@@ -1,10 +1,10 @@
 #include "Defaults.h"
-#include "FTPDestination.h"
 #include "NotificationCenter.h"
 #include "S3Destination.h"
 #include "SMBDestination.h"
 #include "SSHDestination.h"
 #include "SavedServerStore.h"
+#include "SavedServerStoreTest.h"
 #include "TemporaryFolder.h"
 #include "WebDAVDestination.h"
 
@@ -14,13 +14,9 @@
 #include <gtest/gtest.h>
 
 using namespace Pallesk;
+using namespace Pallesk::Testing;
 
 namespace {
-
-QJsonArray parse(const char* json)
-{
-    return QJsonDocument::fromJson(QByteArray(json)).array();
-}
 
 SavedServer server(ServerDestination destination, const QString& name = {})
 {
@@ -32,71 +28,10 @@ SSHDestination ssh(const QString& host, std::optional<int> port = std::nullopt)
     return SSHDestination{host, QStringLiteral("me"), port, std::nullopt};
 }
 
-class SavedServerStoreTest : public ::testing::Test {
-protected:
-    Testing::TemporaryFolder folder;
-    Defaults defaults{QStringLiteral("test.saved-servers"), folder.path()};
-    int notifications = 0;
-    QObject observer;
-
-    void SetUp() override
-    {
-        NotificationCenter::shared().observe(Notifications::savedServersDidChange, &observer,
-                                             [this](const Notification&) { ++notifications; });
-    }
-
-    void settle() { QCoreApplication::processEvents(); }
-};
-
-TEST_F(SavedServerStoreTest, StoredEntriesDecodeByTheirKindKeysAndADamagedOneSurvivesASave)
-{
-    const auto stored = parse(R"([
-      {"id": "6a1f0c3e-5d1b-4a53-9d0e-1b2c3d4e5f60", "name": "", "destination": {"host": "legacy.example", "port": 2222}},
-      {"id": "6a1f0c3e-5d1b-4a53-9d0e-1b2c3d4e5f61", "name": "Both", "destination": {"sftp": {"host": "s"}, "ftp": {"host": "f", "security": "none"}}},
-      {"id": "6a1f0c3e-5d1b-4a53-9d0e-1b2c3d4e5f62", "name": "", "destination": {"s3": {"bucket": "b"}, "smb": {"host": "nas", "share": "Media"}},
-       "icon": {"symbolName": "server.rack", "color": "teal"}, "webAddress": null, "uploadLimitInBytesPerSecond": 1000},
-      {"id": "6a1f0c3e-5d1b-4a53-9d0e-1b2c3d4e5f63", "name": "New", "destination": {"sftp": {"host": "n"}},
-       "icon": {"symbolName": "star", "color": "ultraviolet"}},
-      {"id": "6a1f0c3e-5d1b-4a53-9d0e-1b2c3d4e5f64", "name": "Null ftp", "destination": {"ftp": null, "webdav": {"address": "https://dav.example/", "username": "u"}}}
-    ])");
-    defaults.setArray(SavedServerStore::defaultsKey, stored);
-
-    SavedServerStore store(defaults);
-    ASSERT_EQ(store.servers().size(), 4);
-    const auto& legacy = store.servers()[0];
-    ASSERT_NE(legacy.destination.as<SSHDestination>(), nullptr);
-    EXPECT_EQ(legacy.destination.as<SSHDestination>()->port, 2222);
-    EXPECT_EQ(legacy.displayName(), "legacy.example:2222");
-    EXPECT_EQ(store.servers()[1].destination.kind(), "ftp");
-    const auto& smb = store.servers()[2];
-    EXPECT_EQ(smb.destination.kind(), "smb");
-    EXPECT_EQ(smb.displayName(), "Media on nas");
-    EXPECT_EQ(smb.icon, (ServerIcon{QStringLiteral("server.rack"), ServerIcon::Color::teal}));
-    EXPECT_EQ(smb.uploadLimitInBytesPerSecond, 1000);
-    EXPECT_EQ(smb.webAddress, std::nullopt);
-    EXPECT_EQ(store.servers()[3].destination.kind(), "webdav");
-
-    store.remove(store.servers()[1]);
-    const auto saved = *defaults.array(SavedServerStore::defaultsKey);
-    ASSERT_EQ(saved.size(), 4);
-    // Written wrapped, nulls left out, the unreadable entry exactly as it was.
-    EXPECT_EQ(saved[0].toObject()["destination"].toObject().keys(), QStringList{"sftp"});
-    EXPECT_FALSE(saved[1].toObject().contains("webAddress"));
-    EXPECT_EQ(saved[3], stored[3]);
-    EXPECT_EQ(QJsonDocument(saved[3].toObject()).toJson(QJsonDocument::Compact),
-              QJsonDocument(stored[3].toObject()).toJson(QJsonDocument::Compact));
-    settle();
-    EXPECT_EQ(notifications, 1);
-
-    SavedServerStore reloaded(defaults);
-    EXPECT_EQ(reloaded.servers(), store.servers());
-}
-
 TEST_F(SavedServerStoreTest, UnreadableObjects)
 {
     const char* cases[] = {
         R"({"id": "6a1f0c3e-5d1b-4a53-9d0e-1b2c3d4e5f60", "name": "", "destination": {}})",
-        R"({"id": "6a1f0c3e-5d1b-4a53-9d0e-1b2c3d4e5f60", "name": "", "destination": {"ftp": {"host": "f", "security": "tls"}, "sftp": {"host": "s"}}})",
         R"({"id": "not-a-uuid", "name": "", "destination": {"sftp": {"host": "s"}}})",
         R"({"id": "6a1f0c3e-5d1b-4a53-9d0e-1b2c3d4e5f60", "destination": {"sftp": {"host": "s"}}})",
         R"({"id": "6a1f0c3e-5d1b-4a53-9d0e-1b2c3d4e5f60", "name": "", "destination": {"sftp": {"host": "s"}}, "webFolderPath": 3})",
@@ -107,19 +42,8 @@ TEST_F(SavedServerStoreTest, UnreadableObjects)
         EXPECT_EQ(SavedServer::fromJson(QJsonDocument::fromJson(json).object()), std::nullopt) << json;
 }
 
-TEST_F(SavedServerStoreTest, EveryFieldAndIconColourRoundTrips)
+TEST_F(SavedServerStoreTest, AServerWithoutOptionsWritesOnlyItsIdNameAndDestination)
 {
-    for (const auto color : ServerIcon::allColors()) {
-        SavedServer saved = server(FTPDestination{QStringLiteral("h"), 2121, QStringLiteral("u"),
-                                                  FTPSecurity::implicitTLS, QStringLiteral("pin")},
-                                   QStringLiteral("Name"));
-        saved.icon = ServerIcon{QStringLiteral("externaldrive"), color};
-        saved.downloadLimitInBytesPerSecond = 5'000'000'000;
-        saved.uploadLimitInBytesPerSecond = 1;
-        saved.webAddress = QStringLiteral("https://w.example");
-        saved.webFolderPath = QStringLiteral("/var/www");
-        EXPECT_EQ(SavedServer::fromJson(saved.toJson()), saved);
-    }
     const SavedServer bare = server(SMBDestination{QStringLiteral("nas"), std::nullopt, std::nullopt});
     EXPECT_EQ(bare.toJson().keys(), (QStringList{"destination", "id", "name"}));
     EXPECT_EQ(bare.toJson()["id"].toString().size(), 36);
@@ -181,8 +105,6 @@ TEST(SavedServerTest, DisplayNamesAndProviderIDsByKind)
          "My Files on nas", "smb://jo%20%C3%A9@nas/My%20Files"},
         {*WebDAVDestination::parse(QStringLiteral("https://dav.example/files/"), QStringLiteral("u")),
          "u@dav.example", "webdav:u@https://dav.example/files/"},
-        {FTPDestination{QStringLiteral("f"), {}, QStringLiteral("u"), FTPSecurity::implicitTLS, {}}, "u@f",
-         "ftp:u@f:990"},
     };
     for (const auto& c : cases) {
         const SavedServer unnamed{QUuid::createUuid(), QString(), c.destination};

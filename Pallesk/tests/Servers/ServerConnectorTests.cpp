@@ -1,8 +1,6 @@
 // Connecting saved servers against real peers on 127.0.0.1, with a real keyring (gnome-keyring in a private
 // D-Bus session) that the tests read back with secret-tool.
 #include "Defaults.h"
-#include "FTPDestination.h"
-#include "FTPServerKind.h"
 #include "KeychainPasswords.h"
 #include "NotificationCenter.h"
 #include "PasswordLogin.h"
@@ -13,6 +11,7 @@
 #include "ScriptedQuestions.h"
 #include "ServerConnections.h"
 #include "ServerConnector.h"
+#include "ServerConnectorTest.h"
 #include "ServerPasswordStore.h"
 #include "TemporaryFolder.h"
 #include "TestServer.h"
@@ -28,95 +27,9 @@
 #include <gtest/gtest.h>
 
 using namespace Pallesk;
-using Testing::passwordAccount;
+using namespace Pallesk::Testing;
 
 namespace {
-
-const QString rightPassword = QString::fromLatin1(passwordAccount.password);
-const QString user = QString::fromLatin1(passwordAccount.name);
-
-QString secretTool(const QStringList& arguments)
-{
-    QProcess tool;
-    tool.start(QStringLiteral("secret-tool"), arguments);
-    EXPECT_TRUE(tool.waitForFinished(10000));
-    return QString::fromUtf8(tool.readAllStandardOutput() + tool.readAllStandardError());
-}
-
-std::optional<QString> storedSecret(const QString& service, const QString& account)
-{
-    QProcess tool;
-    tool.start(QStringLiteral("secret-tool"), {"lookup", "service", service, "account", account});
-    EXPECT_TRUE(tool.waitForFinished(10000));
-    if (tool.exitCode() != 0)
-        return std::nullopt;
-    return QString::fromUtf8(tool.readAllStandardOutput());
-}
-
-QString storedLabel(const QString& service, const QString& account)
-{
-    const QString listing = secretTool({"search", "--all", "service", service, "account", account});
-    const auto match = QRegularExpression(QStringLiteral("label = (.*)\\n")).match(listing);
-    return match.hasMatch() ? match.captured(1) : QString();
-}
-
-void storeSecret(const QString& service, const QString& account, const QString& secret)
-{
-    QProcess tool;
-    tool.start(QStringLiteral("secret-tool"),
-               {"store", "--label=older item", "service", service, "account", account});
-    ASSERT_TRUE(tool.waitForStarted());
-    tool.write(secret.toUtf8());
-    tool.closeWriteChannel();
-    ASSERT_TRUE(tool.waitForFinished(10000));
-    ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
-}
-
-class ServerConnectorTest : public ::testing::Test {
-protected:
-    Testing::ScriptedQuestionsScope scope;
-    Testing::ScriptedQuestions& questions = *scope.questions;
-    QObject receiver;
-    QList<SavedServer> added;
-
-    void SetUp() override { registerPresentModules(); }
-
-    void TearDown() override
-    {
-        for (const auto& server : added)
-            SavedServerStore::shared().remove(server);
-    }
-
-    SavedServer save(ServerDestination destination)
-    {
-        SavedServer server{QUuid::createUuid(), {}, std::move(destination)};
-        SavedServerStore::shared().addIfNew(server);
-        added.append(server);
-        return server;
-    }
-
-    JobResult<ServerConnection> connect(const SavedServer& server, JobHandle* handle = nullptr)
-    {
-        std::optional<JobResult<ServerConnection>> answer;
-        const auto job = ServerConnector::connect(
-            server, nullptr, true, &receiver,
-            [&](JobResult<ServerConnection>& result) { answer = std::move(result); });
-        if (handle)
-            *handle = job;
-        EXPECT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 60000));
-        return std::move(*answer);
-    }
-
-    // Runs a blocking step on a thread of its own, as the connector does, while the main thread answers
-    // its questions.
-    template <class Work> JobResult<Jobs::WorkResult<Work>> onThread(Work work)
-    {
-        std::optional<JobResult<Jobs::WorkResult<Work>>> answer;
-        Jobs::runOnThread(&receiver, std::move(work), [&](auto& result) { answer = std::move(result); });
-        EXPECT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 60000));
-        return std::move(*answer);
-    }
-};
 
 // MARK: WebDAV, apache2 with Basic on /basic/
 
@@ -247,84 +160,6 @@ TEST_F(WebDAVConnectTest, RefusalsWithoutAPromptReadAsTheKindsOwnText)
     EXPECT_EQ(storedSecret(service, account), std::nullopt);
 }
 
-// MARK: FTPS, vsftpd with a self-signed certificate
-
-class FTPConnectTest : public ServerConnectorTest {
-protected:
-    std::unique_ptr<Testing::TestServer> vsftpd = start();
-    FTPDestination destination{
-        Testing::TestServer::host(), int(vsftpd->port(0)), user, FTPSecurity::explicitTLS, {}};
-
-    static std::unique_ptr<Testing::TestServer> start()
-    {
-        Testing::TestServerOptions options;
-        options.environment = {QStringLiteral("PALLESK_VSFTPD_SELF_SIGNED=ftp.test")};
-        return Testing::TestServer::start(QStringLiteral("vsftpd"), options);
-    }
-};
-
-TEST_F(FTPConnectTest, ATrustedCertificateIsPinnedInTheSavedServerAndAChangedOneIsAskedAboutCritically)
-{
-    storeSecret(FTPDestination::keyringService, destination.keychainAccount(), rightPassword);
-    const auto server = save(destination);
-    int changes = 0;
-    NotificationCenter::shared().observe(Notifications::savedServersDidChange, &receiver,
-                                         [&](const Notification&) { ++changes; });
-    questions.buttons = {0};
-    auto connection = connect(server);
-    ASSERT_TRUE(connection.hasValue()) << connection.errorText().toStdString();
-    ASSERT_EQ(questions.asked.size(), 1);
-    const auto& question = questions.asked[0];
-    EXPECT_FALSE(question.isCritical);
-    EXPECT_EQ(question.messageText, "Do you trust the certificate of “127.0.0.1”?");
-    EXPECT_TRUE(
-        question.informativeText.startsWith("This computer doesn’t trust it, which is common for NAS"));
-    EXPECT_TRUE(question.informativeText.contains("It’s issued to “ftp.test”. It expires on "));
-    EXPECT_EQ(question.buttons, (QStringList{"Trust and Connect", "Cancel"}));
-    EXPECT_EQ(question.defaultButton, 0);
-    const auto afterTrust = *SavedServerStore::shared().server(server.id);
-    const auto* pinned = afterTrust.destination.as<FTPDestination>();
-    ASSERT_TRUE(pinned && pinned->trustedPublicKeySHA256);
-    EXPECT_EQ(changes, 1);
-    // The password item stays: its account has no key in it.
-    EXPECT_EQ(storedSecret(FTPDestination::keyringService, destination.keychainAccount()), rightPassword);
-
-    // Another certificate under the pin: the critical question, Cancel first and default; Cancel keeps the
-    // pin.
-    connection = JobResult<ServerConnection>::failure(std::make_exception_ptr(CancellationError()));
-    const auto before = *SavedServerStore::shared().server(server.id);
-    SavedServer changed = before;
-    FTPDestination otherPin = *pinned;
-    otherPin.trustedPublicKeySHA256 = QStringLiteral("AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA=");
-    changed.destination = otherPin;
-    SavedServerStore::shared().update(changed);
-    questions.asked.clear();
-    questions.buttons = {0};
-    auto declined = connect(changed);
-    EXPECT_TRUE(declined.isCancelled()) << declined.errorText().toStdString();
-    ASSERT_EQ(questions.asked.size(), 1);
-    EXPECT_TRUE(questions.asked[0].isCritical);
-    EXPECT_EQ(questions.asked[0].messageText, "The certificate of “127.0.0.1” has changed");
-    EXPECT_EQ(questions.asked[0].buttons, (QStringList{"Cancel", "Trust and Connect"}));
-    EXPECT_EQ(questions.asked[0].defaultButton, 0);
-    EXPECT_EQ(SavedServerStore::shared().server(server.id)->destination, ServerDestination(otherPin));
-}
-
-TEST_F(FTPConnectTest, AWrongPasswordReadsAsTheRefusalAndStoresNothing)
-{
-    FTPDestination plain = destination;
-    plain.security = FTPSecurity::none;
-    auto refused = onThread([&] {
-        return FTPServerKind::connectFTP(plain, QStringLiteral("wrong"), std::nullopt, scope.questions,
-                                         nullptr)
-            .provider;
-    });
-    ASSERT_FALSE(refused.hasValue());
-    EXPECT_TRUE(refused.errorText().startsWith("“127.0.0.1” didn’t accept the user name and password."));
-    EXPECT_TRUE(questions.passwordsAsked.isEmpty());
-    EXPECT_EQ(storedSecret(FTPDestination::keyringService, plain.keychainAccount()), std::nullopt);
-}
-
 // MARK: S3, s3rver
 
 TEST_F(ServerConnectorTest, AnS3SecretUnderTheOlderServiceMovesAndConnects)
@@ -361,71 +196,6 @@ TEST_F(ServerConnectorTest, AnS3SecretUnderTheOlderServiceMovesAndConnects)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !storedSecret(S3Destination::keyringService, key); }, 10000));
     EXPECT_TRUE(
         QTest::qWaitFor([&] { return !storedSecret(S3Destination::olderKeyringService, key); }, 10000));
-}
-
-// MARK: What the earlier build stored
-
-// Saved servers in the stored form the earlier build wrote, and keyring items under the exact service and
-// account strings it used: they load, connect without asking and lose their items once removed.
-TEST_F(ServerConnectorTest, ServersStoredByTheEarlierBuildLoadConnectAndKeepTheirKeyringPasswords)
-{
-    auto apache = Testing::TestServer::start(QStringLiteral("apache2"));
-    auto vsftpd = Testing::TestServer::start(QStringLiteral("vsftpd"));
-    Testing::TestServerOptions withBucket;
-    withBucket.environment = {QStringLiteral("PALLESK_S3RVER_BUCKETS=photos")};
-    auto s3rver = Testing::TestServer::start(QStringLiteral("s3rver"), withBucket);
-    const QString webDAVAddress = QStringLiteral("http://127.0.0.1:%1/basic/").arg(apache->port(0));
-    const QString stored = QStringLiteral(R"([
-      {"id": "0b6d5a4e-1f2a-4c3b-8d7e-000000000001", "name": "Dav",
-       "destination": {"webdav": {"address": "%1", "username": "%2"}}, "downloadLimitInBytesPerSecond": 5000000},
-      {"id": "0b6d5a4e-1f2a-4c3b-8d7e-000000000002", "name": "",
-       "destination": {"ftp": {"host": "127.0.0.1", "port": %3, "username": "%2", "security": "none"}}},
-      {"id": "0b6d5a4e-1f2a-4c3b-8d7e-000000000003", "name": "Objects",
-       "destination": {"s3": {"accessKeyID": "S3RVER", "endpoint": "http://127.0.0.1:%4"}},
-       "icon": {"symbolName": "cloud", "color": "orange"}}
-    ])")
-                               .arg(webDAVAddress, user)
-                               .arg(vsftpd->port(0))
-                               .arg(s3rver->port());
-    storeSecret(QStringLiteral("com.wexfold.Pallesk.webdav"), user + u'@' + webDAVAddress, rightPassword);
-    storeSecret(QStringLiteral("com.wexfold.Pallesk.ftp"),
-                user + QStringLiteral("@127.0.0.1:%1").arg(vsftpd->port(0)), rightPassword);
-    storeSecret(QStringLiteral("com.wexfold.Pallesk.s3"), QStringLiteral("S3RVER"), QStringLiteral("S3RVER"));
-
-    Testing::TemporaryFolder folder;
-    Defaults defaults(QStringLiteral("test.earlier-servers"), folder.path());
-    defaults.setArray(SavedServerStore::defaultsKey, QJsonDocument::fromJson(stored.toUtf8()).array());
-    SavedServerStore store(defaults);
-    ASSERT_EQ(store.servers().size(), 3);
-    QStringList kinds;
-    for (const auto& server : store.servers())
-        kinds.append(server.destination.kind());
-    EXPECT_EQ(kinds, (QStringList{"webdav", "ftp", "s3"}));
-    EXPECT_EQ(store.servers()[0].downloadLimitInBytesPerSecond, 5000000);
-    EXPECT_EQ(store.servers()[2].displayName(), "Objects");
-
-    for (const auto& server : store.servers()) {
-        auto connection = connect(server);
-        ASSERT_TRUE(connection.hasValue())
-            << server.displayName().toStdString() << ": " << connection.errorText().toStdString();
-        EXPECT_EQ(connection.get().provider->id(), server.providerID());
-        ServerConnections::shared().disconnect(connection.get().provider);
-    }
-    EXPECT_TRUE(questions.passwordsAsked.isEmpty());
-    EXPECT_TRUE(questions.asked.isEmpty());
-    // The stored form is written back as it was read.
-    store.update(store.servers()[0]);
-    EXPECT_EQ(defaults.array(SavedServerStore::defaultsKey),
-              QJsonDocument::fromJson(stored.toUtf8()).array());
-
-    for (const auto& server : QList<SavedServer>(store.servers()))
-        store.remove(server);
-    for (const auto& [service, account] : QList<std::pair<QString, QString>>{
-             {"com.wexfold.Pallesk.webdav", user + u'@' + webDAVAddress},
-             {"com.wexfold.Pallesk.ftp", user + QStringLiteral("@127.0.0.1:%1").arg(vsftpd->port(0))},
-             {"com.wexfold.Pallesk.s3", "S3RVER"}})
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !storedSecret(service, account); }, 10000))
-            << service.toStdString();
 }
 
 } // namespace

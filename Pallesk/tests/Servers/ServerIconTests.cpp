@@ -6,6 +6,7 @@
 #include "SavedServerStore.h"
 #include "WebDAVDestination.h"
 #include "ServerIcon.h"
+#include "ServerIconPictures.h"
 #include "SystemColors.h"
 #include "WindowTestSupport.h"
 
@@ -17,33 +18,11 @@
 #include <gtest/gtest.h>
 
 using namespace Pallesk;
+using namespace Pallesk::Testing;
 
 namespace {
 
 const QString testScheme = QStringLiteral("pallesk-icon-test");
-
-void keepArtefact(const QPixmap& picture, const QString& name)
-{
-    const QString folder = QStringLiteral(PALLESK_ARTEFACTS_DIR "/server-icons");
-    QDir().mkpath(folder);
-    picture.save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
-}
-
-// How many pixels are drawn in nearly this colour (anti-aliased edges aside).
-int pixelsOf(const QPixmap& picture, const QColor& color)
-{
-    const QImage image = picture.toImage().convertToFormat(QImage::Format_ARGB32);
-    int count = 0;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            const QColor pixel = image.pixelColor(x, y);
-            if (pixel.alpha() > 200 && std::abs(pixel.red() - color.red()) < 8 &&
-                std::abs(pixel.green() - color.green()) < 8 && std::abs(pixel.blue() - color.blue()) < 8)
-                ++count;
-        }
-    }
-    return count;
-}
 
 class ServerProvider : public Testing::EmptyRemoteProvider {
 public:
@@ -94,8 +73,7 @@ TEST(ServerIconBadges, EachKindHasItsTextOnItsColour)
     const Case cases[]{{"sftp", SystemColors::green, "SFTP"},
                        {"s3", SystemColors::orange, "S3"},
                        {"smb", SystemColors::teal, "SMB"},
-                       {"webdav", SystemColors::blue, "WebDAV"},
-                       {"ftp", SystemColors::purple, "FTP"}};
+                       {"webdav", SystemColors::blue, "WebDAV"}};
     for (const auto& entry : cases) {
         const QPixmap badge = ServerIcon::kindBadgeImage(entry.kind, 15);
         keepArtefact(badge, QStringLiteral("badge-") + QString::fromLatin1(entry.description));

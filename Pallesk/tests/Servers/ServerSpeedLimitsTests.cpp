@@ -1,5 +1,4 @@
 #include "Defaults.h"
-#include "FTPDestination.h"
 #include "LocalFileSystemProvider.h"
 #include "ManualClock.h"
 #include "SSHDestination.h"
@@ -39,9 +38,8 @@ protected:
     ServerSpeedLimits limits{store};
     SavedServer a{QUuid::createUuid(), QStringLiteral("A"),
                   SSHDestination{QStringLiteral("a"), std::nullopt, std::nullopt, std::nullopt}};
-    SavedServer b{
-        QUuid::createUuid(), QStringLiteral("B"),
-        FTPDestination{QStringLiteral("b"), std::nullopt, std::nullopt, FTPSecurity::none, std::nullopt}};
+    SavedServer b{QUuid::createUuid(), QStringLiteral("B"),
+                  SSHDestination{QStringLiteral("b"), std::nullopt, std::nullopt, std::nullopt}};
     FileSystemProviderPtr local = LocalFileSystemProvider::create();
 
     void SetUp() override

@@ -1,0 +1,153 @@
+#pragma once
+
+// The Connect to Server sheet offscreen with a keyring of its own: the keyring helpers and the fixture shared
+// by the sheet's tests of every kind.
+#include "ConnectToServerViewController.h"
+#include "PresentModules.h"
+#include "SSHDestination.h"
+#include "SavedServerStore.h"
+#include "ScriptedQuestions.h"
+#include "TestServer.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QProcess>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+namespace Pallesk::Testing {
+
+inline const QString rightPassword = QString::fromLatin1(passwordAccount.password);
+inline const QString user = QString::fromLatin1(passwordAccount.name);
+
+inline std::optional<QString> storedSecret(const QString& service, const QString& account)
+{
+    QProcess tool;
+    tool.start(QStringLiteral("secret-tool"), {"lookup", "service", service, "account", account});
+    EXPECT_TRUE(tool.waitForFinished(10000));
+    if (tool.exitCode() != 0)
+        return std::nullopt;
+    return QString::fromUtf8(tool.readAllStandardOutput());
+}
+
+// Every item under a service, as secret-tool lists them.
+inline QString itemsOf(const QString& service)
+{
+    QProcess tool;
+    tool.start(QStringLiteral("secret-tool"), {"search", "--all", "service", service});
+    EXPECT_TRUE(tool.waitForFinished(10000));
+    return QString::fromUtf8(tool.readAllStandardOutput());
+}
+
+class ConnectToServerTest : public ::testing::Test {
+public:
+    Testing::ScriptedQuestionsScope scope;
+    QWidget window;
+    QString awsFolder = QDir::homePath() + QStringLiteral("/.aws");
+    std::atomic<int> evaluations = 0;
+    QPointer<ConnectToServerViewController> sheet;
+
+    void SetUp() override
+    {
+        registerPresentModules();
+        window.resize(600, 700);
+        window.show();
+        for (const auto& server : SavedServerStore::shared().servers())
+            SavedServerStore::shared().remove(server);
+    }
+
+    void TearDown() override { delete sheet.data(); }
+
+    ConnectToServerViewController::Services services()
+    {
+        auto services = ConnectToServerViewController::Services::standard();
+        services.resolveDelay = std::chrono::milliseconds(100);
+        services.awsConfigPath = awsFolder + QStringLiteral("/config");
+        services.awsCredentialsPath = awsFolder + QStringLiteral("/credentials");
+        services.effectiveOptions = [this](const ServerDestination& form) {
+            const auto& destination = *form.as<SSHDestination>();
+            ++evaluations;
+            return QHash<QString, QString>{{"user", "resolved"}, {"hostname", destination.host + ".lan"}};
+        };
+        return services;
+    }
+
+    ConnectToServerViewController* open(std::optional<SavedServer> server = std::nullopt,
+                                        bool duplicate = false)
+    {
+        sheet = duplicate ? ConnectToServerViewController::duplicating(*server, &window, services())
+                          : new ConnectToServerViewController(server, &window, services());
+        sheet->present();
+        return sheet;
+    }
+
+    template <class T> T* child(const char* name) const
+    {
+        auto* found = sheet->findChild<T*>(QString::fromLatin1(name));
+        EXPECT_TRUE(found) << name;
+        return found;
+    }
+    QLineEdit* field(const char* name) const { return child<QLineEdit>(name); }
+    QComboBox* popUp(const char* name) const { return child<QComboBox>(name); }
+    QString error() const
+    {
+        auto* label = child<QLabel>("errorLabel");
+        return label->isVisibleTo(sheet) ? label->text() : QString();
+    }
+    void chooseKind(int kind) const { child<QTabBar>("kindControl")->setCurrentIndex(kind); }
+    void chooseItem(const char* name, const QString& title) const
+    {
+        auto* box = popUp(name);
+        box->setCurrentIndex(box->findText(title));
+        Q_EMIT box->activated(box->currentIndex());
+    }
+    void type(const char* name, const QString& text) const
+    {
+        auto* edit = field(name);
+        edit->clear();
+        QTest::keyClicks(edit, text);
+    }
+    bool shows(const char* name) const
+    {
+        return sheet->findChild<QWidget*>(QString::fromLatin1(name))->isVisibleTo(sheet);
+    }
+    // Presses Connect or Save, waiting for Save's keyring work.
+    void press() const
+    {
+        child<QPushButton>("connectButton")->click();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !sheet || !sheet->isSaving(); }, 20000));
+        QApplication::processEvents();
+        settle();
+    }
+    // Lets a closed sheet go away.
+    static void settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+    void waitWhileConnecting() const
+    {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !sheet || !sheet->isConnecting(); }, 60000));
+        QApplication::processEvents();
+        settle();
+    }
+
+    void writeAWSFiles(const QString& config, const QString& credentials) const
+    {
+        QDir().mkpath(awsFolder);
+        QFile configFile(awsFolder + QStringLiteral("/config"));
+        ASSERT_TRUE(configFile.open(QIODevice::WriteOnly));
+        configFile.write(config.toUtf8());
+        QFile credentialsFile(awsFolder + QStringLiteral("/credentials"));
+        ASSERT_TRUE(credentialsFile.open(QIODevice::WriteOnly));
+        credentialsFile.write(credentials.toUtf8());
+    }
+};
+
+} // namespace Pallesk::Testing
