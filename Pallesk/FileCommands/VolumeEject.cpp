@@ -76,6 +76,11 @@ QString diskFolder(const QString& folder)
 
 } // namespace
 
+bool isNetworkFileSystem(const QString& type)
+{
+    return networkFileSystems().contains(type);
+}
+
 QList<MountEntry> parseMountInfo(const QByteArray& text)
 {
     QList<MountEntry> entries;

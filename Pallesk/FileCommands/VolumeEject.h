@@ -42,6 +42,9 @@ namespace VolumeEject {
 // The entry with the longest mount point that holds path (the last one mounted there when stacked).
 [[nodiscard]] std::optional<MountEntry> mountHolding(const QList<MountEntry>& entries, const QString& path);
 
+// Whether file systems of the type are reached over the network ("nfs", "cifs", "fuse.sshfs" ...).
+[[nodiscard]] bool isNetworkFileSystem(const QString& type);
+
 // The first rule that applies: not local, not internal, removable; else the is-ejectable value. Absent
 // values do not apply (an absent is-ejectable value counts as false).
 [[nodiscard]] bool isEjectableVolume(std::optional<bool> isLocal, std::optional<bool> isInternal,
