@@ -23,6 +23,7 @@
 #include "ServerPaneConnector.h"
 #include "Sheets.h"
 #include "StandardLocation.h"
+#include "TaggedItemsProvider.h"
 #include "WorkspaceNameDialog.h"
 #include "WorkspaceStore.h"
 
@@ -167,9 +168,13 @@ PaneTabsViewController* DualPaneViewController::makeTabs(PaneSide side)
 PaneViewController* DualPaneViewController::makePane(const PaneLocation& location, const QString& fallbackFolder)
 {
     const FileViewMode mode = location.viewMode.value_or(FileViewMode::list);
+    if (location.tagName) {
+        if (auto provider = PaneController::taggedItemsProvider(FileTag{*location.tagName}))
+            return new PaneViewController(provider, PaneController::taggedItemsRootPath, mode);
+    }
     if (location.tagName || location.savedServerID) {
-        // Tagged items and saved servers are shown by providers of their own, connected after the window
-        // appears; the tab waits at the fallback folder meanwhile.
+        // Saved servers are shown by providers of their own, connected after the window appears; the tab
+        // waits at the fallback folder meanwhile, and so does a tag's tab while no folder index runs.
         auto* pane = new PaneViewController(LocalFileSystemProvider::thisComputer(), fallbackFolder, mode);
         if (!location.tagName)
             pane->terminalHeightToRestore = location.terminalHeight;
@@ -481,6 +486,14 @@ std::optional<PaneLocation> DualPaneViewController::paneLocation(PaneViewControl
             return location;
         }
     }
+    if (const auto* tagged = dynamic_cast<const TaggedItemsProvider*>(provider.get());
+        tagged && path == PaneController::taggedItemsRootPath) {
+        PaneLocation location;
+        location.path = path;
+        location.tagName = tagged->tag().name;
+        location.viewMode = pane->viewMode();
+        return location;
+    }
     if (provider->isLocal()) {
         PaneLocation location;
         location.path = path;
@@ -747,6 +760,16 @@ void DualPaneViewController::showLocalFolder(const QString& path)
 {
     activePane()->openLocalFolder(path);
     focusActivePane();
+}
+
+void DualPaneViewController::showTag(const FileTag& tag)
+{
+    auto provider = PaneController::taggedItemsProvider(tag);
+    if (!provider) {
+        QApplication::beep();
+        return;
+    }
+    showLocation(provider, PaneController::taggedItemsRootPath);
 }
 
 void DualPaneViewController::showLocation(const FileSystemProviderPtr& provider, const QString& path)
