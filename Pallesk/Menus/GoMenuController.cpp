@@ -9,6 +9,7 @@
 #include "ProviderPath.h"
 #include "RecentFolderStore.h"
 #include "SavedServerStore.h"
+#include "StandardLocation.h"
 #include "ServerIcon.h"
 #include "WindowCommands.h"
 
@@ -89,10 +90,7 @@ GoMenuController::GoMenuController(QObject* parent)
 
 QString GoMenuController::displayName(const QString& path)
 {
-    const auto normalized = ProviderPath::normalize(path);
-    if (normalized == QLatin1String("/"))
-        return PlatformWords::thisComputer();
-    return LocalPath::displayText(ProviderPath::lastComponent(normalized));
+    return StandardLocation::displayName(path);
 }
 
 QString GoMenuController::abbreviatedPath(const QString& path)

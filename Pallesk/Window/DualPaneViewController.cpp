@@ -140,7 +140,7 @@ QString DualPaneViewController::fallbackFolder(PaneSide side)
 {
     // The right side starts in the desktop's download folder, the one Go › Downloads opens.
     const auto folders = StandardLocation::Folders::standard();
-    return side == PaneSide::left ? folders.home : folders.downloads;
+    return side == PaneSide::left || folders.downloads.isEmpty() ? folders.home : folders.downloads;
 }
 
 // MARK: Building
