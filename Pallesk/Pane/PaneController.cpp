@@ -730,6 +730,7 @@ void PaneController::applyListing(Listing listing, const NavigationIntent& inten
     updateColumns();
     updateFolderWatching();
     refreshAvailableSpace();
+    refreshFolderTitle();
 
     if (!(intent.isRefresh() && path == previous)) {
         Q_EMIT locationChanged();

@@ -294,6 +294,11 @@ public:
 
     // Free space.
     void refreshAvailableSpace();
+    // Looks up, off the main thread, the volume whose name the window's title shows (a stalled mount must
+    // not freeze the window); tabAppearanceChanged follows a new name.
+    void refreshFolderTitle();
+    // The name of the local volume holding path, for the window's title. Blocking: resolves the path.
+    [[nodiscard]] static QString volumeTitle(const QString& path);
     void availableSpaceTimerDidFire();
 
     // Browsing actions of the pane's commands.
@@ -462,6 +467,8 @@ private:
     std::optional<QString> m_readOnlyFormatName;
     std::optional<JobHandle> m_availableSpaceTask;
     quint64 m_availableSpaceGeneration = 0;
+    quint64 m_folderTitleGeneration = 0;
+    QString m_volumeTitle;
     QTimer m_availableSpaceTimer;
     QList<QMetaObject::Connection> m_observers;
 

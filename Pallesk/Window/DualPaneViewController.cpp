@@ -250,9 +250,12 @@ void DualPaneViewController::configurePane(PaneViewController* pane, PaneTabsVie
         if (alive() && weakPane == self->activePane())
             self->syncBrowsing(weakPane, fromPath, toPath);
     };
-    pane->onTabAppearanceChange = [side, alive] {
-        if (alive())
-            side->updateTabBar();
+    pane->onTabAppearanceChange = [self, side, alive] {
+        if (!alive())
+            return;
+        side->updateTabBar();
+        if (side == self->activeTabs())
+            self->updateWindowTitle();
     };
     pane->onDisconnect = [self, weakPane, alive] {
         if (alive())

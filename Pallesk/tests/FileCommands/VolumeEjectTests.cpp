@@ -1,8 +1,10 @@
 // Finding ejectable volumes, the eject command lines, and a failing eject shown to the user.
 #include "CommandsTestSupport.h"
 #include "LocalFileSystemProvider.h"
+#include "LocalPath.h"
 #include "NotificationCenter.h"
 #include "PaneMenuQueries.h"
+#include "PlatformWords.h"
 #include "VolumeEject.h"
 
 #include <QFile>
@@ -81,6 +83,45 @@ TEST(VolumeEjectTest, CommandLinesUnmountThenPowerOffOrDetach)
     EXPECT_EQ(VolumeEject::commandLines(share, udisks, "/bin/umount"), (Lines{{"/bin/umount", "/mnt/share"}}));
     EXPECT_EQ(VolumeEject::commandLines(usb, std::nullopt, "/bin/umount"),
               (Lines{{"/bin/umount", "/media/u/Backup"}}));
+}
+
+TEST(VolumeEjectTest, FuseMountsAndDesktopSharesEjectThroughTheirOwnTools)
+{
+    EjectableVolume fuse{"/home/u/image", "image", {}, {}, false, "fuse.squashfuse"};
+    EjectableVolume gvfs{"/run/user/1000/gvfs/smb-share:server=nas,share=docs",
+                         "docs on nas",
+                         {},
+                         {},
+                         false,
+                         "fuse.gvfsd-fuse",
+                         true};
+    // A folder name that is not UTF-8 goes to the tool as its bytes.
+    EjectableVolume odd{LocalPath::fromBytes("/mnt/caf\xe9"), "x", {}, {}, false, "fuse.sshfs"};
+    const QString udisks = "/usr/bin/udisksctl";
+    EXPECT_EQ(VolumeEject::commandLines(fuse, udisks, "/bin/umount"),
+              (Lines{{"fusermount3", "-u", "/home/u/image"}}));
+    EXPECT_EQ(VolumeEject::commandLines(gvfs, udisks, "/bin/umount"),
+              (Lines{{"gio", "mount", "-u", "/run/user/1000/gvfs/smb-share:server=nas,share=docs"}}));
+    EXPECT_EQ(VolumeEject::commandLines(odd, udisks, "/bin/umount"),
+              (Lines{{"fusermount3", "-u", "/mnt/caf\xe9"}}));
+
+    EXPECT_EQ(VolumeEject::gvfsShareName("smb-share:server=nas,share=docs"), "docs on nas");
+    EXPECT_EQ(VolumeEject::gvfsShareName("smb-share:domain=W,server=h.local,share=Team%20A,user=u"),
+              "Team%20A on h.local");
+    EXPECT_FALSE(VolumeEject::gvfsShareName("sftp:host=nas"));
+    EXPECT_FALSE(VolumeEject::gvfsShareName("smb-share:server=nas"));
+
+    const struct {
+        MountTableEntry entry;
+        QString name;
+    } names[] = {
+        {{"/", "ext4", "/dev/sda1"}, PlatformWords::thisComputer()},
+        {{"/home/u/image", "fuse.squashfuse", "squashfuse"}, "image"},
+        {{"/mnt/share", "cifs", "//nas/share"}, "share"},
+        {{"/media/u/NO SUCH", "vfat", "/dev/no-such-device"}, "NO SUCH"},
+    };
+    for (const auto& c : names)
+        EXPECT_EQ(VolumeEject::volumeName(c.entry), c.name) << c.entry.mountPoint.constData();
 }
 
 class EjectProgramsTest : public ::testing::Test {
