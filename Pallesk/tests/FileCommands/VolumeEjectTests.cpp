@@ -4,15 +4,22 @@
 #include "LocalPath.h"
 #include "NotificationCenter.h"
 #include "PaneMenuQueries.h"
+#include "MountTable.h"
 #include "PlatformWords.h"
+#include "ProcessRunner.h"
+#include "ProviderPath.h"
 #include "VolumeEject.h"
 
 #include <QFile>
 #include <QMessageBox>
+#include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTest>
 #include <QWidget>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using namespace Pallesk;
 using namespace Pallesk::Testing;
@@ -226,3 +233,69 @@ TEST(PaneMenuQueriesTest, GoToFolderStartsFromTheShownFolder)
 }
 
 } // namespace
+
+namespace {
+
+bool isMounted(const QByteArray& mountPoint)
+{
+    for (const auto& entry : MountTable::current()) {
+        if (entry.mountPoint == mountPoint)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+// A real FUSE mount: a squashfs image mounted by squashfuse on a folder whose name is not UTF-8.
+TEST(VolumeEjectFuseTest, ASquashfuseImageIsAnnouncedThenEjected)
+{
+    const QString squashfuse = QStandardPaths::findExecutable("squashfuse");
+    const QString mksquashfs = QStandardPaths::findExecutable("mksquashfs");
+    const bool required = qEnvironmentVariableIntValue("PALLESK_REQUIRE_FUSE") == 1;
+    if (squashfuse.isEmpty() || mksquashfs.isEmpty() ||
+        QStandardPaths::findExecutable("fusermount3").isEmpty() || !QFile::exists("/dev/fuse")) {
+        if (required)
+            FAIL() << "squashfuse, mksquashfs, fusermount3 and /dev/fuse are required";
+        GTEST_SKIP() << "no FUSE here";
+    }
+    TemporaryFolder folder;
+    folder.write("content/a.txt", "a");
+    const QByteArray image = LocalPath::toBytes(folder.filePath("image.sqfs"));
+    ASSERT_TRUE(
+        ProcessRunner::run(LocalPath::toBytes(mksquashfs),
+                           {LocalPath::toBytes(folder.filePath("content")), image, "-quiet", "-noappend"})
+            .succeeded());
+    const QByteArray mountPoint = LocalPath::toBytes(folder.path()) + "/caf\xe9";
+    ASSERT_EQ(::mkdir(mountPoint.constData(), 0700), 0);
+    const auto mounted = ProcessRunner::run(LocalPath::toBytes(squashfuse), {image, mountPoint});
+    if (!mounted.succeeded()) {
+        if (required)
+            FAIL() << mounted.errorOutputText().toStdString();
+        GTEST_SKIP() << "squashfuse cannot mount here: " << mounted.errorOutputText().toStdString();
+    }
+    ASSERT_TRUE(isMounted(mountPoint));
+    const auto unmountAtEnd = qScopeGuard([&] {
+        if (isMounted(mountPoint))
+            (void)ProcessRunner::run("/usr/bin/fusermount3", {"-u", mountPoint});
+    });
+
+    const QString path = LocalPath::fromBytes(mountPoint);
+    const auto volume = VolumeEject::ejectableVolume(path + "/a.txt");
+    ASSERT_TRUE(volume.has_value()) << "a FUSE mount of an image is not part of this computer";
+    EXPECT_EQ(volume->rootPath, path);
+    EXPECT_EQ(volume->fileSystemType, "fuse.squashfuse");
+    EXPECT_EQ(volume->name, ProviderPath::lastComponent(path));
+
+    QWidget window;
+    QStringList announced;
+    QObject receiver;
+    NotificationCenter::shared().observe(
+        Notifications::volumeWillUnmount, &receiver,
+        [&](const Notification& n) { announced << n.userInfo.value("path").toString(); });
+    VolumeEject::eject(*volume, volume->name, &window);
+    EXPECT_EQ(announced, QStringList{path}) << "announced first";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !isMounted(mountPoint); }, 10000));
+    QTest::qWait(50);
+    EXPECT_TRUE(window.findChildren<QMessageBox*>().isEmpty());
+}
