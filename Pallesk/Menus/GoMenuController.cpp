@@ -9,8 +9,8 @@
 #include "ProviderPath.h"
 #include "RecentFolderStore.h"
 #include "SavedServerStore.h"
-#include "StandardLocation.h"
 #include "ServerIcon.h"
+#include "StandardLocation.h"
 #include "WindowCommands.h"
 
 #include <QAction>

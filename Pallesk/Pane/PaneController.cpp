@@ -1063,7 +1063,8 @@ FileSystemProviderPtr PaneController::taggedItemsProvider(const FileTag& tag)
     auto* index = SharedFolderIndex::get();
     if (!index)
         return nullptr;
-    return std::make_shared<TaggedItemsProvider>(tag, LocalFileSystemProvider::thisComputer(), index->contents());
+    return std::make_shared<TaggedItemsProvider>(tag, LocalFileSystemProvider::thisComputer(),
+                                                 index->contents());
 }
 
 void PaneController::updateTaggedItemsSearch()

@@ -247,16 +247,17 @@ void PaneController::refreshFolderTitle()
         m_volumeTitle.clear();
         return;
     }
-    Jobs::run(this, [folder = currentPath()] { return volumeTitle(folder); },
-              [this, generation](JobResult<QString>& result) {
-                  if (generation != m_folderTitleGeneration || m_isTornDown || !result.hasValue())
-                      return;
-                  const QString title = result.get();
-                  if (title == m_volumeTitle)
-                      return;
-                  m_volumeTitle = title;
-                  Q_EMIT tabAppearanceChanged();
-              });
+    Jobs::run(
+        this, [folder = currentPath()] { return volumeTitle(folder); },
+        [this, generation](JobResult<QString>& result) {
+            if (generation != m_folderTitleGeneration || m_isTornDown || !result.hasValue())
+                return;
+            const QString title = result.get();
+            if (title == m_volumeTitle)
+                return;
+            m_volumeTitle = title;
+            Q_EMIT tabAppearanceChanged();
+        });
 }
 
 QString PaneController::locationTitle() const
