@@ -1,10 +1,16 @@
 // Announcing volumes that went away without our eject.
 #include "MountTableWatcher.h"
 #include "NotificationCenter.h"
+#include "ProcessRunner.h"
+#include "TemporaryFolder.h"
 #include "VolumeUnmountWatcher.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QObject>
+#include <QScopeGuard>
+#include <QStandardPaths>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -73,3 +79,52 @@ TEST(VolumeUnmountWatcherTest, AnnouncesVanishedListedMountsOurEjectDidNot)
 }
 
 } // namespace
+
+// A real FUSE mount in the home folder, unmounted by another program.
+TEST(VolumeUnmountWatcherFuseTest, AnOutsideUnmountIsAnnouncedOnce)
+{
+    const QString squashfuse = QStandardPaths::findExecutable("squashfuse");
+    const QString mksquashfs = QStandardPaths::findExecutable("mksquashfs");
+    const QString fusermount = QStandardPaths::findExecutable("fusermount3");
+    const bool required = qEnvironmentVariableIntValue("PALLESK_REQUIRE_FUSE") == 1;
+    if (squashfuse.isEmpty() || mksquashfs.isEmpty() || fusermount.isEmpty() || !QFile::exists("/dev/fuse")) {
+        if (required)
+            FAIL() << "squashfuse, mksquashfs, fusermount3 and /dev/fuse are required";
+        GTEST_SKIP() << "no FUSE here";
+    }
+    Testing::TemporaryFolder home;
+    const QByteArray oldHome = qgetenv("HOME");
+    qputenv("HOME", QFile::encodeName(home.path()));
+    const auto restoreHome = qScopeGuard([&] { qputenv("HOME", oldHome); });
+    home.write("content/a.txt", "a");
+    const QByteArray image = QFile::encodeName(home.filePath("image.sqfs"));
+    ASSERT_TRUE(
+        ProcessRunner::run(QFile::encodeName(mksquashfs),
+                           {QFile::encodeName(home.filePath("content")), image, "-quiet", "-noappend"})
+            .succeeded());
+    const QString mountPoint = home.makeFolder("Image");
+    const auto mounted =
+        ProcessRunner::run(QFile::encodeName(squashfuse), {image, QFile::encodeName(mountPoint)});
+    if (!mounted.succeeded()) {
+        if (required)
+            FAIL() << mounted.errorOutputText().toStdString();
+        GTEST_SKIP() << "squashfuse cannot mount here: " << mounted.errorOutputText().toStdString();
+    }
+    const auto unmountAtEnd = qScopeGuard([&] {
+        (void)ProcessRunner::run(QFile::encodeName(fusermount), {"-u", "-q", QFile::encodeName(mountPoint)});
+    });
+
+    MountTableWatcher table;
+    ASSERT_TRUE(table.start());
+    VolumeUnmountWatcher watcher(table);
+    QObject receiver;
+    QStringList announced;
+    NotificationCenter::shared().observe(
+        Notifications::volumeWillUnmount, &receiver,
+        [&](const Notification& n) { announced.append(n.userInfo.value("path").toString()); });
+    ASSERT_TRUE(
+        ProcessRunner::run(QFile::encodeName(fusermount), {"-u", QFile::encodeName(mountPoint)}).succeeded());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !announced.isEmpty(); }, 5000));
+    QTest::qWait(300);
+    EXPECT_EQ(announced, QStringList{mountPoint});
+}
