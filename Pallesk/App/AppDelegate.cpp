@@ -7,10 +7,12 @@
 #include "CommandRouter.h"
 #include "DesktopTransferNotifier.h"
 #include "DualPaneViewController.h"
+#include "FolderIndex.h"
 #include "LocalFileUrl.h"
 #include "MainThread.h"
 #include "MainWindowCommands.h"
 #include "MainWindowController.h"
+#include "MountTableWatcher.h"
 #include "PreviewFileSource.h"
 #include "RecoveredServerFiles.h"
 #include "RunningCommandsAlert.h"
@@ -18,9 +20,11 @@
 #include "ServerFileCache.h"
 #include "ServerFileEditor.h"
 #include "ServerSpeedLimits.h"
+#include "SharedFolderIndex.h"
 #include "TransferHistoryWindowController.h"
 #include "TransferQueue.h"
 #include "TransfersViewController.h"
+#include "VolumeUnmountWatcher.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -91,6 +95,7 @@ void AppDelegate::finishLaunching()
     };
     // Connecting asks ssh's questions in sheets and signs in to AWS single sign-on when a profile needs it.
     ServerConnector::installLoginPrompts();
+    startWatchingVolumes();
     openNewMainWindow();
     const auto waiting = m_requestsWaitingForLaunch.value_or(QList<OpenRequest>());
     m_requestsWaitingForLaunch.reset();
@@ -98,6 +103,22 @@ void AppDelegate::finishLaunching()
         deliver(request);
     // Creating the update checker starts it.
     AppUpdater::shared().controller();
+}
+
+void AppDelegate::startWatchingVolumes()
+{
+    // One watcher of the mount table tells the panes about volumes that went away without our eject and
+    // has the folder index reread the mounts that came or went.
+    if (m_mountWatcher)
+        return;
+    m_mountWatcher = new MountTableWatcher(this);
+    (void)m_mountWatcher->start();
+    m_unmountWatcher = new VolumeUnmountWatcher(*m_mountWatcher, this);
+    m_folderIndex = new FolderIndex({}, this);
+    m_folderIndex->start();
+    m_folderIndex->followFileSystemChanges();
+    m_folderIndex->follow(*m_mountWatcher);
+    SharedFolderIndex::set(m_folderIndex);
 }
 
 void AppDelegate::installServerFilePreviews()

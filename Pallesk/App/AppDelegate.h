@@ -16,7 +16,10 @@
 namespace Pallesk {
 
 class BrowserSplitViewController;
+class FolderIndex;
 class MainWindowController;
+class MountTableWatcher;
+class VolumeUnmountWatcher;
 
 // The root of the running application: runs the launch, keeps the open main windows, turns handed-over
 // files and program URLs into open requests for the frontmost window (holding them until the launch is
@@ -76,6 +79,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void startWatchingVolumes();
     void confirmQuitWithUnsyncedEdits(std::function<void()> stay = {});
     [[nodiscard]] MainWindowController* frontmostWindow() const;
     void bringForward(MainWindowController* window);
@@ -86,6 +90,9 @@ private:
     QList<QPointer<MainWindowController>> m_activationOrder;
     std::optional<QList<OpenRequest>> m_requestsWaitingForLaunch = QList<OpenRequest>();
     bool m_keptReachableByStatusItem = false;
+    QPointer<MountTableWatcher> m_mountWatcher;
+    QPointer<VolumeUnmountWatcher> m_unmountWatcher;
+    QPointer<FolderIndex> m_folderIndex;
 };
 
 } // namespace Pallesk

@@ -9,6 +9,7 @@
 #include "PaneFileCommands.h"
 #include "ProviderPath.h"
 #include "ServerFilePromiseProvider.h"
+#include "TaggedItemsProvider.h"
 #include "TransferQueue.h"
 
 #include <QAbstractItemView>
@@ -27,7 +28,6 @@ namespace Pallesk {
 namespace {
 
 const char* const paneProperty = "palleskDragAndDrop";
-const QString taggedItemsRootPath = QStringLiteral("/.Pallesk Tagged Items");
 
 } // namespace
 
@@ -166,7 +166,7 @@ Qt::DropAction PaneDragAndDrop::validateDrop(const DropInfo& drop, const QString
     const auto provider = m_host.provider();
     if (m_host.isReadOnly() || provider->listsManagedObjects() || provider->forbidsFiles(folderPath))
         return Qt::IgnoreAction;
-    if (m_host.isTaggedItemsRoot() && folderPath == taggedItemsRootPath)
+    if (m_host.isTaggedItemsRoot() && folderPath == TaggedItemsProvider::taggedItemsRootPath)
         return Qt::IgnoreAction;
     if (m_host.hasFileSearch() && folderPath == m_host.currentPath())
         return Qt::IgnoreAction;

@@ -6,6 +6,8 @@
 #include "LocalPath.h"
 #include "MountTable.h"
 #include "NotificationCenter.h"
+#include "PlatformWords.h"
+#include "ProcessRunner.h"
 #include "ProviderPath.h"
 
 #include <QCoreApplication>
@@ -13,7 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
-#include <QProcess>
+#include <QRegularExpression>
 #include <QSet>
 #include <QStandardPaths>
 #include <QWidget>
@@ -35,6 +37,11 @@ const QSet<QString>& networkFileSystems()
         QStringLiteral("davfs"),     QStringLiteral("fuse.sshfs"), QStringLiteral("fuse.davfs2"),
         QStringLiteral("fuse.rclone"), QStringLiteral("glusterfs")};
     return types;
+}
+
+bool isFuseType(const QString& type)
+{
+    return type == u"fuse" || type == u"fuseblk" || type.startsWith(u"fuse.");
 }
 
 MountEntry entryOf(const MountTableEntry& entry)
@@ -76,6 +83,42 @@ QString diskFolder(const QString& folder)
 
 } // namespace
 
+QString volumeName(const MountTableEntry& entry)
+{
+    if (entry.mountPoint == "/")
+        return PlatformWords::thisComputer();
+    if (entry.source.startsWith("/dev/")) {
+        if (const auto label = MountTable::label(LocalPath::fromBytes(entry.source));
+            label && !label->isEmpty())
+            return *label;
+    }
+    return ProviderPath::lastComponent(LocalPath::fromBytes(entry.mountPoint));
+}
+
+std::optional<QString> gvfsShareName(const QString& folderName)
+{
+    static const QRegularExpression share(QStringLiteral("^smb-share:(.*)$"));
+    const auto match = share.match(folderName);
+    if (!match.hasMatch())
+        return std::nullopt;
+    QString server;
+    QString shareName;
+    for (const auto& field : match.captured(1).split(u',')) {
+        if (field.startsWith(QStringLiteral("server=")))
+            server = field.mid(7);
+        else if (field.startsWith(QStringLiteral("share=")))
+            shareName = field.mid(6);
+    }
+    if (server.isEmpty() || shareName.isEmpty())
+        return std::nullopt;
+    return shareName + QStringLiteral(" on ") + server;
+}
+
+bool isNetworkFileSystem(const QString& type)
+{
+    return networkFileSystems().contains(type);
+}
+
 QList<MountEntry> parseMountInfo(const QByteArray& text)
 {
     QList<MountEntry> entries;
@@ -93,8 +136,8 @@ std::optional<MountEntry> mountHolding(const QList<MountEntry>& entries, const Q
     return entryHolding(table, path);
 }
 
-bool isEjectableVolume(std::optional<bool> isLocal, std::optional<bool> isInternal, std::optional<bool> isRemovable,
-                       std::optional<bool> isEjectable)
+bool isEjectableVolume(std::optional<bool> isLocal, std::optional<bool> isInternal,
+                       std::optional<bool> isRemovable, std::optional<bool> isEjectable)
 {
     if (isLocal && !*isLocal)
         return true;
@@ -115,7 +158,21 @@ std::optional<EjectableVolume> ejectableVolume(const QString& path)
 
     EjectableVolume volume;
     volume.rootPath = mount->mountPoint;
+    volume.fileSystemType = mount->fileSystemType;
     volume.name = ProviderPath::lastComponent(mount->mountPoint);
+    if (mount->fileSystemType == u"fuse.gvfsd-fuse") {
+        // The desktop's virtual file system: each share is a folder of its mount.
+        const QString normalized = ProviderPath::normalize(path);
+        const QString inside = normalized.mid(mount->mountPoint.size() + 1);
+        const QString folder = inside.section(u'/', 0, 0);
+        const auto name = gvfsShareName(folder);
+        if (!normalized.startsWith(mount->mountPoint + u'/') || !name)
+            return std::nullopt;
+        volume.rootPath = ProviderPath::join(mount->mountPoint, folder);
+        volume.name = *name;
+        volume.isGvfsShare = true;
+        return volume;
+    }
     std::optional<bool> isLocal = !networkFileSystems().contains(mount->fileSystemType);
     std::optional<bool> isInternal;
     std::optional<bool> isRemovable;
@@ -131,9 +188,12 @@ std::optional<EjectableVolume> ejectableVolume(const QString& path)
         isRemovable = readSmallFile(disk + QStringLiteral("/removable")).trimmed() == "1";
         if (!volume.isLoopDevice && (!*isInternal || *isRemovable))
             volume.driveDevice = QStringLiteral("/dev/") + QFileInfo(disk).fileName();
-        if (const auto label = MountTable::label(mount->source); label && !label->isEmpty())
-            volume.name = *label;
     }
+    volume.name = volumeName({LocalPath::toBytes(mount->mountPoint),
+                              LocalPath::toBytes(mount->fileSystemType), LocalPath::toBytes(mount->source)});
+    // A FUSE mount without a device (a disk image, an archive) is not part of this computer.
+    if (volume.device.isEmpty() && isFuseType(mount->fileSystemType))
+        isInternal = false;
     if (!isEjectableVolume(isLocal, isInternal, isRemovable, std::nullopt))
         return std::nullopt;
     return volume;
@@ -142,8 +202,13 @@ std::optional<EjectableVolume> ejectableVolume(const QString& path)
 QList<QList<QByteArray>> commandLines(const EjectableVolume& volume, const std::optional<QString>& udisksctl,
                                       const QString& umount)
 {
+    const QByteArray folder = LocalPath::toBytes(volume.rootPath);
+    if (volume.isGvfsShare)
+        return {{QByteArrayLiteral("gio"), QByteArrayLiteral("mount"), QByteArrayLiteral("-u"), folder}};
+    if (volume.device.isEmpty() && isFuseType(volume.fileSystemType))
+        return {{QByteArrayLiteral("fusermount3"), QByteArrayLiteral("-u"), folder}};
     if (!udisksctl || volume.device.isEmpty())
-        return {{umount.toLocal8Bit(), LocalPath::toBytes(volume.rootPath)}};
+        return {{umount.toLocal8Bit(), folder}};
     const QByteArray program = udisksctl->toLocal8Bit();
     const QByteArray device = LocalPath::toBytes(volume.device);
     QList<QList<QByteArray>> lines{{program, QByteArrayLiteral("unmount"), QByteArrayLiteral("-b"), device}};
@@ -159,25 +224,24 @@ void runCommandLines(const QList<QList<QByteArray>>& commandLines)
 {
     for (const auto& line : commandLines) {
         checkCancelled();
-        QProcess process;
-        QStringList arguments;
-        for (qsizetype index = 1; index < line.size(); ++index)
-            arguments.append(QString::fromLocal8Bit(line.at(index)));
-        const QString program = QString::fromLocal8Bit(line.first());
-        process.setProcessChannelMode(QProcess::MergedChannels);
-        process.start(program, arguments, QIODevice::ReadOnly);
-        if (!process.waitForStarted(10000))
-            throw GenericError(QStringLiteral("“%1” could not be started.").arg(program));
-        // udisksctl may wait for an authorisation prompt: wait in short steps so a cancellation stops it.
-        while (!process.waitForFinished(100)) {
-            if (isCurrentJobCancelled()) {
-                process.kill();
-                process.waitForFinished(1000);
-                checkCancelled();
-            }
+        QByteArray program = line.first();
+        if (!program.contains('/')) {
+            const QString found = QStandardPaths::findExecutable(QString::fromLocal8Bit(program));
+            if (found.isEmpty())
+                throw GenericError(
+                    QStringLiteral("“%1” could not be started.").arg(QString::fromLocal8Bit(program)));
+            program = LocalPath::toBytes(found);
         }
-        if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-            throw GenericError(QString::fromLocal8Bit(process.readAll()).trimmed());
+        // The arguments go as bytes: a mount folder's name need not be text.
+        ProcessRunner::Result result;
+        try {
+            result = ProcessRunner::run(program, line.mid(1));
+        } catch (const ProcessLaunchError&) {
+            throw GenericError(
+                QStringLiteral("“%1” could not be started.").arg(QString::fromLocal8Bit(program)));
+        }
+        if (!result.succeeded())
+            throw GenericError((result.errorOutputText() + result.outputText()).trimmed());
     }
 }
 
@@ -185,8 +249,9 @@ Sheets::Alert failureAlert(const QString& name)
 {
     Sheets::Alert alert;
     alert.messageText = QStringLiteral("“") + name + QStringLiteral("” couldn’t be ejected.");
-    alert.informativeText = QStringLiteral("It may be in use by another app, or Pallesk may still be copying to "
-                                           "it. Close any files on it and try again.");
+    alert.informativeText =
+        QStringLiteral("It may be in use by another app, or Pallesk may still be copying to "
+                       "it. Close any files on it and try again.");
     alert.style = Sheets::Alert::Style::warning;
     return alert;
 }

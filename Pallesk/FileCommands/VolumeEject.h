@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MountTable.h"
 #include "Sheets.h"
 
 #include <QByteArray>
@@ -29,6 +30,10 @@ struct EjectableVolume {
     // The drive to power off after unmounting (a removable or USB disk); empty otherwise.
     QString driveDevice;
     bool isLoopDevice = false;
+    // The mount's file system type ("ext4", "fuse.squashfuse" ...).
+    QString fileSystemType;
+    // A share of the desktop's virtual file system: rootPath is the share's folder under its mount.
+    bool isGvfsShare = false;
 
     friend bool operator==(const EjectableVolume&, const EjectableVolume&) = default;
 };
@@ -37,10 +42,20 @@ struct EjectableVolume {
 // program beforehand that it goes away ("Pallesk.VolumeWillUnmount").
 namespace VolumeEject {
 
+// The name shown for a mount in rows, eject items and window titles: its file system's label, else the
+// mount folder's name; the computer's name for "/".
+[[nodiscard]] QString volumeName(const MountTableEntry& entry);
+// The name of a share folder of the desktop's virtual file system ("smb-share:server=nas,share=docs" is
+// "docs on nas"); none for other folder names.
+[[nodiscard]] std::optional<QString> gvfsShareName(const QString& folderName);
+
 // The entries of a mountinfo text, in order (octal escapes such as "\040" decoded).
 [[nodiscard]] QList<MountEntry> parseMountInfo(const QByteArray& text);
 // The entry with the longest mount point that holds path (the last one mounted there when stacked).
 [[nodiscard]] std::optional<MountEntry> mountHolding(const QList<MountEntry>& entries, const QString& path);
+
+// Whether file systems of the type are reached over the network ("nfs", "cifs", "fuse.sshfs" ...).
+[[nodiscard]] bool isNetworkFileSystem(const QString& type);
 
 // The first rule that applies: not local, not internal, removable; else the is-ejectable value. Absent
 // values do not apply (an absent is-ejectable value counts as false).
@@ -52,11 +67,12 @@ namespace VolumeEject {
 // that stopped answering cannot block it.
 [[nodiscard]] std::optional<EjectableVolume> ejectableVolume(const QString& path);
 
-// The argument vectors that eject the volume, run in order: with udisksctl, unmount the device, then delete
-// a loop device or power off the drive; without it (or for a share), umount the mount folder.
-[[nodiscard]] QList<QList<QByteArray>> commandLines(const EjectableVolume& volume,
-                                                    const std::optional<QString>& udisksctl,
-                                                    const QString& umount);
+// The argument vectors that eject the volume, run in order, by its kind: a share of the desktop's virtual
+// file system through "gio mount -u" with its folder; a FUSE mount without a device through "fusermount3 -u";
+// a device with udisksctl: unmount it, then delete a loop device or power off the drive; anything else
+// (or without udisksctl) through umount with the mount folder. Programs without a "/" are found on PATH.
+[[nodiscard]] QList<QList<QByteArray>>
+commandLines(const EjectableVolume& volume, const std::optional<QString>& udisksctl, const QString& umount);
 // Runs the command lines with the programs found on PATH. Blocking: runs off the main thread. Throws
 // GenericError when a program cannot start or ends in failure; cancellation stops the running child.
 void runCommandLines(const QList<QList<QByteArray>>& commandLines);

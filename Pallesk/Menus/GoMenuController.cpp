@@ -10,6 +10,7 @@
 #include "RecentFolderStore.h"
 #include "SavedServerStore.h"
 #include "ServerIcon.h"
+#include "StandardLocation.h"
 #include "WindowCommands.h"
 
 #include <QAction>
@@ -89,10 +90,7 @@ GoMenuController::GoMenuController(QObject* parent)
 
 QString GoMenuController::displayName(const QString& path)
 {
-    const auto normalized = ProviderPath::normalize(path);
-    if (normalized == QLatin1String("/"))
-        return PlatformWords::thisComputer();
-    return LocalPath::displayText(ProviderPath::lastComponent(normalized));
+    return StandardLocation::displayName(path);
 }
 
 QString GoMenuController::abbreviatedPath(const QString& path)

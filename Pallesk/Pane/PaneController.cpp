@@ -5,6 +5,7 @@
 #include "DesktopApplications.h"
 #include "FileListModel.h"
 #include "FileSystemChange.h"
+#include "FolderIndex.h"
 #include "FolderViewOptionsStore.h"
 #include "FolderWatcher.h"
 #include "LocalFileSystemProvider.h"
@@ -16,6 +17,8 @@
 #include "ProcessMemory.h"
 #include "ProviderPath.h"
 #include "RecentFolderStore.h"
+#include "SharedFolderIndex.h"
+#include "TaggedItemsSearch.h"
 #include "TextMatching.h"
 
 #include <QDateTime>
@@ -465,6 +468,7 @@ void PaneController::tearDown()
     m_search->stopFileSearch();
     if (m_folderWatcher)
         m_folderWatcher->stop();
+    m_taggedItemsSearch.reset();
     if (m_loadTask)
         m_loadTask->cancel();
     m_loadTask.reset();
@@ -726,6 +730,7 @@ void PaneController::applyListing(Listing listing, const NavigationIntent& inten
     updateColumns();
     updateFolderWatching();
     refreshAvailableSpace();
+    refreshFolderTitle();
 
     if (!(intent.isRefresh() && path == previous)) {
         Q_EMIT locationChanged();
@@ -1053,8 +1058,42 @@ void PaneController::applyContentTypes(const QHash<QString, QString>& resolved)
 
 // Outside changes
 
+FileSystemProviderPtr PaneController::taggedItemsProvider(const FileTag& tag)
+{
+    auto* index = SharedFolderIndex::get();
+    if (!index)
+        return nullptr;
+    return std::make_shared<TaggedItemsProvider>(tag, LocalFileSystemProvider::thisComputer(),
+                                                 index->contents());
+}
+
+void PaneController::updateTaggedItemsSearch()
+{
+    if (!isTaggedItemsRoot()) {
+        m_taggedItemsSearch.reset();
+        return;
+    }
+    const QString& tagName = static_cast<const TaggedItemsProvider&>(*m_provider).tag().name;
+    auto* index = SharedFolderIndex::get();
+    if (!index || (m_taggedItemsTagName == tagName && m_taggedItemsSearch))
+        return;
+    m_taggedItemsSearch = std::make_unique<TaggedItemsSearch>(*index, tagName);
+    m_taggedItemsTagName = tagName;
+    m_taggedItemsSearch->onUpdate = [this] { folderDidChange(); };
+    // The listing shown may have been read before the search's first answer.
+    m_taggedItemsSearch->start([this] {
+        QStringList listed;
+        for (const auto& item : std::as_const(m_loadedItems))
+            listed.append(item.path);
+        listed.sort();
+        if (listed != m_taggedItemsSearch->results())
+            folderDidChange();
+    });
+}
+
 void PaneController::updateFolderWatching()
 {
+    updateTaggedItemsSearch();
     if (!m_provider->isLocal() || isTaggedItemsRoot()) {
         if (m_folderWatcher)
             m_folderWatcher->stop();
@@ -1071,14 +1110,15 @@ void PaneController::folderDidChange()
         return;
     if (m_loadTask) {
         // The running listing may have read the folder before this change: list it again once it lands.
-        m_changedWhileLoading = m_folderWatcher ? m_folderWatcher->watchedPath() : currentPath();
+        m_changedWhileLoading =
+            m_folderWatcher && !isTaggedItemsRoot() ? m_folderWatcher->watchedPath() : currentPath();
         return;
     }
     if (isRenamingInline && isRenamingInline()) {
         m_hasDeferredLiveRefresh = true;
         return;
     }
-    if (isLocalDirectory(currentPath()))
+    if (isTaggedItemsRoot() || isLocalDirectory(currentPath()))
         navigate(currentPath(), NavigationIntent::liveRefresh());
     else
         navigate(nearestExistingFolder(currentPath()), NavigationIntent::visit());

@@ -16,6 +16,7 @@
 #include "NavigationIntent.h"
 #include "PaneDisplayState.h"
 #include "SearchResultsOrder.h"
+#include "TaggedItemsProvider.h"
 
 #include <QHash>
 #include <QObject>
@@ -40,6 +41,7 @@ class FolderWatcher;
 class PaneSearch;
 class PaneSearchHost;
 class RecentFolderStore;
+class TaggedItemsSearch;
 struct Notification;
 
 // The stores a pane uses; null members mean the shared ones.
@@ -68,7 +70,10 @@ public:
     static constexpr int loadingIndicatorDelayMilliseconds = 250;
     static constexpr int availableSpaceIntervalMilliseconds = 3000;
     // The folder of the tagged-items place.
-    static inline const QString taggedItemsRootPath = QStringLiteral("/.Pallesk Tagged Items");
+    static inline const QString& taggedItemsRootPath = TaggedItemsProvider::taggedItemsRootPath;
+    // The provider that shows the items carrying the tag as the folder taggedItemsRootPath, from the folder
+    // index the application keeps; null when it keeps none.
+    [[nodiscard]] static FileSystemProviderPtr taggedItemsProvider(const FileTag& tag);
 
     PaneController(FileSystemProviderPtr provider, const QString& path, FileViewMode viewMode,
                    Services services = {}, QObject* parent = nullptr);
@@ -167,6 +172,8 @@ public:
     void keepColumnListing(const QString& folder, const QList<FileItem>& listing);
     static constexpr qsizetype columnListingsBudget = 4096;
     [[nodiscard]] FolderWatcher* folderWatcher() const { return m_folderWatcher.get(); }
+    // The search that keeps a shown tag's items up to date (at a tag's folder only).
+    [[nodiscard]] TaggedItemsSearch* taggedItemsSearch() const { return m_taggedItemsSearch.get(); }
 
     // Rows and selection.
     [[nodiscard]] FileListModel& model() { return *m_model; }
@@ -287,6 +294,11 @@ public:
 
     // Free space.
     void refreshAvailableSpace();
+    // Looks up, off the main thread, the volume whose name the window's title shows (a stalled mount must
+    // not freeze the window); tabAppearanceChanged follows a new name.
+    void refreshFolderTitle();
+    // The name of the local volume holding path, for the window's title. Blocking: resolves the path.
+    [[nodiscard]] static QString volumeTitle(const QString& path);
     void availableSpaceTimerDidFire();
 
     // Browsing actions of the pane's commands.
@@ -373,6 +385,7 @@ private:
     void hideOverlay();
     void clearProgressMessage();
     void updateFolderWatching();
+    void updateTaggedItemsSearch();
     void startAvailableSpaceTimer();
     void emptyFilter();
     // The search bar's kind, date and size criteria while they narrow this folder's rows.
@@ -442,6 +455,8 @@ private:
     QSet<ListColumn> m_hiddenColumns;
 
     std::unique_ptr<FolderWatcher> m_folderWatcher;
+    std::unique_ptr<TaggedItemsSearch> m_taggedItemsSearch;
+    QString m_taggedItemsTagName;
     bool m_hasDeferredLiveRefresh = false;
     // The watched folder that changed while a listing ran.
     std::optional<QString> m_changedWhileLoading;
@@ -452,6 +467,8 @@ private:
     std::optional<QString> m_readOnlyFormatName;
     std::optional<JobHandle> m_availableSpaceTask;
     quint64 m_availableSpaceGeneration = 0;
+    quint64 m_folderTitleGeneration = 0;
+    QString m_volumeTitle;
     QTimer m_availableSpaceTimer;
     QList<QMetaObject::Connection> m_observers;
 

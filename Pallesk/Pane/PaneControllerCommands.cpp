@@ -71,8 +71,8 @@ void PaneController::arrangeBy(const Command& command)
 
 bool PaneController::isTaggedItemsRoot() const
 {
-    // No pane shows the tagged-items place.
-    return false;
+    return currentPath() == taggedItemsRootPath &&
+           dynamic_cast<const TaggedItemsProvider*>(m_provider.get()) != nullptr;
 }
 
 std::optional<GitFileState> PaneController::gitFileState(const FileItem&) const

@@ -10,6 +10,7 @@
 #include "PaneSearch.h"
 #include "PlatformWords.h"
 #include "ProviderPath.h"
+#include "VolumeEject.h"
 
 #include <QFileInfo>
 #include <QItemSelectionModel>
@@ -230,12 +231,33 @@ QString PaneController::currentFolderTitle() const
 {
     if (!m_provider->isLocal())
         return currentPath() == m_provider->rootPath() ? QString() : m_provider->displayName();
-    const auto volume = volumeHolding(currentPath());
-    if (!volume)
-        return {};
-    const QString name = MountTable::label(LocalPath::fromBytes(volume->source))
-                             .value_or(LocalPath::fromBytes(volume->mountPoint));
-    return name == u"/" ? m_provider->displayName() : name;
+    return m_volumeTitle;
+}
+
+QString PaneController::volumeTitle(const QString& path)
+{
+    const auto volume = volumeHolding(path);
+    return volume ? VolumeEject::volumeName(*volume) : QString();
+}
+
+void PaneController::refreshFolderTitle()
+{
+    const quint64 generation = ++m_folderTitleGeneration;
+    if (!m_provider->isLocal()) {
+        m_volumeTitle.clear();
+        return;
+    }
+    Jobs::run(
+        this, [folder = currentPath()] { return volumeTitle(folder); },
+        [this, generation](JobResult<QString>& result) {
+            if (generation != m_folderTitleGeneration || m_isTornDown || !result.hasValue())
+                return;
+            const QString title = result.get();
+            if (title == m_volumeTitle)
+                return;
+            m_volumeTitle = title;
+            Q_EMIT tabAppearanceChanged();
+        });
 }
 
 QString PaneController::locationTitle() const

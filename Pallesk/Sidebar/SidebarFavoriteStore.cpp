@@ -2,6 +2,7 @@
 
 #include "Defaults.h"
 #include "NotificationCenter.h"
+#include "StandardLocation.h"
 #include "StoredRecords.h"
 
 #include <QDir>
@@ -97,16 +98,8 @@ std::optional<qsizetype> SidebarFavoriteStore::index(const SidebarFavorite& favo
 QList<SidebarFavorite> SidebarFavoriteStore::standardFolders()
 {
     QList<SidebarFavorite> folders;
-    const QString home = QDir::homePath();
-    folders.append(SidebarFavorite::folder(home));
-    for (const auto location : {QStandardPaths::DesktopLocation, QStandardPaths::DocumentsLocation,
-                                QStandardPaths::DownloadLocation, QStandardPaths::PicturesLocation,
-                                QStandardPaths::MusicLocation, QStandardPaths::MoviesLocation}) {
-        const QString path = QStandardPaths::writableLocation(location);
-        // Unset XDG folders fall back to the home folder itself; list each place once.
-        if (path.isEmpty() || path == home || !QFileInfo(path).isDir())
-            continue;
-        const auto favorite = SidebarFavorite::folder(path);
+    for (const auto& location : StandardLocation::sidebarLocations()) {
+        const auto favorite = SidebarFavorite::folder(location.path);
         if (!folders.contains(favorite))
             folders.append(favorite);
     }

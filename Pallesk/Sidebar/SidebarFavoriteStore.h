@@ -41,8 +41,7 @@ public:
 
     [[nodiscard]] static std::optional<qsizetype> index(const SidebarFavorite& favorite,
                                                         const QList<SidebarFavorite>& list);
-    // The existing standard folders of this computer: home, Desktop, Documents, Downloads, Pictures, Music,
-    // Videos.
+    // The standard places of the sidebar that exist now (StandardLocation::sidebarLocations), as favourites.
     [[nodiscard]] static QList<SidebarFavorite> standardFolders();
 
 private:

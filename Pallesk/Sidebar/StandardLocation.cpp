@@ -1,52 +1,218 @@
 #include "StandardLocation.h"
 
+#include "Defaults.h"
+#include "LocalPath.h"
+#include "PlatformWords.h"
+#include "ProviderPath.h"
+
+#include <QCollator>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
 #include <QStandardPaths>
+
+#include <algorithm>
 
 namespace Pallesk {
 
 namespace {
-QString location(QStandardPaths::StandardLocation kind, const QString& fallbackName)
+
+// The XDG user folders switched off: those set to the home folder itself in user-dirs.dirs (the desktop's
+// file manager then shows none, and QStandardPaths names its default folder instead).
+QStringList switchedOffUserFolders(const QString& home)
+{
+    QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (config.isEmpty())
+        config = home + QStringLiteral("/.config");
+    QFile file(config + QStringLiteral("/user-dirs.dirs"));
+    QStringList off;
+    if (!file.open(QIODevice::ReadOnly))
+        return off;
+    static const QRegularExpression line(QStringLiteral(R"re(^\s*(XDG_[A-Z]+_DIR)\s*=\s*"([^"]*)"\s*$)re"));
+    for (const auto& text : QString::fromUtf8(file.read(64 * 1024)).split(u'\n')) {
+        const auto match = line.match(text);
+        if (!match.hasMatch())
+            continue;
+        QString value = match.captured(2);
+        if (value.startsWith(QStringLiteral("$HOME")))
+            value = home + value.mid(5);
+        if (QDir::cleanPath(value) == home)
+            off.append(match.captured(1));
+    }
+    return off;
+}
+
+// An XDG folder; empty when it is switched off.
+QString userFolder(QStandardPaths::StandardLocation kind, const char* key, const QString& home,
+                   const QStringList& switchedOff)
 {
     const auto path = QStandardPaths::writableLocation(kind);
-    return path.isEmpty() ? QDir::homePath() + QLatin1Char('/') + fallbackName : QDir::cleanPath(path);
-}
-} // namespace
-
-StandardLocation::Folders StandardLocation::Folders::standard()
-{
-    return {QDir::homePath(), location(QStandardPaths::DesktopLocation, QStringLiteral("Desktop")),
-            location(QStandardPaths::DocumentsLocation, QStringLiteral("Documents")),
-            location(QStandardPaths::DownloadLocation, QStringLiteral("Downloads"))};
+    if (path.isEmpty() || switchedOff.contains(QLatin1String(key)))
+        return {};
+    const QString cleaned = QDir::cleanPath(path);
+    return cleaned == home ? QString() : cleaned;
 }
 
-QList<StandardLocation> StandardLocation::goMenuLocations(const Folders& folders)
+bool exists(const QString& path)
 {
-    const QList<StandardLocation> all = {
-        {QStringLiteral("Home"), QStringLiteral("house"), folders.home, QStringLiteral("h"), false, true},
+    return !path.isEmpty() && QFileInfo::exists(path);
+}
+
+QList<StandardLocation> existing(const QList<StandardLocation>& candidates)
+{
+    QList<StandardLocation> found;
+    QStringList seen;
+    for (const auto& candidate : candidates) {
+        if (seen.contains(candidate.path) || !exists(candidate.path))
+            continue;
+        seen.append(candidate.path);
+        found.append(candidate);
+    }
+    return found;
+}
+
+StandardLocation home(const StandardLocation::Folders& folders)
+{
+    return {QStringLiteral("Home"), QStringLiteral("house"), folders.home, QStringLiteral("h"), false, true};
+}
+
+QList<StandardLocation> userLocations(const StandardLocation::Folders& folders)
+{
+    return {
         {QStringLiteral("Desktop"), QStringLiteral("menubar.dock.rectangle"), folders.desktop,
          QStringLiteral("d"), false, true},
         {QStringLiteral("Documents"), QStringLiteral("doc"), folders.documents, QStringLiteral("o"), false,
          true},
         {QStringLiteral("Downloads"), QStringLiteral("arrow.down.circle"), folders.downloads,
          QStringLiteral("l"), true, false},
+    };
+}
+
+QList<StandardLocation> mediaLocations(const StandardLocation::Folders& folders)
+{
+    return {
+        {QStringLiteral("Pictures"), QStringLiteral("photo"), folders.pictures, {}, false, false},
+        {QStringLiteral("Music"), QStringLiteral("music.note"), folders.music, {}, false, false},
+        {PlatformWords::videos(), QStringLiteral("film"), folders.movies, {}, false, false},
+    };
+}
+
+// Applications and the cloud drive: no such folders on this system, so they are listed only where they are.
+QList<StandardLocation> systemLocations(const StandardLocation::Folders& folders)
+{
+    return {
         {QStringLiteral("Applications"), QStringLiteral("square.grid.2x2"), QStringLiteral("/Applications"),
          QStringLiteral("a"), false, true},
         {QStringLiteral("iCloud Drive"), QStringLiteral("icloud"),
          folders.home + QStringLiteral("/Library/Mobile Documents/com~apple~CloudDocs"), QStringLiteral("i"),
          false, true},
     };
-    QList<StandardLocation> existing;
-    QStringList seen;
-    for (const auto& candidate : all) {
-        // Without XDG folders of its own a desktop may point Desktop at the home folder; it is listed once.
-        if (seen.contains(candidate.path) || !QFileInfo(candidate.path).isDir())
-            continue;
-        seen.append(candidate.path);
-        existing.append(candidate);
+}
+
+// The name split at its first "-" into the provider part and the rest; leading dashes are skipped and
+// empty pieces dropped.
+QStringList splitAtDash(const QString& name)
+{
+    qsizetype start = 0;
+    while (start < name.size() && name[start] == u'-')
+        ++start;
+    if (start == name.size())
+        return {};
+    const qsizetype dash = name.indexOf(u'-', start);
+    if (dash < 0)
+        return {name.mid(start)};
+    QStringList pieces{name.mid(start, dash - start)};
+    if (const QString rest = name.mid(dash + 1); !rest.isEmpty())
+        pieces.append(rest);
+    return pieces;
+}
+
+} // namespace
+
+StandardLocation::Folders StandardLocation::Folders::standard()
+{
+    Folders folders;
+    folders.home = QDir::cleanPath(QDir::homePath());
+    const QStringList off = switchedOffUserFolders(folders.home);
+    folders.desktop = userFolder(QStandardPaths::DesktopLocation, "XDG_DESKTOP_DIR", folders.home, off);
+    folders.documents = userFolder(QStandardPaths::DocumentsLocation, "XDG_DOCUMENTS_DIR", folders.home, off);
+    folders.downloads = userFolder(QStandardPaths::DownloadLocation, "XDG_DOWNLOAD_DIR", folders.home, off);
+    folders.pictures = userFolder(QStandardPaths::PicturesLocation, "XDG_PICTURES_DIR", folders.home, off);
+    folders.music = userFolder(QStandardPaths::MusicLocation, "XDG_MUSIC_DIR", folders.home, off);
+    folders.movies = userFolder(QStandardPaths::MoviesLocation, "XDG_VIDEOS_DIR", folders.home, off);
+    if (const auto cloud = Defaults::standard().string(cloudStorageFolderKey); cloud && !cloud->isEmpty())
+        folders.cloudStorage = ProviderPath::normalize(QDir::cleanPath(*cloud));
+    return folders;
+}
+
+QList<StandardLocation> StandardLocation::goMenuLocations(const Folders& folders)
+{
+    return existing(QList<StandardLocation>{home(folders)} + userLocations(folders) +
+                    systemLocations(folders));
+}
+
+QList<StandardLocation> StandardLocation::sidebarLocations(const Folders& folders)
+{
+    return existing(QList<StandardLocation>{home(folders)} + userLocations(folders) +
+                    mediaLocations(folders) + systemLocations(folders)) +
+           cloudStorageLocations(folders);
+}
+
+QList<StandardLocation> StandardLocation::cloudStorageLocations(const Folders& folders)
+{
+    if (folders.cloudStorage.isEmpty())
+        return {};
+    QStringList names =
+        QDir(folders.cloudStorage).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    names.erase(
+        std::remove_if(names.begin(), names.end(), [](const QString& name) { return name.startsWith(u'.'); }),
+        names.end());
+    QCollator collator;
+    collator.setNumericMode(true);
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::sort(names.begin(), names.end(), collator);
+    QHash<QString, int> counts;
+    QStringList displayNames;
+    for (const auto& name : std::as_const(names)) {
+        displayNames.append(cloudStorageDisplayName(name));
+        ++counts[displayNames.last()];
     }
-    return existing;
+    QList<StandardLocation> locations;
+    for (qsizetype index = 0; index < names.size(); ++index) {
+        const QString& name = names[index];
+        QString title = displayNames[index];
+        if (counts.value(title) > 1) {
+            const QStringList pieces = splitAtDash(name);
+            title += QStringLiteral(" (") + (pieces.size() > 1 ? pieces[1] : name) + u')';
+        }
+        locations.append({LocalPath::displayText(title),
+                          QStringLiteral("cloud"),
+                          ProviderPath::join(folders.cloudStorage, name),
+                          {},
+                          false,
+                          false});
+    }
+    return locations;
+}
+
+QString StandardLocation::cloudStorageDisplayName(const QString& folderName)
+{
+    const QStringList pieces = splitAtDash(folderName);
+    QString provider = pieces.isEmpty() ? folderName : pieces.first();
+    static const QRegularExpression camel(QStringLiteral("([a-z])([A-Z])"));
+    return provider.replace(camel, QStringLiteral("\\1 \\2"));
+}
+
+QString StandardLocation::displayName(const QString& path, const Folders& folders)
+{
+    const auto normalized = ProviderPath::normalize(path);
+    if (normalized == QLatin1String("/"))
+        return PlatformWords::thisComputer();
+    if (!folders.cloudStorage.isEmpty() && ProviderPath::parent(normalized) == folders.cloudStorage)
+        return LocalPath::displayText(cloudStorageDisplayName(ProviderPath::lastComponent(normalized)));
+    return LocalPath::displayText(ProviderPath::lastComponent(normalized));
 }
 
 } // namespace Pallesk

@@ -117,6 +117,10 @@ void BrowserSplitViewController::installCallbacks()
         if (self)
             self->openSavedServer(server, path);
     };
+    m_sidebar->onSelectTag = [self](const FileTag& tag) {
+        if (self)
+            self->m_dualPane->showTag(tag);
+    };
     m_sidebar->onDisconnectServer = [self](const SavedServer& server) {
         if (self)
             self->m_dualPane->disconnectServer(server.providerID());

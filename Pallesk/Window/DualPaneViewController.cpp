@@ -23,6 +23,7 @@
 #include "ServerPaneConnector.h"
 #include "Sheets.h"
 #include "StandardLocation.h"
+#include "TaggedItemsProvider.h"
 #include "WorkspaceNameDialog.h"
 #include "WorkspaceStore.h"
 
@@ -139,7 +140,7 @@ QString DualPaneViewController::fallbackFolder(PaneSide side)
 {
     // The right side starts in the desktop's download folder, the one Go › Downloads opens.
     const auto folders = StandardLocation::Folders::standard();
-    return side == PaneSide::left ? folders.home : folders.downloads;
+    return side == PaneSide::left || folders.downloads.isEmpty() ? folders.home : folders.downloads;
 }
 
 // MARK: Building
@@ -167,9 +168,13 @@ PaneTabsViewController* DualPaneViewController::makeTabs(PaneSide side)
 PaneViewController* DualPaneViewController::makePane(const PaneLocation& location, const QString& fallbackFolder)
 {
     const FileViewMode mode = location.viewMode.value_or(FileViewMode::list);
+    if (location.tagName) {
+        if (auto provider = PaneController::taggedItemsProvider(FileTag{*location.tagName}))
+            return new PaneViewController(provider, PaneController::taggedItemsRootPath, mode);
+    }
     if (location.tagName || location.savedServerID) {
-        // Tagged items and saved servers are shown by providers of their own, connected after the window
-        // appears; the tab waits at the fallback folder meanwhile.
+        // Saved servers are shown by providers of their own, connected after the window appears; the tab
+        // waits at the fallback folder meanwhile, and so does a tag's tab while no folder index runs.
         auto* pane = new PaneViewController(LocalFileSystemProvider::thisComputer(), fallbackFolder, mode);
         if (!location.tagName)
             pane->terminalHeightToRestore = location.terminalHeight;
@@ -245,9 +250,12 @@ void DualPaneViewController::configurePane(PaneViewController* pane, PaneTabsVie
         if (alive() && weakPane == self->activePane())
             self->syncBrowsing(weakPane, fromPath, toPath);
     };
-    pane->onTabAppearanceChange = [side, alive] {
-        if (alive())
-            side->updateTabBar();
+    pane->onTabAppearanceChange = [self, side, alive] {
+        if (!alive())
+            return;
+        side->updateTabBar();
+        if (side == self->activeTabs())
+            self->updateWindowTitle();
     };
     pane->onDisconnect = [self, weakPane, alive] {
         if (alive())
@@ -480,6 +488,14 @@ std::optional<PaneLocation> DualPaneViewController::paneLocation(PaneViewControl
             location.showsHiddenFiles.reset();
             return location;
         }
+    }
+    if (const auto* tagged = dynamic_cast<const TaggedItemsProvider*>(provider.get());
+        tagged && path == PaneController::taggedItemsRootPath) {
+        PaneLocation location;
+        location.path = path;
+        location.tagName = tagged->tag().name;
+        location.viewMode = pane->viewMode();
+        return location;
     }
     if (provider->isLocal()) {
         PaneLocation location;
@@ -747,6 +763,16 @@ void DualPaneViewController::showLocalFolder(const QString& path)
 {
     activePane()->openLocalFolder(path);
     focusActivePane();
+}
+
+void DualPaneViewController::showTag(const FileTag& tag)
+{
+    auto provider = PaneController::taggedItemsProvider(tag);
+    if (!provider) {
+        QApplication::beep();
+        return;
+    }
+    showLocation(provider, PaneController::taggedItemsRootPath);
 }
 
 void DualPaneViewController::showLocation(const FileSystemProviderPtr& provider, const QString& path)

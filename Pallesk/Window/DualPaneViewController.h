@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FileSystemProvider.h"
+#include "FileTag.h"
 #include "NavigationIntent.h"
 #include "OpenRequest.h"
 #include "PaneLocation.h"
@@ -87,6 +88,8 @@ public:
     // The active pane opens a local folder, or a provider's place, and takes the focus.
     void showLocalFolder(const QString& path);
     void showLocation(const FileSystemProviderPtr& provider, const QString& path);
+    // Shows the items carrying the tag, as a folder, in the active pane.
+    void showTag(const FileTag& tag);
 
     // Workspaces.
     void saveWorkspace();

@@ -79,6 +79,11 @@ QString trash()
     return QStringLiteral("Trash");
 }
 
+QString videos()
+{
+    return QStringLiteral("Videos");
+}
+
 QString searchEverythingTooltip()
 {
     return QStringLiteral("Search every file on this computer’s disks");

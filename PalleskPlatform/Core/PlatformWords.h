@@ -30,6 +30,7 @@ namespace PlatformWords {
 // Why the program's notifications are not shown: on Linux, no notification service answers on the bus.
 [[nodiscard]] QString notificationsUnavailable();
 [[nodiscard]] QString trash(); // the Trash
+[[nodiscard]] QString videos(); // the user's folder of films, "Videos"
 // Tooltip of the search scope that covers the whole computer.
 [[nodiscard]] QString searchEverythingTooltip();
 // Why a read-only NTFS disk cannot be changed, and what helps.

@@ -1,16 +1,25 @@
 // Finding ejectable volumes, the eject command lines, and a failing eject shown to the user.
 #include "CommandsTestSupport.h"
 #include "LocalFileSystemProvider.h"
+#include "LocalPath.h"
+#include "MountTable.h"
 #include "NotificationCenter.h"
 #include "PaneMenuQueries.h"
+#include "PlatformWords.h"
+#include "ProcessRunner.h"
+#include "ProviderPath.h"
 #include "VolumeEject.h"
 
 #include <QFile>
 #include <QMessageBox>
+#include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTest>
 #include <QWidget>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using namespace Pallesk;
 using namespace Pallesk::Testing;
@@ -81,6 +90,45 @@ TEST(VolumeEjectTest, CommandLinesUnmountThenPowerOffOrDetach)
     EXPECT_EQ(VolumeEject::commandLines(share, udisks, "/bin/umount"), (Lines{{"/bin/umount", "/mnt/share"}}));
     EXPECT_EQ(VolumeEject::commandLines(usb, std::nullopt, "/bin/umount"),
               (Lines{{"/bin/umount", "/media/u/Backup"}}));
+}
+
+TEST(VolumeEjectTest, FuseMountsAndDesktopSharesEjectThroughTheirOwnTools)
+{
+    EjectableVolume fuse{"/home/u/image", "image", {}, {}, false, "fuse.squashfuse"};
+    EjectableVolume gvfs{"/run/user/1000/gvfs/smb-share:server=nas,share=docs",
+                         "docs on nas",
+                         {},
+                         {},
+                         false,
+                         "fuse.gvfsd-fuse",
+                         true};
+    // A folder name that is not UTF-8 goes to the tool as its bytes.
+    EjectableVolume odd{LocalPath::fromBytes("/mnt/caf\xe9"), "x", {}, {}, false, "fuse.sshfs"};
+    const QString udisks = "/usr/bin/udisksctl";
+    EXPECT_EQ(VolumeEject::commandLines(fuse, udisks, "/bin/umount"),
+              (Lines{{"fusermount3", "-u", "/home/u/image"}}));
+    EXPECT_EQ(VolumeEject::commandLines(gvfs, udisks, "/bin/umount"),
+              (Lines{{"gio", "mount", "-u", "/run/user/1000/gvfs/smb-share:server=nas,share=docs"}}));
+    EXPECT_EQ(VolumeEject::commandLines(odd, udisks, "/bin/umount"),
+              (Lines{{"fusermount3", "-u", "/mnt/caf\xe9"}}));
+
+    EXPECT_EQ(VolumeEject::gvfsShareName("smb-share:server=nas,share=docs"), "docs on nas");
+    EXPECT_EQ(VolumeEject::gvfsShareName("smb-share:domain=W,server=h.local,share=Team%20A,user=u"),
+              "Team%20A on h.local");
+    EXPECT_FALSE(VolumeEject::gvfsShareName("sftp:host=nas"));
+    EXPECT_FALSE(VolumeEject::gvfsShareName("smb-share:server=nas"));
+
+    const struct {
+        MountTableEntry entry;
+        QString name;
+    } names[] = {
+        {{"/", "ext4", "/dev/sda1"}, PlatformWords::thisComputer()},
+        {{"/home/u/image", "fuse.squashfuse", "squashfuse"}, "image"},
+        {{"/mnt/share", "cifs", "//nas/share"}, "share"},
+        {{"/media/u/NO SUCH", "vfat", "/dev/no-such-device"}, "NO SUCH"},
+    };
+    for (const auto& c : names)
+        EXPECT_EQ(VolumeEject::volumeName(c.entry), c.name) << c.entry.mountPoint.constData();
 }
 
 class EjectProgramsTest : public ::testing::Test {
@@ -185,3 +233,69 @@ TEST(PaneMenuQueriesTest, GoToFolderStartsFromTheShownFolder)
 }
 
 } // namespace
+
+namespace {
+
+bool isMounted(const QByteArray& mountPoint)
+{
+    for (const auto& entry : MountTable::current()) {
+        if (entry.mountPoint == mountPoint)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+// A real FUSE mount: a squashfs image mounted by squashfuse on a folder whose name is not UTF-8.
+TEST(VolumeEjectFuseTest, ASquashfuseImageIsAnnouncedThenEjected)
+{
+    const QString squashfuse = QStandardPaths::findExecutable("squashfuse");
+    const QString mksquashfs = QStandardPaths::findExecutable("mksquashfs");
+    const bool required = qEnvironmentVariableIntValue("PALLESK_REQUIRE_FUSE") == 1;
+    if (squashfuse.isEmpty() || mksquashfs.isEmpty() ||
+        QStandardPaths::findExecutable("fusermount3").isEmpty() || !QFile::exists("/dev/fuse")) {
+        if (required)
+            FAIL() << "squashfuse, mksquashfs, fusermount3 and /dev/fuse are required";
+        GTEST_SKIP() << "no FUSE here";
+    }
+    TemporaryFolder folder;
+    folder.write("content/a.txt", "a");
+    const QByteArray image = LocalPath::toBytes(folder.filePath("image.sqfs"));
+    ASSERT_TRUE(
+        ProcessRunner::run(LocalPath::toBytes(mksquashfs),
+                           {LocalPath::toBytes(folder.filePath("content")), image, "-quiet", "-noappend"})
+            .succeeded());
+    const QByteArray mountPoint = LocalPath::toBytes(folder.path()) + "/caf\xe9";
+    ASSERT_EQ(::mkdir(mountPoint.constData(), 0700), 0);
+    const auto mounted = ProcessRunner::run(LocalPath::toBytes(squashfuse), {image, mountPoint});
+    if (!mounted.succeeded()) {
+        if (required)
+            FAIL() << mounted.errorOutputText().toStdString();
+        GTEST_SKIP() << "squashfuse cannot mount here: " << mounted.errorOutputText().toStdString();
+    }
+    ASSERT_TRUE(isMounted(mountPoint));
+    const auto unmountAtEnd = qScopeGuard([&] {
+        if (isMounted(mountPoint))
+            (void)ProcessRunner::run("/usr/bin/fusermount3", {"-u", mountPoint});
+    });
+
+    const QString path = LocalPath::fromBytes(mountPoint);
+    const auto volume = VolumeEject::ejectableVolume(path + "/a.txt");
+    ASSERT_TRUE(volume.has_value()) << "a FUSE mount of an image is not part of this computer";
+    EXPECT_EQ(volume->rootPath, path);
+    EXPECT_EQ(volume->fileSystemType, "fuse.squashfuse");
+    EXPECT_EQ(volume->name, ProviderPath::lastComponent(path));
+
+    QWidget window;
+    QStringList announced;
+    QObject receiver;
+    NotificationCenter::shared().observe(
+        Notifications::volumeWillUnmount, &receiver,
+        [&](const Notification& n) { announced << n.userInfo.value("path").toString(); });
+    VolumeEject::eject(*volume, volume->name, &window);
+    EXPECT_EQ(announced, QStringList{path}) << "announced first";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !isMounted(mountPoint); }, 10000));
+    QTest::qWait(50);
+    EXPECT_TRUE(window.findChildren<QMessageBox*>().isEmpty());
+}

@@ -2,10 +2,13 @@
 
 #include "ActivePaneIndicatorView.h"
 #include "CenteringSplitView.h"
+#include "FolderIndex.h"
 #include "NotificationCenter.h"
 #include "PaneTabsStorage.h"
 #include "PaneTabsViewController.h"
 #include "PaneViewController.h"
+#include "SharedFolderIndex.h"
+#include "TaggedItemsProvider.h"
 #include "TemporaryFolder.h"
 #include "WindowTestSupport.h"
 #include "WorkspaceNameDialog.h"
@@ -14,6 +17,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QSignalSpy>
 #include <QSplitterHandle>
 #include <QTest>
 
@@ -298,6 +302,60 @@ TEST_F(DualPaneTest, ARestoredTabThatCannotBeShownKeepsItsSavedPlace)
     EXPECT_EQ(saved->tabs.at(2).tagName, QStringLiteral("Red"));
     EXPECT_EQ(saved->tabs.at(2).path, tag.path);
     EXPECT_EQ(saved->selectedIndex, 2);
+}
+
+TEST_F(DualPaneTest, TagTabsReopenAsTheirTag)
+{
+    Testing::TemporaryFolder cache;
+    FolderIndex::Options options;
+    options.roots = QStringList{folder.path()};
+    options.cacheFolder = cache.path();
+    FolderIndex index(options);
+    QSignalSpy crawled(&index, &FolderIndex::crawlFinished);
+    index.start();
+    ASSERT_TRUE(crawled.wait(10000));
+    SharedFolderIndex::set(&index);
+    const auto tagOf = [](PaneViewController* pane) {
+        const auto* tagged = dynamic_cast<const TaggedItemsProvider*>(pane->provider().get());
+        return tagged ? tagged->tag().name : QString();
+    };
+    PaneLocation red;
+    red.path = TaggedItemsProvider::taggedItemsRootPath;
+    red.tagName = QStringLiteral("Red");
+    red.viewMode = FileViewMode::icons;
+    store(PaneSide::left, PaneTabsState{{local(folders[0]), red}, 1});
+    store(PaneSide::right, PaneTabsState{{local(folders[1])}, 0});
+
+    {
+        DualPaneViewController dualPane;
+        auto* saved = dualPane.leftTabs()->panes().at(1);
+        EXPECT_EQ(tagOf(saved), QStringLiteral("Red"));
+        EXPECT_EQ(saved->history().currentPath, red.path);
+        EXPECT_EQ(dualPane.paneLocation(saved), red);
+
+        // A tag chosen in the sidebar opens in the active pane and is saved as that tag.
+        dualPane.showTag(FileTag{QStringLiteral("Blue"), FileTagColor::blue});
+        Testing::settle();
+        auto* active = dualPane.activePane();
+        EXPECT_EQ(tagOf(active), QStringLiteral("Blue"));
+        const auto location = dualPane.paneLocation(active);
+        ASSERT_TRUE(location.has_value());
+        EXPECT_EQ(location->tagName, QStringLiteral("Blue"));
+        EXPECT_EQ(location->path, red.path);
+
+        const Workspace workspace{QUuid::createUuid(), QStringLiteral("Tags"), PaneTabsState{{red}, 0},
+                                  PaneTabsState{{local(folders[2])}, 0}};
+        WorkspaceStore::shared().save(workspace);
+        Command command;
+        command.id = QStringLiteral("openWorkspace");
+        command.representedObject = QVariant::fromValue(workspace.id);
+        dualPane.performCommand(command);
+        Testing::settle();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_EQ(dualPane.leftTabs()->panes().size(), 1);
+        EXPECT_EQ(tagOf(dualPane.leftTabs()->panes().at(0)), QStringLiteral("Red"));
+    }
+    SharedFolderIndex::set(nullptr);
 }
 
 TEST_F(DualPaneTest, OpenRequestsPlaceTheirTabs)
