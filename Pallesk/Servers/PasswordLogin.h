@@ -1,15 +1,18 @@
 #pragma once
 
 #include "Error.h"
+#include "ServerDestination.h"
 #include "ServerPasswordStore.h"
 #include "ServerQuestionPresenter.h"
 
+#include <QList>
 #include <QPointer>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace Pallesk {
 
@@ -53,6 +56,24 @@ void storeRemembered(const Attempt& attempt, const QString& account, const QStri
 [[nodiscard]] std::function<std::optional<QString>()>
 savingWork(const QString& typed, const ServerPasswordStore& store, const QString& account,
            const QString& displayName, const std::optional<QString>& oldAccount);
+
+// The keyring item (service, account) of a removed destination of the kind's type, unless a remaining one of
+// that type still uses its account.
+template <class Destination>
+[[nodiscard]] QList<std::pair<QString, QString>>
+secretsToForget(const ServerDestination& removed, const QList<ServerDestination>& remaining)
+{
+    const auto* destination = removed.as<Destination>();
+    if (!destination)
+        return {};
+    const QString account = destination->keychainAccount();
+    for (const auto& saved : remaining) {
+        const auto* other = saved.as<Destination>();
+        if (other && other->keychainAccount() == account)
+            return {};
+    }
+    return {{Destination::keyringService, account}};
+}
 
 } // namespace PasswordLogin
 

@@ -148,16 +148,7 @@ QList<std::pair<QString, QString>>
 FTPServerKind::secretsToForget(const ServerDestination& removed,
                                const QList<ServerDestination>& remaining) const
 {
-    const auto* destination = removed.as<FTPDestination>();
-    if (!destination)
-        return {};
-    const QString account = destination->keychainAccount();
-    for (const auto& saved : remaining) {
-        const auto* ftp = saved.as<FTPDestination>();
-        if (ftp && ftp->keychainAccount() == account)
-            return {};
-    }
-    return {{FTPDestination::keyringService, account}};
+    return PasswordLogin::secretsToForget<FTPDestination>(removed, remaining);
 }
 
 KindBadge FTPServerKind::badge() const

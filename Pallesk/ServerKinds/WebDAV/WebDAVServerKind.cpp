@@ -64,16 +64,7 @@ QList<std::pair<QString, QString>>
 WebDAVServerKind::secretsToForget(const ServerDestination& removed,
                                   const QList<ServerDestination>& remaining) const
 {
-    const auto* destination = removed.as<WebDAVDestination>();
-    if (!destination)
-        return {};
-    const QString account = destination->keychainAccount();
-    for (const auto& saved : remaining) {
-        const auto* webDAV = saved.as<WebDAVDestination>();
-        if (webDAV && webDAV->keychainAccount() == account)
-            return {};
-    }
-    return {{WebDAVDestination::keyringService, account}};
+    return PasswordLogin::secretsToForget<WebDAVDestination>(removed, remaining);
 }
 
 KindBadge WebDAVServerKind::badge() const
