@@ -60,8 +60,8 @@ savingWork(const QString& typed, const ServerPasswordStore& store, const QString
 // The keyring item (service, account) of a removed destination of the kind's type, unless a remaining one of
 // that type still uses its account.
 template <class Destination>
-[[nodiscard]] QList<std::pair<QString, QString>>
-secretsToForget(const ServerDestination& removed, const QList<ServerDestination>& remaining)
+[[nodiscard]] QList<std::pair<QString, QString>> secretsToForget(const ServerDestination& removed,
+                                                                 const QList<ServerDestination>& remaining)
 {
     const auto* destination = removed.as<Destination>();
     if (!destination)
