@@ -13,6 +13,7 @@
 #include "MainWindowCommands.h"
 #include "MainWindowController.h"
 #include "MountTableWatcher.h"
+#include "NotificationCenter.h"
 #include "PreviewFileSource.h"
 #include "RecoveredServerFiles.h"
 #include "RunningCommandsAlert.h"
@@ -113,6 +114,9 @@ void AppDelegate::startWatchingVolumes()
         return;
     m_mountWatcher = new MountTableWatcher(this);
     (void)m_mountWatcher->start();
+    // The sidebars list the volumes anew.
+    connect(m_mountWatcher, &MountTableWatcher::mountsChanged, this,
+            [] { NotificationCenter::shared().post(Notifications::volumesDidChange); });
     m_unmountWatcher = new VolumeUnmountWatcher(*m_mountWatcher, this);
     m_folderIndex = new FolderIndex({}, this);
     m_folderIndex->start();
