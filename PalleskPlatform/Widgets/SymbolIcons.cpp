@@ -38,6 +38,11 @@ const QHash<QString, QString>& themeNames()
         {QStringLiteral("house"), QStringLiteral("user-home")},
         {QStringLiteral("desktopcomputer"), QStringLiteral("computer")},
         {QStringLiteral("externaldrive"), QStringLiteral("drive-harddisk")},
+        // The sidebar's volumes and Docker categories.
+        {QStringLiteral("internaldrive"), QString()},
+        {QStringLiteral("square.stack.3d.up"), QString()},
+        {QStringLiteral("cylinder"), QString()},
+        {QStringLiteral("hammer"), QString()},
         {QStringLiteral("trash"), QStringLiteral("user-trash")},
         {QStringLiteral("tag"), QString()},
         {QStringLiteral("square.grid.2x2"), QStringLiteral("view-list-icons")},
