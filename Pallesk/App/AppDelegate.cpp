@@ -22,6 +22,7 @@
 #include "ServerFileEditor.h"
 #include "ServerSpeedLimits.h"
 #include "SharedFolderIndex.h"
+#include "StatusMenuController.h"
 #include "TransferHistoryWindowController.h"
 #include "TransferQueue.h"
 #include "TransfersViewController.h"
@@ -96,6 +97,11 @@ void AppDelegate::finishLaunching()
     };
     // Connecting asks ssh's questions in sheets and signs in to AWS single sign-on when a profile needs it.
     ServerConnector::installLoginPrompts();
+    // The tray item, once: shown as its setting says when the desktop has a tray.
+    if (!m_statusMenu) {
+        m_statusMenu = new StatusMenuController(*this, this);
+        m_statusMenu->install();
+    }
     startWatchingVolumes();
     openNewMainWindow();
     const auto waiting = m_requestsWaitingForLaunch.value_or(QList<OpenRequest>());
@@ -104,6 +110,11 @@ void AppDelegate::finishLaunching()
         deliver(request);
     // Creating the update checker starts it.
     AppUpdater::shared().controller();
+}
+
+StatusMenuController* AppDelegate::statusMenuController() const
+{
+    return m_statusMenu;
 }
 
 void AppDelegate::startWatchingVolumes()
