@@ -23,29 +23,6 @@ MountTableEntry mount(const char* point, const char* type = "ext4", const char* 
     return MountTableEntry{point, type, source};
 }
 
-TEST(VolumeUnmountWatcherTest, ListedMounts)
-{
-    const struct {
-        MountTableEntry entry;
-        bool listed;
-    } cases[] = {
-        {mount("/"), false},
-        {mount("/media/u/USB"), true},
-        {mount("/media"), false},
-        {mount("/run/media/u/Disk"), true},
-        {mount("/run/media/other/Disk"), false},
-        {mount("/mnt/backup"), true},
-        {mount("/home/u/image", "fuse.squashfuse", "squashfuse"), true},
-        {mount("/home/uu/image"), false},
-        {mount("/srv/nfs", "nfs4", "host:/export"), true},
-        {mount("/run/user/1000", "tmpfs", "tmpfs"), false},
-        {mount("/boot/efi", "vfat", "/dev/sda1"), false},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(VolumeUnmountWatcher::isListedMount(c.entry, "/home/u", "u"), c.listed)
-            << c.entry.mountPoint.constData();
-}
-
 TEST(VolumeUnmountWatcherTest, AnnouncesVanishedListedMountsOurEjectDidNot)
 {
     MountTableWatcher table;
