@@ -121,8 +121,8 @@ Sheets::Alert failureAlert(const QString& name)
 
 void eject(const EjectableVolume& volume, const QString& name, QWidget* window)
 {
-    NotificationCenter::shared().post(Notifications::volumeWillUnmount, nullptr,
-                                      {{volumePathKey, ProviderPath::normalize(volume.rootPath)}});
+    const QString path = ProviderPath::normalize(volume.rootPath);
+    NotificationCenter::shared().post(Notifications::volumeWillUnmount, nullptr, {{volumePathKey, path}});
     const auto udisksctl = [] {
         const QString found = QStandardPaths::findExecutable(QStringLiteral("udisksctl"));
         return found.isEmpty() ? std::nullopt : std::optional<QString>(found);
@@ -134,9 +134,10 @@ void eject(const EjectableVolume& volume, const QString& name, QWidget* window)
     QPointer<QWidget> guardedWindow(window);
     Jobs::run(
         QCoreApplication::instance(), [lines] { runCommandLines(lines); },
-        [name, guardedWindow, hadWindow = window != nullptr](JobResult<void>& result) {
+        [name, path, guardedWindow, hadWindow = window != nullptr](JobResult<void>& result) {
             if (result.hasValue() || result.isCancelled())
                 return;
+            NotificationCenter::shared().post(ejectDidFail, nullptr, {{volumePathKey, path}});
             // The system's own text is not shown: the alert says what to do.
             Sheets::showAlert(hadWindow ? guardedWindow.data() : nullptr, failureAlert(name));
         });

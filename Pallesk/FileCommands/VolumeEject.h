@@ -30,6 +30,10 @@ using EjectableVolume = MountedVolume;
 // program beforehand that it goes away ("Pallesk.VolumeWillUnmount").
 namespace VolumeEject {
 
+// Posted on the main thread when an eject that was announced failed, with the same userInfo "path": the
+// volume stayed, and its going away later is news again (VolumeUnmountWatcher).
+inline const QString ejectDidFail = QStringLiteral("Pallesk.VolumeEjectDidFail");
+
 // The entries of a mountinfo text, in order (octal escapes such as "\040" decoded).
 [[nodiscard]] QList<MountEntry> parseMountInfo(const QByteArray& text);
 // The entry with the longest mount point that holds path (the last one mounted there when stacked).
@@ -53,7 +57,8 @@ void runCommandLines(const QList<QList<QByteArray>>& commandLines);
 [[nodiscard]] Sheets::Alert failureAlert(const QString& name);
 
 // Announces "Pallesk.VolumeWillUnmount" with the volume's root path at once, then ejects it off the main
-// thread; a failure shows the alert on window (a modal alert without one). Main thread.
+// thread; a failure posts ejectDidFail and shows the alert on window (a modal alert without one). Main
+// thread.
 void eject(const EjectableVolume& volume, const QString& name, QWidget* window);
 
 } // namespace VolumeEject

@@ -3,6 +3,7 @@
 #include "LocalPath.h"
 #include "MountTableWatcher.h"
 #include "NotificationCenter.h"
+#include "VolumeEject.h"
 #include "VolumeList.h"
 
 #include <algorithm>
@@ -15,8 +16,7 @@ const QString volumePathKey = QStringLiteral("path");
 
 } // namespace
 
-VolumeUnmountWatcher::VolumeUnmountWatcher(MountTableWatcher& watcher, QObject* parent)
-    : QObject(parent)
+VolumeUnmountWatcher::VolumeUnmountWatcher(MountTableWatcher& watcher, QObject* parent) : QObject(parent)
 {
     const VolumeSystem system = VolumeSystem::current();
     m_home = system.home;
@@ -30,6 +30,11 @@ VolumeUnmountWatcher::VolumeUnmountWatcher(MountTableWatcher& watcher, QObject* 
             const QString path = notification.userInfo.value(volumePathKey).toString();
             if (!path.isEmpty())
                 m_announcedByEject.insert(path);
+        });
+    // A failed eject leaves the volume mounted: when it goes later, that is announced.
+    NotificationCenter::shared().observe(
+        VolumeEject::ejectDidFail, this, [this](const Notification& notification) {
+            m_announcedByEject.remove(notification.userInfo.value(volumePathKey).toString());
         });
 }
 

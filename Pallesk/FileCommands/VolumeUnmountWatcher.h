@@ -12,10 +12,11 @@ namespace Pallesk {
 
 class MountTableWatcher;
 
-// Tells the program about volumes that went away without our eject: when a listed mount (VolumeList::isListed:
-// a disk under /media, /run/media/USER, /mnt or the home folder, or a network share anywhere) vanishes from the mount
-// table, "Pallesk.VolumeWillUnmount" is posted with its mount folder in userInfo "path", late, as the
-// volume is already gone. Mounts our eject announced beforehand are not announced again. Main thread.
+// Tells the program about volumes that went away without our eject: when a listed mount
+// (VolumeList::isListed: a disk under /media, /run/media/USER, /mnt or the home folder, or a network share
+// anywhere) vanishes from the mount table, "Pallesk.VolumeWillUnmount" is posted with its mount folder in
+// userInfo "path", late, as the volume is already gone. Mounts our eject announced beforehand are not
+// announced again, unless that eject failed (VolumeEject::ejectDidFail). Main thread.
 class VolumeUnmountWatcher : public QObject {
     Q_OBJECT
 public:

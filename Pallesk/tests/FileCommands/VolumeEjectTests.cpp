@@ -178,6 +178,9 @@ TEST_F(EjectProgramsTest, AFailingEjectShowsTheAlertNeverSuccess)
     QObject receiver;
     NotificationCenter::shared().observe(Notifications::volumeWillUnmount, &receiver,
                                          [&](const Notification& n) { announced << n.userInfo.value("path").toString(); });
+    QStringList failed;
+    NotificationCenter::shared().observe(VolumeEject::ejectDidFail, &receiver,
+                                         [&](const Notification& n) { failed << n.userInfo.value("path").toString(); });
 
     VolumeEject::eject({"/media/u/Backup/", "Backup", "/dev/sdb1", "/dev/sdb", false}, "Backup", &window);
     EXPECT_EQ(announced, QStringList{"/media/u/Backup"}) << "announced at once, without the final slash";
@@ -186,6 +189,7 @@ TEST_F(EjectProgramsTest, AFailingEjectShowsTheAlertNeverSuccess)
     EXPECT_EQ(alert()->informativeText(), "It may be in use by another app, or Pallesk may still be copying to it. "
                                           "Close any files on it and try again.");
     EXPECT_EQ(logged(), "udisksctl unmount -b /dev/sdb1\n") << "a failed unmount powers nothing off";
+    EXPECT_EQ(failed, QStringList{"/media/u/Backup"}) << "the volume stayed";
     alert()->close();
 
     // A share goes through umount.

@@ -3,6 +3,7 @@
 #include "NotificationCenter.h"
 #include "ProcessRunner.h"
 #include "TemporaryFolder.h"
+#include "VolumeEject.h"
 #include "VolumeUnmountWatcher.h"
 
 #include <QCoreApplication>
@@ -53,6 +54,28 @@ TEST(VolumeUnmountWatcherTest, AnnouncesVanishedListedMountsOurEjectDidNot)
     Q_EMIT table.mountsChanged({root});
     QCoreApplication::processEvents();
     EXPECT_EQ(announced, QStringList({"/mnt/ours", "/srv/share"}));
+}
+
+// An eject that announced and then failed leaves the volume mounted: an unmount elsewhere later is news.
+TEST(VolumeUnmountWatcherTest, AFailedEjectLeavesTheVolumeToBeAnnouncedLater)
+{
+    MountTableWatcher table;
+    VolumeUnmountWatcher watcher(table);
+    QObject receiver;
+    QStringList announced;
+    NotificationCenter::shared().observe(
+        Notifications::volumeWillUnmount, &receiver,
+        [&](const Notification& n) { announced.append(n.userInfo.value("path").toString()); });
+    const auto root = mount("/", "ext4", "/dev/sda1");
+    const auto disk = mount("/mnt/disk");
+    Q_EMIT table.mountsChanged({root, disk});
+    NotificationCenter::shared().post(Notifications::volumeWillUnmount, nullptr, {{"path", "/mnt/disk"}});
+    NotificationCenter::shared().post(VolumeEject::ejectDidFail, nullptr, {{"path", "/mnt/disk"}});
+    QCoreApplication::processEvents();
+    announced.clear();
+    Q_EMIT table.mountsChanged({root});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(announced, QStringList{"/mnt/disk"});
 }
 
 } // namespace
