@@ -10,7 +10,6 @@
 #include "SavedServerStore.h"
 #include "ServerIcon.h"
 #include "StandardLocation.h"
-#include "SymbolIcons.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -26,13 +25,6 @@
 namespace Pallesk {
 
 namespace {
-
-QIcon locationIcon(const QString& name)
-{
-    if (SymbolIcons::hasSymbol(name))
-        return SymbolIcons::icon(name);
-    return QIcon::fromTheme(name);
-}
 
 QIcon applicationIcon()
 {
@@ -110,7 +102,7 @@ void StatusMenuController::menuNeedsUpdate()
     const bool opensInNewTab = Defaults::standard().boolean(opensInNewTabKey).value_or(false);
     m_menu->addSection(QStringLiteral("Favorites"));
     for (const auto& location : StandardLocation::sidebarLocations())
-        addPlaceItem(location.title, locationIcon(location.icon),
+        addPlaceItem(location.title, location.icon.icon(),
                      {Destination::Place::folder, location.path, {}, opensInNewTab});
     m_menu->addSeparator();
 

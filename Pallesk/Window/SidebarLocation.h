@@ -3,10 +3,10 @@
 #include "FileTag.h"
 #include "SavedServer.h"
 #include "SidebarFavorite.h"
+#include "SidebarIcon.h"
 #include "VolumeEject.h"
 
 #include <QList>
-#include <QPixmap>
 #include <QString>
 
 #include <optional>
@@ -17,17 +17,6 @@ namespace Pallesk {
 // carries an eject or disconnect button, and the favourite it stands for (rows of the Favorites section
 // only, which removal and dragging act on). A value; the sidebar rebuilds every row at each reload.
 struct SidebarLocation {
-    // The row's picture: a symbol name (or a theme icon's name), a tag's colour dot, or a ready image.
-    struct Icon {
-        QString symbolName;
-        std::optional<FileTag> tag;
-        QPixmap image;
-
-        [[nodiscard]] static Icon symbol(const QString& name) { return {name, std::nullopt, {}}; }
-        [[nodiscard]] static Icon ofTag(const FileTag& tag) { return {{}, tag, {}}; }
-        [[nodiscard]] static Icon ready(const QPixmap& image) { return {{}, std::nullopt, image}; }
-    };
-
     // What a click opens.
     struct Target {
         enum class Kind { folder, server, serverFolder, tag, docker };
@@ -39,7 +28,7 @@ struct SidebarLocation {
     };
 
     QString title;
-    Icon icon;
+    SidebarIcon icon;
     Target target;
     bool isEjectable = false;
     std::optional<SidebarFavorite> favorite;

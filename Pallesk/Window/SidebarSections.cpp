@@ -1,13 +1,9 @@
 #include "SidebarSections.h"
 
 #include "LocalPath.h"
-#include "MountTable.h"
 #include "ProviderPath.h"
 #include "ServerIcon.h"
 #include "SidebarFavoriteStore.h"
-#include "VolumeUnmountWatcher.h"
-
-#include <QDir>
 
 #include <sys/stat.h>
 
@@ -17,22 +13,16 @@ namespace {
 
 using Kind = SidebarLocation::Target::Kind;
 
-QByteArray loginName()
-{
-    const QByteArray user = qgetenv("USER");
-    return user.isEmpty() ? qgetenv("LOGNAME") : user;
-}
-
 SidebarLocation favoriteFolderRow(const SidebarFavorite& favorite, const QString& displayName,
                                   const QHash<QString, const StandardLocation*>& standard)
 {
     SidebarLocation row;
     if (const auto* place = standard.value(favorite.path())) {
         row.title = place->title;
-        row.icon = SidebarLocation::Icon::symbol(place->icon);
+        row.icon = place->icon;
     } else {
         row.title = displayName;
-        row.icon = SidebarLocation::Icon::symbol(QStringLiteral("folder"));
+        row.icon = SidebarIcon::symbol(QStringLiteral("folder"));
     }
     row.target.kind = Kind::folder;
     row.target.path = favorite.path();
@@ -46,7 +36,7 @@ SidebarLocation serverFolderRow(const SidebarFavorite& favorite, const SavedServ
     SidebarLocation row;
     const QString last = ProviderPath::lastComponent(favorite.path());
     row.title = last.isEmpty() || favorite.path() == ProviderPath::root() ? server.displayName() : last;
-    row.icon = SidebarLocation::Icon::ready(ServerIcon::imageForServer(server, 15));
+    row.icon = SidebarIcon::image(QIcon(ServerIcon::imageForServer(server, 15)));
     row.target.kind = Kind::serverFolder;
     row.target.server = server;
     row.target.path = favorite.path();
@@ -56,37 +46,6 @@ SidebarLocation serverFolderRow(const SidebarFavorite& favorite, const SavedServ
 }
 
 } // namespace
-
-QList<SidebarVolume> mountedVolumes()
-{
-    const QList<MountTableEntry> entries = MountTable::current();
-    const QByteArray home = LocalPath::toBytes(QDir::homePath());
-    const QByteArray user = loginName();
-    QList<SidebarVolume> volumes;
-    for (const auto& entry : entries) {
-        const bool isRoot = entry.mountPoint == "/";
-        if (!isRoot && !VolumeUnmountWatcher::isListedMount(entry, home, user))
-            continue;
-        const QString path = LocalPath::fromBytes(entry.mountPoint);
-        if (std::any_of(volumes.cbegin(), volumes.cend(),
-                        [&](const SidebarVolume& listed) { return listed.rootPath == path; }))
-            continue;
-        SidebarVolume volume;
-        volume.rootPath = path;
-        volume.name = VolumeEject::volumeName(entry);
-        const bool isNetwork = VolumeEject::isNetworkFileSystem(QString::fromUtf8(entry.type));
-        volume.isLocal = !isNetwork;
-        if (!isRoot)
-            volume.volume = VolumeEject::ejectableVolume(path);
-        volume.isInternal = isNetwork || !volume.volume;
-        volume.isEjectable = volume.volume.has_value();
-        if (isRoot)
-            volumes.prepend(volume);
-        else
-            volumes.append(volume);
-    }
-    return volumes;
-}
 
 Facts gatherFacts(const std::optional<QList<SidebarFavorite>>& customFavorites,
                   const VolumeLister& listVolumes)
@@ -146,7 +105,7 @@ std::optional<SidebarSection> makeServersSection(const Inputs& inputs)
     for (const auto& server : inputs.servers) {
         SidebarLocation row;
         row.title = server.displayName();
-        row.icon = SidebarLocation::Icon::ready(ServerIcon::imageForServer(server, 15));
+        row.icon = SidebarIcon::image(QIcon(ServerIcon::imageForServer(server, 15)));
         row.target.kind = Kind::server;
         row.target.server = server;
         row.isEjectable = inputs.connectedServerProviderIDs.contains(server.providerID());
@@ -155,17 +114,16 @@ std::optional<SidebarSection> makeServersSection(const Inputs& inputs)
     return section;
 }
 
-QString volumeSymbol(const SidebarVolume& volume)
+QString volumeSymbol(const MountedVolume& volume)
 {
-    if (!volume.isLocal.value_or(true))
+    if (!volume.isLocal)
         return QStringLiteral("network");
-    if (!volume.isInternal.value_or(true) || volume.isRemovable.value_or(false) ||
-        volume.isEjectable.value_or(false))
+    if (!volume.isInternal || volume.isRemovable || volume.isEjectable)
         return QStringLiteral("externaldrive");
     return QStringLiteral("internaldrive");
 }
 
-SidebarSection makeLocationsSection(const QList<SidebarVolume>& volumes)
+SidebarSection makeLocationsSection(const QList<MountedVolume>& volumes)
 {
     SidebarSection section{QStringLiteral("Locations"), {}, false};
     for (const auto& volume : volumes) {
@@ -173,14 +131,13 @@ SidebarSection makeLocationsSection(const QList<SidebarVolume>& volumes)
         row.title = volume.name.isEmpty()
                         ? LocalPath::displayText(ProviderPath::lastComponent(volume.rootPath))
                         : volume.name;
-        row.icon = SidebarLocation::Icon::symbol(volumeSymbol(volume));
+        row.icon = SidebarIcon::symbol(volumeSymbol(volume));
         row.target.kind = Kind::folder;
         row.target.path = ProviderPath::normalize(volume.rootPath);
-        // A button only where there is something to eject with.
-        row.isEjectable = VolumeEject::isEjectableVolume(volume.isLocal, volume.isInternal,
-                                                         volume.isRemovable, volume.isEjectable) &&
-                          volume.volume.has_value();
-        row.volume = volume.volume;
+        row.isEjectable = VolumeList::isEjectable(volume.isLocal, volume.isInternal, volume.isRemovable,
+                                                  volume.isEjectable);
+        if (row.isEjectable)
+            row.volume = volume;
         section.locations.append(row);
     }
     return section;
@@ -194,7 +151,7 @@ SidebarSection makeDockerSection()
           std::pair{"Volumes", "cylinder"}, std::pair{"Build Cache", "hammer"}}) {
         SidebarLocation row;
         row.title = QString::fromLatin1(title);
-        row.icon = SidebarLocation::Icon::symbol(QString::fromLatin1(symbol));
+        row.icon = SidebarIcon::symbol(QString::fromLatin1(symbol));
         row.target.kind = Kind::docker;
         row.target.path = ProviderPath::join(ProviderPath::root(), row.title);
         section.locations.append(row);
@@ -210,7 +167,7 @@ std::optional<SidebarSection> makeTagsSection(const QList<FileTag>& tags)
     for (const auto& tag : tags) {
         SidebarLocation row;
         row.title = tag.name;
-        row.icon = SidebarLocation::Icon::ofTag(tag);
+        row.icon = SidebarIcon::tag(tag);
         row.target.kind = Kind::tag;
         row.target.tag = tag;
         section.locations.append(row);

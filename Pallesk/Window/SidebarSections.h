@@ -5,7 +5,7 @@
 #include "SidebarFavorite.h"
 #include "SidebarLocation.h"
 #include "StandardLocation.h"
-#include "VolumeEject.h"
+#include "VolumeList.h"
 
 #include <QHash>
 #include <QList>
@@ -16,19 +16,6 @@
 #include <optional>
 
 namespace Pallesk {
-
-// A mounted volume as the Locations section shows it: its folder, its name and what is known of it. A value
-// that is missing counts as local, internal, not removable and not ejectable.
-struct SidebarVolume {
-    QString rootPath;
-    QString name;
-    std::optional<bool> isLocal;
-    std::optional<bool> isInternal;
-    std::optional<bool> isRemovable;
-    std::optional<bool> isEjectable;
-    // What the eject button ejects; absent for volumes that cannot be ejected.
-    std::optional<EjectableVolume> volume;
-};
 
 // The sidebar's sections, built from what the window knows (the stores, the connections, the engine probe)
 // and from facts that need the disk (which favourite folders exist, the standard places, the volumes), which
@@ -52,13 +39,11 @@ struct Facts {
     QList<StandardLocation> standardLocations;
     // The favourite folders that exist, each with the name a pane shows for it.
     QHash<QString, QString> existingFolderNames;
-    QList<SidebarVolume> volumes;
+    QList<MountedVolume> volumes;
 };
 
-// The mounted volumes, in the system's order. Blocking.
-using VolumeLister = std::function<QList<SidebarVolume>()>;
-// The volumes the program lists: "/" first, then the listed mounts of the mount table in its order.
-[[nodiscard]] QList<SidebarVolume> mountedVolumes();
+// The mounted volumes, in the system's order (VolumeList::current). Blocking.
+using VolumeLister = std::function<QList<MountedVolume>()>;
 
 // Blocking: runs off the main thread.
 [[nodiscard]] Facts gatherFacts(const std::optional<QList<SidebarFavorite>>& customFavorites,
@@ -70,13 +55,13 @@ using VolumeLister = std::function<QList<SidebarVolume>()>;
 
 [[nodiscard]] SidebarSection makeFavoritesSection(const Inputs& inputs, const Facts& facts);
 [[nodiscard]] std::optional<SidebarSection> makeServersSection(const Inputs& inputs);
-[[nodiscard]] SidebarSection makeLocationsSection(const QList<SidebarVolume>& volumes);
+[[nodiscard]] SidebarSection makeLocationsSection(const QList<MountedVolume>& volumes);
 [[nodiscard]] SidebarSection makeDockerSection();
 [[nodiscard]] std::optional<SidebarSection> makeTagsSection(const QList<FileTag>& tags);
 
 // The symbol of a volume: "network" when not local, "externaldrive" when not internal, removable or
 // ejectable, else "internaldrive".
-[[nodiscard]] QString volumeSymbol(const SidebarVolume& volume);
+[[nodiscard]] QString volumeSymbol(const MountedVolume& volume);
 
 } // namespace SidebarSections
 

@@ -10,6 +10,7 @@
 #include "ServerFilePromiseProvider.h"
 #include "Sheets.h"
 #include "SidebarFavoriteStore.h"
+#include "SidebarIcon.h"
 #include "SidebarItemDelegate.h"
 #include "SidebarOutlineView.h"
 #include "SymbolIcons.h"
@@ -42,21 +43,13 @@ SidebarViewController::DockerEngineLocator& dockerEngineLocator()
     return locator;
 }
 
-QIcon iconOf(const SidebarLocation::Icon& icon, const QPalette& palette, qreal devicePixelRatio)
+QIcon iconOf(const SidebarIcon& icon, const QPalette& palette)
 {
-    if (!icon.image.isNull())
-        return QIcon(icon.image);
-    if (icon.tag) {
-        QColor outline = palette.color(QPalette::Text);
-        outline.setAlphaF(0.5);
-        return QIcon(FinderTagColors::tagDotImage(icon.tag->color, 12, outline, devicePixelRatio));
-    }
-    if (icon.symbolName.isEmpty())
-        return {};
-    if (SymbolIcons::hasSymbol(icon.symbolName))
-        return SymbolIcons::tintedIcon(icon.symbolName, palette.color(QPalette::Highlight),
+    // Symbols take the accent colour; theme icons, tag dots and ready images are shown as they are.
+    if (icon.kind() == SidebarIcon::Kind::symbol && SymbolIcons::hasSymbol(icon.name()))
+        return SymbolIcons::tintedIcon(icon.name(), palette.color(QPalette::Highlight),
                                        SidebarItemDelegate::iconSide);
-    return QIcon::fromTheme(icon.symbolName);
+    return icon.icon();
 }
 
 // A local folder, never a file; a path that cannot be read is skipped.
@@ -119,8 +112,11 @@ SidebarViewController::SidebarViewController(Services services, QWidget* parent)
                              Notifications::volumesDidChange})
         center.observe(name, this, [this](const Notification&) { reloadSections(); });
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-        if (state == Qt::ApplicationActive)
-            refreshDockerState();
+        if (state != Qt::ApplicationActive)
+            return;
+        // Desktop shares come and go without a change of the mount table.
+        reloadSections();
+        refreshDockerState();
     });
     reloadSections();
     refreshDockerState();
@@ -170,7 +166,6 @@ void SidebarViewController::applySections(QList<SidebarSection> sections)
 {
     m_sections = std::move(sections);
     m_outline->clear();
-    const qreal ratio = devicePixelRatioF();
     QList<QTreeWidgetItem*> headers;
     for (int s = 0; s < m_sections.size(); ++s) {
         const auto& section = m_sections[s];
@@ -184,7 +179,7 @@ void SidebarViewController::applySections(QList<SidebarSection> sections)
             auto* row = new QTreeWidgetItem(header, QStringList{location.title});
             row->setData(0, sectionRole, s);
             row->setData(0, rowRole, r);
-            row->setData(0, Qt::DecorationRole, iconOf(location.icon, palette(), ratio));
+            row->setData(0, Qt::DecorationRole, iconOf(location.icon, palette()));
             if (location.toolTip)
                 row->setData(0, Qt::ToolTipRole, *location.toolTip);
             row->setData(0, SidebarItemDelegate::isEjectableRole, location.isEjectable);

@@ -7,6 +7,7 @@
 #include "SidebarFavorite.h"
 #include "SidebarLocation.h"
 #include "SidebarSections.h"
+#include "VolumeList.h"
 
 #include <QList>
 #include <QMetaType>
@@ -43,7 +44,7 @@ public:
     static inline const QString favoriteType = QStringLiteral("com.wexfold.Pallesk.sidebar-favorite");
 
     struct Services {
-        SidebarSections::VolumeLister listVolumes = &SidebarSections::mountedVolumes;
+        SidebarSections::VolumeLister listVolumes = [] { return VolumeList::current(); };
     };
 
     explicit SidebarViewController(QWidget* parent = nullptr);

@@ -43,16 +43,15 @@ SavedServer savedServer(ServerDestination destination, const QString& name)
     return server;
 }
 
-SidebarVolume volume(const QString& path, const QString& name, bool isLocal, bool ejectable)
+MountedVolume volume(const QString& path, const QString& name, bool isLocal, bool ejectable)
 {
-    SidebarVolume volume;
+    MountedVolume volume;
     volume.rootPath = path;
     volume.name = name;
     volume.isLocal = isLocal;
     volume.isInternal = !ejectable;
     volume.isEjectable = ejectable;
-    if (ejectable)
-        volume.volume = EjectableVolume{path, name, {}, {}, false, QStringLiteral("cifs")};
+    volume.fileSystemType = isLocal ? QStringLiteral("ext4") : QStringLiteral("cifs");
     return volume;
 }
 
@@ -94,7 +93,7 @@ QAction* menuAction(const QMenu* menu, const QString& title)
 class SidebarTest : public ::testing::Test {
 protected:
     Testing::TemporaryFolder folder;
-    QList<SidebarVolume> volumes{volume("/", PlatformWords::thisComputer(), true, false),
+    QList<MountedVolume> volumes{volume("/", PlatformWords::thisComputer(), true, false),
                                  volume("/mnt/share", "share", false, true)};
     std::unique_ptr<QWidget> window;
     SidebarViewController* sidebar = nullptr;
@@ -216,14 +215,14 @@ TEST_F(SidebarTest, NoServerAndNoEngineGiveFavoritesLocationsAndTags)
     // The default favourites are the standard places that exist (the private home has Home at least).
     EXPECT_EQ(section("Favorites").locations.value(0).title, QStringLiteral("Home"));
     EXPECT_EQ(section("Tags").locations.size(), 7);
-    EXPECT_EQ(section("Tags").locations.first().icon.tag->color, FileTagColor::red);
+    EXPECT_EQ(section("Tags").locations.first().icon.fileTag().color, FileTagColor::red);
 
     // A network volume has the network symbol and a button; "/" the internal drive and none.
     const auto& locations = section("Locations").locations;
     ASSERT_EQ(locations.size(), 2);
-    EXPECT_EQ(locations[0].icon.symbolName, QStringLiteral("internaldrive"));
+    EXPECT_EQ(locations[0].icon.name(), QStringLiteral("internaldrive"));
     EXPECT_FALSE(locations[0].isEjectable);
-    EXPECT_EQ(locations[1].icon.symbolName, QStringLiteral("network"));
+    EXPECT_EQ(locations[1].icon.name(), QStringLiteral("network"));
     EXPECT_TRUE(locations[1].isEjectable);
     EXPECT_EQ(locations[1].target.path, QStringLiteral("/mnt/share"));
 
@@ -265,10 +264,10 @@ TEST_F(SidebarTest, FavoriteRowsFollowTheirFoldersAndServers)
     show();
     const auto& favorites = section("Favorites");
     EXPECT_EQ(rowTitles(favorites), (QStringList{"Home", "Gone <b>", "Work", "Web", "www"}));
-    EXPECT_EQ(favorites.locations[0].icon.symbolName, QStringLiteral("house"));
-    EXPECT_EQ(favorites.locations[2].icon.symbolName, QStringLiteral("folder"));
+    EXPECT_EQ(favorites.locations[0].icon.name(), QStringLiteral("house"));
+    EXPECT_EQ(favorites.locations[2].icon.name(), QStringLiteral("folder"));
     EXPECT_EQ(favorites.locations[4].toolTip, QStringLiteral("/var/www on Web"));
-    EXPECT_FALSE(favorites.locations[4].icon.image.isNull());
+    EXPECT_EQ(favorites.locations[4].icon.kind(), SidebarIcon::Kind::image);
     // The name is plain text; the tooltip reaches Qt escaped.
     EXPECT_EQ(sidebar->itemFor("Favorites", 1)->text(0), QStringLiteral("Gone <b>"));
     QHelpEvent help(QEvent::ToolTip, centre(sidebar->itemFor("Favorites", 1)),
@@ -384,7 +383,7 @@ TEST_F(SidebarTest, AMountChangeReexpandsACollapsedSection)
     waitForReload();
     EXPECT_TRUE(sidebar->itemFor("Locations")->isExpanded());
     EXPECT_EQ(rowTitles(section("Locations")).last(), QStringLiteral("USB"));
-    EXPECT_EQ(section("Locations").locations.last().icon.symbolName, QStringLiteral("externaldrive"));
+    EXPECT_EQ(section("Locations").locations.last().icon.name(), QStringLiteral("externaldrive"));
 }
 
 TEST_F(SidebarTest, DropsAddFavoritesAtTheirRow)
@@ -454,5 +453,5 @@ TEST(SidebarSymbolsTest, EverySymbolOfTheSidebarExists)
                              "shippingbox", "cylinder", "hammer"})
         EXPECT_TRUE(SymbolIcons::hasSymbol(QString::fromLatin1(name))) << name;
     for (const auto& row : SidebarSections::makeDockerSection().locations)
-        EXPECT_TRUE(SymbolIcons::hasSymbol(row.icon.symbolName)) << row.icon.symbolName.toStdString();
+        EXPECT_TRUE(SymbolIcons::hasSymbol(row.icon.name())) << row.icon.name().toStdString();
 }
