@@ -31,12 +31,18 @@ SidebarLocation favoriteFolderRow(const SidebarFavorite& favorite, const QString
     return row;
 }
 
-SidebarLocation serverFolderRow(const SidebarFavorite& favorite, const SavedServer& server)
+QIcon serverImage(const Inputs& inputs, const SavedServer& server)
+{
+    return inputs.serverImage ? inputs.serverImage(server) : QIcon(ServerIcon::imageForServer(server, 15));
+}
+
+SidebarLocation serverFolderRow(const SidebarFavorite& favorite, const SavedServer& server,
+                                const QIcon& image)
 {
     SidebarLocation row;
     const QString last = ProviderPath::lastComponent(favorite.path());
     row.title = last.isEmpty() || favorite.path() == ProviderPath::root() ? server.displayName() : last;
-    row.icon = SidebarIcon::image(QIcon(ServerIcon::imageForServer(server, 15)));
+    row.icon = SidebarIcon::image(image);
     row.target.kind = Kind::serverFolder;
     row.target.server = server;
     row.target.path = favorite.path();
@@ -91,7 +97,7 @@ SidebarSection makeFavoritesSection(const Inputs& inputs, const Facts& facts)
             if (name != facts.existingFolderNames.constEnd())
                 section.locations.append(favoriteFolderRow(favorite, *name, standard));
         } else if (const auto* server = servers.value(favorite.serverID())) {
-            section.locations.append(serverFolderRow(favorite, *server));
+            section.locations.append(serverFolderRow(favorite, *server, serverImage(inputs, *server)));
         }
     }
     return section;
@@ -105,7 +111,7 @@ std::optional<SidebarSection> makeServersSection(const Inputs& inputs)
     for (const auto& server : inputs.servers) {
         SidebarLocation row;
         row.title = server.displayName();
-        row.icon = SidebarIcon::image(QIcon(ServerIcon::imageForServer(server, 15)));
+        row.icon = SidebarIcon::image(serverImage(inputs, server));
         row.target.kind = Kind::server;
         row.target.server = server;
         row.isEjectable = inputs.connectedServerProviderIDs.contains(server.providerID());

@@ -30,6 +30,8 @@ struct Inputs {
     QSet<QString> connectedServerProviderIDs;
     bool isDockerRunning = false;
     QList<FileTag> tags;
+    // The picture of a saved server at 15 points; ServerIcon::imageForServer when not given.
+    std::function<QIcon(const SavedServer&)> serverImage;
 };
 
 // What the disk tells.

@@ -8,6 +8,7 @@
 #include "ProviderPath.h"
 #include "SavedServerStore.h"
 #include "ServerFilePromiseProvider.h"
+#include "ServerIcon.h"
 #include "Sheets.h"
 #include "SidebarFavoriteStore.h"
 #include "SidebarIcon.h"
@@ -41,15 +42,6 @@ SidebarViewController::DockerEngineLocator& dockerEngineLocator()
 {
     static SidebarViewController::DockerEngineLocator locator;
     return locator;
-}
-
-QIcon iconOf(const SidebarIcon& icon, const QPalette& palette)
-{
-    // Symbols take the accent colour; theme icons, tag dots and ready images are shown as they are.
-    if (icon.kind() == SidebarIcon::Kind::symbol && SymbolIcons::hasSymbol(icon.name()))
-        return SymbolIcons::tintedIcon(icon.name(), palette.color(QPalette::Highlight),
-                                       SidebarItemDelegate::iconSide);
-    return icon.icon();
 }
 
 // A local folder, never a file; a path that cannot be read is skipped.
@@ -149,6 +141,7 @@ void SidebarViewController::reloadSections()
     inputs.connectedServerProviderIDs = connectedServerProviderIDs;
     inputs.isDockerRunning = m_isDockerRunning;
     inputs.tags = FinderTagColors::finderFavoriteTagNames(nullptr);
+    inputs.serverImage = [this](const SavedServer& server) { return serverImage(server); };
     m_reload = Jobs::run(
         this,
         [custom = inputs.customFavorites, lister = m_services.listVolumes] {
@@ -179,7 +172,7 @@ void SidebarViewController::applySections(QList<SidebarSection> sections)
             auto* row = new QTreeWidgetItem(header, QStringList{location.title});
             row->setData(0, sectionRole, s);
             row->setData(0, rowRole, r);
-            row->setData(0, Qt::DecorationRole, iconOf(location.icon, palette()));
+            row->setData(0, Qt::DecorationRole, rowIcon(location.icon));
             if (location.toolTip)
                 row->setData(0, Qt::ToolTipRole, *location.toolTip);
             row->setData(0, SidebarItemDelegate::isEjectableRole, location.isEjectable);
@@ -196,6 +189,32 @@ void SidebarViewController::applySections(QList<SidebarSection> sections)
     // A section the user collapsed opens again at every reload.
     m_outline->expandAll();
     Q_EMIT sectionsReloaded();
+}
+
+QIcon SidebarViewController::rowIcon(const SidebarIcon& icon)
+{
+    // Symbols take the accent colour; theme icons, tag dots and ready images are shown as they are.
+    if (icon.kind() != SidebarIcon::Kind::symbol || !SymbolIcons::hasSymbol(icon.name()))
+        return icon.icon();
+    const QColor accent = palette().color(QPalette::Highlight);
+    const QString key = QStringLiteral("symbol|%1|%2").arg(icon.name()).arg(accent.rgba());
+    auto found = m_icons.constFind(key);
+    if (found == m_icons.constEnd())
+        found =
+            m_icons.insert(key, SymbolIcons::tintedIcon(icon.name(), accent, SidebarItemDelegate::iconSide));
+    return *found;
+}
+
+QIcon SidebarViewController::serverImage(const SavedServer& server)
+{
+    QString key = QStringLiteral("server|") + server.destination.kind();
+    if (server.icon)
+        key += u'|' + server.icon->symbolName + u'|' + ServerIcon::rawValue(server.icon->color) + u'|' +
+               QString::number(palette().color(QPalette::Highlight).rgba());
+    auto found = m_icons.constFind(key);
+    if (found == m_icons.constEnd())
+        found = m_icons.insert(key, QIcon(ServerIcon::imageForServer(server, 15)));
+    return *found;
 }
 
 void SidebarViewController::refreshDockerState()

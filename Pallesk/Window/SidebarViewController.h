@@ -9,6 +9,8 @@
 #include "SidebarSections.h"
 #include "VolumeList.h"
 
+#include <QHash>
+#include <QIcon>
 #include <QList>
 #include <QMetaType>
 #include <QSet>
@@ -96,6 +98,8 @@ Q_SIGNALS:
 
 private:
     void applySections(QList<SidebarSection> sections);
+    [[nodiscard]] QIcon rowIcon(const SidebarIcon& icon);
+    [[nodiscard]] QIcon serverImage(const SavedServer& server);
     void locationClicked(QTreeWidgetItem* item);
     void ejectOrDisconnect(const SidebarLocation& location);
     void showContextMenu(const QPoint& position);
@@ -116,6 +120,8 @@ private:
     JobHandle m_reload;
     bool m_isDockerRunning = false;
     quint64 m_dockerProbe = 0;
+    // Drawn pictures by what they show (symbols in the accent colour, server pictures by kind and icon).
+    QHash<QString, QIcon> m_icons;
 };
 
 } // namespace Pallesk
