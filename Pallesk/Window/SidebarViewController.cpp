@@ -193,15 +193,24 @@ void SidebarViewController::applySections(QList<SidebarSection> sections)
 
 QIcon SidebarViewController::rowIcon(const SidebarIcon& icon)
 {
-    // Symbols take the accent colour; theme icons, tag dots and ready images are shown as they are.
+    // Symbols take the accent colour (the selection's text colour on a selected row); theme icons, tag dots
+    // and ready images are shown as they are.
     if (icon.kind() != SidebarIcon::Kind::symbol || !SymbolIcons::hasSymbol(icon.name()))
         return icon.icon();
     const QColor accent = palette().color(QPalette::Highlight);
-    const QString key = QStringLiteral("symbol|%1|%2").arg(icon.name()).arg(accent.rgba());
+    const QColor selected = palette().color(QPalette::HighlightedText);
+    const QString key =
+        QStringLiteral("symbol|%1|%2|%3").arg(icon.name()).arg(accent.rgba()).arg(selected.rgba());
     auto found = m_icons.constFind(key);
-    if (found == m_icons.constEnd())
-        found =
-            m_icons.insert(key, SymbolIcons::tintedIcon(icon.name(), accent, SidebarItemDelegate::iconSide));
+    if (found == m_icons.constEnd()) {
+        const int side = SidebarItemDelegate::iconSide;
+        const qreal ratio = devicePixelRatioF();
+        QIcon drawn;
+        drawn.addPixmap(SymbolIcons::tintedIcon(icon.name(), accent, side).pixmap(QSize(side, side), ratio));
+        drawn.addPixmap(SymbolIcons::tintedIcon(icon.name(), selected, side).pixmap(QSize(side, side), ratio),
+                        QIcon::Selected);
+        found = m_icons.insert(key, drawn);
+    }
     return *found;
 }
 
