@@ -176,8 +176,11 @@ void SidebarViewController::applySections(QList<SidebarSection> sections)
             if (location.toolTip)
                 row->setData(0, Qt::ToolTipRole, *location.toolTip);
             row->setData(0, SidebarItemDelegate::isEjectableRole, location.isEjectable);
-            if (location.isEjectable)
+            if (location.isEjectable) {
                 row->setData(0, SidebarItemDelegate::ejectTitleRole, location.ejectTitle());
+                // What the button says to assistive technology: "Eject NAME", "Disconnect from NAME".
+                row->setData(0, Qt::AccessibleDescriptionRole, location.ejectVerb() + u' ' + location.title);
+            }
             Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
             if (location.favorite)
                 flags |= Qt::ItemIsDragEnabled;

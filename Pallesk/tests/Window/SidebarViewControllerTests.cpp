@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QScopeGuard>
 #include <QTest>
 #include <QToolTip>
 #include <QTreeWidget>
@@ -323,6 +324,7 @@ TEST_F(SidebarTest, ServersShowTheirConnectionAndTheirMenus)
     EXPECT_FALSE(section("Servers").locations[1].isEjectable);
     EXPECT_EQ(menuText(rightClick(row)), (QStringList{"Disconnect from \u201CBox\u201D", "Edit…",
                                                       "Duplicate…", "-", "Remove from Sidebar"}));
+    EXPECT_EQ(row->data(0, Qt::AccessibleDescriptionRole).toString(), QStringLiteral("Disconnect from Box"));
     const QPoint button = SidebarItemDelegate::ejectButtonRect(outline()->visualItemRect(row)).center();
     QHelpEvent help(QEvent::ToolTip, button, outline()->viewport()->mapToGlobal(button));
     QApplication::sendEvent(outline()->viewport(), &help);
@@ -443,6 +445,26 @@ TEST_F(SidebarTest, ServerFoldersBecomeFavoritesOfTheirSavedServer)
               SidebarFavorite::serverFolder(ssh.id, "/var/www"));
     waitForReload();
     EXPECT_EQ(rowTitles(section("Favorites")).last(), QStringLiteral("www"));
+}
+
+TEST_F(SidebarTest, ARunningEngineShowsTheDockerSectionAtTheNextActivation)
+{
+    show();
+    SidebarViewController::setDockerEngineLocator([] { return true; });
+    const auto forget = qScopeGuard([] { SidebarViewController::setDockerEngineLocator({}); });
+    ASSERT_FALSE(sidebar->isDockerRunning());
+    // The probe runs again when the application becomes active.
+    Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationActive);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return titles(sidebar->sections()).contains("Docker"); }, 5000));
+    EXPECT_TRUE(sidebar->isDockerRunning());
+    EXPECT_EQ(titles(sidebar->sections()), (QStringList{"Favorites", "Locations", "Docker", "Tags"}));
+    EXPECT_EQ(rowTitles(section("Docker")), (QStringList{"Images", "Containers", "Volumes", "Build Cache"}));
+    QStringList opened;
+    sidebar->onSelectDocker = [&](const QString& path) { opened.append(path); };
+    click(sidebar->itemFor("Docker", 3));
+    EXPECT_EQ(opened, QStringList{"/Build Cache"});
+    EXPECT_TRUE(rightClick(sidebar->itemFor("Docker", 0))->isEmpty());
+    EXPECT_TRUE(rightClick(sidebar->itemFor("Docker"))->isEmpty());
 }
 
 // Every symbol the sidebar names has an image.
