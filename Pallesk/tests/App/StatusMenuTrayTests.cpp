@@ -43,13 +43,14 @@ std::unique_ptr<QProcess> startWindow(const QString& name)
     return process;
 }
 
-std::optional<OpenApplication> application(const QString& name)
+// The listed application whose windows have that class.
+std::optional<OpenApplication> application(const QString& windowClass)
 {
     const auto listed = OpenApplications::list();
     if (!listed)
         return std::nullopt;
     for (const auto& found : *listed) {
-        if (found.name == name)
+        if (found.windowClass == windowClass.toUtf8())
             return found;
     }
     return std::nullopt;
@@ -97,8 +98,15 @@ protected:
 
 TEST_F(StatusMenuTrayTest, OpenAppsListsTheDesktopsApplicationsAndSwitchesToOne)
 {
+    // Alpha has a desktop entry that names it; Beta is named by its window class.
+    Testing::TemporaryFolder applications;
+    applications.write(
+        "applications/alpha-tool.desktop",
+        "[Desktop Entry]\nType=Application\nName=Alpha Editor\nExec=true\nStartupWMClass=AlphaTool\n");
+    qputenv("XDG_DATA_DIRS", QFile::encodeName(applications.path()));
     StatusMenuController controller(*delegate);
     controller.install();
+    delegate->openNewMainWindow();
     const auto alpha = startWindow(QStringLiteral("AlphaTool"));
     ASSERT_TRUE(QTest::qWaitFor([] { return application("AlphaTool").has_value(); }, 10000));
     const auto beta = startWindow(QStringLiteral("BetaTool"));
@@ -123,18 +131,30 @@ TEST_F(StatusMenuTrayTest, OpenAppsListsTheDesktopsApplicationsAndSwitchesToOne)
         if (inApps)
             apps.append(action->text() + (action->isChecked() ? " (checked)" : ""));
     }
-    EXPECT_TRUE(apps.contains("AlphaTool")) << apps.join(", ").toStdString();
+    EXPECT_TRUE(apps.contains("Alpha Editor")) << apps.join(", ").toStdString();
     EXPECT_TRUE(apps.contains("BetaTool (checked)")) << apps.join(", ").toStdString();
-    EXPECT_LT(apps.indexOf("AlphaTool"), apps.indexOf("BetaTool (checked)"));
+    EXPECT_LT(apps.indexOf("Alpha Editor"), apps.indexOf("BetaTool (checked)"));
+    // This process's own window is listed as well.
+    EXPECT_EQ(apps.size(), 3) << apps.join(", ").toStdString();
 
     // Choosing the other one activates its window.
-    item(menu, QStringLiteral("AlphaTool"))->trigger();
+    item(menu, QStringLiteral("Alpha Editor"))->trigger();
     EXPECT_TRUE(QTest::qWaitFor(
         [] {
             const auto alpha = application("AlphaTool");
             return alpha && alpha->windows.contains(activeWindow());
         },
         10000));
+
+    // Choosing this process's own entry brings its main window forward, as "Pallesk" does.
+    const auto listed = OpenApplications::list();
+    ASSERT_TRUE(listed);
+    const auto own = std::find_if(listed->cbegin(), listed->cend(),
+                                  [](const OpenApplication& app) { return app.isThisApplication; });
+    ASSERT_NE(own, listed->cend());
+    item(menu, own->name)->trigger();
+    const auto window = quint32(delegate->windowControllers().first()->winId());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return activeWindow() == window; }, 10000));
     alpha->kill();
     beta->kill();
     alpha->waitForFinished();
