@@ -119,6 +119,9 @@ TEST_F(EjectInWindowTest, FileEjectAnnouncesTheVolumeFirstAndThePaneGoesHome)
     WindowScene scene;
     showImage(scene);
     Announcements announced(mountPoint);
+    // The window title names the volume by the same rule as the Eject item.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return scene.window->windowTitle() == "Image — Image"; }))
+        << scene.window->windowTitle().toStdString();
 
     QAction* eject = scene.menuItem(QStringList{"File", "Eject “Image”"});
     ASSERT_NE(eject, nullptr);
