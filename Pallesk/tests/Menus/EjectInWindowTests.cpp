@@ -92,7 +92,7 @@ protected:
 
 // Records each announcement's path, and whether the volume was still mounted when it came.
 struct Announcements {
-    Announcements(const QString& mountPoint)
+    explicit Announcements(const QString& mountPoint)
     {
         NotificationCenter::shared().observe(Notifications::volumeWillUnmount, &receiver,
                                              [this, mountPoint](const Notification& n) {
