@@ -92,7 +92,7 @@ protected:
 
 // Records each announcement's path, and whether the volume was still mounted when it came.
 struct Announcements {
-    Announcements(const QString& mountPoint)
+    explicit Announcements(const QString& mountPoint)
     {
         NotificationCenter::shared().observe(Notifications::volumeWillUnmount, &receiver,
                                              [this, mountPoint](const Notification& n) {
@@ -119,6 +119,9 @@ TEST_F(EjectInWindowTest, FileEjectAnnouncesTheVolumeFirstAndThePaneGoesHome)
     WindowScene scene;
     showImage(scene);
     Announcements announced(mountPoint);
+    // The window title names the volume by the same rule as the Eject item.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return scene.window->windowTitle() == "Image — Image"; }))
+        << scene.window->windowTitle().toStdString();
 
     QAction* eject = scene.menuItem(QStringList{"File", "Eject “Image”"});
     ASSERT_NE(eject, nullptr);
