@@ -43,6 +43,11 @@ StatusMenuController::StatusMenuController(AppDelegate& delegate, QObject* paren
     activateApplication = [](const OpenApplication& application) {
         return OpenApplications::activate(application);
     };
+    m_trayLookup.setInterval(2000);
+    connect(&m_trayLookup, &QTimer::timeout, this, [this] {
+        if (QSystemTrayIcon::isSystemTrayAvailable())
+            updateVisibility();
+    });
 }
 
 StatusMenuController::~StatusMenuController()
@@ -81,10 +86,16 @@ void StatusMenuController::setShown(bool shown)
 
 void StatusMenuController::updateVisibility()
 {
-    // Without a tray there is no item, and nothing keeps the application running without windows.
-    const bool visible = isShown() && QSystemTrayIcon::isSystemTrayAvailable();
-    m_statusItem->setVisible(visible);
-    m_delegate.setKeptReachableByStatusItem(visible);
+    // Qt docks the item once a tray appears; until then nothing keeps the application running without
+    // windows. A tray that starts after Pallesk (the desktop's session starting) is looked for again.
+    const bool shown = isShown();
+    const bool inTray = shown && QSystemTrayIcon::isSystemTrayAvailable();
+    m_statusItem->setVisible(inTray);
+    m_delegate.setKeptReachableByStatusItem(inTray);
+    if (shown && !inTray)
+        m_trayLookup.start();
+    else
+        m_trayLookup.stop();
 }
 
 // MARK: The menu

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 
 #include <functional>
 #include <optional>
@@ -79,6 +80,7 @@ private:
     AppDelegate& m_delegate;
     QSystemTrayIcon* m_statusItem;
     QMenu* m_menu;
+    QTimer m_trayLookup;
 };
 
 } // namespace Pallesk
