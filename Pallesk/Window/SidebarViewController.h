@@ -1,7 +1,6 @@
 #pragma once
 
 #include "FileTag.h"
-#include "JobResult.h"
 #include "Jobs.h"
 #include "SavedServer.h"
 #include "SidebarFavorite.h"
@@ -12,10 +11,8 @@
 #include <QHash>
 #include <QIcon>
 #include <QList>
-#include <QMetaType>
 #include <QSet>
 #include <QString>
-#include <QUuid>
 #include <QWidget>
 
 #include <functional>
@@ -24,13 +21,12 @@
 class QMenu;
 class QMimeData;
 class QDropEvent;
+class QJsonObject;
 class QTreeWidget;
 class QTreeWidgetItem;
 
 namespace Pallesk {
 
-class SavedServerStore;
-class SidebarFavoriteStore;
 class SidebarOutlineView;
 
 // The window's sidebar: Favorites, Servers, Locations, Docker and Tags, each row choosing a place that the
