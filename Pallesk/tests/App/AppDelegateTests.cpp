@@ -113,8 +113,9 @@ TEST_F(AppDelegateTest, ClosingTheLastWindowQuits)
 
 TEST_F(AppDelegateTest, WithTheStatusItemClosingTheLastWindowKeepsRunningAndARequestOpensANewOne)
 {
-    delegate->setKeptReachableByStatusItem(true);
+    // The launch's tray item decides (none offscreen); a shown one keeps the application.
     delegate->finishLaunching();
+    delegate->setKeptReachableByStatusItem(true);
     delegate->windowControllers().first()->close();
     Testing::settle();
     EXPECT_TRUE(delegate->windowControllers().isEmpty());

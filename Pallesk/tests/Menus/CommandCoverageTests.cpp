@@ -103,7 +103,7 @@ void showInRightPane(WindowScene& scene, const FileSystemProviderPtr& provider, 
 }
 
 // The commands of features that are not built (Git, containers, archives, audio CDs, batch rename, change
-// case, quick select, cut, settings, quick open, feedback, the sidebar's and the inspector's toggles) and
+// case, quick select, cut, settings, quick open, feedback, the inspector's toggle) and
 // those that hand on to one (Get Info to the inspector, Go to Folder to the quick-open palette): nothing
 // answers them yet, and their items are disabled.
 const QStringList& commandsOfLaterFeatures()
@@ -135,7 +135,6 @@ const QStringList& commandsOfLaterFeatures()
         ApplicationCommands::showSettings,
         WindowCommands::showQuickOpen,
         ApplicationCommands::showFeedback,
-        WindowCommands::toggleSidebar,
         WindowCommands::toggleInspector,
     };
     return ids;

@@ -275,7 +275,7 @@ View
   Swap Panes |  |  | on
   Sync Browsing |  |  | on
   -
-  Toggle Sidebar | Meta+Ctrl+S |  | off
+  Toggle Sidebar | Meta+Ctrl+S |  | on
   Toggle Inspector | Ctrl+Alt+I |  | off
   Show Space Map | Ctrl+Shift+M |  | off
   Show Transfer Details |  |  | on
