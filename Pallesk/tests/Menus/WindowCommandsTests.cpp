@@ -100,9 +100,9 @@ TEST(WindowCommandsTest, UndoAndRedoGoThroughTheMenuAndTheShortcutAfterEachKindO
              choose(s.menuItem(QStringList{"File", "Move to Trash"}));
          },
          [](WindowScene& s) { return !exists(s.path("a.txt")); }, originalA},
-        {"copy", QStringLiteral("Copy"), [](WindowScene&) { press(Qt::Key_F5); },
+        {"F5", QStringLiteral("Copy"), [](WindowScene&) { press(Qt::Key_F5); },
          [](WindowScene& s) { return exists(s.path("a.txt")) && exists(s.path("other/a.txt")); }, originalA},
-        {"move", QStringLiteral("Move"), [](WindowScene&) { press(Qt::Key_F6); },
+        {"F6", QStringLiteral("Move"), [](WindowScene&) { press(Qt::Key_F6); },
          [](WindowScene& s) { return !exists(s.path("a.txt")) && exists(s.path("other/a.txt")); }, originalA},
     };
     for (const auto& c : cases) {
