@@ -18,6 +18,8 @@ inline const QString git = QStringLiteral("menu.git");
 inline const QString docker = QStringLiteral("menu.docker");
 inline const QString changeCase = QStringLiteral("menu.changeCase");
 inline const QString compressAs = QStringLiteral("menu.compressAs");
+// The File menu's items of server panes, after Upload… and Request Files… (Restore Deleted Files…).
+inline const QString fileServer = QStringLiteral("menu.fileServer");
 // The Commands menu's Extract items, after Compress As.
 inline const QString archives = QStringLiteral("menu.archives");
 } // namespace MainMenus

@@ -340,14 +340,6 @@ void PaneCommandBridge::showBatchRename()
         m_access.showBatchRename();
 }
 
-void PaneCommandBridge::createBucket()
-{
-    for (const auto& scoped : m_commandSets) {
-        if (serves(scoped) && scoped.set->createBucket())
-            return;
-    }
-}
-
 void PaneCommandBridge::updateStatusBar()
 {
     m_controller.updateStatusBar();

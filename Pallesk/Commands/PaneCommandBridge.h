@@ -135,7 +135,6 @@ public:
     void disconnectServer() override;
     void openLocalFolder(const QString& path) override;
     void showBatchRename() override;
-    void createBucket() override;
     bool offersPromisedFiles(const QMimeData* data) const override;
     bool receivePromisedFiles(const QMimeData* data, const QString& folderPath) override;
 

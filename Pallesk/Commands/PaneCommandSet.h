@@ -46,9 +46,6 @@ public:
     {
         return std::nullopt;
     }
-    // New Folder in a folder whose provider forbids files there (an object store's bucket list): true when
-    // the set took it over.
-    virtual bool createBucket() { return false; }
 };
 
 // The command sets that feature areas and server modules add, each for the panes of one URL scheme and/or
