@@ -53,8 +53,14 @@ ContextMenuEntry ContextMenuEntry::inGroup(const QString& name, int position) co
 }
 
 PaneContextMenu::PaneContextMenu(PaneCommandHost& host, Services services, QObject* parent)
-    : QObject(parent), m_host(host), m_services(std::move(services)), m_menu(new QMenu)
+    : QObject(parent), m_host(host), m_services(std::move(services))
 {
+    makeMenu();
+}
+
+void PaneContextMenu::makeMenu()
+{
+    m_menu = new QMenu;
     CommandRouter::shared().attachMenu(m_menu);
 }
 
@@ -256,6 +262,13 @@ void PaneContextMenu::rebuild(QAbstractItemView* view, int row)
     if (view && view->window()->isVisible())
         view->setFocus(Qt::PopupFocusReason);
     selectClickedRow(row);
+    // The menu is a child of the view it opens on, so that the command chain from inside it reaches this
+    // pane: keyboard use moves the focus into the menu, and items are validated and sent from the focus. A
+    // menu that went with its view is made again.
+    if (!m_menu)
+        makeMenu();
+    if (view && m_menu->parentWidget() != view)
+        m_menu->setParent(view, m_menu->windowFlags());
     for (auto* action : m_menu->actions()) {
         if (auto* submenu = action->menu())
             submenu->deleteLater();

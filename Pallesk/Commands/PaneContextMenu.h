@@ -121,6 +121,7 @@ private:
     [[nodiscard]] QList<ContextMenuEntry> ownItemMenuEntries() const;
     // Puts the sets' entries at their groups' places (or at the end) and drops the places.
     [[nodiscard]] QList<ContextMenuEntry> placed(const QList<ContextMenuEntry>& menuEntries) const;
+    void makeMenu();
     void fill(QMenu* menu, const QList<ContextMenuEntry>& entries) const;
 
     PaneCommandHost& m_host;
