@@ -92,7 +92,6 @@ inline const QString openInBrowser = QStringLiteral("openInBrowser");
 inline const QString copyDownloadLink = QStringLiteral("copyDownloadLink");
 inline const QString upload = QStringLiteral("upload");
 inline const QString requestFiles = QStringLiteral("requestFiles");
-inline const QString restoreDeletedFiles = QStringLiteral("restoreDeletedFiles");
 inline const QString downloadSelection = QStringLiteral("downloadSelection");
 
 // Git

@@ -36,6 +36,9 @@ inline const QString toggleSyncBrowsing = QStringLiteral("toggleSyncBrowsing");
 inline const QString toggleSinglePane = QStringLiteral("toggleSinglePane");
 inline const QString moveTabToOtherPane = QStringLiteral("moveTabToOtherPane");
 inline const QString duplicateTabInOtherPane = QStringLiteral("duplicateTabInOtherPane");
+// Save Workspace… and a saved workspace of the Workspaces menu (its id as represented object).
+inline const QString saveWorkspace = QStringLiteral("saveWorkspace");
+inline const QString openWorkspace = QStringLiteral("openWorkspace");
 
 // The tab sets (Show Next Tab and Show Previous Tab are pane commands the tab set takes over)
 inline const QString newTab = QStringLiteral("newTab");

@@ -135,11 +135,19 @@ TEST(MainMenuTest, FeatureMenusTakeTheItemsOfTheRegisteredSets)
         {MainMenus::git, 20, QStringLiteral("Push"), PaneCommands::pushGitCommits, {}, {}},
         MainMenuItem::separator(MainMenus::git, 15),
         {MainMenus::git, 10, QStringLiteral("Pull"), PaneCommands::pullGitChanges, {}, {}},
-        {MainMenus::docker, 10, QStringLiteral("Elsewhere"), PaneCommands::startContainers, {}, {}}};
+        {MainMenus::docker, 10, QStringLiteral("Elsewhere"), PaneCommands::startContainers, {}, {}},
+        {MainMenus::fileServer, 10, QStringLiteral("Server Files…"), PaneCommands::upload, {}, {}}};
     PaneCommandSets::add(registration);
     std::unique_ptr<QMenu> git(makeGitMenu());
     std::unique_ptr<QMenu> caseMenu(makeChangeCaseMenu());
+    std::unique_ptr<QMenuBar> bar(buildMainMenu());
     PaneCommandSets::remove(registration.name);
+
+    QMenu* file = bar->actions().at(1)->menu();
+    ASSERT_EQ(bar->actions().at(1)->text(), "File");
+    const auto fileTitles = titles(file);
+    EXPECT_EQ(fileTitles.at(fileTitles.indexOf("Request Files…") + 1), "Server Files…")
+        << "the File menu's server items";
 
     EXPECT_EQ(titles(git.get()), (QStringList{"Pull", "-", "Push"}));
     EXPECT_EQ(MenuCommand::action(git->actions().last()), PaneCommands::pushGitCommits);
@@ -218,7 +226,6 @@ File
   -
   Upload… |  |  | off
   Request Files… |  |  | off
-  Restore Deleted Files… |  |  | off
   Download To… |  |  | off
   -
   Move to Trash | Ctrl+Backspace |  | off

@@ -161,7 +161,7 @@ TEST_F(BrowserSplitTest, CommandsReachTheActivePaneItsTabsAndTheDualPane)
     EXPECT_TRUE(browser.validateCommand(closeTab));
     EXPECT_EQ(closeTab.title, QStringLiteral("Close Tab"));
 
-    EXPECT_TRUE(browser.respondsToCommand(QStringLiteral("saveWorkspace")));
+    EXPECT_TRUE(browser.respondsToCommand(WindowCommands::saveWorkspace));
     EXPECT_FALSE(browser.respondsToCommand(QStringLiteral("noSuchCommand")));
     CommandItem unknown;
     unknown.id = QStringLiteral("noSuchCommand");
