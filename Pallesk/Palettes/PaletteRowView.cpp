@@ -133,7 +133,8 @@ PaletteRowView::PaletteRowView(Style style, const QString& title, QWidget* paren
 }
 
 PaletteRowView::PaletteRowView(const QString& title, const QList<qint64>& matchedOffsets, const QIcon& image,
-                               const QString& detail, const QString& shortcut, bool isChoosable, QWidget* parent)
+                               const QString& detail, const QString& shortcut, bool isChoosable,
+                               QWidget* parent)
     : PaletteRowView(Style::item, title, parent)
 {
     m_isChoosable = isChoosable;

@@ -25,7 +25,8 @@ public:
     enum class Style { item, header, note };
 
     PaletteRowView(const QString& title, const QList<qint64>& matchedOffsets, const QIcon& image,
-                   const QString& detail, const QString& shortcut, bool isChoosable, QWidget* parent = nullptr);
+                   const QString& detail, const QString& shortcut, bool isChoosable,
+                   QWidget* parent = nullptr);
     [[nodiscard]] static PaletteRowView* header(const QString& text);
     [[nodiscard]] static PaletteRowView* note(const QString& text);
 

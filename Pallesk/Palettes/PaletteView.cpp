@@ -15,8 +15,8 @@
 
 namespace Pallesk {
 
-PaletteView::PaletteView(const QString& symbolName, const QString& placeholder, const QString& accessibleTitle,
-                         QWidget* parent)
+PaletteView::PaletteView(const QString& symbolName, const QString& placeholder,
+                         const QString& accessibleTitle, QWidget* parent)
     : QFrame(parent)
 {
     setAttribute(Qt::WA_StyledBackground, false);
@@ -35,8 +35,8 @@ PaletteView::PaletteView(const QString& symbolName, const QString& placeholder, 
     header->setContentsMargins(14, 12, 14, 12);
     header->setSpacing(8);
     m_symbol = new QLabel(this);
-    m_symbol->setPixmap(SymbolIcons::tintedIcon(symbolName, palette().color(QPalette::PlaceholderText), 18)
-                            .pixmap(18, 18));
+    m_symbol->setPixmap(
+        SymbolIcons::tintedIcon(symbolName, palette().color(QPalette::PlaceholderText), 18).pixmap(18, 18));
     header->addWidget(m_symbol);
     m_field = new QLineEdit(this);
     m_field->setFrame(false);

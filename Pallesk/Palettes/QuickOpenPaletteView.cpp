@@ -123,6 +123,15 @@ std::optional<QString> QuickOpenPaletteView::resolvedPath(const QString& text) c
     return TypedPath::absolutePath(typed, home, m_inputs.currentPath);
 }
 
+void QuickOpenPaletteView::setSources(QList<QuickOpenItem> recentFolders, QList<QuickOpenItem> items)
+{
+    m_inputs.recentFolders = std::move(recentFolders);
+    m_inputs.items = std::move(items);
+    if (isClosing() || isPathMode())
+        return;
+    showRows(rowsForText(trimmedText()), highlightedIndex());
+}
+
 void QuickOpenPaletteView::stopWork()
 {
     setClosing();
@@ -172,8 +181,8 @@ QList<Row> QuickOpenPaletteView::rowsForText(const QString& text) const
             for (const auto& item : recent)
                 rows.append(itemRow(item, {}));
         }
-        rows.append(noteRow(QStringLiteral(
-            "Type a few letters of a folder, server, workspace or command, or a path starting with / or ~.")));
+        rows.append(noteRow(QStringLiteral("Type a few letters of a folder, server, workspace or command, or "
+                                           "a path starting with / or ~.")));
         return rows;
     }
     struct Ranked {
@@ -220,8 +229,8 @@ void QuickOpenPaletteView::foldersFound(const QString& text, const QStringList& 
     showRows(rowsForText(text), highlightedIndex());
 }
 
-QList<std::pair<QuickOpenItem, QList<qint64>>> QuickOpenPaletteView::rankFoundFolders(const QString& text,
-                                                                                     const QStringList& paths) const
+QList<std::pair<QuickOpenItem, QList<qint64>>>
+QuickOpenPaletteView::rankFoundFolders(const QString& text, const QStringList& paths) const
 {
     QSet<QString> offered;
     for (const auto& item : m_inputs.items) {
@@ -239,7 +248,8 @@ QList<std::pair<QuickOpenItem, QList<qint64>>> QuickOpenPaletteView::rankFoundFo
         if (offered.contains(path))
             continue;
         const QStringList parts = components(path);
-        if (std::any_of(parts.cbegin(), parts.cend(), [](const QString& part) { return part.startsWith(u'.'); }))
+        if (std::any_of(parts.cbegin(), parts.cend(),
+                        [](const QString& part) { return part.startsWith(u'.'); }))
             continue;
         const auto match = FuzzyMatch::match(text, ProviderPath::lastComponent(path));
         if (!match)
@@ -300,7 +310,8 @@ void QuickOpenPaletteView::showPathRows(std::optional<int> keep)
     showRows(pathRows(), keep);
 }
 
-QList<FileItem> QuickOpenPaletteView::matchingEntries(const QString& parentText, const QString& typedName) const
+QList<FileItem> QuickOpenPaletteView::matchingEntries(const QString& parentText,
+                                                      const QString& typedName) const
 {
     if (!m_listedFolderPath || !m_inputs.pathProvider || resolvedPath(parentText) != m_listedFolderPath)
         return {};
@@ -450,13 +461,14 @@ PaletteRowView* QuickOpenPaletteView::makeRowView(const Row& row)
         return PaletteRowView::note(row.text);
     case Row::Type::item:
         return new PaletteRowView(row.item.title, row.matchedOffsets, row.item.image,
-                                  row.item.detail.value_or(QString()), row.item.shortcut.value_or(QString()), true);
+                                  row.item.detail.value_or(QString()), row.item.shortcut.value_or(QString()),
+                                  true);
     case Row::Type::goToPath: {
         const bool isLocal = m_inputs.pathProvider && m_inputs.pathProvider->isLocal();
         const QString shown = isLocal ? QuickOpenItem::tildeAbbreviated(row.text) : row.text;
-        return new PaletteRowView(QStringLiteral("Go to ") + shown, {},
-                                  SymbolIcons::icon(QStringLiteral("arrow.right.circle")),
-                                  isLocal ? QString() : m_inputs.pathProvider->displayName(), QString(), true);
+        return new PaletteRowView(
+            QStringLiteral("Go to ") + shown, {}, SymbolIcons::icon(QStringLiteral("arrow.right.circle")),
+            isLocal ? QString() : m_inputs.pathProvider->displayName(), QString(), true);
     }
     case Row::Type::pathEntry: {
         QList<qint64> offsets;

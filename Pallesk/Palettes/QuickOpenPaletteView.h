@@ -72,6 +72,10 @@ public:
     // The absolute path of typed text in the path provider; none without one.
     [[nodiscard]] std::optional<QString> resolvedPath(const QString& text) const;
 
+    // New lists (the recent folders checked for existence meanwhile); the rows follow unless the field
+    // holds a path.
+    void setSources(QList<QuickOpenItem> recentFolders, QList<QuickOpenItem> items);
+
     void stopWork() override;
 
     // The folder search's answer for text (public for tests that answer in its place).
@@ -87,8 +91,8 @@ protected:
 private:
     [[nodiscard]] QString trimmedText() const;
     [[nodiscard]] QList<Row> rowsForText(const QString& text) const;
-    [[nodiscard]] QList<std::pair<QuickOpenItem, QList<qint64>>> rankFoundFolders(const QString& text,
-                                                                                 const QStringList& paths) const;
+    [[nodiscard]] QList<std::pair<QuickOpenItem, QList<qint64>>>
+    rankFoundFolders(const QString& text, const QStringList& paths) const;
     [[nodiscard]] QList<Row> pathRows() const;
     void showRows(const QList<Row>& rows, std::optional<int> keep);
     void showPathRows(std::optional<int> keep);

@@ -6,9 +6,9 @@ using C = QuickSelectCommand;
 
 const QList<QuickSelectCommand>& all()
 {
-    static const QList<QuickSelectCommand> commands{C::selectAll,     C::deselectAll, C::invertSelection,
-                                                    C::selectFiles,   C::selectFolders, C::selectMatches,
-                                                    C::addMatches,    C::removeMatches};
+    static const QList<QuickSelectCommand> commands{C::selectAll,   C::deselectAll,   C::invertSelection,
+                                                    C::selectFiles, C::selectFolders, C::selectMatches,
+                                                    C::addMatches,  C::removeMatches};
     return commands;
 }
 

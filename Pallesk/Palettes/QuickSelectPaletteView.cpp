@@ -73,9 +73,10 @@ QList<Row> QuickSelectPaletteView::makeRows(const QuickSelectPattern& pattern) c
         return rows;
     }
     if (!pattern.problems.isEmpty()) {
-        rows.append(textRow(Row::Type::note, QStringLiteral("Pallesk can’t read “") +
-                                                 pattern.problems.join(QStringLiteral("”, “")) +
-                                                 QStringLiteral("”. Try kind:image, size:>10MB or date:week.")));
+        rows.append(
+            textRow(Row::Type::note, QStringLiteral("Pallesk can’t read “") +
+                                         pattern.problems.join(QStringLiteral("”, “")) +
+                                         QStringLiteral("”. Try kind:image, size:>10MB or date:week.")));
         return rows;
     }
     const QList<FileItem> matches = matchingItems ? matchingItems(pattern) : QList<FileItem>();
@@ -89,9 +90,9 @@ QList<Row> QuickSelectPaletteView::makeRows(const QuickSelectPattern& pattern) c
             rows.append(commandRow(command));
     }
     const QLocale locale;
-    rows.append(textRow(Row::Type::header, matches.size() == 1
-                                               ? QStringLiteral("1 Match")
-                                               : locale.toString(qint64(matches.size())) + QStringLiteral(" Matches")));
+    rows.append(textRow(Row::Type::header, matches.size() == 1 ? QStringLiteral("1 Match")
+                                                               : locale.toString(qint64(matches.size())) +
+                                                                     QStringLiteral(" Matches")));
     for (const auto& item : matches.mid(0, matchRows)) {
         Row row;
         row.type = Row::Type::match;

@@ -38,7 +38,8 @@ public:
 
     std::function<QList<FileItem>(const QuickSelectPattern& pattern)> matchingItems;
     std::function<QIcon(const FileItem& item)> icon;
-    std::function<void(std::optional<QuickSelectCommand> command, const QuickSelectPattern& pattern)> onPreview;
+    std::function<void(std::optional<QuickSelectCommand> command, const QuickSelectPattern& pattern)>
+        onPreview;
     std::function<void(QuickSelectCommand command, const QuickSelectPattern& pattern)> onPerform;
     std::function<void()> onKeep;
     std::function<void()> onCancel;
