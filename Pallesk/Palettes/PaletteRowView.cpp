@@ -139,27 +139,18 @@ PaletteRowView::PaletteRowView(const QString& title, const QList<qint64>& matche
 {
     m_isChoosable = isChoosable;
     m_matchedOffsets = QSet<qint64>(matchedOffsets.cbegin(), matchedOffsets.cend());
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(8, 0, 8, 0);
-    layout->setSpacing(8);
+    // Laid out by layOutItem: the title gives way last but for the shortcut, the detail first.
     m_imageView = new QLabel(this);
     m_imageView->setFixedSize(imageSide, imageSide);
     // File icons keep their colours; the space stays when there is no image.
     m_imageView->setPixmap(image.pixmap(imageSide, imageSide));
-    layout->addWidget(m_imageView);
-    auto* titleView = new PaletteTitleView(*this, QApplication::font(), this);
-    m_titleView = titleView;
-    layout->addWidget(titleView, 1);
+    m_titleView = new PaletteTitleView(*this, QApplication::font(), this);
     m_detailLabel = new ElidingLabel(Qt::ElideLeft, this);
     m_detailLabel->setFullText(detail);
-    m_detailLabel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     m_detailLabel->setVisible(!detail.isEmpty());
-    layout->addWidget(m_detailLabel);
     m_shortcutLabel = new QLabel(shortcut, this);
     m_shortcutLabel->setTextFormat(Qt::PlainText);
-    m_shortcutLabel->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     m_shortcutLabel->setVisible(!shortcut.isEmpty());
-    layout->addWidget(m_shortcutLabel);
     setMinimumHeight(26);
     QStringList parts{title};
     if (!detail.isEmpty())
@@ -252,6 +243,52 @@ void PaletteRowView::applyColors()
     recolor(m_detailLabel);
     recolor(m_shortcutLabel);
     recolor(m_noteLabel);
+}
+
+QSize PaletteRowView::sizeHint() const
+{
+    if (m_style != Style::item)
+        return QWidget::sizeHint();
+    int width = 8 + imageSide + 8 + m_titleView->sizeHint().width() + 8;
+    if (!detail().isEmpty())
+        width += 8 + m_detailLabel->sizeHint().width();
+    if (!shortcut().isEmpty())
+        width += 8 + m_shortcutLabel->sizeHint().width();
+    return {width, 26};
+}
+
+void PaletteRowView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (m_style == Style::item)
+        layOutItem();
+}
+
+void PaletteRowView::layOutItem()
+{
+    const int h = height();
+    int left = 8;
+    int right = width() - 8;
+    m_imageView->setGeometry(left, (h - imageSide) / 2, imageSide, imageSide);
+    left += imageSide + 8;
+    if (!shortcut().isEmpty()) {
+        const int shortcutWidth = m_shortcutLabel->sizeHint().width();
+        m_shortcutLabel->setGeometry(right - shortcutWidth, 0, shortcutWidth, h);
+        right -= shortcutWidth + 8;
+    }
+    const int room = std::max(0, right - left);
+    const int titleWidth = std::min(m_titleView->sizeHint().width(), room);
+    int detailWidth = 0;
+    if (!detail().isEmpty()) {
+        detailWidth = std::min(m_detailLabel->sizeHint().width(), room - titleWidth - 8);
+        // A detail with no room to say anything is left out.
+        if (detailWidth < 24)
+            detailWidth = 0;
+        m_detailLabel->setVisible(detailWidth > 0);
+        if (detailWidth > 0)
+            m_detailLabel->setGeometry(right - detailWidth, 0, detailWidth, h);
+    }
+    m_titleView->setGeometry(left, 0, detailWidth > 0 ? room - detailWidth - 8 : room, h);
 }
 
 void PaletteRowView::paintEvent(QPaintEvent*)

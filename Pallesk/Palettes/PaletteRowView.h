@@ -45,7 +45,10 @@ public:
     // The title's characters (grapheme clusters) with whether each is drawn bold.
     [[nodiscard]] QList<std::pair<QString, bool>> titleRuns() const;
 
+    [[nodiscard]] QSize sizeHint() const override;
+
 protected:
+    void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -54,6 +57,7 @@ protected:
 private:
     PaletteRowView(Style style, const QString& title, QWidget* parent);
     void applyColors();
+    void layOutItem();
 
     Style m_style;
     bool m_isChoosable = false;
