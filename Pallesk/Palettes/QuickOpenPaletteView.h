@@ -66,6 +66,9 @@ public:
     std::function<void()> onClose;
 
     [[nodiscard]] const QList<Row>& rows() const { return m_rows; }
+    [[nodiscard]] const QList<QuickOpenItem>& items() const { return m_inputs.items; }
+    [[nodiscard]] const QList<QuickOpenItem>& recentFolders() const { return m_inputs.recentFolders; }
+    [[nodiscard]] bool hasPathProvider() const { return bool(m_inputs.pathProvider); }
     // Puts text in the field with the cursor at its end and updates the rows.
     void setText(const QString& text);
     [[nodiscard]] bool isPathMode() const;
