@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 namespace Pallesk {
 
@@ -52,6 +53,29 @@ const QHash<QString, Kind>& kindWords()
         {QStringLiteral("folders"), Kind::folder},
     };
     return words;
+}
+
+// Whether a file's name names a type of the kind by its extension (the part after its last dot), as the
+// pane's search decides it; looked up once per extension and kind.
+bool extensionConforms(const QString& name, FileSearchQuery::Kind kind)
+{
+    const qsizetype dot = name.lastIndexOf(u'.');
+    if (dot <= 0 || dot == name.size() - 1)
+        return false;
+    const QString key = name.mid(dot + 1).toLower() + u'/' + QString::number(int(kind));
+    static std::mutex mutex;
+    static QHash<QString, bool> answers;
+    const std::lock_guard lock(mutex);
+    if (const auto found = answers.constFind(key); found != answers.cend())
+        return *found;
+    static const QMimeDatabase database;
+    const QMimeType type = database.mimeTypeForFile(QStringLiteral("file.") + name.mid(dot + 1).toLower(),
+                                                    QMimeDatabase::MatchExtension);
+    const bool conforms = type.isValid() && !type.isDefault() && FileSearchKinds::conforms(type.name(), kind);
+    if (answers.size() > 4096)
+        answers.clear();
+    answers.insert(key, conforms);
+    return conforms;
 }
 
 bool isFolder(const FileItem& item)
@@ -221,11 +245,9 @@ bool conditionHolds(const Condition& condition, const FileItem& item, const QStr
     case Condition::Type::kind: {
         if (condition.kind.type == QuickSelectPattern::KindCriterion::Type::file)
             return !isFolder(item);
-        static const QMimeDatabase database;
-        const QString type = isFolder(item)
-                                 ? QStringLiteral("inode/directory")
-                                 : database.mimeTypeForFile(item.name, QMimeDatabase::MatchExtension).name();
-        return !type.isEmpty() && FileSearchKinds::conforms(type, condition.kind.kind);
+        if (isFolder(item))
+            return FileSearchKinds::conforms(QStringLiteral("inode/directory"), condition.kind.kind);
+        return extensionConforms(item.name, condition.kind.kind);
     }
     case Condition::Type::size:
         return !item.isDirectory && item.sizeInBytes && *item.sizeInBytes >= condition.minimumSize &&
