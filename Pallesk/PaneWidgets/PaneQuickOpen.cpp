@@ -183,7 +183,6 @@ void PaneQuickOpen::walkMenu(QMenu* menu, const QStringList& titlePath, QWidget*
         }
         addMenuItem(action, titlePath, start, gathered);
     }
-    Q_EMIT menu->aboutToHide();
 }
 
 void PaneQuickOpen::addMenuItem(QAction* action, const QStringList& titlePath, QWidget* start,
