@@ -2,12 +2,14 @@
 
 #include "CommandRouter.h"
 #include "Defaults.h"
+#include "FileListModel.h"
 #include "FileTableView.h"
 #include "PaneCommands.h"
 #include "PaneQuickSelect.h"
 #include "QuickSelectPaletteView.h"
 
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -74,6 +76,26 @@ TEST_F(PaneQuickSelectTest, APatternPreviewsItsMatchesAndEscapeRestoresTheOpenin
     EXPECT_EQ(palette(), nullptr);
     EXPECT_EQ(pane().selectedPaths(), opening);
     EXPECT_TRUE(pane().currentFileView()->hasFocus());
+}
+
+TEST_F(PaneQuickSelectTest, ThePreviewScrollsToTheFirstMatch)
+{
+    scene.window->resize(scene.window->minimumSize());
+    auto* table = pane().tableView();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return table->verticalScrollBar()->maximum() > 0; }, 5000));
+    ASSERT_EQ(pane().items().last().name, QStringLiteral("pic9.jpg"));
+    const QModelIndex last = pane().controller().model().index(int(pane().items().size()) - 1, 0);
+    auto shown = [&] { return table->viewport()->rect().intersects(table->visualRect(last)); };
+    show();
+    type(QStringLiteral("pic9"));
+    // Adding to "note0.txt" (the first row, which becomes current) still shows the match.
+    key(Qt::Key_Down);
+    EXPECT_EQ(pane().selectedPaths().size(), 2);
+    EXPECT_TRUE(shown());
+    // Removing it from the selection selects nothing new but still scrolls to it.
+    key(Qt::Key_Down);
+    EXPECT_EQ(pane().selectedPaths(), QSet<QString>{files.filePath(QStringLiteral("note0.txt"))});
+    EXPECT_TRUE(shown());
 }
 
 TEST_F(PaneQuickSelectTest, CommandsWorkOnTheOpeningSelectionAndMatchCommandsRecordTheirText)
