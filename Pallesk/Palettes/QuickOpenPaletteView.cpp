@@ -1,5 +1,6 @@
 #include "QuickOpenPaletteView.h"
 
+#include "LocalPath.h"
 #include "PaletteRowView.h"
 #include "ProviderPath.h"
 #include "SpotlightFolderSearch.h"
@@ -475,7 +476,9 @@ PaletteRowView* QuickOpenPaletteView::makeRowView(const Row& row)
         const qsizetype length = FuzzyMatch::characters(row.entry.name).size();
         for (qint64 offset = 0; offset < std::min<qint64>(length, row.typedNameLength); ++offset)
             offsets.append(offset);
-        return new PaletteRowView(row.entry.name, offsets, entryIcon(row.entry), QString(), QString(), true);
+        // Control and bidirectional characters of a listed name show as marks.
+        return new PaletteRowView(LocalPath::visibleText(row.entry.name), offsets, entryIcon(row.entry),
+                                  QString(), QString(), true);
     }
     }
     return PaletteRowView::note(row.text);

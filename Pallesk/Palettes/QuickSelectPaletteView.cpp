@@ -1,5 +1,6 @@
 #include "QuickSelectPaletteView.h"
 
+#include "LocalPath.h"
 #include "PaletteRowView.h"
 #include "SymbolIcons.h"
 
@@ -121,7 +122,7 @@ PaletteRowView* QuickSelectPaletteView::makeRowView(const Row& row) const
         return new PaletteRowView(row.text, {}, SymbolIcons::icon(QStringLiteral("clock.arrow.circlepath")),
                                   QString(), QString(), true);
     case Row::Type::match:
-        return new PaletteRowView(row.item.displayName.value_or(row.item.name), {},
+        return new PaletteRowView(row.item.displayName.value_or(LocalPath::visibleText(row.item.name)), {},
                                   icon ? icon(row.item) : QIcon(), QString(), QString(), false);
     }
     return PaletteRowView::note(row.text);
