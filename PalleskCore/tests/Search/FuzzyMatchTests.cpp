@@ -35,9 +35,10 @@ TEST(FuzzyMatchTest, ScoresAndOffsets)
         {"after a slash", "b", "a/b", 900 - 3, {2}},
         {"after a digit no word starts", "b", "1b", 100 - 2, {1}},
         {"after a letter no word starts", "b", "ab", 100 - 2, {1}},
-        // «ab» in «xaxab»: both the first a and the second a end at the same b; the run (a at 3) wins
-        // over a jump of equal value from the a at 1.
-        {"a run beats an equal jump", "ab", "xaxab", 100 * (1 + 1 + 6) - 5, {3, 4}},
+        // The c of «abxbc» continues the run from the b at 3 (14 + 6) or jumps from the b at 1 (20): equal
+        // values, and the run wins.
+        {"a run beats a jump of equal value", "abc", "abxbc", 2100 - 5, {0, 3, 4}},
+        {"a jump comes from the earliest equal position", "ab", "xaxa-b", 1000 - 6, {1, 5}},
         // Two equal alignments: the one that ends first is reported.
         {"ties go to the earliest end", "a", "xaxa", 100 - 4, {1}},
         {"the shorter title scores higher", "a", "xa", 100 - 2, {1}},
