@@ -251,7 +251,7 @@ QSize PaletteRowView::sizeHint() const
         return QWidget::sizeHint();
     int width = 8 + imageSide + 8 + m_titleView->sizeHint().width() + 8;
     if (!detail().isEmpty())
-        width += 8 + m_detailLabel->sizeHint().width();
+        width += 8 + m_detailLabel->fontMetrics().horizontalAdvance(detail()) + 2;
     if (!shortcut().isEmpty())
         width += 8 + m_shortcutLabel->sizeHint().width();
     return {width, 26};
@@ -280,9 +280,10 @@ void PaletteRowView::layOutItem()
     const int titleWidth = std::min(m_titleView->sizeHint().width(), room);
     int detailWidth = 0;
     if (!detail().isEmpty()) {
-        detailWidth = std::min(m_detailLabel->sizeHint().width(), room - titleWidth - 8);
-        // A detail with no room to say anything is left out.
-        if (detailWidth < 24)
+        const int wanted = m_detailLabel->fontMetrics().horizontalAdvance(detail()) + 2;
+        detailWidth = std::min(wanted, room - titleWidth - 8);
+        // A detail cut to less than a few characters says nothing and is left out.
+        if (detailWidth < std::min(wanted, 24))
             detailWidth = 0;
         m_detailLabel->setVisible(detailWidth > 0);
         if (detailWidth > 0)
