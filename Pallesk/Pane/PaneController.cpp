@@ -518,6 +518,8 @@ void PaneController::navigate(const QString& path, const NavigationIntent& inten
         intent.kind() == NavigationIntent::Kind::open ? intent.provider() : m_provider;
     if (!target)
         return;
+    if (!intent.isRefresh() && onNavigationStart)
+        onNavigationStart();
     if (target->hasEndedConnection() && reconnectEndedConnection &&
         reconnectEndedConnection(target, folder, intent))
         return;

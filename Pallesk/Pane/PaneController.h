@@ -100,6 +100,9 @@ public:
     std::function<bool()> dismissQuickLook;
     // Closes the preview window when it is visible (the pane's volume is about to go away).
     std::function<void()> closeQuickLook;
+    // A navigation to another folder starts (every intent but reload and live refresh): the palettes over the
+    // pane close.
+    std::function<void()> onNavigationStart;
     // Escape and tear-down first cancel a running checksum command or opening of server files (answering
     // whether one ran).
     std::function<bool()> cancelPaneTask;

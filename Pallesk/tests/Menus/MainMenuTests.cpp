@@ -291,7 +291,7 @@ View
   -
   Enter Full Screen | Meta+Ctrl+F |  | on
 Go
-  Quick Open… | Ctrl+Shift+P |  | off
+  Quick Open… | Ctrl+Shift+P |  | on
   -
   Back | Ctrl+[ |  | off
   Forward | Ctrl+] |  | off
@@ -304,7 +304,7 @@ Go
   Servers |  |  | on
     No Saved Servers |  |  | off
   -
-  Go to Folder… | Ctrl+Shift+G |  | off
+  Go to Folder… | Ctrl+Shift+G |  | on
   Connect to Server… | Ctrl+K |  | on
 Commands
   Rename | F2 |  | off
