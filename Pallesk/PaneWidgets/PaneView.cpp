@@ -7,6 +7,7 @@
 #include "PathControl.h"
 #include "StatusLabel.h"
 
+#include <QEvent>
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
@@ -89,7 +90,24 @@ PaneView::PaneView(ActivePaneIndicatorView* activeIndicator, QWidget* parent)
     m_hiddenTerminalButton->setToolTip(QStringLiteral("Show this tab’s Terminal, which is still running"));
     m_hiddenTerminalButton->setAccessibleName(QStringLiteral("Show Terminal"));
     m_gitBranchButton->setAccessibleDescription(QStringLiteral("Shows the repository’s details"));
+    // The capsule shows the branch and its tooltip; it takes no clicks while it opens nothing.
+    m_gitBranchButton->installEventFilter(this);
     layout->addLayout(statusRow);
+}
+
+bool PaneView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_gitBranchButton) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+            return true;
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void PaneView::addFileView(QWidget* view)
