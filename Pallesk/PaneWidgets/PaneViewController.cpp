@@ -321,10 +321,11 @@ void PaneViewController::loadView()
 
     // A commit made elsewhere shows when the application comes back.
     if (auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        connect(application, &QGuiApplication::applicationStateChanged, this, [pane](Qt::ApplicationState state) {
-            if (state == Qt::ApplicationActive)
-                pane->applicationDidBecomeActive();
-        });
+        connect(application, &QGuiApplication::applicationStateChanged, this,
+                [pane](Qt::ApplicationState state) {
+                    if (state == Qt::ApplicationActive)
+                        pane->applicationDidBecomeActive();
+                });
 
     showStatus();
     showPathControl();
@@ -362,8 +363,9 @@ void PaneViewController::showStatus()
     if (!status.gitBranchTitle)
         return;
     const QColor accent = m_view->palette().color(QPalette::Active, QPalette::Highlight);
-    const QIcon badge = StatusBadge::makeImage(*status.gitBranchTitle, QStringLiteral("arrow.triangle.branch"),
-                                               accent, m_view->statusLabel()->font());
+    const QIcon badge =
+        StatusBadge::makeImage(*status.gitBranchTitle, QStringLiteral("arrow.triangle.branch"), accent,
+                               m_view->statusLabel()->font());
     branch->setIcon(badge);
     branch->setIconSize(badge.actualSize(QSize(1000, 1000)));
     branch->setToolTip(status.gitBranchToolTip.value_or(QString()));
