@@ -132,7 +132,20 @@ GitStatus GitStatus::parse(const QByteArray& output, const QString& repositoryPa
     QStringList changed = status.statesByRelativePath.keys();
     changed.append(status.untrackedFolderPaths);
     status.folderPathsWithChanges = collectFoldersWithChanges(changed);
+    status.m_foldersAboveUntracked = collectFoldersWithChanges(status.untrackedFolderPaths);
+    status.m_untrackedFolders =
+        QSet<QString>(status.untrackedFolderPaths.cbegin(), status.untrackedFolderPaths.cend());
     return status;
+}
+
+bool operator==(const GitStatus& a, const GitStatus& b)
+{
+    return a.repositoryPath == b.repositoryPath && a.branch == b.branch &&
+           a.upstreamBranch == b.upstreamBranch && a.commitsAhead == b.commitsAhead &&
+           a.commitsBehind == b.commitsBehind && a.changes == b.changes &&
+           a.statesByRelativePath == b.statesByRelativePath &&
+           a.untrackedFolderPaths == b.untrackedFolderPaths &&
+           a.folderPathsWithChanges == b.folderPathsWithChanges;
 }
 
 bool GitStatus::hasChanges() const
@@ -151,10 +164,25 @@ std::optional<GitFileState> GitStatus::fileState(const QString& path, bool isDir
     const auto found = statesByRelativePath.constFind(relative);
     if (found != statesByRelativePath.constEnd())
         return *found;
-    for (const auto& folder : untrackedFolderPaths) {
-        if (relative.startsWith(folder) &&
-            (relative.size() == folder.size() || relative.at(folder.size()) == QLatin1Char('/')))
-            return GitFileState::untracked;
+    if (untrackedFolderPaths.isEmpty()) {
+        // Nothing untracked to look in.
+    } else if (!m_untrackedFolders.isEmpty()) {
+        // The item itself or one of its folders is an untracked folder: the walk down the item's folders
+        // stops at the first that is neither untracked nor above an untracked folder.
+        for (qsizetype slash = relative.indexOf(QLatin1Char('/'));;
+             slash = relative.indexOf(QLatin1Char('/'), slash + 1)) {
+            const QString folder = slash < 0 ? relative : relative.left(slash);
+            if (m_untrackedFolders.contains(folder))
+                return GitFileState::untracked;
+            if (slash < 0 || !m_foldersAboveUntracked.contains(folder))
+                break;
+        }
+    } else {
+        for (const auto& folder : untrackedFolderPaths) {
+            if (relative.startsWith(folder) &&
+                (relative.size() == folder.size() || relative.at(folder.size()) == QLatin1Char('/')))
+                return GitFileState::untracked;
+        }
     }
     if (isDirectory && folderPathsWithChanges.contains(relative))
         return GitFileState::containsChanges;

@@ -61,7 +61,14 @@ public:
     // containsChanges for a folder above a change; none outside the work tree and for its top folder.
     [[nodiscard]] std::optional<GitFileState> fileState(const QString& path, bool isDirectory) const;
 
-    friend bool operator==(const GitStatus&, const GitStatus&) = default;
+    // Equal when every field above is (the lookup's own index is not compared).
+    friend bool operator==(const GitStatus& a, const GitStatus& b);
+
+private:
+    // For the lookup, made by parse (empty for a status built by hand, whose lookup then scans the list):
+    // untrackedFolderPaths as a set, and the folders above them.
+    QSet<QString> m_untrackedFolders;
+    QSet<QString> m_foldersAboveUntracked;
 };
 
 } // namespace Pallesk

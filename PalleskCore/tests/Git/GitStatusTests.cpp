@@ -101,7 +101,7 @@ TEST(GitStatusTests, EntriesRenamesFoldersAndSkippedFields)
 
 TEST(GitStatusTests, BadgeLookup)
 {
-    const GitStatus status = GitStatus::parse(fields({"## main", " M a/b/c.txt", "D  a/d.txt", "?? build/"}),
+    const GitStatus status = GitStatus::parse(fields({"## main", " M a/b/c.txt", "D  a/d.txt", "?? build/", "?? x/y/new/"}),
                                               QStringLiteral("/w/r"));
     const struct {
         const char* path;
@@ -115,6 +115,10 @@ TEST(GitStatusTests, BadgeLookup)
         {"/w/r/build", true, State::untracked},
         {"/w/r/build/deep/x.o", false, State::untracked},
         {"/w/r/build2", true, std::nullopt},
+        {"/w/r/x/y/new", true, State::untracked},
+        {"/w/r/x/y/new/deep/z.txt", false, State::untracked},
+        {"/w/r/x/y", true, State::containsChanges},
+        {"/w/r/x/y/old.txt", false, std::nullopt},
         {"/w/r", true, std::nullopt},
         {"/w/r/", true, std::nullopt},
         {"/w/r2/a", true, std::nullopt},
