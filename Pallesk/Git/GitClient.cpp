@@ -383,6 +383,8 @@ QList<GitChange> pullSettingChangesAside(const QString& repositoryPath)
     runChecked({"pull", "--ff-only", "--autostash"}, repositoryPath,
                QStringLiteral("The changes couldn’t be pulled."));
     QList<GitChange> conflicted;
+    // Part of the command: the job that asked for it does not stop the status read either.
+    const CurrentCancellation::Scope uncancellable{CancellationToken()};
     if (const auto after = status(repositoryPath))
         for (const auto& change : after->changes)
             if (change.state == GitFileState::conflicted)

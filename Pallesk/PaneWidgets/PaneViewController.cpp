@@ -368,6 +368,8 @@ void PaneViewController::showStatus()
                                m_view->statusLabel()->font());
     branch->setIcon(badge);
     branch->setIconSize(badge.actualSize(QSize(1000, 1000)));
+    // Drawn without a button's frame (PaneView), so it needs no room for one.
+    branch->setFixedSize(branch->iconSize());
     branch->setToolTip(status.gitBranchToolTip.value_or(QString()));
     branch->setAccessibleName(QStringLiteral("Branch ") + *status.gitBranchTitle);
 }
