@@ -5,6 +5,7 @@
 #include "DeferredProvider.h"
 #include "GitTestRepository.h"
 #include "LocalFileSystemProvider.h"
+#include "LocalPath.h"
 #include "PaneController.h"
 #include "PaneTerminalSplitView.h"
 
@@ -16,6 +17,7 @@
 #include <QToolButton>
 
 #include <atomic>
+#include <cstdio>
 #include <thread>
 
 #include <unistd.h>
@@ -137,8 +139,12 @@ protected:
 TEST_F(PaneGitStatusTest, TheCapsuleAndTheBadgesShowTheStatus)
 {
     const QString repo = makeRepositoryAhead();
+    // A name that is not UTF-8 goes through git's output as its bytes.
+    const QByteArray latin1Name = LocalPath::toBytes(repo) + "/caf\xe9.txt";
+    ASSERT_EQ(std::fclose(std::fopen(latin1Name.constData(), "w")), 0);
     auto* pane = addLocalPane(repo);
     ASSERT_TRUE(waitForStatus(pane, [](const GitStatus& status) { return status.commitsAhead == 1; }));
+    EXPECT_EQ(stateOf(pane, LocalPath::fromBytes(latin1Name)), State::untracked);
     QToolButton* button = branchButton(pane);
     ASSERT_TRUE(button);
     EXPECT_TRUE(button->isVisible());
