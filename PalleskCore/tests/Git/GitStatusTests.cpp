@@ -101,8 +101,9 @@ TEST(GitStatusTests, EntriesRenamesFoldersAndSkippedFields)
 
 TEST(GitStatusTests, BadgeLookup)
 {
-    const GitStatus status = GitStatus::parse(fields({"## main", " M a/b/c.txt", "D  a/d.txt", "?? build/", "?? x/y/new/"}),
-                                              QStringLiteral("/w/r"));
+    const GitStatus status =
+        GitStatus::parse(fields({"## main", " M a/b/c.txt", "D  a/d.txt", "?? build/", "?? x/y/new/"}),
+                         QStringLiteral("/w/r"));
     const struct {
         const char* path;
         bool isDirectory;
