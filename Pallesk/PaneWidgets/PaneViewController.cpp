@@ -28,14 +28,17 @@
 #include "FileCollectionView.h"
 #include "PromisedFilesReceiver.h"
 #include "Sheets.h"
+#include "StatusBadge.h"
 #include "StatusLabel.h"
 
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QToolButton>
 
 namespace Pallesk {
 
@@ -329,6 +332,14 @@ void PaneViewController::loadView()
             [this](const std::exception_ptr& error) { Sheets::presentError(m_view, error); });
     connect(pane, &PaneController::filterFieldFocusRequested, this, &PaneViewController::focusFilterField);
 
+    // A commit made elsewhere shows when the application comes back.
+    if (auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        connect(application, &QGuiApplication::applicationStateChanged, this,
+                [pane](Qt::ApplicationState state) {
+                    if (state == Qt::ApplicationActive)
+                        pane->applicationDidBecomeActive();
+                });
+
     showStatus();
     showPathControl();
     syncSortIndicator();
@@ -358,6 +369,22 @@ void PaneViewController::showStatus()
     const PaneStatus& status = m_controller->status();
     m_view->statusLabel()->setStatus(status.text, status.isError);
     m_view->statusLabel()->setToolTip(status.toolTip.value_or(QString()));
+
+    // The branch capsule: the branch symbol in the accent colour and the title, in the status line's font.
+    QToolButton* branch = m_view->gitBranchButton();
+    branch->setVisible(status.gitBranchTitle.has_value());
+    if (!status.gitBranchTitle)
+        return;
+    const QColor accent = m_view->palette().color(QPalette::Active, QPalette::Highlight);
+    const QIcon badge =
+        StatusBadge::makeImage(*status.gitBranchTitle, QStringLiteral("arrow.triangle.branch"), accent,
+                               m_view->statusLabel()->font());
+    branch->setIcon(badge);
+    branch->setIconSize(badge.actualSize(QSize(1000, 1000)));
+    // Drawn without a button's frame (PaneView), so it needs no room for one.
+    branch->setFixedSize(branch->iconSize());
+    branch->setToolTip(status.gitBranchToolTip.value_or(QString()));
+    branch->setAccessibleName(QStringLiteral("Branch ") + *status.gitBranchTitle);
 }
 
 void PaneViewController::showNoResultsMessage()
