@@ -36,6 +36,7 @@ using WindowCommands::connectToSavedServerFolder;
 using WindowCommands::connectToServer;
 using WindowCommands::duplicateSavedServer;
 using WindowCommands::editSavedServer;
+using WindowCommands::toggleInspector;
 using WindowCommands::toggleSpaceMap;
 using WindowCommands::toggleTransferDetails;
 } // namespace Ids
@@ -43,14 +44,10 @@ using WindowCommands::toggleTransferDetails;
 // The window's own commands. The terminal toggle joins them with the terminal.
 const QStringList& windowCommands()
 {
-    static const QStringList ids{Ids::showInspector,
-                                 Ids::toggleSpaceMap,
-                                 Ids::toggleTransferDetails,
-                                 Ids::connectToSavedServer,
-                                 Ids::connectToSavedServerFolder,
-                                 Ids::connectToServer,
-                                 Ids::editSavedServer,
-                                 Ids::duplicateSavedServer};
+    static const QStringList ids{
+        Ids::showInspector,         Ids::toggleInspector,      Ids::toggleSpaceMap,
+        Ids::toggleTransferDetails, Ids::connectToSavedServer, Ids::connectToSavedServerFolder,
+        Ids::connectToServer,       Ids::editSavedServer,      Ids::duplicateSavedServer};
     return ids;
 }
 
@@ -92,8 +89,6 @@ BrowserSplitViewController::BrowserSplitViewController(QWidget* parent)
     if (const auto saved = Defaults::standard().data(splitAutosaveKey))
         m_splitView->restoreState(*saved);
     updateSidebarVisibility();
-    // Only the transfer details fill the inspector so far: it opens when they are asked for.
-    setInspectorCollapsed(true);
 
     connect(m_splitView, &QSplitter::splitterMoved, this, [this] {
         saveSplitPosition();
@@ -180,6 +175,8 @@ void BrowserSplitViewController::setInspectorCollapsed(bool collapsed)
         sizes[2] = width;
     }
     m_splitView->setSizes(sizes);
+    // Open or closed, the inspector comes back so at the next launch.
+    saveSplitPosition();
     inspectorCollapseChanged();
 }
 
@@ -339,6 +336,8 @@ void BrowserSplitViewController::performCommand(const Command& command)
     }
     if (id == Ids::showInspector)
         showInspector();
+    else if (id == Ids::toggleInspector)
+        setInspectorCollapsed(!isInspectorCollapsed());
     else if (id == Ids::toggleSpaceMap)
         toggleSpaceMap();
     else if (id == Ids::toggleTransferDetails)
@@ -381,12 +380,8 @@ bool BrowserSplitViewController::validateCommand(CommandItem& item)
     if (id == Ids::toggleSpaceMap && isMenuItem)
         item.title =
             isShowingSpaceMap() ? QStringLiteral("Hide Space Map") : QStringLiteral("Show Space Map");
-    if (id == Ids::showInspector || id == Ids::toggleSpaceMap) {
-        // The inspector's info and space-map sections show nothing, so their commands stay disabled; the
-        // transfer details have a command of their own.
-        return false;
-    }
-    return true;
+    // The space map shows nothing yet.
+    return id != Ids::toggleSpaceMap;
 }
 
 } // namespace Pallesk
