@@ -7,7 +7,6 @@
 #include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
 #include <QToolButton>
 
 namespace Pallesk {
@@ -28,9 +27,12 @@ QToolButton* segment(const QString& title, QWidget* parent)
     return button;
 }
 
-QPushButton* smallButton(const QString& title, QWidget* parent)
+// Compact buttons, so that the bar fits the narrowest inspector.
+QToolButton* smallButton(const QString& title, QWidget* parent)
 {
-    auto* button = new QPushButton(title, parent);
+    auto* button = new QToolButton(parent);
+    button->setText(title);
+    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
     button->setFont(TransferViewStyle::smallFont());
     button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     return button;
@@ -61,11 +63,11 @@ InspectorPreviewBar::InspectorPreviewBar(QWidget* parent)
     m_statusLabel->setFont(TransferViewStyle::smallFont());
     m_statusLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_revertButton->setToolTip(QStringLiteral("Put back the file as it was when you started editing"));
-    connect(m_revertButton, &QPushButton::clicked, this, [this] {
+    connect(m_revertButton, &QToolButton::clicked, this, [this] {
         if (onRevert)
             onRevert();
     });
-    connect(m_editButton, &QPushButton::clicked, this, [this] {
+    connect(m_editButton, &QToolButton::clicked, this, [this] {
         const auto& callback = m_isEditing ? onDone : onEdit;
         if (callback)
             callback();

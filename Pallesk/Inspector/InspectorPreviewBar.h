@@ -8,7 +8,6 @@
 
 class QButtonGroup;
 class QLabel;
-class QPushButton;
 class QToolButton;
 
 namespace Pallesk {
@@ -42,8 +41,8 @@ public:
     [[nodiscard]] QToolButton* hexButton() const { return m_hexButton; }
     [[nodiscard]] QWidget* modeControl() const { return m_modeControl; }
     [[nodiscard]] QLabel* statusLabel() const { return m_statusLabel; }
-    [[nodiscard]] QPushButton* revertButton() const { return m_revertButton; }
-    [[nodiscard]] QPushButton* editButton() const { return m_editButton; }
+    [[nodiscard]] QToolButton* revertButton() const { return m_revertButton; }
+    [[nodiscard]] QToolButton* editButton() const { return m_editButton; }
 
 private:
     void changeMode();
@@ -54,8 +53,8 @@ private:
     QToolButton* m_previewButton;
     QToolButton* m_hexButton;
     QLabel* m_statusLabel;
-    QPushButton* m_revertButton;
-    QPushButton* m_editButton;
+    QToolButton* m_revertButton;
+    QToolButton* m_editButton;
     bool m_isEditing = false;
 };
 

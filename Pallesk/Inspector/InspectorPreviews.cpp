@@ -8,8 +8,8 @@
 #include "InspectorPreviewBar.h"
 #include "LocalFileDevice.h"
 #include "PdfRenderer.h"
+#include "PreviewThumbnail.h"
 #include "SymbolIcons.h"
-#include "ThumbnailMaker.h"
 
 #include <QAudioOutput>
 #include <QFileInfo>
@@ -356,17 +356,10 @@ void InspectorViewController::requestThumbnail(const FileItem& item)
         m_previewJob->cancel();
     m_renderedPreviewSize = m_previewContainer->size();
     const QSize pixels = renderPixelSize();
-    const int side = std::max(pixels.width(), pixels.height());
     const quint64 generation = m_previewGeneration;
     const QString path = item.path;
     m_previewJob = Jobs::run(
-        this,
-        [path, side, pixels]() -> std::optional<QImage> {
-            auto image = ThumbnailMaker::make(path, side);
-            if (image && (image->width() > pixels.width() || image->height() > pixels.height()))
-                *image = image->scaled(pixels, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-            return image;
-        },
+        this, [path, pixels] { return previewThumbnail(path, pixels); },
         [this, generation, item](JobResult<std::optional<QImage>>& result) {
             if (generation != m_previewGeneration || !result.hasValue() || !result.get())
                 return;

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QSemaphore>
 #include <QTest>
+#include <QToolButton>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -63,6 +64,8 @@ TEST_F(InspectorEditingTest, TypingSavesASecondLaterAndDoneEndsEditing)
 {
     const QString path = folder.write(QStringLiteral("notes.txt"), "first line\n");
     startEditing(path);
+    // The bar, Revert and Done included, fits the narrowest inspector (240 wide, 14 on each side).
+    EXPECT_LE(inspector->previewBar()->minimumSizeHint().width(), 240 - 28);
     typeAtEnd(QStringLiteral("typed"));
     EXPECT_EQ(status(), QStringLiteral("Edited"));
     EXPECT_TRUE(inspector->previewBar()->revertButton()->isEnabled());
