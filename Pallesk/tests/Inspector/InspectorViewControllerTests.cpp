@@ -3,6 +3,7 @@
 #include "InspectorPreviewBar.h"
 #include "InspectorTestSupport.h"
 #include "S3VersionsSectionView.h"
+#include "SymbolIcons.h"
 
 #include <QLabel>
 #include <QTest>
@@ -116,3 +117,16 @@ TEST_F(InspectorTest, SeveralItemsShowASummary)
 
 } // namespace
 } // namespace Pallesk::Testing
+
+namespace Pallesk {
+namespace {
+
+TEST(InspectorSymbolsTest, EverySymbolTheInspectorNamesExists)
+{
+    for (const char* name :
+         {"doc.on.doc", "exclamationmark.triangle", "chevron.left", "chevron.right", "arrow.down.circle"})
+        EXPECT_TRUE(SymbolIcons::hasSymbol(QString::fromLatin1(name))) << name;
+}
+
+} // namespace
+} // namespace Pallesk
