@@ -228,7 +228,7 @@ void InspectorViewController::showPDFPreview(const FileItem& item)
                 page.image = PdfRenderer::renderPage(path, 0, box);
             return page;
         },
-        [this, generation, path, box](JobResult<FirstPage>& result) {
+        [this, generation, path](JobResult<FirstPage>& result) {
             if (generation != m_previewGeneration || !result.hasValue() || !result.get().pageCount ||
                 *result.get().pageCount < 1)
                 return;
@@ -241,7 +241,6 @@ void InspectorViewController::showPDFPreview(const FileItem& item)
             if (result.get().image) {
                 m_pdfPageView->setImage(*result.get().image);
                 m_renderedPreviewSize = m_previewContainer->size();
-                (void)box;
             }
             emit previewDidLoad();
         });
@@ -334,6 +333,10 @@ void InspectorViewController::showAudioPreview(const FileItem& item)
 
 void InspectorViewController::showVideoPreview(const FileItem& item)
 {
+    if (!m_videoView) {
+        m_videoView = new QVideoWidget;
+        m_previewStack->addWidget(m_videoView);
+    }
     showPreviewView(m_videoView);
     makePlayer(item.path);
     m_player->setVideoOutput(m_videoView);

@@ -110,10 +110,9 @@ void InspectorViewController::buildViews()
     m_textView->setFont(mono);
     m_textView->document()->setDocumentMargin(4);
     m_textView->setAccessibleName(QStringLiteral("Preview"));
-    m_videoView = new QVideoWidget;
+    // The video view is made with the first film: making one starts the media framework.
     for (QWidget* page : {m_emptyPreview, m_iconPage, static_cast<QWidget*>(m_thumbnailView),
-                          static_cast<QWidget*>(m_pdfPageView), static_cast<QWidget*>(m_textView),
-                          static_cast<QWidget*>(m_videoView)})
+                          static_cast<QWidget*>(m_pdfPageView), static_cast<QWidget*>(m_textView)})
         m_previewStack->addWidget(page);
     m_previewStack->setCurrentWidget(m_emptyPreview);
     m_previewContainer->installEventFilter(this);

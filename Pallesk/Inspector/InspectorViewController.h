@@ -99,6 +99,7 @@ public:
     [[nodiscard]] InspectorImageView* thumbnailView() const { return m_thumbnailView; }
     [[nodiscard]] InspectorImageView* pdfPageView() const { return m_pdfPageView; }
     [[nodiscard]] QPlainTextEdit* textView() const { return m_textView; }
+    // Made with the first film shown.
     [[nodiscard]] QVideoWidget* videoView() const { return m_videoView; }
     [[nodiscard]] AudioControlsView* audioControlsView() const { return m_audioControls; }
     [[nodiscard]] QMediaPlayer* player() const { return m_player.get(); }
