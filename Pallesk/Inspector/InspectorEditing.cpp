@@ -80,11 +80,10 @@ void InspectorViewController::closeEditor(std::unique_ptr<TextFileEditor> editor
 {
     editor->onStateChange = nullptr;
     editor->saveIfNeeded();
-    if (auto* view = editor->textView()) {
+    if (auto* view = editor->textView())
         view->setReadOnly(true);
-        // The view shows other files from now on; none of that reaches this file.
-        view->disconnect(editor.get());
-    }
+    // The view shows other files from now on; none of that reaches this file.
+    editor->releaseView();
     if (editor->state() == TextFileEditor::State::failed) {
         // The bar that showed the edit's state goes back to previewing: the failure is said here.
         Sheets::Alert alert;

@@ -216,11 +216,21 @@ void TextFileEditor::reloadFromDisk()
         setState(State::failed, QStringLiteral("The file couldn\u2019t be read again."));
         return;
     }
-    setTextQuietly(text.text);
-    m_view->document()->clearUndoRedoStacks();
+    if (m_view) {
+        setTextQuietly(text.text);
+        m_view->document()->clearUndoRedoStacks();
+    }
     m_savedText = text.text;
     m_savedModificationDate = text.modifiedAt;
     setState(State::unchanged);
+}
+
+void TextFileEditor::releaseView()
+{
+    m_saveTimer.stop();
+    if (m_view)
+        m_view->disconnect(this);
+    m_view = nullptr;
 }
 
 bool TextFileEditor::hasUnsavedText() const

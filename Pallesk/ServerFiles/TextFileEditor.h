@@ -67,6 +67,9 @@ public:
     void revertChanges();
     // Saves now when the text differs from what is on disk; the embedder calls it when editing ends.
     void saveIfNeeded();
+    // Lets go of the text view (the embedder shows other files in it from now on); a save that waits for the
+    // user's answer still writes the text it was asked about.
+    void releaseView();
     // Whether the view's text is not yet on disk (a save waits, failed, or waits for the user's answer).
     [[nodiscard]] bool hasUnsavedText() const;
 

@@ -179,3 +179,60 @@ TEST_F(InspectorEditingTest, ANameThatIsNotUTF8IsEditedInPlace)
 
 } // namespace
 } // namespace Pallesk::Testing
+
+namespace Pallesk::Testing {
+namespace {
+
+TEST_F(InspectorEditingTest, TheHexSwitchChoosesThePreviewAgain)
+{
+    const QString path = folder.write(QStringLiteral("switch.txt"), "AB");
+    inspect({path});
+    ASSERT_TRUE(waitFor([&] { return inspector->textView()->toPlainText() == u"AB"; }));
+    QTest::mouseClick(inspector->previewBar()->hexButton(), Qt::LeftButton);
+    EXPECT_TRUE(Defaults::standard().boolean(QStringLiteral("InspectorShowsHex")).value_or(false));
+    ASSERT_TRUE(waitFor([&] { return inspector->textView()->toPlainText().startsWith(u"00000000  41 42"); }));
+    EXPECT_FALSE(inspector->previewBar()->editButton()->isVisible());
+    QTest::mouseClick(inspector->previewBar()->previewButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return inspector->textView()->toPlainText() == u"AB"; }));
+    EXPECT_TRUE(inspector->previewBar()->editButton()->isVisible());
+}
+
+TEST_F(InspectorEditingTest, AnEditOfAFileChangedOnDiskWaitsForTheAnswerAfterTheSelectionMovesOn)
+{
+    const QString path = folder.write(QStringLiteral("shared.txt"), "mine");
+    const QString other = folder.write(QStringLiteral("other.txt"), "other");
+    startEditing(path);
+    std::function<void(int)> answer;
+    inspector->textFileEditor()->ask = [&](QWidget*, const Sheets::Alert&, std::function<void(int)> done) {
+        answer = std::move(done);
+    };
+    typeAtEnd(QStringLiteral(" edits"));
+    // Another program writes the file meanwhile (a second later, so its date differs).
+    QTest::qWait(20);
+    ASSERT_EQ(runShell(QStringLiteral("printf theirs > '%1' && touch -d '+1 minute' '%1'").arg(path)), 0);
+    inspector->update({itemAt(other)}, folder.path(), provider);
+    ASSERT_TRUE(waitFor([&] { return bool(answer); }));
+    EXPECT_FALSE(inspector->textFileEditor());
+    ASSERT_TRUE(waitFor([&] { return inspector->textView()->toPlainText() == u"other"; }));
+    // Save Anyway, after the selection moved on: the edits reach the file, not the other one's text.
+    answer(0);
+    EXPECT_EQ(contents(path), QByteArray("mine edits"));
+    EXPECT_EQ(contents(other), QByteArray("other"));
+
+    // Keep Other Changes leaves the file as the other program wrote it, and the preview shown alone.
+    startEditing(path);
+    answer = nullptr;
+    inspector->textFileEditor()->ask = [&](QWidget*, const Sheets::Alert&, std::function<void(int)> done) {
+        answer = std::move(done);
+    };
+    typeAtEnd(QStringLiteral(" again"));
+    ASSERT_EQ(runShell(QStringLiteral("printf theirs > '%1' && touch -d '+2 minutes' '%1'").arg(path)), 0);
+    inspector->update({itemAt(other)}, folder.path(), provider);
+    ASSERT_TRUE(waitFor([&] { return bool(answer) && inspector->textView()->toPlainText() == u"other"; }));
+    answer(1);
+    EXPECT_EQ(contents(path), QByteArray("theirs"));
+    EXPECT_EQ(inspector->textView()->toPlainText(), QStringLiteral("other"));
+}
+
+} // namespace
+} // namespace Pallesk::Testing
