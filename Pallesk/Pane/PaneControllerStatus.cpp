@@ -10,7 +10,7 @@
 #include "PaneSearch.h"
 #include "PlatformWords.h"
 #include "ProviderPath.h"
-#include "VolumeEject.h"
+#include "VolumeList.h"
 
 #include <QFileInfo>
 #include <QItemSelectionModel>
@@ -236,8 +236,11 @@ QString PaneController::currentFolderTitle() const
 
 QString PaneController::volumeTitle(const QString& path)
 {
-    const auto volume = volumeHolding(path);
-    return volume ? VolumeEject::volumeName(*volume) : QString();
+    const QString canonical = QFileInfo(volumeQueryPath(path)).canonicalFilePath();
+    if (canonical.isEmpty())
+        return {};
+    const auto volume = VolumeList::holding(canonical);
+    return volume ? volume->name : QString();
 }
 
 void PaneController::refreshFolderTitle()
