@@ -7,6 +7,7 @@
 #include "InspectorImageView.h"
 #include "InspectorPreviewBar.h"
 #include "LocalFileDevice.h"
+#include "LocalPath.h"
 #include "PdfRenderer.h"
 #include "PreviewThumbnail.h"
 #include "SymbolIcons.h"
@@ -289,7 +290,16 @@ void InspectorViewController::makePlayer(const QString& path)
     m_player = std::make_unique<QMediaPlayer>();
     m_audioOutput = std::make_unique<QAudioOutput>();
     m_player->setAudioOutput(m_audioOutput.get());
-    m_player->setSource(QUrl::fromLocalFile(path));
+    // A name that is not UTF-8 has no file URL: the player gets the opened file's descriptor by its /proc
+    // name, kept open as long as the player.
+    if (LocalPath::hasEscapedBytes(path)) {
+        m_playerFile = LocalFileDevice::openForReading(path);
+        if (m_playerFile)
+            m_player->setSource(
+                QUrl::fromLocalFile(QStringLiteral("/proc/self/fd/%1").arg(m_playerFile->handle())));
+    } else {
+        m_player->setSource(QUrl::fromLocalFile(path));
+    }
     m_playerPath = path;
     m_audioControls->setPlayer(m_player.get());
     m_audioControls->show();
@@ -306,6 +316,7 @@ void InspectorViewController::releasePlayer()
     }
     m_player.reset();
     m_audioOutput.reset();
+    m_playerFile.reset();
     m_playerPath.clear();
 }
 

@@ -24,6 +24,7 @@
 #include <QAudioOutput>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFile>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>

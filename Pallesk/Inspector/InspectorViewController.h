@@ -25,6 +25,7 @@
 #include <optional>
 
 class QAudioOutput;
+class QFile;
 class QLabel;
 class QMediaPlayer;
 class QPlainTextEdit;
@@ -220,6 +221,7 @@ private:
 
     std::unique_ptr<QMediaPlayer> m_player;
     std::unique_ptr<QAudioOutput> m_audioOutput;
+    std::unique_ptr<QFile> m_playerFile;
     QString m_playerPath;
 
     // The PDF shown: its path and page count.

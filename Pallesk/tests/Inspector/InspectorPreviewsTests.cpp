@@ -3,6 +3,7 @@
 #include "InspectorImageView.h"
 #include "InspectorPreviewBar.h"
 #include "InspectorTestSupport.h"
+#include "LocalPath.h"
 #include "NotificationCenter.h"
 
 #include <QLabel>
@@ -15,6 +16,7 @@
 #include <QToolButton>
 #include <QVideoWidget>
 
+#include <cstdio>
 #include <sys/stat.h>
 
 namespace Pallesk::Testing {
@@ -185,6 +187,18 @@ TEST_F(InspectorPreviewTest, AudioLoadsStoppedAndIsReleasedWhenItsVolumeGoes)
     EXPECT_FALSE(inspector->player());
     EXPECT_FALSE(inspector->audioControlsView()->isVisible());
     EXPECT_EQ(inspector->shownPreview(), inspector->iconView());
+
+    // A name that is not UTF-8 plays too.
+    const QByteArray latin1 = LocalPath::toBytes(folder.path()) + "/t\xf6ne.mp3";
+    ASSERT_EQ(::rename(LocalPath::toBytes(path).constData(), latin1.constData()), 0);
+    inspect({LocalPath::fromBytes(latin1)});
+    ASSERT_TRUE(inspector->player());
+    ASSERT_TRUE(waitFor([&] {
+        const auto status = inspector->player()->mediaStatus();
+        return status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::InvalidMedia;
+    }));
+    EXPECT_EQ(inspector->player()->mediaStatus(), QMediaPlayer::LoadedMedia);
+    EXPECT_EQ(inspector->player()->duration() / 1000, 1);
 }
 
 TEST_F(InspectorPreviewTest, VideoPlaysInThePreviewAndStopsWithTheNextSelection)
