@@ -1,6 +1,7 @@
 #include "InspectorTexts.h"
 
 #include "ByteCountFormatter.h"
+#include "LocalPath.h"
 #include "ProviderPath.h"
 
 #include <QLocale>
@@ -60,9 +61,11 @@ QList<SectionRow> generalRows(const FileDetails& details, const QString& kindNam
         rows.append({QStringLiteral("Contains"), itemCountText(*details.itemCount)});
     if ((!item.isDirectory || item.isPackage) && item.sizeInBytes)
         rows.append({QStringLiteral("Size"), exactSizeText(*item.sizeInBytes)});
-    rows.append({QStringLiteral("Where"), ProviderPath::parent(item.path).value_or(item.path)});
+    // Paths are shown as text: bytes that are not UTF-8 show as U+FFFD.
+    rows.append({QStringLiteral("Where"),
+                 LocalPath::displayText(ProviderPath::parent(item.path).value_or(item.path))});
     if (details.symbolicLinkDestination)
-        rows.append({QStringLiteral("Links to"), *details.symbolicLinkDestination});
+        rows.append({QStringLiteral("Links to"), LocalPath::displayText(*details.symbolicLinkDestination)});
     if (details.createdAt)
         rows.append({QStringLiteral("Created"), dateText(*details.createdAt)});
     if (item.modifiedAt)

@@ -166,6 +166,7 @@ TEST_F(InspectorEditingTest, ANameThatIsNotUTF8IsEditedInPlace)
     ::close(fd);
     const QString path = LocalPath::fromBytes(name);
     startEditing(path);
+    EXPECT_EQ(inspector->titleLabel()->text(), QStringLiteral("caf\uFFFD.txt"));
     EXPECT_EQ(inspector->textView()->toPlainText(), QStringLiteral("latin"));
     typeAtEnd(QStringLiteral("-1"));
     QTest::mouseClick(inspector->previewBar()->editButton(), Qt::LeftButton);
