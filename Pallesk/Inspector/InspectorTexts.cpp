@@ -3,6 +3,7 @@
 #include "ByteCountFormatter.h"
 #include "LocalPath.h"
 #include "ProviderPath.h"
+#include "TransferJobTexts.h"
 
 #include <QLocale>
 
@@ -49,7 +50,7 @@ QString dateText(const QDateTime& date)
 {
     const QLocale locale;
     const auto local = date.toLocalTime();
-    return locale.toString(local.date(), QLocale::ShortFormat) + QStringLiteral(" at ") +
+    return locale.toString(local.date(), JobTextFormats::mediumDateFormat(locale)) + QStringLiteral(" at ") +
            locale.toString(local.time(), QLocale::ShortFormat);
 }
 
