@@ -32,6 +32,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 #include <QVideoWidget>
@@ -189,7 +190,7 @@ void InspectorViewController::buildViews()
     m_scrollArea->setWidgetResizable(true);
     m_scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scrollArea->setWidget(content);
-    m_scrollArea->viewport()->installEventFilter(this);
+    m_scrollArea->installEventFilter(this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_scrollArea);
@@ -209,17 +210,19 @@ void InspectorViewController::observeNotifications()
 
 void InspectorViewController::layOutPreviewContainer()
 {
-    // As tall as the inspector, but no taller than 1.42 times its width and no lower than 200.
-    const QSize viewport = m_scrollArea->viewport()->size();
-    const int width = std::max(0, viewport.width() - 28);
-    const int height = std::max(200, std::min(int(width * 1.42), viewport.height() - 12 - 16));
+    // As tall as the inspector, but no taller than 1.42 times its width and no lower than 200. The width is
+    // taken as if the scroll bar showed, so that its coming and going never changes the height (which could
+    // make it come and go again).
+    const int width =
+        std::max(0, m_scrollArea->width() - m_scrollArea->verticalScrollBar()->sizeHint().width() - 28);
+    const int height = std::max(200, std::min(int(width * 1.42), m_scrollArea->height() - 12 - 16));
     m_previewContainer->setFixedHeight(height);
 }
 
 bool InspectorViewController::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::Resize) {
-        if (watched == m_scrollArea->viewport())
+        if (watched == m_scrollArea)
             layOutPreviewContainer();
         else if (watched == m_previewContainer)
             previewContainerResized();
