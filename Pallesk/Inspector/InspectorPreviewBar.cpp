@@ -62,6 +62,7 @@ InspectorPreviewBar::InspectorPreviewBar(QWidget* parent)
 
     m_statusLabel->setFont(TransferViewStyle::smallFont());
     m_statusLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_statusLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_revertButton->setToolTip(QStringLiteral("Put back the file as it was when you started editing"));
     connect(m_revertButton, &QToolButton::clicked, this, [this] {
         if (onRevert)
@@ -77,7 +78,7 @@ InspectorPreviewBar::InspectorPreviewBar(QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
     layout->addWidget(m_modeControl);
-    layout->addStretch(1);
+    // The status takes the room between the switch and the buttons, its text beside the buttons.
     layout->addWidget(m_statusLabel, 1);
     layout->addWidget(m_revertButton);
     layout->addWidget(m_editButton);
