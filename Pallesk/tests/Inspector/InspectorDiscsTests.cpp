@@ -8,6 +8,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QTest>
 #include <QToolButton>
 
@@ -94,7 +95,13 @@ protected:
     int lookups = 0;
     bool looksUp = false;
     std::optional<DVDDisc> dvdAnswer;
-    MovieDiscStore<DVDDisc> dvdStore{[this](const QString&) { return dvdAnswer; }};
+    // Reads wait while held.
+    std::shared_ptr<QSemaphore> dvdHold;
+    MovieDiscStore<DVDDisc> dvdStore{[this](const QString&) {
+        if (dvdHold)
+            dvdHold->acquire();
+        return dvdAnswer;
+    }};
     MovieDiscStore<BluRayDisc> bluRayStore{[](const QString&) -> std::optional<BluRayDisc> {
         BluRayDisc disc;
         disc.isUltraHD = true;
@@ -150,6 +157,24 @@ TEST_F(InspectorDiscTest, ADVDFolderIsReadThenShownByItsKindWhenNoDiscIsRead)
     inspect({folder.write(QStringLiteral("other.txt"), "o")});
     inspect({dvd});
     EXPECT_EQ(inspector->titleLabel()->text(), QStringLiteral("My Favourite Film"));
+}
+
+TEST_F(InspectorDiscTest, ADiscReadThatEndsAfterAnotherSelectionChangesNothing)
+{
+    const QString dvd = folder.makeFolder(QStringLiteral("SLOW"));
+    folder.write(QStringLiteral("SLOW/VIDEO_TS/VIDEO_TS.IFO"), "DVDVIDEO-VMG");
+    dvdHold = std::make_shared<QSemaphore>(0);
+    dvdAnswer = DVDDisc{1, DVDTitle{1, 60, 1, 1, std::nullopt, {}, {}}, {}};
+    inspect({dvd});
+    EXPECT_EQ(inspector->subtitleLabel()->text(), QStringLiteral("Reading the disc…"));
+    inspect({folder.write(QStringLiteral("later.txt"), "later")});
+    dvdHold->release();
+    ASSERT_TRUE(waitFor([&] { return dvdStore.discsByRootPath().contains(dvd); }));
+    QTest::qWait(100);
+    EXPECT_EQ(inspector->titleLabel()->text(), QStringLiteral("later.txt"));
+    // The read was kept: the disc shows at once now.
+    inspect({dvd});
+    EXPECT_EQ(inspector->subtitleLabel()->text(), QStringLiteral("DVD — 1:00 — 1 chapter"));
 }
 
 TEST_F(InspectorDiscTest, TheDiscCopyHandOffAppearsOnlyWithMakeMKVAndStartsIt)
