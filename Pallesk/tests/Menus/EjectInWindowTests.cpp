@@ -177,10 +177,11 @@ TEST_F(EjectInWindowTest, AHolderThatLetsGoSoonAfterTheAnnouncementDoesNotFailTh
     QProcess holder;
     holder.setWorkingDirectory(mountPoint);
     QObject receiver;
-    NotificationCenter::shared().observe(Notifications::volumeWillUnmount, &receiver, [&](const Notification&) {
-        holder.start("sleep", {"0.6"});
-        holder.waitForStarted();
-    });
+    NotificationCenter::shared().observe(Notifications::volumeWillUnmount, &receiver,
+                                         [&](const Notification&) {
+                                             holder.start("sleep", {"0.6"});
+                                             holder.waitForStarted();
+                                         });
 
     QAction* eject = scene.menuItem(QStringList{"File", "Eject “Image”"});
     ASSERT_NE(eject, nullptr);
