@@ -20,6 +20,9 @@ inline const QString changeCase = QStringLiteral("changeCase");
 inline const QString compressAs = QStringLiteral("compressAs");
 // The Commands menu's Compress and Extract items, after Make Symbolic Link.
 inline const QString archives = QStringLiteral("archives");
+// The File menu's server items of one kind of server (an object store's Restore Deleted Files…), after
+// Request Files….
+inline const QString fileServer = QStringLiteral("fileServer");
 } // namespace MainMenus
 
 // One item of a feature menu: a command (its title, id, represented object and shortcut) or a separator,

@@ -182,7 +182,7 @@ void fillFileMenu(QMenu* menu, const MainMenuSubmenus& submenus)
     m.separator();
     m.item(QStringLiteral("Upload…"), C::upload);
     m.item(QStringLiteral("Request Files…"), C::requestFiles);
-    m.item(QStringLiteral("Restore Deleted Files…"), C::restoreDeletedFiles);
+    MainMenuItems::fill(menu, MainMenuItems::of(MainMenus::fileServer));
     m.item(QStringLiteral("Download To…"), C::downloadSelection);
     m.separator();
     auto* trash = m.item(QStringLiteral("Move to %1").arg(PlatformWords::trash()), C::moveToTrash, deleteKey);

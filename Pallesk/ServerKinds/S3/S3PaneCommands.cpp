@@ -2,6 +2,7 @@
 
 #include "FileSystemChange.h"
 #include "Jobs.h"
+#include "MainMenuItems.h"
 #include "NewBucketDialog.h"
 #include "PaneCommandHost.h"
 #include "PaneCommands.h"
@@ -20,8 +21,16 @@ S3PaneCommands::S3PaneCommands(PaneCommandHost& host) : m_host(host) {}
 
 void S3PaneCommands::registerCommands()
 {
-    PaneCommandSets::add({QStringLiteral("s3.buckets-and-restore"), QStringLiteral("s3"),
-                          [](PaneCommandHost& host) { return std::make_unique<S3PaneCommands>(host); }});
+    PaneCommandSets::add({QStringLiteral("s3.buckets-and-restore"),
+                          QStringLiteral("s3"),
+                          [](PaneCommandHost& host) { return std::make_unique<S3PaneCommands>(host); },
+                          {},
+                          {{MainMenus::fileServer,
+                            10,
+                            QStringLiteral("Restore Deleted Files…"),
+                            PaneCommands::restoreDeletedFiles,
+                            {},
+                            {}}}});
 }
 
 std::shared_ptr<S3FileSystemProvider> S3PaneCommands::s3Provider() const

@@ -146,6 +146,38 @@ TEST(MainMenuTest, FeatureMenusTakeTheItemsOfTheRegisteredSets)
     EXPECT_EQ(caseMenu->actions().size(), 8) << "a menu the set gives nothing keeps its items";
 }
 
+// The File menu's server items of a kind come from its set, after Request Files…; with no set giving any,
+// the menu names no command of a kind this build lacks.
+TEST(MainMenuTest, TheFileMenusKindItemsComeFromTheRegisteredSets)
+{
+    const auto fileTitles = [] {
+        std::unique_ptr<QMenuBar> bar(buildMainMenu());
+        QStringList result;
+        for (auto* menu : bar->findChildren<QMenu*>()) {
+            if (menu->title() != "File")
+                continue;
+            for (auto* action : menu->actions())
+                result << action->text();
+        }
+        return result;
+    };
+    EXPECT_FALSE(fileTitles().contains("Restore Deleted Files…"));
+
+    PaneCommandSets::Registration registration{QStringLiteral("restore-test"), QStringLiteral("s3"), {}};
+    registration.mainMenuItems = {{MainMenus::fileServer,
+                                   10,
+                                   QStringLiteral("Restore Deleted Files…"),
+                                   PaneCommands::restoreDeletedFiles,
+                                   {},
+                                   {}}};
+    PaneCommandSets::add(registration);
+    const QStringList titles = fileTitles();
+    PaneCommandSets::remove(registration.name);
+    const auto at = titles.indexOf("Request Files…");
+    ASSERT_GE(at, 0);
+    EXPECT_EQ(titles.mid(at, 3), (QStringList{"Request Files…", "Restore Deleted Files…", "Download To…"}));
+}
+
 TEST(MainMenuTest, GoMenuListsOnlyExistingStandardFolders)
 {
     Testing::TemporaryFolder home;
@@ -218,7 +250,6 @@ File
   -
   Upload… |  |  | off
   Request Files… |  |  | off
-  Restore Deleted Files… |  |  | off
   Download To… |  |  | off
   -
   Move to Trash | Ctrl+Backspace |  | off

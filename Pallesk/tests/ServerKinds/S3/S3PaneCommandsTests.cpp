@@ -2,6 +2,7 @@
 // and what New Folder does at the bucket list.
 #include "BridgedPane.h"
 #include "LocalFileSystemProvider.h"
+#include "MainMenuItems.h"
 #include "PaneCommands.h"
 #include "PaneContextMenu.h"
 #include "RestoreDeletedFilesView.h"
@@ -55,6 +56,16 @@ protected:
 };
 
 } // namespace
+
+// The set gives the File menu its Restore Deleted Files… item.
+TEST(S3PaneCommandsRegistration, TheFileMenuGetsRestoreDeletedFiles)
+{
+    S3PaneCommands::registerCommands();
+    QStringList commands;
+    for (const auto& item : MainMenuItems::of(MainMenus::fileServer))
+        commands.append(item.commandID);
+    EXPECT_EQ(commands, QStringList{PaneCommands::restoreDeletedFiles});
+}
 
 TEST_F(S3PaneTest, RestoreDeletedFilesIsOfferedInsideBucketsAndOpensTheSheet)
 {
