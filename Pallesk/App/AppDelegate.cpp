@@ -13,6 +13,7 @@
 #include "MainWindowCommands.h"
 #include "MainWindowController.h"
 #include "MountTableWatcher.h"
+#include "NotificationCenter.h"
 #include "PreviewFileSource.h"
 #include "RecoveredServerFiles.h"
 #include "RunningCommandsAlert.h"
@@ -21,6 +22,7 @@
 #include "ServerFileEditor.h"
 #include "ServerSpeedLimits.h"
 #include "SharedFolderIndex.h"
+#include "StatusMenuController.h"
 #include "TransferHistoryWindowController.h"
 #include "TransferQueue.h"
 #include "TransfersViewController.h"
@@ -95,6 +97,11 @@ void AppDelegate::finishLaunching()
     };
     // Connecting asks ssh's questions in sheets and signs in to AWS single sign-on when a profile needs it.
     ServerConnector::installLoginPrompts();
+    // The tray item, once: shown as its setting says when the desktop has a tray.
+    if (!m_statusMenu) {
+        m_statusMenu = new StatusMenuController(*this, this);
+        m_statusMenu->install();
+    }
     startWatchingVolumes();
     openNewMainWindow();
     const auto waiting = m_requestsWaitingForLaunch.value_or(QList<OpenRequest>());
@@ -105,6 +112,11 @@ void AppDelegate::finishLaunching()
     AppUpdater::shared().controller();
 }
 
+StatusMenuController* AppDelegate::statusMenuController() const
+{
+    return m_statusMenu;
+}
+
 void AppDelegate::startWatchingVolumes()
 {
     // One watcher of the mount table tells the panes about volumes that went away without our eject and
@@ -113,6 +125,9 @@ void AppDelegate::startWatchingVolumes()
         return;
     m_mountWatcher = new MountTableWatcher(this);
     (void)m_mountWatcher->start();
+    // The sidebars list the volumes anew.
+    connect(m_mountWatcher, &MountTableWatcher::mountsChanged, this,
+            [] { NotificationCenter::shared().post(Notifications::volumesDidChange); });
     m_unmountWatcher = new VolumeUnmountWatcher(*m_mountWatcher, this);
     m_folderIndex = new FolderIndex({}, this);
     m_folderIndex->start();

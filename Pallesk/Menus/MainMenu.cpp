@@ -12,6 +12,7 @@
 #include "OpenWithMenuController.h"
 #include "PaneCommands.h"
 #include "PlatformWords.h"
+#include "QuickOpenSources.h"
 #include "StandardCommands.h"
 #include "StandardLocation.h"
 #include "TransfersViewController.h"
@@ -289,6 +290,11 @@ void fillGoMenu(QMenu* menu, const StandardLocation::Folders& folders)
     auto& go = GoMenuController::shared();
     m.submenu(QStringLiteral("Recent Folders"), go.recentFoldersMenu());
     m.submenu(QStringLiteral("Servers"), go.serversMenu());
+    // Quick open offers the recent folders and the servers as items of their own.
+    QuickOpenSources::installSkippedMenus([] {
+        auto& controller = GoMenuController::shared();
+        return QList<QMenu*>{controller.recentFoldersMenu(), controller.serversMenu()};
+    });
     m.separator();
     m.item(QStringLiteral("Go to Folder…"), C::showGoToFolder, QStringLiteral("G"));
     m.item(QStringLiteral("Connect to Server…"), W::connectToServer, QStringLiteral("k"));

@@ -115,4 +115,9 @@ QString permissionDeniedSuggestion()
         "its owner to grant you access.");
 }
 
+QString gitNotInstalled()
+{
+    return QStringLiteral("Git isn’t installed. Install the “git” package.");
+}
+
 } // namespace Pallesk::PlatformWords

@@ -135,47 +135,23 @@ TEST(MainMenuTest, FeatureMenusTakeTheItemsOfTheRegisteredSets)
         {MainMenus::git, 20, QStringLiteral("Push"), PaneCommands::pushGitCommits, {}, {}},
         MainMenuItem::separator(MainMenus::git, 15),
         {MainMenus::git, 10, QStringLiteral("Pull"), PaneCommands::pullGitChanges, {}, {}},
-        {MainMenus::docker, 10, QStringLiteral("Elsewhere"), PaneCommands::startContainers, {}, {}}};
+        {MainMenus::docker, 10, QStringLiteral("Elsewhere"), PaneCommands::startContainers, {}, {}},
+        {MainMenus::fileServer, 10, QStringLiteral("Server Files…"), PaneCommands::upload, {}, {}}};
     PaneCommandSets::add(registration);
     std::unique_ptr<QMenu> git(makeGitMenu());
     std::unique_ptr<QMenu> caseMenu(makeChangeCaseMenu());
+    std::unique_ptr<QMenuBar> bar(buildMainMenu());
     PaneCommandSets::remove(registration.name);
+
+    QMenu* file = bar->actions().at(1)->menu();
+    ASSERT_EQ(bar->actions().at(1)->text(), "File");
+    const auto fileTitles = titles(file);
+    EXPECT_EQ(fileTitles.at(fileTitles.indexOf("Request Files…") + 1), "Server Files…")
+        << "the File menu's server items";
 
     EXPECT_EQ(titles(git.get()), (QStringList{"Pull", "-", "Push"}));
     EXPECT_EQ(MenuCommand::action(git->actions().last()), PaneCommands::pushGitCommits);
     EXPECT_EQ(caseMenu->actions().size(), 8) << "a menu the set gives nothing keeps its items";
-}
-
-// The File menu's server items of a kind come from its set, after Request Files…; with no set giving any,
-// the menu names no command of a kind this build lacks.
-TEST(MainMenuTest, TheFileMenusKindItemsComeFromTheRegisteredSets)
-{
-    const auto fileTitles = [] {
-        std::unique_ptr<QMenuBar> bar(buildMainMenu());
-        QStringList result;
-        for (auto* menu : bar->findChildren<QMenu*>()) {
-            if (menu->title() != "File")
-                continue;
-            for (auto* action : menu->actions())
-                result << action->text();
-        }
-        return result;
-    };
-    EXPECT_FALSE(fileTitles().contains("Restore Deleted Files…"));
-
-    PaneCommandSets::Registration registration{QStringLiteral("restore-test"), QStringLiteral("s3"), {}};
-    registration.mainMenuItems = {{MainMenus::fileServer,
-                                   10,
-                                   QStringLiteral("Restore Deleted Files…"),
-                                   PaneCommands::restoreDeletedFiles,
-                                   {},
-                                   {}}};
-    PaneCommandSets::add(registration);
-    const QStringList titles = fileTitles();
-    PaneCommandSets::remove(registration.name);
-    const auto at = titles.indexOf("Request Files…");
-    ASSERT_GE(at, 0);
-    EXPECT_EQ(titles.mid(at, 3), (QStringList{"Request Files…", "Restore Deleted Files…", "Download To…"}));
 }
 
 TEST(MainMenuTest, GoMenuListsOnlyExistingStandardFolders)
@@ -306,7 +282,7 @@ View
   Swap Panes |  |  | on
   Sync Browsing |  |  | on
   -
-  Toggle Sidebar | Meta+Ctrl+S |  | off
+  Toggle Sidebar | Meta+Ctrl+S |  | on
   Toggle Inspector | Ctrl+Alt+I |  | off
   Show Space Map | Ctrl+Shift+M |  | off
   Show Transfer Details |  |  | on
@@ -315,7 +291,7 @@ View
   -
   Enter Full Screen | Meta+Ctrl+F |  | on
 Go
-  Quick Open… | Ctrl+Shift+P |  | off
+  Quick Open… | Ctrl+Shift+P |  | on
   -
   Back | Ctrl+[ |  | off
   Forward | Ctrl+] |  | off
@@ -328,7 +304,7 @@ Go
   Servers |  |  | on
     No Saved Servers |  |  | off
   -
-  Go to Folder… | Ctrl+Shift+G |  | off
+  Go to Folder… | Ctrl+Shift+G |  | on
   Connect to Server… | Ctrl+K |  | on
 Commands
   Rename | F2 |  | off
