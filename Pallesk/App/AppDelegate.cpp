@@ -7,6 +7,7 @@
 #include "CommandRouter.h"
 #include "DesktopTransferNotifier.h"
 #include "DualPaneViewController.h"
+#include "FeedbackWindowController.h"
 #include "FolderIndex.h"
 #include "LocalFileUrl.h"
 #include "MainThread.h"
@@ -20,10 +21,12 @@
 #include "ServerFileCache.h"
 #include "ServerFileEditor.h"
 #include "ServerSpeedLimits.h"
+#include "SettingsWindowController.h"
 #include "SharedFolderIndex.h"
 #include "TransferHistoryWindowController.h"
 #include "TransferQueue.h"
 #include "TransfersViewController.h"
+#include "UsageReporter.h"
 #include "VolumeUnmountWatcher.h"
 
 #include <QApplication>
@@ -40,6 +43,8 @@ namespace {
 namespace Ids {
 using ApplicationCommands::newWindow;
 using ApplicationCommands::openWebsite;
+using ApplicationCommands::showFeedback;
+using ApplicationCommands::showSettings;
 using ApplicationCommands::terminate;
 const QString& showTransferHistory = TransfersViewController::showTransferHistoryCommand;
 } // namespace Ids
@@ -101,6 +106,8 @@ void AppDelegate::finishLaunching()
     m_requestsWaitingForLaunch.reset();
     for (const auto& request : waiting)
         deliver(request);
+    // The daily anonymous usage report, when the user shares it and the build names a web service.
+    UsageReporter::shared().start();
     // Creating the update checker starts it.
     AppUpdater::shared().controller();
 }
@@ -326,7 +333,8 @@ bool AppDelegate::eventFilter(QObject* watched, QEvent* event)
 bool AppDelegate::respondsToCommand(const QString& id) const
 {
     return id == Ids::newWindow || id == Ids::openWebsite || id == Ids::terminate ||
-           id == Ids::showTransferHistory || ApplicationCommands::respondsTo(id);
+           id == Ids::showTransferHistory || id == Ids::showSettings || id == Ids::showFeedback ||
+           ApplicationCommands::respondsTo(id);
 }
 
 void AppDelegate::performCommand(const Command& command)
@@ -340,6 +348,10 @@ void AppDelegate::performCommand(const Command& command)
         requestQuit();
     else if (command.id == Ids::showTransferHistory)
         TransferHistoryWindowController::shared().showWindow();
+    else if (command.id == Ids::showSettings)
+        SettingsWindowController::shared().showWindow();
+    else if (command.id == Ids::showFeedback)
+        FeedbackWindowController::shared().showWindow();
     else if (ApplicationCommands::respondsTo(command.id))
         ApplicationCommands::perform(command);
 }

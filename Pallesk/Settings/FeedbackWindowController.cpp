@@ -1,0 +1,56 @@
+#include "FeedbackWindowController.h"
+
+#include "FeedbackModel.h"
+#include "FeedbackView.h"
+#include "MainThread.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace Pallesk {
+
+FeedbackWindowController& FeedbackWindowController::shared()
+{
+    static QPointer<FeedbackWindowController> window;
+    if (!window)
+        window = new FeedbackWindowController(std::make_unique<FeedbackModel>());
+    return *window;
+}
+
+FeedbackWindowController::FeedbackWindowController(std::unique_ptr<FeedbackModel> model, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
+      m_model(std::move(model))
+{
+    setObjectName(QStringLiteral("FeedbackWindow"));
+    setWindowTitle(QStringLiteral("Send Feedback"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    m_view = new FeedbackView(*m_model, this);
+    layout->addWidget(m_view);
+    const QPointer<FeedbackWindowController> self(this);
+    m_view->onClose = [self] {
+        if (self)
+            self->close();
+    };
+}
+
+FeedbackWindowController::~FeedbackWindowController() = default;
+
+void FeedbackWindowController::showWindow()
+{
+    PALLESK_REQUIRE_MAIN_THREAD();
+    m_model->reset();
+    if (!isVisible()) {
+        adjustSize();
+        if (const QScreen* screen = QApplication::primaryScreen())
+            move(screen->availableGeometry().center() - rect().center());
+    }
+    show();
+    raise();
+    activateWindow();
+}
+
+} // namespace Pallesk
