@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QPointer>
 #include <QScreen>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace Pallesk {
@@ -24,6 +25,9 @@ FeedbackWindowController::FeedbackWindowController(std::unique_ptr<FeedbackModel
       m_model(std::move(model))
 {
     setObjectName(QStringLiteral("FeedbackWindow"));
+    // The desktop's key that closes a window (Ctrl+W).
+    auto* closing = new QShortcut(QKeySequence::Close, this);
+    connect(closing, &QShortcut::activated, this, &QWidget::close);
     setWindowTitle(QStringLiteral("Send Feedback"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -66,6 +66,10 @@ GeneralSettingsPane::GeneralSettingsPane(SettingsModel& model, QWidget* parent)
         m_terminalPicker->addItem(program.isEmpty() ? QIcon() : QIcon::fromTheme(program), app.displayName(),
                                   app.rawValue());
     }
+    if (m_terminalPicker->count() == 0) {
+        m_terminalPicker->setPlaceholderText(QStringLiteral("None installed"));
+        m_terminalPicker->setEnabled(false);
+    }
     terminal.form->addRow(QStringLiteral("Open in %1 uses").arg(PlatformWords::terminal()), m_terminalPicker);
     m_terminalFootnote = SettingsSection::addFootnote(terminal, QString());
 

@@ -40,12 +40,18 @@ KeyboardSettingsPane::KeyboardSettingsPane(ShortcutStore& store, QWidget* parent
     layout->addWidget(m_searchField);
 
     auto intro = SettingsSection::add(layout, QString());
-    auto* hint = new QLabel(
-        QStringLiteral("Click a shortcut and type the new one.\nBackspace or Delete removes it, and "
-                       "Escape keeps it as it was."));
+    auto* introRow = new QWidget;
+    auto* introLayout = new QHBoxLayout(introRow);
+    introLayout->setContentsMargins(0, 0, 0, 0);
+    auto* hint =
+        new QLabel(QStringLiteral("Click a shortcut and type the new one.\nBackspace or Delete removes it, "
+                                  "and Escape keeps it as it was."));
     hint->setTextFormat(Qt::PlainText);
+    hint->setWordWrap(true);
+    introLayout->addWidget(hint, 1);
     m_restoreDefaults = new QPushButton(QStringLiteral("Restore Defaults"));
-    intro.form->addRow(hint, m_restoreDefaults);
+    introLayout->addWidget(m_restoreDefaults, 0, Qt::AlignVCenter);
+    intro.form->addRow(introRow);
 
     m_scroll = new QScrollArea;
     m_scroll->setWidgetResizable(true);

@@ -17,6 +17,7 @@
 #include <QListWidget>
 #include <QScreen>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QStackedWidget>
 
 namespace Pallesk {
@@ -128,6 +129,9 @@ SettingsWindowController::SettingsWindowController(std::unique_ptr<SettingsModel
       m_model(std::move(model)), m_store(store)
 {
     setObjectName(QStringLiteral("SettingsWindow"));
+    // The desktop's key that closes a window (Ctrl+W).
+    auto* closing = new QShortcut(QKeySequence::Close, this);
+    connect(closing, &QShortcut::activated, this, &QWidget::close);
     setFixedSize(windowSize);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
