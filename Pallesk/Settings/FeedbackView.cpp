@@ -168,6 +168,7 @@ QWidget* FeedbackView::makeBottomBar()
     sending->addWidget(SettingsSection::secondaryLabel(QStringLiteral("Sending…")));
     sending->addStretch();
     layout->addWidget(m_sendingRow, 1);
+    layout->addStretch();
 
     m_cancelButton = new QPushButton(QStringLiteral("Cancel"));
     m_cancelButton->setShortcut(QKeySequence(Qt::Key_Escape));

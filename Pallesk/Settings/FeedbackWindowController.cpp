@@ -4,6 +4,8 @@
 #include "FeedbackView.h"
 #include "MainThread.h"
 
+#include <QPlainTextEdit>
+
 #include <QApplication>
 #include <QPointer>
 #include <QScreen>
@@ -55,6 +57,9 @@ void FeedbackWindowController::showWindow()
     show();
     raise();
     activateWindow();
+    // Ready to type.
+    if (m_model->phase() == FeedbackModel::Phase::editing)
+        m_view->messageField()->setFocus(Qt::OtherFocusReason);
 }
 
 } // namespace Pallesk
