@@ -14,6 +14,7 @@
 #include "MainWindowCommands.h"
 #include "MainWindowController.h"
 #include "MountTableWatcher.h"
+#include "NotificationCenter.h"
 #include "PreviewFileSource.h"
 #include "RecoveredServerFiles.h"
 #include "RunningCommandsAlert.h"
@@ -21,8 +22,10 @@
 #include "ServerFileCache.h"
 #include "ServerFileEditor.h"
 #include "ServerSpeedLimits.h"
+#include "SettingsModel.h"
 #include "SettingsWindowController.h"
 #include "SharedFolderIndex.h"
+#include "StatusMenuController.h"
 #include "TransferHistoryWindowController.h"
 #include "TransferQueue.h"
 #include "TransfersViewController.h"
@@ -100,6 +103,18 @@ void AppDelegate::finishLaunching()
     };
     // Connecting asks ssh's questions in sheets and signs in to AWS single sign-on when a profile needs it.
     ServerConnector::installLoginPrompts();
+    // The tray item, once: shown as its setting says when the desktop has a tray.
+    if (!m_statusMenu) {
+        m_statusMenu = new StatusMenuController(*this, this);
+        m_statusMenu->install();
+        // The General settings page shows and hides it.
+        const QPointer<StatusMenuController> tray(m_statusMenu);
+        SettingsModel::installStatusItem({[tray] { return tray && tray->isShown(); },
+                                          [tray](bool shown) {
+                                              if (tray)
+                                                  tray->setShown(shown);
+                                          }});
+    }
     startWatchingVolumes();
     openNewMainWindow();
     const auto waiting = m_requestsWaitingForLaunch.value_or(QList<OpenRequest>());
@@ -112,6 +127,11 @@ void AppDelegate::finishLaunching()
     AppUpdater::shared().controller();
 }
 
+StatusMenuController* AppDelegate::statusMenuController() const
+{
+    return m_statusMenu;
+}
+
 void AppDelegate::startWatchingVolumes()
 {
     // One watcher of the mount table tells the panes about volumes that went away without our eject and
@@ -120,6 +140,9 @@ void AppDelegate::startWatchingVolumes()
         return;
     m_mountWatcher = new MountTableWatcher(this);
     (void)m_mountWatcher->start();
+    // The sidebars list the volumes anew.
+    connect(m_mountWatcher, &MountTableWatcher::mountsChanged, this,
+            [] { NotificationCenter::shared().post(Notifications::volumesDidChange); });
     m_unmountWatcher = new VolumeUnmountWatcher(*m_mountWatcher, this);
     m_folderIndex = new FolderIndex({}, this);
     m_folderIndex->start();

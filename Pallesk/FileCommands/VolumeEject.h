@@ -2,6 +2,7 @@
 
 #include "MountTable.h"
 #include "Sheets.h"
+#include "VolumeList.h"
 
 #include <QByteArray>
 #include <QList>
@@ -22,49 +23,24 @@ struct MountEntry {
 };
 
 // A volume the user can eject: a network share, a disk that is not internal (USB, disk image) or a
-// removable medium. The name is the file system's label, else the mount folder's name.
-struct EjectableVolume {
-    QString rootPath;
-    QString name;
-    QString device;
-    // The drive to power off after unmounting (a removable or USB disk); empty otherwise.
-    QString driveDevice;
-    bool isLoopDevice = false;
-    // The mount's file system type ("ext4", "fuse.squashfuse" ...).
-    QString fileSystemType;
-    // A share of the desktop's virtual file system: rootPath is the share's folder under its mount.
-    bool isGvfsShare = false;
-
-    friend bool operator==(const EjectableVolume&, const EjectableVolume&) = default;
-};
+// removable medium.
+using EjectableVolume = MountedVolume;
 
 // Finding the ejectable volume that holds a path, ejecting it through udisksctl (or umount), and telling the
 // program beforehand that it goes away ("Pallesk.VolumeWillUnmount").
 namespace VolumeEject {
 
-// The name shown for a mount in rows, eject items and window titles: its file system's label, else the
-// mount folder's name; the computer's name for "/".
-[[nodiscard]] QString volumeName(const MountTableEntry& entry);
-// The name of a share folder of the desktop's virtual file system ("smb-share:server=nas,share=docs" is
-// "docs on nas"); none for other folder names.
-[[nodiscard]] std::optional<QString> gvfsShareName(const QString& folderName);
+// Posted on the main thread when an eject that was announced failed, with the same userInfo "path": the
+// volume stayed, and its going away later is news again (VolumeUnmountWatcher).
+inline const QString ejectDidFail = QStringLiteral("Pallesk.VolumeEjectDidFail");
 
 // The entries of a mountinfo text, in order (octal escapes such as "\040" decoded).
 [[nodiscard]] QList<MountEntry> parseMountInfo(const QByteArray& text);
 // The entry with the longest mount point that holds path (the last one mounted there when stacked).
 [[nodiscard]] std::optional<MountEntry> mountHolding(const QList<MountEntry>& entries, const QString& path);
 
-// Whether file systems of the type are reached over the network ("nfs", "cifs", "fuse.sshfs" ...).
-[[nodiscard]] bool isNetworkFileSystem(const QString& type);
-
-// The first rule that applies: not local, not internal, removable; else the is-ejectable value. Absent
-// values do not apply (an absent is-ejectable value counts as false).
-[[nodiscard]] bool isEjectableVolume(std::optional<bool> isLocal, std::optional<bool> isInternal,
-                                     std::optional<bool> isRemovable, std::optional<bool> isEjectable);
-
-// The ejectable volume holding the local path, from this system's mounts and block devices; absent for the
-// system's own disks and pseudo file systems. Reads only system files (never the volume itself), so a server
-// that stopped answering cannot block it.
+// The ejectable volume holding the local path (VolumeList::holding when it is ejectable); absent for the
+// system's own disks and pseudo file systems.
 [[nodiscard]] std::optional<EjectableVolume> ejectableVolume(const QString& path);
 
 // The argument vectors that eject the volume, run in order, by its kind: a share of the desktop's virtual
@@ -81,7 +57,8 @@ void runCommandLines(const QList<QList<QByteArray>>& commandLines);
 [[nodiscard]] Sheets::Alert failureAlert(const QString& name);
 
 // Announces "Pallesk.VolumeWillUnmount" with the volume's root path at once, then ejects it off the main
-// thread; a failure shows the alert on window (a modal alert without one). Main thread.
+// thread; a failure posts ejectDidFail and shows the alert on window (a modal alert without one). Main
+// thread.
 void eject(const EjectableVolume& volume, const QString& name, QWidget* window);
 
 } // namespace VolumeEject

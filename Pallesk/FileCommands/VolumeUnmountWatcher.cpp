@@ -4,8 +4,7 @@
 #include "MountTableWatcher.h"
 #include "NotificationCenter.h"
 #include "VolumeEject.h"
-
-#include <QDir>
+#include "VolumeList.h"
 
 #include <algorithm>
 
@@ -15,18 +14,13 @@ namespace {
 
 const QString volumePathKey = QStringLiteral("path");
 
-bool isInside(const QByteArray& path, const QByteArray& folder)
-{
-    return path.size() > folder.size() + 1 && path.startsWith(folder + '/');
-}
-
 } // namespace
 
-VolumeUnmountWatcher::VolumeUnmountWatcher(MountTableWatcher& watcher, QObject* parent)
-    : QObject(parent), m_home(LocalPath::toBytes(QDir::homePath())), m_user(qgetenv("USER"))
+VolumeUnmountWatcher::VolumeUnmountWatcher(MountTableWatcher& watcher, QObject* parent) : QObject(parent)
 {
-    if (m_user.isEmpty())
-        m_user = LocalPath::toBytes(QDir(QDir::homePath()).dirName());
+    const VolumeSystem system = VolumeSystem::current();
+    m_home = system.home;
+    m_user = system.user;
     m_listed = listedMountPoints(watcher.entries());
     connect(&watcher, &MountTableWatcher::mountsChanged, this, &VolumeUnmountWatcher::mountsChanged);
     NotificationCenter::shared().observe(
@@ -37,30 +31,20 @@ VolumeUnmountWatcher::VolumeUnmountWatcher(MountTableWatcher& watcher, QObject* 
             if (!path.isEmpty())
                 m_announcedByEject.insert(path);
         });
+    // A failed eject leaves the volume mounted: when it goes later, that is announced.
+    NotificationCenter::shared().observe(
+        VolumeEject::ejectDidFail, this, [this](const Notification& notification) {
+            m_announcedByEject.remove(notification.userInfo.value(volumePathKey).toString());
+        });
 }
 
 VolumeUnmountWatcher::~VolumeUnmountWatcher() = default;
-
-bool VolumeUnmountWatcher::isListedMount(const MountTableEntry& entry, const QByteArray& home,
-                                         const QByteArray& user)
-{
-    const QByteArray& point = entry.mountPoint;
-    if (point == "/")
-        return false;
-    if (VolumeEject::isNetworkFileSystem(LocalPath::fromBytes(entry.type)))
-        return true;
-    if (isInside(point, "/media") || isInside(point, "/mnt"))
-        return true;
-    if (!user.isEmpty() && isInside(point, "/run/media/" + user))
-        return true;
-    return !home.isEmpty() && home != "/" && isInside(point, home);
-}
 
 QSet<QByteArray> VolumeUnmountWatcher::listedMountPoints(const QList<MountTableEntry>& entries) const
 {
     QSet<QByteArray> points;
     for (const auto& entry : entries) {
-        if (isListedMount(entry, m_home, m_user))
+        if (VolumeList::isListed(entry, m_home, m_user))
             points.insert(entry.mountPoint);
     }
     return points;

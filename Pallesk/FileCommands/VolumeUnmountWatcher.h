@@ -12,20 +12,17 @@ namespace Pallesk {
 
 class MountTableWatcher;
 
-// Tells the program about volumes that went away without our eject: when a listed mount (a disk under
-// /media, /run/media/USER, /mnt or the home folder, or a network share anywhere) vanishes from the mount
-// table, "Pallesk.VolumeWillUnmount" is posted with its mount folder in userInfo "path", late, as the
-// volume is already gone. Mounts our eject announced beforehand are not announced again. Main thread.
+// Tells the program about volumes that went away without our eject: when a listed mount
+// (VolumeList::isListed: a disk under /media, /run/media/USER, /mnt or the home folder, or a network share
+// anywhere) vanishes from the mount table, "Pallesk.VolumeWillUnmount" is posted with its mount folder in
+// userInfo "path", late, as the volume is already gone. Mounts our eject announced beforehand are not
+// announced again, unless that eject failed (VolumeEject::ejectDidFail). Main thread.
 class VolumeUnmountWatcher : public QObject {
     Q_OBJECT
 public:
     // Follows the watcher's reports, starting from the table it holds now.
     explicit VolumeUnmountWatcher(MountTableWatcher& watcher, QObject* parent = nullptr);
     ~VolumeUnmountWatcher() override;
-
-    // Whether the mount is one the program lists as a volume; home is the home folder, user the login name.
-    [[nodiscard]] static bool isListedMount(const MountTableEntry& entry, const QByteArray& home,
-                                            const QByteArray& user);
 
 private:
     void mountsChanged(const QList<MountTableEntry>& entries);

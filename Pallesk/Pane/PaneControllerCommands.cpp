@@ -75,12 +75,6 @@ bool PaneController::isTaggedItemsRoot() const
            dynamic_cast<const TaggedItemsProvider*>(m_provider.get()) != nullptr;
 }
 
-std::optional<GitFileState> PaneController::gitFileState(const FileItem&) const
-{
-    // The pane reads no Git status, so nothing is marked.
-    return std::nullopt;
-}
-
 bool PaneController::isArchiveProvider() const
 {
     // No pane browses an archive.

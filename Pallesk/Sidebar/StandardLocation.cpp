@@ -75,27 +75,47 @@ QList<StandardLocation> existing(const QList<StandardLocation>& candidates)
 
 StandardLocation home(const StandardLocation::Folders& folders)
 {
-    return {QStringLiteral("Home"), QStringLiteral("house"), folders.home, QStringLiteral("h"), false, true};
+    return {QStringLiteral("Home"),
+            SidebarIcon::symbol(QStringLiteral("house")),
+            folders.home,
+            QStringLiteral("h"),
+            false,
+            true};
 }
 
 QList<StandardLocation> userLocations(const StandardLocation::Folders& folders)
 {
     return {
-        {QStringLiteral("Desktop"), QStringLiteral("menubar.dock.rectangle"), folders.desktop,
-         QStringLiteral("d"), false, true},
-        {QStringLiteral("Documents"), QStringLiteral("doc"), folders.documents, QStringLiteral("o"), false,
-         true},
-        {QStringLiteral("Downloads"), QStringLiteral("arrow.down.circle"), folders.downloads,
-         QStringLiteral("l"), true, false},
+        {QStringLiteral("Desktop"), SidebarIcon::symbol(QStringLiteral("menubar.dock.rectangle")),
+         folders.desktop, QStringLiteral("d"), false, true},
+        {QStringLiteral("Documents"), SidebarIcon::symbol(QStringLiteral("doc")), folders.documents,
+         QStringLiteral("o"), false, true},
+        {QStringLiteral("Downloads"), SidebarIcon::symbol(QStringLiteral("arrow.down.circle")),
+         folders.downloads, QStringLiteral("l"), true, false},
     };
 }
 
 QList<StandardLocation> mediaLocations(const StandardLocation::Folders& folders)
 {
     return {
-        {QStringLiteral("Pictures"), QStringLiteral("photo"), folders.pictures, {}, false, false},
-        {QStringLiteral("Music"), QStringLiteral("music.note"), folders.music, {}, false, false},
-        {PlatformWords::videos(), QStringLiteral("film"), folders.movies, {}, false, false},
+        {QStringLiteral("Pictures"),
+         SidebarIcon::symbol(QStringLiteral("photo")),
+         folders.pictures,
+         {},
+         false,
+         false},
+        {QStringLiteral("Music"),
+         SidebarIcon::symbol(QStringLiteral("music.note")),
+         folders.music,
+         {},
+         false,
+         false},
+        {PlatformWords::videos(),
+         SidebarIcon::symbol(QStringLiteral("film")),
+         folders.movies,
+         {},
+         false,
+         false},
     };
 }
 
@@ -103,9 +123,9 @@ QList<StandardLocation> mediaLocations(const StandardLocation::Folders& folders)
 QList<StandardLocation> systemLocations(const StandardLocation::Folders& folders)
 {
     return {
-        {QStringLiteral("Applications"), QStringLiteral("square.grid.2x2"), QStringLiteral("/Applications"),
-         QStringLiteral("a"), false, true},
-        {QStringLiteral("iCloud Drive"), QStringLiteral("icloud"),
+        {QStringLiteral("Applications"), SidebarIcon::themeIcon(QStringLiteral("applications-other")),
+         QStringLiteral("/Applications"), QStringLiteral("a"), false, true},
+        {QStringLiteral("iCloud Drive"), SidebarIcon::symbol(QStringLiteral("icloud")),
          folders.home + QStringLiteral("/Library/Mobile Documents/com~apple~CloudDocs"), QStringLiteral("i"),
          false, true},
     };
@@ -188,7 +208,7 @@ QList<StandardLocation> StandardLocation::cloudStorageLocations(const Folders& f
             title += QStringLiteral(" (") + (pieces.size() > 1 ? pieces[1] : name) + u')';
         }
         locations.append({LocalPath::displayText(title),
-                          QStringLiteral("cloud"),
+                          SidebarIcon::symbol(QStringLiteral("cloud")),
                           ProviderPath::join(folders.cloudStorage, name),
                           {},
                           false,

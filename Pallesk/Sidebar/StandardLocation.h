@@ -1,16 +1,18 @@
 #pragma once
 
+#include "SidebarIcon.h"
+
 #include <QList>
 #include <QString>
 
 namespace Pallesk {
 
 // A standard place of this computer, as the Go menu, the sidebar and the status menu offer it: its title,
-// icon (a symbol name, or a theme icon's name) and path, and its default shortcut in the Go menu (a key
+// icon and path, and its default shortcut in the Go menu (a key
 // equivalent and whether Option or Shift go with Control).
 struct StandardLocation {
     QString title;
-    QString icon;
+    SidebarIcon icon;
     QString path;
     QString keyEquivalent;
     bool option = false;

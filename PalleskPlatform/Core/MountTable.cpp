@@ -66,12 +66,16 @@ std::optional<MountTableEntry> holding(const QList<MountTableEntry>& entries, co
     return best;
 }
 
-std::optional<QString> label(const QString& device)
+std::optional<QString> label(const QString& device, const QString& labelsFolder)
 {
     const QString target = QFileInfo(device).canonicalFilePath();
-    const QDir labels(QStringLiteral("/dev/disk/by-label"));
+    const QString cleanDevice = QDir::cleanPath(device);
+    const QDir labels(labelsFolder);
     for (const auto& entry : labels.entryInfoList(QDir::System | QDir::Files | QDir::NoDotAndDotDot)) {
-        if (entry.canonicalFilePath() != target)
+        // The link names the device, or a link to it ("/dev/disk/by-label/X" is "../../sdb1").
+        const bool names = entry.symLinkTarget() == cleanDevice ||
+                           (!target.isEmpty() && entry.canonicalFilePath() == target);
+        if (!names)
             continue;
         QByteArray name = LocalPath::toBytes(entry.fileName());
         QByteArray decoded;

@@ -34,9 +34,10 @@ namespace MountTable {
 [[nodiscard]] std::optional<MountTableEntry> holding(const QList<MountTableEntry>& entries,
                                                      const QByteArray& path);
 
-// The label of a file system's device: the name under which /dev/disk/by-label links to it ("\x20" escapes
+// The label of a file system's device: the name under which the labels folder links to it ("\x20" escapes
 // decoded); none without one.
-[[nodiscard]] std::optional<QString> label(const QString& device);
+[[nodiscard]] std::optional<QString> label(const QString& device,
+                                           const QString& labelsFolder = QStringLiteral("/dev/disk/by-label"));
 
 } // namespace MountTable
 

@@ -118,6 +118,11 @@ QString permissionDeniedSuggestion()
         "its owner to grant you access.");
 }
 
+QString gitNotInstalled()
+{
+    return QStringLiteral("Git isn’t installed. Install the “git” package.");
+}
+
 QString statusItemArea()
 {
     return QStringLiteral("system tray");

@@ -48,6 +48,8 @@ namespace PlatformWords {
 [[nodiscard]] QString searchedByNameOnlyNote();
 // Recovery suggestion for a refused permission.
 [[nodiscard]] QString permissionDeniedSuggestion();
+// Why a Git command could not run: no git program is installed, and how to get one.
+[[nodiscard]] QString gitNotInstalled();
 
 } // namespace PlatformWords
 

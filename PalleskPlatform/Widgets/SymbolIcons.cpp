@@ -38,6 +38,8 @@ const QHash<QString, QString>& themeNames()
         {QStringLiteral("house"), QStringLiteral("user-home")},
         {QStringLiteral("desktopcomputer"), QStringLiteral("computer")},
         {QStringLiteral("externaldrive"), QStringLiteral("drive-harddisk")},
+        {QStringLiteral("internaldrive"), QStringLiteral("drive-harddisk")},
+        {QStringLiteral("menubar.dock.rectangle"), QStringLiteral("user-desktop")},
         {QStringLiteral("trash"), QStringLiteral("user-trash")},
         {QStringLiteral("tag"), QString()},
         {QStringLiteral("square.grid.2x2"), QStringLiteral("view-list-icons")},
@@ -62,6 +64,11 @@ const QHash<QString, QString>& themeNames()
         {QStringLiteral("lock.shield"), QString()},
         {QStringLiteral("cpu"), QString()},
         {QStringLiteral("gamecontroller"), QString()},
+        // The sidebar's own symbols: the cloud drive and the rows of a container engine.
+        {QStringLiteral("icloud"), QString()},
+        {QStringLiteral("square.stack.3d.up"), QString()},
+        {QStringLiteral("cylinder"), QString()},
+        {QStringLiteral("hammer"), QString()},
     };
     return names;
 }

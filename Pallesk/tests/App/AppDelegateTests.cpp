@@ -17,6 +17,7 @@
 #include "TemporaryFolder.h"
 #include "TransferHistory.h"
 #include "TransferHistoryWindowController.h"
+#include "TransfersViewController.h"
 #include "WindowTestSupport.h"
 
 #include <QApplication>
@@ -118,8 +119,9 @@ TEST_F(AppDelegateTest, ClosingTheLastWindowQuits)
 
 TEST_F(AppDelegateTest, WithTheStatusItemClosingTheLastWindowKeepsRunningAndARequestOpensANewOne)
 {
-    delegate->setKeptReachableByStatusItem(true);
+    // The launch's tray item decides (none offscreen); a shown one keeps the application.
     delegate->finishLaunching();
+    delegate->setKeptReachableByStatusItem(true);
     delegate->windowControllers().first()->close();
     Testing::settle();
     EXPECT_TRUE(delegate->windowControllers().isEmpty());
@@ -283,9 +285,10 @@ TEST_F(AppDelegateTest, TransferHistoryOpensFromTheWindowMenuAndShowsAFolderInAN
     record.startedAt = record.endedAt = QDateTime::currentDateTimeUtc();
     TransferHistory::shared().setRecords({record});
 
-    CommandItem item{CommandItem::Kind::menuItem, QStringLiteral("showTransferHistory")};
+    CommandItem item{CommandItem::Kind::menuItem, TransfersViewController::showTransferHistoryCommand};
     EXPECT_TRUE(CommandRouter::shared().validate(item, window));
-    EXPECT_TRUE(CommandRouter::shared().perform(Command{QStringLiteral("showTransferHistory")}, window));
+    EXPECT_TRUE(CommandRouter::shared().perform(Command{TransfersViewController::showTransferHistoryCommand},
+                                                window));
     auto* history = TransferHistoryWindowController::sharedIfExists();
     ASSERT_NE(history, nullptr);
     EXPECT_TRUE(history->isVisible());

@@ -70,7 +70,7 @@ TEST(VolumeEjectTest, TheFirstApplyingRuleDecidesEjectability)
         {std::nullopt, std::nullopt, std::nullopt, std::nullopt, false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(VolumeEject::isEjectableVolume(c.isLocal, c.isInternal, c.isRemovable, c.isEjectable), c.expected);
+        EXPECT_EQ(VolumeList::isEjectable(c.isLocal, c.isInternal, c.isRemovable, c.isEjectable), c.expected);
     EXPECT_FALSE(VolumeEject::ejectableVolume("/")) << "the system's root";
     EXPECT_FALSE(VolumeEject::ejectableVolume("/proc/self"));
 }
@@ -112,11 +112,11 @@ TEST(VolumeEjectTest, FuseMountsAndDesktopSharesEjectThroughTheirOwnTools)
     EXPECT_EQ(VolumeEject::commandLines(odd, udisks, "/bin/umount"),
               (Lines{{"fusermount3", "-u", "/mnt/caf\xe9"}}));
 
-    EXPECT_EQ(VolumeEject::gvfsShareName("smb-share:server=nas,share=docs"), "docs on nas");
-    EXPECT_EQ(VolumeEject::gvfsShareName("smb-share:domain=W,server=h.local,share=Team%20A,user=u"),
+    EXPECT_EQ(VolumeList::gvfsShareName("smb-share:server=nas,share=docs"), "docs on nas");
+    EXPECT_EQ(VolumeList::gvfsShareName("smb-share:domain=W,server=h.local,share=Team%20A,user=u"),
               "Team%20A on h.local");
-    EXPECT_FALSE(VolumeEject::gvfsShareName("sftp:host=nas"));
-    EXPECT_FALSE(VolumeEject::gvfsShareName("smb-share:server=nas"));
+    EXPECT_FALSE(VolumeList::gvfsShareName("sftp:host=nas"));
+    EXPECT_FALSE(VolumeList::gvfsShareName("smb-share:server=nas"));
 
     const struct {
         MountTableEntry entry;
@@ -128,7 +128,7 @@ TEST(VolumeEjectTest, FuseMountsAndDesktopSharesEjectThroughTheirOwnTools)
         {{"/media/u/NO SUCH", "vfat", "/dev/no-such-device"}, "NO SUCH"},
     };
     for (const auto& c : names)
-        EXPECT_EQ(VolumeEject::volumeName(c.entry), c.name) << c.entry.mountPoint.constData();
+        EXPECT_EQ(VolumeList::name(c.entry), c.name) << c.entry.mountPoint.constData();
 }
 
 class EjectProgramsTest : public ::testing::Test {
@@ -178,6 +178,9 @@ TEST_F(EjectProgramsTest, AFailingEjectShowsTheAlertNeverSuccess)
     QObject receiver;
     NotificationCenter::shared().observe(Notifications::volumeWillUnmount, &receiver,
                                          [&](const Notification& n) { announced << n.userInfo.value("path").toString(); });
+    QStringList failed;
+    NotificationCenter::shared().observe(VolumeEject::ejectDidFail, &receiver,
+                                         [&](const Notification& n) { failed << n.userInfo.value("path").toString(); });
 
     VolumeEject::eject({"/media/u/Backup/", "Backup", "/dev/sdb1", "/dev/sdb", false}, "Backup", &window);
     EXPECT_EQ(announced, QStringList{"/media/u/Backup"}) << "announced at once, without the final slash";
@@ -186,6 +189,7 @@ TEST_F(EjectProgramsTest, AFailingEjectShowsTheAlertNeverSuccess)
     EXPECT_EQ(alert()->informativeText(), "It may be in use by another app, or Pallesk may still be copying to it. "
                                           "Close any files on it and try again.");
     EXPECT_EQ(logged(), "udisksctl unmount -b /dev/sdb1\n") << "a failed unmount powers nothing off";
+    EXPECT_EQ(failed, QStringList{"/media/u/Backup"}) << "the volume stayed";
     alert()->close();
 
     // A share goes through umount.

@@ -3,6 +3,7 @@
 #include "NotificationCenter.h"
 #include "ProcessRunner.h"
 #include "TemporaryFolder.h"
+#include "VolumeEject.h"
 #include "VolumeUnmountWatcher.h"
 
 #include <QCoreApplication>
@@ -21,29 +22,6 @@ namespace {
 MountTableEntry mount(const char* point, const char* type = "ext4", const char* source = "/dev/sdb1")
 {
     return MountTableEntry{point, type, source};
-}
-
-TEST(VolumeUnmountWatcherTest, ListedMounts)
-{
-    const struct {
-        MountTableEntry entry;
-        bool listed;
-    } cases[] = {
-        {mount("/"), false},
-        {mount("/media/u/USB"), true},
-        {mount("/media"), false},
-        {mount("/run/media/u/Disk"), true},
-        {mount("/run/media/other/Disk"), false},
-        {mount("/mnt/backup"), true},
-        {mount("/home/u/image", "fuse.squashfuse", "squashfuse"), true},
-        {mount("/home/uu/image"), false},
-        {mount("/srv/nfs", "nfs4", "host:/export"), true},
-        {mount("/run/user/1000", "tmpfs", "tmpfs"), false},
-        {mount("/boot/efi", "vfat", "/dev/sda1"), false},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(VolumeUnmountWatcher::isListedMount(c.entry, "/home/u", "u"), c.listed)
-            << c.entry.mountPoint.constData();
 }
 
 TEST(VolumeUnmountWatcherTest, AnnouncesVanishedListedMountsOurEjectDidNot)
@@ -76,6 +54,28 @@ TEST(VolumeUnmountWatcherTest, AnnouncesVanishedListedMountsOurEjectDidNot)
     Q_EMIT table.mountsChanged({root});
     QCoreApplication::processEvents();
     EXPECT_EQ(announced, QStringList({"/mnt/ours", "/srv/share"}));
+}
+
+// An eject that announced and then failed leaves the volume mounted: an unmount elsewhere later is news.
+TEST(VolumeUnmountWatcherTest, AFailedEjectLeavesTheVolumeToBeAnnouncedLater)
+{
+    MountTableWatcher table;
+    VolumeUnmountWatcher watcher(table);
+    QObject receiver;
+    QStringList announced;
+    NotificationCenter::shared().observe(
+        Notifications::volumeWillUnmount, &receiver,
+        [&](const Notification& n) { announced.append(n.userInfo.value("path").toString()); });
+    const auto root = mount("/", "ext4", "/dev/sda1");
+    const auto disk = mount("/mnt/disk");
+    Q_EMIT table.mountsChanged({root, disk});
+    NotificationCenter::shared().post(Notifications::volumeWillUnmount, nullptr, {{"path", "/mnt/disk"}});
+    NotificationCenter::shared().post(VolumeEject::ejectDidFail, nullptr, {{"path", "/mnt/disk"}});
+    QCoreApplication::processEvents();
+    announced.clear();
+    Q_EMIT table.mountsChanged({root});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(announced, QStringList{"/mnt/disk"});
 }
 
 } // namespace

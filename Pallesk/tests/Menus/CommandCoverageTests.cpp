@@ -103,9 +103,8 @@ void showInRightPane(WindowScene& scene, const FileSystemProviderPtr& provider, 
 }
 
 // The commands of features that are not built (Git, containers, archives, audio CDs, batch rename, change
-// case, quick select, cut, settings, quick open, feedback, the sidebar's and the inspector's toggles) and
-// those that hand on to one (Get Info to the inspector, Go to Folder to the quick-open palette): nothing
-// answers them yet, and their items are disabled.
+// case, cut, settings, feedback, the inspector's toggle) and those that hand on to one (Get Info to the
+// inspector): nothing answers them yet, and their items are disabled.
 const QStringList& commandsOfLaterFeatures()
 {
     static const QStringList ids{
@@ -128,14 +127,10 @@ const QStringList& commandsOfLaterFeatures()
         C::compressAs,
         C::changeCase,
         C::batchRename,
-        C::showQuickSelect,
         C::getInfo,
-        C::showGoToFolder,
         StandardCommands::cut,
         ApplicationCommands::showSettings,
-        WindowCommands::showQuickOpen,
         ApplicationCommands::showFeedback,
-        WindowCommands::toggleSidebar,
         WindowCommands::toggleInspector,
     };
     return ids;

@@ -7,9 +7,13 @@
 #include "ScriptedQuestions.h"
 #include "ServerConnector.h"
 #include "TestServer.h"
+#include "VolumeEject.h"
+#include "VolumeList.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QMessageBox>
 #include <QProcess>
 #include <QTest>
 
@@ -104,6 +108,38 @@ TEST_F(SMBMountTest, TheShareIsMountedWithThePasswordQuestionAndBrowsedAsLocalFo
     ASSERT_TRUE(again.hasValue()) << again.errorText().toStdString();
     EXPECT_EQ(again.get().path, path);
     EXPECT_TRUE(questions.passwordsAsked.isEmpty());
+}
+
+// The mounted share is a network volume of the list, titled by share and host, and ejects through GVfs.
+TEST_F(SMBMountTest, TheMountedShareIsListedAsANetworkVolumeAndEjects)
+{
+    questions.passwords = {PasswordAnswer{QString::fromLatin1(passwordAccount.password), false}};
+    auto connection = connect();
+    skipWhereGvfsCantMount(connection);
+    ASSERT_TRUE(connection.hasValue()) << connection.errorText().toStdString();
+    const QString fuse = qEnvironmentVariable("PALLESK_GVFS_FUSE");
+    const QString path = connection.get().path;
+    const QString shareFolder = fuse + u'/' + path.mid(fuse.size() + 1).section(u'/', 0, 0);
+    const auto listed = [&]() -> std::optional<MountedVolume> {
+        for (const auto& volume : VolumeList::current()) {
+            if (volume.rootPath == shareFolder)
+                return volume;
+        }
+        return std::nullopt;
+    };
+    const auto volume = listed();
+    ASSERT_TRUE(volume) << shareFolder.toStdString();
+    EXPECT_EQ(volume->name, "share on 127.0.0.1");
+    EXPECT_FALSE(volume->isLocal);
+    EXPECT_FALSE(volume->isInternal);
+    EXPECT_TRUE(volume->isEjectable);
+    EXPECT_EQ(VolumeEject::ejectableVolume(path + QStringLiteral("/seen.txt")), volume);
+
+    QWidget window;
+    VolumeEject::eject(*volume, volume->name, &window);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !listed() && !QFileInfo::exists(shareFolder); }, 20000));
+    QTest::qWait(100);
+    EXPECT_TRUE(window.findChildren<QMessageBox*>().isEmpty()) << "no failure shown";
 }
 
 TEST_F(SMBMountTest, DecliningThePasswordIsASilentCancellation)

@@ -80,7 +80,7 @@ TEST(StandardLocationTest, SidebarPlacesInOrderWithoutMissingOrSwitchedOffFolder
               (QStringList{"Drive", "Acme Cloud Box", "Examplebox", "Example Drive (ExampleDrive)",
                            "Example Drive (Home)", "Example Drive (Team)"}));
     EXPECT_EQ(cloud.at(0).path, home.folder.filePath("Cloud/-Drive"));
-    EXPECT_EQ(cloud.at(0).icon, QStringLiteral("cloud"));
+    EXPECT_EQ(cloud.at(0).icon, SidebarIcon::symbol("cloud"));
     EXPECT_EQ(StandardLocation::sidebarLocations(folders).mid(5), cloud);
 
     // The display name of a folder: a cloud folder's provider, the computer, else the folder's name.

@@ -17,6 +17,7 @@
 
 #include <QMainWindow>
 #include <QSplitter>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -108,20 +109,40 @@ TEST_F(BrowserSplitTest, TheInspectorOpensInItsStoredMode)
     }
 }
 
-TEST_F(BrowserSplitTest, AnEmptySidebarTakesNoRoom)
+TEST_F(BrowserSplitTest, TheSidebarShowsItsSectionsAndToggleSidebarOutlastsARelaunch)
 {
     QMainWindow window;
     auto* browser = new BrowserSplitViewController;
     window.setCentralWidget(browser);
     window.resize(1180, 720);
     window.show();
-    Testing::settle();
-    ASSERT_FALSE(browser->sidebarViewController()->hasRows());
-    EXPECT_FALSE(browser->sidebarViewController()->isVisible());
-    EXPECT_EQ(browser->dualPaneViewController()->x(), 0);
+    auto* sidebar = browser->sidebarViewController();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sidebar->sections().isEmpty(); }, 5000));
+    EXPECT_TRUE(sidebar->isVisible());
+    EXPECT_EQ(sidebar->sections().first().title, QStringLiteral("Favorites"));
+    EXPECT_GE(sidebar->width(), BrowserSplitViewController::sidebarMinimumWidth);
+
     CommandItem toggle;
     toggle.id = W::toggleSidebar;
-    EXPECT_FALSE(browser->respondsToCommand(toggle.id));
+    toggle.kind = CommandItem::Kind::menuItem;
+    ASSERT_TRUE(browser->respondsToCommand(toggle.id));
+    EXPECT_TRUE(browser->validateCommand(toggle));
+    browser->performCommand(command(W::toggleSidebar));
+    EXPECT_TRUE(browser->isSidebarCollapsed());
+    EXPECT_LE(browser->dualPaneViewController()->x(), 1); // only the split handle before it
+
+    // A new window (a relaunch) reads the split's saved state: still hidden; toggling brings it back at a
+    // width the split allows.
+    BrowserSplitViewController relaunched;
+    relaunched.resize(1180, 720);
+    relaunched.show();
+    Testing::settle();
+    EXPECT_TRUE(relaunched.isSidebarCollapsed());
+    relaunched.performCommand(command(W::toggleSidebar));
+    EXPECT_FALSE(relaunched.isSidebarCollapsed());
+    const int width = relaunched.splitView()->sizes().value(0);
+    EXPECT_GE(width, BrowserSplitViewController::sidebarMinimumWidth);
+    EXPECT_LE(width, BrowserSplitViewController::sidebarMaximumWidth);
 }
 
 TEST_F(BrowserSplitTest, CommandsReachTheActivePaneItsTabsAndTheDualPane)
@@ -140,7 +161,7 @@ TEST_F(BrowserSplitTest, CommandsReachTheActivePaneItsTabsAndTheDualPane)
     EXPECT_TRUE(browser.validateCommand(closeTab));
     EXPECT_EQ(closeTab.title, QStringLiteral("Close Tab"));
 
-    EXPECT_TRUE(browser.respondsToCommand(QStringLiteral("saveWorkspace")));
+    EXPECT_TRUE(browser.respondsToCommand(WindowCommands::saveWorkspace));
     EXPECT_FALSE(browser.respondsToCommand(QStringLiteral("noSuchCommand")));
     CommandItem unknown;
     unknown.id = QStringLiteral("noSuchCommand");

@@ -1,0 +1,36 @@
+#!/bin/sh
+# Runs a test program on a private Xvfb display with a window manager that lists its clients (openbox) and a
+# tray host (trayer): the first free display number from 120 on, no TCP, everything stopped by its pid when
+# the program ends. The window manager is waited for on the root window (never a fixed sleep); the program
+# waits for the tray itself.
+set -u
+for tool in Xvfb openbox trayer xprop; do
+    if ! command -v "$tool" >/dev/null 2>&1; then
+        echo "run-with-tray: $tool is not installed (scripts/install-deps installs it)" >&2
+        exit 1
+    fi
+done
+display=120
+while [ -e "/tmp/.X${display}-lock" ] || [ -e "/tmp/.X11-unix/X${display}" ]; do
+    display=$((display + 1))
+done
+Xvfb ":${display}" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+server=$!
+pids="$server"
+trap 'for pid in $pids; do kill "$pid" 2>/dev/null; done; wait 2>/dev/null' EXIT
+for _ in $(seq 1 200); do
+    [ -e "/tmp/.X11-unix/X${display}" ] && break
+    sleep 0.05
+done
+export DISPLAY=":${display}"
+config=$(mktemp -d "${TMPDIR:-/tmp}/pallesk-tray.XXXXXXXX")
+trap 'for pid in $pids; do kill "$pid" 2>/dev/null; done; wait 2>/dev/null; rm -rf "$config"' EXIT
+HOME="$config" openbox >/dev/null 2>&1 &
+pids="$! $pids"
+for _ in $(seq 1 200); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+    sleep 0.05
+done
+trayer --edge top --align right --widthtype pixel --width 120 --height 24 >/dev/null 2>&1 &
+pids="$! $pids"
+QT_QPA_PLATFORM=xcb "$@"

@@ -1,0 +1,170 @@
+// File › Eject on a real FUSE mount (a squashfs image mounted by squashfuse in the home folder) in a window
+// opened as at launch, with the launch's mount-table and unmount watchers running.
+#include "MountTable.h"
+#include "NotificationCenter.h"
+#include "ProcessRunner.h"
+#include "WindowScene.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMessageBox>
+#include <QScopeGuard>
+#include <QStandardPaths>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace Pallesk;
+using namespace Pallesk::Testing;
+
+namespace {
+
+bool isMounted(const QString& mountPoint)
+{
+    const QByteArray point = QFile::encodeName(mountPoint);
+    for (const auto& entry : MountTable::current()) {
+        if (entry.mountPoint == point)
+            return true;
+    }
+    return false;
+}
+
+// An image holding "a.txt" mounted at ~/Image for the test's span. FUSE is required where
+// PALLESK_REQUIRE_FUSE=1 (CI); elsewhere the test skips without it.
+class EjectInWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const QString squashfuse = QStandardPaths::findExecutable("squashfuse");
+        const QString mksquashfs = QStandardPaths::findExecutable("mksquashfs");
+        fusermount = QStandardPaths::findExecutable("fusermount3");
+        const bool required = qEnvironmentVariableIntValue("PALLESK_REQUIRE_FUSE") == 1;
+        if (squashfuse.isEmpty() || mksquashfs.isEmpty() || fusermount.isEmpty() ||
+            !QFile::exists("/dev/fuse")) {
+            if (required)
+                FAIL() << "squashfuse, mksquashfs, fusermount3 and /dev/fuse are required";
+            GTEST_SKIP() << "no FUSE here";
+        }
+        content.write("a.txt", "alpha");
+        const QByteArray image = QFile::encodeName(images.filePath("image.sqfs"));
+        ASSERT_TRUE(ProcessRunner::run(QFile::encodeName(mksquashfs),
+                                       {QFile::encodeName(content.path()), image, "-quiet", "-noappend"})
+                        .succeeded());
+        mountPoint = QDir::homePath() + "/Image";
+        ASSERT_TRUE(QDir().mkpath(mountPoint));
+        const auto mounted =
+            ProcessRunner::run(QFile::encodeName(squashfuse), {image, QFile::encodeName(mountPoint)});
+        if (!mounted.succeeded()) {
+            if (required)
+                FAIL() << mounted.errorOutputText().toStdString();
+            GTEST_SKIP() << "squashfuse cannot mount here: " << mounted.errorOutputText().toStdString();
+        }
+        ASSERT_TRUE(isMounted(mountPoint));
+    }
+
+    void TearDown() override
+    {
+        if (!mountPoint.isEmpty() && isMounted(mountPoint))
+            (void)ProcessRunner::run(QFile::encodeName(fusermount),
+                                     {"-u", "-z", QFile::encodeName(mountPoint)});
+        if (!mountPoint.isEmpty())
+            QDir().rmdir(mountPoint);
+    }
+
+    // The left pane shows the mounted image.
+    void showImage(WindowScene& scene) const
+    {
+        scene.leftPane().controller().navigate(mountPoint, NavigationIntent::visit());
+        ASSERT_TRUE(scene.waitForNames(scene.leftPane(), {"a.txt"}));
+    }
+
+    bool unmountElsewhere() const
+    {
+        return ProcessRunner::run(QFile::encodeName(fusermount), {"-u", QFile::encodeName(mountPoint)})
+            .succeeded();
+    }
+
+    TemporaryFolder content;
+    TemporaryFolder images;
+    QString fusermount;
+    QString mountPoint;
+};
+
+// Records each announcement's path, and whether the volume was still mounted when it came.
+struct Announcements {
+    explicit Announcements(const QString& mountPoint)
+    {
+        NotificationCenter::shared().observe(Notifications::volumeWillUnmount, &receiver,
+                                             [this, mountPoint](const Notification& n) {
+                                                 paths.append(n.userInfo.value("path").toString());
+                                                 whileMounted.append(isMounted(mountPoint));
+                                             });
+    }
+    QObject receiver;
+    QStringList paths;
+    QList<bool> whileMounted;
+};
+
+QMessageBox* visibleAlert(QWidget* window)
+{
+    for (auto* box : window->findChildren<QMessageBox*>()) {
+        if (box->isVisible())
+            return box;
+    }
+    return nullptr;
+}
+
+TEST_F(EjectInWindowTest, FileEjectAnnouncesTheVolumeFirstAndThePaneGoesHome)
+{
+    WindowScene scene;
+    showImage(scene);
+    Announcements announced(mountPoint);
+    // The window title names the volume by the same rule as the Eject item.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return scene.window->windowTitle() == "Image — Image"; }))
+        << scene.window->windowTitle().toStdString();
+
+    QAction* eject = scene.menuItem(QStringList{"File", "Eject “Image”"});
+    ASSERT_NE(eject, nullptr);
+    ASSERT_TRUE(eject->isEnabled());
+    eject->trigger();
+    EXPECT_EQ(announced.paths, QStringList{mountPoint}) << "at once, without a final slash";
+    EXPECT_EQ(announced.whileMounted, QList<bool>{true}) << "before the unmount";
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !isMounted(mountPoint); }, 10000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return scene.leftPane().controller().currentPath() == QDir::homePath(); }));
+    QTest::qWait(300);
+    EXPECT_EQ(announced.paths.size(), 1) << "the unmount watcher knows it was ours";
+    EXPECT_EQ(visibleAlert(scene.window), nullptr);
+}
+
+TEST_F(EjectInWindowTest, AHeldFileFailsTheEjectAndTheVolumeGoingLaterIsAnnounced)
+{
+    WindowScene scene;
+    showImage(scene);
+    Announcements announced(mountPoint);
+    QFile held(mountPoint + "/a.txt");
+    ASSERT_TRUE(held.open(QIODevice::ReadOnly));
+
+    QAction* eject = scene.menuItem(QStringList{"File", "Eject “Image”"});
+    ASSERT_NE(eject, nullptr);
+    eject->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return visibleAlert(scene.window) != nullptr; }, 10000));
+    EXPECT_EQ(visibleAlert(scene.window)->text(), "“Image” couldn’t be ejected.");
+    EXPECT_TRUE(isMounted(mountPoint));
+    EXPECT_EQ(announced.paths, QStringList{mountPoint});
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return scene.leftPane().controller().currentPath() == QDir::homePath();
+    })) << "the pane let go of it";
+    visibleAlert(scene.window)->close();
+
+    held.close();
+    announced.paths.clear();
+    ASSERT_TRUE(unmountElsewhere());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !announced.paths.isEmpty(); }, 5000))
+        << "a failed eject must not hide a later unmount";
+    QTest::qWait(300);
+    EXPECT_EQ(announced.paths, QStringList{mountPoint}) << "once";
+}
+
+} // namespace
