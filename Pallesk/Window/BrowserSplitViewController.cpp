@@ -37,6 +37,7 @@ using WindowCommands::connectToSavedServerFolder;
 using WindowCommands::connectToServer;
 using WindowCommands::duplicateSavedServer;
 using WindowCommands::editSavedServer;
+using WindowCommands::toggleInspector;
 using WindowCommands::toggleSidebar;
 using WindowCommands::toggleSpaceMap;
 using WindowCommands::toggleTransferDetails;
@@ -46,6 +47,7 @@ using WindowCommands::toggleTransferDetails;
 const QStringList& windowCommands()
 {
     static const QStringList ids{Ids::showInspector,
+                                 Ids::toggleInspector,
                                  Ids::toggleSidebar,
                                  Ids::toggleSpaceMap,
                                  Ids::toggleTransferDetails,
@@ -102,8 +104,6 @@ BrowserSplitViewController::BrowserSplitViewController(QWidget* parent)
         m_splitView->restoreState(*saved);
     if (!isSidebarCollapsed())
         m_sidebarWidth = m_splitView->sizes().value(0);
-    // Only the transfer details fill the inspector so far: it opens when they are asked for.
-    setInspectorCollapsed(true);
 
     connect(m_splitView, &QSplitter::splitterMoved, this, [this] {
         if (!isSidebarCollapsed())
@@ -218,6 +218,8 @@ void BrowserSplitViewController::setInspectorCollapsed(bool collapsed)
         sizes[2] = width;
     }
     m_splitView->setSizes(sizes);
+    // Open or closed, the inspector comes back so at the next launch.
+    saveSplitPosition();
     inspectorCollapseChanged();
 }
 
@@ -377,6 +379,8 @@ void BrowserSplitViewController::performCommand(const Command& command)
     }
     if (id == Ids::showInspector)
         showInspector();
+    else if (id == Ids::toggleInspector)
+        setInspectorCollapsed(!isInspectorCollapsed());
     else if (id == Ids::toggleSidebar)
         toggleSidebar();
     else if (id == Ids::toggleSpaceMap)
@@ -421,12 +425,8 @@ bool BrowserSplitViewController::validateCommand(CommandItem& item)
     if (id == Ids::toggleSpaceMap && isMenuItem)
         item.title =
             isShowingSpaceMap() ? QStringLiteral("Hide Space Map") : QStringLiteral("Show Space Map");
-    if (id == Ids::showInspector || id == Ids::toggleSpaceMap) {
-        // The inspector's info and space-map sections show nothing, so their commands stay disabled; the
-        // transfer details have a command of their own.
-        return false;
-    }
-    return true;
+    // The space map shows nothing yet.
+    return id != Ids::toggleSpaceMap;
 }
 
 } // namespace Pallesk

@@ -33,8 +33,6 @@ inline const QString editSavedServer = QStringLiteral("editSavedServer");
 inline const QString duplicateSavedServer = QStringLiteral("duplicateSavedServer");
 
 // The dual pane
-// Opens the workspace whose id the sender carries.
-inline const QString openWorkspace = QStringLiteral("openWorkspace");
 inline const QString swapPanes = QStringLiteral("swapPanes");
 inline const QString toggleSyncBrowsing = QStringLiteral("toggleSyncBrowsing");
 inline const QString toggleSinglePane = QStringLiteral("toggleSinglePane");

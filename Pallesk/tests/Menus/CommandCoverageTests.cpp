@@ -103,8 +103,7 @@ void showInRightPane(WindowScene& scene, const FileSystemProviderPtr& provider, 
 }
 
 // The commands of features that are not built (Git, containers, archives, audio CDs, batch rename, change
-// case, cut, settings, feedback, the inspector's toggle) and those that hand on to one (Get Info to the
-// inspector): nothing answers them yet, and their items are disabled.
+// case, cut, settings, feedback): nothing answers them yet, and their items are disabled.
 const QStringList& commandsOfLaterFeatures()
 {
     static const QStringList ids{
@@ -127,11 +126,9 @@ const QStringList& commandsOfLaterFeatures()
         C::compressAs,
         C::changeCase,
         C::batchRename,
-        C::getInfo,
         StandardCommands::cut,
         ApplicationCommands::showSettings,
         ApplicationCommands::showFeedback,
-        WindowCommands::toggleInspector,
     };
     return ids;
 }

@@ -216,7 +216,7 @@ File
   Open With |  |  | on
     Select Files on This Computer |  |  | off
   -
-  Get Info | Ctrl+I |  | off
+  Get Info | Ctrl+I |  | on
   Preview | Ctrl+Y |  | off
   Add to Sidebar | Meta+Ctrl+T |  | on
   Share… |  |  | off
@@ -283,7 +283,7 @@ View
   Sync Browsing |  |  | on
   -
   Toggle Sidebar | Meta+Ctrl+S |  | on
-  Toggle Inspector | Ctrl+Alt+I |  | off
+  Toggle Inspector | Ctrl+Alt+I |  | on
   Show Space Map | Ctrl+Shift+M |  | off
   Show Transfer Details |  |  | on
   Show Terminal | Meta+` |  | off

@@ -1,9 +1,11 @@
 #include "BrowserSplitViewController.h"
 
 #include "CommandItem.h"
+#include "CommandRouter.h"
 #include "Defaults.h"
 #include "DualPaneViewController.h"
 #include "InspectorPanelViewController.h"
+#include "InspectorViewController.h"
 #include "PaneCommands.h"
 #include "PaneTabsStorage.h"
 #include "PaneTabsViewController.h"
@@ -15,6 +17,7 @@
 #include "WindowCommands.h"
 #include "WindowTestSupport.h"
 
+#include <QLabel>
 #include <QMainWindow>
 #include <QSplitter>
 #include <QTest>
@@ -64,14 +67,13 @@ TEST_F(BrowserSplitTest, SidebarDualPaneAndInspectorSideBySide)
     EXPECT_EQ(browser.sidebarViewController()->maximumWidth(), 300);
     EXPECT_EQ(browser.inspectorPanelViewController()->minimumWidth(), 240);
     EXPECT_EQ(browser.inspectorPanelViewController()->maximumWidth(), 520);
-    // Only the transfer details fill the inspector so far: closed, and the other sections' commands are
-    // disabled.
+    // Closed at first; the info page's commands are enabled, the space map (not built) is not.
     EXPECT_TRUE(browser.isInspectorCollapsed());
     EXPECT_FALSE(browser.inspectorPanelViewController()->isShown);
-    for (const QString& id : {PaneCommands::showInspector, W::toggleSpaceMap}) {
+    for (const QString& id : {PaneCommands::showInspector, W::toggleInspector, W::toggleSpaceMap}) {
         CommandItem item;
         item.id = id;
-        EXPECT_FALSE(browser.validateCommand(item)) << id.toStdString();
+        EXPECT_EQ(browser.validateCommand(item), id != W::toggleSpaceMap) << id.toStdString();
     }
     CommandItem spaceMap;
     spaceMap.id = W::toggleSpaceMap;
@@ -194,3 +196,43 @@ TEST_F(BrowserSplitTest, SidebarPlacesOpenInTheActivePane)
     spaceMap->onFolderSizesChange({});
     EXPECT_TRUE(right->measuredFolderSizes().isEmpty());
 }
+
+namespace {
+
+TEST_F(BrowserSplitTest, GetInfoOpensTheInfoPageWhichFollowsTheActivePaneOnlyWhileOpen)
+{
+    const QString file = folder.write(QStringLiteral("a/notes.txt"), "notes");
+    QMainWindow window;
+    auto* browser = new BrowserSplitViewController;
+    window.setCentralWidget(browser);
+    window.resize(1200, 700);
+    window.show();
+    auto* pane = browser->dualPaneViewController()->leftTabs()->selectedPane();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !pane->items().isEmpty(); }, 5000));
+    auto* info = browser->inspectorPanelViewController()->infoViewController();
+
+    // Closed: the selection is remembered, nothing is read.
+    ASSERT_TRUE(browser->isInspectorCollapsed());
+    pane->selectItem(file);
+    QTest::qWait(InspectorViewController::updateDelayMilliseconds + 200);
+    EXPECT_TRUE(info->titleLabel()->text().isEmpty());
+
+    // Get Info, as the pane sends it: the info page opens on the last selection.
+    Command getInfo = command(PaneCommands::getInfo);
+    ASSERT_TRUE(CommandRouter::shared().perform(getInfo, pane->currentFileView()));
+    EXPECT_FALSE(browser->isInspectorCollapsed());
+    EXPECT_FALSE(info->isHidden());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return info->titleLabel()->text() == u"notes.txt"; }, 5000));
+
+    // Toggle Inspector closes and opens it, and the state comes back with the next window.
+    browser->performCommand(command(W::toggleInspector));
+    EXPECT_TRUE(browser->isInspectorCollapsed());
+    EXPECT_TRUE(BrowserSplitViewController().isInspectorCollapsed());
+    browser->performCommand(command(W::toggleInspector));
+    EXPECT_FALSE(browser->isInspectorCollapsed());
+    BrowserSplitViewController relaunched;
+    EXPECT_FALSE(relaunched.isInspectorCollapsed());
+    EXPECT_TRUE(relaunched.inspectorPanelViewController()->isShown);
+}
+
+} // namespace

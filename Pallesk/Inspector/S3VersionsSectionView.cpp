@@ -189,7 +189,8 @@ void S3VersionsSectionView::restoreVersion(int index)
     QPointer<S3VersionsSectionView> self(this);
     // The application receives the answer, so the change is announced even when the section is gone.
     Jobs::run(
-        QCoreApplication::instance(), [versioning, version, path] { versioning->restoreVersion(version, path); },
+        QCoreApplication::instance(),
+        [versioning, version, path] { versioning->restoreVersion(version, path); },
         [self, providerID, folder](JobResult<void>& outcome) {
             if (outcome.hasValue())
                 FileSystemChange{providerID, {folder}}.post();
