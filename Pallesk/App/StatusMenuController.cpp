@@ -127,7 +127,8 @@ void StatusMenuController::menuNeedsUpdate()
 
     addOpenApplications();
     m_menu->addSeparator();
-    m_menu->addAction(QStringLiteral("Settings…"), this, [] { SettingsWindowController::shared().showWindow(); });
+    m_menu->addAction(QStringLiteral("Settings…"), this,
+                      [] { SettingsWindowController::shared().showWindow(); });
     m_menu->addAction(QStringLiteral("Quit Pallesk"), this, [this] { m_delegate.requestQuit(); });
 }
 
