@@ -90,8 +90,6 @@ SettingsModel::SettingsModel(Services services, QObject* parent)
         // the queue's change.
         m_services.rerunTransferQueue = [] { TransferQueue::shared().reschedule(); };
     }
-    if (!m_services.installedTerminalApps)
-        m_services.installedTerminalApps = [] { return TerminalApp::installedApps(); };
 
     const Defaults& defaults = *m_services.defaults;
     m_isMenuBarIconShown = hasMenuBarIcon() && m_services.statusItem->isVisible();
@@ -99,7 +97,7 @@ SettingsModel::SettingsModel(Services services, QObject* parent)
     m_looksUpAudioCDsOnline = AppSettings::looksUpAudioCDsOnline(defaults);
     m_sharesAnonymousUsage = AppSettings::sharesAnonymousUsage(defaults);
     m_terminalApp = TerminalApp::preferred(defaults);
-    m_installedTerminalApps = m_services.installedTerminalApps();
+    m_installedTerminalApps = TerminalApp::installedApps();
     m_maximumConcurrentTransfers = AppSettings::maximumConcurrentTransfers(defaults);
     m_notifiesAboutTransfers = AppSettings::notifiesAboutTransfers(defaults);
     const auto rawService = AppSettings::pushService(defaults);

@@ -92,8 +92,6 @@ public:
         std::function<void(bool)> setAutomaticallyChecksForUpdates;
         // Reruns the transfer queue after a change of its limit; by default the application's queue's.
         std::function<void()> rerunTransferQueue;
-        // The terminal applications found; by default TerminalApp::installedApps().
-        std::function<QList<TerminalApp>()> installedTerminalApps;
         // Reads the stored credentials; blocking, called once on a worker (PushCredentials::load by default).
         std::function<PushCredentials()> loadCredentials;
         // The notifier's permission calls; each answers once, on the main thread. By default the installed

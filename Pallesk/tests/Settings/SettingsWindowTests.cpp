@@ -3,6 +3,7 @@
 #include "AboutSettingsPane.h"
 #include "AppUpdater.h"
 #include "Defaults.h"
+#include "FakeTerminals.h"
 #include "GeneralSettingsPane.h"
 #include "KeyboardSettingsPane.h"
 #include "LinkRow.h"
@@ -57,10 +58,18 @@ protected:
     Defaults shortcutDefaults{QStringLiteral("shortcuts"), folder.path()};
     ShortcutStore store{shortcutDefaults};
     FakeStatusItem tray;
+    // The desktop's terminal and Warp, as programs on PATH.
+    Testing::FakeTerminals terminals;
     int queueReruns = 0;
     bool automaticChecks = false;
 
     void TearDown() override { Defaults::standard().remove(SettingsWindowController::paneKey); }
+
+    void SetUp() override
+    {
+        terminals.install(QStringLiteral("x-terminal-emulator"));
+        terminals.install(QStringLiteral("warp-terminal"));
+    }
 
     std::unique_ptr<SettingsModel> makeModel(bool withTray = true)
     {
@@ -70,10 +79,6 @@ protected:
         services.rerunTransferQueue = [this] { ++queueReruns; };
         services.automaticallyChecksForUpdates = [this] { return automaticChecks; };
         services.setAutomaticallyChecksForUpdates = [this](bool on) { automaticChecks = on; };
-        services.installedTerminalApps = [] {
-            return QList<TerminalApp>{TerminalApp(TerminalApp::Kind::terminal),
-                                      TerminalApp(TerminalApp::Kind::warp)};
-        };
         services.loadCredentials = [] { return PushCredentials(); };
         services.requestAuthorization = [](std::function<void(bool)> done) { done(true); };
         services.isAuthorizationDenied = [](std::function<void(bool)> done) { done(false); };
