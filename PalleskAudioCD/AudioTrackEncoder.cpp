@@ -42,6 +42,13 @@ struct FrameDeleter {
 struct PacketDeleter {
     void operator()(AVPacket* packet) const { av_packet_free(&packet); }
 };
+struct IOContextDeleter {
+    void operator()(AVIOContext* context) const
+    {
+        av_freep(&context->buffer);
+        avio_context_free(&context);
+    }
+};
 struct FifoDeleter {
     void operator()(AVAudioFifo* fifo) const { av_audio_fifo_free(fifo); }
 };
@@ -319,12 +326,12 @@ public:
 
         constexpr int ioBufferSize = 64 * 1024;
         auto* ioBuffer = static_cast<unsigned char*>(failure.check(av_malloc(ioBufferSize)));
-        m_io = avio_alloc_context(ioBuffer, ioBufferSize, 1, &m_fd, nullptr, writeToFd, seekFd);
+        m_io.reset(avio_alloc_context(ioBuffer, ioBufferSize, 1, &m_fd, nullptr, writeToFd, seekFd));
         if (!m_io) {
             av_free(ioBuffer);
             failure.fail();
         }
-        m_output->pb = m_io;
+        m_output->pb = m_io.get();
         m_output->flags |= AVFMT_FLAG_CUSTOM_IO;
         failure.check(avformat_write_header(m_output.get(), nullptr));
 
@@ -339,14 +346,6 @@ public:
             av_audio_fifo_alloc(m_encoder->sample_fmt, m_encoder->ch_layout.nb_channels, m_frameSize * 2)));
         m_packet.reset(failure.check(av_packet_alloc()));
         m_frame.reset(failure.check(av_frame_alloc()));
-    }
-
-    ~EncoderSink() override
-    {
-        if (m_io) {
-            av_freep(&m_io->buffer);
-            avio_context_free(&m_io);
-        }
     }
 
     void write(const int16_t* frames, int count) override
@@ -375,7 +374,8 @@ public:
         m_failure.check(avcodec_send_frame(m_encoder.get(), nullptr));
         drainPackets();
         m_failure.check(av_write_trailer(m_output.get()));
-        avio_flush(m_io);
+        avio_flush(m_io.get());
+        m_failure.check(m_io->error);
     }
 
 private:
@@ -438,7 +438,7 @@ private:
     std::unique_ptr<AVAudioFifo, FifoDeleter> m_fifo;
     PacketPtr m_packet;
     FramePtr m_frame;
-    AVIOContext* m_io = nullptr;
+    std::unique_ptr<AVIOContext, IOContextDeleter> m_io;
     AVStream* m_stream = nullptr;
     int m_frameSize = 0;
     qint64 m_samplesEncoded = 0;

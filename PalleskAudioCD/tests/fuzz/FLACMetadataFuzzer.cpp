@@ -1,5 +1,5 @@
-// Feeds arbitrary bytes to the FLAC block splitter, the picture parser and the JPEG size reader, the parts that
-// read lengths out of files: they may refuse the bytes, never read past them, crash or hang.
+// Feeds arbitrary bytes to the FLAC block splitter, the picture parser and the JPEG size reader, the parts
+// that read lengths out of files: they may refuse the bytes, never read past them, crash or hang.
 #include "FLACCoverReader.h"
 #include "FLACTagWriter.h"
 
