@@ -176,6 +176,14 @@ TEST(AudioTrackEncoderTest, CancellationAndFailuresLeaveNothingBehind)
     }
     EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral("out.flac"))));
 
+    // Tags too long for a FLAC block: the tag step fails after the encoding, and the track goes again.
+    AudioTrackTags tooLong = tags({});
+    tooLong.album = QString(17 * 1024 * 1024, QLatin1Char('x'));
+    EXPECT_THROW(AudioTrackEncoder::encodeAndTag(source, folder.filePath(QStringLiteral("long.flac")),
+                                                 AudioFileFormat::flac, tooLong, {}),
+                 FileSystemProviderError);
+    EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral("long.flac"))));
+
     // Not an m4a: the tag step fails and leaves neither a hidden copy nor a changed file.
     const QString notMP4 = folder.write(QStringLiteral("not.m4a"), "plain text");
     EXPECT_THROW(MP4TagWriter::write(notMP4, tags({})), AudioCDError);
