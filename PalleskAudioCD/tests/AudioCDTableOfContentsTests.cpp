@@ -2,8 +2,10 @@
 #include "AudioCDTableOfContents.h"
 
 #include "QtPrinters.h"
+#include "TemporaryFolder.h"
 
 #include <QCryptographicHash>
+#include <QFile>
 #include <QRegularExpression>
 
 #include <discid/discid.h>
@@ -114,6 +116,22 @@ TEST(AudioCDTableOfContentsTest, EnhancedCDEndsItsAudioBeforeTheDataSession)
     EXPECT_EQ(table.leadOutBlock, 191400 - 11400);
     EXPECT_EQ(table.durationOfTrack(10), double(180000 - (150 + 9 * 17000)) / 75);
     EXPECT_FALSE(table.startBlocksByTrackNumber.contains(11));
+}
+
+TEST(AudioCDTableOfContentsTest, ReadsBinaryPropertyLists)
+{
+    Testing::TemporaryFolder folder;
+    const QString xml =
+        folder.write(QStringLiteral("toc.xml"), plist({{30000, audioTracks(1, 3, 150, 9000)}}));
+    const QString binary = folder.filePath(QStringLiteral(".TOC.plist"));
+    ASSERT_EQ(Testing::runShell(QStringLiteral("plistutil -i '%1' -o '%2'").arg(xml, binary)), 0);
+    QFile file(binary);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    ASSERT_TRUE(bytes.startsWith("bplist00"));
+    const auto table = AudioCDTableOfContents::read(bytes);
+    EXPECT_EQ(table.lastTrackNumber, 3);
+    EXPECT_EQ(table.startBlocksByTrackNumber.value(3), 150 + 2 * 9000);
 }
 
 TEST(AudioCDTableOfContentsTest, WorkedExampleAndDurations)
