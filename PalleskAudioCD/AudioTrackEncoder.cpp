@@ -102,6 +102,11 @@ public:
                                           m_decoder->sample_rate, 0, nullptr));
         m_resampler.reset(resampler);
         failure.check(swr_init(m_resampler.get()));
+        // 16-bit interleaved in the standard channel order (a CD track's WAV or AIFF) needs no conversion.
+        const AVChannelLayout& decoded = m_decoder->ch_layout;
+        m_passesThrough =
+            m_decoder->sample_fmt == AV_SAMPLE_FMT_S16 &&
+            (av_channel_layout_compare(&decoded, &m_layout) == 0 || decoded.order == AV_CHANNEL_ORDER_UNSPEC);
         if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0)
             m_totalFrames = av_rescale_q(stream->duration, stream->time_base, {1, m_decoder->sample_rate});
         else if (m_input->duration > 0)
@@ -131,9 +136,19 @@ public:
     }
 
 private:
-    // Frames the resampler already holds.
+    // Frames already decoded: the rest of the held frame when it is 16-bit interleaved already, else what the
+    // resampler holds.
     int takePending(int16_t* out, int capacity)
     {
+        if (m_passesThrough) {
+            const int count = std::min(capacity, m_frame->nb_samples - m_frameOffset);
+            if (count <= 0)
+                return 0;
+            const auto* samples = reinterpret_cast<const int16_t*>(m_frame->data[0]);
+            std::copy_n(samples + qsizetype(m_frameOffset) * channels(), qsizetype(count) * channels(), out);
+            m_frameOffset += count;
+            return count;
+        }
         auto* data = reinterpret_cast<uint8_t*>(out);
         if (m_ended || swr_get_delay(m_resampler.get(), sampleRate()) > 0)
             return m_failure.check(swr_convert(m_resampler.get(), &data, capacity, nullptr, 0));
@@ -144,7 +159,13 @@ private:
     bool decodeMore()
     {
         for (;;) {
+            if (m_passesThrough)
+                av_frame_unref(m_frame.get());
             const int received = avcodec_receive_frame(m_decoder.get(), m_frame.get());
+            if (received == 0 && m_passesThrough) {
+                m_frameOffset = 0;
+                return true;
+            }
             if (received == 0) {
                 m_failure.check(swr_convert(m_resampler.get(), nullptr, 0,
                                             const_cast<const uint8_t**>(m_frame->extended_data),
@@ -179,6 +200,8 @@ private:
     FramePtr m_frame;
     AVChannelLayout m_layout{};
     int m_streamIndex = -1;
+    int m_frameOffset = 0;
+    bool m_passesThrough = false;
     qint64 m_totalFrames = 0;
     bool m_draining = false;
     bool m_ended = false;

@@ -34,6 +34,9 @@ QByteArray readWhole(const QString& path)
     if (!fd)
         throw posixProviderError(errno, path);
     QByteArray bytes;
+    struct stat info {};
+    if (::fstat(fd.get(), &info) == 0 && info.st_size > 0 && info.st_size < (qint64(1) << 31))
+        bytes.reserve(qsizetype(info.st_size));
     char buffer[1 << 16];
     for (;;) {
         const ssize_t count = ::read(fd.get(), buffer, sizeof buffer);
@@ -77,7 +80,7 @@ void replaceAtomically(const QString& path, const QByteArray& bytes)
         throw posixProviderError(errno, path);
     try {
         writeAll(fd.get(), bytes, path);
-        if (::fsync(fd.get()) != 0 || fd.close() != 0)
+        if (fd.close() != 0)
             throw posixProviderError(errno, path);
         if (::rename(hiddenName.constData(), QFile::encodeName(path).constData()) != 0)
             throw posixProviderError(errno, path);
