@@ -109,7 +109,7 @@ void showInRightPane(WindowScene& scene, const FileSystemProviderPtr& provider, 
 }
 
 // The commands of features that are not built (Git, containers, archives, audio CDs, batch rename, change
-// case, cut, settings, feedback): nothing answers them yet, and their items are disabled.
+// case, cut): nothing answers them yet, and their items are disabled.
 const QStringList& commandsOfLaterFeatures()
 {
     static const QStringList ids{
@@ -133,8 +133,6 @@ const QStringList& commandsOfLaterFeatures()
         C::changeCase,
         C::batchRename,
         StandardCommands::cut,
-        ApplicationCommands::showSettings,
-        ApplicationCommands::showFeedback,
     };
     return ids;
 }

@@ -24,6 +24,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
+#include <initializer_list>
 
 namespace Pallesk::Testing {
 
@@ -135,6 +137,27 @@ public:
         return sheet->findChild<QWidget*>(QString::fromLatin1(name))->isVisibleTo(sheet);
     }
     // Presses Connect or Save, waiting for Save's keyring work.
+    // One refused entry of a form: what the user fills in, and the sentence the sheet answers with.
+    struct FormCheck {
+        const char* kind;
+        std::function<void(ConnectToServerTest&)> fill;
+        const char* message;
+    };
+    // Opens the sheet and runs the checks in turn: each shows its sentence and keeps the form, connecting
+    // nothing and saving nothing.
+    void expectEachCheckRefuses(std::initializer_list<FormCheck> checks)
+    {
+        open();
+        for (const auto& c : checks) {
+            chooseKind(c.kind);
+            c.fill(*this);
+            press();
+            EXPECT_EQ(error(), QString::fromUtf8(c.message)) << c.message;
+            ASSERT_TRUE(sheet);
+            EXPECT_FALSE(sheet->isConnecting());
+        }
+        EXPECT_TRUE(SavedServerStore::shared().servers().isEmpty());
+    }
     void press() const
     {
         child<QPushButton>("connectButton")->click();

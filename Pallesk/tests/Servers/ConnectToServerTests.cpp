@@ -50,25 +50,10 @@ TEST_F(ConnectToServerTest, TheSMBFormHidesTheSpeedLimitsAndTheWebAddress)
 
 TEST_F(ConnectToServerTest, ChecksShowTheirTextAndKeepTheForm)
 {
-    struct Case {
-        const char* kind;
-        std::function<void(ConnectToServerTest&)> fill;
-        const char* message;
-    };
-    const Case cases[]{
+    expectEachCheckRefuses({
         {"smb", [](auto& t) { t.type("webAddressField", "ftp://files.example.com"); },
          "The web address should look like https://files.example.com."},
-    };
-    open();
-    for (const auto& c : cases) {
-        chooseKind(c.kind);
-        c.fill(*this);
-        press();
-        EXPECT_EQ(error(), QString::fromUtf8(c.message)) << c.message;
-        ASSERT_TRUE(sheet);
-        EXPECT_FALSE(sheet->isConnecting());
-    }
-    EXPECT_TRUE(SavedServerStore::shared().servers().isEmpty());
+    });
     // Return in a field is Connect.
     QTest::keyClick(field("smbServerField"), Qt::Key_Return);
     EXPECT_EQ(error(), "The web address should look like https://files.example.com.");

@@ -23,25 +23,10 @@ TEST_F(ConnectToServerTest, TheNewServerKindIsRemembered)
 
 TEST_F(ConnectToServerTest, ChecksOfTheFTPFormShowTheirTextAndKeepTheForm)
 {
-    struct Case {
-        const char* kind;
-        std::function<void(ConnectToServerTest&)> fill;
-        const char* message;
-    };
-    const Case cases[]{
+    expectEachCheckRefuses({
         {"ftp", [](auto& t) { t.type("ftpAddressField", ""); },
          "Enter the server’s address, such as ftp.example.com or nas.local:2121."},
-    };
-    open();
-    for (const auto& c : cases) {
-        chooseKind(c.kind);
-        c.fill(*this);
-        press();
-        EXPECT_EQ(error(), QString::fromUtf8(c.message)) << c.message;
-        ASSERT_TRUE(sheet);
-        EXPECT_FALSE(sheet->isConnecting());
-    }
-    EXPECT_TRUE(SavedServerStore::shared().servers().isEmpty());
+    });
 }
 
 TEST_F(ConnectToServerTest, SavingAnFTPServerKeepsTheTrustedKeyOnlyForTheSameHostAndPort)

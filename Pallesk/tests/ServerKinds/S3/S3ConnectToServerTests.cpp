@@ -99,12 +99,7 @@ TEST(ConnectToServerTexts, CredentialSummaries)
 
 TEST_F(ConnectToServerTest, ChecksOfTheS3FormShowTheirTextAndKeepTheForm)
 {
-    struct Case {
-        const char* kind;
-        std::function<void(ConnectToServerTest&)> fill;
-        const char* message;
-    };
-    const Case cases[]{
+    expectEachCheckRefuses({
         {"s3", [](auto& t) { t.chooseItem("servicePopUp", "Backblaze B2"); },
          "Enter the region your Backblaze B2 account is in, such as us-west-004."},
         {"s3", [](auto& t) { t.chooseItem("servicePopUp", "Cloudflare R2"); },
@@ -115,18 +110,8 @@ TEST_F(ConnectToServerTest, ChecksOfTheS3FormShowTheirTextAndKeepTheForm)
              t.type("accessKeyIDField", "AKIAIOSFODNN7EXAMPLE");
          },
          "Enter both the access key ID and the secret access key."},
-    };
-    open();
-    for (const auto& c : cases) {
-        chooseKind(c.kind);
-        c.fill(*this);
-        press();
-        EXPECT_EQ(error(), QString::fromUtf8(c.message)) << c.message;
-        ASSERT_TRUE(sheet);
-        EXPECT_FALSE(sheet->isConnecting());
-    }
+    });
     EXPECT_EQ(field("accessKeyIDField")->text(), "AKIAIOSFODNN7EXAMPLE");
-    EXPECT_TRUE(SavedServerStore::shared().servers().isEmpty());
 }
 
 // MARK: Saving

@@ -35,25 +35,10 @@ namespace {
 
 TEST_F(ConnectToServerTest, ChecksOfTheWebDAVFormShowTheirTextAndKeepTheForm)
 {
-    struct Case {
-        const char* kind;
-        std::function<void(ConnectToServerTest&)> fill;
-        const char* message;
-    };
-    const Case cases[]{
+    expectEachCheckRefuses({
         {"webdav", [](auto& t) { t.type("webdavAddressField", ""); },
          "Enter the server’s WebDAV address, such as cloud.example.com/remote.php/dav/files/you."},
-    };
-    open();
-    for (const auto& c : cases) {
-        chooseKind(c.kind);
-        c.fill(*this);
-        press();
-        EXPECT_EQ(error(), QString::fromUtf8(c.message)) << c.message;
-        ASSERT_TRUE(sheet);
-        EXPECT_FALSE(sheet->isConnecting());
-    }
-    EXPECT_TRUE(SavedServerStore::shared().servers().isEmpty());
+    });
 }
 
 // MARK: Connecting and saving against apache2
