@@ -393,6 +393,7 @@ void SpaceMapBlocksView::mousePressEvent(QMouseEvent* event)
         onSelect(m_blocks[*index].entry->path);
 }
 
+// Qt sends the double-click event in place of the second press: a folder opens, a file is selected again.
 void SpaceMapBlocksView::mouseDoubleClickEvent(QMouseEvent* event)
 {
     const auto index = blockAt(event->position());
