@@ -44,6 +44,7 @@ public:
     // Folder sizes in bytes by path; empty when measuring stops.
     std::function<void(const QHash<QString, qint64>& sizes)> onFolderSizesChange;
 
+    using QWidget::show;
     // Shows the folder of the pane and highlights the selected paths; measures unless the same folder of the
     // same source is already shown.
     void show(const QString& folderPath, const FileSystemProviderPtr& provider,
