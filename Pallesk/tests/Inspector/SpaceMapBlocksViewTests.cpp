@@ -2,6 +2,7 @@
 
 #include "ByteCountFormatter.h"
 #include "QtPrinters.h"
+#include "SymbolIcons.h"
 #include "TemporaryFolder.h"
 #include "ThumbnailService.h"
 
@@ -100,6 +101,9 @@ TEST_F(SpaceMapBlocksTest, EntryListsGiveTheirBlocks)
                 EXPECT_EQ(other.frame.topLeft(), QPointF(8, 8)) << c.name;
         }
     }
+    // The images of the map exist: the fold's and Measure Again's.
+    for (const char* symbol : {"doc.on.doc", "arrow.clockwise"})
+        EXPECT_TRUE(SymbolIcons::hasSymbol(QString::fromLatin1(symbol))) << symbol;
     // No room: a view of 16 pixels has no blocks.
     view.resize(16, 300);
     view.setEntries(QStringLiteral("/f"), entriesOf({5, 4}), true);

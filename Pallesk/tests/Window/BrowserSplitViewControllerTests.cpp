@@ -230,7 +230,8 @@ TEST_F(BrowserSplitTest, ShowSpaceMapSortsBySizeAndItsBlocksDriveThePane)
     const auto sizes = pane->measuredFolderSizes();
     EXPECT_EQ(sizes.keys().size(), 2);
     EXPECT_GE(sizes.value(large), 400'000);
-    EXPECT_EQ(pane->controller().model().sizeText(pane->items().at(0)), ByteCountFormatter::string(sizes.value(large)));
+    EXPECT_EQ(pane->controller().model().sizeText(pane->items().at(0)),
+              ByteCountFormatter::string(sizes.value(large)));
     EXPECT_EQ(pane->items().at(0).path, large);
 
     // A click on a block selects its item in the pane; a double click on a folder's block opens it.
