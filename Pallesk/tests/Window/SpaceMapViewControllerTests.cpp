@@ -12,6 +12,7 @@
 #include "WindowTestSupport.h"
 
 #include <QDir>
+#include <QImage>
 #include <QLabel>
 #include <QProgressBar>
 #include <QSignalSpy>
@@ -142,8 +143,17 @@ TEST_F(SpaceMapTest, MeasuresTheFolderAsDuDoesWithItsVolumeAsDfDoes)
     EXPECT_TRUE(map.measureAgainButton()->isEnabled());
     EXPECT_EQ(map.titleLabel()->text(), QDir(folder.path()).dirName());
     EXPECT_EQ(reported.last(), folders);
-    // The empty folder takes no block.
-    EXPECT_EQ(map.blocksView()->blocks().size(), 3);
+    // The empty folder takes no block; the others are painted in their colours.
+    const auto& blocks = map.blocksView()->blocks();
+    ASSERT_EQ(blocks.size(), 3);
+    const QImage picture = map.grab().toImage();
+    if (const auto out = qEnvironmentVariable("PALLESK_SPACE_MAP_PNG"); !out.isEmpty())
+        picture.save(out);
+    const QImage drawn = map.blocksView()->grab().toImage();
+    const QColor background = drawn.pixelColor(2, 2);
+    for (const auto& block : blocks)
+        EXPECT_NE(drawn.pixelColor(block.frame.topLeft().toPoint() + QPoint(3, block.frame.height() / 2)),
+                  background);
 
     // The volume, as df sees it.
     ASSERT_TRUE(QTest::qWaitFor([&] { return map.volumeBar()->isVisible(); }, 5000));
