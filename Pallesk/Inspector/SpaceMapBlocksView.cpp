@@ -9,8 +9,6 @@
 #include "ThumbnailService.h"
 #include "Treemap.h"
 
-#include <QFileIconProvider>
-#include <QFileInfo>
 #include <QHelpEvent>
 #include <QLocale>
 #include <QMimeDatabase>
@@ -296,7 +294,7 @@ QIcon SpaceMapBlocksView::blockIcon(const Block& block)
     if (entry.symbolName)
         icon = SymbolIcons::tintedIcon(*entry.symbolName, QWidget::palette().color(QPalette::Highlight), 32);
     else
-        icon = QFileIconProvider().icon(QFileInfo(entry.path));
+        icon = m_types.icon(fileItemOf(entry), true);
     m_icons.insert(entry.path, icon);
     return icon;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FileTypeResolver.h"
 #include "FolderSizes.h"
 
 #include <QHash>
@@ -93,6 +94,7 @@ private:
     std::optional<int> m_hoveredIndex;
     QHash<QString, QIcon> m_icons;
     QSet<QString> m_thumbnailRequestedPaths;
+    FileTypeResolver m_types;
 };
 
 } // namespace Pallesk
