@@ -243,7 +243,20 @@ std::optional<int> SpaceMapBlocksView::blockAt(const QPointF& point) const
     return std::nullopt;
 }
 
+// The type of a name is looked up by glob patterns, which is slow: colours are kept by the name's suffixes.
 QColor SpaceMapBlocksView::fileColor(const QString& name)
+{
+    static QHash<QString, QColor> colorsBySuffix;
+    const qsizetype dot = name.indexOf(QLatin1Char('.'), 1);
+    const QString suffix = dot < 0 ? QString() : name.mid(dot).toLower();
+    if (const auto found = colorsBySuffix.constFind(suffix); found != colorsBySuffix.constEnd())
+        return *found;
+    const QColor color = typeColor(QStringLiteral("a") + suffix);
+    colorsBySuffix.insert(suffix, color);
+    return color;
+}
+
+QColor SpaceMapBlocksView::typeColor(const QString& name)
 {
     static const QMimeDatabase database;
     static const QStringList archiveTypes{

@@ -68,6 +68,9 @@ public:
     // The colour of a file's block, by the type of its name.
     [[nodiscard]] static QColor fileColor(const QString& name);
 
+private:
+    [[nodiscard]] static QColor typeColor(const QString& name);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

@@ -3,6 +3,7 @@
 #include "ByteCountFormatter.h"
 #include "QtPrinters.h"
 #include "SymbolIcons.h"
+#include "SystemColors.h"
 #include "TemporaryFolder.h"
 #include "ThumbnailService.h"
 
@@ -101,6 +102,13 @@ TEST_F(SpaceMapBlocksTest, EntryListsGiveTheirBlocks)
                 EXPECT_EQ(other.frame.topLeft(), QPointF(8, 8)) << c.name;
         }
     }
+    // Files take the colour of their type, by name.
+    for (const auto& [name, color] :
+         {std::pair{"clip.MOV", SystemColors::purple}, std::pair{"song.flac", SystemColors::pink},
+          std::pair{"my.photo.png", SystemColors::green}, std::pair{"src.tar.gz", SystemColors::brown},
+          std::pair{"disk.iso", SystemColors::brown}, std::pair{"backup.zip", SystemColors::brown},
+          std::pair{"notes.txt", SystemColors::teal}, std::pair{"README", SystemColors::teal}})
+        EXPECT_EQ(SpaceMapBlocksView::fileColor(QString::fromLatin1(name)).rgba(), color) << name;
     // The images of the map exist: the fold's and Measure Again's.
     for (const char* symbol : {"doc.on.doc", "arrow.clockwise"})
         EXPECT_TRUE(SymbolIcons::hasSymbol(QString::fromLatin1(symbol))) << symbol;
