@@ -252,6 +252,15 @@ TEST_F(BrowserSplitTest, ShowSpaceMapSortsBySizeAndItsBlocksDriveThePane)
     EXPECT_TRUE(QTest::qWaitFor([&] { return pane->history().currentPath == large; }, 5000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return spaceMap->folderPath() == large; }, 5000));
 
+    // Closing the inspector stops the measuring; opening it measures the pane's folder again.
+    browser->performCommand(command(W::toggleInspector));
+    EXPECT_FALSE(spaceMap->folderPath());
+    EXPECT_TRUE(pane->measuredFolderSizes().isEmpty());
+    applied.clear();
+    browser->performCommand(command(W::toggleInspector));
+    EXPECT_EQ(spaceMap->folderPath(), large);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !applied.isEmpty(); }, 5000));
+
     // Hiding the map stops it, and the pane's measured sizes go.
     browser->performCommand(command(W::toggleSpaceMap));
     EXPECT_FALSE(browser->isShowingSpaceMap());
