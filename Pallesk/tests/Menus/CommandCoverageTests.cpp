@@ -107,9 +107,6 @@ void showInRightPane(WindowScene& scene, const FileSystemProviderPtr& provider, 
 const QStringList& commandsOfLaterFeatures()
 {
     static const QStringList ids{
-        C::commitGitChanges,
-        C::pullGitChanges,
-        C::pushGitCommits,
         C::resolveGitConflicts,
         C::showGitRepository,
         C::startContainers,
