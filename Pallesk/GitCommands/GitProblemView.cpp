@@ -94,7 +94,7 @@ void GitProblemView::addFileTable(QVBoxLayout* layout)
                                                            : QString());
         row->setForeground(1, palette().brush(QPalette::PlaceholderText));
     }
-    connect(m_files, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* item) {
+    connect(m_files, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
         if (item)
             showFirstOf({item->data(0, Qt::UserRole).toString()});
     });
