@@ -1,9 +1,11 @@
 #include "GitPaneCommands.h"
 
+#include "DesktopApplications.h"
 #include "GitClient.h"
 #include "GitCommandError.h"
 #include "GitCommitModel.h"
 #include "GitCommitView.h"
+#include "GitConflictsModel.h"
 #include "GitProblemView.h"
 #include "Jobs.h"
 #include "PaneCommandBridge.h"
@@ -46,7 +48,8 @@ void GitPaneCommands::registerCommands()
 
 bool GitPaneCommands::handles(const QString& id) const
 {
-    return m_bridge && (id == C::commitGitChanges || id == C::pullGitChanges || id == C::pushGitCommits);
+    return m_bridge && (id == C::commitGitChanges || id == C::pullGitChanges || id == C::pushGitCommits ||
+                        id == C::showGitRepository || id == C::resolveGitConflicts);
 }
 
 bool GitPaneCommands::isEnabled(const QString& id) const
@@ -59,6 +62,8 @@ bool GitPaneCommands::isEnabled(const QString& id) const
         return canPushGitCommits();
     if (id == C::resolveGitConflicts)
         return hasGitConflicts();
+    if (id == C::showGitRepository)
+        return canShowGitRepository();
     return false;
 }
 
@@ -70,6 +75,10 @@ void GitPaneCommands::perform(const Command& command)
         pullGitChanges();
     else if (command.id == C::pushGitCommits)
         pushGitCommits();
+    else if (command.id == C::showGitRepository)
+        showGitRepository();
+    else if (command.id == C::resolveGitConflicts)
+        resolveGitConflicts();
 }
 
 bool GitPaneCommands::isRunningGitCommand() const
@@ -103,6 +112,64 @@ bool GitPaneCommands::hasGitConflicts() const
         return false;
     return std::any_of(status->changes.begin(), status->changes.end(),
                        [](const GitChange& change) { return change.state == GitFileState::conflicted; });
+}
+
+bool GitPaneCommands::canShowGitRepository() const
+{
+    const PaneController& pane = m_bridge->controller();
+    return pane.gitStatus() && pane.status().gitBranchTitle && m_host.window() && m_bridge->gitBranchButton();
+}
+
+// Repository details
+
+void GitPaneCommands::showGitRepository()
+{
+    if (!canShowGitRepository())
+        return;
+    const GitStatus status = *m_bridge->controller().gitStatus();
+    Jobs::run(
+        this, [status] { return GitClient::repositoryDetails(status); },
+        [this, root = status.repositoryPath](JobResult<GitRepositoryDetails>& details) {
+            // Dropped when the pane left the work tree or hid the capsule meanwhile.
+            const PaneController& pane = m_bridge->controller();
+            QWidget* anchor = m_bridge->gitBranchButton();
+            if (!details.hasValue() || !pane.gitStatus() || pane.gitStatus()->repositoryPath != root ||
+                !canShowGitRepository() || !anchor || !anchor->isVisible())
+                return;
+            GitRepositoryModel model{*pane.gitStatus(), canCommitGitChanges(), canPullGitChanges(),
+                                     canPushGitCommits(), details.get()};
+            QPointer<GitPaneCommands> self(this);
+            GitRepositoryPopover::Actions actions;
+            actions.showRepositoryFolder = [self, root] {
+                if (self)
+                    self->m_bridge->controller().navigate(root, NavigationIntent::visit());
+            };
+            actions.resolveConflicts = [self] {
+                if (self && self->hasGitConflicts())
+                    self->resolveGitConflicts();
+            };
+            actions.commit = [self] {
+                if (self)
+                    self->commitGitChanges();
+            };
+            actions.pull = [self] {
+                if (self)
+                    self->pullGitChanges();
+            };
+            actions.push = [self] {
+                if (self)
+                    self->pushGitCommits();
+            };
+            actions.openInTerminal = [self, root] {
+                if (self)
+                    self->m_bridge->fileCommands().openPathInTerminal(root);
+            };
+            if (m_popover)
+                m_popover->close();
+            auto* popover = new GitRepositoryPopover(std::move(model), std::move(actions), anchor->window());
+            m_popover = popover;
+            popover->showAt(anchor);
+        });
 }
 
 // Pull and push
@@ -197,8 +264,11 @@ void GitPaneCommands::pullSettingChangesAside(const GitStatus& status, const QSt
             QPointer<GitPaneCommands> self(this);
             presentGitProblem(GitProblemReport::changesClash(conflicted, upstreamBranch,
                                                              [self] {
-                                                                 if (self)
-                                                                     self->dismissGitProblems();
+                                                                 if (!self)
+                                                                     return;
+                                                                 self->dismissGitProblems();
+                                                                 if (self->hasGitConflicts())
+                                                                     self->resolveGitConflicts();
                                                              }),
                               status.repositoryPath);
         });
@@ -267,6 +337,61 @@ QList<GitProblemView*> GitPaneCommands::problemSheets() const
             sheets.append(sheet);
     }
     return sheets;
+}
+
+// Conflicts
+
+void GitPaneCommands::resolveGitConflicts()
+{
+    if (hasGitConflicts())
+        openConflicts(m_bridge->controller().gitStatus()->repositoryPath);
+}
+
+void GitPaneCommands::openConflicts(const QString& repositoryPath)
+{
+    Jobs::run(
+        this, [repositoryPath] { return GitClient::conflictState(repositoryPath); },
+        [this, repositoryPath](JobResult<GitConflictState>& result) {
+            if (!result.hasValue()) {
+                m_host.presentError(result.error());
+                return;
+            }
+            QWidget* window = m_host.window();
+            if (!window)
+                return;
+            QPointer<GitPaneCommands> self(this);
+            auto* model = new GitConflictsModel(
+                repositoryPath, result.get(),
+                [self] {
+                    if (self)
+                        self->m_bridge->controller().refreshGitStatus();
+                },
+                [self] {
+                    if (!self)
+                        return;
+                    if (self->m_conflictsSheet)
+                        self->m_conflictsSheet->done(QDialog::Accepted);
+                    self->m_host.reloadFolder();
+                });
+            auto* view = new GitConflictsView(
+                model,
+                [self] {
+                    if (self && self->m_conflictsSheet)
+                        self->m_conflictsSheet->done(QDialog::Rejected);
+                },
+                [self](const QStringList& paths) {
+                    // Opened with their default applications; a file that cannot be opened is passed over.
+                    if (self)
+                        Jobs::run(
+                            self.data(), [paths] { DesktopApplications().openFiles(paths); },
+                            [](JobResult<void>&) {});
+                });
+            model->setParent(view);
+            if (m_conflictsSheet)
+                m_conflictsSheet->done(QDialog::Rejected);
+            m_conflictsSheet = view;
+            Sheets::beginSheet(window, view);
+        });
 }
 
 // Commit

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "GitCommitView.h"
+#include "GitConflictsView.h"
 #include "GitProblemReport.h"
 #include "GitProblemView.h"
+#include "GitRepositoryPopover.h"
 #include "GitStatus.h"
 #include "PaneCommandSet.h"
 
@@ -47,6 +49,15 @@ public:
     [[nodiscard]] bool canPushGitCommits() const;
     [[nodiscard]] bool hasGitConflicts() const;
 
+    [[nodiscard]] bool canShowGitRepository() const;
+
+    // Reads the repository's details off the main thread, then shows them over the branch capsule when the
+    // pane still shows that work tree and the capsule.
+    void showGitRepository();
+    // Reads the conflict state off the main thread and shows the conflicts sheet (an error instead when it
+    // cannot be read).
+    void resolveGitConflicts();
+    void openConflicts(const QString& repositoryPath);
     void commitGitChanges();
     void pullGitChanges();
     void pushGitCommits();
@@ -67,6 +78,8 @@ public:
                                                     const GitStatus& status);
 
     [[nodiscard]] GitCommitView* commitSheet() const { return m_commitSheet; }
+    [[nodiscard]] GitRepositoryPopover* repositoryPopover() const { return m_popover; }
+    [[nodiscard]] GitConflictsView* conflictsSheet() const { return m_conflictsSheet; }
     [[nodiscard]] QList<GitProblemView*> problemSheets() const;
 
 private:
@@ -82,6 +95,8 @@ private:
     PaneCommandBridge* m_bridge;
     QList<QPointer<GitProblemView>> m_problemSheets;
     QPointer<GitCommitView> m_commitSheet;
+    QPointer<GitRepositoryPopover> m_popover;
+    QPointer<GitConflictsView> m_conflictsSheet;
 };
 
 } // namespace Pallesk

@@ -102,13 +102,11 @@ void showInRightPane(WindowScene& scene, const FileSystemProviderPtr& provider, 
         << path.toStdString();
 }
 
-// The commands of features that are not built (Git, containers, archives, audio CDs, batch rename, change
+// The commands of features that are not built (containers, archives, audio CDs, batch rename, change
 // case, cut, settings, feedback): nothing answers them yet, and their items are disabled.
 const QStringList& commandsOfLaterFeatures()
 {
     static const QStringList ids{
-        C::resolveGitConflicts,
-        C::showGitRepository,
         C::startContainers,
         C::stopContainers,
         C::restartContainers,
