@@ -4,6 +4,8 @@
 #include "FakeTerminals.h"
 #include "GitCommitModel.h"
 #include "GitCommitView.h"
+#include "GitConflictsModel.h"
+#include "GitConflictsView.h"
 #include "GitPaneCommands.h"
 #include "GitProblemView.h"
 #include "GitTestRepository.h"
@@ -403,6 +405,84 @@ TEST_F(GitPaneCommandsTest, TheReportShowsFilesOpensTheTerminalAndDismissesOnlyR
     QTest::keyClick(report, Qt::Key_Escape);
     EXPECT_TRUE(waitUntil([&] { return visibleReports().isEmpty(); }));
     EXPECT_TRUE(sheet->isVisible()) << "the commit sheet stays";
+}
+
+TEST_F(GitPaneCommandsTest, AMergeIsResolvedFileByFileAndCommitted)
+{
+    makeClones();
+    for (const char* name : {"f10.txt", "f2.txt"})
+        writeFile(repo + "/" + name, "base\n");
+    git(repo, {"add", "."});
+    git(repo, {"commit", "-q", "-m", "two files"});
+    git(repo, {"checkout", "-q", "-b", "theirs"});
+    for (const char* name : {"f10.txt", "f2.txt"})
+        writeFile(repo + "/" + name, "theirs\n");
+    git(repo, {"commit", "-q", "-am", "theirs"});
+    git(repo, {"checkout", "-q", "main"});
+    for (const char* name : {"f10.txt", "f2.txt"})
+        writeFile(repo + "/" + name, "mine\n");
+    git(repo, {"commit", "-q", "-am", "mine"});
+    git(repo, {"merge", "-q", "theirs"}, 1);
+    openPane(repo);
+    EXPECT_TRUE(pane->bridge->validateAction(C::resolveGitConflicts));
+    pane->send(C::resolveGitConflicts);
+    GitConflictsView* sheet = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (sheet = pane->window.findChild<GitConflictsView*>()) != nullptr; }));
+    auto* model = sheet->model();
+    EXPECT_EQ(model->relativePaths(), (QStringList{"f2.txt", "f10.txt"})) << "in name order";
+    EXPECT_EQ(sheet->leftLabel()->text(), "2 left");
+    EXPECT_FALSE(sheet->button("Commit Merge")->isEnabled());
+    EXPECT_TRUE(sheet->button("Abort Merge…"));
+    EXPECT_EQ(sheet->fileTable()->height(), 128);
+
+    sheet->fileTable()->topLevelItem(0)->setSelected(true);
+    sheet->button("Use Yours")->click();
+    ASSERT_TRUE(waitUntil([&] { return !model->isWorking(); }, 20000));
+    EXPECT_EQ(sheet->fileTable()->topLevelItem(0)->text(1), "Kept yours");
+    EXPECT_EQ(sheet->leftLabel()->text(), "1 left");
+    EXPECT_EQ(readFile(repo + "/f2.txt"), "mine\n");
+
+    sheet->fileTable()->topLevelItem(1)->setSelected(true);
+    EXPECT_EQ(model->selectedFiles().size(), 1) << "a resolved row takes no part";
+    sheet->button("Mark as Resolved")->click();
+    ASSERT_TRUE(waitUntil([&] { return !model->isWorking() && model->failureMessage(); }));
+    EXPECT_TRUE(model->failureMessage()->startsWith("f10.txt still has the lines Git added"));
+    writeFile(repo + "/f10.txt", "both, by hand\n");
+    sheet->button("Mark as Resolved")->click();
+    ASSERT_TRUE(waitUntil([&] { return !model->isWorking() && model->state().files.isEmpty(); }, 20000));
+    EXPECT_EQ(sheet->fileTable()->topLevelItem(1)->text(1), "Edited");
+    EXPECT_EQ(sheet->leftLabel()->text(), "0 left");
+    ASSERT_TRUE(sheet->button("Commit Merge")->isEnabled());
+    QPointer<GitConflictsView> shown(sheet);
+    sheet->button("Commit Merge")->click();
+    ASSERT_TRUE(waitUntil([&] { return !shown; }, 20000));
+    EXPECT_EQ(git(repo, {"rev-list", "--parents", "-1", "HEAD"}).split(' ').size(), 3) << "a merge commit";
+    EXPECT_EQ(git(repo, {"status", "--porcelain"}), "");
+}
+
+TEST_F(GitPaneCommandsTest, MarkersInTwoFilesAndInLatin1TextRefuseMarkingThemResolved)
+{
+    makeClones();
+    git(repo, {"checkout", "-q", "-b", "theirs"});
+    writeFile(repo + "/a.txt", "theirs\n");
+    writeFile(repo + "/b.txt", "theirs \xe9\n");
+    git(repo, {"add", "."});
+    git(repo, {"commit", "-q", "-m", "theirs"});
+    git(repo, {"checkout", "-q", "main"});
+    writeFile(repo + "/a.txt", "mine\n");
+    writeFile(repo + "/b.txt", "mine \xe9\n");
+    git(repo, {"add", "."});
+    git(repo, {"commit", "-q", "-m", "mine"});
+    git(repo, {"merge", "-q", "theirs"}, 1);
+    openPane(repo);
+    pane->send(C::resolveGitConflicts);
+    GitConflictsView* sheet = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (sheet = pane->window.findChild<GitConflictsView*>()) != nullptr; }));
+    sheet->fileTable()->selectAll();
+    sheet->button("Mark as Resolved")->click();
+    ASSERT_TRUE(waitUntil([&] { return !sheet->model()->isWorking() && sheet->model()->failureMessage(); }));
+    EXPECT_TRUE(sheet->model()->failureMessage()->startsWith("a.txt, b.txt still have the lines"));
+    EXPECT_EQ(git(repo, {"ls-files", "-u"}).count('\n'), 4) << "nothing was marked: both sides of each";
 }
 
 } // namespace
