@@ -15,6 +15,8 @@
 #include "PaneFileCommands.h"
 #include "Sheets.h"
 
+#include <QTimer>
+
 namespace Pallesk {
 
 namespace C = PaneCommands;
@@ -34,6 +36,24 @@ std::optional<QString> gitMessageOf(const std::exception_ptr& error)
 }
 
 } // namespace
+
+void GitPaneCommands::presentSheet(QWidget* window, QDialog* sheet)
+{
+    // The pane takes the focus back when the sheet goes, so the menus keep reaching it.
+    QPointer<GitPaneCommands> self(this);
+    Sheets::beginSheet(window, sheet, [self](int) {
+        if (!self)
+            return;
+        QPointer<QWidget> view = self->m_host.fileView();
+        // After the sheet has gone (its window gives the activation back only then).
+        QTimer::singleShot(0, self.data(), [view] {
+            if (!view)
+                return;
+            view->window()->activateWindow();
+            view->setFocus(Qt::OtherFocusReason);
+        });
+    });
+}
 
 GitPaneCommands::GitPaneCommands(PaneCommandHost& host)
     : m_host(host), m_bridge(dynamic_cast<PaneCommandBridge*>(&host))
@@ -317,7 +337,7 @@ void GitPaneCommands::presentGitProblem(GitProblemReport report, const QString& 
     };
     auto* view = new GitProblemView(std::move(report), std::move(callbacks));
     m_problemSheets.append(view);
-    Sheets::beginSheet(window, view);
+    presentSheet(window, view);
 }
 
 void GitPaneCommands::dismissGitProblems()
@@ -390,7 +410,7 @@ void GitPaneCommands::openConflicts(const QString& repositoryPath)
             if (m_conflictsSheet)
                 m_conflictsSheet->done(QDialog::Rejected);
             m_conflictsSheet = view;
-            Sheets::beginSheet(window, view);
+            presentSheet(window, view);
         });
 }
 
@@ -436,7 +456,7 @@ void GitPaneCommands::commitGitChanges()
     });
     model->setParent(view);
     m_commitSheet = view;
-    Sheets::beginSheet(window, view);
+    presentSheet(window, view);
 }
 
 void GitPaneCommands::finishCommit(const std::exception_ptr& pushError, const GitStatus& status)

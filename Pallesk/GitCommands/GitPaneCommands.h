@@ -84,6 +84,7 @@ public:
 
 private:
     using Operation = std::function<void()>;
+    void presentSheet(QWidget* window, QDialog* sheet);
     void runGitCommand(const QString& runningMessage, const QString& failureTitle, Operation operation);
     // After a failed pull or push: the status read again (the earlier one when that gives none), then the
     // report or the error.
