@@ -7,6 +7,7 @@
 
 #include "ApplicationCommands.h"
 #include "CommandRouter.h"
+#include "GitPaneCommands.h"
 #include "MainToolbarController.h"
 #include "PaneCommandBridge.h"
 #include "PaneCommands.h"
@@ -170,6 +171,7 @@ TEST(CommandCoverageTest, EveryItemOfAFreshWindowIsAnsweredAndTitledOnce)
     registerPresentModules();
     PaneServerActions::registerCommandSet();
     SavedServerKinds::registerCommands();
+    GitPaneCommands::registerCommands();
     WindowScene scene;
     QList<Sighting> seen;
     walkMainMenuAndToolbar(scene, scene.leftPane().currentFileView(), QStringLiteral("local"), seen);
