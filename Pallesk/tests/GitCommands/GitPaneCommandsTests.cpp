@@ -190,6 +190,23 @@ TEST_F(GitPaneCommandsTest, FilesInTheWayAreSetAsideAndAClashOffersToResolveConf
     EXPECT_TRUE(button(clash, "Resolve Conflicts…"));
     EXPECT_EQ(git(repo, {"stash", "list", "--format=%gs"}).count('\n'), 1)
         << "the changes are kept in the stash";
+
+    // The conflicts of changes set aside: no Abort, and Finish drops only that stash entry.
+    refresh();
+    button(clash, "Resolve Conflicts…")->click();
+    GitConflictsView* sheet = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (sheet = pane->window.findChild<GitConflictsView*>()) != nullptr; }));
+    EXPECT_EQ(sheet->model()->abortTitle(), "");
+    ASSERT_TRUE(sheet->button("Finish"));
+    sheet->fileTable()->selectAll();
+    sheet->button("Use Yours")->click();
+    ASSERT_TRUE(waitUntil(
+        [&] { return !sheet->model()->isWorking() && sheet->model()->state().files.isEmpty(); }, 20000));
+    EXPECT_EQ(readFile(repo + "/file.txt"), "mine\n");
+    QPointer<GitConflictsView> shown(sheet);
+    sheet->button("Finish")->click();
+    ASSERT_TRUE(waitUntil([&] { return !shown; }, 20000));
+    EXPECT_EQ(git(repo, {"stash", "list"}), "") << "the set-aside copy is gone";
 }
 
 TEST_F(GitPaneCommandsTest, DivergedAndRejectedAreExplainedWithoutAnAction)

@@ -1,5 +1,6 @@
 // The repository popover's texts from a status and the details, and its buttons.
 #include "GitRepositoryPopover.h"
+#include "SymbolIcons.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -88,4 +89,11 @@ TEST(GitRepositoryPopover, ConflictsPutResolveFirstAndTheBranchCanBeCopied)
     popover->button("Resolve Conflicts…")->click();
     EXPECT_EQ(resolved, 1);
     EXPECT_FALSE(popover->isVisible()) << "closed before the action";
+}
+
+TEST(GitRepositoryPopover, EverySymbolOfTheGitSheetsIsThere)
+{
+    for (const char* name : {"arrow.triangle.branch", "arrow.triangle.merge", "exclamationmark.triangle.fill",
+                             "doc.on.doc", "terminal", "checkmark.circle.fill"})
+        EXPECT_TRUE(SymbolIcons::hasSymbol(QString::fromLatin1(name))) << name;
 }
