@@ -7,6 +7,8 @@
 #include "MainThread.h"
 #include "ProviderPath.h"
 
+#include <QScopedValueRollback>
+
 namespace Pallesk {
 
 namespace {
@@ -85,9 +87,18 @@ void PaneController::setGitStatus(std::optional<GitStatus> status)
     if (status == m_gitStatus)
         return;
     m_gitStatus = std::move(status);
-    updateStatusBar();
-    if (!(isRenamingInline && isRenamingInline()))
+    // Only the capsule follows: a text the pane shows (a command's report, an error) stays.
+    PaneStatus shown = m_status;
+    if (!m_progressStatusMessage)
+        addGitBranch(shown);
+    if (!(shown == m_status)) {
+        m_status = std::move(shown);
+        Q_EMIT statusChanged();
+    }
+    if (!(isRenamingInline && isRenamingInline())) {
+        const QScopedValueRollback keepStatus(m_keepsStatusOnReload, true);
         reloadRows(selectedPaths(), false, nullptr);
+    }
     Q_EMIT gitStatusChanged();
 }
 
