@@ -1,5 +1,6 @@
 #include "AppDelegate.h"
 #include "CommandLine.h"
+#include "GitPaneCommands.h"
 #include "LegacyDefaults.h"
 #include "PaneServerActions.h"
 #include "PaneTerminalController.h"
@@ -75,6 +76,7 @@ int main(int argc, char** argv)
     registerPresentModules();
     PaneServerActions::registerCommandSet();
     SavedServerKinds::registerCommands();
+    GitPaneCommands::registerCommands();
 
     AppDelegate delegate;
     QObject::connect(&instance, &SingleInstance::urlsReceived, &delegate,

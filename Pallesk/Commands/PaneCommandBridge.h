@@ -66,6 +66,8 @@ public:
         std::function<void()> showBatchRename;
         // The window's disconnect of the pane's server (Eject on a server pane).
         std::function<void()> disconnect;
+        // The status line's Git branch capsule, where the repository's details pop up.
+        std::function<QWidget*()> gitBranchButton;
     };
 
     struct Services {
@@ -86,6 +88,12 @@ public:
     // The bridge of a pane controller; null when it has none.
     [[nodiscard]] static PaneCommandBridge* of(const PaneController* controller);
 
+    [[nodiscard]] PaneController& controller() const { return m_controller; }
+    // The Git branch capsule of the pane's status line; null without a view.
+    [[nodiscard]] QWidget* gitBranchButton() const
+    {
+        return m_access.gitBranchButton ? m_access.gitBranchButton() : nullptr;
+    }
     [[nodiscard]] PaneFileCommands& fileCommands() { return *m_fileCommands; }
     [[nodiscard]] PaneLinkCommands& linkCommands() { return *m_linkCommands; }
     [[nodiscard]] PaneTagCommands& tagCommands() { return *m_tagCommands; }

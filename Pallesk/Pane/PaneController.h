@@ -343,8 +343,20 @@ public:
     [[nodiscard]] std::optional<QString> gitBranchButtonTitle() const;
     // "On branch main, 2 commits to push, 1 commit to pull. Changed files are marked."; none without one.
     [[nodiscard]] std::optional<QString> gitStatusSummary() const;
+    // The settings store the pane was given (the standard one when none).
+    [[nodiscard]] Defaults& defaults() const;
     // A status read is running.
     [[nodiscard]] bool isReadingGitStatus() const { return m_gitStatusTask.has_value(); }
+    // The message of the pull or push this pane runs ("Pulling from origin/main…"): while set, the status
+    // line shows it alone (no tooltip, no branch capsule) and the pane's Git commands are disabled.
+    [[nodiscard]] const std::optional<QString>& runningGitCommandMessage() const
+    {
+        return m_runningGitCommandMessage;
+    }
+    void setRunningGitCommandMessage(std::optional<QString> message);
+    // Shows an absolute path: selected at once when it lies in the shown folder, else its folder is
+    // visited and the path selected once listed.
+    void revealPath(const QString& path);
 
 Q_SIGNALS:
     // Callbacks of the owner.
@@ -380,7 +392,6 @@ private:
     struct Presorted;
     struct Listing;
 
-    [[nodiscard]] Defaults& defaults() const;
     [[nodiscard]] QObject* paneObject();
     void restoreViewMode(const QString& path);
     [[nodiscard]] FolderViewOptionsStore& viewOptions() const;
@@ -504,6 +515,7 @@ private:
     quint64 m_gitStatusGeneration = 0;
     // A refresh came while a read was ending; it starts when that one has.
     bool m_hasPendingGitRefresh = false;
+    std::optional<QString> m_runningGitCommandMessage;
     QList<QMetaObject::Connection> m_observers;
 
     // The host goes after the search that holds it.

@@ -5,6 +5,7 @@
 #include "GitClient.h"
 #include "LocalFileSystemProvider.h"
 #include "MainThread.h"
+#include "ProviderPath.h"
 
 #include <QScopedValueRollback>
 
@@ -126,6 +127,23 @@ std::optional<QString> PaneController::gitStatusSummary() const
     return parts.join(QStringLiteral(", ")) + QStringLiteral(". ") +
            (m_gitStatus->hasChanges() ? QStringLiteral("Changed files are marked.")
                                       : QStringLiteral("No changes."));
+}
+
+void PaneController::setRunningGitCommandMessage(std::optional<QString> message)
+{
+    m_runningGitCommandMessage = std::move(message);
+    updateStatusBar();
+}
+
+void PaneController::revealPath(const QString& path)
+{
+    const QString folder = ProviderPath::parent(path).value_or(ProviderPath::root());
+    if (folder == currentPath()) {
+        selectItem(path);
+        return;
+    }
+    setPathsToSelectAfterReload(QSet<QString>{path});
+    navigate(folder, NavigationIntent::visit());
 }
 
 void PaneController::addGitBranch(PaneStatus& status) const

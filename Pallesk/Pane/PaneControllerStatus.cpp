@@ -90,6 +90,8 @@ void PaneController::updateStatusBar()
     PaneStatus status;
     if (m_progressStatusMessage) {
         status.text = *m_progressStatusMessage;
+    } else if (m_runningGitCommandMessage) {
+        status.text = *m_runningGitCommandMessage;
     } else if (m_statusNotice) {
         status.text = *m_statusNotice;
     } else {
@@ -103,7 +105,7 @@ void PaneController::updateStatusBar()
             status.toolTip = readOnlyExplanation();
     }
     // A progress message stands alone; the branch capsule comes back with the next status.
-    if (!m_progressStatusMessage)
+    if (!m_progressStatusMessage && !m_runningGitCommandMessage)
         addGitBranch(status);
     if (status == m_status)
         return;

@@ -91,7 +91,7 @@ PaneView::PaneView(ActivePaneIndicatorView* activeIndicator, QWidget* parent)
     m_hiddenTerminalButton->setToolTip(QStringLiteral("Show this tab’s Terminal, which is still running"));
     m_hiddenTerminalButton->setAccessibleName(QStringLiteral("Show Terminal"));
     m_gitBranchButton->setAccessibleDescription(QStringLiteral("Shows the repository’s details"));
-    // The capsule shows the branch and its tooltip; while it opens nothing it takes no clicks and is drawn
+    // The capsule shows the branch and its tooltip, and a click shows the repository's details; it is drawn
     // without a button's frame.
     m_gitBranchButton->installEventFilter(this);
     layout->addLayout(statusRow);
@@ -101,10 +101,6 @@ bool PaneView::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_gitBranchButton) {
         switch (event->type()) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-            return true;
         case QEvent::Paint: {
             // The capsule alone, without the raised frame of a button under the mouse.
             QPainter painter(m_gitBranchButton);

@@ -76,6 +76,7 @@ PaneViewController::PaneViewController(FileSystemProviderPtr provider, const QSt
         if (onDisconnect)
             onDisconnect();
     };
+    access.gitBranchButton = [this]() -> QWidget* { return m_view ? m_view->gitBranchButton() : nullptr; };
     PaneCommandBridge::Services services;
     services.menuCommands.presentQuickOpen = [this](const QString& text) { presentQuickOpen(text); };
     new PaneCommandBridge(*m_controller, std::move(access), std::move(services));
@@ -272,6 +273,12 @@ void PaneViewController::loadView()
     auto* pane = m_controller.get();
     m_view = new PaneView(activeIndicator());
     CommandRouter::shared().registerResponder(m_view, this);
+    // The branch capsule shows the repository's details.
+    connect(m_view->gitBranchButton(), &QToolButton::clicked, this, [this] {
+        Command command;
+        command.id = PaneCommands::showGitRepository;
+        performCommand(command);
+    });
 
     auto* table = m_view->tableView();
     auto& model = pane->model();

@@ -25,6 +25,7 @@ const QHash<QString, QString>& themeNames()
         {QStringLiteral("icloud.and.arrow.down"), QString()},
         {QStringLiteral("arrow.down.circle"), QString()},
         {QStringLiteral("arrow.triangle.branch"), QString()},
+        {QStringLiteral("arrow.triangle.merge"), QString()},
         {QStringLiteral("exclamationmark.triangle"), QStringLiteral("dialog-warning")},
         {QStringLiteral("xmark"), QStringLiteral("window-close")},
         {QStringLiteral("plus"), QStringLiteral("list-add")},

@@ -7,6 +7,7 @@
 
 #include "ApplicationCommands.h"
 #include "CommandRouter.h"
+#include "GitPaneCommands.h"
 #include "MainToolbarController.h"
 #include "PaneCommandBridge.h"
 #include "PaneCommands.h"
@@ -108,16 +109,11 @@ void showInRightPane(WindowScene& scene, const FileSystemProviderPtr& provider, 
         << path.toStdString();
 }
 
-// The commands of features that are not built (Git, containers, archives, audio CDs, batch rename, change
+// The commands of features that are not built (containers, archives, audio CDs, batch rename, change
 // case, cut): nothing answers them yet, and their items are disabled.
 const QStringList& commandsOfLaterFeatures()
 {
     static const QStringList ids{
-        C::commitGitChanges,
-        C::pullGitChanges,
-        C::pushGitCommits,
-        C::resolveGitConflicts,
-        C::showGitRepository,
         C::startContainers,
         C::stopContainers,
         C::restartContainers,
@@ -179,6 +175,7 @@ TEST(CommandCoverageTest, EveryItemOfAFreshWindowIsAnsweredAndTitledOnce)
     registerPresentModules();
     PaneServerActions::registerCommandSet();
     SavedServerKinds::registerCommands();
+    GitPaneCommands::registerCommands();
     WindowScene scene;
     QList<Sighting> seen;
     walkMainMenuAndToolbar(scene, scene.leftPane().currentFileView(), QStringLiteral("local"), seen);

@@ -3,6 +3,8 @@
 #include "PaneViewController.h"
 
 #include "DeferredProvider.h"
+#include "GitPaneCommands.h"
+#include "GitRepositoryPopover.h"
 #include "GitTestRepository.h"
 #include "LocalFileSystemProvider.h"
 #include "LocalPath.h"
@@ -12,6 +14,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -273,6 +276,39 @@ TEST_F(PaneGitStatusTest, ABurstOfRefreshesRunsOneGitAtATime)
     sampler.join();
     EXPECT_LE(most.load(), 1);
     EXPECT_EQ(childProcessCount(), 0);
+}
+
+TEST_F(PaneGitStatusTest, AClickOnTheCapsuleShowsTheDetailsUnlessThePaneLeftTheWorkTree)
+{
+    GitPaneCommands::registerCommands();
+    const QString repo = makeRepositoryAhead();
+    git(repo, {"stash", "-q", "-u"});
+    for (int index = 0; index < 3; ++index) {
+        writeFile(repo + "/file.txt", QByteArray::number(index));
+        git(repo, {"stash", "-q"});
+    }
+    git(repo, {"remote", "set-url", "origin", "https://someone:secret-token@github.com/owner/repo.git"});
+    auto* pane = addLocalPane(repo);
+    ASSERT_TRUE(waitForStatus(pane, [](const GitStatus& status) { return status.commitsAhead == 1; }));
+    QToolButton* button = branchButton(pane);
+    ASSERT_TRUE(button && button->isVisible());
+    QTest::mouseClick(button, Qt::LeftButton);
+    GitRepositoryPopover* popover = nullptr;
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return (popover = window.findChild<GitRepositoryPopover*>()) != nullptr; }));
+    EXPECT_EQ(popover->valueOf("Stash")->text(), "4 sets of changes set aside");
+    EXPECT_EQ(popover->valueOf("Remote")->text(), "github.com/owner/repo");
+    EXPECT_EQ(popover->valueOf("Sync")->text(), "1 to push");
+    popover->close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.findChild<GitRepositoryPopover*>() == nullptr; }));
+
+    // Details that come after the pane left the work tree are dropped.
+    useSlowGit();
+    QTest::mouseClick(button, Qt::LeftButton);
+    pane->controller().navigate(folder.path(), NavigationIntent::visit());
+    QTest::qWait(800);
+    EXPECT_EQ(window.findChild<GitRepositoryPopover*>(), nullptr);
+    PaneCommandSets::remove(GitPaneCommands::registrationName);
 }
 
 } // namespace
