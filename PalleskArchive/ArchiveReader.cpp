@@ -1,0 +1,131 @@
+#include "ArchiveReader.h"
+
+#include "ArchiveError.h"
+#include "FileNaming.h"
+#include "LocalPath.h"
+#include "ProviderPath.h"
+
+#include <archive.h>
+#include <archive_entry.h>
+
+namespace Pallesk {
+
+namespace {
+
+ArchiveReader::Entry::Kind kindOf(archive_entry* entry)
+{
+    switch (archive_entry_filetype(entry)) {
+    case AE_IFLNK:
+        return ArchiveReader::Entry::Kind::symbolicLink;
+    case AE_IFDIR:
+        return ArchiveReader::Entry::Kind::directory;
+    default:
+        return ArchiveReader::Entry::Kind::file;
+    }
+}
+
+std::optional<QString> storedName(archive_entry* entry)
+{
+    if (const char* utf8 = archive_entry_pathname_utf8(entry))
+        return QString::fromUtf8(utf8);
+    if (const char* raw = archive_entry_pathname(entry))
+        return LocalPath::fromBytes(QByteArray(raw));
+    return std::nullopt;
+}
+
+} // namespace
+
+std::unique_ptr<ArchiveReader> ArchiveReader::open(const QString& archivePath,
+                                                   const std::optional<QString>& passphrase)
+{
+    struct archive* handle = archive_read_new();
+    if (!handle)
+        throw ArchiveError::toolFailed(QStringLiteral("The archive couldn’t be opened."));
+    std::unique_ptr<ArchiveReader> reader(new ArchiveReader(handle, ProviderPath::lastComponent(archivePath)));
+    archive_read_support_filter_all(handle);
+    archive_read_support_format_all(handle);
+    if (passphrase) {
+        QByteArray bytes = passphrase->toUtf8();
+        archive_read_add_passphrase(handle, bytes.constData());
+        bytes.fill('\0');
+    }
+    if (archive_read_open_filename(handle, LocalPath::toBytes(archivePath).constData(), blockSize) != ARCHIVE_OK)
+        reader->throwCurrentError();
+    return reader;
+}
+
+ArchiveReader::ArchiveReader(struct archive* handle, QString archiveName)
+    : m_handle(handle), m_archiveName(std::move(archiveName))
+{
+}
+
+ArchiveReader::~ArchiveReader()
+{
+    archive_read_free(m_handle);
+}
+
+std::optional<ArchiveReader::Entry> ArchiveReader::nextEntry()
+{
+    for (;;) {
+        archive_entry* header = nullptr;
+        const int status = archive_read_next_header(m_handle, &header);
+        if (status == ARCHIVE_EOF)
+            return std::nullopt;
+        if (status < ARCHIVE_WARN)
+            throwCurrentError();
+        const auto name = storedName(header);
+        const auto path = name ? normalizedEntryPath(*name) : std::nullopt;
+        if (!path)
+            continue;
+        Entry entry;
+        entry.path = *path;
+        entry.kind = kindOf(header);
+        if (entry.kind == Entry::Kind::file && archive_entry_size_is_set(header))
+            entry.sizeInBytes = archive_entry_size(header);
+        if (archive_entry_mtime_is_set(header))
+            entry.modifiedAt = QDateTime::fromSecsSinceEpoch(archive_entry_mtime(header), Qt::UTC);
+        entry.mode = static_cast<quint16>(archive_entry_perm(header) & 07777);
+        if (const char* link = archive_entry_symlink_utf8(header))
+            entry.linkDestination = QString::fromUtf8(link);
+        entry.isEncrypted = archive_entry_is_encrypted(header) != 0;
+        entry.canBeDecrypted = (archive_format(m_handle) & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_ZIP;
+        entry.ordinal = m_nextOrdinal++;
+        return entry;
+    }
+}
+
+QByteArray ArchiveReader::readChunk()
+{
+    QByteArray chunk(blockSize, Qt::Uninitialized);
+    const la_ssize_t count = archive_read_data(m_handle, chunk.data(), static_cast<size_t>(blockSize));
+    if (count < 0)
+        throwCurrentError();
+    chunk.truncate(static_cast<qsizetype>(count));
+    return chunk;
+}
+
+std::optional<QString> ArchiveReader::normalizedEntryPath(const QString& storedName)
+{
+    QStringList pieces;
+    for (const auto& piece : storedName.split(u'/', Qt::SkipEmptyParts)) {
+        if (piece == u".")
+            continue;
+        if (piece == u".." || !FileNaming::isUsableListedName(piece))
+            return std::nullopt;
+        pieces.append(piece);
+    }
+    if (pieces.isEmpty() || pieces.first() == u"__MACOSX")
+        return std::nullopt;
+    return pieces.join(u'/');
+}
+
+void ArchiveReader::throwCurrentError() const
+{
+    const char* message = archive_error_string(m_handle);
+    const QString text = message ? QString::fromUtf8(message) : QStringLiteral("The archive couldn’t be read.");
+    if (text.contains(QLatin1String("passphrase"), Qt::CaseInsensitive))
+        throw ArchiveError::passwordRequired(m_archiveName);
+    throw ArchiveError::toolFailed(text);
+}
+
+} // namespace Pallesk
