@@ -2,6 +2,9 @@
 #include "CommandLine.h"
 #include "LegacyDefaults.h"
 #include "PaneServerActions.h"
+#ifdef PALLESK_HAS_ARCHIVE_COMMANDS
+#include "PaneArchiveCommands.h"
+#endif
 #include "PaneTerminalController.h"
 #include "PresentModules.h"
 #include "ProcessMemory.h"
@@ -74,6 +77,9 @@ int main(int argc, char** argv)
     PaneTerminalController::installHooks();
     registerPresentModules();
     PaneServerActions::registerCommandSet();
+#ifdef PALLESK_HAS_ARCHIVE_COMMANDS
+    PaneArchiveCommands::registerCommandSet();
+#endif
     SavedServerKinds::registerCommands();
 
     AppDelegate delegate;

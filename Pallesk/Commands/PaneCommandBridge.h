@@ -86,6 +86,7 @@ public:
     // The bridge of a pane controller; null when it has none.
     [[nodiscard]] static PaneCommandBridge* of(const PaneController* controller);
 
+    [[nodiscard]] PaneController& controller() { return m_controller; }
     [[nodiscard]] PaneFileCommands& fileCommands() { return *m_fileCommands; }
     [[nodiscard]] PaneLinkCommands& linkCommands() { return *m_linkCommands; }
     [[nodiscard]] PaneTagCommands& tagCommands() { return *m_tagCommands; }

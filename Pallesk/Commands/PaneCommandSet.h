@@ -49,6 +49,9 @@ public:
     // New Folder in a folder whose provider forbids files there (an object store's bucket list): true when
     // the set took it over.
     virtual bool createBucket() { return false; }
+    // Escape and the pane's tear-down: cancels a task of the set that runs for the pane (answering whether
+    // one ran).
+    virtual bool cancelTask() { return false; }
 };
 
 // The command sets that feature areas and server modules add, each for the panes of one URL scheme and/or
