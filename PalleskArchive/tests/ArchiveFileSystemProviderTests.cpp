@@ -1,0 +1,74 @@
+#include "ArchiveFileSystemProvider.h"
+#include "ArchiveFixtures.h"
+#include "FileSystemProviderError.h"
+#include "ProviderConformance.h"
+
+#include <gtest/gtest.h>
+
+namespace Pallesk::Testing {
+
+namespace {
+
+QByteArray readAll(FileSystemProvider& provider, const QString& path, QList<qsizetype>* sizes = nullptr)
+{
+    QByteArray bytes;
+    auto stream = provider.readContents(path);
+    while (auto chunk = stream->next()) {
+        if (sizes)
+            sizes->append(chunk->size());
+        bytes += *chunk;
+    }
+    return bytes;
+}
+
+} // namespace
+
+TEST(ArchiveFileSystemProviderTest, MemberBytesEqualBsdtarInChunksOfAtMost256KiB)
+{
+    ArchiveFixtures fixtures;
+    fixtures.makeTree();
+    for (const auto& archive : {fixtures.bsdtar(QStringLiteral("t.tar.xz")), fixtures.sevenZip(QStringLiteral("t.7z")),
+                                fixtures.zip(QStringLiteral("t.zip"))}) {
+        ArchiveFileSystemProvider provider(archive, std::nullopt);
+        QList<qsizetype> sizes;
+        const QByteArray bytes = readAll(provider, QStringLiteral("/docs/guide/intro.md"), &sizes);
+        EXPECT_EQ(bytes, fixtures.memberBytes(archive, QStringLiteral("./docs/guide/intro.md")).isEmpty()
+                             ? fixtures.memberBytes(archive, QStringLiteral("docs/guide/intro.md"))
+                             : fixtures.memberBytes(archive, QStringLiteral("./docs/guide/intro.md")));
+        EXPECT_EQ(bytes.size(), 300000);
+        for (const auto size : sizes)
+            EXPECT_LE(size, 262144);
+        auto stream = provider.readContents(QStringLiteral("/notes.txt"));
+        EXPECT_EQ(stream->next(), QByteArray("notes\n"));
+        EXPECT_EQ(stream->next(), std::nullopt);
+        EXPECT_EQ(stream->next(), std::nullopt) << "the end stays the end";
+    }
+}
+
+TEST(ArchiveFileSystemProviderTest, IdentityDetailsAndTheErrorsOfReadingFolders)
+{
+    ArchiveFixtures fixtures;
+    fixtures.makeTree();
+    const QString archive = fixtures.bsdtar(QStringLiteral("t.tar.gz"));
+    ArchiveFileSystemProvider provider(archive, std::nullopt);
+    EXPECT_EQ(provider.id(), QStringLiteral("archive:") + archive);
+    EXPECT_EQ(provider.displayName(), QStringLiteral("t.tar.gz"));
+    EXPECT_EQ(provider.containingFolderPath(), fixtures.folder.path());
+    EXPECT_FALSE(provider.isLocal());
+    EXPECT_FALSE(provider.url(QStringLiteral("/")).has_value());
+    EXPECT_TRUE(provider.isReadOnly(QStringLiteral("/docs")));
+    const auto error = expectProviderError([&] { (void)provider.readContents(QStringLiteral("/")); },
+                                           FileSystemProviderError::Kind::operationFailed);
+    EXPECT_TRUE(error.description().endsWith(QStringLiteral("It’s a folder."))) << error.description().toStdString();
+    expectProviderError([&] { (void)provider.readContents(QStringLiteral("/missing")); },
+                        FileSystemProviderError::Kind::notFound);
+    const auto details = provider.details(QStringLiteral("/docs"));
+    EXPECT_EQ(details.itemCount, 4);
+    EXPECT_EQ(details.additionalAttributesTitle, QStringLiteral("Archive"));
+    ASSERT_EQ(details.additionalAttributes.size(), 1);
+    EXPECT_EQ(details.additionalAttributes.first().value, QStringLiteral("t.tar.gz"));
+    expectProviderError([&] { static_cast<FileSystemProvider&>(provider).copyItem(QStringLiteral("/notes.txt"), QStringLiteral("/copy.txt")); },
+                        FileSystemProviderError::Kind::readOnlyDisk);
+}
+
+} // namespace Pallesk::Testing
