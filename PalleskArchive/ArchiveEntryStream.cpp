@@ -7,12 +7,11 @@
 
 namespace Pallesk {
 
-ArchiveEntryStream::ArchiveEntryStream(QString archivePath, std::optional<QString> passphrase, QString entryPath,
-                                       std::optional<qint64> ordinal)
+ArchiveEntryStream::ArchiveEntryStream(QString archivePath, std::optional<QString> passphrase,
+                                       QString entryPath, std::optional<qint64> ordinal)
     : m_archivePath(std::move(archivePath)), m_passphrase(std::move(passphrase)),
       m_entryPath(std::move(entryPath)), m_ordinal(ordinal)
-{
-}
+{}
 
 std::optional<QByteArray> ArchiveEntryStream::next()
 {

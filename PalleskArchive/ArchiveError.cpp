@@ -27,7 +27,8 @@ QString ArchiveError::description() const
     case Kind::unsupportedArchive:
         return QStringLiteral("Pallesk can’t extract “") + m_text + QStringLiteral("”.");
     case Kind::passwordRequired:
-        return QStringLiteral("“") + m_text + QStringLiteral("” needs its password, or the one entered isn’t right.");
+        return QStringLiteral("“") + m_text +
+               QStringLiteral("” needs its password, or the one entered isn’t right.");
     }
     return m_text;
 }

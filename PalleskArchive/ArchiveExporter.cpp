@@ -12,8 +12,8 @@
 #include <QSet>
 
 #include <cerrno>
-#include <unordered_map>
 #include <cstring>
+#include <unordered_map>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -105,8 +105,7 @@ ArchiveExporter::ArchiveExporter(QString archivePath, std::optional<QString> pas
     : m_archivePath(std::move(archivePath)), m_passphrase(std::move(passphrase)), m_index(std::move(index)),
       m_item(std::move(item)), m_localPath(std::move(localPath)), m_progress(std::move(progress)),
       m_folders(std::make_unique<Folders>())
-{
-}
+{}
 
 ArchiveExporter::~ArchiveExporter() = default;
 
@@ -296,8 +295,8 @@ void ArchiveExporter::writeFile(ArchiveReader& reader, const ArchiveReader::Entr
             break;
         qsizetype written = 0;
         while (written < chunk.size()) {
-            const ssize_t count = ::write(file.get(), chunk.constData() + written,
-                                          static_cast<size_t>(chunk.size() - written));
+            const ssize_t count =
+                ::write(file.get(), chunk.constData() + written, static_cast<size_t>(chunk.size() - written));
             if (count < 0) {
                 if (errno == EINTR)
                     continue;

@@ -44,8 +44,8 @@ private:
 
     void exportPass();
     void writeMember(ArchiveReader& reader, const ArchiveReader::Entry& entry, const QStringList& relative);
-    void writeFile(ArchiveReader& reader, const ArchiveReader::Entry& entry, int folderFd, const QString& name,
-                   const QString& relativePath);
+    void writeFile(ArchiveReader& reader, const ArchiveReader::Entry& entry, int folderFd,
+                   const QString& name, const QString& relativePath);
     void makeLink(const ArchiveReader::Entry& entry, int folderFd, const QString& name,
                   const QString& relativePath);
     void applyFolderAttributes();

@@ -10,8 +10,7 @@ namespace Pallesk {
 ArchiveFileSystemProvider::ArchiveFileSystemProvider(QString archivePath, std::optional<QString> passphrase)
     : m_archivePath(std::move(archivePath)), m_passphrase(std::move(passphrase)),
       m_cache(std::make_shared<ArchiveIndexCache>())
-{
-}
+{}
 
 QString ArchiveFileSystemProvider::archiveName() const
 {
@@ -125,7 +124,8 @@ void ArchiveFileSystemProvider::copyItem(const QString&, const QString& destinat
     throw FileSystemProviderError::readOnlyDisk(destinationPath);
 }
 
-void ArchiveFileSystemProvider::moveItem(const QString& sourcePath, const QString&, const CopyProgressCallback&)
+void ArchiveFileSystemProvider::moveItem(const QString& sourcePath, const QString&,
+                                         const CopyProgressCallback&)
 {
     throw FileSystemProviderError::readOnlyDisk(sourcePath);
 }

@@ -13,16 +13,26 @@ struct SuffixRow {
 };
 
 constexpr std::array<SuffixRow, 20> suffixRows{{
-    {u".tar.gz", ArchiveFormat::libarchive},   {u".tar.bz2", ArchiveFormat::libarchive},
-    {u".tar.xz", ArchiveFormat::libarchive},   {u".tar.zst", ArchiveFormat::libarchive},
-    {u".tar.lzma", ArchiveFormat::libarchive}, {u".tar.lz4", ArchiveFormat::libarchive},
-    {u".tgz", ArchiveFormat::libarchive},      {u".tbz", ArchiveFormat::libarchive},
-    {u".tbz2", ArchiveFormat::libarchive},     {u".txz", ArchiveFormat::libarchive},
-    {u".tzst", ArchiveFormat::libarchive},     {u".tlz", ArchiveFormat::libarchive},
-    {u".tar", ArchiveFormat::libarchive},      {u".7z", ArchiveFormat::libarchive},
-    {u".rar", ArchiveFormat::libarchive},      {u".cpio", ArchiveFormat::libarchive},
-    {u".xar", ArchiveFormat::libarchive},      {u".zip", ArchiveFormat::zip},
-    {u".gz", ArchiveFormat::gzip},             {u".bz2", ArchiveFormat::bzip2},
+    {u".tar.gz", ArchiveFormat::libarchive},
+    {u".tar.bz2", ArchiveFormat::libarchive},
+    {u".tar.xz", ArchiveFormat::libarchive},
+    {u".tar.zst", ArchiveFormat::libarchive},
+    {u".tar.lzma", ArchiveFormat::libarchive},
+    {u".tar.lz4", ArchiveFormat::libarchive},
+    {u".tgz", ArchiveFormat::libarchive},
+    {u".tbz", ArchiveFormat::libarchive},
+    {u".tbz2", ArchiveFormat::libarchive},
+    {u".txz", ArchiveFormat::libarchive},
+    {u".tzst", ArchiveFormat::libarchive},
+    {u".tlz", ArchiveFormat::libarchive},
+    {u".tar", ArchiveFormat::libarchive},
+    {u".7z", ArchiveFormat::libarchive},
+    {u".rar", ArchiveFormat::libarchive},
+    {u".cpio", ArchiveFormat::libarchive},
+    {u".xar", ArchiveFormat::libarchive},
+    {u".zip", ArchiveFormat::zip},
+    {u".gz", ArchiveFormat::gzip},
+    {u".bz2", ArchiveFormat::bzip2},
 }};
 
 const SuffixRow* matchingRow(const QString& fileName)

@@ -28,7 +28,8 @@ public:
     };
 
     // Reads every header of the archive; checks the job's cancellation between members.
-    [[nodiscard]] static ArchiveIndex read(const QString& archivePath, const std::optional<QString>& passphrase);
+    [[nodiscard]] static ArchiveIndex read(const QString& archivePath,
+                                           const std::optional<QString>& passphrase);
 
     // Records one member (in archive order).
     void add(const ArchiveReader::Entry& entry);

@@ -18,7 +18,8 @@ std::optional<ArchiveIndexCache::FileIdentity> ArchiveIndexCache::identityOf(con
                         static_cast<qint64>(status.st_mtim.tv_nsec)};
 }
 
-std::shared_ptr<const ArchiveIndex> ArchiveIndexCache::cachedIndex(const std::optional<FileIdentity>& identity)
+std::shared_ptr<const ArchiveIndex>
+ArchiveIndexCache::cachedIndex(const std::optional<FileIdentity>& identity)
 {
     const QMutexLocker lock(&m_mutex);
     if (!m_index || m_identity != identity)
@@ -26,7 +27,8 @@ std::shared_ptr<const ArchiveIndex> ArchiveIndexCache::cachedIndex(const std::op
     return m_index;
 }
 
-void ArchiveIndexCache::store(std::shared_ptr<const ArchiveIndex> index, const std::optional<FileIdentity>& identity)
+void ArchiveIndexCache::store(std::shared_ptr<const ArchiveIndex> index,
+                              const std::optional<FileIdentity>& identity)
 {
     const QMutexLocker lock(&m_mutex);
     m_index = std::move(index);

@@ -29,7 +29,8 @@ public:
     [[nodiscard]] static std::optional<FileIdentity> identityOf(const QString& archivePath);
 
     // The cached index when it was read from a file of this identity (two absent identities match).
-    [[nodiscard]] std::shared_ptr<const ArchiveIndex> cachedIndex(const std::optional<FileIdentity>& identity);
+    [[nodiscard]] std::shared_ptr<const ArchiveIndex>
+    cachedIndex(const std::optional<FileIdentity>& identity);
     void store(std::shared_ptr<const ArchiveIndex> index, const std::optional<FileIdentity>& identity);
 
 private:

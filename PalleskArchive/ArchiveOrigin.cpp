@@ -40,7 +40,8 @@ void markBelow(const QString& folderPath, const Attributes& attributes)
 
 const QStringList& attributeNames()
 {
-    static const QStringList names{QStringLiteral("user.xdg.origin.url"), QStringLiteral("user.xdg.referrer.url")};
+    static const QStringList names{QStringLiteral("user.xdg.origin.url"),
+                                   QStringLiteral("user.xdg.referrer.url")};
     return names;
 }
 
@@ -54,7 +55,8 @@ Attributes read(const QString& archivePath)
         if (size <= 0 || size > 65536)
             continue;
         QByteArray value(static_cast<qsizetype>(size), Qt::Uninitialized);
-        if (::getxattr(path.constData(), attribute.constData(), value.data(), static_cast<size_t>(size)) != size)
+        if (::getxattr(path.constData(), attribute.constData(), value.data(), static_cast<size_t>(size)) !=
+            size)
             continue;
         attributes.append({name, value});
     }

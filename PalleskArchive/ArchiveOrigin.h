@@ -17,7 +17,8 @@ namespace ArchiveOrigin {
 using Attributes = QList<std::pair<QString, QByteArray>>;
 
 [[nodiscard]] const QStringList& attributeNames();
-// The archive's origin attributes, read in full (the target's when the path is a link); empty when it has none.
+// The archive's origin attributes, read in full (the target's when the path is a link); empty when it has
+// none.
 [[nodiscard]] Attributes read(const QString& archivePath);
 // Gives every item below the folder, at any depth, the archive's origin attributes; the folder itself not.
 void applyBelow(const QString& archivePath, const QString& folderPath);

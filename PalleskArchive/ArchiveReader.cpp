@@ -41,7 +41,8 @@ std::unique_ptr<ArchiveReader> ArchiveReader::open(const QString& archivePath,
     struct archive* handle = archive_read_new();
     if (!handle)
         throw ArchiveError::toolFailed(QStringLiteral("The archive couldn’t be opened."));
-    std::unique_ptr<ArchiveReader> reader(new ArchiveReader(handle, ProviderPath::lastComponent(archivePath)));
+    std::unique_ptr<ArchiveReader> reader(
+        new ArchiveReader(handle, ProviderPath::lastComponent(archivePath)));
     archive_read_support_filter_all(handle);
     archive_read_support_format_all(handle);
     if (passphrase) {
@@ -49,15 +50,15 @@ std::unique_ptr<ArchiveReader> ArchiveReader::open(const QString& archivePath,
         archive_read_add_passphrase(handle, bytes.constData());
         bytes.fill('\0');
     }
-    if (archive_read_open_filename(handle, LocalPath::toBytes(archivePath).constData(), blockSize) != ARCHIVE_OK)
+    if (archive_read_open_filename(handle, LocalPath::toBytes(archivePath).constData(), blockSize) !=
+        ARCHIVE_OK)
         reader->throwCurrentError();
     return reader;
 }
 
 ArchiveReader::ArchiveReader(struct archive* handle, QString archiveName)
     : m_handle(handle), m_archiveName(std::move(archiveName))
-{
-}
+{}
 
 ArchiveReader::~ArchiveReader()
 {
@@ -122,7 +123,8 @@ std::optional<QString> ArchiveReader::normalizedEntryPath(const QString& storedN
 void ArchiveReader::throwCurrentError() const
 {
     const char* message = archive_error_string(m_handle);
-    const QString text = message ? QString::fromUtf8(message) : QStringLiteral("The archive couldn’t be read.");
+    const QString text =
+        message ? QString::fromUtf8(message) : QStringLiteral("The archive couldn’t be read.");
     if (text.contains(QLatin1String("passphrase"), Qt::CaseInsensitive))
         throw ArchiveError::passwordRequired(m_archiveName);
     throw ArchiveError::toolFailed(text);

@@ -43,7 +43,7 @@ public:
 
     // Opens the archive at the local path (taken as its bytes); positioned before the first member.
     [[nodiscard]] static std::unique_ptr<ArchiveReader> open(const QString& archivePath,
-                                                            const std::optional<QString>& passphrase);
+                                                             const std::optional<QString>& passphrase);
     ~ArchiveReader();
     ArchiveReader(const ArchiveReader&) = delete;
     ArchiveReader& operator=(const ArchiveReader&) = delete;

@@ -33,9 +33,8 @@ PaneArchiveCommands::~PaneArchiveCommands()
 
 void PaneArchiveCommands::registerCommandSet()
 {
-    PaneCommandSets::add({setName, QString(), [](PaneCommandHost& host) {
-                              return std::make_unique<PaneArchiveCommands>(host);
-                          }});
+    PaneCommandSets::add({setName, QString(),
+                          [](PaneCommandHost& host) { return std::make_unique<PaneArchiveCommands>(host); }});
 }
 
 bool PaneArchiveCommands::handles(const QString&) const
@@ -86,13 +85,13 @@ void PaneArchiveCommands::openArchive(const FileItem& item)
                 showArchive(provider);
                 return;
             }
-            m_prompt = ArchivePasswordPrompt::ask(
-                m_host.window(), name, QStringLiteral("open"),
-                [this, generation, path, open](std::optional<QString> password) {
-                    if (generation != m_generation || !password)
-                        return;
-                    showArchive(open(path, password));
-                });
+            m_prompt =
+                ArchivePasswordPrompt::ask(m_host.window(), name, QStringLiteral("open"),
+                                           [this, generation, path, open](std::optional<QString> password) {
+                                               if (generation != m_generation || !password)
+                                                   return;
+                                               showArchive(open(path, password));
+                                           });
         });
 }
 

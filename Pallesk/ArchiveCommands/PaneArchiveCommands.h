@@ -5,11 +5,9 @@
 #include "Jobs.h"
 #include "PaneCommandSet.h"
 
-#include <QObject>
 #include <QDialog>
+#include <QObject>
 #include <QPointer>
-
-
 
 namespace Pallesk {
 

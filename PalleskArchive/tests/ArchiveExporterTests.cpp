@@ -52,12 +52,14 @@ TEST(ArchiveExporterTest, AFolderExportEqualsBsdtarWithOwnerAccessAndNoSetIdBits
     QList<CopyProgress> reports;
     provider.exportItem(QStringLiteral("/docs"), out + QStringLiteral("/docs"),
                         [&](const CopyProgress& progress) { reports.append(progress); });
-    mustRun(QStringLiteral("diff"), {QStringLiteral("-r"), reference + QStringLiteral("/docs"), out + QStringLiteral("/docs")});
+    mustRun(QStringLiteral("diff"),
+            {QStringLiteral("-r"), reference + QStringLiteral("/docs"), out + QStringLiteral("/docs")});
     EXPECT_EQ(entriesBelow(out + QStringLiteral("/docs")), entriesBelow(reference + QStringLiteral("/docs")));
     EXPECT_EQ(modeOf(out + QStringLiteral("/docs/guide/intro.md")), 0644);
     EXPECT_EQ(modeOf(out + QStringLiteral("/docs/tools")), 0755);
     EXPECT_EQ(modeOf(out + QStringLiteral("/docs/tools/run.sh")), 0755);
-    EXPECT_EQ(QFile::symLinkTarget(out + QStringLiteral("/docs/latest")), out + QStringLiteral("/docs/readme.txt"));
+    EXPECT_EQ(QFile::symLinkTarget(out + QStringLiteral("/docs/latest")),
+              out + QStringLiteral("/docs/readme.txt"));
     EXPECT_EQ(QFileInfo(out + QStringLiteral("/docs/readme.txt")).lastModified(),
               QFileInfo(reference + QStringLiteral("/docs/readme.txt")).lastModified());
     ASSERT_FALSE(reports.isEmpty());
@@ -69,10 +71,12 @@ TEST(ArchiveExporterTest, AFolderExportEqualsBsdtarWithOwnerAccessAndNoSetIdBits
     QFile single(out + QStringLiteral("/n.txt"));
     ASSERT_TRUE(single.open(QIODevice::ReadOnly));
     EXPECT_EQ(single.readAll(), QByteArray("notes\n"));
-    expectProviderError([&] { provider.exportItem(QStringLiteral("/docs"), out + QStringLiteral("/docs"), {}); },
-                        FileSystemProviderError::Kind::alreadyExists);
-    expectProviderError([&] { provider.exportItem(QStringLiteral("/notes.txt"), out + QStringLiteral("/n.txt"), {}); },
-                        FileSystemProviderError::Kind::alreadyExists);
+    expectProviderError(
+        [&] { provider.exportItem(QStringLiteral("/docs"), out + QStringLiteral("/docs"), {}); },
+        FileSystemProviderError::Kind::alreadyExists);
+    expectProviderError(
+        [&] { provider.exportItem(QStringLiteral("/notes.txt"), out + QStringLiteral("/n.txt"), {}); },
+        FileSystemProviderError::Kind::alreadyExists);
     EXPECT_TRUE(QFileInfo::exists(out + QStringLiteral("/docs/readme.txt")));
     EXPECT_TRUE(QFileInfo::exists(out + QStringLiteral("/n.txt")));
 }
@@ -84,8 +88,9 @@ TEST(ArchiveExporterTest, ACancelMidFileLeavesNothing)
     const QString archive = fixtures.zip(QStringLiteral("t.zip"));
     const QString out = fixtures.folder.makeFolder(QStringLiteral("out"));
     ArchiveFileSystemProvider provider(archive, std::nullopt);
-    for (const auto& [item, target] : {std::pair{QStringLiteral("/docs"), QStringLiteral("/docs")},
-                                       std::pair{QStringLiteral("/docs/guide/intro.md"), QStringLiteral("/intro.md")}}) {
+    for (const auto& [item, target] :
+         {std::pair{QStringLiteral("/docs"), QStringLiteral("/docs")},
+          std::pair{QStringLiteral("/docs/guide/intro.md"), QStringLiteral("/intro.md")}}) {
         CancellationToken token;
         const CurrentCancellation::Scope scope(token);
         EXPECT_THROW(provider.exportItem(item, out + target,
@@ -114,7 +119,8 @@ TEST(ArchiveExporterTest, HostileArchivesWriteNothingOutsideTheDestination)
          "    add(t, 'abs', kind=tarfile.SYMTYPE, link=sys.argv[1] + '.outside')\n"
          "    add(t, 'abs/x', b'owned')\n",
          true},
-        {"dot-dot", "    add(t, '../planted.txt', b'owned')\n    add(t, 'a/../../planted.txt', b'owned')\n", false},
+        {"dot-dot", "    add(t, '../planted.txt', b'owned')\n    add(t, 'a/../../planted.txt', b'owned')\n",
+         false},
         {"absolute", "    add(t, '/tmp/pallesk-planted.txt', b'owned')\n", false},
         {"duplicates", "    add(t, 'x.txt', b'one')\n    add(t, 'x.txt', b'two')\n", false},
         {"set-id", "    add(t, 'su', b'#!/bin/sh\\n', mode=0o6755)\n", false},
@@ -137,13 +143,17 @@ TEST(ArchiveExporterTest, HostileArchivesWriteNothingOutsideTheDestination)
                             error.description().contains(QStringLiteral("abs/x")))
                     << error.description().toStdString();
             }
-            EXPECT_FALSE(QFileInfo::exists(target)) << c.name << ": the clean-up removes what the export made";
+            EXPECT_FALSE(QFileInfo::exists(target))
+                << c.name << ": the clean-up removes what the export made";
         } else {
             provider.exportItem(QStringLiteral("/"), target, {});
         }
         EXPECT_EQ(entriesBelow(outside), QStringList()) << c.name;
-        EXPECT_EQ(entriesBelow(fixtures.folder.filePath(QStringLiteral("hostile.tar.outside"))), QStringList()) << c.name;
-        EXPECT_EQ(QDir(fixtures.folder.filePath(QStringLiteral("in"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+        EXPECT_EQ(entriesBelow(fixtures.folder.filePath(QStringLiteral("hostile.tar.outside"))),
+                  QStringList())
+            << c.name;
+        EXPECT_EQ(QDir(fixtures.folder.filePath(QStringLiteral("in")))
+                      .entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
                   QStringList{"dest"})
             << c.name;
         EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/tmp/pallesk-planted.txt")));
@@ -170,17 +180,21 @@ TEST(ArchiveExporterTest, TheArchiveOriginIsOnEveryExportedItem)
     const QString out = fixtures.folder.makeFolder(QStringLiteral("out"));
     ArchiveFileSystemProvider provider(archive, std::nullopt);
     provider.exportItem(QStringLiteral("/docs"), out + QStringLiteral("/docs"), {});
-    EXPECT_EQ(ExtendedAttributes::get(out + QStringLiteral("/docs"), QStringLiteral("user.xdg.origin.url")), origin);
+    EXPECT_EQ(ExtendedAttributes::get(out + QStringLiteral("/docs"), QStringLiteral("user.xdg.origin.url")),
+              origin);
     for (const auto& entry : entriesBelow(out + QStringLiteral("/docs"))) {
         const QString path = out + QStringLiteral("/docs") + entry;
         if (QFileInfo(path).isSymLink())
             continue;
-        EXPECT_EQ(ExtendedAttributes::get(path, QStringLiteral("user.xdg.origin.url")), origin) << entry.toStdString();
+        EXPECT_EQ(ExtendedAttributes::get(path, QStringLiteral("user.xdg.origin.url")), origin)
+            << entry.toStdString();
     }
     // Without an origin nothing is set.
     const QString plain = fixtures.bsdtar(QStringLiteral("plain.tar"));
-    ArchiveFileSystemProvider(plain, std::nullopt).exportItem(QStringLiteral("/notes.txt"), out + QStringLiteral("/n.txt"), {});
-    EXPECT_EQ(ExtendedAttributes::get(out + QStringLiteral("/n.txt"), QStringLiteral("user.xdg.origin.url")), std::nullopt);
+    ArchiveFileSystemProvider(plain, std::nullopt)
+        .exportItem(QStringLiteral("/notes.txt"), out + QStringLiteral("/n.txt"), {});
+    EXPECT_EQ(ExtendedAttributes::get(out + QStringLiteral("/n.txt"), QStringLiteral("user.xdg.origin.url")),
+              std::nullopt);
 }
 
 } // namespace Pallesk::Testing

@@ -27,8 +27,9 @@ TEST(ArchiveFileSystemProviderTest, MemberBytesEqualBsdtarInChunksOfAtMost256KiB
 {
     ArchiveFixtures fixtures;
     fixtures.makeTree();
-    for (const auto& archive : {fixtures.bsdtar(QStringLiteral("t.tar.xz")), fixtures.sevenZip(QStringLiteral("t.7z")),
-                                fixtures.zip(QStringLiteral("t.zip"))}) {
+    for (const auto& archive :
+         {fixtures.bsdtar(QStringLiteral("t.tar.xz")), fixtures.sevenZip(QStringLiteral("t.7z")),
+          fixtures.zip(QStringLiteral("t.zip"))}) {
         ArchiveFileSystemProvider provider(archive, std::nullopt);
         QList<qsizetype> sizes;
         const QByteArray bytes = readAll(provider, QStringLiteral("/docs/guide/intro.md"), &sizes);
@@ -59,7 +60,8 @@ TEST(ArchiveFileSystemProviderTest, IdentityDetailsAndTheErrorsOfReadingFolders)
     EXPECT_TRUE(provider.isReadOnly(QStringLiteral("/docs")));
     const auto error = expectProviderError([&] { (void)provider.readContents(QStringLiteral("/")); },
                                            FileSystemProviderError::Kind::operationFailed);
-    EXPECT_TRUE(error.description().endsWith(QStringLiteral("It’s a folder."))) << error.description().toStdString();
+    EXPECT_TRUE(error.description().endsWith(QStringLiteral("It’s a folder.")))
+        << error.description().toStdString();
     expectProviderError([&] { (void)provider.readContents(QStringLiteral("/missing")); },
                         FileSystemProviderError::Kind::notFound);
     const auto details = provider.details(QStringLiteral("/docs"));
@@ -67,8 +69,12 @@ TEST(ArchiveFileSystemProviderTest, IdentityDetailsAndTheErrorsOfReadingFolders)
     EXPECT_EQ(details.additionalAttributesTitle, QStringLiteral("Archive"));
     ASSERT_EQ(details.additionalAttributes.size(), 1);
     EXPECT_EQ(details.additionalAttributes.first().value, QStringLiteral("t.tar.gz"));
-    expectProviderError([&] { static_cast<FileSystemProvider&>(provider).copyItem(QStringLiteral("/notes.txt"), QStringLiteral("/copy.txt")); },
-                        FileSystemProviderError::Kind::readOnlyDisk);
+    expectProviderError(
+        [&] {
+            static_cast<FileSystemProvider&>(provider).copyItem(QStringLiteral("/notes.txt"),
+                                                                QStringLiteral("/copy.txt"));
+        },
+        FileSystemProviderError::Kind::readOnlyDisk);
 }
 
 } // namespace Pallesk::Testing

@@ -39,7 +39,8 @@ void ArchiveFixtures::makeTree() const
 QString ArchiveFixtures::bsdtar(const QString& archiveName, const QStringList& entries) const
 {
     const QString path = folder.filePath(archiveName);
-    mustRun(QStringLiteral("bsdtar"), QStringList{QStringLiteral("-c"), QStringLiteral("-a"), QStringLiteral("-f"), path} + entries,
+    mustRun(QStringLiteral("bsdtar"),
+            QStringList{QStringLiteral("-c"), QStringLiteral("-a"), QStringLiteral("-f"), path} + entries,
             treePath());
     return path;
 }
@@ -58,8 +59,9 @@ QString ArchiveFixtures::zip(const QString& archiveName, const QString& password
 QString ArchiveFixtures::sevenZip(const QString& archiveName, const QStringList& switches) const
 {
     const QString path = folder.filePath(archiveName);
-    mustRun(QStringLiteral("7zz"), QStringList{QStringLiteral("a"), QStringLiteral("-bd"), QStringLiteral("-bso0")} + switches +
-                                       QStringList{path, QStringLiteral(".")},
+    mustRun(QStringLiteral("7zz"),
+            QStringList{QStringLiteral("a"), QStringLiteral("-bd"), QStringLiteral("-bso0")} + switches +
+                QStringList{path, QStringLiteral(".")},
             treePath());
     return path;
 }
@@ -67,17 +69,18 @@ QString ArchiveFixtures::sevenZip(const QString& archiveName, const QStringList&
 QString ArchiveFixtures::pythonTar(const QString& archiveName, const QString& body) const
 {
     const QString path = folder.filePath(archiveName);
-    const QString script = QStringLiteral("import io, tarfile, sys\n"
-                                          "def add(t, name, data=b'', mode=0o644, kind=tarfile.REGTYPE, link=''):\n"
-                                          "    info = tarfile.TarInfo(name)\n"
-                                          "    info.type = kind\n"
-                                          "    info.mode = mode\n"
-                                          "    info.linkname = link\n"
-                                          "    info.size = len(data) if kind == tarfile.REGTYPE else 0\n"
-                                          "    info.mtime = 1700000000\n"
-                                          "    t.addfile(info, io.BytesIO(data) if kind == tarfile.REGTYPE else None)\n"
-                                          "with tarfile.open(sys.argv[1], 'w') as t:\n") +
-                           body;
+    const QString script =
+        QStringLiteral("import io, tarfile, sys\n"
+                       "def add(t, name, data=b'', mode=0o644, kind=tarfile.REGTYPE, link=''):\n"
+                       "    info = tarfile.TarInfo(name)\n"
+                       "    info.type = kind\n"
+                       "    info.mode = mode\n"
+                       "    info.linkname = link\n"
+                       "    info.size = len(data) if kind == tarfile.REGTYPE else 0\n"
+                       "    info.mtime = 1700000000\n"
+                       "    t.addfile(info, io.BytesIO(data) if kind == tarfile.REGTYPE else None)\n"
+                       "with tarfile.open(sys.argv[1], 'w') as t:\n") +
+        body;
     mustRun(QStringLiteral("python3"), {QStringLiteral("-c"), script, path});
     return path;
 }
@@ -88,7 +91,8 @@ QStringList ArchiveFixtures::listedPaths(const QString& archivePath) const
     process.start(QStringLiteral("bsdtar"), {QStringLiteral("-tf"), archivePath});
     process.waitForFinished(120000);
     QStringList paths;
-    for (const auto& line : QString::fromUtf8(process.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts)) {
+    for (const auto& line :
+         QString::fromUtf8(process.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts)) {
         QStringList pieces;
         for (const auto& piece : line.split(u'/', Qt::SkipEmptyParts)) {
             if (piece != u".")

@@ -46,7 +46,8 @@ TEST(ArchiveFormatTest, CompressionFormatsRoundTripTheirRawValuesExactly)
         EXPECT_EQ(CompressionFormats::fromRawValue(CompressionFormats::rawValue(format)), format);
     }
     EXPECT_EQ(rawValues, (QStringList{"zip", "tarGzip", "tarXz", "tarZstd", "sevenZip"}));
-    EXPECT_EQ(CompressionFormats::title(CompressionFormat::tarZstd), QStringLiteral("Zstandard Tarball (.tar.zst)"));
+    EXPECT_EQ(CompressionFormats::title(CompressionFormat::tarZstd),
+              QStringLiteral("Zstandard Tarball (.tar.zst)"));
     EXPECT_EQ(CompressionFormats::fileExtension(CompressionFormat::tarGzip), QStringLiteral("tar.gz"));
     EXPECT_EQ(CompressionFormats::fromRawValue(QStringLiteral("TarGzip")), std::nullopt);
     EXPECT_EQ(CompressionFormats::fromRawValue(QStringLiteral("tar.gz")), std::nullopt);

@@ -34,9 +34,16 @@ QStringList indexedPaths(ArchiveFileSystemProvider& provider, const QString& fol
 TEST(ArchiveReaderTest, StoredNamesAreCleanedOrSkipped)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"./docs/readme.txt", "docs/readme.txt"}, {"docs/", "docs"}, {"/etc/hosts", "etc/hosts"},
-        {"a//b/./c", "a/b/c"}, {"./", nullptr}, {".", nullptr}, {"a/../b", nullptr}, {"../x", nullptr},
-        {"__MACOSX/._photo.jpg", nullptr}, {"pictures/__MACOSX/x", "pictures/__MACOSX/x"},
+        {"./docs/readme.txt", "docs/readme.txt"},
+        {"docs/", "docs"},
+        {"/etc/hosts", "etc/hosts"},
+        {"a//b/./c", "a/b/c"},
+        {"./", nullptr},
+        {".", nullptr},
+        {"a/../b", nullptr},
+        {"../x", nullptr},
+        {"__MACOSX/._photo.jpg", nullptr},
+        {"pictures/__MACOSX/x", "pictures/__MACOSX/x"},
     };
     for (const auto& [stored, cleaned] : cases) {
         const auto result = ArchiveReader::normalizedEntryPath(QString::fromUtf8(stored));
@@ -51,8 +58,9 @@ TEST(ArchiveIndexTest, ListingsEqualBsdtarForEveryFormat)
 {
     ArchiveFixtures fixtures;
     fixtures.makeTree();
-    for (const auto& archive : {fixtures.bsdtar(QStringLiteral("t.tar.gz")), fixtures.bsdtar(QStringLiteral("t.tar.zst")),
-                                fixtures.bsdtar(QStringLiteral("t.7z")), fixtures.zip(QStringLiteral("t.zip"))}) {
+    for (const auto& archive :
+         {fixtures.bsdtar(QStringLiteral("t.tar.gz")), fixtures.bsdtar(QStringLiteral("t.tar.zst")),
+          fixtures.bsdtar(QStringLiteral("t.7z")), fixtures.zip(QStringLiteral("t.zip"))}) {
         ArchiveFileSystemProvider provider(archive, std::nullopt);
         EXPECT_EQ(indexedPaths(provider), fixtures.listedPaths(archive)) << archive.toStdString();
         const auto readme = provider.item(QStringLiteral("/docs/readme.txt"));
@@ -60,7 +68,8 @@ TEST(ArchiveIndexTest, ListingsEqualBsdtarForEveryFormat)
         EXPECT_TRUE(readme.modifiedAt.has_value());
         EXPECT_TRUE(provider.item(QStringLiteral("/docs/latest")).isSymbolicLink) << archive.toStdString();
         EXPECT_TRUE(provider.item(QStringLiteral("/.git")).isHidden);
-        EXPECT_EQ(provider.details(QStringLiteral("/docs/latest")).symbolicLinkDestination, QStringLiteral("readme.txt"));
+        EXPECT_EQ(provider.details(QStringLiteral("/docs/latest")).symbolicLinkDestination,
+                  QStringLiteral("readme.txt"));
         EXPECT_EQ(provider.details(QStringLiteral("/docs/guide/intro.md")).permissions->mode & 0777, 0444);
     }
 }
@@ -68,16 +77,17 @@ TEST(ArchiveIndexTest, ListingsEqualBsdtarForEveryFormat)
 TEST(ArchiveIndexTest, MadeUpParentsHiddenRuleSkippedNamesAndDuplicates)
 {
     ArchiveFixtures fixtures;
-    const QString archive = fixtures.pythonTar(QStringLiteral("odd.tar"),
-                                               QStringLiteral("    add(t, 'a/b/c.txt', b'c')\n"
-                                                              "    add(t, '.git/config', b'x')\n"
-                                                              "    add(t, './', kind=tarfile.DIRTYPE, mode=0o755)\n"
-                                                              "    add(t, '../escape.txt', b'no')\n"
-                                                              "    add(t, '__MACOSX/._c.txt', b'no')\n"
-                                                              "    add(t, 'dup.txt', b'first')\n"
-                                                              "    add(t, 'dup.txt', b'second!', mode=0o600)\n"));
+    const QString archive = fixtures.pythonTar(
+        QStringLiteral("odd.tar"), QStringLiteral("    add(t, 'a/b/c.txt', b'c')\n"
+                                                  "    add(t, '.git/config', b'x')\n"
+                                                  "    add(t, './', kind=tarfile.DIRTYPE, mode=0o755)\n"
+                                                  "    add(t, '../escape.txt', b'no')\n"
+                                                  "    add(t, '__MACOSX/._c.txt', b'no')\n"
+                                                  "    add(t, 'dup.txt', b'first')\n"
+                                                  "    add(t, 'dup.txt', b'second!', mode=0o600)\n"));
     ArchiveFileSystemProvider provider(archive, std::nullopt);
-    EXPECT_EQ(indexedPaths(provider), (QStringList{"/.git", "/.git/config", "/a", "/a/b", "/a/b/c.txt", "/dup.txt"}));
+    EXPECT_EQ(indexedPaths(provider),
+              (QStringList{"/.git", "/.git/config", "/a", "/a/b", "/a/b/c.txt", "/dup.txt"}));
     const auto made = provider.details(QStringLiteral("/a"));
     EXPECT_FALSE(made.item.modifiedAt.has_value());
     EXPECT_FALSE(made.permissions.has_value());
@@ -88,17 +98,19 @@ TEST(ArchiveIndexTest, MadeUpParentsHiddenRuleSkippedNamesAndDuplicates)
     EXPECT_THROW(provider.contentsOfFolder(QStringLiteral("/a/b/c.txt")), FileSystemProviderError);
     EXPECT_THROW(provider.contentsOfFolder(QStringLiteral("/a/")), FileSystemProviderError);
 
-    const QString ordered = fixtures.pythonTar(QStringLiteral("git.tar"),
-                                               QStringLiteral("    add(t, '.git/config', b'x')\n"
-                                                              "    add(t, '.git/', kind=tarfile.DIRTYPE, mode=0o755)\n"));
+    const QString ordered = fixtures.pythonTar(
+        QStringLiteral("git.tar"), QStringLiteral("    add(t, '.git/config', b'x')\n"
+                                                  "    add(t, '.git/', kind=tarfile.DIRTYPE, mode=0o755)\n"));
     EXPECT_TRUE(ArchiveFileSystemProvider(ordered, std::nullopt).item(QStringLiteral("/.git")).isHidden);
 }
 
 TEST(ArchiveIndexTest, ATouchedOrReplacedArchiveIsReadAgain)
 {
     ArchiveFixtures fixtures;
-    const QString archive = fixtures.pythonTar(QStringLiteral("a.tar"), QStringLiteral("    add(t, 'one.txt', b'1')\n"));
-    const QString other = fixtures.pythonTar(QStringLiteral("b.tar"), QStringLiteral("    add(t, 'two.txt', b'2')\n"));
+    const QString archive =
+        fixtures.pythonTar(QStringLiteral("a.tar"), QStringLiteral("    add(t, 'one.txt', b'1')\n"));
+    const QString other =
+        fixtures.pythonTar(QStringLiteral("b.tar"), QStringLiteral("    add(t, 'two.txt', b'2')\n"));
     ArchiveFileSystemProvider provider(archive, std::nullopt);
     EXPECT_EQ(indexedPaths(provider), QStringList{"/one.txt"});
     const auto first = provider.index();
@@ -123,8 +135,9 @@ TEST(ArchiveIndexTest, EncryptedZipsNeedTheirPasswordAndOther7zDataFailsWithLiba
     ArchiveFixtures fixtures;
     fixtures.makeTree();
     for (const auto& archive : {fixtures.zip(QStringLiteral("secret.zip"), QStringLiteral("pa55")),
-                                fixtures.sevenZip(QStringLiteral("aes.zip"), {QStringLiteral("-tzip"), QStringLiteral("-mem=AES256"),
-                                                                              QStringLiteral("-ppa55")})}) {
+                                fixtures.sevenZip(QStringLiteral("aes.zip"),
+                                                  {QStringLiteral("-tzip"), QStringLiteral("-mem=AES256"),
+                                                   QStringLiteral("-ppa55")})}) {
         ArchiveFileSystemProvider locked(archive, std::nullopt);
         EXPECT_TRUE(locked.hasEncryptedEntries()) << archive.toStdString();
         try {
@@ -133,13 +146,15 @@ TEST(ArchiveIndexTest, EncryptedZipsNeedTheirPasswordAndOther7zDataFailsWithLiba
             ADD_FAILURE() << "read without its password";
         } catch (const ArchiveError& error) {
             EXPECT_EQ(error.kind(), ArchiveError::Kind::passwordRequired);
-            EXPECT_EQ(error.description(), QStringLiteral("“") + locked.archiveName() +
-                                               QStringLiteral("” needs its password, or the one entered isn’t right."));
+            EXPECT_EQ(error.description(),
+                      QStringLiteral("“") + locked.archiveName() +
+                          QStringLiteral("” needs its password, or the one entered isn’t right."));
         }
         ArchiveFileSystemProvider wrong(archive, QStringLiteral("nope"));
         EXPECT_THROW((void)wrong.readContents(QStringLiteral("/docs/readme.txt"))->next(), ArchiveError);
         ArchiveFileSystemProvider opened(archive, QStringLiteral("pa55"));
-        EXPECT_EQ(opened.readContents(QStringLiteral("/docs/readme.txt"))->next(), QByteArray("Read me first.\n"));
+        EXPECT_EQ(opened.readContents(QStringLiteral("/docs/readme.txt"))->next(),
+                  QByteArray("Read me first.\n"));
         EXPECT_EQ(opened.id(), locked.id());
     }
     const QString sevenZip = fixtures.sevenZip(QStringLiteral("secret.7z"), {QStringLiteral("-ppa55")});
@@ -151,7 +166,8 @@ TEST(ArchiveIndexTest, EncryptedZipsNeedTheirPasswordAndOther7zDataFailsWithLiba
         ADD_FAILURE() << "libarchive reads no encrypted 7z data";
     } catch (const ArchiveError& error) {
         EXPECT_EQ(error.kind(), ArchiveError::Kind::toolFailed);
-        EXPECT_TRUE(error.description().contains(QStringLiteral("encrypted"))) << error.description().toStdString();
+        EXPECT_TRUE(error.description().contains(QStringLiteral("encrypted")))
+            << error.description().toStdString();
     }
 }
 

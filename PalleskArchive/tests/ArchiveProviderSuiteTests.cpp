@@ -14,9 +14,12 @@ ReadOnlyProviderSuiteTarget archiveTarget(const char* name, const QString& archi
     target.makeProvider = [archiveName](const QString& seeded) -> FileSystemProviderPtr {
         const QString archive = seeded + QStringLiteral(".") + archiveName;
         if (archiveName.endsWith(QStringLiteral(".zip")))
-            mustRun(QStringLiteral("zip"), {QStringLiteral("-q"), QStringLiteral("-r"), archive, QStringLiteral(".")}, seeded);
+            mustRun(QStringLiteral("zip"),
+                    {QStringLiteral("-q"), QStringLiteral("-r"), archive, QStringLiteral(".")}, seeded);
         else
-            mustRun(QStringLiteral("bsdtar"), {QStringLiteral("-c"), QStringLiteral("-a"), QStringLiteral("-f"), archive, QStringLiteral(".")},
+            mustRun(QStringLiteral("bsdtar"),
+                    {QStringLiteral("-c"), QStringLiteral("-a"), QStringLiteral("-f"), archive,
+                     QStringLiteral(".")},
                     seeded);
         return std::make_shared<ArchiveFileSystemProvider>(archive, std::nullopt);
     };

@@ -104,10 +104,12 @@ TEST_F(PaneArchiveTest, ReturnOnAZipListsItAndBackOrEnclosingFolderReturnWithThe
 
     pane->select(QStringLiteral("docs"));
     pane->controller.openSelectedItems();
-    ASSERT_TRUE(waitUntil([&] { return !pane->controller.isLoading() && pane->controller.currentPath() == u"/docs"; }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return !pane->controller.isLoading() && pane->controller.currentPath() == u"/docs"; }));
     EXPECT_EQ(names(*pane), (QStringList{"guide", "readme.txt"}));
     pane->controller.goBack();
-    ASSERT_TRUE(waitUntil([&] { return !pane->controller.isLoading() && pane->controller.currentPath() == u"/"; }));
+    ASSERT_TRUE(
+        waitUntil([&] { return !pane->controller.isLoading() && pane->controller.currentPath() == u"/"; }));
     EXPECT_TRUE(showsArchive(*pane));
 
     pane->controller.goBack();
@@ -128,8 +130,8 @@ TEST_F(PaneArchiveTest, ReturnOnAZipListsItAndBackOrEnclosingFolderReturnWithThe
 TEST_F(PaneArchiveTest, AnEncryptedZipAsksForItsPasswordAndCancelStaysPut)
 {
     const QString archive = folder.filePath(QStringLiteral("shown/secret.zip"));
-    pack(QStringLiteral("zip"), {QStringLiteral("-q"), QStringLiteral("-r"), QStringLiteral("-P"), QStringLiteral("pa55"),
-                                 archive, QStringLiteral(".")});
+    pack(QStringLiteral("zip"), {QStringLiteral("-q"), QStringLiteral("-r"), QStringLiteral("-P"),
+                                 QStringLiteral("pa55"), archive, QStringLiteral(".")});
     auto pane = paneAt(folder.filePath(QStringLiteral("shown")));
     ASSERT_TRUE(pane->waitForRows(1));
     const auto prompt = [&]() -> QDialog* {
@@ -154,7 +156,8 @@ TEST_F(PaneArchiveTest, AnEncryptedZipAsksForItsPasswordAndCancelStaysPut)
             all.append(label->text());
         return all.join(u'\n');
     }();
-    EXPECT_TRUE(texts.contains(QStringLiteral("“secret.zip” is protected with a password."))) << texts.toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("“secret.zip” is protected with a password.")))
+        << texts.toStdString();
     EXPECT_TRUE(texts.contains(QStringLiteral("Enter its password to open it."))) << texts.toStdString();
     EXPECT_EQ(dialog->findChild<QLineEdit*>()->echoMode(), QLineEdit::Password);
     ASSERT_NE(button(dialog, QStringLiteral("Open")), nullptr);
@@ -175,7 +178,8 @@ TEST_F(PaneArchiveTest, AnEncryptedZipAsksForItsPasswordAndCancelStaysPut)
 TEST_F(PaneArchiveTest, CopyToTheOtherPaneWritesAFolderOutThroughTheExport)
 {
     const QString archive = folder.filePath(QStringLiteral("shown/t.tar.xz"));
-    pack(QStringLiteral("bsdtar"), {QStringLiteral("-c"), QStringLiteral("-a"), QStringLiteral("-f"), archive, QStringLiteral(".")});
+    pack(QStringLiteral("bsdtar"),
+         {QStringLiteral("-c"), QStringLiteral("-a"), QStringLiteral("-f"), archive, QStringLiteral(".")});
     auto left = paneAt(folder.filePath(QStringLiteral("shown")));
     auto right = paneAt(folder.filePath(QStringLiteral("other")));
     left->controller.findOtherPane = [&] { return &right->controller; };

@@ -84,7 +84,8 @@ TEST_P(ReadOnlyProviderConformance, ListingsAndItemsShowTheSeededTree)
 {
     EXPECT_EQ(sortedNames(provider->contentsOfFolder(QStringLiteral("/"))),
               (QStringList{".hidden", "a.txt", "empty", "folder"}));
-    EXPECT_EQ(sortedNames(provider->contentsOfFolder(QStringLiteral("/folder"))), (QStringList{"b.bin", "deeper"}));
+    EXPECT_EQ(sortedNames(provider->contentsOfFolder(QStringLiteral("/folder"))),
+              (QStringList{"b.bin", "deeper"}));
     EXPECT_EQ(provider->contentsOfFolder(QStringLiteral("/empty")).size(), 0);
     const auto file = provider->item(QStringLiteral("/folder/b.bin"));
     EXPECT_EQ(file.path, QStringLiteral("/folder/b.bin"));
@@ -123,8 +124,10 @@ TEST_P(ReadOnlyProviderConformance, EveryChangeFailsAsReadOnlyAndChangesNothing)
     const std::pair<const char*, std::function<void()>> changes[] = {
         {"createFolder", [&] { provider->createFolder(QStringLiteral("/new")); }},
         {"createEmptyFile", [&] { provider->createEmptyFile(QStringLiteral("/new.txt")); }},
-        {"copyItem", [&] { provider->copyItem(QStringLiteral("/a.txt"), QStringLiteral("/copy.txt"), none); }},
-        {"moveItem", [&] { provider->moveItem(QStringLiteral("/a.txt"), QStringLiteral("/moved.txt"), none); }},
+        {"copyItem",
+         [&] { provider->copyItem(QStringLiteral("/a.txt"), QStringLiteral("/copy.txt"), none); }},
+        {"moveItem",
+         [&] { provider->moveItem(QStringLiteral("/a.txt"), QStringLiteral("/moved.txt"), none); }},
         {"moveToTrash", [&] { (void)provider->moveToTrash(QStringLiteral("/a.txt")); }},
         {"deleteItem", [&] { provider->deleteItem(QStringLiteral("/folder")); }},
         {"makeWriter", [&] { (void)provider->makeWriter(QStringLiteral("/a.txt")); }},

@@ -23,7 +23,8 @@ struct ReadOnlyProviderSuiteTarget {
 };
 
 void PrintTo(const ReadOnlyProviderSuiteTarget& target, std::ostream* stream);
-std::string readOnlyProviderSuiteTargetName(const ::testing::TestParamInfo<ReadOnlyProviderSuiteTarget>& info);
+std::string
+readOnlyProviderSuiteTargetName(const ::testing::TestParamInfo<ReadOnlyProviderSuiteTarget>& info);
 
 class ReadOnlyProviderConformance : public ::testing::TestWithParam<ReadOnlyProviderSuiteTarget> {
 protected:
