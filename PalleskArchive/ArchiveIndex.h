@@ -49,6 +49,7 @@ private:
     QHash<QString, Member> m_members;
     QHash<QString, QList<QString>> m_childPaths{{QStringLiteral("/"), {}}};
     bool m_hasEncryptedEntries = false;
+    QString m_lastRegisteredParent;
 };
 
 } // namespace Pallesk

@@ -1,7 +1,6 @@
 #include "ArchiveReader.h"
 
 #include "ArchiveError.h"
-#include "FileNaming.h"
 #include "LocalPath.h"
 #include "ProviderPath.h"
 
@@ -24,8 +23,21 @@ ArchiveReader::Entry::Kind kindOf(archive_entry* entry)
     }
 }
 
+bool isAscii(const char* text)
+{
+    for (; *text; ++text) {
+        if (static_cast<unsigned char>(*text) >= 0x80)
+            return false;
+    }
+    return true;
+}
+
 std::optional<QString> storedName(archive_entry* entry)
 {
+    // An ASCII name reads the same in every character set, so it needs no conversion to UTF-8 (which
+    // libarchive makes through the locale for every member).
+    if (const char* raw = archive_entry_pathname(entry); raw && isAscii(raw))
+        return QString::fromLatin1(raw);
     if (const char* utf8 = archive_entry_pathname_utf8(entry))
         return QString::fromUtf8(utf8);
     if (const char* raw = archive_entry_pathname(entry))
@@ -107,16 +119,36 @@ QByteArray ArchiveReader::readChunk()
 
 std::optional<QString> ArchiveReader::normalizedEntryPath(const QString& storedName)
 {
+    // One scan: a name that is already clean (the usual case) comes back as it is, without copies.
+    bool isClean = true;
+    qsizetype start = 0;
+    const qsizetype size = storedName.size();
+    bool isFirst = true;
+    while (start <= size) {
+        qsizetype end = storedName.indexOf(u'/', start);
+        if (end < 0)
+            end = size;
+        const QStringView piece = QStringView(storedName).mid(start, end - start);
+        if (piece.isEmpty() || piece == u".") {
+            isClean = false;
+        } else {
+            if (piece == u".." || piece.contains(QChar(0)))
+                return std::nullopt;
+            if (isFirst && piece == u"__MACOSX")
+                return std::nullopt;
+            isFirst = false;
+        }
+        start = end + 1;
+    }
+    if (isFirst)
+        return std::nullopt;
+    if (isClean)
+        return storedName;
     QStringList pieces;
     for (const auto& piece : storedName.split(u'/', Qt::SkipEmptyParts)) {
-        if (piece == u".")
-            continue;
-        if (piece == u".." || !FileNaming::isUsableListedName(piece))
-            return std::nullopt;
-        pieces.append(piece);
+        if (piece != u".")
+            pieces.append(piece);
     }
-    if (pieces.isEmpty() || pieces.first() == u"__MACOSX")
-        return std::nullopt;
     return pieces.join(u'/');
 }
 

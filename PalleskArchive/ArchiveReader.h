@@ -54,7 +54,8 @@ public:
     [[nodiscard]] QByteArray readChunk();
 
     // The cleaned path of a stored member name, or none when the member is skipped: nothing left, a ".."
-    // component, a top-level "__MACOSX" folder, or a component that may not become a local name.
+    // component, a top-level "__MACOSX" folder, or a component that may not become a local name (the rule
+    // of FileNaming::isUsableListedName: empty, ".", ".." and "/" are gone with the cleaning, so a NUL).
     [[nodiscard]] static std::optional<QString> normalizedEntryPath(const QString& storedName);
 
 private:

@@ -74,6 +74,23 @@ TEST(ArchiveIndexTest, ListingsEqualBsdtarForEveryFormat)
     }
 }
 
+TEST(ArchiveIndexTest, AnArchiveOfManyMembersListsEveryOne)
+{
+    // More members than one batch of headers handed from the reading thread.
+    ArchiveFixtures fixtures;
+    const QString archive = fixtures.pythonTar(
+        QStringLiteral("many.tar"), QStringLiteral("    for i in range(5000):\n"
+                                                   "        add(t, 'f%02d/m%04d.txt' % (i % 7, i), b'x')\n"));
+    ArchiveFileSystemProvider provider(archive, std::nullopt);
+    const QStringList paths = indexedPaths(provider);
+    EXPECT_EQ(paths.size(), 5007);
+    QStringList expected = fixtures.listedPaths(archive);
+    for (int folder = 0; folder < 7; ++folder)
+        expected.append(QStringLiteral("/f%1").arg(folder, 2, 10, QLatin1Char('0')));
+    expected.sort();
+    EXPECT_EQ(paths, expected);
+}
+
 TEST(ArchiveIndexTest, MadeUpParentsHiddenRuleSkippedNamesAndDuplicates)
 {
     ArchiveFixtures fixtures;
