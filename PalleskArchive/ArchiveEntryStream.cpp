@@ -8,10 +8,17 @@
 namespace Pallesk {
 
 ArchiveEntryStream::ArchiveEntryStream(QString archivePath, std::optional<QString> passphrase,
-                                       QString entryPath, std::optional<qint64> ordinal)
+                                       QString entryPath, std::optional<qint64> ordinal,
+                                       std::shared_ptr<ArchiveReaderPark> park)
     : m_archivePath(std::move(archivePath)), m_passphrase(std::move(passphrase)),
-      m_entryPath(std::move(entryPath)), m_ordinal(ordinal)
+      m_entryPath(std::move(entryPath)), m_ordinal(ordinal), m_park(std::move(park))
 {}
+
+ArchiveEntryStream::~ArchiveEntryStream()
+{
+    if (m_park && m_reader && m_ordinal)
+        m_park->park({std::move(m_reader), *m_ordinal, m_identity});
+}
 
 std::optional<QByteArray> ArchiveEntryStream::next()
 {
@@ -27,7 +34,13 @@ std::optional<QByteArray> ArchiveEntryStream::next()
 
 void ArchiveEntryStream::openReader()
 {
-    auto reader = ArchiveReader::open(m_archivePath, m_passphrase);
+    std::unique_ptr<ArchiveReader> reader;
+    if (m_park && m_ordinal) {
+        m_identity = ArchiveIndexCache::identityOf(m_archivePath);
+        reader = m_park->take(*m_ordinal, m_identity);
+    }
+    if (!reader)
+        reader = ArchiveReader::open(m_archivePath, m_passphrase);
     while (auto entry = reader->nextEntry()) {
         checkCancelled();
         if (entry->path != m_entryPath)

@@ -9,7 +9,7 @@ namespace Pallesk {
 
 ArchiveFileSystemProvider::ArchiveFileSystemProvider(QString archivePath, std::optional<QString> passphrase)
     : m_archivePath(std::move(archivePath)), m_passphrase(std::move(passphrase)),
-      m_cache(std::make_shared<ArchiveIndexCache>())
+      m_cache(std::make_shared<ArchiveIndexCache>()), m_park(std::make_shared<ArchiveReaderPark>())
 {}
 
 QString ArchiveFileSystemProvider::archiveName() const
@@ -147,7 +147,7 @@ FileChunkStream ArchiveFileSystemProvider::readContents(const QString& path)
     if (found.isDirectory)
         throw FileSystemProviderError::operationFailed(path, QStringLiteral("It’s a folder."));
     return std::make_unique<ArchiveEntryStream>(m_archivePath, m_passphrase, path.mid(1),
-                                                current->member(path)->ordinal);
+                                                current->member(path)->ordinal, m_park);
 }
 
 FileWriterPtr ArchiveFileSystemProvider::makeWriter(const QString& path)

@@ -2,6 +2,7 @@
 
 #include "ArchiveIndex.h"
 #include "ArchiveIndexCache.h"
+#include "ArchiveReaderPark.h"
 #include "FileSystemProvider.h"
 
 #include <memory>
@@ -61,6 +62,7 @@ private:
     QString m_archivePath;
     std::optional<QString> m_passphrase;
     std::shared_ptr<ArchiveIndexCache> m_cache;
+    std::shared_ptr<ArchiveReaderPark> m_park;
 };
 
 } // namespace Pallesk

@@ -109,12 +109,17 @@ std::optional<ArchiveReader::Entry> ArchiveReader::nextEntry()
 
 QByteArray ArchiveReader::readChunk()
 {
-    QByteArray chunk(blockSize, Qt::Uninitialized);
-    const la_ssize_t count = archive_read_data(m_handle, chunk.data(), static_cast<size_t>(blockSize));
+    // The buffer of the chunk before is used again once its reader let go of it; a chunk that is still held
+    // stays as it is and the next one gets a fresh buffer.
+    if (!m_buffer.isDetached() || m_buffer.capacity() < blockSize)
+        m_buffer = QByteArray(blockSize, Qt::Uninitialized);
+    else
+        m_buffer.resize(blockSize);
+    const la_ssize_t count = archive_read_data(m_handle, m_buffer.data(), static_cast<size_t>(blockSize));
     if (count < 0)
         throwCurrentError();
-    chunk.truncate(static_cast<qsizetype>(count));
-    return chunk;
+    m_buffer.truncate(static_cast<qsizetype>(count));
+    return m_buffer;
 }
 
 std::optional<QString> ArchiveReader::normalizedEntryPath(const QString& storedName)

@@ -65,6 +65,7 @@ private:
     struct archive* m_handle;
     QString m_archiveName;
     qint64 m_nextOrdinal = 0;
+    QByteArray m_buffer;
 };
 
 } // namespace Pallesk

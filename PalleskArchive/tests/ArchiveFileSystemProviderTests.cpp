@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace Pallesk::Testing {
 
 namespace {
@@ -43,6 +45,27 @@ TEST(ArchiveFileSystemProviderTest, MemberBytesEqualBsdtarInChunksOfAtMost256KiB
         EXPECT_EQ(stream->next(), QByteArray("notes\n"));
         EXPECT_EQ(stream->next(), std::nullopt);
         EXPECT_EQ(stream->next(), std::nullopt) << "the end stays the end";
+    }
+}
+
+TEST(ArchiveFileSystemProviderTest, StreamsOfManyMembersReadTheirOwnBytesInAnyOrder)
+{
+    // In archive order a stream continues the pass of the one before; in reverse each starts its own.
+    ArchiveFixtures fixtures;
+    QString body;
+    for (int i = 0; i < 40; ++i)
+        body += QStringLiteral("    add(t, 'f/m%1.txt', b'member %1 ' * %2)\n").arg(i).arg(1 + i * 997);
+    const QString archive = fixtures.pythonTar(QStringLiteral("many.tar"), body);
+    mustRun(QStringLiteral("gzip"), {QStringLiteral("-k"), archive});
+    ArchiveFileSystemProvider provider(archive + QStringLiteral(".gz"), std::nullopt);
+    QList<FileItem> files = provider.contentsOfFolder(QStringLiteral("/f"));
+    ASSERT_EQ(files.size(), 40);
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const auto& file : files) {
+            const QString member = file.path.mid(1);
+            EXPECT_EQ(readAll(provider, file.path), fixtures.memberBytes(archive, member)) << member.toStdString();
+        }
+        std::reverse(files.begin(), files.end());
     }
 }
 
