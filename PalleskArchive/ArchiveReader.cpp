@@ -7,6 +7,13 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace Pallesk {
 
 namespace {
@@ -62,8 +69,16 @@ std::unique_ptr<ArchiveReader> ArchiveReader::open(const QString& archivePath,
         archive_read_add_passphrase(handle, bytes.constData());
         bytes.fill('\0');
     }
-    if (archive_read_open_filename(handle, LocalPath::toBytes(archivePath).constData(), blockSize) !=
-        ARCHIVE_OK)
+    // Opened here, not by libarchive, so that stored members of a plain tar can be read straight from the
+    // file (readChunk). Without blocking: a FIFO under an archive's name reads as an empty file.
+    const int fd = ::open(LocalPath::toBytes(archivePath).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        throw ArchiveError::toolFailed(QStringLiteral("Failed to open '") + archivePath +
+                                       QStringLiteral("': ") + QString::fromLocal8Bit(std::strerror(errno)));
+    }
+    reader->m_fd = fd;
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (archive_read_open_fd(handle, fd, blockSize) != ARCHIVE_OK)
         reader->throwCurrentError();
     return reader;
 }
@@ -75,6 +90,8 @@ ArchiveReader::ArchiveReader(struct archive* handle, QString archiveName)
 ArchiveReader::~ArchiveReader()
 {
     archive_read_free(m_handle);
+    if (m_fd >= 0)
+        ::close(m_fd);
 }
 
 std::optional<ArchiveReader::Entry> ArchiveReader::nextEntry()
@@ -103,12 +120,54 @@ std::optional<ArchiveReader::Entry> ArchiveReader::nextEntry()
         entry.isEncrypted = archive_entry_is_encrypted(header) != 0;
         entry.canBeDecrypted = (archive_format(m_handle) & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_ZIP;
         entry.ordinal = m_nextOrdinal++;
+        m_direct = directData(header, entry);
         return entry;
     }
 }
 
+std::optional<ArchiveReader::DirectData> ArchiveReader::directData(archive_entry* header,
+                                                                   const Entry& entry) const
+{
+    // A regular file stored whole in an uncompressed tar lies in the file as it is, from the position the
+    // header ends at: it is read with one copy (the kernel's) instead of two.
+    if (entry.kind != Entry::Kind::file || !entry.sizeInBytes || *entry.sizeInBytes <= 0 ||
+        archive_entry_filetype(header) != AE_IFREG || archive_entry_hardlink(header) ||
+        archive_entry_sparse_count(header) > 0 || archive_filter_count(m_handle) != 1 ||
+        archive_filter_code(m_handle, 0) != ARCHIVE_FILTER_NONE ||
+        (archive_format(m_handle) & ARCHIVE_FORMAT_BASE_MASK) != ARCHIVE_FORMAT_TAR)
+        return std::nullopt;
+    return DirectData{archive_filter_bytes(m_handle, 0), *entry.sizeInBytes};
+}
+
+QByteArray ArchiveReader::readDirectChunk()
+{
+    const qint64 wanted = std::min<qint64>(blockSize, m_direct->remaining);
+    if (wanted <= 0)
+        return {};
+    if (!m_buffer.isDetached() || m_buffer.capacity() < blockSize)
+        m_buffer = QByteArray(blockSize, Qt::Uninitialized);
+    m_buffer.resize(wanted);
+    qint64 done = 0;
+    while (done < wanted) {
+        const ssize_t count =
+            ::pread(m_fd, m_buffer.data() + done, size_t(wanted - done), m_direct->offset + done);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0)
+            throw ArchiveError::toolFailed(QString::fromLocal8Bit(std::strerror(errno)));
+        if (count == 0)
+            throw ArchiveError::toolFailed(QStringLiteral("Truncated tar archive"));
+        done += count;
+    }
+    m_direct->offset += wanted;
+    m_direct->remaining -= wanted;
+    return m_buffer;
+}
+
 QByteArray ArchiveReader::readChunk()
 {
+    if (m_direct)
+        return readDirectChunk();
     // The buffer of the chunk before is used again once its reader let go of it; a chunk that is still held
     // stays as it is and the next one gets a fresh buffer.
     if (!m_buffer.isDetached() || m_buffer.capacity() < blockSize)

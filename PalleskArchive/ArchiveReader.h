@@ -8,6 +8,7 @@
 #include <optional>
 
 struct archive;
+struct archive_entry;
 
 namespace Pallesk {
 
@@ -62,10 +63,20 @@ private:
     ArchiveReader(struct archive* handle, QString archiveName);
     [[noreturn]] void throwCurrentError() const;
 
+    struct DirectData {
+        qint64 offset = 0;
+        qint64 remaining = 0;
+    };
+    [[nodiscard]] std::optional<DirectData> directData(archive_entry* header, const Entry& entry) const;
+    [[nodiscard]] QByteArray readDirectChunk();
+
     struct archive* m_handle;
     QString m_archiveName;
     qint64 m_nextOrdinal = 0;
     QByteArray m_buffer;
+    int m_fd = -1;
+    // The current member's data where it is read from the file itself.
+    std::optional<DirectData> m_direct;
 };
 
 } // namespace Pallesk

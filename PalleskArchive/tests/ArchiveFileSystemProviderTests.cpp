@@ -29,18 +29,25 @@ TEST(ArchiveFileSystemProviderTest, MemberBytesEqualBsdtarInChunksOfAtMost256KiB
 {
     ArchiveFixtures fixtures;
     fixtures.makeTree();
+    // A name longer than a plain tar header holds: its data follows an extended header.
+    const QString longName = QStringLiteral("docs/") + QString(150, u'n') + QStringLiteral(".bin");
+    fixtures.folder.write(QStringLiteral("tree/") + longName, QByteArray(600000, 'L'));
     for (const auto& archive :
-         {fixtures.bsdtar(QStringLiteral("t.tar.xz")), fixtures.sevenZip(QStringLiteral("t.7z")),
-          fixtures.zip(QStringLiteral("t.zip"))}) {
+         {fixtures.bsdtar(QStringLiteral("t.tar")), fixtures.bsdtar(QStringLiteral("t.tar.xz")),
+          fixtures.sevenZip(QStringLiteral("t.7z")), fixtures.zip(QStringLiteral("t.zip"))}) {
         ArchiveFileSystemProvider provider(archive, std::nullopt);
-        QList<qsizetype> sizes;
-        const QByteArray bytes = readAll(provider, QStringLiteral("/docs/guide/intro.md"), &sizes);
-        EXPECT_EQ(bytes, fixtures.memberBytes(archive, QStringLiteral("./docs/guide/intro.md")).isEmpty()
-                             ? fixtures.memberBytes(archive, QStringLiteral("docs/guide/intro.md"))
-                             : fixtures.memberBytes(archive, QStringLiteral("./docs/guide/intro.md")));
-        EXPECT_EQ(bytes.size(), 300000);
-        for (const auto size : sizes)
-            EXPECT_LE(size, 262144);
+        const bool isZip = archive.endsWith(QStringLiteral(".zip"));
+        for (const auto& member :
+             {QStringLiteral("docs/guide/intro.md"), longName, QStringLiteral("notes.txt")}) {
+            QList<qsizetype> sizes;
+            const QByteArray bytes = readAll(provider, u'/' + member, &sizes);
+            EXPECT_EQ(bytes,
+                      fixtures.memberBytes(archive, (isZip ? QString() : QStringLiteral("./")) + member))
+                << archive.toStdString() << " " << member.toStdString();
+            EXPECT_FALSE(bytes.isEmpty());
+            for (const auto size : sizes)
+                EXPECT_LE(size, 262144);
+        }
         auto stream = provider.readContents(QStringLiteral("/notes.txt"));
         EXPECT_EQ(stream->next(), QByteArray("notes\n"));
         EXPECT_EQ(stream->next(), std::nullopt);
@@ -63,7 +70,8 @@ TEST(ArchiveFileSystemProviderTest, StreamsOfManyMembersReadTheirOwnBytesInAnyOr
     for (int pass = 0; pass < 2; ++pass) {
         for (const auto& file : files) {
             const QString member = file.path.mid(1);
-            EXPECT_EQ(readAll(provider, file.path), fixtures.memberBytes(archive, member)) << member.toStdString();
+            EXPECT_EQ(readAll(provider, file.path), fixtures.memberBytes(archive, member))
+                << member.toStdString();
         }
         std::reverse(files.begin(), files.end());
     }

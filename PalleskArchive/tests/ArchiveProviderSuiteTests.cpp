@@ -29,7 +29,8 @@ ReadOnlyProviderSuiteTarget archiveTarget(const char* name, const QString& archi
 } // namespace
 
 INSTANTIATE_TEST_SUITE_P(Archive, ReadOnlyProviderConformance,
-                         ::testing::Values(archiveTarget("TarXz", QStringLiteral("tar.xz")),
+                         ::testing::Values(archiveTarget("Tar", QStringLiteral("tar")),
+                                           archiveTarget("TarXz", QStringLiteral("tar.xz")),
                                            archiveTarget("Zip", QStringLiteral("zip")),
                                            archiveTarget("SevenZip", QStringLiteral("7z"))),
                          readOnlyProviderSuiteTargetName);
