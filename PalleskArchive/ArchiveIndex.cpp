@@ -1,11 +1,8 @@
 #include "ArchiveIndex.h"
 
+#include "ArchiveBatchQueue.h"
 #include "CancellationToken.h"
 
-#include <condition_variable>
-#include <deque>
-#include <exception>
-#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -33,118 +30,101 @@ QString parentOf(const QString& path)
     return slash <= 0 ? QStringLiteral("/") : path.left(slash);
 }
 
-// The hand-over of header batches from the reading thread.
-class HeaderBatches {
+// Runs a stage of the pipeline on a thread of its own; on every way out of the build its queues are stopped
+// and the thread joined.
+class StageThread {
 public:
-    static constexpr size_t batchSize = 2048;
-    static constexpr size_t batchesAhead = 4;
-
-    // False once the consumer stopped.
-    bool push(std::vector<ArchiveReader::Entry> batch)
-    {
-        std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [&] { return m_stopped || m_batches.size() < batchesAhead; });
-        if (m_stopped)
-            return false;
-        m_batches.push_back(std::move(batch));
-        m_changed.notify_all();
-        return true;
-    }
-    void finish(std::exception_ptr error)
-    {
-        const std::lock_guard lock(m_mutex);
-        m_finished = true;
-        m_error = std::move(error);
-        m_changed.notify_all();
-    }
-    void stop()
-    {
-        const std::lock_guard lock(m_mutex);
-        m_stopped = true;
-        m_changed.notify_all();
-    }
-    // The next batch; none at the end; the reader's failure is thrown.
-    std::optional<std::vector<ArchiveReader::Entry>> pop()
-    {
-        std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [&] { return m_finished || !m_batches.empty(); });
-        if (!m_batches.empty()) {
-            auto batch = std::move(m_batches.front());
-            m_batches.pop_front();
-            m_changed.notify_all();
-            return batch;
-        }
-        if (m_error)
-            std::rethrow_exception(m_error);
-        return std::nullopt;
-    }
+    template <class Work>
+    StageThread(const CancellationToken& token, Work work)
+        : m_thread([token, work = std::move(work)] {
+              const CurrentCancellation::Scope scope(token);
+              work();
+          })
+    {}
+    ~StageThread() { m_thread.join(); }
+    StageThread(const StageThread&) = delete;
+    StageThread& operator=(const StageThread&) = delete;
 
 private:
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::deque<std::vector<ArchiveReader::Entry>> m_batches;
-    bool m_finished = false;
-    bool m_stopped = false;
-    std::exception_ptr m_error;
+    std::thread m_thread;
 };
 
-// Stops the reading thread and waits for it, on every way out of the build.
-struct JoinOnExit {
-    std::thread& thread;
-    HeaderBatches& batches;
-    ~JoinOnExit()
-    {
-        batches.stop();
-        thread.join();
-    }
+template <class Queue> struct StopOnExit {
+    Queue& queue;
+    ~StopOnExit() { queue.stop(); }
 };
 
 } // namespace
 
 ArchiveIndex ArchiveIndex::read(const QString& archivePath, const std::optional<QString>& passphrase)
 {
-    // Headers are read (and decompressed) on a thread of their own while this one builds the index, so
-    // building costs no time beyond the reading; batches keep the hand-over cheap and the reader at most a
-    // few batches ahead.
+    // Three stages, each on its own thread, so that the whole costs about what reading the headers costs:
+    // libarchive reads (and decompresses) headers; the next stage cleans their names and makes the items
+    // (ordinals counted as ArchiveReader::nextEntry counts them); this thread files them into the index.
+    // Batches keep the hand-overs cheap and each stage at most a few batches ahead.
     auto reader = ArchiveReader::open(archivePath, passphrase);
-    HeaderBatches batches;
     const CancellationToken token = CurrentCancellation::token();
-    std::thread producer([&] {
-        const CurrentCancellation::Scope scope(token);
+    ArchiveBatchQueue<ArchiveReader::Header> headers;
+    ArchiveBatchQueue<Prepared> prepared;
+    const StageThread reading(token, [&] {
         try {
-            std::vector<ArchiveReader::Entry> batch;
-            while (auto entry = reader->nextEntry()) {
-                batch.push_back(std::move(*entry));
-                if (batch.size() < HeaderBatches::batchSize)
+            std::vector<ArchiveReader::Header> batch;
+            while (auto header = reader->nextHeader()) {
+                batch.push_back(std::move(*header));
+                if (batch.size() < ArchiveBatchQueue<ArchiveReader::Header>::batchSize)
                     continue;
-                if (!batches.push(std::move(batch)))
+                if (!headers.push(std::move(batch)))
                     return;
                 batch.clear();
             }
-            if (!batch.empty() && !batches.push(std::move(batch)))
+            if (!batch.empty() && !headers.push(std::move(batch)))
                 return;
-            batches.finish({});
+            headers.finish({});
         } catch (...) {
-            batches.finish(std::current_exception());
+            headers.finish(std::current_exception());
         }
     });
-    const JoinOnExit join{producer, batches};
+    const StopOnExit<ArchiveBatchQueue<ArchiveReader::Header>> stopReading{headers};
+    const StageThread preparing(token, [&] {
+        const StopOnExit<ArchiveBatchQueue<ArchiveReader::Header>> stopUpstream{headers};
+        try {
+            qint64 ordinal = 0;
+            while (auto batch = headers.pop()) {
+                std::vector<Prepared> items;
+                items.reserve(batch->size());
+                for (const auto& header : *batch) {
+                    auto entry = ArchiveReader::entryOf(header);
+                    if (!entry)
+                        continue;
+                    entry->ordinal = ordinal++;
+                    items.push_back(prepare(*entry));
+                }
+                if (!prepared.push(std::move(items)))
+                    return;
+            }
+            prepared.finish({});
+        } catch (...) {
+            prepared.finish(std::current_exception());
+        }
+    });
+    const StopOnExit<ArchiveBatchQueue<Prepared>> stopPreparing{prepared};
     ArchiveIndex index;
-    while (auto batch = batches.pop()) {
+    while (auto batch = prepared.pop()) {
         checkCancelled();
-        for (const auto& entry : *batch)
-            index.add(entry);
+        for (auto& item : *batch)
+            index.addPrepared(std::move(item));
     }
     return index;
 }
 
-void ArchiveIndex::add(const ArchiveReader::Entry& entry)
+ArchiveIndex::Prepared ArchiveIndex::prepare(const ArchiveReader::Entry& entry)
 {
+    Prepared prepared;
     const QString path = u'/' + entry.path;
-    const bool isDirectory = entry.kind == ArchiveReader::Entry::Kind::directory;
-    registerInParents(path);
-    Member member;
-    member.item = makeItem(path, lastComponentOf(path), isDirectory);
+    prepared.isDirectory = entry.kind == ArchiveReader::Entry::Kind::directory;
+    prepared.isEncrypted = entry.isEncrypted && entry.canBeDecrypted;
+    Member& member = prepared.member;
+    member.item = makeItem(path, lastComponentOf(path), prepared.isDirectory);
     member.item.isSymbolicLink = entry.kind == ArchiveReader::Entry::Kind::symbolicLink;
     member.item.isHidden = member.item.name.startsWith(u'.');
     member.item.sizeInBytes = entry.sizeInBytes;
@@ -152,10 +132,22 @@ void ArchiveIndex::add(const ArchiveReader::Entry& entry)
     member.mode = entry.mode;
     member.linkDestination = entry.linkDestination;
     member.ordinal = entry.ordinal;
-    m_members.insert(path, std::move(member));
-    if (entry.isEncrypted && entry.canBeDecrypted)
+    return prepared;
+}
+
+void ArchiveIndex::add(const ArchiveReader::Entry& entry)
+{
+    addPrepared(prepare(entry));
+}
+
+void ArchiveIndex::addPrepared(Prepared prepared)
+{
+    const QString path = prepared.member.item.path;
+    registerInParents(path);
+    m_members.insert(path, std::move(prepared.member));
+    if (prepared.isEncrypted)
         m_hasEncryptedEntries = true;
-    if (isDirectory && !m_childPaths.contains(path))
+    if (prepared.isDirectory && !m_childPaths.contains(path))
         m_childPaths.insert(path, {});
 }
 

@@ -44,6 +44,14 @@ public:
     [[nodiscard]] qsizetype memberCount() const { return m_members.size(); }
 
 private:
+    // A member made ready off the thread that files it.
+    struct Prepared {
+        Member member;
+        bool isDirectory = false;
+        bool isEncrypted = false;
+    };
+    [[nodiscard]] static Prepared prepare(const ArchiveReader::Entry& entry);
+    void addPrepared(Prepared prepared);
     void registerInParents(const QString& path);
 
     QHash<QString, Member> m_members;

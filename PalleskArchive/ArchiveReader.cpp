@@ -18,18 +18,6 @@ namespace Pallesk {
 
 namespace {
 
-ArchiveReader::Entry::Kind kindOf(archive_entry* entry)
-{
-    switch (archive_entry_filetype(entry)) {
-    case AE_IFLNK:
-        return ArchiveReader::Entry::Kind::symbolicLink;
-    case AE_IFDIR:
-        return ArchiveReader::Entry::Kind::directory;
-    default:
-        return ArchiveReader::Entry::Kind::file;
-    }
-}
-
 bool isAscii(const char* text)
 {
     for (; *text; ++text) {
@@ -37,19 +25,6 @@ bool isAscii(const char* text)
             return false;
     }
     return true;
-}
-
-std::optional<QString> storedName(archive_entry* entry)
-{
-    // An ASCII name reads the same in every character set, so it needs no conversion to UTF-8 (which
-    // libarchive makes through the locale for every member).
-    if (const char* raw = archive_entry_pathname(entry); raw && isAscii(raw))
-        return QString::fromLatin1(raw);
-    if (const char* utf8 = archive_entry_pathname_utf8(entry))
-        return QString::fromUtf8(utf8);
-    if (const char* raw = archive_entry_pathname(entry))
-        return LocalPath::fromBytes(QByteArray(raw));
-    return std::nullopt;
 }
 
 } // namespace
@@ -94,35 +69,88 @@ ArchiveReader::~ArchiveReader()
         ::close(m_fd);
 }
 
+std::optional<ArchiveReader::Header> ArchiveReader::nextHeader()
+{
+    m_direct.reset();
+    archive_entry* header = nullptr;
+    const int status = archive_read_next_header(m_handle, &header);
+    if (status == ARCHIVE_EOF)
+        return std::nullopt;
+    if (status < ARCHIVE_WARN)
+        throwCurrentError();
+    m_header = header;
+    Header raw;
+    // An ASCII name reads the same in every character set, so it needs no conversion to UTF-8 (which
+    // libarchive makes through the locale).
+    if (const char* bytes = archive_entry_pathname(header); bytes && isAscii(bytes)) {
+        raw.name = QByteArray(bytes);
+        raw.nameEncoding = Header::NameEncoding::ascii;
+    } else if (const char* utf8 = archive_entry_pathname_utf8(header)) {
+        raw.name = QByteArray(utf8);
+        raw.nameEncoding = Header::NameEncoding::utf8;
+    } else if (bytes) {
+        raw.name = QByteArray(bytes);
+        raw.nameEncoding = Header::NameEncoding::localBytes;
+    }
+    raw.fileType = archive_entry_filetype(header);
+    if (archive_entry_size_is_set(header))
+        raw.size = archive_entry_size(header);
+    if (archive_entry_mtime_is_set(header))
+        raw.modifiedSeconds = archive_entry_mtime(header);
+    raw.mode = static_cast<quint16>(archive_entry_perm(header) & 07777);
+    if (const char* link = archive_entry_symlink_utf8(header))
+        raw.linkDestination = QByteArray(link);
+    raw.isEncrypted = archive_entry_is_encrypted(header) != 0;
+    raw.canBeDecrypted = (archive_format(m_handle) & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_ZIP;
+    return raw;
+}
+
+std::optional<ArchiveReader::Entry> ArchiveReader::entryOf(const Header& header)
+{
+    std::optional<QString> path;
+    switch (header.nameEncoding) {
+    case Header::NameEncoding::none:
+        return std::nullopt;
+    case Header::NameEncoding::ascii:
+        path = normalizedEntryPath(QString::fromLatin1(header.name));
+        break;
+    case Header::NameEncoding::utf8:
+        path = normalizedEntryPath(QString::fromUtf8(header.name));
+        break;
+    case Header::NameEncoding::localBytes:
+        path = normalizedEntryPath(LocalPath::fromBytes(header.name));
+        break;
+    }
+    if (!path)
+        return std::nullopt;
+    Entry entry;
+    entry.path = std::move(*path);
+    entry.kind = header.fileType == AE_IFLNK   ? Entry::Kind::symbolicLink
+                 : header.fileType == AE_IFDIR ? Entry::Kind::directory
+                                               : Entry::Kind::file;
+    if (entry.kind == Entry::Kind::file)
+        entry.sizeInBytes = header.size;
+    if (header.modifiedSeconds)
+        entry.modifiedAt = QDateTime::fromSecsSinceEpoch(*header.modifiedSeconds, Qt::UTC);
+    entry.mode = header.mode;
+    if (header.linkDestination)
+        entry.linkDestination = QString::fromUtf8(*header.linkDestination);
+    entry.isEncrypted = header.isEncrypted;
+    entry.canBeDecrypted = header.canBeDecrypted;
+    return entry;
+}
+
 std::optional<ArchiveReader::Entry> ArchiveReader::nextEntry()
 {
-    for (;;) {
-        archive_entry* header = nullptr;
-        const int status = archive_read_next_header(m_handle, &header);
-        if (status == ARCHIVE_EOF)
-            return std::nullopt;
-        if (status < ARCHIVE_WARN)
-            throwCurrentError();
-        const auto name = storedName(header);
-        const auto path = name ? normalizedEntryPath(*name) : std::nullopt;
-        if (!path)
+    while (auto header = nextHeader()) {
+        auto entry = entryOf(*header);
+        if (!entry)
             continue;
-        Entry entry;
-        entry.path = *path;
-        entry.kind = kindOf(header);
-        if (entry.kind == Entry::Kind::file && archive_entry_size_is_set(header))
-            entry.sizeInBytes = archive_entry_size(header);
-        if (archive_entry_mtime_is_set(header))
-            entry.modifiedAt = QDateTime::fromSecsSinceEpoch(archive_entry_mtime(header), Qt::UTC);
-        entry.mode = static_cast<quint16>(archive_entry_perm(header) & 07777);
-        if (const char* link = archive_entry_symlink_utf8(header))
-            entry.linkDestination = QString::fromUtf8(link);
-        entry.isEncrypted = archive_entry_is_encrypted(header) != 0;
-        entry.canBeDecrypted = (archive_format(m_handle) & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_ZIP;
-        entry.ordinal = m_nextOrdinal++;
-        m_direct = directData(header, entry);
+        entry->ordinal = m_nextOrdinal++;
+        m_direct = directData(m_header, *entry);
         return entry;
     }
+    return std::nullopt;
 }
 
 std::optional<ArchiveReader::DirectData> ArchiveReader::directData(archive_entry* header,

@@ -42,6 +42,20 @@ public:
         qint64 ordinal = 0;
     };
 
+    // A member's header as libarchive gives it, taken cheaply (no conversion, no cleaning).
+    struct Header {
+        enum class NameEncoding { none, ascii, utf8, localBytes };
+        QByteArray name;
+        NameEncoding nameEncoding = NameEncoding::none;
+        int fileType = 0;
+        std::optional<qint64> size;
+        std::optional<qint64> modifiedSeconds;
+        quint16 mode = 0;
+        std::optional<QByteArray> linkDestination;
+        bool isEncrypted = false;
+        bool canBeDecrypted = false;
+    };
+
     // Opens the archive at the local path (taken as its bytes); positioned before the first member.
     [[nodiscard]] static std::unique_ptr<ArchiveReader> open(const QString& archivePath,
                                                              const std::optional<QString>& passphrase);
@@ -51,6 +65,11 @@ public:
 
     // The next member, skipping what was not read of the current one; none at the end.
     [[nodiscard]] std::optional<Entry> nextEntry();
+    // The next header, every one (also those whose member is skipped); none at the end. With entryOf and an
+    // ordinal counted over the entries it gives, the same members as nextEntry.
+    [[nodiscard]] std::optional<Header> nextHeader();
+    // The member of a header: its cleaned path and its facts (the ordinal left 0); none when it is skipped.
+    [[nodiscard]] static std::optional<Entry> entryOf(const Header& header);
     // The next chunk of the current member's data, at most blockSize bytes; empty once it is exhausted.
     [[nodiscard]] QByteArray readChunk();
 
@@ -73,6 +92,7 @@ private:
     struct archive* m_handle;
     QString m_archiveName;
     qint64 m_nextOrdinal = 0;
+    archive_entry* m_header = nullptr;
     QByteArray m_buffer;
     int m_fd = -1;
     // The current member's data where it is read from the file itself.

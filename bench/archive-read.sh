@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Times the archive provider against bsdtar on the same archives and prints "CASE: ours=S peer=S ratio=R"
-# (best of three, warm cache):
+# (best of five, warm cache):
 #   list_100k_targz, list_100k_zip, list_100k_7z   the index of 100,000 members against `bsdtar -tf` (≤ 1.0)
 #   read_member_1g    a 1 GiB member read to nowhere against `bsdtar -xOf ARCHIVE member` (≤ 1.0)
 #   export_tree       20,000 files written out against `bsdtar -xf` (≤ 0.9)
@@ -41,7 +41,7 @@ measure() {
         if [ "$arg" = "--" ]; then split=1; elif [ $split = 0 ]; then ours+=("$arg"); else peer+=("$arg"); fi
     done
     local ours_times=() peer_times=()
-    for ((i = 0; i < 3; i++)); do
+    for ((i = 0; i < 5; i++)); do
         $prepare
         ours_times+=("$("${ours[@]}")")
         $prepare

@@ -162,10 +162,12 @@ TEST(ArchiveExporterTest, HostileArchivesWriteNothingOutsideTheDestination)
             ASSERT_TRUE(file.open(QIODevice::ReadOnly));
             EXPECT_EQ(file.readAll(), QByteArray("two"));
         }
-        if (QByteArray(c.name) == "set-id")
+        if (QByteArray(c.name) == "set-id") {
             EXPECT_EQ(modeOf(target + QStringLiteral("/su")), 0755);
-        if (QByteArray(c.name) == "absolute")
+        }
+        if (QByteArray(c.name) == "absolute") {
             EXPECT_TRUE(QFileInfo::exists(target + QStringLiteral("/tmp/pallesk-planted.txt")));
+        }
     }
 }
 
