@@ -91,6 +91,8 @@ struct ArchiveExporter::Folders {
     std::unordered_map<QString, FileDescriptor> open;
     static constexpr qsizetype maximumOpen = 256;
     QSet<QString> madeEntries;
+    // The regular files written, which later hard-link members may link to.
+    QSet<QString> writtenFiles;
     struct Pending {
         QString relativePath;
         quint16 mode;
@@ -208,7 +210,8 @@ void ArchiveExporter::writeMember(ArchiveReader& reader, const ArchiveReader::En
         makeLink(entry, folderFd, name, relativePath);
         break;
     case Kind::file:
-        writeFile(reader, entry, folderFd, name, relativePath);
+        if (!linkToWrittenMember(entry, folderFd, name, relativePath))
+            writeFile(reader, entry, folderFd, name, relativePath);
         break;
     }
 }
@@ -268,6 +271,39 @@ void ArchiveExporter::makeLink(const ArchiveReader::Entry& entry, int folderFd, 
         m_madeLocalPath = true;
 }
 
+bool ArchiveExporter::linkToWrittenMember(const ArchiveReader::Entry& entry, int folderFd,
+                                          const QString& name, const QString& relativePath)
+{
+    // A hard link to a member this export wrote becomes a hard link to that file, inside the export; to
+    // anything else it is written as the data its header gives.
+    if (!entry.hardLinkTarget)
+        return false;
+    const QString sought = m_item.path.mid(1);
+    const QString& target = *entry.hardLinkTarget;
+    if (!sought.isEmpty() && !target.startsWith(sought + u'/'))
+        return false;
+    const QString targetRelative = sought.isEmpty() ? target : target.mid(sought.size() + 1);
+    if (!m_folders->writtenFiles.contains(targetRelative))
+        return false;
+    QStringList components = targetRelative.split(u'/');
+    const QByteArray targetName = LocalPath::toBytes(components.takeLast());
+    const int targetFolderFd = openFolder(components, entry.path, false);
+    const QByteArray component = LocalPath::toBytes(name);
+    if (::linkat(targetFolderFd, targetName.constData(), folderFd, component.constData(), 0) != 0) {
+        const int error = errno;
+        if (error != EEXIST || !m_folders->madeEntries.contains(relativePath) ||
+            ::unlinkat(folderFd, component.constData(), 0) != 0 ||
+            ::linkat(targetFolderFd, targetName.constData(), folderFd, component.constData(), 0) != 0)
+            throwFileError(m_localPath + u'/' + relativePath, error);
+    }
+    m_folders->madeEntries.insert(relativePath);
+    m_done.currentFileName = name;
+    m_done.copiedFiles += 1;
+    if (m_progress)
+        m_progress(m_done);
+    return true;
+}
+
 void ArchiveExporter::writeFile(ArchiveReader& reader, const ArchiveReader::Entry& entry, int folderFd,
                                 const QString& name, const QString& relativePath)
 {
@@ -311,6 +347,7 @@ void ArchiveExporter::writeFile(ArchiveReader& reader, const ArchiveReader::Entr
     if (const auto mode = exportedMode(entry.mode, false))
         ::fchmod(file.get(), *mode);
     setTimes(file.get(), entry.modifiedAt);
+    m_folders->writtenFiles.insert(relativePath);
     m_done.copiedFiles += 1;
     if (m_progress)
         m_progress(m_done);

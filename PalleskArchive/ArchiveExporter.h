@@ -21,7 +21,8 @@ namespace Pallesk {
 // - files are made with O_CREAT|O_EXCL|O_NOFOLLOW; an existing name is unlinked first only when this
 //   export made it;
 // - of a path that occurs twice, only the member the index chose (the later one) is written;
-// - set-id bits are cleared, and the owner may always read and write (and enter folders).
+// - set-id bits are cleared, and the owner may always read and write (and enter folders);
+// - a hard-link member becomes a hard link only to a file this export wrote.
 // Folder dates and modes are set once their contents are written. The archive's origin attributes (the
 // URL it was downloaded from) are copied onto everything written.
 class ArchiveExporter {
@@ -46,6 +47,8 @@ private:
     void writeMember(ArchiveReader& reader, const ArchiveReader::Entry& entry, const QStringList& relative);
     void writeFile(ArchiveReader& reader, const ArchiveReader::Entry& entry, int folderFd,
                    const QString& name, const QString& relativePath);
+    bool linkToWrittenMember(const ArchiveReader::Entry& entry, int folderFd, const QString& name,
+                             const QString& relativePath);
     void makeLink(const ArchiveReader::Entry& entry, int folderFd, const QString& name,
                   const QString& relativePath);
     void applyFolderAttributes();

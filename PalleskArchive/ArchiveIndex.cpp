@@ -143,8 +143,15 @@ void ArchiveIndex::add(const ArchiveReader::Entry& entry)
 void ArchiveIndex::addPrepared(Prepared prepared)
 {
     const QString path = prepared.member.item.path;
-    registerInParents(path);
-    m_members.insert(path, std::move(prepared.member));
+    const qsizetype before = m_members.size();
+    qsizetype& place = m_members[path];
+    if (m_members.size() != before) {
+        place = qsizetype(m_storage.size());
+        m_storage.push_back(std::move(prepared.member));
+        registerInParents(path);
+    } else {
+        m_storage[size_t(place)] = std::move(prepared.member);
+    }
     if (prepared.isEncrypted)
         m_hasEncryptedEntries = true;
     if (prepared.isDirectory && !m_childPaths.contains(path))
@@ -153,9 +160,8 @@ void ArchiveIndex::addPrepared(Prepared prepared)
 
 void ArchiveIndex::registerInParents(const QString& path)
 {
-    // A path enters its parent's children when it first appears, so a folder lists a repeated path once.
-    if (m_members.contains(path))
-        return;
+    // A path enters its parent's children when it first appears (the only time this runs for it), so a
+    // folder lists a repeated path once.
     QString child = path;
     for (;;) {
         const QString parent = parentOf(child);
@@ -165,7 +171,8 @@ void ArchiveIndex::registerInParents(const QString& path)
             m_lastRegisteredParent = parent;
             return;
         }
-        m_members.insert(parent, Member{makeItem(parent, lastComponentOf(parent), true), {}, {}, {}});
+        m_members.insert(parent, qsizetype(m_storage.size()));
+        m_storage.push_back(Member{makeItem(parent, lastComponentOf(parent), true), {}, {}, {}});
         child = parent;
     }
 }
@@ -187,7 +194,7 @@ std::optional<QList<FileItem>> ArchiveIndex::contents(const QString& folderPath)
 const ArchiveIndex::Member* ArchiveIndex::member(const QString& path) const
 {
     const auto found = m_members.constFind(path);
-    return found == m_members.constEnd() ? nullptr : &*found;
+    return found == m_members.constEnd() ? nullptr : &m_storage[size_t(*found)];
 }
 
 std::optional<int> ArchiveIndex::childCount(const QString& folderPath) const

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 
+#include <deque>
 #include <optional>
 
 namespace Pallesk {
@@ -41,7 +42,7 @@ public:
     // The number of children of a folder path, or none.
     [[nodiscard]] std::optional<int> childCount(const QString& folderPath) const;
     [[nodiscard]] bool hasEncryptedEntries() const { return m_hasEncryptedEntries; }
-    [[nodiscard]] qsizetype memberCount() const { return m_members.size(); }
+    [[nodiscard]] qsizetype memberCount() const { return qsizetype(m_storage.size()); }
 
 private:
     // A member made ready off the thread that files it.
@@ -54,7 +55,9 @@ private:
     void addPrepared(Prepared prepared);
     void registerInParents(const QString& path);
 
-    QHash<QString, Member> m_members;
+    // The members in the order they were first seen, and where each path's member is.
+    std::deque<Member> m_storage;
+    QHash<QString, qsizetype> m_members;
     QHash<QString, QList<QString>> m_childPaths{{QStringLiteral("/"), {}}};
     bool m_hasEncryptedEntries = false;
     QString m_lastRegisteredParent;

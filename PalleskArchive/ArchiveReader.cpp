@@ -100,6 +100,8 @@ std::optional<ArchiveReader::Header> ArchiveReader::nextHeader()
     raw.mode = static_cast<quint16>(archive_entry_perm(header) & 07777);
     if (const char* link = archive_entry_symlink_utf8(header))
         raw.linkDestination = QByteArray(link);
+    if (const char* target = archive_entry_hardlink_utf8(header))
+        raw.hardLinkTarget = QByteArray(target);
     raw.isEncrypted = archive_entry_is_encrypted(header) != 0;
     raw.canBeDecrypted = (archive_format(m_handle) & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_ZIP;
     return raw;
@@ -135,6 +137,8 @@ std::optional<ArchiveReader::Entry> ArchiveReader::entryOf(const Header& header)
     entry.mode = header.mode;
     if (header.linkDestination)
         entry.linkDestination = QString::fromUtf8(*header.linkDestination);
+    if (header.hardLinkTarget && entry.kind == Entry::Kind::file)
+        entry.hardLinkTarget = normalizedEntryPath(QString::fromUtf8(*header.hardLinkTarget));
     entry.isEncrypted = header.isEncrypted;
     entry.canBeDecrypted = header.canBeDecrypted;
     return entry;

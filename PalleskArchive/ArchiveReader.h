@@ -33,6 +33,8 @@ public:
         // The low twelve mode bits, set-id and sticky bits included.
         quint16 mode = 0;
         std::optional<QString> linkDestination;
+        // For a hard link: the cleaned path of the earlier member it links to.
+        std::optional<QString> hardLinkTarget;
         // libarchive marks the member's data or metadata as encrypted.
         bool isEncrypted = false;
         // The archive is a ZIP archive, the one format libarchive decrypts: only there does a password help.
@@ -52,6 +54,7 @@ public:
         std::optional<qint64> modifiedSeconds;
         quint16 mode = 0;
         std::optional<QByteArray> linkDestination;
+        std::optional<QByteArray> hardLinkTarget;
         bool isEncrypted = false;
         bool canBeDecrypted = false;
     };

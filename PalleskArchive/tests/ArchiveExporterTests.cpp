@@ -124,6 +124,12 @@ TEST(ArchiveExporterTest, HostileArchivesWriteNothingOutsideTheDestination)
         {"absolute", "    add(t, '/tmp/pallesk-planted.txt', b'owned')\n", false},
         {"duplicates", "    add(t, 'x.txt', b'one')\n    add(t, 'x.txt', b'two')\n", false},
         {"set-id", "    add(t, 'su', b'#!/bin/sh\\n', mode=0o6755)\n", false},
+        {"hard links",
+         "    add(t, 'data.txt', b'shared')\n"
+         "    add(t, 'inside', kind=tarfile.LNKTYPE, link='data.txt')\n"
+         "    add(t, 'outside', kind=tarfile.LNKTYPE, link=sys.argv[1] + '.outside/../../outside/x')\n"
+         "    add(t, 'system', kind=tarfile.LNKTYPE, link='/etc/passwd')\n",
+         false},
     };
     for (const auto& c : cases) {
         ArchiveFixtures fixtures;
@@ -164,6 +170,17 @@ TEST(ArchiveExporterTest, HostileArchivesWriteNothingOutsideTheDestination)
         }
         if (QByteArray(c.name) == "set-id") {
             EXPECT_EQ(modeOf(target + QStringLiteral("/su")), 0755);
+        }
+        if (QByteArray(c.name) == "hard links") {
+            struct stat data {
+            }, inside{}, system{}, passwd{};
+            ASSERT_EQ(::lstat(QFile::encodeName(target + QStringLiteral("/data.txt")).constData(), &data), 0);
+            ASSERT_EQ(::lstat(QFile::encodeName(target + QStringLiteral("/inside")).constData(), &inside), 0);
+            ASSERT_EQ(::lstat(QFile::encodeName(target + QStringLiteral("/system")).constData(), &system), 0);
+            ASSERT_EQ(::lstat("/etc/passwd", &passwd), 0);
+            EXPECT_EQ(inside.st_ino, data.st_ino) << "a link to a member written here";
+            EXPECT_NE(system.st_ino, passwd.st_ino) << "never a link to a file outside";
+            EXPECT_EQ(system.st_size, 0);
         }
         if (QByteArray(c.name) == "absolute") {
             EXPECT_TRUE(QFileInfo::exists(target + QStringLiteral("/tmp/pallesk-planted.txt")));
