@@ -15,8 +15,16 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace Pallesk {
 void registerPalleskArchive();
@@ -195,4 +203,39 @@ TEST_F(PaneArchiveTest, CopyToTheOtherPaneWritesAFolderOutThroughTheExport)
     ASSERT_TRUE(copied.open(QIODevice::ReadOnly));
     EXPECT_EQ(copied.readAll(), QByteArray("intro\n"));
     EXPECT_TRUE(right->waitForRows(1));
+}
+
+TEST_F(PaneArchiveTest, EscapeCancelsAnOpeningThatIsStillReading)
+{
+    // A FIFO under an archive's name whose writer never writes: the opening job waits for data.
+    const QString fifo = folder.filePath(QStringLiteral("shown/slow.zip"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+    auto pane = paneAt(folder.filePath(QStringLiteral("shown")));
+    ASSERT_TRUE(pane->waitForRows(1));
+    std::atomic<bool> release{false};
+    std::thread writer([&] {
+        int fd = -1;
+        for (int tries = 0; tries < 1000 && fd < 0 && !release; ++tries) {
+            fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
+            if (fd < 0)
+                ::usleep(10000);
+        }
+        while (!release)
+            ::usleep(10000);
+        if (fd >= 0)
+            ::close(fd);
+    });
+    pane->select(QStringLiteral("slow.zip"));
+    pane->controller.openSelectedItems();
+    const auto statusText = [&] { return pane->controller.status().text; };
+    EXPECT_TRUE(
+        waitUntil([&] { return statusText() == QStringLiteral("Opening “slow.zip”… · Esc to cancel"); }));
+    pane->controller.dismissQuickLookOrFilter();
+    EXPECT_FALSE(statusText().startsWith(QStringLiteral("Opening"))) << statusText().toStdString();
+    release = true;
+    writer.join();
+    QTest::qWait(300);
+    EXPECT_FALSE(showsArchive(*pane));
+    EXPECT_EQ(pane->controller.currentPath(), folder.filePath(QStringLiteral("shown")));
+    EXPECT_FALSE(statusText().contains(QStringLiteral("slow.zip"))) << "the cancelled opening shows no error";
 }
