@@ -7,12 +7,14 @@
 #include "CommandRouter.h"
 #include "DesktopTransferNotifier.h"
 #include "DualPaneViewController.h"
+#include "FeedbackWindowController.h"
 #include "FolderIndex.h"
 #include "LocalFileUrl.h"
 #include "MainThread.h"
 #include "MainWindowCommands.h"
 #include "MainWindowController.h"
 #include "MountTableWatcher.h"
+#include "NotificationCenter.h"
 #include "PreviewFileSource.h"
 #include "RecoveredServerFiles.h"
 #include "RunningCommandsAlert.h"
@@ -20,10 +22,14 @@
 #include "ServerFileCache.h"
 #include "ServerFileEditor.h"
 #include "ServerSpeedLimits.h"
+#include "SettingsModel.h"
+#include "SettingsWindowController.h"
 #include "SharedFolderIndex.h"
+#include "StatusMenuController.h"
 #include "TransferHistoryWindowController.h"
 #include "TransferQueue.h"
 #include "TransfersViewController.h"
+#include "UsageReporter.h"
 #include "VolumeUnmountWatcher.h"
 
 #include <QApplication>
@@ -40,6 +46,8 @@ namespace {
 namespace Ids {
 using ApplicationCommands::newWindow;
 using ApplicationCommands::openWebsite;
+using ApplicationCommands::showFeedback;
+using ApplicationCommands::showSettings;
 using ApplicationCommands::terminate;
 const QString& showTransferHistory = TransfersViewController::showTransferHistoryCommand;
 } // namespace Ids
@@ -95,14 +103,33 @@ void AppDelegate::finishLaunching()
     };
     // Connecting asks ssh's questions in sheets and signs in to AWS single sign-on when a profile needs it.
     ServerConnector::installLoginPrompts();
+    // The tray item, once: shown as its setting says when the desktop has a tray.
+    if (!m_statusMenu) {
+        m_statusMenu = new StatusMenuController(*this, this);
+        m_statusMenu->install();
+        // The General settings page shows and hides it.
+        const QPointer<StatusMenuController> tray(m_statusMenu);
+        SettingsModel::installStatusItem({[tray] { return tray && tray->isShown(); },
+                                          [tray](bool shown) {
+                                              if (tray)
+                                                  tray->setShown(shown);
+                                          }});
+    }
     startWatchingVolumes();
     openNewMainWindow();
     const auto waiting = m_requestsWaitingForLaunch.value_or(QList<OpenRequest>());
     m_requestsWaitingForLaunch.reset();
     for (const auto& request : waiting)
         deliver(request);
+    // The daily anonymous usage report, when the user shares it and the build names a web service.
+    UsageReporter::shared().start();
     // Creating the update checker starts it.
     AppUpdater::shared().controller();
+}
+
+StatusMenuController* AppDelegate::statusMenuController() const
+{
+    return m_statusMenu;
 }
 
 void AppDelegate::startWatchingVolumes()
@@ -113,6 +140,9 @@ void AppDelegate::startWatchingVolumes()
         return;
     m_mountWatcher = new MountTableWatcher(this);
     (void)m_mountWatcher->start();
+    // The sidebars list the volumes anew.
+    connect(m_mountWatcher, &MountTableWatcher::mountsChanged, this,
+            [] { NotificationCenter::shared().post(Notifications::volumesDidChange); });
     m_unmountWatcher = new VolumeUnmountWatcher(*m_mountWatcher, this);
     m_folderIndex = new FolderIndex({}, this);
     m_folderIndex->start();
@@ -326,7 +356,8 @@ bool AppDelegate::eventFilter(QObject* watched, QEvent* event)
 bool AppDelegate::respondsToCommand(const QString& id) const
 {
     return id == Ids::newWindow || id == Ids::openWebsite || id == Ids::terminate ||
-           id == Ids::showTransferHistory || ApplicationCommands::respondsTo(id);
+           id == Ids::showTransferHistory || id == Ids::showSettings || id == Ids::showFeedback ||
+           ApplicationCommands::respondsTo(id);
 }
 
 void AppDelegate::performCommand(const Command& command)
@@ -340,6 +371,10 @@ void AppDelegate::performCommand(const Command& command)
         requestQuit();
     else if (command.id == Ids::showTransferHistory)
         TransferHistoryWindowController::shared().showWindow();
+    else if (command.id == Ids::showSettings)
+        SettingsWindowController::shared().showWindow();
+    else if (command.id == Ids::showFeedback)
+        FeedbackWindowController::shared().showWindow();
     else if (ApplicationCommands::respondsTo(command.id))
         ApplicationCommands::perform(command);
 }

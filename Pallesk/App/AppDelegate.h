@@ -19,6 +19,7 @@ class BrowserSplitViewController;
 class FolderIndex;
 class MainWindowController;
 class MountTableWatcher;
+class StatusMenuController;
 class VolumeUnmountWatcher;
 
 // The root of the running application: runs the launch, keeps the open main windows, turns handed-over
@@ -58,6 +59,8 @@ public:
     [[nodiscard]] static Sheets::Alert unsyncedEditsAlert(const QStringList& copies);
     // Makes the preview show server files from the server-file cache (part of the launch).
     static void installServerFilePreviews();
+    // The tray item and its menu (made by the launch; null before).
+    [[nodiscard]] StatusMenuController* statusMenuController() const;
     // Whether the status item (the tray) is shown, so that the application stays reachable without windows.
     void setKeptReachableByStatusItem(bool kept) { m_keptReachableByStatusItem = kept; }
     // How the application ends (QApplication::quit); tests replace it.
@@ -93,6 +96,7 @@ private:
     QPointer<MountTableWatcher> m_mountWatcher;
     QPointer<VolumeUnmountWatcher> m_unmountWatcher;
     QPointer<FolderIndex> m_folderIndex;
+    QPointer<StatusMenuController> m_statusMenu;
 };
 
 } // namespace Pallesk

@@ -11,15 +11,17 @@ class QWidget;
 namespace Pallesk {
 
 // The main menu's feature menus, which command sets fill (PaneCommandSets::Registration::mainMenuItems):
-// the Commands menu's Git, Docker, Change Case and Compress As submenus and its Compress and Extract items.
-// The item and folder context menus show the Change Case and Compress As submenus with the same items.
+// the Commands menu's Git, Docker, Change Case and Compress As submenus and its Extract items. The item
+// context menu shows the Change Case and Compress As submenus with the same items (PaneFeatureMenuCommands).
 namespace MainMenus {
-inline const QString git = QStringLiteral("git");
-inline const QString docker = QStringLiteral("docker");
-inline const QString changeCase = QStringLiteral("changeCase");
-inline const QString compressAs = QStringLiteral("compressAs");
-// The Commands menu's Compress and Extract items, after Make Symbolic Link.
-inline const QString archives = QStringLiteral("archives");
+inline const QString git = QStringLiteral("menu.git");
+inline const QString docker = QStringLiteral("menu.docker");
+inline const QString changeCase = QStringLiteral("menu.changeCase");
+inline const QString compressAs = QStringLiteral("menu.compressAs");
+// The File menu's items of server panes, after Upload… and Request Files… (Restore Deleted Files…).
+inline const QString fileServer = QStringLiteral("menu.fileServer");
+// The Commands menu's Extract items, after Compress As.
+inline const QString archives = QStringLiteral("menu.archives");
 } // namespace MainMenus
 
 // One item of a feature menu: a command (its title, id, represented object and shortcut) or a separator,

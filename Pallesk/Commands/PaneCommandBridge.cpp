@@ -13,6 +13,7 @@
 #include "PaneCommands.h"
 #include "PaneController.h"
 #include "PaneDragAndDrop.h"
+#include "PaneFeatureMenuCommands.h"
 #include "PaneFileCommands.h"
 #include "PaneFileViews.h"
 #include "PaneLinkCommands.h"
@@ -23,7 +24,6 @@
 #include "ProviderPath.h"
 #include "ServerModules.h"
 #include "TagMenuItemView.h"
-#include "TemplateStore.h"
 
 #include <QAbstractItemView>
 #include <QClipboard>
@@ -46,8 +46,6 @@ PaneCommandBridge::PaneCommandBridge(PaneController& controller, ViewAccess acce
     m_tagCommands = std::make_unique<PaneTagCommands>(*this);
     m_templateCommands = std::make_unique<PaneTemplateCommands>(*this);
     m_dragAndDrop = std::make_unique<PaneDragAndDrop>(*this, services.queue);
-    if (!services.contextMenu.templates)
-        services.contextMenu.templates = [] { return TemplateStore::templates(); };
     if (!services.menuCommands.clipboard)
         services.menuCommands.clipboard = services.clipboard;
     m_menuCommands = std::make_unique<PaneMenuCommands>(*this, std::move(services.menuCommands));
@@ -55,11 +53,12 @@ PaneCommandBridge::PaneCommandBridge(PaneController& controller, ViewAccess acce
     m_checksumCommands = std::make_unique<PaneChecksumCommands>(*this, services.clipboard);
     m_serverFiles =
         new PaneServerFiles(controller, [this] { return window(); }, std::move(services.serverFiles));
-    auto& menuServices = services.contextMenu;
+    m_featureMenuCommands = std::make_unique<PaneFeatureMenuCommands>(*this);
+    makeCommandSets();
+    PaneContextMenu::Services menuServices;
     menuServices.registeredEntries = [this] { return registeredMenuEntries(); };
     menuServices.replacingEntries = [this] { return replacingMenuEntries(); };
-    makeCommandSets();
-    m_contextMenu = std::make_unique<PaneContextMenu>(*this, std::move(services.contextMenu));
+    m_contextMenu = std::make_unique<PaneContextMenu>(*this, std::move(menuServices));
     m_arrivingItems = services.arrivingJobs
                           ? std::make_unique<ArrivingItems>(*this, std::move(services.arrivingJobs))
                           : std::make_unique<ArrivingItems>(*this, services.queue);
@@ -105,7 +104,8 @@ void PaneCommandBridge::makeCommandSets()
 {
     for (PaneCommandSet* set : std::initializer_list<PaneCommandSet*>{
              m_browsingCommands.get(), m_linkCommands.get(), m_templateCommands.get(), m_fileCommands.get(),
-             m_checksumCommands.get(), m_openWithCommands.get(), m_menuCommands.get(), m_tagCommands.get()})
+             m_checksumCommands.get(), m_openWithCommands.get(), m_menuCommands.get(), m_tagCommands.get(),
+             m_featureMenuCommands.get()})
         m_commandSets.push_back({QString(), QString(), set, nullptr});
     for (const auto& registration : PaneCommandSets::registered()) {
         if (auto set = registration.factory(*this)) {
@@ -341,14 +341,6 @@ void PaneCommandBridge::showBatchRename()
 {
     if (m_access.showBatchRename)
         m_access.showBatchRename();
-}
-
-void PaneCommandBridge::createBucket()
-{
-    for (const auto& scoped : m_commandSets) {
-        if (serves(scoped) && scoped.set->createBucket())
-            return;
-    }
 }
 
 void PaneCommandBridge::updateStatusBar()

@@ -26,6 +26,7 @@ class ArrivingItems;
 class PaneBrowsingCommands;
 class PaneChecksumCommands;
 class PaneController;
+class PaneFeatureMenuCommands;
 class PaneDragAndDrop;
 class PaneFileCommands;
 class PaneFileViews;
@@ -70,7 +71,6 @@ public:
     struct Services {
         TransferQueue* queue = nullptr;
         QClipboard* clipboard = nullptr;
-        PaneContextMenu::Services contextMenu;
         // Where the arriving items are read from: the queue's jobs when unset.
         std::function<QList<TransferJobPtr>()> arrivingJobs;
         PaneMenuCommands::Services menuCommands;
@@ -136,7 +136,6 @@ public:
     void disconnectServer() override;
     void openLocalFolder(const QString& path) override;
     void showBatchRename() override;
-    void createBucket() override;
     bool offersPromisedFiles(const QMimeData* data) const override;
     bool receivePromisedFiles(const QMimeData* data, const QString& folderPath) override;
 
@@ -169,6 +168,7 @@ private:
     std::unique_ptr<PaneMenuCommands> m_menuCommands;
     std::unique_ptr<PaneOpenWithCommands> m_openWithCommands;
     std::unique_ptr<PaneChecksumCommands> m_checksumCommands;
+    std::unique_ptr<PaneFeatureMenuCommands> m_featureMenuCommands;
     PaneServerFiles* m_serverFiles = nullptr;
     std::unique_ptr<PaneDragAndDrop> m_dragAndDrop;
     std::unique_ptr<PaneContextMenu> m_contextMenu;

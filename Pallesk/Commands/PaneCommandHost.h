@@ -57,8 +57,6 @@ public:
     // Services that features install through the bridge; each does nothing where none is installed.
     // Opens the batch-rename sheet for the selection.
     virtual void showBatchRename() {}
-    // Opens the new-bucket dialog of an object store's bucket list.
-    virtual void createBucket() {}
     // Whether a drop offers files that another application promises to write.
     [[nodiscard]] virtual bool offersPromisedFiles(const QMimeData* data) const
     {

@@ -20,8 +20,8 @@ class PaneCommandHost;
 // toolbar items look in the pane's present state, and the entries it adds to the pane's context menu. Each
 // pane command belongs to exactly one set, which alone performs and enables it; an id that no set of the
 // pane answers is not the pane's (its items stay disabled unless another responder takes it).
-// PaneCommandBridge dispatches over its own sets (browsing, file, link, template, checksum, Open With and
-// menu commands) and those registered for the pane's URL scheme or provider kind, the same way.
+// PaneCommandBridge dispatches over its own sets (browsing, link, template, file, checksum, Open With, menu,
+// tag and feature-menu commands), then those registered for the pane's URL scheme or provider kind.
 class PaneCommandSet {
 public:
     virtual ~PaneCommandSet() = default;
@@ -46,9 +46,6 @@ public:
     {
         return std::nullopt;
     }
-    // New Folder in a folder whose provider forbids files there (an object store's bucket list): true when
-    // the set took it over.
-    virtual bool createBucket() { return false; }
     // Escape and the pane's tear-down: cancels a task of the set that runs for the pane (answering whether
     // one ran).
     virtual bool cancelTask() { return false; }

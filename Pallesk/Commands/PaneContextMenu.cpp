@@ -1,7 +1,6 @@
 #include "PaneContextMenu.h"
 
 #include "CommandRouter.h"
-#include "MainMenuItems.h"
 #include "PaneCommandHost.h"
 #include "PaneCommands.h"
 #include "PaneFileCommands.h"
@@ -9,8 +8,6 @@
 
 #include <QAbstractItemView>
 #include <QAction>
-#include <QFileIconProvider>
-#include <QFileInfo>
 #include <QMenu>
 #include <QWidget>
 #include <QWidgetAction>
@@ -18,15 +15,6 @@
 namespace Pallesk {
 
 namespace C = PaneCommands;
-
-namespace {
-
-QString quoted(const QString& name)
-{
-    return QStringLiteral("“") + name + QStringLiteral("”");
-}
-
-} // namespace
 
 ContextMenuEntry ContextMenuEntry::command(const QString& title, const QString& id, QVariant represented)
 {
@@ -65,8 +53,14 @@ ContextMenuEntry ContextMenuEntry::inGroup(const QString& name, int position) co
 }
 
 PaneContextMenu::PaneContextMenu(PaneCommandHost& host, Services services, QObject* parent)
-    : QObject(parent), m_host(host), m_services(std::move(services)), m_menu(new QMenu)
+    : QObject(parent), m_host(host), m_services(std::move(services))
 {
+    makeMenu();
+}
+
+void PaneContextMenu::makeMenu()
+{
+    m_menu = new QMenu;
     CommandRouter::shared().attachMenu(m_menu);
 }
 
@@ -143,8 +137,8 @@ QList<ContextMenuEntry> PaneContextMenu::ownFolderMenuEntries() const
     QList<E> entries;
     entries << E::command(QStringLiteral("New Folder"), C::newFolder)
             << E::command(QStringLiteral("New File"), C::newFile)
-            << E::submenu(QStringLiteral("New from Template"), [this] { return makeNewFromTemplateMenu(); })
-            << E::separator() << E::command(QStringLiteral("Paste"), C::paste)
+            << E::groupPlace(ContextMenuGroups::folderNew) << E::separator()
+            << E::command(QStringLiteral("Paste"), C::paste)
             << E::command(QStringLiteral("Move Items Here"), C::moveItemsHere);
     entries << E::groupPlace(ContextMenuGroups::folderServer) << E::groupPlace(ContextMenuGroups::git);
     entries << E::separator() << E::command(QStringLiteral("Get Info"), C::getInfo) << copyMenuEntries()
@@ -172,21 +166,13 @@ QList<ContextMenuEntry> PaneContextMenu::ownItemMenuEntries() const
         entries << E::command(QStringLiteral("Rename"), C::renameSelection);
     else
         entries << E::command(QStringLiteral("Rename %1 Items…").arg(count), C::batchRename);
-    if (!m_host.hasFileSearch() && !m_host.isTaggedItemsRoot())
-        entries << E::submenu(QStringLiteral("Change Case"), [] {
-            return MainMenuItems::makeMenu(QStringLiteral("Change Case"), MainMenus::changeCase);
-        });
+    entries << E::groupPlace(ContextMenuGroups::itemRename);
     entries << E::command(QStringLiteral("Duplicate"), C::duplicate);
     if (local) {
         entries << E::command(QStringLiteral("Make Alias"), C::makeAlias)
-                << E::command(QStringLiteral("Make Symbolic Link"), C::makeSymbolicLink)
-                << E::command(count == 1 ? QStringLiteral("Compress ") + quoted(selection.first().name)
-                                         : QStringLiteral("Compress %1 Items").arg(count),
-                              C::compress)
-                << E::submenu(QStringLiteral("Compress As"), [] {
-                       return MainMenuItems::makeMenu(QStringLiteral("Compress As"), MainMenus::compressAs);
-                   });
+                << E::command(QStringLiteral("Make Symbolic Link"), C::makeSymbolicLink);
     }
+    entries << E::groupPlace(ContextMenuGroups::itemCompress);
     entries << E::groupPlace(ContextMenuGroups::itemArchive);
     entries << E::command(QStringLiteral("Copy to Other Pane"), C::copyToOtherPane)
             << E::command(QStringLiteral("Move to Other Pane"), C::moveToOtherPane);
@@ -233,27 +219,6 @@ QList<ContextMenuEntry> PaneContextMenu::copyMenuEntries() const
     return entries;
 }
 
-QMenu* PaneContextMenu::makeNewFromTemplateMenu() const
-{
-    auto* menu = new QMenu(QStringLiteral("New from Template"));
-    auto& router = CommandRouter::shared();
-    const auto templates = m_services.templates ? m_services.templates() : QStringList{};
-    if (templates.isEmpty()) {
-        menu->addAction(QStringLiteral("No Templates"))->setEnabled(false);
-    } else {
-        // The path itself travels with the item, so names that are not UTF-8 survive.
-        static const QFileIconProvider icons;
-        for (const auto& path : templates) {
-            auto* action = router.bind(menu->addAction(QFileInfo(path).fileName()), C::newFromTemplate, path);
-            action->setIcon(icons.icon(QFileInfo(path)));
-        }
-    }
-    menu->addSeparator();
-    router.bind(menu->addAction(QStringLiteral("Save as Template")), C::saveAsTemplate);
-    router.bind(menu->addAction(QStringLiteral("Show Templates Folder")), C::showTemplatesFolder);
-    return menu;
-}
-
 void PaneContextMenu::fill(QMenu* menu, const QList<ContextMenuEntry>& entries) const
 {
     auto& router = CommandRouter::shared();
@@ -297,6 +262,13 @@ void PaneContextMenu::rebuild(QAbstractItemView* view, int row)
     if (view && view->window()->isVisible())
         view->setFocus(Qt::PopupFocusReason);
     selectClickedRow(row);
+    // The menu is a child of the view it opens on, so that the command chain from inside it reaches this
+    // pane: keyboard use moves the focus into the menu, and items are validated and sent from the focus. A
+    // menu that went with its view is made again.
+    if (!m_menu)
+        makeMenu();
+    if (view && m_menu->parentWidget() != view)
+        m_menu->setParent(view, m_menu->windowFlags());
     for (auto* action : m_menu->actions()) {
         if (auto* submenu = action->menu())
             submenu->deleteLater();

@@ -7,7 +7,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QStringList>
 #include <QUrl>
 #include <QVariant>
 
@@ -26,10 +25,16 @@ class PaneCommandHost;
 // that holds it (absent from the others); an entry of no group goes at the end, after a separator. Within a
 // group entries stand in their order.
 namespace ContextMenuGroups {
+// The folder menu, after New Folder and New File (New from Template).
+inline const QString folderNew = QStringLiteral("folder.new");
 // The item menu, after Open and Open in New Tab (Open With, an audio CD track list's Import).
 inline const QString itemOpen = QStringLiteral("item.open");
 // The folder menu, after Paste and Move Items Here (Upload…, Request Files…, Restore Deleted Files…).
 inline const QString folderServer = QStringLiteral("folder.server");
+// The item menu, after Rename (Change Case).
+inline const QString itemRename = QStringLiteral("item.rename");
+// The item menu, after Duplicate and the links (Compress, Compress As).
+inline const QString itemCompress = QStringLiteral("item.compress");
 // The item menu, after Copy and Move to Other Pane (Download To…).
 inline const QString itemTransfer = QStringLiteral("item.transfer");
 // The copy entries of every menu, after Copy URL (Copy Web URL, Copy Download Link, Open in Browser).
@@ -38,7 +43,7 @@ inline const QString copyWeb = QStringLiteral("copy.web");
 inline const QString copyChecksum = QStringLiteral("copy.checksum");
 // The item menu, after the copy entries (Download Now and Remove Download of cloud files).
 inline const QString itemCloud = QStringLiteral("item.cloud");
-// The item menu, after Compress As (Extract Here, Extract to Other Pane).
+// The item menu, after itemCompress (Extract Here, Extract to Other Pane).
 inline const QString itemArchive = QStringLiteral("item.archive");
 // The item menu after itemCloud, and the folder menu after folderServer (a separator and a Git submenu).
 inline const QString git = QStringLiteral("git");
@@ -77,16 +82,13 @@ struct ContextMenuEntry {
 // The one context menu of a pane, shared by its file views and rebuilt each time it opens: on items it acts
 // on them, on the empty area on the shown folder. The command sets serving the pane add their entries at
 // their groups' places, and one of them may give the whole menu instead (a provider of its own whose items
-// are no files). The Change Case and Compress As submenus hold the main menu's feature items. Every entry
-// sends its command through the command chain, so the pane's validation enables, titles and checks it as in
-// the main menu. Main thread only.
+// are no files). Every entry sends its command through the command chain, so the pane's validation enables,
+// titles and checks it as in the main menu. Main thread only.
 class PaneContextMenu : public QObject {
     Q_OBJECT
 public:
     // What the menu asks of the pane's bridge; an absent function offers nothing.
     struct Services {
-        // The templates offered by New from Template (their paths).
-        std::function<QStringList()> templates;
         // The entries of the command sets serving the pane, placed by their groups.
         std::function<QList<ContextMenuEntry>()> registeredEntries;
         // The menu that a set serving the pane gives in place of the pane's own; none keeps the pane's.
@@ -119,7 +121,7 @@ private:
     [[nodiscard]] QList<ContextMenuEntry> ownItemMenuEntries() const;
     // Puts the sets' entries at their groups' places (or at the end) and drops the places.
     [[nodiscard]] QList<ContextMenuEntry> placed(const QList<ContextMenuEntry>& menuEntries) const;
-    [[nodiscard]] QMenu* makeNewFromTemplateMenu() const;
+    void makeMenu();
     void fill(QMenu* menu, const QList<ContextMenuEntry>& entries) const;
 
     PaneCommandHost& m_host;

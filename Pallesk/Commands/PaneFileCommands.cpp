@@ -39,6 +39,10 @@ bool PaneFileCommands::handles(const QString& id) const
 {
     if (id == PaneCommands::getInfo)
         return canGetInfo();
+    // A folder that holds no files takes no folders either: New Folder there is left to a set of the
+    // pane's provider (an object store's new bucket), or to none.
+    if (id == PaneCommands::newFolder)
+        return m_host.filesAllowed();
     return commandIDs().contains(id);
 }
 
@@ -79,12 +83,6 @@ bool PaneFileCommands::isEnabled(const QString& id) const
     if (id == C::moveToOtherPane)
         return writable && plainFiles && selection && host.otherPaneReceivesTransfers();
     return true;
-}
-
-void PaneFileCommands::updateItem(CommandItem& item) const
-{
-    if (item.kind == CommandItem::Kind::menuItem && item.id == PaneCommands::newFolder)
-        item.title = m_host.filesAllowed() ? QStringLiteral("New Folder") : QStringLiteral("New Bucket…");
 }
 
 void PaneFileCommands::perform(const Command& command)

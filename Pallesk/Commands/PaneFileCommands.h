@@ -55,11 +55,9 @@ public:
 
     // The command ids handled here.
     [[nodiscard]] static const QStringList& commandIDs();
-    // Get Info only where the inspector answers it.
+    // Get Info only where the inspector answers it, New Folder only where the folder may hold files.
     [[nodiscard]] bool handles(const QString& id) const override;
     [[nodiscard]] bool isEnabled(const QString& id) const override;
-    // New Folder reads "New Bucket…" where the folder holds no files.
-    void updateItem(CommandItem& item) const override;
     void perform(const Command& command) override;
 
     // Copies and moves.

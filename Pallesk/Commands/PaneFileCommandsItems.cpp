@@ -31,10 +31,6 @@ QString quoted(const QString& name)
 
 void PaneFileCommands::createNewFolder()
 {
-    if (m_host.provider()->forbidsFiles(m_host.currentPath())) {
-        m_host.createBucket();
-        return;
-    }
     createNewItem(QStringLiteral("untitled folder"), false, true);
 }
 

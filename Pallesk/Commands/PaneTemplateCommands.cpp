@@ -13,9 +13,11 @@
 #include "PaneCommandHost.h"
 #include "PaneCommands.h"
 #include "ProviderPath.h"
+#include "TemplateMenuController.h"
 #include "TemplateStore.h"
 
 #include <QCoreApplication>
+#include <QMenu>
 #include <QPointer>
 #include <QSet>
 #include <QUndoStack>
@@ -78,6 +80,15 @@ void PaneTemplateCommands::perform(const Command& command)
     } else if (command.id == C::showTemplatesFolder) {
         showTemplatesFolder();
     }
+}
+
+QList<ContextMenuEntry> PaneTemplateCommands::contextMenuEntries() const
+{
+    return {ContextMenuEntry::submenu(QStringLiteral("New from Template"), [] {
+                auto* menu = new QMenu;
+                TemplateMenuController::fillMenu(menu);
+                return menu;
+            }).inGroup(ContextMenuGroups::folderNew, 10)};
 }
 
 bool PaneTemplateCommands::canCreateFromTemplate() const

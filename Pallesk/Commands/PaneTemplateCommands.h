@@ -17,9 +17,11 @@ namespace Pallesk {
 
 class PaneCommandHost;
 
-// New from Template, Save as Template and Show Templates Folder in a pane. Copies run off the main thread
-// and come back to select the new item, start its rename, register its undo and announce the change; work
-// already started finishes even when the pane has gone meanwhile. Main thread only.
+// New from Template, Save as Template and Show Templates Folder in a pane, and the folder menu's New from
+// Template submenu (ContextMenuGroups::folderNew): the templates, read each time the menu is built, then the
+// two commands, as TemplateMenuController fills the main menu's. Copies run off the main thread and come
+// back to select the new item, start its rename, register its undo and announce the change; work already
+// started finishes even when the pane has gone meanwhile. Main thread only.
 class PaneTemplateCommands : public QObject, public PaneCommandSet {
     Q_OBJECT
 public:
@@ -33,6 +35,7 @@ public:
     // computer's files, Show Templates Folder always.
     [[nodiscard]] bool isEnabled(const QString& id) const override;
     void perform(const Command& command) override;
+    [[nodiscard]] QList<ContextMenuEntry> contextMenuEntries() const override;
 
     // A template can be copied into the shown folder: the pane is writable, lists no managed objects, allows
     // files in the folder, is not the tagged-items root and runs no folder search.

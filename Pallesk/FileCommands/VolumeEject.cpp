@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QPointer>
 #include <QStandardPaths>
+#include <QThread>
 #include <QWidget>
 
 namespace Pallesk::VolumeEject {
@@ -83,6 +84,29 @@ QList<QList<QByteArray>> commandLines(const EjectableVolume& volume, const std::
     return lines;
 }
 
+// The announcement made the panes let go of the volume, but what they started there (a Git status read, a
+// listing) ends a moment later, and until then the unmount finds the volume busy: a failed command is tried
+// again for a short while before the eject counts as failed.
+ProcessRunner::Result runRetryingWhileBusy(const QByteArray& program, const QList<QByteArray>& arguments)
+{
+    constexpr int attempts = 6;
+    constexpr unsigned long pauseMs = 250;
+    for (int attempt = 1;; ++attempt) {
+        ProcessRunner::Result result;
+        // The arguments go as bytes: a mount folder's name need not be text.
+        try {
+            result = ProcessRunner::run(program, arguments);
+        } catch (const ProcessLaunchError&) {
+            throw GenericError(
+                QStringLiteral("“%1” could not be started.").arg(QString::fromLocal8Bit(program)));
+        }
+        if (result.succeeded() || attempt == attempts)
+            return result;
+        QThread::msleep(pauseMs);
+        checkCancelled();
+    }
+}
+
 void runCommandLines(const QList<QList<QByteArray>>& commandLines)
 {
     for (const auto& line : commandLines) {
@@ -95,14 +119,7 @@ void runCommandLines(const QList<QList<QByteArray>>& commandLines)
                     QStringLiteral("“%1” could not be started.").arg(QString::fromLocal8Bit(program)));
             program = LocalPath::toBytes(found);
         }
-        // The arguments go as bytes: a mount folder's name need not be text.
-        ProcessRunner::Result result;
-        try {
-            result = ProcessRunner::run(program, line.mid(1));
-        } catch (const ProcessLaunchError&) {
-            throw GenericError(
-                QStringLiteral("“%1” could not be started.").arg(QString::fromLocal8Bit(program)));
-        }
+        const ProcessRunner::Result result = runRetryingWhileBusy(program, line.mid(1));
         if (!result.succeeded())
             throw GenericError((result.errorOutputText() + result.outputText()).trimmed());
     }

@@ -12,6 +12,8 @@
 #include "OpenWithMenuController.h"
 #include "PaneCommands.h"
 #include "PlatformWords.h"
+#include "QuickOpenSources.h"
+#include "ShortcutStore.h"
 #include "StandardCommands.h"
 #include "StandardLocation.h"
 #include "TransfersViewController.h"
@@ -71,6 +73,8 @@ public:
     QMenu* submenu(const QString& title, QMenu* owned)
     {
         if (owned) {
+            // Its items come and go, so none of them gets a shortcut of the user's.
+            owned->setProperty(ShortcutStore::fillsItselfProperty, true);
             m_menu->addMenu(owned);
             return owned;
         }
@@ -182,7 +186,7 @@ void fillFileMenu(QMenu* menu, const MainMenuSubmenus& submenus)
     m.separator();
     m.item(QStringLiteral("Upload…"), C::upload);
     m.item(QStringLiteral("Request Files…"), C::requestFiles);
-    m.item(QStringLiteral("Restore Deleted Files…"), C::restoreDeletedFiles);
+    MainMenuItems::fill(menu, MainMenuItems::of(MainMenus::fileServer));
     m.item(QStringLiteral("Download To…"), C::downloadSelection);
     m.separator();
     auto* trash = m.item(QStringLiteral("Move to %1").arg(PlatformWords::trash()), C::moveToTrash, deleteKey);
@@ -289,6 +293,11 @@ void fillGoMenu(QMenu* menu, const StandardLocation::Folders& folders)
     auto& go = GoMenuController::shared();
     m.submenu(QStringLiteral("Recent Folders"), go.recentFoldersMenu());
     m.submenu(QStringLiteral("Servers"), go.serversMenu());
+    // Quick open offers the recent folders and the servers as items of their own.
+    QuickOpenSources::installSkippedMenus([] {
+        auto& controller = GoMenuController::shared();
+        return QList<QMenu*>{controller.recentFoldersMenu(), controller.serversMenu()};
+    });
     m.separator();
     m.item(QStringLiteral("Go to Folder…"), C::showGoToFolder, QStringLiteral("G"));
     m.item(QStringLiteral("Connect to Server…"), W::connectToServer, QStringLiteral("k"));

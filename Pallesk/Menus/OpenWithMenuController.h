@@ -10,8 +10,8 @@
 namespace Pallesk {
 
 // The File menu's Open With submenu. Each time it is about to open it borrows the Open With menu of the pane
-// that would receive "openWithApplication" now; when no pane offers one it shows a single disabled hint.
-// Main thread only.
+// that would receive PaneCommands::openWithApplication now; when no pane offers one it shows a single
+// disabled hint. Main thread only.
 class OpenWithMenuController : public QObject {
     Q_OBJECT
 public:

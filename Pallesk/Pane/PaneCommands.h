@@ -38,6 +38,8 @@ inline const QString& selectAll = StandardCommands::selectAll;
 inline const QString deselectAllItems = QStringLiteral("deselectAllItems");
 inline const QString invertSelection = QStringLiteral("invertSelection");
 inline const QString showQuickSelect = QStringLiteral("showQuickSelect");
+// The Go menu's Quick Open; the window's menus send it, the pane opens its palette.
+inline const QString showQuickOpen = QStringLiteral("showQuickOpen");
 inline const QString selectNextTab = QStringLiteral("selectNextTab");
 inline const QString selectPreviousTab = QStringLiteral("selectPreviousTab");
 
@@ -92,7 +94,6 @@ inline const QString openInBrowser = QStringLiteral("openInBrowser");
 inline const QString copyDownloadLink = QStringLiteral("copyDownloadLink");
 inline const QString upload = QStringLiteral("upload");
 inline const QString requestFiles = QStringLiteral("requestFiles");
-inline const QString restoreDeletedFiles = QStringLiteral("restoreDeletedFiles");
 inline const QString downloadSelection = QStringLiteral("downloadSelection");
 
 // Git

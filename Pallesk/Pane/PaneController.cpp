@@ -487,6 +487,9 @@ void PaneController::tearDown()
     // The preview window is shared by every pane: a tab that closes closes it when it is open.
     if (closeQuickLook)
         closeQuickLook();
+    if (m_gitStatusTask)
+        m_gitStatusTask->cancel();
+    m_hasPendingGitRefresh = false;
     if (m_availableSpaceTask)
         m_availableSpaceTask->cancel();
     m_availableSpaceTask.reset();
@@ -519,6 +522,8 @@ void PaneController::navigate(const QString& path, const NavigationIntent& inten
         intent.kind() == NavigationIntent::Kind::open ? intent.provider() : m_provider;
     if (!target)
         return;
+    if (!intent.isRefresh() && onNavigationStart)
+        onNavigationStart();
     if (target->hasEndedConnection() && reconnectEndedConnection &&
         reconnectEndedConnection(target, folder, intent))
         return;
@@ -747,6 +752,7 @@ void PaneController::applyListing(Listing listing, const NavigationIntent& inten
     reloadRows(toSelect, kind != NavigationIntent::Kind::liveRefresh, &listing.presorted);
     if (auto rename = std::exchange(m_pathToRenameAfterReload, std::nullopt))
         Q_EMIT renameRequested(*rename);
+    refreshGitStatus();
 }
 
 void PaneController::restoreViewMode(const QString& path)

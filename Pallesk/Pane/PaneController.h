@@ -10,6 +10,7 @@
 #include "FileViewMode.h"
 #include "FilterFieldCommand.h"
 #include "GitFileState.h"
+#include "GitStatus.h"
 #include "Jobs.h"
 #include "ListColumn.h"
 #include "NavigationHistory.h"
@@ -103,6 +104,9 @@ public:
     std::function<bool()> dismissQuickLook;
     // Closes the preview window when it is visible (the pane's volume is about to go away).
     std::function<void()> closeQuickLook;
+    // A navigation to another folder starts (every intent but reload and live refresh): the palettes over the
+    // pane close.
+    std::function<void()> onNavigationStart;
     // Escape and tear-down first cancel a running checksum command or opening of server files (answering
     // whether one ran).
     std::function<bool()> cancelPaneTask;
@@ -327,9 +331,25 @@ public:
     [[nodiscard]] bool isArchiveProvider() const;
     // A folder search exists (running or finished) and its results are the listing.
     [[nodiscard]] bool isFileSearchRunning() const;
-    // The Git state of a listed item. The pane holds no Git status, so no item has a state and no view shows
-    // a Git badge.
+    // The Git state of a listed item, from the pane's Git status; none without a status.
     [[nodiscard]] std::optional<GitFileState> gitFileState(const FileItem& item) const;
+
+    // Git status (PaneControllerGit.cpp). The status of the work tree holding the shown folder of this
+    // computer; none outside a work tree, for other providers, and after a refresh during a search.
+    [[nodiscard]] const std::optional<GitStatus>& gitStatus() const { return m_gitStatus; }
+    // Reads the status again off the main thread (after every applied listing). Leaving the work tree drops
+    // the status at once; inside it the old one stays until the new one lands. The pane reads one status at
+    // a time: a refresh cancels the running read (killing its git) and starts once that one has ended, so
+    // a burst of refreshes costs one read, and a result is applied only to the folder it was read for.
+    void refreshGitStatus();
+    // The application became active: a pane that holds a status reads it again (a commit made elsewhere).
+    void applicationDidBecomeActive();
+    // "main ↑2 ↓1", "no branch"; none without a status.
+    [[nodiscard]] std::optional<QString> gitBranchButtonTitle() const;
+    // "On branch main, 2 commits to push, 1 commit to pull. Changed files are marked."; none without one.
+    [[nodiscard]] std::optional<QString> gitStatusSummary() const;
+    // A status read is running.
+    [[nodiscard]] bool isReadingGitStatus() const { return m_gitStatusTask.has_value(); }
 
 Q_SIGNALS:
     // Callbacks of the owner.
@@ -357,6 +377,8 @@ Q_SIGNALS:
     // Focus the window's filter field.
     void filterFieldFocusRequested();
     void noResultsMessageChanged();
+    // The Git status changed (the rows were rebuilt, unless an inline rename ran).
+    void gitStatusChanged();
 
 private:
     friend class PaneSearchHost;
@@ -392,6 +414,10 @@ private:
     void updateFolderWatching();
     void updateTaggedItemsSearch();
     void startAvailableSpaceTimer();
+    void setGitStatus(std::optional<GitStatus> status);
+    void startGitStatusRead();
+    // The status line's Git branch capsule, from the status.
+    void addGitBranch(PaneStatus& status) const;
     void emptyFilter();
     // The search bar's kind, date and size criteria while they narrow this folder's rows.
     [[nodiscard]] std::optional<FileSearchQuery> criteriaFilter() const;
@@ -475,6 +501,11 @@ private:
     quint64 m_folderTitleGeneration = 0;
     QString m_volumeTitle;
     QTimer m_availableSpaceTimer;
+    std::optional<GitStatus> m_gitStatus;
+    std::optional<JobHandle> m_gitStatusTask;
+    quint64 m_gitStatusGeneration = 0;
+    // A refresh came while a read was ending; it starts when that one has.
+    bool m_hasPendingGitRefresh = false;
     QList<QMetaObject::Connection> m_observers;
 
     // The host goes after the search that holds it.

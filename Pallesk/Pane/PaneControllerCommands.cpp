@@ -89,12 +89,6 @@ bool PaneController::isTaggedItemsRoot() const
            dynamic_cast<const TaggedItemsProvider*>(m_provider.get()) != nullptr;
 }
 
-std::optional<GitFileState> PaneController::gitFileState(const FileItem&) const
-{
-    // The pane reads no Git status, so nothing is marked.
-    return std::nullopt;
-}
-
 bool PaneController::isArchiveProvider() const
 {
     return ArchiveModules::archivePathOf(*m_provider).has_value();

@@ -102,6 +102,9 @@ void PaneController::updateStatusBar()
         if (m_isReadOnly)
             status.toolTip = readOnlyExplanation();
     }
+    // A progress message stands alone; the branch capsule comes back with the next status.
+    if (!m_progressStatusMessage)
+        addGitBranch(status);
     if (status == m_status)
         return;
     m_status = status;
@@ -117,6 +120,7 @@ void PaneController::presentError(const std::exception_ptr& error)
         return;
     }
     m_status = PaneStatus{errorDescription(error), true, std::nullopt};
+    addGitBranch(m_status);
     Q_EMIT statusChanged();
 }
 
@@ -149,6 +153,7 @@ void PaneController::showStatusText(const QString& text)
 {
     m_statusNotice.reset();
     m_status = PaneStatus{text, false, std::nullopt};
+    addGitBranch(m_status);
     Q_EMIT statusChanged();
 }
 

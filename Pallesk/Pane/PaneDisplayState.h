@@ -13,6 +13,9 @@ struct PaneStatus {
     // An error shown in place of the status (red) until the next update.
     bool isError = false;
     std::optional<QString> toolTip;
+    // The Git branch capsule beside the status line ("main ↑1 ↓2") and its tooltip; hidden when absent.
+    std::optional<QString> gitBranchTitle;
+    std::optional<QString> gitBranchToolTip;
 
     friend bool operator==(const PaneStatus&, const PaneStatus&) = default;
 };

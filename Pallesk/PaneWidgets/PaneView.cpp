@@ -7,9 +7,11 @@
 #include "PathControl.h"
 #include "StatusLabel.h"
 
+#include <QEvent>
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -89,7 +91,34 @@ PaneView::PaneView(ActivePaneIndicatorView* activeIndicator, QWidget* parent)
     m_hiddenTerminalButton->setToolTip(QStringLiteral("Show this tab’s Terminal, which is still running"));
     m_hiddenTerminalButton->setAccessibleName(QStringLiteral("Show Terminal"));
     m_gitBranchButton->setAccessibleDescription(QStringLiteral("Shows the repository’s details"));
+    // The capsule shows the branch and its tooltip; while it opens nothing it takes no clicks and is drawn
+    // without a button's frame.
+    m_gitBranchButton->installEventFilter(this);
     layout->addLayout(statusRow);
+}
+
+bool PaneView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_gitBranchButton) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+            return true;
+        case QEvent::Paint: {
+            // The capsule alone, without the raised frame of a button under the mouse.
+            QPainter painter(m_gitBranchButton);
+            const QSize size = m_gitBranchButton->iconSize();
+            QRect place(QPoint(0, 0), size);
+            place.moveCenter(m_gitBranchButton->rect().center());
+            m_gitBranchButton->icon().paint(&painter, place);
+            return true;
+        }
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void PaneView::addFileView(QWidget* view)

@@ -37,6 +37,9 @@ public:
     [[nodiscard]] QWidget* fileArea() const { return m_fileArea; }
     void addFileView(QWidget* view);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     ActivePaneIndicatorView* m_activeIndicator;
     PathControl* m_pathControl;

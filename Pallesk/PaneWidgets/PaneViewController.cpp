@@ -2,6 +2,7 @@
 
 #include "ActivePaneIndicatorView.h"
 #include "CommandRouter.h"
+#include "Defaults.h"
 #include "FileListDelegate.h"
 #include "FileListModel.h"
 #include "FileColumnsView.h"
@@ -11,25 +12,33 @@
 #include "ListColumn.h"
 #include "MainThread.h"
 #include "PaneCommandBridge.h"
+#include "PaneCommands.h"
 #include "PaneController.h"
 #include "PaneFileViews.h"
 #include "PaneOpenWithCommands.h"
 #include "PaneProgressView.h"
+#include "PaneQuickOpen.h"
+#include "PaneQuickSelect.h"
+#include "PaletteView.h"
 #include "PaneSearchBarBinding.h"
 #include "PaneSearchHost.h"
 #include "PaneTerminalSplitView.h"
 #include "PaneView.h"
 #include "PathControl.h"
+#include "FileCollectionView.h"
 #include "PromisedFilesReceiver.h"
 #include "Sheets.h"
+#include "StatusBadge.h"
 #include "StatusLabel.h"
 
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QToolButton>
 
 namespace Pallesk {
 
@@ -66,11 +75,18 @@ PaneViewController::PaneViewController(FileSystemProviderPtr provider, const QSt
         if (onDisconnect)
             onDisconnect();
     };
-    new PaneCommandBridge(*m_controller, std::move(access), {});
+    PaneCommandBridge::Services services;
+    services.menuCommands.presentQuickOpen = [this](const QString& text) { presentQuickOpen(text); };
+    new PaneCommandBridge(*m_controller, std::move(access), std::move(services));
+    m_quickOpen = std::make_unique<PaneQuickOpen>(*this);
+    m_quickSelect = std::make_unique<PaneQuickSelect>(*this, Defaults::standard());
+    m_controller->onNavigationStart = [this] { dismissQuickSelect(); };
 }
 
 PaneViewController::~PaneViewController()
 {
+    m_quickOpen.reset();
+    m_quickSelect.reset();
     // The widgets show the controller's model: they go first.
     if (m_tabContentView)
         delete m_tabContentView.data();
@@ -316,6 +332,14 @@ void PaneViewController::loadView()
             [this](const std::exception_ptr& error) { Sheets::presentError(m_view, error); });
     connect(pane, &PaneController::filterFieldFocusRequested, this, &PaneViewController::focusFilterField);
 
+    // A commit made elsewhere shows when the application comes back.
+    if (auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        connect(application, &QGuiApplication::applicationStateChanged, this,
+                [pane](Qt::ApplicationState state) {
+                    if (state == Qt::ApplicationActive)
+                        pane->applicationDidBecomeActive();
+                });
+
     showStatus();
     showPathControl();
     syncSortIndicator();
@@ -345,6 +369,22 @@ void PaneViewController::showStatus()
     const PaneStatus& status = m_controller->status();
     m_view->statusLabel()->setStatus(status.text, status.isError);
     m_view->statusLabel()->setToolTip(status.toolTip.value_or(QString()));
+
+    // The branch capsule: the branch symbol in the accent colour and the title, in the status line's font.
+    QToolButton* branch = m_view->gitBranchButton();
+    branch->setVisible(status.gitBranchTitle.has_value());
+    if (!status.gitBranchTitle)
+        return;
+    const QColor accent = m_view->palette().color(QPalette::Active, QPalette::Highlight);
+    const QIcon badge =
+        StatusBadge::makeImage(*status.gitBranchTitle, QStringLiteral("arrow.triangle.branch"), accent,
+                               m_view->statusLabel()->font());
+    branch->setIcon(badge);
+    branch->setIconSize(badge.actualSize(QSize(1000, 1000)));
+    // Drawn without a button's frame (PaneView), so it needs no room for one.
+    branch->setFixedSize(branch->iconSize());
+    branch->setToolTip(status.gitBranchToolTip.value_or(QString()));
+    branch->setAccessibleName(QStringLiteral("Branch ") + *status.gitBranchTitle);
 }
 
 void PaneViewController::showNoResultsMessage()
@@ -512,7 +552,56 @@ bool PaneViewController::handleFilterFieldCommand(FilterFieldCommand command)
 
 void PaneViewController::tearDown()
 {
+    dismissQuickSelect();
+    dismissQuickOpen();
     m_controller->tearDown();
+}
+
+// Palettes
+
+void PaneViewController::presentQuickOpen(const std::optional<QString>& text)
+{
+    m_quickOpen->present(text);
+}
+
+void PaneViewController::dismissQuickOpen()
+{
+    m_quickOpen->dismiss();
+}
+
+void PaneViewController::presentQuickSelect()
+{
+    m_quickSelect->present();
+}
+
+void PaneViewController::dismissQuickSelect()
+{
+    m_quickSelect->dismiss();
+}
+
+void PaneViewController::placePalette(PaletteView* palette)
+{
+    (void)view();
+    int offset = 6;
+    auto* table = m_view->tableView();
+    if (m_controller->viewMode() == FileViewMode::list && table->horizontalHeader()->isVisible())
+        offset += table->horizontalHeader()->height();
+    palette->place(m_view, m_view->fileArea(), offset);
+}
+
+bool PaneViewController::canGoToFolder() const
+{
+    return !m_controller->provider()->listsManagedObjects() && !m_controller->isTaggedItemsRoot();
+}
+
+void PaneViewController::scrollToRow(int row)
+{
+    if (!m_view)
+        return;
+    const QModelIndex index = m_controller->model().index(row, 0);
+    m_view->tableView()->scrollTo(index);
+    if (m_fileViews && m_fileViews->iconView())
+        m_fileViews->iconView()->scrollTo(index);
 }
 
 PaneController& PaneViewController::controller()
@@ -529,16 +618,30 @@ const PaneController& PaneViewController::controller() const
 // The pane's command sets answer through its bridge.
 bool PaneViewController::respondsToCommand(const QString& id) const
 {
+    if (id == PaneCommands::showQuickOpen || id == PaneCommands::showQuickSelect)
+        return true;
     const auto* bridge = PaneCommandBridge::of(m_controller.get());
     return bridge && bridge->respondsToCommand(id);
 }
 void PaneViewController::performCommand(const Command& command)
 {
+    if (command.id == PaneCommands::showQuickOpen) {
+        presentQuickOpen();
+        return;
+    }
+    if (command.id == PaneCommands::showQuickSelect) {
+        presentQuickSelect();
+        return;
+    }
     if (auto* bridge = PaneCommandBridge::of(m_controller.get()))
         bridge->performCommand(command);
 }
 bool PaneViewController::validateCommand(CommandItem& item)
 {
+    if (item.id == PaneCommands::showQuickOpen)
+        return true;
+    if (item.id == PaneCommands::showQuickSelect)
+        return !m_controller->items().isEmpty();
     const auto* bridge = PaneCommandBridge::of(m_controller.get());
     return bridge && bridge->validateCommand(item);
 }

@@ -35,7 +35,10 @@ class PaneController;
 class PaneProgressView;
 class PaneTerminalSplitView;
 class PaneFileViews;
+class PaneQuickOpen;
+class PaneQuickSelect;
 class PaneView;
+class PaletteView;
 
 // The pane of one tab: one folder of one provider, shown as a list, as icons or in columns, with its
 // history, path control and status bar. Main thread only.
@@ -154,6 +157,22 @@ public:
     // Stops everything the pane runs; called before its tab goes away.
     void tearDown();
 
+    // Palettes. At most one is open: showing one closes the other.
+    // Shows the quick-open palette, or refocuses the open one; with text, the field takes it.
+    void presentQuickOpen(const std::optional<QString>& text = std::nullopt);
+    void dismissQuickOpen();
+    // Shows the quick-select palette when the pane shows items, or refocuses the open one.
+    void presentQuickSelect();
+    void dismissQuickSelect();
+    [[nodiscard]] PaneQuickOpen& quickOpen() { return *m_quickOpen; }
+    [[nodiscard]] PaneQuickSelect& quickSelect() { return *m_quickSelect; }
+    // Puts a palette over the file list: 6 px under its top (under the column header in the list view).
+    void placePalette(PaletteView* palette);
+    // Typed paths can be gone to: not where the provider lists managed objects, nor at the tagged items.
+    [[nodiscard]] bool canGoToFolder() const;
+    // Scrolls the list and the icon view to the row.
+    void scrollToRow(int row);
+
     // The logic behind the pane.
     [[nodiscard]] PaneController& controller();
     [[nodiscard]] const PaneController& controller() const;
@@ -180,6 +199,8 @@ private:
     void focusFilterField();
 
     std::unique_ptr<PaneController> m_controller;
+    std::unique_ptr<PaneQuickOpen> m_quickOpen;
+    std::unique_ptr<PaneQuickSelect> m_quickSelect;
     std::unique_ptr<PaneFileViews> m_fileViews;
     QPointer<PaneView> m_view;
     QPointer<PaneTerminalSplitView> m_tabContentView;

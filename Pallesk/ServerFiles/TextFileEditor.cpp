@@ -1,19 +1,29 @@
 #include "TextFileEditor.h"
 
+#include "LocalFileWriter.h"
+#include "LocalPath.h"
 #include "MakeProviderError.h"
+#include "ProviderPath.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QPlainTextEdit>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QTextCursor>
 
 #include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace Pallesk {
 
 namespace {
+
+// The name shown in messages.
+QString displayName(const QString& path)
+{
+    return LocalPath::displayText(ProviderPath::lastComponent(path));
+}
 
 void defaultAsk(QWidget* window, const Sheets::Alert& alert, std::function<void(int)> done)
 {
@@ -41,14 +51,26 @@ QString TextFileEditor::LoadError::description() const
 
 TextFileEditor::Text TextFileEditor::readText(const QString& path)
 {
-    const QFileInfo info(path);
-    if (!info.exists())
-        throw posixProviderError(ENOENT, path);
-    if (info.size() > maximumBytes)
+    // By the path's bytes, so a name that is not UTF-8 opens the file it names; without waiting, so a
+    // named pipe is refused instead of blocking.
+    const int fd = ::open(LocalPath::toBytes(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        throw posixProviderError(errno, path);
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
+        throw posixProviderError(EINVAL, path);
+    }
+    if (status.st_size > maximumBytes) {
+        ::close(fd);
         throw LoadError(LoadError::Kind::tooLarge);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw posixProviderError(file.error() == QFileDevice::PermissionsError ? EACCES : EIO, path);
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        throw posixProviderError(EIO, path);
+    }
     // One byte more than allowed tells a file that grew since its size was read.
     const QByteArray bytes = file.read(maximumBytes + 1);
     if (bytes.size() > maximumBytes)
@@ -62,23 +84,31 @@ TextFileEditor::Text TextFileEditor::readText(const QString& path)
 
 std::optional<QDateTime> TextFileEditor::modificationDate(const QString& path)
 {
-    const QFileInfo info(path);
-    if (!info.exists())
+    struct stat status {};
+    if (::stat(LocalPath::toBytes(path).constData(), &status) != 0)
         return std::nullopt;
-    return info.lastModified().toUTC();
+    return QDateTime::fromMSecsSinceEpoch(
+        qint64(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1'000'000, Qt::UTC);
 }
 
 JobHandle TextFileEditor::load(const QString& path, QPlainTextEdit* view, Loaded done)
 {
-    return Jobs::run(
+    // A load cancelled while it read sets up nothing: the view keeps what it shows.
+    auto handle = std::make_shared<JobHandle>();
+    *handle = Jobs::run(
         view, [path] { return readText(path); },
-        [path, view, done = std::move(done)](JobResult<Text>& result) {
+        [path, view, handle, done = std::move(done)](JobResult<Text>& result) {
+            if (handle->isCancelled()) {
+                done(nullptr, std::make_exception_ptr(CancellationError()));
+                return;
+            }
             if (!result.hasValue()) {
                 done(nullptr, result.error());
                 return;
             }
             done(std::unique_ptr<TextFileEditor>(new TextFileEditor(path, view, result.get())), nullptr);
         });
+    return *handle;
 }
 
 TextFileEditor::TextFileEditor(QString path, QPlainTextEdit* view, Text text)
@@ -145,8 +175,7 @@ void TextFileEditor::confirmOverwrite(const QString& text)
 {
     Sheets::Alert alert;
     alert.style = Sheets::Alert::Style::warning;
-    alert.messageText =
-        QStringLiteral("\u201C%1\u201D was changed by another app.").arg(QFileInfo(m_path).fileName());
+    alert.messageText = QStringLiteral("\u201C%1\u201D was changed by another app.").arg(displayName(m_path));
     alert.informativeText = QStringLiteral("Saving your edits replaces those changes.");
     alert.buttons = {QStringLiteral("Save Anyway"), QStringLiteral("Keep Other Changes")};
     QWidget* window = m_view && m_view->window() != m_view ? m_view->window() : nullptr;
@@ -162,17 +191,15 @@ void TextFileEditor::confirmOverwrite(const QString& text)
 
 void TextFileEditor::write(const QString& text)
 {
-    // A new file takes the old one's place only when whole, so a full disk leaves the old text intact;
-    // QSaveFile gives it the old file's permissions.
-    QSaveFile file(m_path);
-    const QByteArray bytes = text.toUtf8();
-    const bool written =
-        file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
-    if (!written) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
+    // A new file takes the old one's place only when whole, so a full disk leaves the old text intact; it
+    // gets the old file's permissions. The path travels as its bytes.
+    try {
+        auto writer = LocalFileWriter::create(m_path);
+        writer->write(text.toUtf8());
+        writer->finish();
+    } catch (const std::exception& error) {
         setState(State::failed, QStringLiteral("\u201C%1\u201D couldn\u2019t be saved. %2")
-                                    .arg(QFileInfo(m_path).fileName(), reason));
+                                    .arg(displayName(m_path), errorDescription(error)));
         return;
     }
     m_savedText = text;
@@ -189,11 +216,26 @@ void TextFileEditor::reloadFromDisk()
         setState(State::failed, QStringLiteral("The file couldn\u2019t be read again."));
         return;
     }
-    setTextQuietly(text.text);
-    m_view->document()->clearUndoRedoStacks();
+    if (m_view) {
+        setTextQuietly(text.text);
+        m_view->document()->clearUndoRedoStacks();
+    }
     m_savedText = text.text;
     m_savedModificationDate = text.modifiedAt;
     setState(State::unchanged);
+}
+
+void TextFileEditor::releaseView()
+{
+    m_saveTimer.stop();
+    if (m_view)
+        m_view->disconnect(this);
+    m_view = nullptr;
+}
+
+bool TextFileEditor::hasUnsavedText() const
+{
+    return m_view && m_view->toPlainText() != m_savedText;
 }
 
 void TextFileEditor::revertChanges()

@@ -23,8 +23,9 @@ namespace Pallesk {
 // An editor of one small UTF-8 text file of this computer in a text view, saving as the user types: one
 // second after the last edit the text is written atomically (a new file renamed over the old one, its mode
 // kept), after asking when another application changed the file meanwhile. Revert puts back the text first
-// loaded, as one undoable change. The inspector embeds it for its text preview. Main thread only, except the
-// reading of load().
+// loaded, as one undoable change. The inspector embeds it for its text preview. Paths are read and written by
+// their bytes, so names that are not UTF-8 are edited in place. Main thread only, except the reading of
+// load().
 class TextFileEditor : public QObject {
     Q_OBJECT
 public:
@@ -66,6 +67,11 @@ public:
     void revertChanges();
     // Saves now when the text differs from what is on disk; the embedder calls it when editing ends.
     void saveIfNeeded();
+    // Lets go of the text view (the embedder shows other files in it from now on); a save that waits for the
+    // user's answer still writes the text it was asked about.
+    void releaseView();
+    // Whether the view's text is not yet on disk (a save waits, failed, or waits for the user's answer).
+    [[nodiscard]] bool hasUnsavedText() const;
 
 private:
     struct Text {

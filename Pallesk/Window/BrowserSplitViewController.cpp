@@ -21,6 +21,7 @@
 #include <QScopedValueRollback>
 #include <QSplitter>
 
+#include <algorithm>
 #include <memory>
 
 namespace Pallesk {
@@ -36,6 +37,8 @@ using WindowCommands::connectToSavedServerFolder;
 using WindowCommands::connectToServer;
 using WindowCommands::duplicateSavedServer;
 using WindowCommands::editSavedServer;
+using WindowCommands::toggleInspector;
+using WindowCommands::toggleSidebar;
 using WindowCommands::toggleSpaceMap;
 using WindowCommands::toggleTransferDetails;
 } // namespace Ids
@@ -44,6 +47,8 @@ using WindowCommands::toggleTransferDetails;
 const QStringList& windowCommands()
 {
     static const QStringList ids{Ids::showInspector,
+                                 Ids::toggleInspector,
+                                 Ids::toggleSidebar,
                                  Ids::toggleSpaceMap,
                                  Ids::toggleTransferDetails,
                                  Ids::connectToSavedServer,
@@ -59,6 +64,12 @@ std::optional<SavedServer> savedServerOf(const Command& command)
     if (command.representedObject.metaType() != QMetaType::fromType<QUuid>())
         return std::nullopt;
     return SavedServerStore::shared().server(command.representedObject.toUuid());
+}
+
+BrowserSplitViewController::DockerBrowser& dockerBrowser()
+{
+    static BrowserSplitViewController::DockerBrowser browser;
+    return browser;
 }
 
 } // namespace
@@ -91,11 +102,12 @@ BrowserSplitViewController::BrowserSplitViewController(QWidget* parent)
     m_splitView->setSizes({200, 980, 0});
     if (const auto saved = Defaults::standard().data(splitAutosaveKey))
         m_splitView->restoreState(*saved);
-    updateSidebarVisibility();
-    // Only the transfer details fill the inspector so far: it opens when they are asked for.
-    setInspectorCollapsed(true);
+    if (!isSidebarCollapsed())
+        m_sidebarWidth = m_splitView->sizes().value(0);
 
     connect(m_splitView, &QSplitter::splitterMoved, this, [this] {
+        if (!isSidebarCollapsed())
+            m_sidebarWidth = m_splitView->sizes().value(0);
         saveSplitPosition();
         inspectorCollapseChanged();
     });
@@ -121,6 +133,10 @@ void BrowserSplitViewController::installCallbacks()
         if (self)
             self->m_dualPane->showTag(tag);
     };
+    m_sidebar->onSelectDocker = [self](const QString& path) {
+        if (self && dockerBrowser())
+            dockerBrowser()(*self, path);
+    };
     m_sidebar->onDisconnectServer = [self](const SavedServer& server) {
         if (self)
             self->m_dualPane->disconnectServer(server.providerID());
@@ -133,7 +149,6 @@ void BrowserSplitViewController::installCallbacks()
         if (ids != self->m_shownConnections) {
             self->m_shownConnections = ids;
             self->m_sidebar->reloadSections();
-            self->updateSidebarVisibility();
         }
     };
     m_dualPane->onInspectionChange = [self](PaneViewController* pane) {
@@ -155,10 +170,33 @@ void BrowserSplitViewController::installCallbacks()
     };
 }
 
-void BrowserSplitViewController::updateSidebarVisibility()
+void BrowserSplitViewController::setDockerBrowser(DockerBrowser browser)
 {
-    // Until the sidebar has rows it takes no room (an empty column would be a seam beside the panes).
-    m_sidebar->setVisible(m_sidebar->hasRows());
+    dockerBrowser() = std::move(browser);
+}
+
+// MARK: Sidebar
+
+bool BrowserSplitViewController::isSidebarCollapsed() const
+{
+    return m_sidebar->isHidden() || m_splitView->sizes().value(0) == 0;
+}
+
+void BrowserSplitViewController::toggleSidebar()
+{
+    auto sizes = m_splitView->sizes();
+    if (isSidebarCollapsed()) {
+        const int width = std::clamp(m_sidebarWidth, sidebarMinimumWidth, sidebarMaximumWidth);
+        sizes[1] = std::max(0, sizes[1] - width);
+        sizes[0] = width;
+        m_sidebar->show();
+    } else {
+        m_sidebarWidth = sizes[0];
+        sizes[1] += sizes[0];
+        sizes[0] = 0;
+    }
+    m_splitView->setSizes(sizes);
+    saveSplitPosition();
 }
 
 // MARK: Inspector
@@ -180,6 +218,8 @@ void BrowserSplitViewController::setInspectorCollapsed(bool collapsed)
         sizes[2] = width;
     }
     m_splitView->setSizes(sizes);
+    // Open or closed, the inspector comes back so at the next launch.
+    saveSplitPosition();
     inspectorCollapseChanged();
 }
 
@@ -339,6 +379,10 @@ void BrowserSplitViewController::performCommand(const Command& command)
     }
     if (id == Ids::showInspector)
         showInspector();
+    else if (id == Ids::toggleInspector)
+        setInspectorCollapsed(!isInspectorCollapsed());
+    else if (id == Ids::toggleSidebar)
+        toggleSidebar();
     else if (id == Ids::toggleSpaceMap)
         toggleSpaceMap();
     else if (id == Ids::toggleTransferDetails)
@@ -381,12 +425,8 @@ bool BrowserSplitViewController::validateCommand(CommandItem& item)
     if (id == Ids::toggleSpaceMap && isMenuItem)
         item.title =
             isShowingSpaceMap() ? QStringLiteral("Hide Space Map") : QStringLiteral("Show Space Map");
-    if (id == Ids::showInspector || id == Ids::toggleSpaceMap) {
-        // The inspector's info and space-map sections show nothing, so their commands stay disabled; the
-        // transfer details have a command of their own.
-        return false;
-    }
-    return true;
+    // The space map shows nothing yet.
+    return id != Ids::toggleSpaceMap;
 }
 
 } // namespace Pallesk

@@ -5,8 +5,10 @@
 #include "SavedServer.h"
 
 #include <QPointer>
+#include <QSet>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class QSplitter;
@@ -36,6 +38,15 @@ public:
     [[nodiscard]] InspectorPanelViewController* inspectorPanelViewController() const { return m_inspector; }
     [[nodiscard]] QSplitter* splitView() const { return m_splitView; }
 
+    [[nodiscard]] bool isSidebarCollapsed() const;
+    // Hides the sidebar, or shows it at its last width; the split's saved state keeps it.
+    void toggleSidebar();
+
+    // How a window shows a top folder of the Docker engine that its sidebar offers; none until Docker
+    // support is present (the sidebar then lists no Docker section).
+    using DockerBrowser = std::function<void(BrowserSplitViewController& browser, const QString& path)>;
+    static void setDockerBrowser(DockerBrowser browser);
+
     [[nodiscard]] bool isInspectorCollapsed() const;
     void setInspectorCollapsed(bool collapsed);
     [[nodiscard]] bool isShowingTransferDetails() const;
@@ -58,7 +69,6 @@ public:
 
 private:
     void installCallbacks();
-    void updateSidebarVisibility();
     void inspectorCollapseChanged();
     void toggleSpaceMap();
     void toggleTransferDetails();
@@ -72,6 +82,7 @@ private:
     QSplitter* m_splitView;
     mutable bool m_isResolvingPaneChain = false;
     QSet<QString> m_shownConnections;
+    int m_sidebarWidth = 200;
     QPointer<PaneViewController> m_paneShowingMeasuredSizes;
 };
 

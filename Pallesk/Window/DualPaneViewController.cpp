@@ -25,6 +25,7 @@
 #include "Sheets.h"
 #include "StandardLocation.h"
 #include "TaggedItemsProvider.h"
+#include "WindowCommands.h"
 #include "WorkspaceNameDialog.h"
 #include "WorkspaceStore.h"
 
@@ -44,8 +45,6 @@ namespace Pallesk {
 namespace {
 
 const QString splitAutosaveKey = QStringLiteral("DualPane");
-const QString saveWorkspaceCommand = QStringLiteral("saveWorkspace");
-const QString openWorkspaceCommand = QStringLiteral("openWorkspace");
 
 bool isLocalFolder(const QString& path)
 {
@@ -876,7 +875,8 @@ void DualPaneViewController::replaceTabs(PaneTabsViewController* tabs, const Pan
 
 bool DualPaneViewController::respondsToCommand(const QString& id) const
 {
-    return id == saveWorkspaceCommand || id == openWorkspaceCommand || respondsToWindowCommand(id);
+    return id == WindowCommands::saveWorkspace || id == WindowCommands::openWorkspace ||
+           respondsToWindowCommand(id);
 }
 
 void DualPaneViewController::performCommand(const Command& command)
@@ -884,9 +884,10 @@ void DualPaneViewController::performCommand(const Command& command)
     PALLESK_REQUIRE_MAIN_THREAD();
     if (respondsToWindowCommand(command.id))
         performWindowCommand(command);
-    else if (command.id == saveWorkspaceCommand)
+    else if (command.id == WindowCommands::saveWorkspace)
         saveWorkspace();
-    else if (command.id == openWorkspaceCommand && command.representedObject.metaType() == QMetaType::fromType<QUuid>())
+    else if (command.id == WindowCommands::openWorkspace &&
+             command.representedObject.metaType() == QMetaType::fromType<QUuid>())
         openWorkspace(command.representedObject.toUuid());
 }
 

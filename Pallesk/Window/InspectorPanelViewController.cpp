@@ -1,6 +1,7 @@
 #include "InspectorPanelViewController.h"
 
 #include "Defaults.h"
+#include "InspectorViewController.h"
 #include "PaneViewController.h"
 #include "SpaceMapViewController.h"
 #include "TransferDetailsViewController.h"
@@ -16,11 +17,12 @@ const QString modeKey = QStringLiteral("InspectorMode");
 } // namespace
 
 InspectorPanelViewController::InspectorPanelViewController(QWidget* parent)
-    : QWidget(parent), m_mode(storedMode()), m_spaceMap(new SpaceMapViewController(this)),
-      m_transferDetails(new TransferDetailsViewController(this))
+    : QWidget(parent), m_mode(storedMode()), m_info(new InspectorViewController(this)),
+      m_spaceMap(new SpaceMapViewController(this)), m_transferDetails(new TransferDetailsViewController(this))
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_info);
     layout->addWidget(m_spaceMap);
     layout->addWidget(m_transferDetails);
     showCurrentMode();
@@ -38,6 +40,7 @@ InspectorPanelViewController::Mode InspectorPanelViewController::storedMode()
 
 void InspectorPanelViewController::showCurrentMode()
 {
+    m_info->setVisible(m_mode == Mode::info);
     m_spaceMap->setVisible(m_mode == Mode::spaceMap);
     m_transferDetails->setVisible(m_mode == Mode::transfers);
     if (m_mode != Mode::spaceMap)
@@ -71,6 +74,10 @@ void InspectorPanelViewController::setMode(Mode mode)
 void InspectorPanelViewController::inspect(PaneViewController* pane)
 {
     m_inspectedPane = pane;
+    if (!isShown || !pane)
+        return;
+    if (m_mode == Mode::info)
+        m_info->update(pane->selectedItems(), pane->history().currentPath, pane->provider());
 }
 
 } // namespace Pallesk

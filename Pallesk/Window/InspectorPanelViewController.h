@@ -8,13 +8,15 @@
 
 namespace Pallesk {
 
+class InspectorViewController;
 class PaneViewController;
 class SpaceMapViewController;
 class TransferDetailsViewController;
 
 // The window's inspector panel: facts and previews of the selection, the space map, or the transfer
 // details. It shows one of its children at a time, by its mode (kept under "InspectorMode"); the transfer
-// details keep following the queue while hidden. The info and space-map modes show nothing.
+// details keep following the queue while hidden, the info page keeps what it showed last. The space-map mode
+// shows nothing yet.
 class InspectorPanelViewController : public QWidget {
     Q_OBJECT
 public:
@@ -34,6 +36,7 @@ public:
     // Remembers the pane; an open panel shows its selection (or its folder's space map).
     void inspect(PaneViewController* pane);
 
+    [[nodiscard]] InspectorViewController* infoViewController() const { return m_info; }
     [[nodiscard]] SpaceMapViewController* spaceMapViewController() const { return m_spaceMap; }
     [[nodiscard]] TransferDetailsViewController* transferDetailsViewController() const
     {
@@ -47,6 +50,7 @@ private:
 
     Mode m_mode = Mode::info;
     QPointer<PaneViewController> m_inspectedPane;
+    InspectorViewController* m_info;
     SpaceMapViewController* m_spaceMap;
     TransferDetailsViewController* m_transferDetails;
 };

@@ -6,6 +6,7 @@
 #include "PaneTabsViewController.h"
 #include "PaneTerminal.h"
 #include "PaneViewController.h"
+#include "QuickOpenWindowHooks.h"
 #include "RunningCommandsAlert.h"
 
 #include <QApplication>
@@ -38,6 +39,7 @@ MainWindowController::MainWindowController(QWidget* parent)
     : QMainWindow(parent), m_browserViewController(new BrowserSplitViewController), m_toolbar(new QToolBar(this))
 {
     setAttribute(Qt::WA_DeleteOnClose);
+    installQuickOpenWindowHooks();
     setWindowTitle(QStringLiteral("Pallesk"));
     setMinimumSize(minimumWidth, minimumHeight);
     setCentralWidget(m_browserViewController);

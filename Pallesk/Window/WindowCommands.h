@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PaneCommands.h"
+
 #include <QString>
 
 namespace Pallesk {
@@ -19,7 +21,7 @@ inline const QString runToolbarCustomizationPalette = QStringLiteral("runToolbar
 inline const QString showTransfers = QStringLiteral("showTransfers");
 inline const QString toggleSidebar = QStringLiteral("toggleSidebar");
 inline const QString toggleInspector = QStringLiteral("toggleInspector");
-inline const QString showQuickOpen = QStringLiteral("showQuickOpen");
+inline const QString& showQuickOpen = PaneCommands::showQuickOpen;
 
 // The browser view
 inline const QString toggleSpaceMap = QStringLiteral("toggleSpaceMap");
@@ -36,6 +38,9 @@ inline const QString toggleSyncBrowsing = QStringLiteral("toggleSyncBrowsing");
 inline const QString toggleSinglePane = QStringLiteral("toggleSinglePane");
 inline const QString moveTabToOtherPane = QStringLiteral("moveTabToOtherPane");
 inline const QString duplicateTabInOtherPane = QStringLiteral("duplicateTabInOtherPane");
+// Save Workspace… and a saved workspace of the Workspaces menu (its id as represented object).
+inline const QString saveWorkspace = QStringLiteral("saveWorkspace");
+inline const QString openWorkspace = QStringLiteral("openWorkspace");
 
 // The tab sets (Show Next Tab and Show Previous Tab are pane commands the tab set takes over)
 inline const QString newTab = QStringLiteral("newTab");

@@ -2,6 +2,7 @@
 
 #include "CommandRouter.h"
 #include "Sheets.h"
+#include "WindowCommands.h"
 #include "WorkspaceStore.h"
 
 #include <QApplication>
@@ -44,7 +45,7 @@ void WorkspaceMenuController::fillMenu(QMenu* menu)
     }
     auto& router = CommandRouter::shared();
     for (const auto& workspace : workspaces) {
-        auto* item = router.bind(new QAction(workspace.name, menu), QStringLiteral("openWorkspace"),
+        auto* item = router.bind(new QAction(workspace.name, menu), WindowCommands::openWorkspace,
                                  QVariant::fromValue(workspace.id));
         item->setToolTip(workspaceToolTip(workspace));
         menu->addAction(item);
@@ -53,7 +54,7 @@ void WorkspaceMenuController::fillMenu(QMenu* menu)
         menu->addAction(QStringLiteral("No Saved Workspaces"))->setEnabled(false);
     menu->addSeparator();
     menu->addAction(
-        router.bind(new QAction(QStringLiteral("Save Workspace…"), menu), QStringLiteral("saveWorkspace")));
+        router.bind(new QAction(QStringLiteral("Save Workspace…"), menu), WindowCommands::saveWorkspace));
     auto* deleteItem = menu->addMenu(m_deleteMenu.get());
     deleteItem->setEnabled(!workspaces.isEmpty());
 }

@@ -23,6 +23,8 @@ inline const QString savedServersDidChange = QStringLiteral("Pallesk.SavedServer
 inline const QString shortcutsDidChange = QStringLiteral("Pallesk.ShortcutsDidChange");
 inline const QString sidebarFavoritesDidChange = QStringLiteral("Pallesk.SidebarFavoritesDidChange");
 inline const QString volumeWillUnmount = QStringLiteral("Pallesk.VolumeWillUnmount");
+// A volume was mounted or unmounted (the mount table changed).
+inline const QString volumesDidChange = QStringLiteral("Pallesk.VolumesDidChange");
 } // namespace Notifications
 
 // One posted notification: its name, the object that posted it (may be null) and extra values. Values that

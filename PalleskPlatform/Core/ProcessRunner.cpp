@@ -249,9 +249,15 @@ ProcessRunner::Result ProcessRunner::run(const QByteArray& executable, const QLi
     ::posix_spawnattr_setsigmask(&spawn.attributes, &signalSet);
     sigfillset(&signalSet);
     ::posix_spawnattr_setsigdefault(&spawn.attributes, &signalSet);
-    ::posix_spawnattr_setpgroup(&spawn.attributes, 0);
-    ::posix_spawnattr_setflags(&spawn.attributes,
-                               POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
+    // A session leader leads its process group too, so the group kill below reaches it either way.
+    short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+    if (options.newSession) {
+        flags |= POSIX_SPAWN_SETSID;
+    } else {
+        ::posix_spawnattr_setpgroup(&spawn.attributes, 0);
+        flags |= POSIX_SPAWN_SETPGROUP;
+    }
+    ::posix_spawnattr_setflags(&spawn.attributes, flags);
 
     QList<QByteArray> argv{executable};
     argv.append(arguments);

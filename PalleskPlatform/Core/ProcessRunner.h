@@ -14,7 +14,8 @@ namespace Pallesk {
 
 // Runs a short-lived child program to its end and hands back what it printed. The child starts from a byte
 // argument vector (no shell unless the caller runs one), with standard input on /dev/null, a fresh signal
-// mask and default dispositions, no inherited descriptors beyond 0 to 2, and a process group of its own.
+// mask and default dispositions, no inherited descriptors beyond 0 to 2, and a process group (or a session)
+// of its own.
 // Standard output and standard error are drained together, so a child writing much to either never stalls.
 // Blocking: never call it on the main thread.
 namespace ProcessRunner {
@@ -38,6 +39,9 @@ struct Options {
     // On cancellation the child's group first gets SIGTERM and this long to end before SIGKILL; absent:
     // SIGKILL at once.
     std::optional<std::chrono::milliseconds> terminationGrace;
+    // The child leads a new session (setsid) instead of only a process group: it has no controlling
+    // terminal, so nothing it starts (ssh asking for a password) can wait on the program's terminal.
+    bool newSession = false;
 };
 
 struct Result {

@@ -128,6 +128,11 @@ QString CommandRouter::commandID(const QAction* action)
     return action ? action->property(commandProperty).toString() : QString();
 }
 
+int CommandRouter::commandTag(const QAction* action)
+{
+    return action ? action->property(tagProperty).toInt() : 0;
+}
+
 void CommandRouter::attachMenu(QMenu* menu)
 {
     if (!menu || menu->property(attachedProperty).toBool())

@@ -52,6 +52,8 @@ public:
     // above. Answers the action.
     QAction* bind(QAction* action, const QString& id, const QVariant& representedObject = {}, int tag = 0);
     [[nodiscard]] static QString commandID(const QAction* action);
+    // The tag an action was bound with (0 for an unbound action).
+    [[nodiscard]] static int commandTag(const QAction* action);
     // Validates the bound actions of menu each time it is about to show.
     void attachMenu(QMenu* menu);
     // Validates the bound actions of toolBar on focus changes and after setNeedsValidation().

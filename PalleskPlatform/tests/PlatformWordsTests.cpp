@@ -17,11 +17,12 @@ TEST(PlatformWords, NameLinuxPlacesNotMacOnes)
                              PlatformWords::byThisComputer(),
                              PlatformWords::desktopAsksForPassword(),
                              PlatformWords::notificationCenter(),
-                             PlatformWords::notificationsUnavailable()};
+                             PlatformWords::notificationsUnavailable(),
+                             PlatformWords::gitNotInstalled()};
     for (const auto& word : words) {
         EXPECT_FALSE(word.isEmpty());
         for (const char* macWord : {"Mac", "Finder", "Keychain", "Spotlight", "Quick Look",
-                                    "Full Disk Access", "macOS", "Notification Center"})
+                                    "Full Disk Access", "macOS", "Notification Center", "Homebrew", "Xcode"})
             EXPECT_FALSE(word.contains(QString::fromUtf8(macWord))) << word.toStdString();
     }
     EXPECT_EQ(PlatformWords::thisComputer(), QStringLiteral("This Computer"));

@@ -122,3 +122,20 @@ TEST(ProcessRunner, AProgramThatCannotStartIsALaunchError)
     }
     EXPECT_TRUE(hasNoChildren());
 }
+
+TEST(ProcessRunner, ANewSessionHasNoTerminalAndItsGroupStillGoesAtTheLimit)
+{
+    ProcessRunner::Options options;
+    options.newSession = true;
+    options.timeLimit = 300ms;
+    // Field 6 of stat is the session, 7 the controlling terminal (0: none).
+    const auto result = sh("echo $$; cut -d' ' -f6,7 /proc/$$/stat; sleep 30 & echo $!; wait", options);
+    EXPECT_TRUE(result.timedOut);
+    const auto lines = result.output.trimmed().split('\n');
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines.at(1), lines.at(0) + " 0") << "the child leads its own session, without a terminal";
+    for (int i = 0; i < 200 && !isGone(lines.at(2)); ++i)
+        std::this_thread::sleep_for(10ms);
+    EXPECT_TRUE(isGone(lines.at(2)));
+    EXPECT_TRUE(hasNoChildren());
+}

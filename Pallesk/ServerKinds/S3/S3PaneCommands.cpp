@@ -8,6 +8,7 @@
 #include "ProviderPath.h"
 #include "RestoreDeletedFilesModel.h"
 #include "RestoreDeletedFilesView.h"
+#include "S3Commands.h"
 #include "S3FileSystemProvider.h"
 #include "Sheets.h"
 
@@ -20,8 +21,14 @@ S3PaneCommands::S3PaneCommands(PaneCommandHost& host) : m_host(host) {}
 
 void S3PaneCommands::registerCommands()
 {
-    PaneCommandSets::add({QStringLiteral("s3.buckets-and-restore"), QStringLiteral("s3"),
-                          [](PaneCommandHost& host) { return std::make_unique<S3PaneCommands>(host); }});
+    PaneCommandSets::Registration registration{
+        QStringLiteral("s3.buckets-and-restore"), QStringLiteral("s3"),
+        [](PaneCommandHost& host) { return std::make_unique<S3PaneCommands>(host); }};
+    registration.mainMenuItems.append({.menu = MainMenus::fileServer,
+                                       .order = 10,
+                                       .title = QStringLiteral("Restore Deleted Files…"),
+                                       .commandID = S3Commands::restoreDeletedFiles});
+    PaneCommandSets::add(std::move(registration));
 }
 
 std::shared_ptr<S3FileSystemProvider> S3PaneCommands::s3Provider() const
@@ -29,20 +36,37 @@ std::shared_ptr<S3FileSystemProvider> S3PaneCommands::s3Provider() const
     return std::dynamic_pointer_cast<S3FileSystemProvider>(m_host.provider());
 }
 
+bool S3PaneCommands::showsBucketList() const
+{
+    return s3Provider() && !m_host.filesAllowed();
+}
+
 bool S3PaneCommands::handles(const QString& id) const
 {
-    return id == PaneCommands::restoreDeletedFiles;
+    return id == S3Commands::restoreDeletedFiles || (id == PaneCommands::newFolder && showsBucketList());
 }
 
 bool S3PaneCommands::isEnabled(const QString& id) const
 {
-    return id != PaneCommands::restoreDeletedFiles || canRestoreDeletedFiles();
+    if (id == S3Commands::restoreDeletedFiles)
+        return canRestoreDeletedFiles();
+    if (id == PaneCommands::newFolder)
+        return !m_host.isReadOnly() && !m_host.isManaged() && !m_host.isShowingSearchResults();
+    return true;
+}
+
+void S3PaneCommands::updateItem(CommandItem& item) const
+{
+    if (item.kind == CommandItem::Kind::menuItem && item.id == PaneCommands::newFolder)
+        item.title = QStringLiteral("New Bucket…");
 }
 
 void S3PaneCommands::perform(const Command& command)
 {
-    if (command.id == PaneCommands::restoreDeletedFiles)
+    if (command.id == S3Commands::restoreDeletedFiles)
         restoreDeletedFiles();
+    else if (command.id == PaneCommands::newFolder)
+        createBucket();
 }
 
 QList<ContextMenuEntry> S3PaneCommands::contextMenuEntries() const
@@ -50,7 +74,7 @@ QList<ContextMenuEntry> S3PaneCommands::contextMenuEntries() const
     if (!canRestoreDeletedFiles())
         return {};
     return {
-        ContextMenuEntry::command(QStringLiteral("Restore Deleted Files…"), PaneCommands::restoreDeletedFiles)
+        ContextMenuEntry::command(QStringLiteral("Restore Deleted Files…"), S3Commands::restoreDeletedFiles)
             .inGroup(ContextMenuGroups::folderServer, 30)};
 }
 
@@ -65,7 +89,7 @@ bool S3PaneCommands::createBucket()
 {
     auto* window = m_host.window();
     if (!window)
-        return true;
+        return false;
     const FileSystemProviderPtr provider = m_host.provider();
     std::optional<QString> region;
     if (const auto s3 = s3Provider())

@@ -2,7 +2,10 @@
 
 #include "AppSettings.h"
 #include "BrowserSplitViewController.h"
+#include "CommandRouter.h"
 #include "DualPaneViewController.h"
+#include "FeedbackWindowController.h"
+#include "HistoryTableView.h"
 #include "LocalFileSystemProvider.h"
 #include "MainWindowController.h"
 #include "PaneTabsStorage.h"
@@ -10,14 +13,17 @@
 #include "PaneViewController.h"
 #include "RunningCommandsAlert.h"
 #include "ServerFileEditor.h"
+#include "SettingsWindowController.h"
 #include "TemporaryFolder.h"
 #include "TransferHistory.h"
 #include "TransferHistoryWindowController.h"
-#include "CommandRouter.h"
-#include "HistoryTableView.h"
+#include "TransfersViewController.h"
 #include "WindowTestSupport.h"
 
 #include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -113,8 +119,9 @@ TEST_F(AppDelegateTest, ClosingTheLastWindowQuits)
 
 TEST_F(AppDelegateTest, WithTheStatusItemClosingTheLastWindowKeepsRunningAndARequestOpensANewOne)
 {
-    delegate->setKeptReachableByStatusItem(true);
+    // The launch's tray item decides (none offscreen); a shown one keeps the application.
     delegate->finishLaunching();
+    delegate->setKeptReachableByStatusItem(true);
     delegate->windowControllers().first()->close();
     Testing::settle();
     EXPECT_TRUE(delegate->windowControllers().isEmpty());
@@ -278,9 +285,10 @@ TEST_F(AppDelegateTest, TransferHistoryOpensFromTheWindowMenuAndShowsAFolderInAN
     record.startedAt = record.endedAt = QDateTime::currentDateTimeUtc();
     TransferHistory::shared().setRecords({record});
 
-    CommandItem item{CommandItem::Kind::menuItem, QStringLiteral("showTransferHistory")};
+    CommandItem item{CommandItem::Kind::menuItem, TransfersViewController::showTransferHistoryCommand};
     EXPECT_TRUE(CommandRouter::shared().validate(item, window));
-    EXPECT_TRUE(CommandRouter::shared().perform(Command{QStringLiteral("showTransferHistory")}, window));
+    EXPECT_TRUE(CommandRouter::shared().perform(Command{TransfersViewController::showTransferHistoryCommand},
+                                                window));
     auto* history = TransferHistoryWindowController::sharedIfExists();
     ASSERT_NE(history, nullptr);
     EXPECT_TRUE(history->isVisible());
@@ -292,4 +300,39 @@ TEST_F(AppDelegateTest, TransferHistoryOpensFromTheWindowMenuAndShowsAFolderInAN
     EXPECT_EQ(tabs->selectedIndex(), 1);
     history->close();
     TransferHistory::shared().waitForPendingWrites();
+}
+
+TEST_F(AppDelegateTest, SettingsAndFeedbackOpenOneWindowEachAndTheStoredShortcutsApply)
+{
+    Defaults::standard().setData(QStringLiteral("KeyboardShortcuts"),
+                                 R"({"File › New Tab": {"key": "j", "modifierRawValue": 1572864}})");
+    delegate->finishLaunching();
+    auto* window = delegate->windowControllers().first();
+    QAction* newTab = nullptr;
+    for (auto* top : window->menuBar()->actions()) {
+        for (auto* item : top->menu()->actions()) {
+            if (top->text() == "File" && item->text() == "New Tab")
+                newTab = item;
+        }
+    }
+    ASSERT_TRUE(newTab);
+    EXPECT_EQ(newTab->shortcut(), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_J));
+
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    QTest::keyClick(window, Qt::Key_Comma, Qt::ControlModifier);
+    auto& settings = SettingsWindowController::shared();
+    EXPECT_TRUE(settings.isVisible());
+    EXPECT_TRUE(CommandRouter::shared().perform(Command{QStringLiteral("showSettings")}, window));
+    const auto topLevels = QApplication::topLevelWidgets();
+    const auto settingsWindows = std::count_if(topLevels.begin(), topLevels.end(), [](QWidget* widget) {
+        return qobject_cast<SettingsWindowController*>(widget) != nullptr;
+    });
+    EXPECT_EQ(settingsWindows, 1);
+    settings.close();
+
+    CommandItem feedback{CommandItem::Kind::menuItem, QStringLiteral("showFeedback")};
+    EXPECT_TRUE(CommandRouter::shared().validate(feedback, window));
+    EXPECT_TRUE(CommandRouter::shared().perform(Command{QStringLiteral("showFeedback")}, window));
+    EXPECT_TRUE(FeedbackWindowController::shared().isVisible());
+    FeedbackWindowController::shared().close();
 }

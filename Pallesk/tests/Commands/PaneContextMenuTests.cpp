@@ -3,9 +3,12 @@
 #include "LocalFileSystemProvider.h"
 #include "PaneCommands.h"
 #include "PaneContextMenu.h"
+#include "PaneFeatureMenuCommands.h"
 #include "PaneServerActions.h"
+#include "PaneTemplateCommands.h"
 #include "PlatformWords.h"
 #include "ServerModules.h"
+#include "TemplateStore.h"
 #include "TestPaneHost.h"
 
 #include <QAction>
@@ -34,6 +37,7 @@ QStringList titles(const QList<ContextMenuEntry>& entries)
             result << entry.title + ">";
             break;
         case ContextMenuEntry::Kind::widget: // a row of controls, no title
+        case ContextMenuEntry::Kind::group:  // a place, filled in before the menu is shown
             break;
         }
     }
@@ -50,8 +54,34 @@ FileItem item(const QString& name, bool isDirectory = false, bool isPackage = fa
     return made;
 }
 
+// The menu of a pane with the two sets that add entries to every file pane's menu (New from Template, Change
+// Case, Compress), as its bridge makes them, and the test's own entries.
+struct MenuOfPane {
+    explicit MenuOfPane(PaneCommandHost& host, std::function<QList<ContextMenuEntry>()> more = {},
+                        std::function<std::optional<QList<ContextMenuEntry>>()> replacing = {})
+        : templates(host), features(host), menu(host, services(std::move(more), std::move(replacing)))
+    {}
+
+    PaneContextMenu::Services services(std::function<QList<ContextMenuEntry>()> more,
+                                       std::function<std::optional<QList<ContextMenuEntry>>()> replacing)
+    {
+        return {[this, more] {
+                    return templates.contextMenuEntries() + features.contextMenuEntries() +
+                           (more ? more() : QList<ContextMenuEntry>{});
+                },
+                std::move(replacing)};
+    }
+
+    PaneTemplateCommands templates;
+    PaneFeatureMenuCommands features;
+    PaneContextMenu menu;
+};
+
 class PaneContextMenuTest : public ::testing::Test {
 protected:
+    void SetUp() override { TemplateStore::setFolderPathForTesting(folder.makeFolder("Empty Templates")); }
+    void TearDown() override { TemplateStore::setFolderPathForTesting({}); }
+
     TemporaryFolder folder;
     FileSystemProviderPtr local = LocalFileSystemProvider::create();
     std::shared_ptr<ServerLikeProvider> server = makeServerLikeProvider();
@@ -63,7 +93,8 @@ TEST_F(PaneContextMenuTest, ARightClickChoosesTheRowsTheMenuActsOn)
 {
     TestPaneHost host(local, folder.path());
     host.setItems({item("a.txt"), item("b.txt"), item("c.txt"), item("d.txt")});
-    PaneContextMenu menu(host);
+    MenuOfPane pane(host);
+    auto& menu = pane.menu;
 
     host.setSelectedRows({0, 1});
     menu.rebuild(nullptr, 3);
@@ -92,7 +123,8 @@ TEST_F(PaneContextMenuTest, TheItemMenuOfALocalFile)
     TestPaneHost host(local, folder.path());
     host.setItems({item("report.pdf")});
     host.setSelectedRows({0});
-    PaneContextMenu menu(host);
+    MenuOfPane pane(host);
+    auto& menu = pane.menu;
     EXPECT_EQ(titles(menu.entries()),
               (QStringList{"Open", "-", "Get Info", "Rename", "Change Case>", "Duplicate", "Make Alias",
                            "Make Symbolic Link", "Compress “report.pdf”", "Compress As>",
@@ -104,7 +136,8 @@ TEST_F(PaneContextMenuTest, FoldersPackagesAndSearchesChangeWhatIsOffered)
 {
     TestPaneHost host(local, folder.path());
     host.setItems({item("folder", true), item("Tool.app", true, true)});
-    PaneContextMenu menu(host);
+    MenuOfPane pane(host);
+    auto& menu = pane.menu;
 
     host.setSelectedRows({0});
     auto entries = titles(menu.entries());
@@ -129,9 +162,8 @@ TEST_F(PaneContextMenuTest, AServerPaneOffersItsURLsAndDeletes)
     ServerModules::add({QStringLiteral("sftp"), QStringLiteral("sftp"), {}});
     TestPaneHost host(server, folder.path());
     PaneServerActions serverActions(host);
-    PaneContextMenu::Services services;
-    services.registeredEntries = [&] { return serverActions.contextMenuEntries(); };
-    PaneContextMenu menu(host, services);
+    MenuOfPane pane(host, [&] { return serverActions.contextMenuEntries(); });
+    auto& menu = pane.menu;
     EXPECT_TRUE(titles(menu.entries()).contains("Upload…"));
     EXPECT_TRUE(titles(menu.entries()).contains("Copy URL")) << "the shown folder's URL";
 
@@ -156,15 +188,16 @@ TEST_F(PaneContextMenuTest, SetsPlaceTheirEntriesByGroupOrReplaceTheMenu)
     host.select({"a.txt"});
     using E = ContextMenuEntry;
     std::optional<QList<E>> replacing;
-    PaneContextMenu::Services services;
-    services.registeredEntries = [] {
-        return QList<E>{
-            E::command("Extract Here", PaneCommands::extractHere).inGroup(ContextMenuGroups::itemArchive, 1),
-            E::separator().inGroup(ContextMenuGroups::git, 0),
-            E::submenu("Git", [] { return new QMenu; }).inGroup(ContextMenuGroups::git, 1)};
-    };
-    services.replacingEntries = [&] { return replacing; };
-    PaneContextMenu menu(host, services);
+    MenuOfPane pane(
+        host,
+        [] {
+            return QList<E>{E::command("Extract Here", PaneCommands::extractHere)
+                                .inGroup(ContextMenuGroups::itemArchive, 1),
+                            E::separator().inGroup(ContextMenuGroups::git, 0),
+                            E::submenu("Git", [] { return new QMenu; }).inGroup(ContextMenuGroups::git, 1)};
+        },
+        [&] { return replacing; });
+    auto& menu = pane.menu;
 
     const auto entries = titles(menu.entries());
     EXPECT_EQ(entries.at(entries.indexOf("Compress As>") + 1), "Extract Here");
@@ -184,7 +217,8 @@ TEST_F(PaneContextMenuTest, TheMenuSendsCommandsThroughTheChain)
     folder.write("a.txt");
     TestPaneHost host(local, folder.path());
     host.select({"a.txt"});
-    PaneContextMenu menu(host);
+    MenuOfPane pane(host);
+    auto& menu = pane.menu;
     menu.rebuild(nullptr, 0);
     QStringList ids;
     QMenu* templates = nullptr;

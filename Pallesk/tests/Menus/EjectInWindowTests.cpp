@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
+#include <QProcess>
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTest>
@@ -165,6 +166,30 @@ TEST_F(EjectInWindowTest, AHeldFileFailsTheEjectAndTheVolumeGoingLaterIsAnnounce
         << "a failed eject must not hide a later unmount";
     QTest::qWait(300);
     EXPECT_EQ(announced.paths, QStringList{mountPoint}) << "once";
+}
+
+// What a pane started in the folder (say a Git status read) can still be running when the eject begins; it
+// lets go a moment after the announcement, and the eject still succeeds.
+TEST_F(EjectInWindowTest, AHolderThatLetsGoSoonAfterTheAnnouncementDoesNotFailTheEject)
+{
+    WindowScene scene;
+    showImage(scene);
+    QProcess holder;
+    holder.setWorkingDirectory(mountPoint);
+    QObject receiver;
+    NotificationCenter::shared().observe(Notifications::volumeWillUnmount, &receiver,
+                                         [&](const Notification&) {
+                                             holder.start("sleep", {"0.6"});
+                                             holder.waitForStarted();
+                                         });
+
+    QAction* eject = scene.menuItem(QStringList{"File", "Eject “Image”"});
+    ASSERT_NE(eject, nullptr);
+    eject->trigger();
+    ASSERT_EQ(holder.state(), QProcess::Running);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !isMounted(mountPoint); }, 10000));
+    EXPECT_EQ(visibleAlert(scene.window), nullptr);
+    holder.waitForFinished();
 }
 
 } // namespace

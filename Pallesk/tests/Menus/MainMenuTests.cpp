@@ -135,11 +135,19 @@ TEST(MainMenuTest, FeatureMenusTakeTheItemsOfTheRegisteredSets)
         {MainMenus::git, 20, QStringLiteral("Push"), PaneCommands::pushGitCommits, {}, {}},
         MainMenuItem::separator(MainMenus::git, 15),
         {MainMenus::git, 10, QStringLiteral("Pull"), PaneCommands::pullGitChanges, {}, {}},
-        {MainMenus::docker, 10, QStringLiteral("Elsewhere"), PaneCommands::startContainers, {}, {}}};
+        {MainMenus::docker, 10, QStringLiteral("Elsewhere"), PaneCommands::startContainers, {}, {}},
+        {MainMenus::fileServer, 10, QStringLiteral("Server Files…"), PaneCommands::upload, {}, {}}};
     PaneCommandSets::add(registration);
     std::unique_ptr<QMenu> git(makeGitMenu());
     std::unique_ptr<QMenu> caseMenu(makeChangeCaseMenu());
+    std::unique_ptr<QMenuBar> bar(buildMainMenu());
     PaneCommandSets::remove(registration.name);
+
+    QMenu* file = bar->actions().at(1)->menu();
+    ASSERT_EQ(bar->actions().at(1)->text(), "File");
+    const auto fileTitles = titles(file);
+    EXPECT_EQ(fileTitles.at(fileTitles.indexOf("Request Files…") + 1), "Server Files…")
+        << "the File menu's server items";
 
     EXPECT_EQ(titles(git.get()), (QStringList{"Pull", "-", "Push"}));
     EXPECT_EQ(MenuCommand::action(git->actions().last()), PaneCommands::pushGitCommits);
@@ -190,7 +198,7 @@ Pallesk
   About Pallesk |  |  | on
   Check for Updates… |  |  | on
   -
-  Settings… | Ctrl+, |  | off
+  Settings… | Ctrl+, |  | on
   Install Command Line Tool… |  |  | off
   -
   Show All |  |  | off
@@ -208,7 +216,7 @@ File
   Open With |  |  | on
     Select Files on This Computer |  |  | off
   -
-  Get Info | Ctrl+I |  | off
+  Get Info | Ctrl+I |  | on
   Preview | Ctrl+Y |  | off
   Add to Sidebar | Meta+Ctrl+T |  | on
   Share… |  |  | off
@@ -218,7 +226,6 @@ File
   -
   Upload… |  |  | off
   Request Files… |  |  | off
-  Restore Deleted Files… |  |  | off
   Download To… |  |  | off
   -
   Move to Trash | Ctrl+Backspace |  | off
@@ -275,8 +282,8 @@ View
   Swap Panes |  |  | on
   Sync Browsing |  |  | on
   -
-  Toggle Sidebar | Meta+Ctrl+S |  | off
-  Toggle Inspector | Ctrl+Alt+I |  | off
+  Toggle Sidebar | Meta+Ctrl+S |  | on
+  Toggle Inspector | Ctrl+Alt+I |  | on
   Show Space Map | Ctrl+Shift+M |  | off
   Show Transfer Details |  |  | on
   Show Terminal | Meta+` |  | off
@@ -284,7 +291,7 @@ View
   -
   Enter Full Screen | Meta+Ctrl+F |  | on
 Go
-  Quick Open… | Ctrl+Shift+P |  | off
+  Quick Open… | Ctrl+Shift+P |  | on
   -
   Back | Ctrl+[ |  | off
   Forward | Ctrl+] |  | off
@@ -297,7 +304,7 @@ Go
   Servers |  |  | on
     No Saved Servers |  |  | off
   -
-  Go to Folder… | Ctrl+Shift+G |  | off
+  Go to Folder… | Ctrl+Shift+G |  | on
   Connect to Server… | Ctrl+K |  | on
 Commands
   Rename | F2 |  | off
@@ -368,7 +375,7 @@ Window
   -
   Bring All to Front |  |  | off
 Help
-  Send Feedback… |  |  | off
+  Send Feedback… |  |  | on
   Pallesk Website |  |  | on
 )tree";
 

@@ -1,8 +1,10 @@
 #include "Defaults.h"
 #include "MainToolbarItems.h"
+#include "PaneCommands.h"
 #include "SymbolIcons.h"
 #include "ToolbarLayoutStore.h"
 #include "TransfersSummary.h"
+#include "WindowCommands.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -65,8 +67,8 @@ TEST(MainToolbarItemsTest, DefaultAndAllowedLists)
         EXPECT_FALSE(item->action.isEmpty());
         EXPECT_EQ(item->navigational, identifier == "Pallesk.back" || identifier == "Pallesk.forward");
     }
-    EXPECT_EQ(Items::commonItem("Pallesk.singlePane")->action, "toggleSinglePane");
-    EXPECT_EQ(Items::commonItem("Pallesk.eject")->action, "ejectVolume");
+    EXPECT_EQ(Items::commonItem("Pallesk.singlePane")->action, WindowCommands::toggleSinglePane);
+    EXPECT_EQ(Items::commonItem("Pallesk.eject")->action, PaneCommands::ejectVolume);
     EXPECT_FALSE(Items::commonItem("Pallesk.unknown"));
 }
 

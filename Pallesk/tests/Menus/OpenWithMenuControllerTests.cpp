@@ -14,8 +14,8 @@ using namespace Pallesk;
 
 namespace {
 
-// The application's end of the chain, standing for the pane that would receive "openWithApplication": it
-// offers the menu its selection allows, built afresh each time.
+// The application's end of the chain, standing for the pane that would receive
+// PaneCommands::openWithApplication: it offers the menu its selection allows, built afresh each time.
 class OpenWithPane : public Responder, public OpenWithMenuSource {
 public:
     OpenWithPane() { CommandRouter::shared().setApplicationResponder(this); }

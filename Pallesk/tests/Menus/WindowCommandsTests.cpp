@@ -3,6 +3,7 @@
 
 #include "WindowScene.h"
 
+#include "CommandRouter.h"
 #include "FakeTerminals.h"
 #include "FileListModel.h"
 #include "FileTableView.h"
@@ -10,6 +11,7 @@
 #include "MainMenu.h"
 #include "MainToolbarController.h"
 #include "NavigationIntent.h"
+#include "PaneCommands.h"
 #include "PaneTerminal.h"
 #include "PaneTerminalController.h"
 #include "QtPrinters.h"
@@ -21,6 +23,7 @@
 #include <QFile>
 #include <QFontMetrics>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QScrollBar>
 #include <QTest>
@@ -100,9 +103,9 @@ TEST(WindowCommandsTest, UndoAndRedoGoThroughTheMenuAndTheShortcutAfterEachKindO
              choose(s.menuItem(QStringList{"File", "Move to Trash"}));
          },
          [](WindowScene& s) { return !exists(s.path("a.txt")); }, originalA},
-        {"copy", QStringLiteral("Copy"), [](WindowScene&) { press(Qt::Key_F5); },
+        {"F5", QStringLiteral("Copy"), [](WindowScene&) { press(Qt::Key_F5); },
          [](WindowScene& s) { return exists(s.path("a.txt")) && exists(s.path("other/a.txt")); }, originalA},
-        {"move", QStringLiteral("Move"), [](WindowScene&) { press(Qt::Key_F6); },
+        {"F6", QStringLiteral("Move"), [](WindowScene&) { press(Qt::Key_F6); },
          [](WindowScene& s) { return !exists(s.path("a.txt")) && exists(s.path("other/a.txt")); }, originalA},
     };
     for (const auto& c : cases) {
@@ -433,6 +436,37 @@ TEST(WindowCommandsTest, TheItemMenusCaseAndArchiveSubmenusAreTheMainMenus)
         EXPECT_FALSE(expected.isEmpty());
         EXPECT_EQ(submenuTitles(menu, title), expected);
     }
+    menu->close();
+}
+
+// Keyboard use moves the focus into the context menu, and its items are validated and sent from the focus:
+// the chain from inside the menu and its submenus must still reach the pane. (A folder menu opened after
+// one used with the keys had New from Template's items all disabled and doing nothing.)
+TEST(WindowCommandsTest, TheContextMenusItemsReachThePaneWhileTheMenuHasTheFocus)
+{
+    WindowScene scene;
+    auto& pane = scene.leftPane();
+    pane.focusCurrentFileView();
+    auto* view = qobject_cast<QAbstractItemView*>(pane.currentFileView());
+    ASSERT_TRUE(view);
+    const QPoint beside(view->viewport()->width() / 2, view->viewport()->height() - 5);
+    QContextMenuEvent click(QContextMenuEvent::Mouse, beside, view->viewport()->mapToGlobal(beside));
+    QApplication::sendEvent(view->viewport(), &click);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_TRUE(menu);
+    QMenu* templates = nullptr;
+    for (auto* action : menu->actions()) {
+        if (action->menu() && action->text() == "New from Template")
+            templates = action->menu();
+    }
+    ASSERT_TRUE(templates);
+    menu->setFocus(Qt::PopupFocusReason);
+    Q_EMIT templates->aboutToShow();
+    QAction* showFolder = templates->actions().last();
+    ASSERT_EQ(showFolder->text(), "Show Templates Folder");
+    EXPECT_TRUE(showFolder->isEnabled());
+    for (QWidget* start : {static_cast<QWidget*>(menu), static_cast<QWidget*>(templates)})
+        EXPECT_NE(CommandRouter::shared().target(PaneCommands::showTemplatesFolder, start), nullptr);
     menu->close();
 }
 

@@ -1,4 +1,5 @@
 #include "FileViewKeys.h"
+#include "PaneCommands.h"
 
 #include <gtest/gtest.h>
 
@@ -44,7 +45,7 @@ TEST(FileViewKeys, OneTableForEveryFileView)
     };
     for (const auto& c : cases)
         EXPECT_EQ(fileViewKeyAction(c.key, c.modifiers), c.action) << c.name;
-    EXPECT_EQ(fileViewKeyCommand(Action::selectPreviousTab), QStringLiteral("selectPreviousTab"));
-    EXPECT_EQ(fileViewKeyCommand(Action::openSelection), QStringLiteral("openSelection"));
+    EXPECT_EQ(fileViewKeyCommand(Action::selectPreviousTab), PaneCommands::selectPreviousTab);
+    EXPECT_EQ(fileViewKeyCommand(Action::openSelection), PaneCommands::openSelection);
     EXPECT_TRUE(fileViewKeyCommand(Action::focusNextView).isEmpty());
 }

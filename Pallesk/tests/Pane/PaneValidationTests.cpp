@@ -115,14 +115,14 @@ TEST_F(PaneValidationTest, ManagedObjectsAllowFewerCommands)
     EXPECT_EQ(states({C::moveToTrash, C::openSelection}), (QList<bool>{false, true}));
 }
 
-TEST_F(PaneValidationTest, AFolderThatHoldsNoFilesOffersNewBucket)
+TEST_F(PaneValidationTest, AFolderThatHoldsNoFilesTakesNoNewItems)
 {
+    // New Folder there is left to a set of the provider's (an object store's New Bucket…); without one
+    // nothing answers it.
     provider->forbiddenFolders = {"/"};
     startAt("/", {Testing::folderItem("/bucket")});
     pane->selectItem("/bucket");
-    auto newFolder = menuItem(C::newFolder);
-    EXPECT_TRUE(bridge->validateCommand(newFolder));
-    EXPECT_EQ(newFolder.title, QStringLiteral("New Bucket…"));
+    EXPECT_FALSE(bridge->respondsToCommand(C::newFolder));
     putFilesOnTheClipboard();
     EXPECT_EQ(states({C::newFile, C::duplicate, C::renameSelection, C::paste, C::moveToOtherPane}),
               (QList<bool>{false, false, false, false, false}));

@@ -1,9 +1,11 @@
 #include "BrowserSplitViewController.h"
 
 #include "CommandItem.h"
+#include "CommandRouter.h"
 #include "Defaults.h"
 #include "DualPaneViewController.h"
 #include "InspectorPanelViewController.h"
+#include "InspectorViewController.h"
 #include "PaneCommands.h"
 #include "PaneTabsStorage.h"
 #include "PaneTabsViewController.h"
@@ -15,8 +17,10 @@
 #include "WindowCommands.h"
 #include "WindowTestSupport.h"
 
+#include <QLabel>
 #include <QMainWindow>
 #include <QSplitter>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -63,14 +67,13 @@ TEST_F(BrowserSplitTest, SidebarDualPaneAndInspectorSideBySide)
     EXPECT_EQ(browser.sidebarViewController()->maximumWidth(), 300);
     EXPECT_EQ(browser.inspectorPanelViewController()->minimumWidth(), 240);
     EXPECT_EQ(browser.inspectorPanelViewController()->maximumWidth(), 520);
-    // Only the transfer details fill the inspector so far: closed, and the other sections' commands are
-    // disabled.
+    // Closed at first; the info page's commands are enabled, the space map (not built) is not.
     EXPECT_TRUE(browser.isInspectorCollapsed());
     EXPECT_FALSE(browser.inspectorPanelViewController()->isShown);
-    for (const QString& id : {PaneCommands::showInspector, W::toggleSpaceMap}) {
+    for (const QString& id : {PaneCommands::showInspector, W::toggleInspector, W::toggleSpaceMap}) {
         CommandItem item;
         item.id = id;
-        EXPECT_FALSE(browser.validateCommand(item)) << id.toStdString();
+        EXPECT_EQ(browser.validateCommand(item), id != W::toggleSpaceMap) << id.toStdString();
     }
     CommandItem spaceMap;
     spaceMap.id = W::toggleSpaceMap;
@@ -108,20 +111,40 @@ TEST_F(BrowserSplitTest, TheInspectorOpensInItsStoredMode)
     }
 }
 
-TEST_F(BrowserSplitTest, AnEmptySidebarTakesNoRoom)
+TEST_F(BrowserSplitTest, TheSidebarShowsItsSectionsAndToggleSidebarOutlastsARelaunch)
 {
     QMainWindow window;
     auto* browser = new BrowserSplitViewController;
     window.setCentralWidget(browser);
     window.resize(1180, 720);
     window.show();
-    Testing::settle();
-    ASSERT_FALSE(browser->sidebarViewController()->hasRows());
-    EXPECT_FALSE(browser->sidebarViewController()->isVisible());
-    EXPECT_EQ(browser->dualPaneViewController()->x(), 0);
+    auto* sidebar = browser->sidebarViewController();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sidebar->sections().isEmpty(); }, 5000));
+    EXPECT_TRUE(sidebar->isVisible());
+    EXPECT_EQ(sidebar->sections().first().title, QStringLiteral("Favorites"));
+    EXPECT_GE(sidebar->width(), BrowserSplitViewController::sidebarMinimumWidth);
+
     CommandItem toggle;
     toggle.id = W::toggleSidebar;
-    EXPECT_FALSE(browser->respondsToCommand(toggle.id));
+    toggle.kind = CommandItem::Kind::menuItem;
+    ASSERT_TRUE(browser->respondsToCommand(toggle.id));
+    EXPECT_TRUE(browser->validateCommand(toggle));
+    browser->performCommand(command(W::toggleSidebar));
+    EXPECT_TRUE(browser->isSidebarCollapsed());
+    EXPECT_LE(browser->dualPaneViewController()->x(), 1); // only the split handle before it
+
+    // A new window (a relaunch) reads the split's saved state: still hidden; toggling brings it back at a
+    // width the split allows.
+    BrowserSplitViewController relaunched;
+    relaunched.resize(1180, 720);
+    relaunched.show();
+    Testing::settle();
+    EXPECT_TRUE(relaunched.isSidebarCollapsed());
+    relaunched.performCommand(command(W::toggleSidebar));
+    EXPECT_FALSE(relaunched.isSidebarCollapsed());
+    const int width = relaunched.splitView()->sizes().value(0);
+    EXPECT_GE(width, BrowserSplitViewController::sidebarMinimumWidth);
+    EXPECT_LE(width, BrowserSplitViewController::sidebarMaximumWidth);
 }
 
 TEST_F(BrowserSplitTest, CommandsReachTheActivePaneItsTabsAndTheDualPane)
@@ -140,7 +163,7 @@ TEST_F(BrowserSplitTest, CommandsReachTheActivePaneItsTabsAndTheDualPane)
     EXPECT_TRUE(browser.validateCommand(closeTab));
     EXPECT_EQ(closeTab.title, QStringLiteral("Close Tab"));
 
-    EXPECT_TRUE(browser.respondsToCommand(QStringLiteral("saveWorkspace")));
+    EXPECT_TRUE(browser.respondsToCommand(WindowCommands::saveWorkspace));
     EXPECT_FALSE(browser.respondsToCommand(QStringLiteral("noSuchCommand")));
     CommandItem unknown;
     unknown.id = QStringLiteral("noSuchCommand");
@@ -173,3 +196,43 @@ TEST_F(BrowserSplitTest, SidebarPlacesOpenInTheActivePane)
     spaceMap->onFolderSizesChange({});
     EXPECT_TRUE(right->measuredFolderSizes().isEmpty());
 }
+
+namespace {
+
+TEST_F(BrowserSplitTest, GetInfoOpensTheInfoPageWhichFollowsTheActivePaneOnlyWhileOpen)
+{
+    const QString file = folder.write(QStringLiteral("a/notes.txt"), "notes");
+    QMainWindow window;
+    auto* browser = new BrowserSplitViewController;
+    window.setCentralWidget(browser);
+    window.resize(1200, 700);
+    window.show();
+    auto* pane = browser->dualPaneViewController()->leftTabs()->selectedPane();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !pane->items().isEmpty(); }, 5000));
+    auto* info = browser->inspectorPanelViewController()->infoViewController();
+
+    // Closed: the selection is remembered, nothing is read.
+    ASSERT_TRUE(browser->isInspectorCollapsed());
+    pane->selectItem(file);
+    QTest::qWait(InspectorViewController::updateDelayMilliseconds + 200);
+    EXPECT_TRUE(info->titleLabel()->text().isEmpty());
+
+    // Get Info, as the pane sends it: the info page opens on the last selection.
+    Command getInfo = command(PaneCommands::getInfo);
+    ASSERT_TRUE(CommandRouter::shared().perform(getInfo, pane->currentFileView()));
+    EXPECT_FALSE(browser->isInspectorCollapsed());
+    EXPECT_FALSE(info->isHidden());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return info->titleLabel()->text() == u"notes.txt"; }, 5000));
+
+    // Toggle Inspector closes and opens it, and the state comes back with the next window.
+    browser->performCommand(command(W::toggleInspector));
+    EXPECT_TRUE(browser->isInspectorCollapsed());
+    EXPECT_TRUE(BrowserSplitViewController().isInspectorCollapsed());
+    browser->performCommand(command(W::toggleInspector));
+    EXPECT_FALSE(browser->isInspectorCollapsed());
+    BrowserSplitViewController relaunched;
+    EXPECT_FALSE(relaunched.isInspectorCollapsed());
+    EXPECT_TRUE(relaunched.inspectorPanelViewController()->isShown);
+}
+
+} // namespace

@@ -11,6 +11,7 @@
 #include "SharedFolderIndex.h"
 #include "TaggedItemsProvider.h"
 #include "TemporaryFolder.h"
+#include "WindowCommands.h"
 #include "WindowTestSupport.h"
 #include "WorkspaceNameDialog.h"
 #include "WorkspaceStore.h"
@@ -378,7 +379,7 @@ TEST_F(DualPaneTest, TagTabsReopenAsTheirTag)
                                   PaneTabsState{{local(folders[2])}, 0}};
         WorkspaceStore::shared().save(workspace);
         Command command;
-        command.id = QStringLiteral("openWorkspace");
+        command.id = WindowCommands::openWorkspace;
         command.representedObject = QVariant::fromValue(workspace.id);
         dualPane.performCommand(command);
         Testing::settle();
@@ -451,7 +452,7 @@ TEST_F(DualPaneTest, OpeningAWorkspaceReplacesBothSides)
     DualPaneViewController dualPane;
     QPointer<PaneViewController> old = dualPane.leftTabs()->panes().at(0);
     Command command;
-    command.id = QStringLiteral("openWorkspace");
+    command.id = WindowCommands::openWorkspace;
     command.representedObject = QVariant::fromValue(workspace.id);
     ASSERT_TRUE(dualPane.respondsToCommand(command.id));
     dualPane.performCommand(command);

@@ -2,6 +2,7 @@
 
 #include "CommandRouter.h"
 #include "TemporaryFolder.h"
+#include "WindowCommands.h"
 #include "WindowTestSupport.h"
 #include "WorkspaceMenuController.h"
 
@@ -137,10 +138,10 @@ TEST_F(WorkspaceStoreTest, TheMenuListsWorkspacesAndAsksBeforeDeleting)
     controller.fillMenu(menu);
     EXPECT_EQ(titles(menu), (QStringList{"Site", "Taxes", "-", "Save Workspace…", "Delete Workspace"}));
     auto* first = menu->actions().at(0);
-    EXPECT_EQ(CommandRouter::commandID(first), QStringLiteral("openWorkspace"));
+    EXPECT_EQ(CommandRouter::commandID(first), WindowCommands::openWorkspace);
     EXPECT_EQ(first->data().toUuid(), site.id);
     EXPECT_EQ(first->toolTip(), QStringLiteral("3 tabs on the left, 1 tab on the right"));
-    EXPECT_EQ(CommandRouter::commandID(menu->actions().at(3)), QStringLiteral("saveWorkspace"));
+    EXPECT_EQ(CommandRouter::commandID(menu->actions().at(3)), WindowCommands::saveWorkspace);
     EXPECT_TRUE(menu->actions().at(4)->isEnabled());
 
     controller.fillMenu(controller.deleteMenu());

@@ -59,6 +59,22 @@ TEST(SymbolIcons, EverySidebarSymbolHasAnImage)
     }
 }
 
+// The palettes' row and field symbols.
+TEST(SymbolIcons, EveryPaletteSymbolHasAnImage)
+{
+    for (const char* name :
+         {"magnifyingglass", "arrow.right.circle", "command", "rectangle.split.2x1", "checklist",
+          "checklist.checked", "checklist.unchecked", "arrow.left.arrow.right", "doc", "folder",
+          "checkmark.circle", "plus.circle", "minus.circle", "clock.arrow.circlepath"}) {
+        const QString symbol = QString::fromLatin1(name);
+        EXPECT_TRUE(SymbolIcons::hasSymbol(symbol)) << name;
+        const QImage drawn = SymbolIcons::icon(symbol).pixmap(24).toImage();
+        EXPECT_TRUE(std::any_of(drawn.constBits(), drawn.constBits() + drawn.sizeInBytes(),
+                                [](uchar byte) { return byte != 0; }))
+            << name << " draws nothing";
+    }
+}
+
 TEST(SymbolIcons, UnknownNamesHaveNoImage)
 {
     EXPECT_FALSE(SymbolIcons::hasSymbol(QStringLiteral("no.such.symbol")));

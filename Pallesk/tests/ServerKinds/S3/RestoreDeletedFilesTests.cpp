@@ -6,6 +6,7 @@
 #include "PaneCommands.h"
 #include "RestoreDeletedFilesModel.h"
 #include "RestoreDeletedFilesView.h"
+#include "S3Commands.h"
 #include "S3PaneCommands.h"
 #include "S3TestConnection.h"
 #include "TestPaneHost.h"
@@ -162,8 +163,8 @@ TEST(RestoreDeletedFiles, ThePaneCommandRestoresTheChosenItemsAndSelectsThem)
     NotificationCenter::shared().observe(Notifications::fileSystemDidChange, &observer,
                                          [&](const Notification& n) { posted = FileSystemChange::from(n); });
 
-    ASSERT_TRUE(commands.handles(PaneCommands::restoreDeletedFiles));
-    commands.perform(Command{PaneCommands::restoreDeletedFiles});
+    ASSERT_TRUE(commands.handles(S3Commands::restoreDeletedFiles));
+    commands.perform(Command{S3Commands::restoreDeletedFiles});
     RestoreDeletedFilesView* view = nullptr;
     ASSERT_TRUE(waitUntil([&] {
         view = pane.windowWidget()->findChild<RestoreDeletedFilesView*>();
@@ -205,6 +206,6 @@ TEST(RestoreDeletedFiles, TheCommandIsOfferedInsideBucketsOfListedWritableFolder
         pane.readOnly = c.readOnly;
         pane.fileSearch = c.search;
         S3PaneCommands commands(pane);
-        EXPECT_EQ(commands.isEnabled(PaneCommands::restoreDeletedFiles), c.enabled);
+        EXPECT_EQ(commands.isEnabled(S3Commands::restoreDeletedFiles), c.enabled);
     }
 }

@@ -1,10 +1,12 @@
 // The s3 command set on a real pane over the versioned S3 stand-in: where Restore Deleted Files… is offered
-// and what New Folder does at the bucket list.
+// (panes, context menu, File menu) and what New Folder does at the bucket list.
 #include "BridgedPane.h"
 #include "LocalFileSystemProvider.h"
+#include "MainMenuItems.h"
 #include "PaneCommands.h"
 #include "PaneContextMenu.h"
 #include "RestoreDeletedFilesView.h"
+#include "S3Commands.h"
 #include "S3PaneCommands.h"
 #include "S3TestConnection.h"
 #include "TemporaryFolder.h"
@@ -60,24 +62,35 @@ TEST_F(S3PaneTest, RestoreDeletedFilesIsOfferedInsideBucketsAndOpensTheSheet)
 {
     const auto provider = connectToLoopback(standIn->server().port());
     auto root = paneAt(provider, QStringLiteral("/"));
-    EXPECT_FALSE(root->bridge->validateAction(C::restoreDeletedFiles)) << "the bucket list";
+    EXPECT_FALSE(root->bridge->validateAction(S3Commands::restoreDeletedFiles)) << "the bucket list";
     EXPECT_FALSE(folderMenuTitles(*root).contains("Restore Deleted Files…"));
 
     auto local = paneAt(LocalFileSystemProvider::create(), settingsFolder.path());
-    EXPECT_FALSE(local->bridge->validateAction(C::restoreDeletedFiles));
+    EXPECT_FALSE(local->bridge->validateAction(S3Commands::restoreDeletedFiles));
 
     auto docs = paneAt(provider, QStringLiteral("/history/docs"));
-    EXPECT_TRUE(docs->bridge->validateAction(C::restoreDeletedFiles));
+    EXPECT_TRUE(docs->bridge->validateAction(S3Commands::restoreDeletedFiles));
     EXPECT_TRUE(folderMenuTitles(*docs).contains("Restore Deleted Files…"));
-    docs->send(C::restoreDeletedFiles);
+    docs->send(S3Commands::restoreDeletedFiles);
     EXPECT_TRUE(waitUntil([&] { return docs->window.findChild<RestoreDeletedFilesView*>() != nullptr; }));
+
+    const auto fileMenuItems = MainMenuItems::of(MainMenus::fileServer);
+    ASSERT_EQ(fileMenuItems.size(), 1) << "the File menu's item comes with the registration";
+    EXPECT_EQ(fileMenuItems.first().title, "Restore Deleted Files…");
+    EXPECT_EQ(fileMenuItems.first().commandID, S3Commands::restoreDeletedFiles);
 }
 
 TEST_F(S3PaneTest, NewFolderAtTheBucketListAsksForABucketName)
 {
     const auto provider = connectToLoopback(standIn->server().port());
     auto root = paneAt(provider, QStringLiteral("/"));
-    ASSERT_TRUE(root->bridge->validateAction(C::newFolder));
+    CommandItem item{CommandItem::Kind::menuItem, C::newFolder};
+    ASSERT_TRUE(root->bridge->validateCommand(item));
+    EXPECT_EQ(item.title.value_or(QString()), "New Bucket…");
+    auto bucket = paneAt(provider, QStringLiteral("/history"));
+    CommandItem inBucket{CommandItem::Kind::menuItem, C::newFolder};
+    EXPECT_TRUE(bucket->bridge->validateCommand(inBucket));
+    EXPECT_FALSE(inBucket.title) << "a bucket's New Folder stays the file commands' own";
     root->send(C::newFolder);
     QLineEdit* field = nullptr;
     ASSERT_TRUE(waitUntil([&] {

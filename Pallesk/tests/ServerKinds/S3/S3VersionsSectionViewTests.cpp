@@ -1,6 +1,9 @@
 // The inspector's versions section against the versioned S3 stand-in, through the real S3 provider.
+#include "ChecksumsSectionView.h"
 #include "CommandsTestSupport.h"
 #include "FileSystemChange.h"
+#include "FlippedStackView.h"
+#include "InspectorViewController.h"
 #include "LocalFileSystemProvider.h"
 #include "NotificationCenter.h"
 #include "S3TestConnection.h"
@@ -10,6 +13,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -158,4 +162,27 @@ TEST(S3VersionsSection, OnlyFilesOfAnObjectStoreGetASection)
     EXPECT_FALSE(S3VersionsSectionView::makeIfApplicable(fileItem("/history/docs", true), provider));
     EXPECT_FALSE(S3VersionsSectionView::makeIfApplicable(fileItem("/tmp/a.txt"),
                                                          std::make_shared<LocalFileSystemProvider>()));
+}
+
+TEST(S3VersionsSection, TheInspectorShowsTheVersionsOfAnS3FileBeforeItsChecksums)
+{
+    const auto provider = connectToLoopback(standIn->server().port());
+    InspectorViewController inspector;
+    QSignalSpy shown(&inspector, &InspectorViewController::selectionShown);
+    const QString path = QStringLiteral("/history/counts/ten.txt");
+    inspector.update({provider->item(path)}, QStringLiteral("/history/counts"), provider);
+    ASSERT_TRUE(shown.wait(10000));
+    int versions = -1;
+    int checksums = -1;
+    const auto& views = inspector.sectionsStack()->arrangedViews();
+    for (int index = 0; index < views.size(); ++index) {
+        if (qobject_cast<S3VersionsSectionView*>(views[index]))
+            versions = index;
+        if (qobject_cast<ChecksumsSectionView*>(views[index]))
+            checksums = index;
+    }
+    EXPECT_GE(versions, 1);
+    EXPECT_EQ(checksums, versions + 1);
+    // A file of a server shows its icon; nothing is read for a preview.
+    EXPECT_EQ(inspector.shownPreview(), inspector.iconView());
 }

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QTreeWidget>
+
+#include <functional>
+#include <optional>
+
+class QMimeData;
+
+namespace Pallesk {
+
+// The sidebar's outline: section headers as top-level items, rows below them. It hands its gestures to the
+// sidebar through the hooks: a press on a row's eject button (which opens nothing), the start of a drag
+// (offered as a move only), and drags over it, drawing the insertion line where the sidebar says a drop
+// would land. Main thread.
+class SidebarOutlineView : public QTreeWidget {
+    Q_OBJECT
+public:
+    explicit SidebarOutlineView(QWidget* parent = nullptr);
+
+    // The eject button of the item was pressed.
+    std::function<void(QTreeWidgetItem*)> onEjectClicked;
+    // The data of a dragged item; null: the item is not dragged.
+    std::function<QMimeData*(QTreeWidgetItem*)> dragData;
+    // Where a drag at the position would drop: the y of the insertion line, or none (refused). The
+    // sidebar chooses the action on the event.
+    std::function<std::optional<int>(QDropEvent*)> validateDrop;
+    // Performs the drop; false when it was refused.
+    std::function<bool(QDropEvent*)> acceptDrop;
+
+    // The item whose eject button lies under the position (viewport coordinates), if any.
+    [[nodiscard]] QTreeWidgetItem* ejectButtonItemAt(const QPoint& position) const;
+    // The insertion line being shown (viewport y), none outside a drag.
+    [[nodiscard]] std::optional<int> dropLine() const { return m_dropLine; }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void startDrag(Qt::DropActions supportedActions) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void updateDropLine(QDropEvent* event);
+    void setDropLine(std::optional<int> line);
+
+    std::optional<int> m_dropLine;
+    bool m_pressedOnEjectButton = false;
+};
+
+} // namespace Pallesk

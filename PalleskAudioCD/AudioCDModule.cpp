@@ -1,0 +1,6 @@
+// The audio-CD module registers no file source yet.
+namespace Pallesk {
+
+void registerPalleskAudioCD() {}
+
+} // namespace Pallesk

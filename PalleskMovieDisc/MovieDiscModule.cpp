@@ -1,0 +1,6 @@
+// The movie-disc module registers no file source: the inspector reaches its stores directly.
+namespace Pallesk {
+
+void registerPalleskMovieDisc() {}
+
+} // namespace Pallesk
