@@ -114,6 +114,7 @@ ArchiveIndex ArchiveIndex::read(const QString& archivePath, const std::optional<
         for (auto& item : *batch)
             index.addPrepared(std::move(item));
     }
+    index.m_lastChildren = nullptr;
     return index;
 }
 
@@ -123,6 +124,7 @@ ArchiveIndex::Prepared ArchiveIndex::prepare(const ArchiveReader::Entry& entry)
     const QString path = u'/' + entry.path;
     prepared.isDirectory = entry.kind == ArchiveReader::Entry::Kind::directory;
     prepared.isEncrypted = entry.isEncrypted && entry.canBeDecrypted;
+    prepared.parent = parentOf(path);
     Member& member = prepared.member;
     member.item = makeItem(path, lastComponentOf(path), prepared.isDirectory);
     member.item.isSymbolicLink = entry.kind == ArchiveReader::Entry::Kind::symbolicLink;
@@ -138,6 +140,7 @@ ArchiveIndex::Prepared ArchiveIndex::prepare(const ArchiveReader::Entry& entry)
 void ArchiveIndex::add(const ArchiveReader::Entry& entry)
 {
     addPrepared(prepare(entry));
+    m_lastChildren = nullptr;
 }
 
 void ArchiveIndex::addPrepared(Prepared prepared)
@@ -148,7 +151,7 @@ void ArchiveIndex::addPrepared(Prepared prepared)
     if (m_members.size() != before) {
         place = qsizetype(m_storage.size());
         m_storage.push_back(std::move(prepared.member));
-        registerInParents(path);
+        registerInParents(path, prepared.parent);
     } else {
         m_storage[size_t(place)] = std::move(prepared.member);
     }
@@ -158,22 +161,35 @@ void ArchiveIndex::addPrepared(Prepared prepared)
         m_childPaths.insert(path, {});
 }
 
-void ArchiveIndex::registerInParents(const QString& path)
+void ArchiveIndex::registerInParents(const QString& path, const QString& pathParent)
 {
     // A path enters its parent's children when it first appears (the only time this runs for it), so a
-    // folder lists a repeated path once.
+    // folder lists a repeated path once. Members come folder by folder, so the parent is most often the one
+    // of the member before: its child list is kept at hand while no new folder moved the table.
+    if (m_lastChildren && pathParent == m_lastRegisteredParent &&
+        m_childPaths.size() == m_childPathsSizeThen) {
+        m_lastChildren->append(path);
+        return;
+    }
     QString child = path;
+    QString parent = pathParent;
     for (;;) {
-        const QString parent = parentOf(child);
-        m_childPaths[parent].append(child);
-        // Members come folder by folder, so the parent is most often the one of the member before.
+        auto& children = m_childPaths[parent];
+        children.append(child);
+        if (child == path) {
+            m_lastChildren = &children;
+            m_childPathsSizeThen = m_childPaths.size();
+        }
         if (parent == m_lastRegisteredParent || parent == u"/" || m_members.contains(parent)) {
             m_lastRegisteredParent = parent;
+            if (child != path)
+                m_lastChildren = nullptr;
             return;
         }
         m_members.insert(parent, qsizetype(m_storage.size()));
         m_storage.push_back(Member{makeItem(parent, lastComponentOf(parent), true), {}, {}, {}});
         child = parent;
+        parent = parentOf(child);
     }
 }
 

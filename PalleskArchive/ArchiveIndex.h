@@ -48,12 +48,13 @@ private:
     // A member made ready off the thread that files it.
     struct Prepared {
         Member member;
+        QString parent;
         bool isDirectory = false;
         bool isEncrypted = false;
     };
     [[nodiscard]] static Prepared prepare(const ArchiveReader::Entry& entry);
     void addPrepared(Prepared prepared);
-    void registerInParents(const QString& path);
+    void registerInParents(const QString& path, const QString& pathParent);
 
     // The members in the order they were first seen, and where each path's member is.
     std::deque<Member> m_storage;
@@ -61,6 +62,9 @@ private:
     QHash<QString, QList<QString>> m_childPaths{{QStringLiteral("/"), {}}};
     bool m_hasEncryptedEntries = false;
     QString m_lastRegisteredParent;
+    // The child list of m_lastRegisteredParent while m_childPaths has the size it had then (no rehash).
+    QList<QString>* m_lastChildren = nullptr;
+    qsizetype m_childPathsSizeThen = 0;
 };
 
 } // namespace Pallesk
