@@ -22,6 +22,12 @@ void mustRun(const QString& program, const QStringList& arguments, const QString
     ASSERT_EQ(process.exitCode(), 0) << program.toStdString() << ": " << process.readAll().toStdString();
 }
 
+ArchiveFixtures::~ArchiveFixtures()
+{
+    QProcess::execute(QStringLiteral("chmod"),
+                      {QStringLiteral("-R"), QStringLiteral("u+rwX"), folder.path()});
+}
+
 void ArchiveFixtures::makeTree() const
 {
     folder.write(QStringLiteral("tree/docs/readme.txt"), "Read me first.\n");

@@ -10,6 +10,13 @@ namespace Pallesk::Testing {
 // Archives made by the real tools in a temporary folder.
 class ArchiveFixtures {
 public:
+    ArchiveFixtures() = default;
+    // Makes every folder writable again (the tree and extractions hold a 0555 folder) so that the temporary
+    // folder can be removed also without root.
+    ~ArchiveFixtures();
+    ArchiveFixtures(const ArchiveFixtures&) = delete;
+    ArchiveFixtures& operator=(const ArchiveFixtures&) = delete;
+
     // A small tree under "tree": docs/readme.txt, docs/guide/intro.md (0444), docs/tools (0555 folder with
     // run.sh 04755), .git/config, notes.txt, a link docs/latest -> readme.txt.
     void makeTree() const;

@@ -43,7 +43,11 @@ void ReadOnlyProviderConformance::SetUp()
     QDir().mkpath(root);
     QByteArray pattern = QFile::encodeName(root + QStringLiteral("/read-only-suite-XXXXXX"));
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    seeded = QFile::decodeName(pattern);
+    caseFolder = QFile::decodeName(pattern);
+    // The seed sits in a folder of the case's own, so that what a target makes beside it (an archive of
+    // it) goes with it.
+    seeded = caseFolder + QStringLiteral("/seed");
+    ASSERT_TRUE(QDir().mkpath(seeded));
     for (const auto& [path, contents] : seedFiles()) {
         QDir().mkpath(QFileInfo(seeded + u'/' + path).path());
         QFile file(seeded + u'/' + path);
@@ -54,6 +58,13 @@ void ReadOnlyProviderConformance::SetUp()
         QDir().mkpath(seeded + u'/' + folder);
     provider = GetParam().makeProvider(seeded);
     ASSERT_TRUE(provider);
+}
+
+void ReadOnlyProviderConformance::TearDown()
+{
+    provider.reset();
+    if (!caseFolder.isEmpty())
+        QDir(caseFolder).removeRecursively();
 }
 
 namespace {

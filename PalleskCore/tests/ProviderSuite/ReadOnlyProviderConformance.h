@@ -18,7 +18,8 @@ namespace Pallesk::Testing {
 // case reads it; every change must fail with readOnlyDisk and change nothing.
 struct ReadOnlyProviderSuiteTarget {
     std::string name;
-    // A provider showing the tree of the local folder at its root.
+    // A provider showing the tree of the local folder at its root; what it makes beside the folder (as
+    // seededFolder + ".ext") is removed with it.
     std::function<FileSystemProviderPtr(const QString& seededFolder)> makeProvider;
 };
 
@@ -29,11 +30,13 @@ readOnlyProviderSuiteTargetName(const ::testing::TestParamInfo<ReadOnlyProviderS
 class ReadOnlyProviderConformance : public ::testing::TestWithParam<ReadOnlyProviderSuiteTarget> {
 protected:
     void SetUp() override;
+    void TearDown() override;
 
     // The seed: relative paths of files with their contents, and of empty folders.
     static QList<std::pair<QString, QByteArray>> seedFiles();
     static QStringList seedFolders();
 
+    QString caseFolder;
     QString seeded;
     FileSystemProviderPtr provider;
 };
