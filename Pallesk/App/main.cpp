@@ -3,6 +3,9 @@
 #include "GitPaneCommands.h"
 #include "LegacyDefaults.h"
 #include "PaneServerActions.h"
+#ifdef PALLESK_HAS_ARCHIVE_COMMANDS
+#include "PaneArchiveCommands.h"
+#endif
 #include "PaneTerminalController.h"
 #include "PresentModules.h"
 #include "ProcessMemory.h"
@@ -75,6 +78,9 @@ int main(int argc, char** argv)
     PaneTerminalController::installHooks();
     registerPresentModules();
     PaneServerActions::registerCommandSet();
+#ifdef PALLESK_HAS_ARCHIVE_COMMANDS
+    PaneArchiveCommands::registerCommandSet();
+#endif
     SavedServerKinds::registerCommands();
     GitPaneCommands::registerCommands();
 

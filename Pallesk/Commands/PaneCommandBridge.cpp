@@ -86,8 +86,11 @@ void PaneCommandBridge::wireController()
         return PaneLinkCommands::resolveAlias(item, provider);
     };
     m_controller.cancelPaneTask = [this] {
-        const bool opening = m_serverFiles->cancel();
-        return m_checksumCommands->cancel() || opening;
+        bool cancelled = m_serverFiles->cancel();
+        cancelled = m_checksumCommands->cancel() || cancelled;
+        for (auto& scoped : m_commandSets)
+            cancelled = scoped.set->cancelTask() || cancelled;
+        return cancelled;
     };
     m_controller.openServerFiles = [this](const QList<FileItem>& files) {
         m_serverFiles->openServerFiles(files);

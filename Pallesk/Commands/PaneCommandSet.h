@@ -46,6 +46,9 @@ public:
     {
         return std::nullopt;
     }
+    // Escape and the pane's tear-down: cancels a task of the set that runs for the pane (answering whether
+    // one ran).
+    virtual bool cancelTask() { return false; }
 };
 
 // The command sets that feature areas and server modules add, each for the panes of one URL scheme and/or

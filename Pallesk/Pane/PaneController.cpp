@@ -1,5 +1,6 @@
 #include "PaneController.h"
 
+#include "ArchiveModules.h"
 #include "ContentTypeLoader.h"
 #include "Defaults.h"
 #include "DesktopApplications.h"
@@ -664,6 +665,10 @@ std::optional<QString> PaneController::enclosingFolderPath() const
 
 void PaneController::openEnclosingFolder()
 {
+    if (isArchiveProvider() && currentPath() == m_provider->rootPath()) {
+        leaveArchive();
+        return;
+    }
     if (const auto parent = enclosingFolderPath())
         navigate(*parent, NavigationIntent::visit());
 }
@@ -781,6 +786,11 @@ void PaneController::openSelectedItems(bool fromClickBelowRows)
         return;
     const QList<FileItem> selected = selectedItems();
     const quint64 generation = ++m_openGeneration;
+    if (selected.size() == 1 && !selected.first().isFolder() && openArchive && m_provider->isLocal() &&
+        ArchiveModules::canBrowse(selected.first().name)) {
+        openArchive(selected.first());
+        return;
+    }
     if (selected.size() == 1 && !selected.first().isFolder() && resolveAlias && m_provider->isLocal()) {
         // An alias file that leads to a folder is entered; reading it is file work, done off the main thread.
         const FileItem item = selected.first();

@@ -95,6 +95,9 @@ public:
     // file. Blocking: called off the main thread, so it must keep no state of its own.
     std::function<std::optional<QString>(const FileItem& item, const FileSystemProvider& provider)>
         resolveAlias;
+    // Opens an archive file of this computer that the archive module browses as a folder (its names:
+    // ArchiveModules::canBrowse); the open command calls it instead of opening the file.
+    std::function<void(const FileItem& archive)> openArchive;
     // The preview window: Space opens or closes it; Escape first stops a preview download or closes the
     // window (answering whether it did either).
     std::function<void()> toggleQuickLook;
@@ -210,6 +213,8 @@ public:
     void openLocation(const FileSystemProviderPtr& provider, const QString& path);
     void cancelLoading();
     void openEnclosingFolder();
+    // When the pane shows an archive: this computer's folder that holds it, with the archive selected.
+    void leaveArchive();
     [[nodiscard]] std::optional<QString> enclosingFolderPath() const;
     [[nodiscard]] QStringList pathComponents(const QString& path) const;
     // Opens the selection: a single folder is entered, files open in their default applications.

@@ -3,7 +3,9 @@
 
 #include "PaneController.h"
 
+#include "ArchiveModules.h"
 #include "Defaults.h"
+#include "LocalFileSystemProvider.h"
 #include "PaneSearch.h"
 
 namespace Pallesk {
@@ -27,6 +29,18 @@ void PaneController::goBack()
     }
     if (const auto previous = m_history.previousPath())
         navigate(*previous, NavigationIntent::back());
+    else
+        leaveArchive();
+}
+
+void PaneController::leaveArchive()
+{
+    const auto archivePath = ArchiveModules::archivePathOf(*m_provider);
+    const auto folder = ArchiveModules::containingFolderOf(*m_provider);
+    if (!archivePath || !folder)
+        return;
+    m_pathsToSelectAfterReload = QSet<QString>{*archivePath};
+    navigate(*folder, NavigationIntent::open(LocalFileSystemProvider::thisComputer()));
 }
 
 void PaneController::goForward()
@@ -77,8 +91,7 @@ bool PaneController::isTaggedItemsRoot() const
 
 bool PaneController::isArchiveProvider() const
 {
-    // No pane browses an archive.
-    return false;
+    return ArchiveModules::archivePathOf(*m_provider).has_value();
 }
 
 } // namespace Pallesk

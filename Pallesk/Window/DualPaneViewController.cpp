@@ -1,6 +1,7 @@
 #include "DualPaneViewController.h"
 
 #include "ActivePaneIndicatorView.h"
+#include "ArchiveModules.h"
 #include "CenteringSplitView.h"
 #include "Defaults.h"
 #include "Jobs.h"
@@ -499,6 +500,13 @@ std::optional<PaneLocation> DualPaneViewController::paneLocation(PaneViewControl
     if (provider->isLocal()) {
         PaneLocation location;
         location.path = path;
+        location.viewMode = pane->viewMode();
+        return location;
+    }
+    if (const auto folder = ArchiveModules::containingFolderOf(*provider)) {
+        // An archive tab is saved as the folder that holds the archive.
+        PaneLocation location;
+        location.path = *folder;
         location.viewMode = pane->viewMode();
         return location;
     }

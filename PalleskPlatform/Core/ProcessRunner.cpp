@@ -104,6 +104,16 @@ public:
     [[nodiscard]] bool hasExited() const { return m_reaped; }
     [[nodiscard]] int status() const { return m_status; }
 
+    void signalGroup(int signal) const
+    {
+        if (m_reaped)
+            return;
+        ::kill(-m_pid, signal);
+        ::kill(m_pid, signal);
+    }
+
+    [[nodiscard]] pid_t pid() const { return m_pid; }
+
     void killGroup() const
     {
         // The child leads its own group; its own children (a shell's commands) go with it.
@@ -157,6 +167,24 @@ bool drain(Stream& stream, qsizetype maximum)
     return true;
 }
 
+// SIGTERM to the child's group, then up to grace for it to end.
+void endGracefully(Child& child, std::chrono::milliseconds grace)
+{
+    child.signalGroup(SIGTERM);
+    const auto deadline = bootClockNow() + grace;
+    while (!child.waitForExit(WNOHANG)) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - bootClockNow()).count();
+        if (left <= 0)
+            return;
+        if (child.pidFd() >= 0) {
+            pollfd exited{child.pidFd(), POLLIN, 0};
+            ::poll(&exited, 1, int(left));
+        } else {
+            ::usleep(10000);
+        }
+    }
+}
+
 void fillResult(ProcessRunner::Result& result, int status)
 {
     if (WIFSIGNALED(status)) {
@@ -193,7 +221,16 @@ ProcessRunner::Result ProcessRunner::run(const QByteArray& executable, const QLi
     ignoreBrokenPipeSignal();
     checkCancelled();
 
-    auto outputPipe = makePipe(executable);
+    UniqueFd outputFile;
+    Pipe outputPipe;
+    if (!options.standardOutputPath.isEmpty()) {
+        outputFile = UniqueFd(::open(options.standardOutputPath.constData(),
+                                     O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+        if (!outputFile)
+            throw ProcessLaunchError(options.standardOutputPath, errno);
+    } else {
+        outputPipe = makePipe(executable);
+    }
     auto errorPipe = makePipe(executable);
     UniqueFd wake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
     if (!wake)
@@ -201,7 +238,8 @@ ProcessRunner::Result ProcessRunner::run(const QByteArray& executable, const QLi
 
     SpawnSettings spawn;
     ::posix_spawn_file_actions_addopen(&spawn.actions, 0, "/dev/null", O_RDONLY, 0);
-    ::posix_spawn_file_actions_adddup2(&spawn.actions, outputPipe.writeEnd.get(), 1);
+    const int outputFd = outputFile ? outputFile.get() : outputPipe.writeEnd.get();
+    ::posix_spawn_file_actions_adddup2(&spawn.actions, outputFd, 1);
     ::posix_spawn_file_actions_adddup2(&spawn.actions, errorPipe.writeEnd.get(), 2);
     ::posix_spawn_file_actions_addclosefrom_np(&spawn.actions, 3);
     if (!options.workingDirectory.isEmpty())
@@ -238,6 +276,7 @@ ProcessRunner::Result ProcessRunner::run(const QByteArray& executable, const QLi
     if (spawned != 0)
         throw ProcessLaunchError(executable, spawned);
     Child child(pid);
+    outputFile.reset();
     outputPipe.writeEnd.reset();
     errorPipe.writeEnd.reset();
 
@@ -251,6 +290,7 @@ ProcessRunner::Result ProcessRunner::run(const QByteArray& executable, const QLi
                         {std::move(errorPipe.readEnd), &result.errorOutput, &result.errorOutputTruncated}};
     const bool hasDeadline = options.timeLimit.has_value();
     const auto deadline = bootClockNow() + options.timeLimit.value_or(std::chrono::milliseconds(0));
+    auto nextTick = bootClockNow() + options.tickInterval;
 
     while (streams[0].fd || streams[1].fd || !child.hasExited()) {
         std::vector<pollfd> polled;
@@ -268,11 +308,18 @@ ProcessRunner::Result ProcessRunner::run(const QByteArray& executable, const QLi
             timeout = timeout < 0 ? int(std::max<qint64>(left, 0))
                                   : std::min<int>(timeout, std::max<qint64>(left, 0));
         }
+        if (options.tick && !child.hasExited()) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(nextTick - bootClockNow()).count();
+            const int untilTick = int(std::max<qint64>(left, 0));
+            timeout = timeout < 0 ? untilTick : std::min(timeout, untilTick);
+        }
         const int ready = ::poll(polled.data(), polled.size(), timeout);
         if (ready < 0 && errno != EINTR)
             break;
 
         if (polled[3].revents != 0) {
+            if (options.terminationGrace)
+                endGracefully(child, *options.terminationGrace);
             child.killGroup();
             child.waitForExit(0);
             throw CancellationError();
@@ -283,6 +330,11 @@ ProcessRunner::Result ProcessRunner::run(const QByteArray& executable, const QLi
         }
         if (!child.hasExited() && (polled[2].revents != 0 || child.pidFd() < 0))
             child.waitForExit(WNOHANG);
+        // The child is reaped only here, on this thread, so a tick never signals a reused identifier.
+        if (options.tick && !child.hasExited() && bootClockNow() >= nextTick) {
+            nextTick = bootClockNow() + options.tickInterval;
+            options.tick(child.pid(), result.errorOutput);
+        }
         if (hasDeadline && bootClockNow() >= deadline) {
             result.timedOut = true;
             child.killGroup();

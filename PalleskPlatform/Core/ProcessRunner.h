@@ -7,6 +7,7 @@
 #include <QMap>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 
 namespace Pallesk {
@@ -28,6 +29,16 @@ struct Options {
     std::optional<std::chrono::milliseconds> timeLimit;
     // Each stream keeps at most this many bytes; the rest is read and dropped (the result says so).
     qsizetype maximumOutputSize = 16 * 1024 * 1024;
+    // A file that receives standard output instead of the result: created, or emptied when it exists, before
+    // the child starts (ProcessLaunchError naming the file when it cannot be opened).
+    QByteArray standardOutputPath;
+    // Called on the running thread every tickInterval while the child runs (never after it ended), with its
+    // process identifier and all its error output so far.
+    std::function<void(qint64 pid, const QByteArray& errorOutput)> tick;
+    std::chrono::milliseconds tickInterval{500};
+    // On cancellation the child's group first gets SIGTERM and this long to end before SIGKILL; absent:
+    // SIGKILL at once.
+    std::optional<std::chrono::milliseconds> terminationGrace;
     // The child leads a new session (setsid) instead of only a process group: it has no controlling
     // terminal, so nothing it starts (ssh asking for a password) can wait on the program's terminal.
     bool newSession = false;

@@ -1,6 +1,7 @@
 #include "DualPaneViewController.h"
 
 #include "ActivePaneIndicatorView.h"
+#include "ArchiveModules.h"
 #include "CenteringSplitView.h"
 #include "FolderIndex.h"
 #include "NotificationCenter.h"
@@ -273,6 +274,36 @@ TEST_F(DualPaneTest, TabsThatCannotBeSavedAreLeftOut)
     EXPECT_EQ(state->tabs.size(), 2);
     EXPECT_EQ(state->selectedIndex, 0);
     EXPECT_FALSE(dualPane.paneLocation(elsewhere).has_value());
+}
+
+TEST_F(DualPaneTest, AnArchiveTabIsSavedAsTheFolderThatHoldsTheArchive)
+{
+    // A stand-in archive module: its providers show an archive file of folders[1].
+    const QString archive = folders[1] + QStringLiteral("/photos.zip");
+    ArchiveModule module;
+    module.kind = QStringLiteral("archive");
+    module.archivePathOf = [archive](const FileSystemProvider& provider) -> std::optional<QString> {
+        if (dynamic_cast<const ElsewhereProvider*>(&provider))
+            return archive;
+        return std::nullopt;
+    };
+    ArchiveModules::set(module);
+    store(PaneSide::left, PaneTabsState{{local(folders[0])}, 0});
+    {
+        DualPaneViewController dualPane;
+        auto* tabs = dualPane.leftTabs();
+        auto* inArchive = new PaneViewController(std::make_shared<ElsewhereProvider>(), QStringLiteral("/x"),
+                                                 FileViewMode::icons);
+        tabs->insertPane(inArchive, 1, true);
+        const auto location = dualPane.paneLocation(inArchive);
+        ASSERT_TRUE(location.has_value());
+        EXPECT_EQ(location->path, folders[1]);
+        EXPECT_EQ(location->viewMode, FileViewMode::icons);
+        tabs->selectTab(1, false);
+    }
+    ArchiveModules::set(std::nullopt);
+    DualPaneViewController relaunched;
+    EXPECT_EQ(Testing::currentPaths(relaunched.leftTabs()->panes()), (QStringList{folders[0], folders[1]}));
 }
 
 TEST_F(DualPaneTest, ARestoredTabThatCannotBeShownKeepsItsSavedPlace)

@@ -144,6 +144,8 @@ const FileItem* findItem(const QList<FileItem>& items, const QString& name)
 
 } // namespace
 
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(ProviderConformance);
+
 TEST_P(ProviderConformance, ListingHoldsEveryEntryWithItsKindAndPath)
 {
     writeFile(at("a.txt"), "abc");

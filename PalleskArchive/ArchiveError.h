@@ -1,0 +1,36 @@
+#pragma once
+
+#include "Error.h"
+
+namespace Pallesk {
+
+// The one error type of the archive module: a tool or libarchive failed (its message, already worded for
+// the user), an archive that cannot be extracted, or a password that is missing or wrong.
+class ArchiveError final : public Error {
+public:
+    enum class Kind { toolFailed, unsupportedArchive, passwordRequired };
+
+    ArchiveError(Kind kind, QString text);
+    [[nodiscard]] static ArchiveError toolFailed(const QString& message);
+    [[nodiscard]] static ArchiveError unsupportedArchive(const QString& archiveName);
+    [[nodiscard]] static ArchiveError passwordRequired(const QString& archiveName);
+
+    [[nodiscard]] Kind kind() const { return m_kind; }
+    // The message, or the archive's name.
+    [[nodiscard]] const QString& text() const { return m_text; }
+    [[nodiscard]] QString description() const override;
+
+    friend bool operator==(const ArchiveError& a, const ArchiveError& b)
+    {
+        return a.m_kind == b.m_kind && a.m_text == b.m_text;
+    }
+
+private:
+    Kind m_kind;
+    QString m_text;
+};
+
+// Whether a held exception is an ArchiveError of the kind.
+[[nodiscard]] bool isArchiveError(const std::exception_ptr& error, ArchiveError::Kind kind);
+
+} // namespace Pallesk

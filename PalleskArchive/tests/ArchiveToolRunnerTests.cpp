@@ -1,0 +1,97 @@
+#include "ArchiveError.h"
+#include "ArchiveToolRunner.h"
+#include "CancellationToken.h"
+#include "ProcessRunner.h"
+#include "TemporaryFolder.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace Pallesk::Testing {
+
+TEST(ArchiveToolRunnerTest, TheFailureMessageIsTheLastTellingLineWithoutItsToolPrefix)
+{
+    const std::pair<const char*, std::optional<QString>> cases[] = {
+        {"tar: x: Cannot stat: No such file\ntar: Error exit delayed from previous errors.\n",
+         QStringLiteral("x: Cannot stat: No such file")},
+        {"bsdtar: x: Not found in archive\nbsdtar: Error exit delayed from previous errors.\n",
+         QStringLiteral("x: Not found in archive")},
+        {"", std::nullopt},
+        {"In: 100 bytes, compression 50%\r\nCurrent: a.txt\n   \n\t\n", std::nullopt},
+        {"ditto: first\nditto: second\n", QStringLiteral("second")},
+        {"zip: tar: both\n", QStringLiteral("tar: both")},
+        {"odd\xe2\x80\xa8  last line  \xc2\x85", QStringLiteral("last line")},
+    };
+    for (const auto& [text, expected] : cases)
+        EXPECT_EQ(ArchiveToolRunner::toolFailureMessage(QString::fromUtf8(text)), expected) << text;
+    EXPECT_EQ(ArchiveToolRunner::toolFailureMessage(QString::fromUtf8("tar: caf\xff\n")),
+              QStringLiteral("caf\uFFFD"));
+}
+
+TEST(ArchiveToolRunnerTest, AFailingToolGivesItsLineOrTheReasonAndOutputGoesToTheFile)
+{
+    TemporaryFolder folder;
+    const QString tool = folder.write(QStringLiteral("fake-tool"),
+                                      "#!/bin/sh\necho out\necho 'tar: x' >&2\n"
+                                      "echo 'tar: Error exit delayed from previous errors.' >&2\nexit 1\n");
+    QFile::setPermissions(tool, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString output = folder.write(QStringLiteral("out.txt"), "old contents");
+    try {
+        ArchiveToolRunner::run(tool, {}, {}, output, QStringLiteral("The archive couldn’t be extracted."));
+        ADD_FAILURE() << "succeeded";
+    } catch (const ArchiveError& error) {
+        EXPECT_EQ(error, ArchiveError::toolFailed(QStringLiteral("x")));
+    }
+    QFile file(output);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("out\n"));
+
+    try {
+        ArchiveToolRunner::run(QStringLiteral("/bin/false"), {}, {}, {},
+                               QStringLiteral("The archive couldn’t be created."));
+        ADD_FAILURE() << "succeeded";
+    } catch (const ArchiveError& error) {
+        EXPECT_EQ(error.description(), QStringLiteral("The archive couldn’t be created."));
+    }
+    EXPECT_THROW(
+        ArchiveToolRunner::run(folder.filePath(QStringLiteral("missing")), {}, {}, {}, QStringLiteral("r")),
+        ProcessLaunchError);
+    EXPECT_NO_THROW(ArchiveToolRunner::run(QStringLiteral("/bin/true"), {}, {}, {}, QStringLiteral("r")));
+}
+
+TEST(ArchiveToolRunnerTest, TicksCarryThePidAndErrorOutputAndACancelEndsTheTool)
+{
+    TemporaryFolder folder;
+    const QString tool =
+        folder.write(QStringLiteral("slow-tool"), "#!/bin/sh\necho 'working' >&2\ntrap 'exit 0' TERM\n"
+                                                  "while :; do sleep 0.1; done\n");
+    QFile::setPermissions(tool, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QList<std::pair<qint64, QString>> ticks;
+    {
+        CancellationToken token;
+        const CurrentCancellation::Scope scope(token);
+        EXPECT_THROW(ArchiveToolRunner::run(tool, {}, {}, {}, QStringLiteral("r"),
+                                            [&](qint64 pid, const QString& errors) {
+                                                ticks.append({pid, errors});
+                                                if (ticks.size() == 2)
+                                                    token.cancel();
+                                            }),
+                     CancellationError)
+            << "a tool that exits 0 after the cancel still ends in cancellation";
+    }
+    ASSERT_EQ(ticks.size(), 2);
+    EXPECT_GT(ticks.first().first, 0);
+    EXPECT_EQ(ticks.last().second, QStringLiteral("working\n"));
+
+    ticks.clear();
+    ArchiveToolRunner::run(QStringLiteral("/bin/true"), {}, {}, {}, QStringLiteral("r"),
+                           [&](qint64 pid, const QString& errors) {
+                               ticks.append({pid, errors});
+                           });
+    EXPECT_TRUE(ticks.isEmpty()) << "a tool ending within half a second gets no tick";
+}
+
+} // namespace Pallesk::Testing
