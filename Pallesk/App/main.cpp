@@ -1,4 +1,5 @@
 #include "AppDelegate.h"
+#include "BatchRenameCommands.h"
 #include "CommandLine.h"
 #include "LegacyDefaults.h"
 #include "PaneServerActions.h"
@@ -74,6 +75,7 @@ int main(int argc, char** argv)
     PaneTerminalController::installHooks();
     registerPresentModules();
     PaneServerActions::registerCommandSet();
+    BatchRenameCommands::registerCommandSet();
     SavedServerKinds::registerCommands();
 
     AppDelegate delegate;

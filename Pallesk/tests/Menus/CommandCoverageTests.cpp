@@ -3,6 +3,7 @@
 // are not built, whose items stay disabled; and each command's title is the same wherever the command
 // appears.
 
+#include "BatchRenameCommands.h"
 #include "WindowScene.h"
 
 #include "ApplicationCommands.h"
@@ -102,8 +103,8 @@ void showInRightPane(WindowScene& scene, const FileSystemProviderPtr& provider, 
         << path.toStdString();
 }
 
-// The commands of features that are not built (Git, containers, archives, audio CDs, batch rename, change
-// case, cut, settings, feedback): nothing answers them yet, and their items are disabled.
+// The commands of features that are not built (Git, containers, archives, audio CDs, cut, settings,
+// feedback): nothing answers them yet, and their items are disabled.
 const QStringList& commandsOfLaterFeatures()
 {
     static const QStringList ids{
@@ -124,8 +125,6 @@ const QStringList& commandsOfLaterFeatures()
         C::importAudioCD,
         C::compress,
         C::compressAs,
-        C::changeCase,
-        C::batchRename,
         StandardCommands::cut,
         ApplicationCommands::showSettings,
         ApplicationCommands::showFeedback,
@@ -174,6 +173,7 @@ TEST(CommandCoverageTest, EveryItemOfAFreshWindowIsAnsweredAndTitledOnce)
     // The modules and command sets a launch registers.
     registerPresentModules();
     PaneServerActions::registerCommandSet();
+    BatchRenameCommands::registerCommandSet();
     SavedServerKinds::registerCommands();
     WindowScene scene;
     QList<Sighting> seen;
