@@ -23,14 +23,14 @@ const QString registrationName = QStringLiteral("batchRename");
 
 } // namespace
 
-BatchRenameCommands::BatchRenameCommands(PaneCommandHost& host, QObject* parent) : QObject(parent), m_host(host)
+BatchRenameCommands::BatchRenameCommands(PaneCommandHost& host, QObject* parent)
+    : QObject(parent), m_host(host)
 {}
 
 void BatchRenameCommands::registerCommandSet()
 {
-    PaneCommandSets::add({registrationName, QString(), [](PaneCommandHost& host) {
-                              return std::make_unique<BatchRenameCommands>(host);
-                          }});
+    PaneCommandSets::add({registrationName, QString(),
+                          [](PaneCommandHost& host) { return std::make_unique<BatchRenameCommands>(host); }});
 }
 
 const QStringList& BatchRenameCommands::commandIDs()
@@ -46,7 +46,8 @@ bool BatchRenameCommands::handles(const QString& id) const
 
 bool BatchRenameCommands::isEnabled(const QString& id) const
 {
-    if (m_host.isReadOnly() || m_host.isManaged() || !m_host.filesAllowed() || m_host.isShowingSearchResults())
+    if (m_host.isReadOnly() || m_host.isManaged() || !m_host.filesAllowed() ||
+        m_host.isShowingSearchResults())
         return false;
     if (id == PaneCommands::changeCase)
         return m_host.hasSelection();
@@ -92,8 +93,8 @@ void BatchRenameCommands::showBatchRename()
                                                 bool caseInsensitive) {
         if (!self || self->m_sheet)
             return;
-        auto* sheet = new BatchRenameSheet(items, otherNames, caseInsensitive, canReadMetadata,
-                                           self->m_host.window());
+        auto* sheet =
+            new BatchRenameSheet(items, otherNames, caseInsensitive, canReadMetadata, self->m_host.window());
         sheet->setAttribute(Qt::WA_DeleteOnClose);
         sheet->onRename = [self](const BatchRenamePlan& plan) {
             if (self)

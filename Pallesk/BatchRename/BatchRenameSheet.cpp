@@ -169,8 +169,9 @@ void BatchRenameSheet::build()
     tokenButton->setObjectName(QStringLiteral("tokens"));
     tokenButton->setText(QStringLiteral("Insert Token"));
     tokenButton->setAccessibleName(QStringLiteral("Insert Token"));
-    tokenButton->setToolTip(QStringLiteral("Fill in each file’s details, such as when a photo was taken. Dates "
-                                           "take a format after the colon."));
+    tokenButton->setToolTip(
+        QStringLiteral("Fill in each file’s details, such as when a photo was taken. Dates "
+                       "take a format after the colon."));
     tokenButton->setPopupMode(QToolButton::InstantPopup);
     auto* tokenMenu = new QMenu(tokenButton);
     for (const RenameToken::Group group : RenameTokens::groups()) {
@@ -244,7 +245,8 @@ void BatchRenameSheet::build()
     separatorField->setObjectName(QStringLiteral("separator"));
     separatorField->setFixedWidth(40);
     separatorField->setAccessibleName(QStringLiteral("Separator"));
-    separatorField->setToolTip(QStringLiteral("Goes between the name and the number. Leave it empty for none."));
+    separatorField->setToolTip(
+        QStringLiteral("Goes between the name and the number. Leave it empty for none."));
     numberRow->addWidget(separatorField);
     numberRow->addStretch();
     grid->addRow(QString(), numberRow);
@@ -385,8 +387,8 @@ void BatchRenameSheet::updatePlan()
     if (detailsPending(rules))
         readDetailsIfNeeded();
     BatchRenameError error;
-    m_plan = BatchRenamePlan::make(m_items, rules, m_otherNames, m_caseInsensitive, m_metadata.value_or(QHash<QString, FileMetadata>()),
-                                   &error);
+    m_plan = BatchRenamePlan::make(m_items, rules, m_otherNames, m_caseInsensitive,
+                                   m_metadata.value_or(QHash<QString, FileMetadata>()), &error);
     m_model->setPlan(m_plan);
     if (!m_plan) {
         renameButton->setEnabled(false);
@@ -410,8 +412,9 @@ void BatchRenameSheet::updateSummary()
     const qsizetype problems = m_plan->problemCount();
     if (problems > 0) {
         QStringList kinds;
-        for (const auto problem : {BatchRenameEntry::Problem::invalidName, BatchRenameEntry::Problem::duplicateName,
-                                   BatchRenameEntry::Problem::nameTaken}) {
+        for (const auto problem :
+             {BatchRenameEntry::Problem::invalidName, BatchRenameEntry::Problem::duplicateName,
+              BatchRenameEntry::Problem::nameTaken}) {
             const bool occurs = std::any_of(m_plan->entries.cbegin(), m_plan->entries.cend(),
                                             [&](const auto& entry) { return entry.problem == problem; });
             if (!occurs)
@@ -422,15 +425,16 @@ void BatchRenameSheet::updateSummary()
         }
         const QString count = problems == 1 ? QStringLiteral("1 name can’t be used")
                                             : QStringLiteral("%1 names can’t be used").arg(problems);
-        summaryLabel->setText(count + QStringLiteral(": ") + kinds.join(QStringLiteral("; ")) + QLatin1Char('.'));
+        summaryLabel->setText(count + QStringLiteral(": ") + kinds.join(QStringLiteral("; ")) +
+                              QLatin1Char('.'));
         summaryLabel->setStyleSheet(redStyle());
         return;
     }
     const qsizetype changed = m_plan->changedEntries().size();
-    summaryLabel->setText(changed > 0 ? QStringLiteral("%1 of %2 items will be renamed.")
-                                            .arg(changed)
-                                            .arg(m_plan->entries.size())
-                                      : QStringLiteral("No names change yet."));
+    summaryLabel->setText(
+        changed > 0
+            ? QStringLiteral("%1 of %2 items will be renamed.").arg(changed).arg(m_plan->entries.size())
+            : QStringLiteral("No names change yet."));
 }
 
 void BatchRenameSheet::insertToken(const QString& text)
@@ -498,7 +502,8 @@ void BatchRenameSheet::askForPresetName()
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(Qt::WindowModal);
     dialog->setWindowTitle(QStringLiteral("Save these rules as a preset"));
-    dialog->setLabelText(QStringLiteral("Save these rules as a preset\nPick it from Presets the next time you rename."));
+    dialog->setLabelText(
+        QStringLiteral("Save these rules as a preset\nPick it from Presets the next time you rename."));
     dialog->setOkButtonText(QStringLiteral("Save"));
     dialog->setTextEchoMode(QLineEdit::Normal);
     if (auto* field = dialog->findChild<QLineEdit*>())

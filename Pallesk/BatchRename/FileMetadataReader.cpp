@@ -30,7 +30,8 @@ std::optional<QDateTime> birthTime(const QByteArray& path)
     struct statx info {};
     if (::statx(AT_FDCWD, path.constData(), 0, STATX_BTIME, &info) != 0 || !(info.stx_mask & STATX_BTIME))
         return std::nullopt;
-    return QDateTime::fromMSecsSinceEpoch(qint64(info.stx_btime.tv_sec) * 1000 + info.stx_btime.tv_nsec / 1000000);
+    return QDateTime::fromMSecsSinceEpoch(qint64(info.stx_btime.tv_sec) * 1000 +
+                                          info.stx_btime.tv_nsec / 1000000);
 }
 
 QString trimmedBlanks(const QString& text)
@@ -120,7 +121,8 @@ struct FormatClose {
 void readVideo(const QString& path, FileMetadata& metadata)
 {
     AVFormatContext* opened = nullptr;
-    if (avformat_open_input(&opened, QFile::encodeName(path).constData(), nullptr, nullptr) != 0)
+    const int opening = avformat_open_input(&opened, QFile::encodeName(path).constData(), nullptr, nullptr);
+    if (opening != 0)
         return;
     std::unique_ptr<AVFormatContext, FormatClose> context(opened);
     if (const AVDictionaryEntry* created = av_dict_get(context->metadata, "creation_time", nullptr, 0)) {
@@ -128,9 +130,17 @@ void readVideo(const QString& path, FileMetadata& metadata)
         if (when.isValid())
             metadata.takenAt = when;
     }
+    // Some containers leave the picture size to the stream probe.
+    const bool sized =
+        std::any_of(context->streams, context->streams + context->nb_streams, [](const AVStream* s) {
+            return s->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && s->codecpar->width > 0;
+        });
+    if (!sized)
+        avformat_find_stream_info(context.get(), nullptr);
     for (unsigned i = 0; i < context->nb_streams; ++i) {
         const AVStream* stream = context->streams[i];
-        if (stream->codecpar->codec_type != AVMEDIA_TYPE_VIDEO || (stream->disposition & AV_DISPOSITION_ATTACHED_PIC))
+        if (stream->codecpar->codec_type != AVMEDIA_TYPE_VIDEO ||
+            (stream->disposition & AV_DISPOSITION_ATTACHED_PIC))
             continue;
         double width = stream->codecpar->width;
         double height = stream->codecpar->height;

@@ -42,8 +42,8 @@ QString caseSwapped(const QString& name)
 // case. Needs an entry whose swapped name is another text that no other entry has.
 bool swappedLookupFindsSameFile(const QString& folder)
 {
-    const QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
-                                                     QDir::NoDotAndDotDot);
+    const QStringList names =
+        QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     const QSet<QString> present(names.cbegin(), names.cend());
     for (const QString& name : names) {
         const QString swapped = caseSwapped(name);

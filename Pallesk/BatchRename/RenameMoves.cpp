@@ -11,9 +11,9 @@ bool leavesTemporaryName(const QList<FileMove>& completed)
 {
     for (const FileMove& move : completed)
         if (RenameMoves::isTemporaryPath(move.destinationPath)) {
-            const bool movedOn = std::any_of(completed.cbegin(), completed.cend(), [&](const FileMove& later) {
-                return later.sourcePath == move.destinationPath;
-            });
+            const bool movedOn =
+                std::any_of(completed.cbegin(), completed.cend(),
+                            [&](const FileMove& later) { return later.sourcePath == move.destinationPath; });
             if (!movedOn)
                 return true;
         }

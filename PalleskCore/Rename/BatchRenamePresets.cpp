@@ -59,7 +59,8 @@ void save(Defaults& defaults, const QString& name, const BatchRenameRules& rules
 void remove(Defaults& defaults, const QString& name)
 {
     auto list = loaded(defaults);
-    list.records.removeIf([&](const auto& preset) { return UnicodeText::canonicallyEqual(preset.name, name); });
+    list.records.removeIf(
+        [&](const auto& preset) { return UnicodeText::canonicallyEqual(preset.name, name); });
     store(defaults, list);
 }
 

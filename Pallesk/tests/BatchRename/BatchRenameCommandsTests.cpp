@@ -10,15 +10,17 @@
 #include "SSHTestSupport.h"
 #include "TestPaneHost.h"
 
+#include <QCheckBox>
 #include <QDir>
-#include <QFileInfo>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
-#include <QCheckBox>
+#include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <QUndoStack>
 
 #include <gtest/gtest.h>
@@ -47,7 +49,10 @@ struct BatchRenameCommandsTest : ::testing::Test {
         host->reload();
         commands = std::make_unique<BatchRenameCommands>(*host);
     }
-    QStringList names() const { return QDir(folder.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
+    QStringList names() const
+    {
+        return QDir(folder.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    }
     QString contents(const QString& name) const
     {
         QFile file(folder.filePath(name));
@@ -71,11 +76,9 @@ TEST_F(BatchRenameCommandsTest, SwapThroughTheSheetThenOneUndo)
     QTest::mouseClick(sheet()->regularExpressionBox, Qt::LeftButton);
     QTest::keyClicks(sheet()->findField, ".*");
     EXPECT_FALSE(sheet()->renameButton->isEnabled());
-    sheet()->showRules([&] {
-        BatchRenameRules rules = sheet()->currentRules();
-        rules.numberPosition = BatchRenameRules::NumberPosition::afterName;
-        return rules;
-    }());
+    for (QAction* action : sheet()->numberPositionButton->menu()->actions())
+        if (action->text() == "After Name")
+            action->trigger();
     QTest::keyClick(sheet()->separatorField, Qt::Key_Backspace);
     EXPECT_EQ(sheet()->summaryLabel->text(), "2 of 2 items will be renamed.");
     ASSERT_TRUE(sheet()->renameButton->isEnabled());
@@ -111,7 +114,7 @@ TEST_F(BatchRenameCommandsTest, ChangeCaseLowercasesBesideAnUpperCaseTwinOnExt4)
     open({"Readme.md", "README.md"});
     host->select({"Readme.md"});
     commands->perform(Command{PaneCommands::changeCase, QStringLiteral("lowercase")});
-    ASSERT_TRUE(waitUntil([&] { return names().contains("readme.md"); }));
+    ASSERT_TRUE(waitUntil([&] { return FileUndo::undoStack(host->window())->canUndo(); }));
     EXPECT_EQ(names(), QStringList({"README.md", "readme.md"}));
     EXPECT_TRUE(host->errors.isEmpty());
     EXPECT_EQ(FileUndo::undoStack(host->window())->undoText(), "Change Case");

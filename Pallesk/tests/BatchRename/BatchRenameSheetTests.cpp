@@ -49,10 +49,7 @@ struct SheetTest : ::testing::Test {
                                                    &defaults);
         sheet->show();
     }
-    QString newName(int row) const
-    {
-        return sheet->previewTable->model()->index(row, 1).data().toString();
-    }
+    QString newName(int row) const { return sheet->previewTable->model()->index(row, 1).data().toString(); }
     QAction* menuItem(QToolButton* button, const QString& title) const
     {
         for (QAction* action : button->menu()->actions())

@@ -52,10 +52,28 @@ TEST(FileMetadataReaderTests, FixturesGiveTheirFields)
     ASSERT_TRUE(QFile::copy(at("image.png"), at("image.txt")));
     ASSERT_TRUE(ffmpeg({"-f", "lavfi", "-i", "color=green:s=64x32:d=1", "-c:v", "mpeg4", "-metadata",
                         "creation_time=2022-01-02T03:04:05Z", at("flat.mp4")}));
-    ASSERT_TRUE(ffmpeg({"-i", at("flat.mp4"), "-c", "copy", "-metadata:s:v:0", "rotate=90", at("turned.mp4")}));
-    ASSERT_TRUE(ffmpeg({"-f", "lavfi", "-i", "anullsrc=r=44100:cl=mono", "-t", "0.3", "-c:a", "libmp3lame",
-                        "-id3v2_version", "4", "-metadata", "track=07/12", "-metadata", "date=2019-05-03",
-                        "-metadata", "title=Song", "-metadata", "artist=Band", "-metadata", "album=Record",
+    ASSERT_TRUE(ffmpeg({"-i", at("flat.mp4"), "-c", "copy", "-metadata:s:v:0", "rotate=90", "-metadata",
+                        "creation_time=2022-01-02T03:04:05Z", at("turned.mp4")}));
+    ASSERT_TRUE(ffmpeg({"-f",
+                        "lavfi",
+                        "-i",
+                        "anullsrc=r=44100:cl=mono",
+                        "-t",
+                        "0.3",
+                        "-c:a",
+                        "libmp3lame",
+                        "-id3v2_version",
+                        "4",
+                        "-metadata",
+                        "track=07/12",
+                        "-metadata",
+                        "date=2019-05-03",
+                        "-metadata",
+                        "title=Song",
+                        "-metadata",
+                        "artist=Band",
+                        "-metadata",
+                        "album=Record",
                         at("song.mp3")}));
     ASSERT_TRUE(ffmpeg({"-f", "lavfi", "-i", "anullsrc=r=44100:cl=mono", "-t", "0.3", "-c:a", "aac",
                         "-metadata", "track=8/10", at("tune.m4a")}));

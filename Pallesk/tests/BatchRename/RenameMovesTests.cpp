@@ -40,7 +40,10 @@ struct RenameMovesTest : ::testing::Test {
             file.write(name.toUtf8());
         }
     }
-    QStringList names() const { return QDir(folder.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
+    QStringList names() const
+    {
+        return QDir(folder.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    }
     QString contents(const QString& name) const
     {
         QFile file(folder.filePath(name));
@@ -94,7 +97,8 @@ TEST_F(RenameMovesTest, CaseRuleOfThisComputersFolders)
     ASSERT_FALSE(NameCaseProbe::namesAreCaseInsensitive(local, folder.path()));
     BatchRenameRules lower;
     lower.caseChange = NameCase::lowercase;
-    auto made = BatchRenamePlan::make({local.item(folder.filePath("Readme.md"))}, lower, {"README.md"}, false, {});
+    auto made =
+        BatchRenamePlan::make({local.item(folder.filePath("Readme.md"))}, lower, {"README.md"}, false, {});
     ASSERT_TRUE(made && made->canApply());
     EXPECT_FALSE(RenameMoves::perform(local, made->apply(false)).error);
     EXPECT_EQ(names(), QStringList({"README.md", "readme.md"}));
@@ -105,8 +109,8 @@ TEST_F(RenameMovesTest, FailureMidwayKeepsDoneRenamesWithoutCycles)
     make({"1", "2", "3", "4", "5"});
     FailingProvider failing;
     failing.failingMove = 3;
-    const RenameMoves outcome =
-        RenameMoves::perform(failing, plan({"1", "2", "3", "4", "5"}, {"a", "b", "c", "d", "e"}).apply(false));
+    const RenameMoves outcome = RenameMoves::perform(
+        failing, plan({"1", "2", "3", "4", "5"}, {"a", "b", "c", "d", "e"}).apply(false));
     ASSERT_TRUE(outcome.error);
     EXPECT_EQ(outcome.completed.size(), 2);
     EXPECT_EQ(names(), QStringList({"3", "4", "5", "a", "b"}));

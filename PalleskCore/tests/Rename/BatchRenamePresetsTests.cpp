@@ -51,8 +51,9 @@ TEST_F(PresetsTest, UnreadableElementsSurviveSaves)
     QJsonObject newer = BatchRenameRules().toJson();
     newer.insert("caseChange", "spongeCase");
     const QJsonObject unreadable{{"name", "From a newer version"}, {"rules", newer}};
-    defaults.setArray(BatchRenamePresets::defaultsKey,
-                      QJsonArray{unreadable, QJsonObject{{"name", "Kept"}, {"rules", BatchRenameRules().toJson()}}});
+    defaults.setArray(
+        BatchRenamePresets::defaultsKey,
+        QJsonArray{unreadable, QJsonObject{{"name", "Kept"}, {"rules", BatchRenameRules().toJson()}}});
     EXPECT_EQ(names(), QStringList({"Kept"}));
     BatchRenamePresets::save(defaults, "New", rulesFinding("x"));
     EXPECT_EQ(names(), QStringList({"Kept", "New"}));
