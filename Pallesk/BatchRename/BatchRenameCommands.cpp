@@ -14,6 +14,8 @@
 #include "RenameMoves.h"
 
 #include <QCoreApplication>
+#include <QDialog>
+#include <QTimer>
 #include <QUndoStack>
 
 namespace Pallesk {
@@ -100,6 +102,17 @@ void BatchRenameCommands::showBatchRename()
             if (self)
                 self->applyPlan(plan, QStringLiteral("Batch Rename"));
         };
+        // The pane's commands follow the active window and the keyboard focus: give both back to the file
+        // view once the sheet has gone (without a window manager nothing else would).
+        QObject::connect(sheet, &QDialog::finished, self,
+                         [view = QPointer<QWidget>(self->m_host.fileView())] {
+                             QTimer::singleShot(0, view, [view] {
+                                 if (!view)
+                                     return;
+                                 view->window()->activateWindow();
+                                 view->setFocus(Qt::OtherFocusReason);
+                             });
+                         });
         self->m_sheet = sheet;
         sheet->open();
     });
