@@ -4,6 +4,7 @@
 #include "BatchRenameSheet.h"
 #include "CommandsTestSupport.h"
 #include "Error.h"
+#include "FileSystemProviderError.h"
 #include "FileUndo.h"
 #include "LocalFileSystemProvider.h"
 #include "PaneCommands.h"
@@ -24,6 +25,8 @@
 #include <QUndoStack>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
 
 namespace Pallesk {
 namespace {
@@ -118,6 +121,44 @@ TEST_F(BatchRenameCommandsTest, ChangeCaseLowercasesBesideAnUpperCaseTwinOnExt4)
     EXPECT_EQ(names(), QStringList({"README.md", "readme.md"}));
     EXPECT_TRUE(host->errors.isEmpty());
     EXPECT_EQ(FileUndo::undoStack(host->window())->undoText(), "Change Case");
+}
+
+// This computer's provider refusing its third move.
+class ThirdMoveFails final : public LocalFileSystemProvider {
+public:
+    std::atomic<int> moves{0};
+
+    void moveItem(const QString& sourcePath, const QString& destinationPath,
+                  const CopyProgressCallback& progress) override
+    {
+        if (++moves == 3)
+            throw FileSystemProviderError(FileSystemProviderError::Kind::permissionDenied, sourcePath);
+        LocalFileSystemProvider::moveItem(sourcePath, destinationPath, progress);
+    }
+};
+
+TEST_F(BatchRenameCommandsTest, AFailureAtTheThirdOfFiveStepsShowsTheErrorAndUndoReversesTwo)
+{
+    local = std::make_shared<ThirdMoveFails>();
+    open({"1", "2", "3", "4", "5"});
+    BatchRenameRules rules;
+    rules.replacementText = "n";
+    rules.numberPosition = BatchRenameRules::NumberPosition::afterName;
+    const auto plan = BatchRenamePlan::make(host->items(), rules, {}, false, {});
+    ASSERT_TRUE(plan && plan->canApply());
+    commands->applyPlan(*plan, "Batch Rename");
+    ASSERT_TRUE(waitUntil([&] { return !host->errors.isEmpty(); }));
+    EXPECT_EQ(errorDescription(host->errors.first()),
+              errorDescription(std::make_exception_ptr(FileSystemProviderError(
+                  FileSystemProviderError::Kind::permissionDenied, folder.filePath("3")))));
+    EXPECT_EQ(names(), QStringList({"3", "4", "5", "n 1", "n 2"}));
+    EXPECT_FALSE(host->pathsToSelect);
+    QUndoStack* undo = FileUndo::undoStack(host->window());
+    ASSERT_TRUE(waitUntil([&] { return undo->canUndo(); }));
+    undo->undo();
+    ASSERT_TRUE(waitUntil([&] {
+        return names() == QStringList({"1", "2", "3", "4", "5"});
+    })) << names().join(",").toStdString();
 }
 
 TEST_F(BatchRenameCommandsTest, EnablingRules)
