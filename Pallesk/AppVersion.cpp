@@ -4,7 +4,8 @@ namespace Pallesk {
 
 QString applicationVersion()
 {
-    return QStringLiteral("0.1.0");
+    // The project's version in the build (CMake's project version).
+    return QStringLiteral(PALLESK_VERSION);
 }
 
 } // namespace Pallesk

@@ -7,6 +7,7 @@
 #include "CommandRouter.h"
 #include "DesktopTransferNotifier.h"
 #include "DualPaneViewController.h"
+#include "FeedbackWindowController.h"
 #include "FolderIndex.h"
 #include "LocalFileUrl.h"
 #include "MainThread.h"
@@ -21,11 +22,14 @@
 #include "ServerFileCache.h"
 #include "ServerFileEditor.h"
 #include "ServerSpeedLimits.h"
+#include "SettingsModel.h"
+#include "SettingsWindowController.h"
 #include "SharedFolderIndex.h"
 #include "StatusMenuController.h"
 #include "TransferHistoryWindowController.h"
 #include "TransferQueue.h"
 #include "TransfersViewController.h"
+#include "UsageReporter.h"
 #include "VolumeUnmountWatcher.h"
 
 #include <QApplication>
@@ -42,6 +46,8 @@ namespace {
 namespace Ids {
 using ApplicationCommands::newWindow;
 using ApplicationCommands::openWebsite;
+using ApplicationCommands::showFeedback;
+using ApplicationCommands::showSettings;
 using ApplicationCommands::terminate;
 const QString& showTransferHistory = TransfersViewController::showTransferHistoryCommand;
 } // namespace Ids
@@ -101,6 +107,13 @@ void AppDelegate::finishLaunching()
     if (!m_statusMenu) {
         m_statusMenu = new StatusMenuController(*this, this);
         m_statusMenu->install();
+        // The General settings page shows and hides it.
+        const QPointer<StatusMenuController> tray(m_statusMenu);
+        SettingsModel::installStatusItem({[tray] { return tray && tray->isShown(); },
+                                          [tray](bool shown) {
+                                              if (tray)
+                                                  tray->setShown(shown);
+                                          }});
     }
     startWatchingVolumes();
     openNewMainWindow();
@@ -108,6 +121,8 @@ void AppDelegate::finishLaunching()
     m_requestsWaitingForLaunch.reset();
     for (const auto& request : waiting)
         deliver(request);
+    // The daily anonymous usage report, when the user shares it and the build names a web service.
+    UsageReporter::shared().start();
     // Creating the update checker starts it.
     AppUpdater::shared().controller();
 }
@@ -341,7 +356,8 @@ bool AppDelegate::eventFilter(QObject* watched, QEvent* event)
 bool AppDelegate::respondsToCommand(const QString& id) const
 {
     return id == Ids::newWindow || id == Ids::openWebsite || id == Ids::terminate ||
-           id == Ids::showTransferHistory || ApplicationCommands::respondsTo(id);
+           id == Ids::showTransferHistory || id == Ids::showSettings || id == Ids::showFeedback ||
+           ApplicationCommands::respondsTo(id);
 }
 
 void AppDelegate::performCommand(const Command& command)
@@ -355,6 +371,10 @@ void AppDelegate::performCommand(const Command& command)
         requestQuit();
     else if (command.id == Ids::showTransferHistory)
         TransferHistoryWindowController::shared().showWindow();
+    else if (command.id == Ids::showSettings)
+        SettingsWindowController::shared().showWindow();
+    else if (command.id == Ids::showFeedback)
+        FeedbackWindowController::shared().showWindow();
     else if (ApplicationCommands::respondsTo(command.id))
         ApplicationCommands::perform(command);
 }

@@ -9,6 +9,7 @@
 #include "PaneTabsViewController.h"
 #include "SavedServerStore.h"
 #include "ServerIcon.h"
+#include "SettingsWindowController.h"
 #include "StandardLocation.h"
 
 #include <QApplication>
@@ -126,8 +127,8 @@ void StatusMenuController::menuNeedsUpdate()
 
     addOpenApplications();
     m_menu->addSeparator();
-    // Opens once there is a settings window.
-    m_menu->addAction(QStringLiteral("Settings…"))->setEnabled(false);
+    m_menu->addAction(QStringLiteral("Settings…"), this,
+                      [] { SettingsWindowController::shared().showWindow(); });
     m_menu->addAction(QStringLiteral("Quit Pallesk"), this, [this] { m_delegate.requestQuit(); });
 }
 

@@ -13,6 +13,7 @@
 #include "PaneCommands.h"
 #include "PlatformWords.h"
 #include "QuickOpenSources.h"
+#include "ShortcutStore.h"
 #include "StandardCommands.h"
 #include "StandardLocation.h"
 #include "TransfersViewController.h"
@@ -72,6 +73,8 @@ public:
     QMenu* submenu(const QString& title, QMenu* owned)
     {
         if (owned) {
+            // Its items come and go, so none of them gets a shortcut of the user's.
+            owned->setProperty(ShortcutStore::fillsItselfProperty, true);
             m_menu->addMenu(owned);
             return owned;
         }

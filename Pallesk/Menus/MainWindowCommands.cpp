@@ -1,5 +1,6 @@
 #include "MainWindowCommands.h"
 
+#include "ShortcutStore.h"
 #include "StandardCommands.h"
 #include "TemplateMenuController.h"
 #include "WindowCommands.h"
@@ -118,6 +119,7 @@ MainToolbarController* installMenuBarAndToolbar(QMainWindow* window, QToolBar* t
     submenus.newFromTemplate = TemplateMenuController::shared().menu();
     submenus.workspaces = WorkspaceMenuController::shared().menu();
     window->setMenuBar(buildMainMenu(submenus, window));
+    ShortcutStore::shared().apply(window->menuBar());
     auto* toolbar = new MainToolbarController(window);
     toolbar->window = window;
     toolbar->install(toolBar);

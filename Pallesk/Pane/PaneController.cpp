@@ -313,7 +313,8 @@ void PaneController::reloadRows(const QSet<QString>& pathsToSelect, bool scrollT
 
     if (scrollToFirst && firstSelected)
         Q_EMIT scrollToRowRequested(*firstSelected);
-    updateStatusBar();
+    if (!m_keepsStatusOnReload)
+        updateStatusBar();
     Q_EMIT selectionChanged();
 }
 

@@ -453,6 +453,9 @@ private:
     QHash<QString, quint64> m_columnListingUses;
     quint64 m_columnListingClock = 0;
     bool m_isReloadingRows = false;
+    // Set while the rows are rebuilt only for new badges: same items, same selection, so the status line
+    // keeps what it shows (a command's report stays).
+    bool m_keepsStatusOnReload = false;
     int m_unhiddenCount = 0;
 
     FileSortOrder m_sortOrder;

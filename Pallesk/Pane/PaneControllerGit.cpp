@@ -6,6 +6,8 @@
 #include "LocalFileSystemProvider.h"
 #include "MainThread.h"
 
+#include <QScopedValueRollback>
+
 namespace Pallesk {
 
 namespace {
@@ -84,9 +86,18 @@ void PaneController::setGitStatus(std::optional<GitStatus> status)
     if (status == m_gitStatus)
         return;
     m_gitStatus = std::move(status);
-    updateStatusBar();
-    if (!(isRenamingInline && isRenamingInline()))
+    // Only the capsule follows: a text the pane shows (a command's report, an error) stays.
+    PaneStatus shown = m_status;
+    if (!m_progressStatusMessage)
+        addGitBranch(shown);
+    if (!(shown == m_status)) {
+        m_status = std::move(shown);
+        Q_EMIT statusChanged();
+    }
+    if (!(isRenamingInline && isRenamingInline())) {
+        const QScopedValueRollback keepStatus(m_keepsStatusOnReload, true);
         reloadRows(selectedPaths(), false, nullptr);
+    }
     Q_EMIT gitStatusChanged();
 }
 

@@ -5,7 +5,7 @@
 #include "FileTypeResolver.h"
 #include "FolderVisit.h"
 #include "Jobs.h"
-#include "KeyMapping.h"
+#include "KeyboardShortcut.h"
 #include "PaneCommands.h"
 #include "PaneController.h"
 #include "PaneViewController.h"
@@ -36,11 +36,13 @@ namespace {
 
 const QString detailSeparator = QStringLiteral(" › ");
 
+// The item's own shortcut (the user's, or the default), not the desktop's extra keys after it.
 std::optional<QString> shortcutText(const QAction* action)
 {
-    if (action->shortcut().isEmpty())
+    const auto shortcut = KeyboardShortcut::of(action);
+    if (!shortcut)
         return std::nullopt;
-    return KeyMapping::shortcutText(action->shortcut());
+    return shortcut->displayString();
 }
 
 QMenuBar* menuBarOf(QWidget* window)

@@ -9,7 +9,7 @@ namespace {
 TEST(AudioCDRecordsTest, TrackDurationsComeFromTheNextStartOrTheLeadOut)
 {
     AudioCDVolume volume;
-    volume.tableOfContents.tracks = {{1, 150}, {2, 150 + 75 * 200}};
+    volume.tableOfContents.startBlocksByTrackNumber = {{1, 150}, {2, 150 + 75 * 200}};
     volume.tableOfContents.leadOutBlock = 150 + 75 * 200 + 75 * 61;
     volume.tracks = {{1, QStringLiteral("One"), {}, 0}, {2, QStringLiteral("Two"), {}, 0}};
     EXPECT_EQ(volume.tableOfContents.durationOfTrack(1), 200.0);

@@ -1,5 +1,7 @@
 #include "PlatformWords.h"
 
+#include <QFile>
+
 namespace Pallesk::PlatformWords {
 
 // One table of the words that differ from desktop to desktop, in their Linux form.
@@ -70,8 +72,9 @@ QString notificationCenter()
 
 QString notificationsUnavailable()
 {
-    return QString::fromUtf8("Notifications from Pallesk can’t be shown: no notification service is running on "
-                             "this desktop.");
+    return QString::fromUtf8(
+        "Notifications from Pallesk can’t be shown: no notification service is running on "
+        "this desktop.");
 }
 
 QString trash()
@@ -118,6 +121,38 @@ QString permissionDeniedSuggestion()
 QString gitNotInstalled()
 {
     return QStringLiteral("Git isn’t installed. Install the “git” package.");
+}
+
+QString statusItemArea()
+{
+    return QStringLiteral("system tray");
+}
+
+QString statusMenuAlternateNote()
+{
+    return QStringLiteral("Hold Alt in the menu to open in the other.");
+}
+
+QString systemName()
+{
+    static const QString name = [] {
+        for (const char* path : {"/etc/os-release", "/usr/lib/os-release"}) {
+            QFile file(QString::fromLatin1(path));
+            if (!file.open(QIODevice::ReadOnly))
+                continue;
+            for (const QByteArray& line : file.readAll().split('\n')) {
+                if (!line.startsWith("NAME="))
+                    continue;
+                QByteArray value = line.mid(5).trimmed();
+                if (value.size() >= 2 && (value.startsWith('"') || value.startsWith('\'')))
+                    value = value.mid(1, value.size() - 2);
+                if (!value.isEmpty())
+                    return QString::fromUtf8(value);
+            }
+        }
+        return QStringLiteral("Linux");
+    }();
+    return name;
 }
 
 } // namespace Pallesk::PlatformWords

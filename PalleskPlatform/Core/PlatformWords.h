@@ -30,6 +30,13 @@ namespace PlatformWords {
 // Why the program's notifications are not shown: on Linux, no notification service answers on the bus.
 [[nodiscard]] QString notificationsUnavailable();
 [[nodiscard]] QString trash(); // the Trash
+// Where the program's status item sits: "system tray", as in "Show Pallesk in the system tray".
+[[nodiscard]] QString statusItemArea();
+// How the status item's menu opens an item in the other place (new tab or current tab).
+[[nodiscard]] QString statusMenuAlternateNote();
+// The running system's name, as in "Pallesk 1.0 and Debian GNU/Linux 12.0.0 are sent along": the NAME of
+// os-release, else "Linux".
+[[nodiscard]] QString systemName();
 [[nodiscard]] QString videos(); // the user's folder of films, "Videos"
 // Tooltip of the search scope that covers the whole computer.
 [[nodiscard]] QString searchEverythingTooltip();

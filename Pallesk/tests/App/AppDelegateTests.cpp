@@ -4,6 +4,7 @@
 #include "BrowserSplitViewController.h"
 #include "CommandRouter.h"
 #include "DualPaneViewController.h"
+#include "FeedbackWindowController.h"
 #include "HistoryTableView.h"
 #include "LocalFileSystemProvider.h"
 #include "MainWindowController.h"
@@ -12,6 +13,7 @@
 #include "PaneViewController.h"
 #include "RunningCommandsAlert.h"
 #include "ServerFileEditor.h"
+#include "SettingsWindowController.h"
 #include "TemporaryFolder.h"
 #include "TransferHistory.h"
 #include "TransferHistoryWindowController.h"
@@ -19,6 +21,9 @@
 #include "WindowTestSupport.h"
 
 #include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -295,4 +300,39 @@ TEST_F(AppDelegateTest, TransferHistoryOpensFromTheWindowMenuAndShowsAFolderInAN
     EXPECT_EQ(tabs->selectedIndex(), 1);
     history->close();
     TransferHistory::shared().waitForPendingWrites();
+}
+
+TEST_F(AppDelegateTest, SettingsAndFeedbackOpenOneWindowEachAndTheStoredShortcutsApply)
+{
+    Defaults::standard().setData(QStringLiteral("KeyboardShortcuts"),
+                                 R"({"File › New Tab": {"key": "j", "modifierRawValue": 1572864}})");
+    delegate->finishLaunching();
+    auto* window = delegate->windowControllers().first();
+    QAction* newTab = nullptr;
+    for (auto* top : window->menuBar()->actions()) {
+        for (auto* item : top->menu()->actions()) {
+            if (top->text() == "File" && item->text() == "New Tab")
+                newTab = item;
+        }
+    }
+    ASSERT_TRUE(newTab);
+    EXPECT_EQ(newTab->shortcut(), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_J));
+
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    QTest::keyClick(window, Qt::Key_Comma, Qt::ControlModifier);
+    auto& settings = SettingsWindowController::shared();
+    EXPECT_TRUE(settings.isVisible());
+    EXPECT_TRUE(CommandRouter::shared().perform(Command{QStringLiteral("showSettings")}, window));
+    const auto topLevels = QApplication::topLevelWidgets();
+    const auto settingsWindows = std::count_if(topLevels.begin(), topLevels.end(), [](QWidget* widget) {
+        return qobject_cast<SettingsWindowController*>(widget) != nullptr;
+    });
+    EXPECT_EQ(settingsWindows, 1);
+    settings.close();
+
+    CommandItem feedback{CommandItem::Kind::menuItem, QStringLiteral("showFeedback")};
+    EXPECT_TRUE(CommandRouter::shared().validate(feedback, window));
+    EXPECT_TRUE(CommandRouter::shared().perform(Command{QStringLiteral("showFeedback")}, window));
+    EXPECT_TRUE(FeedbackWindowController::shared().isVisible());
+    FeedbackWindowController::shared().close();
 }

@@ -10,6 +10,8 @@
 #include "PaneViewController.h"
 #include "SSHDestination.h"
 #include "SavedServerStore.h"
+#include "SettingsModel.h"
+#include "SettingsWindowController.h"
 #include "StandardLocation.h"
 #include "TemporaryFolder.h"
 #include "WindowTestSupport.h"
@@ -113,7 +115,7 @@ TEST_F(StatusMenuTest, TheMenuListsPlacesServersAndCommandsInOrder)
              << "== Servers"
              << "Connect to Server…"
              << "-"
-             << "Settings… (off)"
+             << "Settings…"
              << "Quit Pallesk";
     EXPECT_EQ(lines(controller->menu()), expected);
     EXPECT_TRUE(expected.contains("Documents"));
@@ -186,4 +188,26 @@ TEST(StatusMenuImageTest, TheRingAndArmsAreDrawnInTheColour)
     EXPECT_GT(qAlpha(image.pixel(16, 16)), 64);
     // Between the ring and the corner nothing.
     EXPECT_EQ(qAlpha(image.pixel(1, 1)), 0);
+}
+
+TEST_F(StatusMenuTest, SettingsOpensTheSettingsWindowWhereTheItemCanBeHidden)
+{
+    delegate->finishLaunching();
+    controller->menuNeedsUpdate();
+    QAction* settings = nullptr;
+    for (auto* action : controller->menu()->actions()) {
+        if (action->text() == "Settings…")
+            settings = action;
+    }
+    ASSERT_TRUE(settings);
+    settings->trigger();
+    auto& window = SettingsWindowController::shared();
+    EXPECT_TRUE(window.isVisible());
+    // The launch's tray item is the one the General page shows and hides.
+    ASSERT_TRUE(delegate->statusMenuController());
+    EXPECT_TRUE(window.model().isMenuBarIconShown());
+    window.model().setMenuBarIconShown(false);
+    EXPECT_FALSE(delegate->statusMenuController()->isShown());
+    EXPECT_EQ(Defaults::standard().boolean(StatusMenuController::visibilityKey), false);
+    window.close();
 }

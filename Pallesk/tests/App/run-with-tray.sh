@@ -1,6 +1,6 @@
 #!/bin/sh
 # Runs a test program on a private Xvfb display with a window manager that lists its clients (openbox) and a
-# tray host (trayer): the first free display number from 120 on, no TCP, everything stopped by its pid when
+# tray host (trayer): a free display Xvfb picks, no TCP, everything stopped by its pid when
 # the program ends. The window manager is waited for on the root window (never a fixed sleep); the program
 # waits for the tray itself.
 set -u
@@ -10,21 +10,23 @@ for tool in Xvfb openbox trayer xprop; do
         exit 1
     fi
 done
-display=120
-while [ -e "/tmp/.X${display}-lock" ] || [ -e "/tmp/.X11-unix/X${display}" ]; do
-    display=$((display + 1))
-done
-Xvfb ":${display}" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
-server=$!
-pids="$server"
-trap 'for pid in $pids; do kill "$pid" 2>/dev/null; done; wait 2>/dev/null' EXIT
+config=$(mktemp -d "${TMPDIR:-/tmp}/pallesk-tray.XXXXXXXX")
+pids=""
+trap 'for pid in $pids; do kill "$pid" 2>/dev/null; done; wait 2>/dev/null; rm -rf "$config"' EXIT
+# Xvfb picks a free display itself and names it once it accepts clients, so tests started together never
+# share one.
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$config/display" >/dev/null 2>&1 &
+pids="$!"
 for _ in $(seq 1 200); do
-    [ -e "/tmp/.X11-unix/X${display}" ] && break
+    [ -s "$config/display" ] && break
     sleep 0.05
 done
+display=$(cat "$config/display")
+if [ -z "$display" ]; then
+    echo "run-with-tray: Xvfb did not start" >&2
+    exit 1
+fi
 export DISPLAY=":${display}"
-config=$(mktemp -d "${TMPDIR:-/tmp}/pallesk-tray.XXXXXXXX")
-trap 'for pid in $pids; do kill "$pid" 2>/dev/null; done; wait 2>/dev/null; rm -rf "$config"' EXIT
 HOME="$config" openbox >/dev/null 2>&1 &
 pids="$! $pids"
 for _ in $(seq 1 200); do

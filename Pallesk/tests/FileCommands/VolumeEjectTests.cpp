@@ -188,7 +188,11 @@ TEST_F(EjectProgramsTest, AFailingEjectShowsTheAlertNeverSuccess)
     EXPECT_EQ(alert()->text(), "“Backup” couldn’t be ejected.");
     EXPECT_EQ(alert()->informativeText(), "It may be in use by another app, or Pallesk may still be copying to it. "
                                           "Close any files on it and try again.");
-    EXPECT_EQ(logged(), "udisksctl unmount -b /dev/sdb1\n") << "a failed unmount powers nothing off";
+    // A busy volume is tried again for a moment; a failed unmount powers nothing off.
+    const QStringList steps = QString::fromUtf8(logged()).split('\n', Qt::SkipEmptyParts);
+    EXPECT_GT(steps.size(), 1);
+    EXPECT_EQ(steps.filter("udisksctl unmount -b /dev/sdb1").size(), steps.size())
+        << logged().toStdString();
     EXPECT_EQ(failed, QStringList{"/media/u/Backup"}) << "the volume stayed";
     alert()->close();
 

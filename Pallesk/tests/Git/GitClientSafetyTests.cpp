@@ -16,10 +16,11 @@ protected:
     {
         marker = folder.filePath(QStringLiteral("marker"));
         program = folder.filePath(QStringLiteral("repository-program"));
-        // Signs like gpg when asked to (so a signed commit can be made), writes the marker otherwise; as a
-        // filter it passes its input through.
+        // Signs like gpg when asked to (so a signed commit can be made; it reads all it is given first, or
+        // git's write of the payload can fail), writes the marker otherwise; as a filter it passes its input
+        // through.
         writeScript(program,
-                    "case \"$*\" in *-bsau*) echo '[GNUPG:] SIG_CREATED ' >&2; "
+                    "case \"$*\" in *-bsau*) cat >/dev/null; echo '[GNUPG:] SIG_CREATED ' >&2; "
                     "printf -- '-----BEGIN PGP SIGNATURE-----\\nx\\n-----END PGP SIGNATURE-----\\n'; "
                     "exit 0;; esac\necho \"$0 $*\" >> '" +
                         marker.toUtf8() + "'\ncat");

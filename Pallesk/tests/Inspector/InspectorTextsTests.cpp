@@ -242,7 +242,7 @@ TEST_F(InspectorTextsTest, DiscTexts)
 
     AudioCDVolume cd;
     cd.name = QStringLiteral("Audio CD");
-    cd.tableOfContents.tracks = {{1, 0}};
+    cd.tableOfContents.startBlocksByTrackNumber = {{1, 0}};
     cd.tableOfContents.leadOutBlock = 75 * 245;
     cd.tracks = {{1, QStringLiteral("Track 1"), {}, 0}};
     EXPECT_EQ(audioCDSubtitle(cd, std::nullopt), QStringLiteral("1 track, 4:05"));

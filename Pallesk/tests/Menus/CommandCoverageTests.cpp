@@ -14,13 +14,17 @@
 #include "PaneContextMenu.h"
 #include "PaneServerActions.h"
 #include "PresentModules.h"
-#include "S3TestConnection.h"
-#include "SSHTestSupport.h"
 #include "SavedServerKinds.h"
 #include "StandardCommands.h"
 #include "TestServer.h"
 #include "WindowCommands.h"
 #include "WindowTestSupport.h"
+#ifdef PALLESK_COVERS_S3
+#include "S3TestConnection.h"
+#endif
+#ifdef PALLESK_COVERS_SFTP
+#include "SSHTestSupport.h"
+#endif
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -41,8 +45,10 @@ namespace {
 
 namespace C = PaneCommands;
 
+#ifdef PALLESK_COVERS_S3
 const Testing::TestServerEnvironment* const s3rver =
     Testing::addTestServerEnvironment("s3rver", {.environment = {"PALLESK_S3RVER_BUCKETS=seed"}});
+#endif
 
 // One item as a user finds it: where it is, its command and its title.
 struct Sighting {
@@ -103,8 +109,8 @@ void showInRightPane(WindowScene& scene, const FileSystemProviderPtr& provider, 
         << path.toStdString();
 }
 
-// The commands of features that are not built (Git, containers, archives, audio CDs, cut, settings,
-// feedback): nothing answers them yet, and their items are disabled.
+// The commands of features that are not built (Git, containers, archives, audio CDs, cut): nothing answers
+// them yet, and their items are disabled.
 const QStringList& commandsOfLaterFeatures()
 {
     static const QStringList ids{
@@ -126,8 +132,6 @@ const QStringList& commandsOfLaterFeatures()
         C::compress,
         C::compressAs,
         StandardCommands::cut,
-        ApplicationCommands::showSettings,
-        ApplicationCommands::showFeedback,
     };
     return ids;
 }
@@ -179,14 +183,21 @@ TEST(CommandCoverageTest, EveryItemOfAFreshWindowIsAnsweredAndTitledOnce)
     QList<Sighting> seen;
     walkMainMenuAndToolbar(scene, scene.leftPane().currentFileView(), QStringLiteral("local"), seen);
     walkContextMenus(scene.leftPane(), QStringLiteral("local"), seen);
+    // A pane of each server kind of this build whose test server the walk can reach.
+    int panes = 1;
 
+#ifdef PALLESK_COVERS_SFTP
+    ++panes;
     auto sftp = Testing::connectAsKeyAccount();
     const QString sftpFolder = Testing::makeServerFolder(*sftp);
     sftp->createFolder(sftpFolder + "/inner");
     showInRightPane(scene, sftp, sftpFolder);
     walkContextMenus(scene.rightPane(), QStringLiteral("SFTP"), seen);
     walkMainMenuAndToolbar(scene, scene.rightPane().currentFileView(), QStringLiteral("SFTP"), seen);
+#endif
 
+#ifdef PALLESK_COVERS_S3
+    ++panes;
     auto s3 = Testing::connectToLoopback(s3rver->server().port());
     const QString bucket = QStringLiteral("/") + Testing::uniqueBucketName(QStringLiteral("coverage"));
     s3->createFolder(bucket);
@@ -194,7 +205,8 @@ TEST(CommandCoverageTest, EveryItemOfAFreshWindowIsAnsweredAndTitledOnce)
     showInRightPane(scene, s3, bucket);
     walkContextMenus(scene.rightPane(), QStringLiteral("S3"), seen);
     walkMainMenuAndToolbar(scene, scene.rightPane().currentFileView(), QStringLiteral("S3"), seen);
-    ASSERT_GT(seen.size(), 400);
+#endif
+    ASSERT_GT(seen.size(), 400 * panes / 3);
 
     QSet<QString> answered;
     for (const auto& sighting : std::as_const(seen)) {

@@ -198,7 +198,7 @@ Pallesk
   About Pallesk |  |  | on
   Check for Updates… |  |  | on
   -
-  Settings… | Ctrl+, |  | off
+  Settings… | Ctrl+, |  | on
   Install Command Line Tool… |  |  | off
   -
   Show All |  |  | off
@@ -375,7 +375,7 @@ Window
   -
   Bring All to Front |  |  | off
 Help
-  Send Feedback… |  |  | off
+  Send Feedback… |  |  | on
   Pallesk Website |  |  | on
 )tree";
 

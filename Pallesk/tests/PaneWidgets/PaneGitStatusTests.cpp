@@ -235,6 +235,21 @@ TEST_F(PaneGitStatusTest, ACommitMadeElsewhereShowsWhenTheApplicationComesBack)
     EXPECT_EQ(stateOf(pane, repo + "/file.txt"), std::nullopt);
 }
 
+TEST_F(PaneGitStatusTest, ANewStatusChangesTheCapsuleAndKeepsTheTextShown)
+{
+    const QString repo = makeRepositoryAhead();
+    auto* pane = addLocalPane(repo);
+    ASSERT_TRUE(waitForStatus(pane, [](const GitStatus& status) { return status.commitsAhead == 1; }));
+    pane->controller().showStatusText(QStringLiteral("Saved 3 templates"));
+
+    git(repo, {"add", "-A"});
+    git(repo, {"commit", "-q", "-m", "in a terminal"});
+    Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationActive);
+    ASSERT_TRUE(waitForStatus(pane, [](const GitStatus& status) { return status.commitsAhead == 2; }));
+    EXPECT_EQ(pane->controller().status().text, QStringLiteral("Saved 3 templates"));
+    EXPECT_EQ(pane->controller().status().gitBranchTitle, QStringLiteral("main ↑2"));
+}
+
 TEST_F(PaneGitStatusTest, ABurstOfRefreshesRunsOneGitAtATime)
 {
     const QString repo = makeRepositoryAhead();

@@ -4,7 +4,7 @@
 // by the sheet's tests of every kind.
 #include "ConnectToServerViewController.h"
 #include "PresentModules.h"
-#include "SSHDestination.h"
+#include "SavedServerKinds.h"
 #include "SavedServerStore.h"
 #include "ScriptedQuestions.h"
 #include "TestServer.h"
@@ -24,6 +24,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
+#include <initializer_list>
 
 namespace Pallesk::Testing {
 
@@ -74,10 +76,11 @@ public:
         services.resolveDelay = std::chrono::milliseconds(100);
         services.awsConfigPath = awsFolder + QStringLiteral("/config");
         services.awsCredentialsPath = awsFolder + QStringLiteral("/credentials");
+        // The SFTP preview's evaluation: the host of the form's stored form with ".lan" added.
         services.effectiveOptions = [this](const ServerDestination& form) {
-            const auto& destination = *form.as<SSHDestination>();
             ++evaluations;
-            return QHash<QString, QString>{{"user", "resolved"}, {"hostname", destination.host + ".lan"}};
+            const QString host = form.toJson().value(form.kind()).toObject().value("host").toString();
+            return QHash<QString, QString>{{"user", "resolved"}, {"hostname", host + ".lan"}};
         };
         return services;
     }
@@ -104,7 +107,19 @@ public:
         auto* label = child<QLabel>("errorLabel");
         return label->isVisibleTo(sheet) ? label->text() : QString();
     }
-    void chooseKind(int kind) const { child<QTabBar>("kindControl")->setCurrentIndex(kind); }
+    // The tab of the kind stored under key; -1 when this build has none.
+    int tabOf(const char* key) const
+    {
+        const auto kind = SavedServerKinds::find(QString::fromLatin1(key));
+        EXPECT_TRUE(kind) << key;
+        auto* tabs = child<QTabBar>("kindControl");
+        for (int index = 0; kind && index < tabs->count(); ++index) {
+            if (tabs->tabText(index) == kind->displayName())
+                return index;
+        }
+        return -1;
+    }
+    void chooseKind(const char* key) const { child<QTabBar>("kindControl")->setCurrentIndex(tabOf(key)); }
     void chooseItem(const char* name, const QString& title) const
     {
         auto* box = popUp(name);
@@ -122,6 +137,27 @@ public:
         return sheet->findChild<QWidget*>(QString::fromLatin1(name))->isVisibleTo(sheet);
     }
     // Presses Connect or Save, waiting for Save's keyring work.
+    // One refused entry of a form: what the user fills in, and the sentence the sheet answers with.
+    struct FormCheck {
+        const char* kind;
+        std::function<void(ConnectToServerTest&)> fill;
+        const char* message;
+    };
+    // Opens the sheet and runs the checks in turn: each shows its sentence and keeps the form, connecting
+    // nothing and saving nothing.
+    void expectEachCheckRefuses(std::initializer_list<FormCheck> checks)
+    {
+        open();
+        for (const auto& c : checks) {
+            chooseKind(c.kind);
+            c.fill(*this);
+            press();
+            EXPECT_EQ(error(), QString::fromUtf8(c.message)) << c.message;
+            ASSERT_TRUE(sheet);
+            EXPECT_FALSE(sheet->isConnecting());
+        }
+        EXPECT_TRUE(SavedServerStore::shared().servers().isEmpty());
+    }
     void press() const
     {
         child<QPushButton>("connectButton")->click();

@@ -3,8 +3,8 @@
 #include "GoMenuController.h"
 #include "LocalFileSystemProvider.h"
 #include "SMBDestination.h"
+#include "SavedServerKinds.h"
 #include "SavedServerStore.h"
-#include "WebDAVDestination.h"
 #include "ServerIcon.h"
 #include "ServerIconPictures.h"
 #include "SystemColors.h"
@@ -33,11 +33,10 @@ public:
     }
 };
 
-// A saved WebDAV server at https://<host>/; the provider connected for it is ServerProvider(providerID()).
+// A saved SMB server on <host>; the provider connected for it is ServerProvider(providerID()).
 SavedServer savedServer(const QString& host, std::optional<ServerIcon> icon)
 {
-    SavedServer server{QUuid::createUuid(), QStringLiteral("Box"),
-                       *WebDAVDestination::parse(QStringLiteral("https://%1/").arg(host), std::nullopt)};
+    SavedServer server{QUuid::createUuid(), QStringLiteral("Box"), SMBDestination{host, {}, {}}};
     server.icon = std::move(icon);
     return server;
 }
@@ -53,7 +52,7 @@ void setSavedServers(const QList<SavedServer>& servers)
 
 class ServerIconTest : public ::testing::Test {
 protected:
-    void SetUp() override { ServerModules::add({testScheme, QStringLiteral("webdav"), {}}); }
+    void SetUp() override { ServerModules::add({testScheme, QStringLiteral("smb"), {}}); }
     void TearDown() override
     {
         ServerModules::remove(testScheme);
@@ -74,7 +73,10 @@ TEST(ServerIconBadges, EachKindHasItsTextOnItsColour)
                        {"s3", SystemColors::orange, "S3"},
                        {"smb", SystemColors::teal, "SMB"},
                        {"webdav", SystemColors::blue, "WebDAV"}};
+    // The kinds of this build (each kind's folder of tests checks the badge of a kind added later).
     for (const auto& entry : cases) {
+        if (!SavedServerKinds::find(QString::fromLatin1(entry.kind)))
+            continue;
         const QPixmap badge = ServerIcon::kindBadgeImage(entry.kind, 15);
         keepArtefact(badge, QStringLiteral("badge-") + QString::fromLatin1(entry.description));
         EXPECT_EQ(badge.deviceIndependentSize().height(), 15) << entry.description;
@@ -87,10 +89,13 @@ TEST(ServerIconBadges, EachKindHasItsTextOnItsColour)
         EXPECT_EQ(badge.toImage().pixelColor(0, 0).alpha(), 0) << entry.description;
         EXPECT_EQ(ServerIcon::kindBadgeDescription(entry.kind), QString::fromLatin1(entry.description));
     }
-    EXPECT_EQ(ServerIcon::kindBadgeImage("s3", 15).deviceIndependentSize(), QSizeF(22, 15));
-    // A longer text makes a wider badge of the same height.
-    EXPECT_GT(ServerIcon::kindBadgeImage("smb", 40).deviceIndependentSize().width(),
-              ServerIcon::kindBadgeImage("s3", 40).deviceIndependentSize().width());
+    // The narrowest badge is 1.45 × the height; a longer text makes a wider badge of the same height.
+    EXPECT_EQ(ServerIcon::kindBadgeImage("smb", 15).deviceIndependentSize().height(), 15);
+    if (SavedServerKinds::find(QStringLiteral("s3"))) {
+        EXPECT_EQ(ServerIcon::kindBadgeImage("s3", 15).deviceIndependentSize(), QSizeF(22, 15));
+        EXPECT_GT(ServerIcon::kindBadgeImage("smb", 40).deviceIndependentSize().width(),
+                  ServerIcon::kindBadgeImage("s3", 40).deviceIndependentSize().width());
+    }
 }
 
 TEST(ServerIconSymbols, TheSymbolIsDrawnInItsColourCentredInTheSquare)
@@ -136,7 +141,7 @@ TEST_F(ServerIconTest, AProviderGetsItsServersIconElseItsKindsBadge)
     ASSERT_TRUE(withIcon);
     EXPECT_EQ(withIcon->toImage(), icon.image(15).toImage());
 
-    const QImage badge = ServerIcon::kindBadgeImage("webdav", 15).toImage();
+    const QImage badge = ServerIcon::kindBadgeImage("smb", 15).toImage();
     const auto withoutIcon = ServerIcon::imageForProvider(ServerProvider(badgeServer.providerID()), 15);
     ASSERT_TRUE(withoutIcon);
     EXPECT_EQ(withoutIcon->toImage(), badge);

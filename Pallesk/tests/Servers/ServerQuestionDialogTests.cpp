@@ -1,6 +1,5 @@
 #include "DialogServerQuestionPresenter.h"
 #include "DialogTestSupport.h"
-#include "SFTPServerKind.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -54,21 +53,6 @@ TEST(ServerQuestionDialogTest, ThePasswordPromptAnswersWhatWasTypedAndTheRemembe
     QTest::keyClick(dialog->passwordField(), Qt::Key_Return);
     ASSERT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 5000));
     EXPECT_EQ(*answer, (PasswordAnswer{QString(), true}));
-}
-
-TEST(ServerQuestionDialogTest, TheHostKeyQuestionDefaultsToTrustAndConnect)
-{
-    DialogServerQuestionPresenter presenter;
-    std::optional<int> answer;
-    presenter.ask(SFTPServerKind::hostKeyQuestion(QStringLiteral("ED25519"), QStringLiteral("SHA256:x"),
-                                                  QStringLiteral("box")),
-                  nullptr, [&](int button) { answer = button; });
-    auto* alert = openDialog<QMessageBox>();
-    ASSERT_TRUE(alert);
-    EXPECT_EQ(alert->defaultButton()->text(), "Trust and Connect");
-    buttonNamed(alert, QStringLiteral("Trust and Connect"))->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 5000));
-    EXPECT_EQ(*answer, 0);
 }
 
 } // namespace

@@ -1,15 +1,13 @@
 #include "Defaults.h"
 #include "LocalFileSystemProvider.h"
 #include "ManualClock.h"
-#include "SSHDestination.h"
 #include "SavedServerStore.h"
 #include "ServerSpeedLimits.h"
+#include "ServerSpeedLimitsTest.h"
 #include "TemporaryFolder.h"
 #include "TestServer.h"
 #include "TransferHistory.h"
 #include "TransferQueue.h"
-#include "WebDAVDestination.h"
-#include "WebDAVFileSystemProvider.h"
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
@@ -19,45 +17,10 @@
 #include <gtest/gtest.h>
 
 using namespace Pallesk;
+using namespace Pallesk::Testing;
 using Direction = ServerSpeedLimits::Direction;
 
 namespace {
-
-// A folder of this computer under the identity of a saved server's provider, so transfers to it count as
-// transfers with that server.
-std::shared_ptr<LocalFileSystemProvider> providerOf(const SavedServer& server)
-{
-    return LocalFileSystemProvider::create(server.providerID());
-}
-
-class ServerSpeedLimitsTest : public ::testing::Test {
-protected:
-    Testing::TemporaryFolder folder;
-    Defaults defaults{QStringLiteral("test.speed-limits"), folder.path()};
-    SavedServerStore store{defaults};
-    ServerSpeedLimits limits{store};
-    SavedServer a{QUuid::createUuid(), QStringLiteral("A"),
-                  SSHDestination{QStringLiteral("a"), std::nullopt, std::nullopt, std::nullopt}};
-    SavedServer b{QUuid::createUuid(), QStringLiteral("B"),
-                  SSHDestination{QStringLiteral("b"), std::nullopt, std::nullopt, std::nullopt}};
-    FileSystemProviderPtr local = LocalFileSystemProvider::create();
-
-    void SetUp() override
-    {
-        a.downloadLimitInBytesPerSecond = 1000;
-        a.uploadLimitInBytesPerSecond = 2000;
-        store.addIfNew(a);
-        store.addIfNew(b);
-    }
-
-    TransferRequest request(FileSystemProviderPtr source, FileSystemProviderPtr destination)
-    {
-        TransferRequest request;
-        request.sourceProvider = std::move(source);
-        request.destinationProvider = std::move(destination);
-        return request;
-    }
-};
 
 TEST_F(ServerSpeedLimitsTest, TransfersGetTheLimitersOfTheServersTheyTouch)
 {
@@ -134,47 +97,6 @@ TEST_F(ServerSpeedLimitsTest, TheQueueHoldsAnUploadToTheLimitAndLetsItGoWhenTheL
     }
     EXPECT_EQ(job->state.kind(), TransferJob::State::Kind::finished) << job->state.errorText().toStdString();
     EXPECT_EQ(QFile(destination + QStringLiteral("/big.bin")).size(), 4 * 1024 * 1024);
-}
-
-TEST_F(ServerSpeedLimitsTest, TwoUploadsToApacheShareOneLimit)
-{
-    auto apache = Testing::TestServer::start(QStringLiteral("apache2"));
-    const auto webDAV =
-        *WebDAVDestination::parse(QStringLiteral("http://127.0.0.1:%1/").arg(apache->port(0)), std::nullopt);
-    SavedServer server{QUuid::createUuid(), QStringLiteral("Apache"), webDAV};
-    const qint64 limit = 400'000;
-    server.uploadLimitInBytesPerSecond = limit;
-    store.addIfNew(server);
-    const auto provider = WebDAVFileSystemProvider::connect(webDAV, std::nullopt, std::nullopt);
-
-    TransferHistory history(folder.filePath(QStringLiteral("history.json")));
-    TransferQueue::Services services;
-    services.defaults = &defaults;
-    services.history = &history;
-    services.speedLimiters = [this](const TransferRequest& request) { return limits.limiter(request); };
-    TransferQueue queue(std::move(services));
-
-    const qint64 size = 600'000;
-    QList<TransferJobPtr> jobs;
-    QElapsedTimer elapsed;
-    elapsed.start();
-    for (const char* name : {"one.bin", "two.bin"}) {
-        TransferRequest upload = request(local, provider);
-        upload.sourcePaths = {folder.write(QString::fromLatin1(name), QByteArray(size, 'y'))};
-        upload.destinationFolder = QStringLiteral("/");
-        jobs.append(std::make_shared<TransferJob>(upload));
-        queue.add(jobs.last());
-    }
-    QDeadlineTimer deadline(60000);
-    while ((jobs[0]->state.isActive() || jobs[1]->state.isActive()) && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    for (const auto& job : jobs)
-        EXPECT_EQ(job->state.kind(), TransferJob::State::Kind::finished)
-            << job->state.errorText().toStdString();
-    // Together they took at least about their bytes over the one limit (a loose bound: the first chunk goes
-    // out at once).
-    EXPECT_GE(elapsed.elapsed(), 2 * size * 1000 / limit * 7 / 10);
-    EXPECT_EQ(QFile(apache->filePath(QStringLiteral("dav/two.bin"))).size(), size);
 }
 
 } // namespace

@@ -1,6 +1,9 @@
 #include "OpenRequest.h"
+#include "SavedServerStore.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace Pallesk;
 
@@ -67,7 +70,12 @@ TEST(OpenRequest, ParsesProgramUrls)
     for (const auto& testCase : parseCases()) {
         SCOPED_TRACE(testCase.name);
         const auto request = OpenRequest::fromUrl(QString::fromUtf8(testCase.url));
-        if (testCase.urls.empty()) {
+        // A server address of a kind this build lacks is dropped like an unknown one.
+        const bool lacksKind = std::any_of(testCase.urls.begin(), testCase.urls.end(), [](const QUrl& url) {
+            return !url.isLocalFile() &&
+                   !SavedServerStore::serverURLSchemes().contains(url.scheme().toLower());
+        });
+        if (testCase.urls.empty() || lacksKind) {
             EXPECT_FALSE(request.has_value());
             continue;
         }

@@ -13,35 +13,20 @@ namespace {
 TEST_F(ConnectToServerTest, TheNewServerKindIsRemembered)
 {
     open();
-    chooseKind(4);
+    chooseKind("ftp");
     EXPECT_EQ(Defaults::standard().integer(ConnectToServerViewController::kindDefaultsKey), 4);
     EXPECT_EQ(sheet->focusWidget(), field("ftpAddressField"));
     delete sheet.data();
     open();
-    EXPECT_EQ(child<QTabBar>("kindControl")->currentIndex(), 4);
+    EXPECT_EQ(child<QTabBar>("kindControl")->currentIndex(), tabOf("ftp"));
 }
 
 TEST_F(ConnectToServerTest, ChecksOfTheFTPFormShowTheirTextAndKeepTheForm)
 {
-    struct Case {
-        int kind;
-        std::function<void(ConnectToServerTest&)> fill;
-        const char* message;
-    };
-    const Case cases[]{
-        {4, [](auto& t) { t.type("ftpAddressField", ""); },
+    expectEachCheckRefuses({
+        {"ftp", [](auto& t) { t.type("ftpAddressField", ""); },
          "Enter the server’s address, such as ftp.example.com or nas.local:2121."},
-    };
-    open();
-    for (const auto& c : cases) {
-        chooseKind(c.kind);
-        c.fill(*this);
-        press();
-        EXPECT_EQ(error(), QString::fromUtf8(c.message)) << c.message;
-        ASSERT_TRUE(sheet);
-        EXPECT_FALSE(sheet->isConnecting());
-    }
-    EXPECT_TRUE(SavedServerStore::shared().servers().isEmpty());
+    });
 }
 
 TEST_F(ConnectToServerTest, SavingAnFTPServerKeepsTheTrustedKeyOnlyForTheSameHostAndPort)
@@ -81,7 +66,7 @@ TEST_F(ConnectToServerTest, AnFTPServerIsSavedWithTheCertificateKeyTrustedWhileC
     open();
     bool connected = false;
     sheet->onConnect = [&](const ServerConnection&) { connected = true; };
-    chooseKind(4);
+    chooseKind("ftp");
     type("ftpAddressField", QStringLiteral("127.0.0.1:%1").arg(vsftpd->port(0)));
     type("ftpUsernameField", user);
     type("ftpPasswordField", rightPassword);

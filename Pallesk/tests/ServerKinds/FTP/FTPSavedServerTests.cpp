@@ -1,7 +1,6 @@
 // FTP destinations as saved servers: how they match addresses, their names and provider ids, and their
 // stored form.
 #include "FTPDestination.h"
-#include "SSHDestination.h"
 #include "SavedServerStore.h"
 #include "SavedServerStoreTest.h"
 
@@ -63,44 +62,40 @@ TEST(FTPSavedServerTest, DisplayNameAndProviderID)
     }
 }
 
-// The stored form of every kind, the FTP kind read first where an entry names more than one.
+// The stored form, the FTP kind read first where an entry names more than one; a null payload is no kind.
 TEST_F(SavedServerStoreTest, StoredEntriesDecodeByTheirKindKeysAndADamagedOneSurvivesASave)
 {
     const auto stored = parse(R"([
-      {"id": "6a1f0c3e-5d1b-4a53-9d0e-1b2c3d4e5f60", "name": "", "destination": {"host": "legacy.example", "port": 2222}},
       {"id": "6a1f0c3e-5d1b-4a53-9d0e-1b2c3d4e5f61", "name": "Both", "destination": {"sftp": {"host": "s"}, "ftp": {"host": "f", "security": "none"}}},
       {"id": "6a1f0c3e-5d1b-4a53-9d0e-1b2c3d4e5f62", "name": "", "destination": {"s3": {"bucket": "b"}, "smb": {"host": "nas", "share": "Media"}},
        "icon": {"symbolName": "server.rack", "color": "teal"}, "webAddress": null, "uploadLimitInBytesPerSecond": 1000},
       {"id": "6a1f0c3e-5d1b-4a53-9d0e-1b2c3d4e5f63", "name": "New", "destination": {"sftp": {"host": "n"}},
        "icon": {"symbolName": "star", "color": "ultraviolet"}},
-      {"id": "6a1f0c3e-5d1b-4a53-9d0e-1b2c3d4e5f64", "name": "Null ftp", "destination": {"ftp": null, "webdav": {"address": "https://dav.example/", "username": "u"}}}
+      {"id": "6a1f0c3e-5d1b-4a53-9d0e-1b2c3d4e5f64", "name": "Null ftp", "destination": {"ftp": null, "smb": {"host": "other"}}}
     ])");
     defaults.setArray(SavedServerStore::defaultsKey, stored);
 
     SavedServerStore store(defaults);
-    ASSERT_EQ(store.servers().size(), 4);
-    const auto& legacy = store.servers()[0];
-    ASSERT_NE(legacy.destination.as<SSHDestination>(), nullptr);
-    EXPECT_EQ(legacy.destination.as<SSHDestination>()->port, 2222);
-    EXPECT_EQ(legacy.displayName(), "legacy.example:2222");
-    EXPECT_EQ(store.servers()[1].destination.kind(), "ftp");
-    const auto& smb = store.servers()[2];
+    ASSERT_EQ(store.servers().size(), 3);
+    EXPECT_EQ(store.servers()[0].destination.kind(), "ftp");
+    const auto& smb = store.servers()[1];
     EXPECT_EQ(smb.destination.kind(), "smb");
     EXPECT_EQ(smb.displayName(), "Media on nas");
     EXPECT_EQ(smb.icon, (ServerIcon{QStringLiteral("server.rack"), ServerIcon::Color::teal}));
     EXPECT_EQ(smb.uploadLimitInBytesPerSecond, 1000);
     EXPECT_EQ(smb.webAddress, std::nullopt);
-    EXPECT_EQ(store.servers()[3].destination.kind(), "webdav");
+    EXPECT_EQ(store.servers()[2].destination.kind(), "smb");
 
-    store.remove(store.servers()[1]);
+    store.remove(store.servers()[0]);
     const auto saved = *defaults.array(SavedServerStore::defaultsKey);
-    ASSERT_EQ(saved.size(), 4);
+    ASSERT_EQ(saved.size(), 3);
     // Written wrapped, nulls left out, the unreadable entry exactly as it was.
-    EXPECT_EQ(saved[0].toObject()["destination"].toObject().keys(), QStringList{"sftp"});
-    EXPECT_FALSE(saved[1].toObject().contains("webAddress"));
-    EXPECT_EQ(saved[3], stored[3]);
-    EXPECT_EQ(QJsonDocument(saved[3].toObject()).toJson(QJsonDocument::Compact),
-              QJsonDocument(stored[3].toObject()).toJson(QJsonDocument::Compact));
+    EXPECT_EQ(saved[0].toObject()["destination"].toObject().keys(), QStringList{"smb"});
+    EXPECT_FALSE(saved[0].toObject().contains("webAddress"));
+    EXPECT_EQ(saved[1].toObject()["destination"].toObject().keys(), QStringList{"smb"});
+    EXPECT_EQ(saved[2], stored[2]);
+    EXPECT_EQ(QJsonDocument(saved[2].toObject()).toJson(QJsonDocument::Compact),
+              QJsonDocument(stored[2].toObject()).toJson(QJsonDocument::Compact));
     settle();
     EXPECT_EQ(notifications, 1);
 

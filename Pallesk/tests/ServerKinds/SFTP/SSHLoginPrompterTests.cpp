@@ -18,6 +18,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -243,7 +245,14 @@ TEST_F(SSHLoginPrompterTest, APassphrasePromptNamesTheKeyFile)
 {
     trustTestServer();
     auto destination = keyDestination();
-    destination.identityFile = sshServer().filePath(QStringLiteral("client_key_passphrase"));
+    // ssh cuts a key's path in its prompt to 100 bytes: a short path keeps the whole name, wherever the
+    // server's folder is.
+    QTemporaryDir keys(QDir::tempPath() + QStringLiteral("/pallesk-key-XXXXXX"));
+    ASSERT_TRUE(keys.isValid());
+    destination.identityFile = keys.filePath(QStringLiteral("client_key_passphrase"));
+    ASSERT_TRUE(QFile::copy(sshServer().filePath(QStringLiteral("client_key_passphrase")),
+                            *destination.identityFile));
+    QFile::setPermissions(*destination.identityFile, QFile::ReadOwner | QFile::WriteOwner);
     EXPECT_EQ(
         connect(destination, prompterFor(destination, &window), {{QString::fromLatin1(testKeyPassphrase)}}),
         QString());

@@ -3,6 +3,7 @@
 #include "Defaults.h"
 #include "PushCredentials.h"
 #include "PushService.h"
+#include "TerminalApp.h"
 
 #include <QMetaType>
 #include <QObject>
@@ -38,12 +39,26 @@ private:
 };
 
 // The settings of the Settings window as one observable model: each property is read once at creation and
-// written through at once by its setter (settings, keyring), with no Apply step. A setter notifies only when
+// written through at once by its setter (settings, keyring, the tray item, the update checker), with no
+// Apply step; only the tray item's visibility and the notification permission are read again when the
+// window comes forward. A setter notifies only when
 // the value changes, but runs its side effect (the write, the permission request) every time, except for
 // the credentials, which are saved only when one of their fields changed. Main thread only; the keyring,
 // the push message and the notification service are asked on workers or asynchronously.
 class SettingsModel : public QObject {
     Q_OBJECT
+    Q_PROPERTY(bool isMenuBarIconShown READ isMenuBarIconShown WRITE setMenuBarIconShown NOTIFY
+                   isMenuBarIconShownChanged)
+    Q_PROPERTY(bool opensMenuBarItemsInNewTab READ opensMenuBarItemsInNewTab WRITE
+                   setOpensMenuBarItemsInNewTab NOTIFY opensMenuBarItemsInNewTabChanged)
+    Q_PROPERTY(bool looksUpAudioCDsOnline READ looksUpAudioCDsOnline WRITE setLooksUpAudioCDsOnline NOTIFY
+                   looksUpAudioCDsOnlineChanged)
+    Q_PROPERTY(bool sharesAnonymousUsage READ sharesAnonymousUsage WRITE setSharesAnonymousUsage NOTIFY
+                   sharesAnonymousUsageChanged)
+    Q_PROPERTY(
+        Pallesk::TerminalApp terminalApp READ terminalApp WRITE setTerminalApp NOTIFY terminalAppChanged)
+    Q_PROPERTY(int maximumConcurrentTransfers READ maximumConcurrentTransfers WRITE
+                   setMaximumConcurrentTransfers NOTIFY maximumConcurrentTransfersChanged)
     Q_PROPERTY(bool notifiesAboutTransfers READ notifiesAboutTransfers WRITE setNotifiesAboutTransfers NOTIFY
                    notifiesAboutTransfersChanged)
     Q_PROPERTY(
@@ -55,10 +70,28 @@ class SettingsModel : public QObject {
     Q_PROPERTY(Pallesk::PushCredentials pushCredentials READ pushCredentials WRITE setPushCredentials NOTIFY
                    pushCredentialsChanged)
     Q_PROPERTY(Pallesk::TestPushState testPushState READ testPushState NOTIFY testPushStateChanged)
+    Q_PROPERTY(bool automaticallyChecksForUpdates READ automaticallyChecksForUpdates WRITE
+                   setAutomaticallyChecksForUpdates NOTIFY automaticallyChecksForUpdatesChanged)
 
 public:
+    // The tray item's visibility, installed by the part that shows the tray item. Without one there is no
+    // tray item: the model reads it as hidden and the Settings window cannot show it.
+    struct StatusItem {
+        std::function<bool()> isVisible;
+        std::function<void(bool)> setVisible;
+    };
+    static void installStatusItem(StatusItem statusItem);
+    [[nodiscard]] static const StatusItem& installedStatusItem();
+
     struct Services {
         Defaults* defaults = &Defaults::standard();
+        // By default the installed one.
+        std::optional<StatusItem> statusItem;
+        // The update checker's automatic-check flag; by default the application's checker's.
+        std::function<bool()> automaticallyChecksForUpdates;
+        std::function<void(bool)> setAutomaticallyChecksForUpdates;
+        // Reruns the transfer queue after a change of its limit; by default the application's queue's.
+        std::function<void()> rerunTransferQueue;
         // Reads the stored credentials; blocking, called once on a worker (PushCredentials::load by default).
         std::function<PushCredentials()> loadCredentials;
         // The notifier's permission calls; each answers once, on the main thread. By default the installed
@@ -69,6 +102,33 @@ public:
 
     SettingsModel();
     explicit SettingsModel(Services services, QObject* parent = nullptr);
+
+    [[nodiscard]] bool isMenuBarIconShown() const { return m_isMenuBarIconShown; }
+    // Whether there is a tray item to show or hide.
+    [[nodiscard]] bool hasMenuBarIcon() const;
+    [[nodiscard]] bool opensMenuBarItemsInNewTab() const { return m_opensMenuBarItemsInNewTab; }
+    [[nodiscard]] bool looksUpAudioCDsOnline() const { return m_looksUpAudioCDsOnline; }
+    [[nodiscard]] bool sharesAnonymousUsage() const { return m_sharesAnonymousUsage; }
+    [[nodiscard]] TerminalApp terminalApp() const { return m_terminalApp; }
+    [[nodiscard]] const QList<TerminalApp>& installedTerminalApps() const { return m_installedTerminalApps; }
+    [[nodiscard]] int maximumConcurrentTransfers() const { return m_maximumConcurrentTransfers; }
+    [[nodiscard]] bool automaticallyChecksForUpdates() const { return m_automaticallyChecksForUpdates; }
+    // "Version 1.2 (345)"; "?" for a part the build does not give.
+    [[nodiscard]] const QString& versionDescription() const { return m_versionDescription; }
+    [[nodiscard]] const QString& copyright() const { return m_copyright; }
+    [[nodiscard]] static QString versionDescription(const QString& shortVersion, const QString& buildNumber);
+
+    // Sets the tray item's visibility (nothing is stored here: the tray item keeps its own).
+    void setMenuBarIconShown(bool shown);
+    void setOpensMenuBarItemsInNewTab(bool opens);
+    void setLooksUpAudioCDsOnline(bool looksUp);
+    void setSharesAnonymousUsage(bool shares);
+    void setTerminalApp(TerminalApp app);
+    // Writes MaximumConcurrentTransfers, reruns the queue and posts its change.
+    void setMaximumConcurrentTransfers(int count);
+    void setAutomaticallyChecksForUpdates(bool on);
+    // Reads the tray item's visibility again (each time the Settings window comes forward).
+    void refreshMenuBarIcon();
 
     [[nodiscard]] bool notifiesAboutTransfers() const { return m_notifiesAboutTransfers; }
     [[nodiscard]] bool areNotificationsBlocked() const { return m_areNotificationsBlocked; }
@@ -99,6 +159,13 @@ public:
     [[nodiscard]] PushCredentialsWriter& credentialsWriter() { return m_credentialsWriter; }
 
 Q_SIGNALS:
+    void isMenuBarIconShownChanged();
+    void opensMenuBarItemsInNewTabChanged();
+    void looksUpAudioCDsOnlineChanged();
+    void sharesAnonymousUsageChanged();
+    void terminalAppChanged();
+    void maximumConcurrentTransfersChanged();
+    void automaticallyChecksForUpdatesChanged();
     void notifiesAboutTransfersChanged();
     void areNotificationsBlockedChanged();
     void pushServiceChanged();
@@ -112,6 +179,16 @@ private:
     void setTestPushState(const TestPushState& state);
 
     Services m_services;
+    bool m_isMenuBarIconShown = false;
+    bool m_opensMenuBarItemsInNewTab = false;
+    bool m_looksUpAudioCDsOnline = true;
+    bool m_sharesAnonymousUsage = true;
+    TerminalApp m_terminalApp;
+    QList<TerminalApp> m_installedTerminalApps;
+    int m_maximumConcurrentTransfers = 3;
+    bool m_automaticallyChecksForUpdates = false;
+    QString m_versionDescription;
+    QString m_copyright;
     bool m_notifiesAboutTransfers = true;
     bool m_areNotificationsBlocked = false;
     std::optional<PushService> m_pushService;
@@ -126,5 +203,6 @@ private:
 } // namespace Pallesk
 
 Q_DECLARE_METATYPE(Pallesk::TestPushState)
+Q_DECLARE_METATYPE(Pallesk::TerminalApp)
 Q_DECLARE_METATYPE(Pallesk::PushCredentials)
 Q_DECLARE_METATYPE(std::optional<Pallesk::PushService>)

@@ -1,9 +1,12 @@
 #include "SettingsModel.h"
 
 #include "AppSettings.h"
+#include "AppUpdater.h"
+#include "AppVersion.h"
 #include "DesktopTransferNotifier.h"
 #include "Jobs.h"
 #include "MainThread.h"
+#include "TransferQueue.h"
 
 namespace Pallesk {
 
@@ -12,7 +15,44 @@ namespace {
 const NotificationMessage testMessage{QStringLiteral("Test notification"),
                                       QStringLiteral("Transfer notifications will arrive like this."), false};
 
+const QString opensInNewTabKey = QStringLiteral("OpensMenuBarItemsInNewTab");
+const QString looksUpAudioCDsKey = QStringLiteral("LooksUpAudioCDsOnline");
+const QString sharesUsageKey = QStringLiteral("SharesAnonymousUsage");
+const QString maximumTransfersKey = QStringLiteral("MaximumConcurrentTransfers");
+
+SettingsModel::StatusItem& statusItemHooks()
+{
+    static SettingsModel::StatusItem hooks;
+    return hooks;
+}
+
+// Assigns value and notifies when it differs; the caller's side effect runs either way.
+template <typename T, typename Signal>
+void store(SettingsModel* model, T& field, const T& value, Signal changed)
+{
+    if (field == value)
+        return;
+    field = value;
+    Q_EMIT(model->*changed)();
+}
+
 } // namespace
+
+void SettingsModel::installStatusItem(StatusItem statusItem)
+{
+    statusItemHooks() = std::move(statusItem);
+}
+
+const SettingsModel::StatusItem& SettingsModel::installedStatusItem()
+{
+    return statusItemHooks();
+}
+
+QString SettingsModel::versionDescription(const QString& shortVersion, const QString& buildNumber)
+{
+    const auto part = [](const QString& text) { return text.isEmpty() ? QStringLiteral("?") : text; };
+    return QStringLiteral("Version %1 (%2)").arg(part(shortVersion), part(buildNumber));
+}
 
 SettingsModel::SettingsModel() : SettingsModel(Services()) {}
 
@@ -35,11 +75,36 @@ SettingsModel::SettingsModel(Services services, QObject* parent)
                 notifier->isAuthorizationDenied(std::move(done));
         };
     }
+    if (!m_services.statusItem)
+        m_services.statusItem = installedStatusItem();
+    if (!m_services.automaticallyChecksForUpdates)
+        m_services.automaticallyChecksForUpdates = [] {
+            return AppUpdater::shared().controller().automaticallyChecksForUpdates();
+        };
+    if (!m_services.setAutomaticallyChecksForUpdates)
+        m_services.setAutomaticallyChecksForUpdates = [](bool on) {
+            AppUpdater::shared().controller().setAutomaticallyChecksForUpdates(on);
+        };
+    if (!m_services.rerunTransferQueue) {
+        // Resumes due paused jobs, starts waiting ones, renews the schedule and speed timers, and posts
+        // the queue's change.
+        m_services.rerunTransferQueue = [] { TransferQueue::shared().reschedule(); };
+    }
+
     const Defaults& defaults = *m_services.defaults;
+    m_isMenuBarIconShown = hasMenuBarIcon() && m_services.statusItem->isVisible();
+    m_opensMenuBarItemsInNewTab = defaults.boolean(opensInNewTabKey).value_or(false);
+    m_looksUpAudioCDsOnline = AppSettings::looksUpAudioCDsOnline(defaults);
+    m_sharesAnonymousUsage = AppSettings::sharesAnonymousUsage(defaults);
+    m_terminalApp = TerminalApp::preferred(defaults);
+    m_installedTerminalApps = TerminalApp::installedApps();
+    m_maximumConcurrentTransfers = AppSettings::maximumConcurrentTransfers(defaults);
     m_notifiesAboutTransfers = AppSettings::notifiesAboutTransfers(defaults);
     const auto rawService = AppSettings::pushService(defaults);
     m_pushService = rawService ? PushServices::fromRawValue(*rawService) : std::nullopt;
     m_pushesFinishedTransfers = AppSettings::pushesFinishedTransfers(defaults);
+    m_automaticallyChecksForUpdates = m_services.automaticallyChecksForUpdates();
+    m_versionDescription = versionDescription(applicationVersion(), QString::fromUtf8(PALLESK_BUILD_NUMBER));
     // The keyring may take a while (or ask to be unlocked): the stored record arrives later, unless the user
     // typed one first.
     Jobs::run(this, m_services.loadCredentials, [this](JobResult<PushCredentials>& result) {
@@ -50,6 +115,69 @@ SettingsModel::SettingsModel(Services services, QObject* parent)
         }
         Q_EMIT credentialsLoaded();
     });
+}
+
+bool SettingsModel::hasMenuBarIcon() const
+{
+    return m_services.statusItem && m_services.statusItem->isVisible && m_services.statusItem->setVisible;
+}
+
+void SettingsModel::refreshMenuBarIcon()
+{
+    store(this, m_isMenuBarIconShown, hasMenuBarIcon() && m_services.statusItem->isVisible(),
+          &SettingsModel::isMenuBarIconShownChanged);
+}
+
+void SettingsModel::setMenuBarIconShown(bool shown)
+{
+    PALLESK_REQUIRE_MAIN_THREAD();
+    if (!hasMenuBarIcon())
+        return;
+    store(this, m_isMenuBarIconShown, shown, &SettingsModel::isMenuBarIconShownChanged);
+    m_services.statusItem->setVisible(shown);
+}
+
+void SettingsModel::setOpensMenuBarItemsInNewTab(bool opens)
+{
+    PALLESK_REQUIRE_MAIN_THREAD();
+    store(this, m_opensMenuBarItemsInNewTab, opens, &SettingsModel::opensMenuBarItemsInNewTabChanged);
+    m_services.defaults->setBoolean(opensInNewTabKey, opens);
+}
+
+void SettingsModel::setLooksUpAudioCDsOnline(bool looksUp)
+{
+    PALLESK_REQUIRE_MAIN_THREAD();
+    store(this, m_looksUpAudioCDsOnline, looksUp, &SettingsModel::looksUpAudioCDsOnlineChanged);
+    m_services.defaults->setBoolean(looksUpAudioCDsKey, looksUp);
+}
+
+void SettingsModel::setSharesAnonymousUsage(bool shares)
+{
+    PALLESK_REQUIRE_MAIN_THREAD();
+    store(this, m_sharesAnonymousUsage, shares, &SettingsModel::sharesAnonymousUsageChanged);
+    m_services.defaults->setBoolean(sharesUsageKey, shares);
+}
+
+void SettingsModel::setTerminalApp(TerminalApp app)
+{
+    PALLESK_REQUIRE_MAIN_THREAD();
+    store(this, m_terminalApp, app, &SettingsModel::terminalAppChanged);
+    app.setPreferred(*m_services.defaults);
+}
+
+void SettingsModel::setMaximumConcurrentTransfers(int count)
+{
+    PALLESK_REQUIRE_MAIN_THREAD();
+    store(this, m_maximumConcurrentTransfers, count, &SettingsModel::maximumConcurrentTransfersChanged);
+    m_services.defaults->setInteger(maximumTransfersKey, count);
+    m_services.rerunTransferQueue();
+}
+
+void SettingsModel::setAutomaticallyChecksForUpdates(bool on)
+{
+    PALLESK_REQUIRE_MAIN_THREAD();
+    store(this, m_automaticallyChecksForUpdates, on, &SettingsModel::automaticallyChecksForUpdatesChanged);
+    m_services.setAutomaticallyChecksForUpdates(on);
 }
 
 void SettingsModel::setNotifiesAboutTransfers(bool notifies)
