@@ -179,8 +179,12 @@ TEST(BatchRenameOverSFTP, ChangeCaseRefusesAClashAndRenamesNothing)
 {
     auto sftp = Testing::connectAsKeyAccount();
     const QString folder = Testing::makeServerFolder(*sftp);
-    for (const char* name : {"a.txt", "A.txt"})
-        sftp->makeWriter(folder + "/" + name)->finish();
+    for (const char* name : {"a.txt", "A.txt"}) {
+        auto writer = sftp->makeWriter(folder + "/" + name);
+        if (name[0] == 'a')
+            writer->write("small");
+        writer->finish();
+    }
     TestPaneHost host(sftp, folder);
     host.showInWindow();
     host.reload();
@@ -199,6 +203,28 @@ TEST(BatchRenameOverSFTP, ChangeCaseRefusesAClashAndRenamesNothing)
         names.append(item.name);
     names.sort();
     EXPECT_EQ(names, QStringList({"A.txt", "a.txt"}));
+
+    // A swap on the server goes through a hidden name and one undo takes it back.
+    BatchRenamePlan swap = *BatchRenamePlan::make(host.items(), {}, {}, false, {});
+    swap.entries[0].newName = swap.entries[1].item.name;
+    swap.entries[1].newName = swap.entries[0].item.name;
+    const qint64 firstSize = *swap.entries[0].item.sizeInBytes;
+    commands.applyPlan(swap, "Batch Rename");
+    QUndoStack* undo = FileUndo::undoStack(host.window());
+    ASSERT_TRUE(waitUntil([&] { return undo->canUndo(); }));
+    EXPECT_EQ(host.errors.size(), 1);
+    EXPECT_EQ(sftp->contentsOfFolder(folder).size(), 2);
+    const auto sizeOf = [&](const QString& name) -> std::optional<qint64> {
+        try {
+            return sftp->item(folder + "/" + name).sizeInBytes;
+        } catch (const std::exception&) {
+            return std::nullopt; // under its hidden name for a moment
+        }
+    };
+    EXPECT_EQ(sizeOf(swap.entries[0].newName), firstSize);
+    undo->undo();
+    EXPECT_TRUE(waitUntil([&] { return sizeOf(swap.entries[0].item.name) == firstSize; }));
+    EXPECT_TRUE(waitUntil([&] { return sftp->contentsOfFolder(folder).size() == 2; }));
 }
 
 } // namespace
