@@ -38,8 +38,8 @@ QString caseSwapped(const QString& name)
     return swapped;
 }
 
-// Looks an entry up under its name with the case swapped: the same file answers on a folder that ignores
-// case. Needs an entry whose swapped name is another text that no other entry has.
+// Looks an entry up under its name with the case swapped: something answers only on a folder that ignores
+// case. Needs an entry whose swapped name is another text that no entry has.
 bool swappedLookupFindsSameFile(const QString& folder)
 {
     const QStringList names =
@@ -49,13 +49,12 @@ bool swappedLookupFindsSameFile(const QString& folder)
         const QString swapped = caseSwapped(name);
         if (swapped == name || present.contains(swapped))
             continue;
-        struct stat original {};
-        struct stat other {};
-        if (::lstat(QFile::encodeName(folder + QLatin1Char('/') + name).constData(), &original) != 0)
+        struct stat found {};
+        if (::lstat(QFile::encodeName(folder + QLatin1Char('/') + name).constData(), &found) != 0)
             continue;
-        if (::lstat(QFile::encodeName(folder + QLatin1Char('/') + swapped).constData(), &other) != 0)
-            return false;
-        return original.st_ino == other.st_ino && original.st_dev == other.st_dev;
+        // The swapped name is no entry of the listing; finding it means the look-up ignored case. (FUSE
+        // file systems may give one file another inode number per look-up, so inodes are not compared.)
+        return ::lstat(QFile::encodeName(folder + QLatin1Char('/') + swapped).constData(), &found) == 0;
     }
     return false;
 }
