@@ -14,6 +14,7 @@
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -156,6 +157,38 @@ int declared(const QString& script, const QByteArray& name, int fallback)
             return text.mid(prefix.size()).trimmed().toInt();
     }
     return fallback;
+}
+
+// A text a script declares in a header line "# pallesk-NAME: TEXT", or empty.
+QString declaredText(const QString& script, const QByteArray& name)
+{
+    QFile file(script);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const auto prefix = "# pallesk-" + name + ":";
+    for (int line = 0; line < 30 && !file.atEnd(); ++line) {
+        const auto text = file.readLine().trimmed();
+        if (text.startsWith(prefix))
+            return QString::fromUtf8(text.mid(prefix.size()).trimmed());
+    }
+    return {};
+}
+
+// Whether a Unix-domain socket at the path accepts a connection now.
+bool unixSocketAcceptsConnection(const QString& path)
+{
+    const QByteArray bytes = QFile::encodeName(path);
+    sockaddr_un address{};
+    if (size_t(bytes.size()) >= sizeof address.sun_path)
+        return false;
+    address.sun_family = AF_UNIX;
+    std::copy(bytes.begin(), bytes.end(), address.sun_path);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    const bool accepts = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    return accepts;
 }
 
 // The inodes of the TCP sockets listening on the port, on any IPv4 or IPv6 address.
@@ -366,6 +399,29 @@ bool TestServer::launch(const TestServerOptions& options, QString* failure, bool
     }
 
     const QDeadlineTimer deadline(options.startSeconds * 1000);
+    // A server on a Unix-domain socket of its folder ("# pallesk-socket: NAME") is waited for there; its
+    // ports are handed over all the same and left unused.
+    if (const auto socketName = declaredText(m_script, "socket"); !socketName.isEmpty()) {
+        const auto socketPath = filePath(socketName);
+        while (!unixSocketAcceptsConnection(socketPath)) {
+            if (exited(m_pid)) {
+                *failure = QStringLiteral("the %1 server ended before its socket answered:\n%2")
+                               .arg(m_kind, QString::fromLocal8Bit(log()));
+                stop();
+                return false;
+            }
+            if (deadline.hasExpired()) {
+                *failure = QStringLiteral("the %1 server's socket did not answer within %2 s:\n%3")
+                               .arg(m_kind)
+                               .arg(options.startSeconds)
+                               .arg(QString::fromLocal8Bit(log()));
+                stop();
+                return false;
+            }
+            QThread::msleep(20);
+        }
+        return true;
+    }
     for (const auto port : std::as_const(m_ports)) {
         while (!portAcceptsConnection(port)) {
             if (exited(m_pid)) {

@@ -50,7 +50,8 @@ public:
 // to port 0), runs the script with the folder as its argument and the ports in PALLESK_SERVER_PORTS (space
 // separated; the range as PALLESK_SERVER_RANGE="FIRST LAST"), and waits until each port accepts a connection
 // on a socket of the server's own (its process, its session or a descendant: a port another program took
-// meanwhile answers too, and is given up for other ports).
+// meanwhile answers too, and is given up for other ports). A script with a "# pallesk-socket: NAME" line
+// serves on the Unix-domain socket NAME of its folder instead: the launcher waits until that one answers.
 // The script writes its config into the folder and execs the server in the foreground; its output goes to the
 // folder's server.log. The destructor (or stop()) ends the server's whole process group by its pid and
 // removes the folder. A failure to start throws TestServerError holding the log.

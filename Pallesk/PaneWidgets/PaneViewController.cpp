@@ -1,4 +1,5 @@
 #include "PaneViewController.h"
+#include "SymbolIcons.h"
 
 #include "ActivePaneIndicatorView.h"
 #include "CommandRouter.h"
@@ -412,11 +413,31 @@ void PaneViewController::showOverlay()
     }
 }
 
+namespace {
+
+PaneViewController::FolderSymbolNamer& folderSymbolNamer()
+{
+    static PaneViewController::FolderSymbolNamer namer;
+    return namer;
+}
+
+} // namespace
+
+void PaneViewController::setFolderSymbolNamer(FolderSymbolNamer namer)
+{
+    folderSymbolNamer() = std::move(namer);
+}
+
 void PaneViewController::showPathControl()
 {
     const bool isLocal = m_controller->provider()->isLocal();
     m_view->pathControl()->setItems(m_controller->pathControlItems(),
                                     [this, isLocal](const PathComponent& component) {
+                                        if (folderSymbolNamer()) {
+                                            if (const auto symbol = folderSymbolNamer()(
+                                                    *m_controller->provider(), component.path))
+                                                return SymbolIcons::icon(*symbol);
+                                        }
                                         FileItem folder;
                                         folder.path = component.path;
                                         folder.name = component.title;

@@ -136,6 +136,11 @@ public:
     void applySortOrder(const FileSortOrder& order);
     [[nodiscard]] FileSortOrder sortOrder() const;
 
+    // The symbol of a folder of the path control for providers with folder symbols of their own (a container
+    // engine's categories); none keeps the folder icon. Set once at launch.
+    using FolderSymbolNamer = std::function<std::optional<QString>(const FileSystemProvider&, const QString& path)>;
+    static void setFolderSymbolNamer(FolderSymbolNamer namer);
+
     // Presentation.
     void showConnecting(const QString& serverName, std::function<void()> cancel);
     void showConnectionFailure(const QString& serverName, const std::exception_ptr& error,

@@ -77,19 +77,6 @@ QColor statusTintColor(StatusTint tint, const QPalette& palette)
 
 namespace JobTextFormats {
 
-// The locale's medium date: its long date without the weekday and with the month's short name ("Jan 5,
-// 2026", "5. Jan. 2026"); the short date where the long one spells no month name.
-QString mediumDateFormat(const QLocale& locale)
-{
-    static const QRegularExpression weekday(QStringLiteral("dddd[,\\s]*|[,\\s]*dddd"));
-    QString format = locale.dateFormat(QLocale::LongFormat);
-    format.remove(weekday);
-    format.replace(QStringLiteral("MMMM"), QStringLiteral("MMM"));
-    if (!format.contains(QStringLiteral("MMM")))
-        return locale.dateFormat(QLocale::ShortFormat);
-    return format.trimmed();
-}
-
 QString startDate(const QDateTime& date, const QDateTime& now)
 {
     const QLocale locale;

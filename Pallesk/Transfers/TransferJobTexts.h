@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DateTexts.h"
+
 #include <QColor>
 #include <QDateTime>
 #include <QPalette>
@@ -36,9 +38,6 @@ namespace JobTextFormats {
 
 // A start date as people read it: "Today at 2:00 AM", "Tomorrow at 9:30 PM", else the medium date and the
 // short time ("Jan 5, 2026 at 2:00 AM"), in local time; today and tomorrow count from now.
-// The locale's medium date: its long date without the weekday and with the month's short name ("Jan 5,
-// 2026", "5. Jan. 2026"); the short date where the long one spells no month name.
-[[nodiscard]] QString mediumDateFormat(const QLocale& locale);
 [[nodiscard]] QString startDate(const QDateTime& date, const QDateTime& now);
 
 // A duration in at most two adjacent units of hours, minutes and seconds, abbreviated and truncated: "1h 2m",

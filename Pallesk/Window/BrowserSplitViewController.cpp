@@ -425,8 +425,7 @@ bool BrowserSplitViewController::validateCommand(CommandItem& item)
     if (id == Ids::toggleSpaceMap && isMenuItem)
         item.title =
             isShowingSpaceMap() ? QStringLiteral("Hide Space Map") : QStringLiteral("Show Space Map");
-    // The space map shows nothing yet.
-    return id != Ids::toggleSpaceMap;
+    return true;
 }
 
 } // namespace Pallesk

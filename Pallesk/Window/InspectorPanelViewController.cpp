@@ -76,8 +76,14 @@ void InspectorPanelViewController::inspect(PaneViewController* pane)
     m_inspectedPane = pane;
     if (!isShown || !pane)
         return;
-    if (m_mode == Mode::info)
+    if (m_mode == Mode::info) {
         m_info->update(pane->selectedItems(), pane->history().currentPath, pane->provider());
+    } else if (m_mode == Mode::spaceMap) {
+        QSet<QString> selected;
+        for (const auto& item : pane->selectedItems())
+            selected.insert(item.path);
+        m_spaceMap->show(pane->history().currentPath, pane->provider(), selected);
+    }
 }
 
 } // namespace Pallesk

@@ -15,8 +15,8 @@ class TransferDetailsViewController;
 
 // The window's inspector panel: facts and previews of the selection, the space map, or the transfer
 // details. It shows one of its children at a time, by its mode (kept under "InspectorMode"); the transfer
-// details keep following the queue while hidden, the info page keeps what it showed last. The space-map mode
-// shows nothing yet.
+// details keep following the queue while hidden, the info page keeps what it showed last. The space map
+// measures only while it is shown: leaving its mode or collapsing the panel stops it.
 class InspectorPanelViewController : public QWidget {
     Q_OBJECT
 public:

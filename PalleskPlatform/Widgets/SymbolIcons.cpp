@@ -64,8 +64,9 @@ const QHash<QString, QString>& themeNames()
         {QStringLiteral("lock.shield"), QString()},
         {QStringLiteral("cpu"), QString()},
         {QStringLiteral("gamecontroller"), QString()},
-        // The sidebar's own symbols: the cloud drive and the rows of a container engine.
+        // The sidebar's own symbols: the cloud drive and the rows of a container engine (and its top folder).
         {QStringLiteral("icloud"), QString()},
+        {QStringLiteral("cube.transparent"), QString()},
         {QStringLiteral("square.stack.3d.up"), QString()},
         {QStringLiteral("cylinder"), QString()},
         {QStringLiteral("hammer"), QString()},

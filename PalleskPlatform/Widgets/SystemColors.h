@@ -18,6 +18,8 @@ inline constexpr QRgb mint = 0xff00c7be;
 inline constexpr QRgb teal = 0xff30b0c7;
 inline constexpr QRgb indigo = 0xff5856d6;
 inline constexpr QRgb pink = 0xffff2d55;
+inline constexpr QRgb cyan = 0xff32ade6;
+inline constexpr QRgb brown = 0xffa2845e;
 
 } // namespace SystemColors
 

@@ -8,7 +8,7 @@
 #include "PaneTabsStorage.h"
 #include "PaneTabsViewController.h"
 #include "PaneViewController.h"
-#include "SSHDestination.h"
+#include "SMBDestination.h"
 #include "SavedServerStore.h"
 #include "SettingsModel.h"
 #include "SettingsWindowController.h"
@@ -125,7 +125,7 @@ TEST_F(StatusMenuTest, TheMenuListsPlacesServersAndCommandsInOrder)
     SavedServer server;
     server.id = QUuid::createUuid();
     server.name = QStringLiteral("Box");
-    server.destination = SSHDestination{"box.example", "me", {}, {}};
+    server.destination = SMBDestination{"box.example", QStringLiteral("share"), std::nullopt};
     SavedServerStore::shared().addIfNew(server);
     controller->openApplications = [] {
         return QList<OpenApplication>{{"Editor", {}, "Editor", {1}, false, false},

@@ -284,7 +284,7 @@ View
   -
   Toggle Sidebar | Meta+Ctrl+S |  | on
   Toggle Inspector | Ctrl+Alt+I |  | on
-  Show Space Map | Ctrl+Shift+M |  | off
+  Show Space Map | Ctrl+Shift+M |  | on
   Show Transfer Details |  |  | on
   Show Terminal | Meta+` |  | off
   Customize Toolbar… |  |  | on

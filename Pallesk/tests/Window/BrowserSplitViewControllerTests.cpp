@@ -1,5 +1,10 @@
 #include "BrowserSplitViewController.h"
 
+#include "ByteCountFormatter.h"
+#include "FileListModel.h"
+#include "PaneController.h"
+#include "SpaceMapBlocksView.h"
+
 #include "CommandItem.h"
 #include "CommandRouter.h"
 #include "Defaults.h"
@@ -19,6 +24,7 @@
 
 #include <QLabel>
 #include <QMainWindow>
+#include <QSignalSpy>
 #include <QSplitter>
 #include <QTest>
 
@@ -67,13 +73,13 @@ TEST_F(BrowserSplitTest, SidebarDualPaneAndInspectorSideBySide)
     EXPECT_EQ(browser.sidebarViewController()->maximumWidth(), 300);
     EXPECT_EQ(browser.inspectorPanelViewController()->minimumWidth(), 240);
     EXPECT_EQ(browser.inspectorPanelViewController()->maximumWidth(), 520);
-    // Closed at first; the info page's commands are enabled, the space map (not built) is not.
+    // Closed at first; the inspector's commands are enabled.
     EXPECT_TRUE(browser.isInspectorCollapsed());
     EXPECT_FALSE(browser.inspectorPanelViewController()->isShown);
     for (const QString& id : {PaneCommands::showInspector, W::toggleInspector, W::toggleSpaceMap}) {
         CommandItem item;
         item.id = id;
-        EXPECT_EQ(browser.validateCommand(item), id != W::toggleSpaceMap) << id.toStdString();
+        EXPECT_TRUE(browser.validateCommand(item)) << id.toStdString();
     }
     CommandItem spaceMap;
     spaceMap.id = W::toggleSpaceMap;
@@ -195,6 +201,71 @@ TEST_F(BrowserSplitTest, SidebarPlacesOpenInTheActivePane)
     EXPECT_EQ(right->measuredFolderSizes().value(folders[1]), 7);
     spaceMap->onFolderSizesChange({});
     EXPECT_TRUE(right->measuredFolderSizes().isEmpty());
+}
+
+TEST_F(BrowserSplitTest, ShowSpaceMapSortsBySizeAndItsBlocksDriveThePane)
+{
+    folder.write(QStringLiteral("a/large/one.bin"), QByteArray(400'000, 'l'));
+    folder.write(QStringLiteral("a/small/two.bin"), QByteArray(40'000, 's'));
+    folder.write(QStringLiteral("a/note.txt"), QByteArray(9000, 'n'));
+    QMainWindow window;
+    auto* browser = new BrowserSplitViewController;
+    window.setCentralWidget(browser);
+    window.resize(1200, 700);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    auto* pane = browser->dualPaneViewController()->leftTabs()->selectedPane();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pane->items().size() == 3; }, 5000));
+    auto* spaceMap = browser->inspectorPanelViewController()->spaceMapViewController();
+    QSignalSpy applied(spaceMap, &SpaceMapViewController::measurementApplied);
+
+    browser->performCommand(command(W::toggleSpaceMap));
+    EXPECT_EQ(pane->sortOrder(), (FileSortOrder{FileSortField::size, false}));
+    EXPECT_TRUE(browser->isShowingSpaceMap());
+    EXPECT_TRUE(spaceMap->isVisible());
+    const QString large = folders[0] + QStringLiteral("/large");
+    const QString small = folders[0] + QStringLiteral("/small");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !spaceMap->isMeasuring() && !applied.isEmpty(); }, 10000));
+    // The pane's size column carries the measured folder sizes, largest first.
+    const auto sizes = pane->measuredFolderSizes();
+    EXPECT_EQ(sizes.keys().size(), 2);
+    EXPECT_GE(sizes.value(large), 400'000);
+    EXPECT_EQ(pane->controller().model().sizeText(pane->items().at(0)),
+              ByteCountFormatter::string(sizes.value(large)));
+    EXPECT_EQ(pane->items().at(0).path, large);
+
+    // A click on a block selects its item in the pane; a double click on a folder's block opens it.
+    auto* blocks = spaceMap->blocksView();
+    const auto centreOf = [&](const QString& path) {
+        for (const auto& block : blocks->blocks()) {
+            if (block.entry && block.entry->path == path)
+                return blocks->mapTo(&window, block.frame.center().toPoint());
+        }
+        ADD_FAILURE() << "no block for " << path.toStdString();
+        return QPoint();
+    };
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, centreOf(small));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pane->selectedItems().size() == 1; }, 2000));
+    EXPECT_EQ(pane->selectedItems().value(0).path, small);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return blocks->selectedPaths() == QSet<QString>{small}; }, 2000));
+    QTest::mouseDClick(window.windowHandle(), Qt::LeftButton, {}, centreOf(large));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pane->history().currentPath == large; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return spaceMap->folderPath() == large; }, 5000));
+
+    // Closing the inspector stops the measuring; opening it measures the pane's folder again.
+    browser->performCommand(command(W::toggleInspector));
+    EXPECT_FALSE(spaceMap->folderPath());
+    EXPECT_TRUE(pane->measuredFolderSizes().isEmpty());
+    applied.clear();
+    browser->performCommand(command(W::toggleInspector));
+    EXPECT_EQ(spaceMap->folderPath(), large);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !applied.isEmpty(); }, 5000));
+
+    // Hiding the map stops it, and the pane's measured sizes go.
+    browser->performCommand(command(W::toggleSpaceMap));
+    EXPECT_FALSE(browser->isShowingSpaceMap());
+    EXPECT_FALSE(spaceMap->folderPath());
+    EXPECT_TRUE(pane->measuredFolderSizes().isEmpty());
 }
 
 namespace {

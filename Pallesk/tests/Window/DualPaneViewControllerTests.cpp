@@ -336,9 +336,9 @@ TEST_F(DualPaneTest, TagTabsReopenAsTheirTag)
 
         // A tag chosen in the sidebar opens in the active pane and is saved as that tag.
         dualPane.showTag(FileTag{QStringLiteral("Blue"), FileTagColor::blue});
-        Testing::settle();
         auto* active = dualPane.activePane();
-        EXPECT_EQ(tagOf(active), QStringLiteral("Blue"));
+        // The pane switches to the tag's provider when its first listing lands.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return tagOf(active) == QStringLiteral("Blue"); }, 10000));
         const auto location = dualPane.paneLocation(active);
         ASSERT_TRUE(location.has_value());
         EXPECT_EQ(location->tagName, QStringLiteral("Blue"));

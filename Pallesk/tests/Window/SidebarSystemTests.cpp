@@ -8,13 +8,14 @@
 #include "MountTable.h"
 #include "MountTableWatcher.h"
 #include "NotificationCenter.h"
+#include "PresentKindDestinations.h"
 #include "PresentModules.h"
 #include "ProcessRunner.h"
+#include "SavedServerKinds.h"
 #include "SavedServerStore.h"
 #include "SidebarFavoriteStore.h"
 #include "SidebarItemDelegate.h"
 #include "TemporaryFolder.h"
-#include "WebDAVDestination.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -145,16 +146,21 @@ protected:
 
 } // namespace
 
+// A server of the first kind present that keeps a keyring item, under the kind's service and account.
 TEST_F(SidebarSystemTest, RemovingAServerAsksThenDeletesItAndItsKeyringItem)
 {
-    const auto destination = *WebDAVDestination::parse(QStringLiteral("https://dav.example/files/"), "jo");
+    const auto destination = Testing::destinationWithKeyringItems(QStringLiteral("files.example"));
+    if (!destination)
+        GTEST_SKIP() << "no kind of this build keeps keyring items";
+    const auto items = SavedServerKinds::find(destination->kind())->secretsToForget(*destination, {});
+    const QString service = items.first().first;
+    const QString account = items.first().second;
     SavedServer server;
     server.id = QUuid::createUuid();
     server.name = QStringLiteral("Files");
-    server.destination = destination;
+    server.destination = *destination;
     SavedServerStore::shared().addIfNew(server);
-    const QString account = destination.keychainAccount();
-    storeSecret(WebDAVDestination::keyringService, account, QStringLiteral("secret"));
+    storeSecret(service, account, QStringLiteral("secret"));
     show();
 
     choose(row("Servers", "Files"), QStringLiteral("Remove from Sidebar"));
@@ -163,13 +169,12 @@ TEST_F(SidebarSystemTest, RemovingAServerAsksThenDeletesItAndItsKeyringItem)
                            "Its saved connection and the passwords kept for it are deleted.", "Cancel"}));
     QTest::qWait(200);
     EXPECT_TRUE(SavedServerStore::shared().server(server.id));
-    EXPECT_EQ(storedSecret(WebDAVDestination::keyringService, account), QStringLiteral("secret"));
+    EXPECT_EQ(storedSecret(service, account), QStringLiteral("secret"));
 
     choose(row("Servers", "Files"), QStringLiteral("Remove from Sidebar"));
     answer(QStringLiteral("Remove"));
     EXPECT_FALSE(SavedServerStore::shared().server(server.id));
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return !storedSecret(WebDAVDestination::keyringService, account).has_value(); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !storedSecret(service, account).has_value(); }, 10000));
     waitForReload();
     EXPECT_EQ(sidebar->itemFor("Servers"), nullptr);
 }

@@ -5,8 +5,8 @@
 #include "LocalFileUrl.h"
 #include "NotificationCenter.h"
 #include "PlatformWords.h"
+#include "PresentKindDestinations.h"
 #include "SMBDestination.h"
-#include "SSHDestination.h"
 #include "SavedServerStore.h"
 #include "ServerFilePromiseProvider.h"
 #include "SidebarFavoriteStore.h"
@@ -255,7 +255,8 @@ TEST_F(SidebarTest, FavoriteRowsFollowTheirFoldersAndServers)
 {
     const QString work = folder.makeFolder("Work");
     const QString gone = folder.makeFolder("Gone <b>");
-    const auto server = savedServer(SSHDestination{"web.example", "me", {}, {}}, "Web");
+    const auto server =
+        savedServer(SMBDestination{"web.example", QStringLiteral("www"), std::nullopt}, "Web");
     SavedServerStore::shared().addIfNew(server);
     SidebarFavoriteStore::shared().setFavorites({SidebarFavorite::folder(QDir::homePath()),
                                                  SidebarFavorite::folder(gone), SidebarFavorite::folder(work),
@@ -298,11 +299,15 @@ TEST_F(SidebarTest, FavoriteRowsFollowTheirFoldersAndServers)
     EXPECT_EQ(rowTitles(section("Favorites")), (QStringList{"Home", "Gone <b>", "Web", "www"}));
 }
 
+// A server of a kind with connections of its own (the first present), beside an SMB share.
 TEST_F(SidebarTest, ServersShowTheirConnectionAndTheirMenus)
 {
-    const auto ssh = savedServer(SSHDestination{"box.example", "me", {}, {}}, "Box");
+    const auto connecting = Testing::connectingDestination(QStringLiteral("box.example"));
+    if (!connecting)
+        GTEST_SKIP() << "no kind of this build keeps connections";
+    const auto box = savedServer(*connecting, "Box");
     const auto smb = savedServer(SMBDestination{"nas", QStringLiteral("docs"), std::nullopt}, "");
-    SavedServerStore::shared().addIfNew(ssh);
+    SavedServerStore::shared().addIfNew(box);
     SavedServerStore::shared().addIfNew(smb);
     show();
     QList<SavedServer> opened, disconnected;
@@ -317,7 +322,7 @@ TEST_F(SidebarTest, ServersShowTheirConnectionAndTheirMenus)
               (QStringList{"Edit…", "Duplicate…", "-", "Remove from Sidebar"}));
 
     // Connected (the window names only server providers: an SMB share is a local volume).
-    sidebar->connectedServerProviderIDs = {ssh.providerID()};
+    sidebar->connectedServerProviderIDs = {box.providerID()};
     reload();
     auto* row = sidebar->itemFor("Servers", 0);
     EXPECT_TRUE(section("Servers").locations[0].isEjectable);
@@ -334,11 +339,11 @@ TEST_F(SidebarTest, ServersShowTheirConnectionAndTheirMenus)
     // The button disconnects without opening the row; a click on the row opens the server.
     click(row, button);
     ASSERT_EQ(disconnected.size(), 1);
-    EXPECT_EQ(disconnected.first().id, ssh.id);
+    EXPECT_EQ(disconnected.first().id, box.id);
     EXPECT_TRUE(opened.isEmpty());
     click(row);
     ASSERT_EQ(opened.size(), 1);
-    EXPECT_EQ(opened.first().id, ssh.id);
+    EXPECT_EQ(opened.first().id, box.id);
 
     // Edit… opens the sheet filled from the server.
     menuAction(rightClick(row), "Edit…")->trigger();
@@ -347,7 +352,7 @@ TEST_F(SidebarTest, ServersShowTheirConnectionAndTheirMenus)
         [&] { return (sheet = window->findChild<ConnectToServerViewController*>()) != nullptr; }, 3000));
     bool filled = false;
     for (const auto* field : sheet->findChildren<QLineEdit*>())
-        filled = filled || field->text() == QStringLiteral("box.example");
+        filled = filled || field->text().contains(QStringLiteral("box.example"));
     EXPECT_TRUE(filled);
     sheet->close();
 }
@@ -428,10 +433,14 @@ TEST_F(SidebarTest, DropsAddFavoritesAtTheirRow)
     EXPECT_EQ(store.favorites().size(), 7);
 }
 
+// Folders of a server provider: a kind with connections of its own (the first present).
 TEST_F(SidebarTest, ServerFoldersBecomeFavoritesOfTheirSavedServer)
 {
-    const auto ssh = savedServer(SSHDestination{"files.example", "me", {}, {}}, "Files");
-    SavedServerStore::shared().addIfNew(ssh);
+    const auto connecting = Testing::connectingDestination(QStringLiteral("files.example"));
+    if (!connecting)
+        GTEST_SKIP() << "no kind of this build keeps connections";
+    const auto files = savedServer(*connecting, "Files");
+    SavedServerStore::shared().addIfNew(files);
     show();
     auto serverFolders = [](const QString& providerID, const QString& path) {
         auto* data = new QMimeData;
@@ -440,9 +449,9 @@ TEST_F(SidebarTest, ServerFoldersBecomeFavoritesOfTheirSavedServer)
         return data;
     };
     EXPECT_FALSE(drop(serverFolders("sftp://nobody@elsewhere", "/srv"), sidebar->itemFor("Favorites")));
-    EXPECT_TRUE(drop(serverFolders(ssh.providerID(), "/var/www"), sidebar->itemFor("Favorites")));
+    EXPECT_TRUE(drop(serverFolders(files.providerID(), "/var/www"), sidebar->itemFor("Favorites")));
     EXPECT_EQ(SidebarFavoriteStore::shared().favorites().last(),
-              SidebarFavorite::serverFolder(ssh.id, "/var/www"));
+              SidebarFavorite::serverFolder(files.id, "/var/www"));
     waitForReload();
     EXPECT_EQ(rowTitles(section("Favorites")).last(), QStringLiteral("www"));
 }

@@ -48,8 +48,8 @@ TEST(SymbolIcons, EverySidebarSymbolHasAnImage)
 {
     for (const char* name :
          {"house", "menubar.dock.rectangle", "doc", "arrow.down.circle", "photo", "music.note", "film",
-          "icloud", "cloud", "folder", "network", "externaldrive", "internaldrive", "square.stack.3d.up",
-          "shippingbox", "cylinder", "hammer", "eject.fill"}) {
+          "icloud", "cloud", "folder", "network", "externaldrive", "internaldrive", "cube.transparent",
+          "square.stack.3d.up", "shippingbox", "cylinder", "hammer", "eject.fill"}) {
         const QString symbol = QString::fromLatin1(name);
         EXPECT_TRUE(SymbolIcons::hasSymbol(symbol)) << name;
         const QImage drawn = SymbolIcons::bundledIcon(symbol).pixmap(24).toImage();

@@ -1,0 +1,236 @@
+#include "DockerEngine.h"
+#include "DockerError.h"
+#include "DockerFileSystemProvider.h"
+#include "FileSystemProviderError.h"
+#include "ProviderPath.h"
+#include "TemporaryFolder.h"
+#include "TestServer.h"
+#include "UnixSocketTransport.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include <gtest/gtest.h>
+
+namespace Pallesk::Testing {
+namespace {
+
+const TestServerEnvironment* const dockerd =
+    addTestServerEnvironment(QStringLiteral("dockerd"), TestServerOptions{.startSeconds = 60});
+
+QString socketPath()
+{
+    return dockerd->server().filePath(QStringLiteral("docker.sock"));
+}
+
+// Runs Debian's docker client on the test engine; fails the case with its output.
+QByteArray docker(const QStringList& arguments, const QString& program = QStringLiteral("/usr/bin/docker"))
+{
+    QProcess process;
+    auto environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DOCKER_HOST"), QStringLiteral("unix://") + socketPath());
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, arguments);
+    process.waitForFinished(120000);
+    const auto output = process.readAll();
+    EXPECT_EQ(process.exitCode(), 0) << program.toStdString() << " " << arguments.join(u' ').toStdString()
+                                     << ":\n"
+                                     << output.toStdString();
+    return output;
+}
+
+class DockerEngineTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        docker({}, QStringLiteral(PALLESK_DOCKER_TEST_TOOLS "/make-fixture.sh"));
+        auto engine = DockerEngine::connect(std::make_shared<UnixSocketTransport>(socketPath()));
+        ASSERT_TRUE(engine);
+        provider = std::make_shared<DockerFileSystemProvider>(*engine);
+    }
+
+    [[nodiscard]] FileItem named(const QString& folder, const QString& name) const
+    {
+        for (const auto& item : provider->contentsOfFolder(folder))
+            if (item.name == name)
+                return item;
+        ADD_FAILURE() << "no " << name.toStdString() << " in " << folder.toStdString();
+        return {};
+    }
+
+    std::shared_ptr<DockerFileSystemProvider> provider;
+};
+
+template <class Work> std::optional<DockerError> dockerError(Work work)
+{
+    try {
+        work();
+    } catch (const DockerError& error) {
+        return error;
+    }
+    return std::nullopt;
+}
+
+QString rowValue(const FileDetails& details, const QString& name)
+{
+    for (const auto& row : details.additionalAttributes)
+        if (row.name == name)
+            return row.value;
+    return QStringLiteral("<no row>");
+}
+
+TEST_F(DockerEngineTest, DiscoverySkipsARefusingSocketAndSpeaksTheEnginesVersion)
+{
+    const TemporaryFolder folder;
+    const QString refusing = folder.write(QStringLiteral("refusing.sock"));
+    const auto engine =
+        DockerEngine::locate({folder.filePath(QStringLiteral("none.sock")), refusing, socketPath()});
+    ASSERT_TRUE(engine);
+    EXPECT_EQ(engine->hostURL(), QStringLiteral("unix://") + socketPath());
+    EXPECT_EQ(engine->apiPrefix(), QStringLiteral("/v1.41")) << "Debian 12's engine refuses 1.44";
+    EXPECT_TRUE(engine->ping());
+    EXPECT_FALSE(DockerEngine::locate({refusing}));
+
+    const auto missing = dockerError([&] { (void)engine->imageDetails(QStringLiteral("no/such:image")); });
+    ASSERT_TRUE(missing);
+    EXPECT_EQ(missing->kind(), DockerError::Kind::requestFailed);
+    EXPECT_TRUE(missing->recoverySuggestion()->startsWith(QStringLiteral("No such image")))
+        << missing->recoverySuggestion()->toStdString();
+}
+
+TEST_F(DockerEngineTest, ListsEachFolderWithKindsSizesDatesAndStates)
+{
+    const auto images = provider->contentsOfFolder(QStringLiteral("/Images"));
+    const auto tiny = named(QStringLiteral("/Images"), QStringLiteral("pallesk/tiny:1"));
+    EXPECT_EQ(*tiny.kindDescription, QStringLiteral("Image"));
+    EXPECT_GT(tiny.sizeInBytes.value_or(0), 1000000);
+    EXPECT_TRUE(tiny.status->isActive) << "containers use it";
+    EXPECT_EQ(ProviderPath::lastComponent(tiny.path).size(), 12);
+    EXPECT_TRUE(tiny.modifiedAt && tiny.modifiedAt->isValid());
+
+    EXPECT_EQ(*named(QStringLiteral("/Containers"), QStringLiteral("web")).status,
+              (FileItemStatus{true, QStringLiteral("Running")}));
+    EXPECT_EQ(*named(QStringLiteral("/Containers"), QStringLiteral("idle")).status,
+              (FileItemStatus{false, QStringLiteral("Created")}));
+    const auto web = named(QStringLiteral("/Containers"), QStringLiteral("web"));
+    EXPECT_EQ(*web.kindDescription, QStringLiteral("Container"));
+    EXPECT_TRUE(web.sizeInBytes);
+    EXPECT_TRUE(DockerFileSystemProvider::isRunningContainer(web));
+
+    const auto data1 = named(QStringLiteral("/Volumes"), QStringLiteral("data1"));
+    EXPECT_EQ(*data1.kindDescription, QStringLiteral("Volume"));
+    EXPECT_TRUE(data1.status->isActive);
+    EXPECT_FALSE(named(QStringLiteral("/Volumes"), QStringLiteral("data2")).status->isActive);
+
+    const auto cache = provider->contentsOfFolder(QStringLiteral("/Build Cache"));
+    ASSERT_FALSE(cache.isEmpty());
+    EXPECT_EQ(*cache.first().kindDescription, QStringLiteral("Build cache"));
+    EXPECT_TRUE(cache.first().modifiedAt);
+    EXPECT_EQ(provider->item(cache.first().path), cache.first());
+
+    const auto root = provider->folderSizes(QStringLiteral("/"));
+    ASSERT_EQ(root.entries.size(), 4);
+    EXPECT_TRUE(root.isComplete);
+    qint64 imageBytes = 0;
+    for (const auto& item : images)
+        imageBytes += item.sizeInBytes.value_or(0);
+    EXPECT_EQ(root.entries.first().path, QStringLiteral("/Images")) << "the largest first";
+    EXPECT_EQ(root.entries.first().sizeInBytes, imageBytes);
+    const auto volumes = provider->folderSizes(QStringLiteral("/Volumes"));
+    EXPECT_EQ(volumes.entries.size(), 2);
+    EXPECT_EQ(volumes.entries.first().symbolName, QStringLiteral("cylinder"));
+}
+
+TEST_F(DockerEngineTest, DetailsOfEachKind)
+{
+    const auto tiny =
+        provider->details(named(QStringLiteral("/Images"), QStringLiteral("pallesk/tiny:1")).path);
+    EXPECT_EQ(tiny.additionalAttributesTitle, QStringLiteral("Docker"));
+    EXPECT_EQ(rowValue(tiny, QStringLiteral("Tags")), QStringLiteral("pallesk/tiny:1"));
+    const QStringList users = rowValue(tiny, QStringLiteral("Used by")).split(u'\n');
+    EXPECT_EQ(QSet<QString>(users.begin(), users.end()),
+              (QSet<QString>{QStringLiteral("web"), QStringLiteral("idle"), QStringLiteral("user")}));
+    EXPECT_EQ(rowValue(tiny, QStringLiteral("Layers")), QStringLiteral("1"));
+    EXPECT_TRUE(rowValue(tiny, QStringLiteral("ID")).startsWith(QStringLiteral("sha256:")));
+    EXPECT_EQ(
+        rowValue(provider->details(named(QStringLiteral("/Images"), QStringLiteral("pallesk/built:1")).path),
+                 QStringLiteral("Used by")),
+        QStringLiteral("No containers"));
+
+    const auto user = provider->details(QStringLiteral("/Containers/user"));
+    EXPECT_EQ(rowValue(user, QStringLiteral("Image")), QStringLiteral("pallesk/tiny:1"));
+    EXPECT_EQ(rowValue(user, QStringLiteral("Mounts")), QStringLiteral("data1 → /data"));
+    EXPECT_EQ(rowValue(user, QStringLiteral("Ports")), QStringLiteral("None"));
+    EXPECT_TRUE(rowValue(user, QStringLiteral("Status")).startsWith(QStringLiteral("Exited")));
+    EXPECT_TRUE(user.createdAt);
+
+    const auto data1 = provider->details(QStringLiteral("/Volumes/data1"));
+    EXPECT_EQ(rowValue(data1, QStringLiteral("Used by")), QStringLiteral("user"));
+    EXPECT_EQ(rowValue(data1, QStringLiteral("Driver")), QStringLiteral("local"));
+    EXPECT_EQ(rowValue(data1, QStringLiteral("Project")), QStringLiteral("<no row>"));
+
+    const auto cacheItem = provider->contentsOfFolder(QStringLiteral("/Build Cache")).first();
+    const auto cache = provider->details(cacheItem.path);
+    EXPECT_EQ(rowValue(cache, QStringLiteral("In use")), QStringLiteral("No"));
+    EXPECT_EQ(rowValue(cache, QStringLiteral("ID")), ProviderPath::lastComponent(cacheItem.path));
+    EXPECT_NE(rowValue(cache, QStringLiteral("Last used")), QStringLiteral("<no row>"));
+}
+
+TEST_F(DockerEngineTest, StartAndStopTurnTheState)
+{
+    using Action = DockerFileSystemProvider::ContainerAction;
+    provider->perform(Action::stop, QStringLiteral("/Containers/web"));
+    EXPECT_EQ(provider->item(QStringLiteral("/Containers/web")).status->label, QStringLiteral("Exited"));
+    provider->perform(Action::start, QStringLiteral("/Containers/web"));
+    provider->perform(Action::start, QStringLiteral("/Containers/web")) /* 304: already running */;
+    EXPECT_EQ(provider->item(QStringLiteral("/Containers/web")).status->label, QStringLiteral("Running"));
+    EXPECT_THROW(provider->perform(Action::start, QStringLiteral("/Volumes/data1")), FileSystemProviderError);
+}
+
+TEST_F(DockerEngineTest, RemovalsTakeWhatTheEngineAllowsAndReportTheRest)
+{
+    const auto tiny = named(QStringLiteral("/Images"), QStringLiteral("pallesk/tiny:1"));
+    const auto used = dockerError([&] { provider->deleteItem(tiny.path); });
+    ASSERT_TRUE(used);
+    EXPECT_EQ(used->description(), QStringLiteral("“pallesk/tiny:1” couldn’t be removed."));
+    EXPECT_TRUE(used->recoverySuggestion()->contains(QStringLiteral("container")))
+        << used->recoverySuggestion()->toStdString();
+
+    const auto built = named(QStringLiteral("/Images"), QStringLiteral("pallesk/built:1"));
+    provider->deleteItem(built.path);
+    EXPECT_FALSE(provider->existingItem(built.path)) << "its one tag held \"/\"";
+
+    const auto running = dockerError([&] { provider->deleteItem(QStringLiteral("/Containers/web")); });
+    ASSERT_TRUE(running);
+    EXPECT_EQ(running->kind(), DockerError::Kind::removalFailed);
+    provider->deleteItem(QStringLiteral("/Containers/idle"));
+    EXPECT_FALSE(provider->existingItem(QStringLiteral("/Containers/idle")));
+    provider->deleteItem(QStringLiteral("/Volumes/data2"));
+    EXPECT_FALSE(provider->existingItem(QStringLiteral("/Volumes/data2")));
+
+    // The first RUN step's record is the parent of the second's.
+    std::optional<FileItem> parent;
+    for (const auto& item : provider->contentsOfFolder(QStringLiteral("/Build Cache")))
+        if (item.name.endsWith(QStringLiteral("echo one > /one")))
+            parent = item;
+    ASSERT_TRUE(parent);
+    const auto shared = dockerError([&] { provider->deleteItem(parent->path); });
+    ASSERT_TRUE(shared);
+    EXPECT_TRUE(shared->recoverySuggestion()->startsWith(QStringLiteral("Other build cache depends on it.")));
+    EXPECT_TRUE(provider->existingItem(parent->path));
+}
+
+TEST_F(DockerEngineTest, AStoppedEngineStillShowsTheRootAndFailsTheFolders)
+{
+    dockerd->server().stop();
+    EXPECT_EQ(provider->contentsOfFolder(QStringLiteral("/")).size(), 4);
+    const auto stopped = dockerError([&] { (void)provider->contentsOfFolder(QStringLiteral("/Images")); });
+    ASSERT_TRUE(stopped);
+    EXPECT_EQ(stopped->kind(), DockerError::Kind::notRunning);
+    EXPECT_FALSE(DockerEngine::locate({socketPath()}));
+}
+
+} // namespace
+} // namespace Pallesk::Testing

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Debian's dockerd with everything of its own in FOLDER: data root, pid file and the socket FOLDER/docker.sock,
+# and the exec root in a short folder of /tmp of its own (containerd's sockets there outgrow 107 bytes
+# below a build folder), removed when the daemon ends; no bridge, no iptables or masquerading and its own cgroup parent, so that the host's
+# network and other daemons are untouched. The port the launcher hands over is not used. Needs root.
+# What it leaves in FOLDER for clients:
+#   docker.sock    the engine's socket (DOCKER_HOST=unix://FOLDER/docker.sock)
+#   dockerd.log    the daemon's log
+# pallesk-socket: docker.sock
+source "$(dirname "$0")/common.sh"
+cgroup="pallesk-test-$$"
+exec_root=$(mktemp -d /tmp/pallesk-dockerd-XXXXXX)
+cleanup() {
+    # A daemon that failed part-way leaves its data root mounted onto itself.
+    umount -R "$folder/data" 2>/dev/null || true
+    rm -rf "$exec_root" 2>/dev/null || true
+    # dockerd leaves empty cgroup folders behind; nothing else of it outlives the daemon.
+    for dir in /sys/fs/cgroup/"$cgroup" /sys/fs/cgroup/*/"$cgroup"; do
+        [ -d "$dir" ] && rmdir "$dir" 2>/dev/null || true
+    done
+}
+trap cleanup EXIT
+mkdir -p "$folder/data"
+dockerd --data-root "$folder/data" --exec-root "$exec_root" --pidfile "$folder/dockerd.pid" \
+    --host "unix://$folder/docker.sock" --bridge=none --iptables=false --ip6tables=false --ip-masq=false \
+    --cgroup-parent "$cgroup" >"$folder/dockerd.log" 2>&1 &
+daemon=$!
+trap 'kill -TERM $daemon 2>/dev/null; wait $daemon; cleanup' TERM INT
+wait $daemon
