@@ -1,4 +1,5 @@
 #include "AppDelegate.h"
+#include "BatchRenameCommands.h"
 #include "CommandLine.h"
 #include "GitPaneCommands.h"
 #include "LegacyDefaults.h"
@@ -81,6 +82,7 @@ int main(int argc, char** argv)
 #ifdef PALLESK_HAS_ARCHIVE_COMMANDS
     PaneArchiveCommands::registerCommandSet();
 #endif
+    BatchRenameCommands::registerCommandSet();
     SavedServerKinds::registerCommands();
     GitPaneCommands::registerCommands();
 

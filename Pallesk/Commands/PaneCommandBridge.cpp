@@ -337,10 +337,17 @@ bool PaneCommandBridge::receivePromisedFiles(const QMimeData* data, const QStrin
     return m_access.receivePromisedFiles && m_access.receivePromisedFiles(data, folderPath);
 }
 
+QSet<QString> PaneCommandBridge::loadedItemNames() const
+{
+    return m_controller.loadedItemNames();
+}
+
 void PaneCommandBridge::showBatchRename()
 {
     if (m_access.showBatchRename)
         m_access.showBatchRename();
+    else if (validateAction(PaneCommands::batchRename))
+        performCommand(Command{PaneCommands::batchRename});
 }
 
 void PaneCommandBridge::updateStatusBar()

@@ -142,6 +142,8 @@ public:
     void reloadFolder() override;
     void disconnectServer() override;
     void openLocalFolder(const QString& path) override;
+    [[nodiscard]] QSet<QString> loadedItemNames() const override;
+    // The view's own sheet where it gives one, else the batchRename command of the pane's sets.
     void showBatchRename() override;
     bool offersPromisedFiles(const QMimeData* data) const override;
     bool receivePromisedFiles(const QMimeData* data, const QString& folderPath) override;

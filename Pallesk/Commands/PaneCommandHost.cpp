@@ -2,6 +2,14 @@
 
 namespace Pallesk {
 
+QSet<QString> PaneCommandHost::loadedItemNames() const
+{
+    QSet<QString> names;
+    for (const FileItem& item : items())
+        names.insert(item.name);
+    return names;
+}
+
 QList<FileItem> PaneCommandHost::selectedItems() const
 {
     const auto rows = items();

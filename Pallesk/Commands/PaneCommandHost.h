@@ -28,6 +28,8 @@ public:
     // The displayed rows, in display order, and the selected ones (ascending row numbers).
     [[nodiscard]] virtual QList<FileItem> items() const = 0;
     [[nodiscard]] virtual QList<int> selectedRows() const = 0;
+    // The names of every listed item of the shown folder, those the filter hides included.
+    [[nodiscard]] virtual QSet<QString> loadedItemNames() const;
     [[nodiscard]] virtual bool isReadOnly() const = 0;
     // A folder search shows its results instead of the folder.
     [[nodiscard]] virtual bool hasFileSearch() const = 0;

@@ -71,6 +71,8 @@ const QHash<QString, QString>& themeNames()
         {QStringLiteral("square.stack.3d.up"), QString()},
         {QStringLiteral("cylinder"), QString()},
         {QStringLiteral("hammer"), QString()},
+        // The batch-rename sheet's header.
+        {QStringLiteral("pencil"), QString()},
     };
     return names;
 }

@@ -3,6 +3,7 @@
 // are not built, whose items stay disabled; and each command's title is the same wherever the command
 // appears.
 
+#include "BatchRenameCommands.h"
 #include "WindowScene.h"
 
 #include "ApplicationCommands.h"
@@ -109,8 +110,8 @@ void showInRightPane(WindowScene& scene, const FileSystemProviderPtr& provider, 
         << path.toStdString();
 }
 
-// The commands of features that are not built (containers, archives, audio CDs, batch rename, change
-// case, cut): nothing answers them yet, and their items are disabled.
+// The commands of features that are not built (containers, archives, audio CDs, cut): nothing answers them
+// yet, and their items are disabled.
 const QStringList& commandsOfLaterFeatures()
 {
     static const QStringList ids{
@@ -126,8 +127,6 @@ const QStringList& commandsOfLaterFeatures()
         C::importAudioCD,
         C::compress,
         C::compressAs,
-        C::changeCase,
-        C::batchRename,
         StandardCommands::cut,
     };
     return ids;
@@ -174,6 +173,7 @@ TEST(CommandCoverageTest, EveryItemOfAFreshWindowIsAnsweredAndTitledOnce)
     // The modules and command sets a launch registers.
     registerPresentModules();
     PaneServerActions::registerCommandSet();
+    BatchRenameCommands::registerCommandSet();
     SavedServerKinds::registerCommands();
     GitPaneCommands::registerCommands();
     WindowScene scene;
