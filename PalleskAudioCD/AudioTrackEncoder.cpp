@@ -19,8 +19,11 @@ extern "C" {
 }
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <memory>
+#include <optional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace Pallesk {
@@ -228,6 +231,155 @@ void writeAll(int fd, const char* bytes, qsizetype size, const Failure& failure)
     }
 }
 
+// The 44-byte header of a 16-bit PCM WAV.
+QByteArray wavHeader(int rate, int channels, quint32 dataSize)
+{
+    QByteArray bytes;
+    const auto add32 = [&bytes](quint32 value) {
+        for (int shift = 0; shift < 32; shift += 8)
+            bytes.append(char((value >> shift) & 0xFF));
+    };
+    const auto add16 = [&bytes](quint16 value) { bytes.append(char(value & 0xFF)).append(char(value >> 8)); };
+    bytes.append("RIFF");
+    add32(36 + dataSize);
+    bytes.append("WAVEfmt ");
+    add32(16);
+    add16(1);
+    add16(quint16(channels));
+    add32(quint32(rate));
+    add32(quint32(rate * channels * 2));
+    add16(quint16(channels * 2));
+    add16(16);
+    bytes.append("data");
+    add32(dataSize);
+    return bytes;
+}
+
+// A source that is already a 16-bit interleaved PCM WAV (mono or stereo, a data chunk that lies within the
+// file): its samples go to a WAV destination as they are, without decoding. Anything else goes through
+// FFmpeg.
+struct PlainWAV {
+    UniqueFd fd;
+    int sampleRate = 0;
+    int channels = 0;
+    qint64 dataOffset = 0;
+    qint64 frames = 0;
+};
+
+quint32 littleEndian32(const uchar* bytes)
+{
+    return quint32(bytes[0]) | (quint32(bytes[1]) << 8) | (quint32(bytes[2]) << 16) |
+           (quint32(bytes[3]) << 24);
+}
+
+bool preadAll(int fd, uchar* buffer, qsizetype size, qint64 offset)
+{
+    while (size > 0) {
+        const ssize_t count = ::pread(fd, buffer, size_t(size), offset);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            return false;
+        buffer += count;
+        size -= count;
+        offset += count;
+    }
+    return true;
+}
+
+std::optional<PlainWAV> plainWAV(const QString& path)
+{
+    PlainWAV wav;
+    wav.fd = UniqueFd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC));
+    struct stat info {};
+    if (!wav.fd || ::fstat(wav.fd.get(), &info) != 0)
+        return std::nullopt;
+    uchar riff[12];
+    if (!preadAll(wav.fd.get(), riff, 12, 0) || std::memcmp(riff, "RIFF", 4) != 0 ||
+        std::memcmp(riff + 8, "WAVE", 4) != 0)
+        return std::nullopt;
+    const qint64 fileSize = info.st_size;
+    bool hasFormat = false;
+    for (qint64 offset = 12; offset + 8 <= fileSize;) {
+        uchar chunk[8];
+        if (!preadAll(wav.fd.get(), chunk, 8, offset))
+            return std::nullopt;
+        const qint64 size = littleEndian32(chunk + 4);
+        const qint64 body = offset + 8;
+        if (std::memcmp(chunk, "fmt ", 4) == 0) {
+            uchar format[16];
+            if (size < 16 || !preadAll(wav.fd.get(), format, 16, body))
+                return std::nullopt;
+            const int tag = format[0] | (format[1] << 8);
+            wav.channels = format[2] | (format[3] << 8);
+            wav.sampleRate = int(littleEndian32(format + 4));
+            const int blockAlign = format[12] | (format[13] << 8);
+            const int bits = format[14] | (format[15] << 8);
+            if (tag != 1 || bits != 16 || wav.channels < 1 || wav.channels > 2 || wav.sampleRate <= 0 ||
+                blockAlign != wav.channels * 2)
+                return std::nullopt;
+            hasFormat = true;
+        } else if (std::memcmp(chunk, "data", 4) == 0) {
+            if (!hasFormat || size == 0 || body + size > fileSize)
+                return std::nullopt;
+            wav.dataOffset = body;
+            wav.frames = size / (wav.channels * 2);
+            return wav;
+        }
+        offset = body + size + (size & 1);
+    }
+    return std::nullopt;
+}
+
+// Copies the samples of a plain WAV into a WAV destination in buffers of framesPerBuffer frames, in the
+// kernel where it can.
+void copyPlainWAV(const PlainWAV& source, int destination, const Failure& failure,
+                  const std::function<void(double)>& progress)
+{
+    const qint64 bytesPerFrame = qint64(source.channels) * 2;
+    if (source.frames * bytesPerFrame > 0xFFFFFFFFLL - 36)
+        failure.fail(AVERROR(EFBIG));
+    const QByteArray header =
+        wavHeader(source.sampleRate, source.channels, quint32(source.frames * bytesPerFrame));
+    writeAll(destination, header.constData(), header.size(), failure);
+    const CancellationToken token = CurrentCancellation::token();
+    token.throwIfCancelled();
+    bool inKernel = true;
+    std::vector<char> buffer;
+    qint64 framesDone = 0;
+    while (framesDone < source.frames) {
+        const qint64 frames =
+            std::min<qint64>(AudioTrackEncoder::framesPerBuffer, source.frames - framesDone);
+        qint64 offset = source.dataOffset + framesDone * bytesPerFrame;
+        qint64 left = frames * bytesPerFrame;
+        while (left > 0 && inKernel) {
+            loff_t from = offset;
+            const ssize_t count =
+                ::copy_file_range(source.fd.get(), &from, destination, nullptr, size_t(left), 0);
+            if (count < 0 && errno == EINTR)
+                continue;
+            if (count < 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
+                inKernel = false;
+                break;
+            }
+            if (count <= 0)
+                failure.fail(count < 0 ? AVERROR(errno) : AVERROR_EOF);
+            offset += count;
+            left -= count;
+        }
+        if (left > 0) {
+            buffer.resize(size_t(left));
+            if (!preadAll(source.fd.get(), reinterpret_cast<uchar*>(buffer.data()), left, offset))
+                failure.fail(errno ? AVERROR(errno) : AVERROR_EOF);
+            writeAll(destination, buffer.data(), left, failure);
+        }
+        framesDone += frames;
+        if (progress)
+            progress(std::min(1.0, double(framesDone) / double(source.frames)));
+        token.throwIfCancelled();
+    }
+}
+
 // A 16-bit PCM WAV written by hand; the sizes go into the header at the end.
 class WAVSink final : public Sink {
 public:
@@ -252,30 +404,7 @@ public:
     }
 
 private:
-    QByteArray header(quint32 dataSize) const
-    {
-        QByteArray bytes;
-        const auto add32 = [&bytes](quint32 value) {
-            for (int shift = 0; shift < 32; shift += 8)
-                bytes.append(char((value >> shift) & 0xFF));
-        };
-        const auto add16 = [&bytes](quint16 value) {
-            bytes.append(char(value & 0xFF)).append(char(value >> 8));
-        };
-        bytes.append("RIFF");
-        add32(36 + dataSize);
-        bytes.append("WAVEfmt ");
-        add32(16);
-        add16(1);
-        add16(quint16(m_channels));
-        add32(quint32(m_rate));
-        add32(quint32(m_rate * m_channels * 2));
-        add16(quint16(m_channels * 2));
-        add16(16);
-        bytes.append("data");
-        add32(dataSize);
-        return bytes;
-    }
+    QByteArray header(quint32 dataSize) const { return wavHeader(m_rate, m_channels, dataSize); }
 
     int m_fd;
     int m_rate;
@@ -474,6 +603,20 @@ void AudioTrackEncoder::encode(const QString& source, const QString& destination
                                bool* createdDestination)
 {
     const Failure failure(trackName);
+    if (format == AudioFileFormat::wav) {
+        if (const auto plain = plainWAV(source)) {
+            UniqueFd fd(::open(QFile::encodeName(destination).constData(),
+                               O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+            if (!fd)
+                throw posixProviderError(errno, destination);
+            if (createdDestination)
+                *createdDestination = true;
+            copyPlainWAV(*plain, fd.get(), failure, progress);
+            if (fd.close() != 0)
+                failure.fail(AVERROR(errno));
+            return;
+        }
+    }
     PCMSource input(source, failure);
     UniqueFd fd(
         ::open(QFile::encodeName(destination).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
