@@ -343,6 +343,9 @@ void copyPlainWAV(const PlainWAV& source, int destination, const Failure& failur
     const QByteArray header =
         wavHeader(source.sampleRate, source.channels, quint32(source.frames * bytesPerFrame));
     writeAll(destination, header.constData(), header.size(), failure);
+    // Reserving the whole track up front spares the file system an allocation per buffer; a file system that
+    // cannot reserve just grows the file as before.
+    (void)::fallocate(destination, 0, 0, header.size() + source.frames * bytesPerFrame);
     const CancellationToken token = CurrentCancellation::token();
     token.throwIfCancelled();
     bool inKernel = true;
