@@ -2,6 +2,7 @@
 
 #include "ConnectToServerViewController.h"
 #include "Defaults.h"
+#include "Jobs.h"
 #include "LocalFileUrl.h"
 #include "NotificationCenter.h"
 #include "PlatformWords.h"
@@ -110,6 +111,8 @@ protected:
     void TearDown() override
     {
         window.reset();
+        // A reload still gathering on the pool reads `volumes`: it ends before the fixture goes.
+        Jobs::pool().waitForDone();
         Defaults::standard().remove(QStringLiteral("SidebarFavorites"));
         SidebarFavoriteStore::shared().load();
         Defaults::standard().remove(SavedServerStore::defaultsKey);
