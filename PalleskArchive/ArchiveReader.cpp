@@ -215,23 +215,35 @@ QByteArray ArchiveReader::readChunk()
 
 std::optional<QString> ArchiveReader::normalizedEntryPath(const QString& storedName)
 {
-    // One scan: a name that is already clean (the usual case) comes back as it is, without copies.
+    // One scan: a name that is already clean (the usual case) comes back as it is, without copies; one
+    // with empty or "." components (a leading "./" is common) is built once into a string of its size.
+    const QStringView name(storedName);
+    const qsizetype size = name.size();
+    QString cleaned;
     bool isClean = true;
-    qsizetype start = 0;
-    const qsizetype size = storedName.size();
     bool isFirst = true;
+    qsizetype start = 0;
     while (start <= size) {
-        qsizetype end = storedName.indexOf(u'/', start);
+        qsizetype end = name.indexOf(u'/', start);
         if (end < 0)
             end = size;
-        const QStringView piece = QStringView(storedName).mid(start, end - start);
+        const QStringView piece = name.sliced(start, end - start);
         if (piece.isEmpty() || piece == u".") {
-            isClean = false;
+            if (isClean) {
+                isClean = false;
+                cleaned.reserve(size);
+                cleaned.append(name.first(std::max<qsizetype>(start - 1, 0)));
+            }
         } else {
             if (piece == u".." || piece.contains(QChar(0)))
                 return std::nullopt;
             if (isFirst && piece == u"__MACOSX")
                 return std::nullopt;
+            if (!isClean) {
+                if (!cleaned.isEmpty())
+                    cleaned.append(u'/');
+                cleaned.append(piece);
+            }
             isFirst = false;
         }
         start = end + 1;
@@ -240,12 +252,7 @@ std::optional<QString> ArchiveReader::normalizedEntryPath(const QString& storedN
         return std::nullopt;
     if (isClean)
         return storedName;
-    QStringList pieces;
-    for (const auto& piece : storedName.split(u'/', Qt::SkipEmptyParts)) {
-        if (piece != u".")
-            pieces.append(piece);
-    }
-    return pieces.join(u'/');
+    return cleaned;
 }
 
 void ArchiveReader::throwCurrentError() const

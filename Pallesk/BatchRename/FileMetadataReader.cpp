@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QImageReader>
 #include <QMimeDatabase>
+#include <QRegularExpression>
 #include <QTimeZone>
 
 #include <exiv2/exiv2.hpp>
@@ -20,6 +21,7 @@ extern "C" {
 #include <atomic>
 #include <cmath>
 #include <mutex>
+#include <shared_mutex>
 #include <thread>
 
 namespace Pallesk::FileMetadataReader {
@@ -159,10 +161,81 @@ void readVideo(const QString& path, FileMetadata& metadata)
     }
 }
 
+// Patterns of the database other than "*.suffix" (such as "CMakeLists.txt" or "README*"), as one expression.
+const QRegularExpression& otherPatterns(const QMimeDatabase& database)
+{
+    static const QRegularExpression expression = [&] {
+        static const QRegularExpression simple(QStringLiteral("^\\*\\.[^*?\\[.]+$"));
+        QStringList parts;
+        for (const QMimeType& type : database.allMimeTypes())
+            for (const QString& pattern : type.globPatterns())
+                if (!simple.match(pattern).hasMatch())
+                    parts.append(QRegularExpression::wildcardToRegularExpression(pattern));
+        QRegularExpression joined(parts.isEmpty() ? QStringLiteral("(?!)") : parts.join(u'|'),
+                                  QRegularExpression::CaseInsensitiveOption);
+        joined.optimize();
+        return joined;
+    }();
+    return expression;
+}
+
+// The type of a name by its extension. QMimeDatabase serialises its callers, so the answer is kept per
+// suffix (the part after the only dot, as typed) for names that no other pattern of the database matches.
+QString typeOfName(const QString& name)
+{
+    static const QMimeDatabase database;
+    static std::shared_mutex lock;
+    static QHash<QString, QString> typeBySuffix;
+    const qsizetype dot = name.lastIndexOf(u'.');
+    const bool bySuffix =
+        dot > 0 && name.indexOf(u'.') == dot && !otherPatterns(database).match(name).hasMatch();
+    const QString suffix = bySuffix ? name.mid(dot + 1) : QString();
+    if (bySuffix) {
+        const std::shared_lock reading(lock);
+        const auto found = typeBySuffix.constFind(suffix);
+        if (found != typeBySuffix.cend())
+            return *found;
+    }
+    const QString type = database.mimeTypeForFile(name, QMimeDatabase::MatchExtension).name();
+    if (bySuffix) {
+        const std::unique_lock writing(lock);
+        typeBySuffix.insert(suffix, type);
+    }
+    return type;
+}
+
+// Digits at [start, start + count) of text, or -1.
+int digitsAt(const QString& text, qsizetype start, qsizetype count)
+{
+    int value = 0;
+    for (qsizetype i = start; i < start + count; ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        value = value * 10 + (c - u'0');
+    }
+    return value;
+}
+
 } // namespace
 
 std::optional<QDateTime> parseExifDate(const QString& text)
 {
+    // The usual form, all digits in place, skips QDateTimeParser (slow, and it takes locks); anything else
+    // goes through it.
+    static constexpr char pattern[] = "dddd:dd:dd dd:dd:dd";
+    bool plain = text.size() == qsizetype(sizeof(pattern) - 1);
+    for (qsizetype i = 0; plain && i < text.size(); ++i)
+        plain = pattern[i] == 'd' ? text.at(i).isDigit() && text.at(i).unicode() < 128
+                                  : text.at(i) == QLatin1Char(pattern[i]);
+    if (plain) {
+        const QDate day(digitsAt(text, 0, 4), digitsAt(text, 5, 2), digitsAt(text, 8, 2));
+        const QTime time(digitsAt(text, 11, 2), digitsAt(text, 14, 2), digitsAt(text, 17, 2));
+        if (!day.isValid() || !time.isValid())
+            return std::nullopt;
+        const QDateTime date(day, time);
+        return date.isValid() ? std::optional(date) : std::nullopt;
+    }
     const QDateTime date = QDateTime::fromString(text, QStringLiteral("yyyy:MM:dd HH:mm:ss"));
     return date.isValid() ? std::optional(date) : std::nullopt;
 }
@@ -171,8 +244,7 @@ FileMetadata readItem(const FileItem& item)
 {
     FileMetadata metadata;
     metadata.createdAt = birthTime(QFile::encodeName(item.path));
-    static const QMimeDatabase database;
-    const QString type = database.mimeTypeForFile(item.name, QMimeDatabase::MatchExtension).name();
+    const QString type = typeOfName(item.name);
     if (type.startsWith(u"image/")) {
         readImage(item.path, metadata);
     } else if (type.startsWith(u"audio/") || type.startsWith(u"video/")) {

@@ -38,6 +38,8 @@ TEST(ArchiveReaderTest, StoredNamesAreCleanedOrSkipped)
         {"docs/", "docs"},
         {"/etc/hosts", "etc/hosts"},
         {"a//b/./c", "a/b/c"},
+        {"x/./y//", "x/y"},
+        {"././.git/config", ".git/config"},
         {"./", nullptr},
         {".", nullptr},
         {"a/../b", nullptr},

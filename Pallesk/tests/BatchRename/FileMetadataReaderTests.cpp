@@ -110,6 +110,23 @@ TEST(FileMetadataReaderTests, FixturesGiveTheirFields)
     EXPECT_TRUE(photo.createdAt.has_value());
 }
 
+// The quick path for the usual form gives what QDateTimeParser gives, bad dates and odd forms included.
+TEST(FileMetadataReaderTests, ExifDatesParseAsTheirFormat)
+{
+    for (const char* text : {"2023:07:14 18:05:09", "2024:02:29 00:00:00", "2023:02:29 10:00:00",
+                             "2023:13:01 10:00:00", "2023:07:14 24:00:00", "2023:07:14 18:60:09",
+                             "0000:00:00 00:00:00", "2023:07:14 18:05:09 ", "2023-07-14 18:05:09",
+                             "2023:7:14 18:05:09", "", "    :  :     :  :  ", "\u0662023:07:14 18:05:09"}) {
+        const QString date = QString::fromUtf8(text);
+        const QDateTime expected = QDateTime::fromString(date, QStringLiteral("yyyy:MM:dd HH:mm:ss"));
+        EXPECT_EQ(FileMetadataReader::parseExifDate(date),
+                  expected.isValid() ? std::optional(expected) : std::nullopt)
+            << text;
+    }
+    EXPECT_EQ(FileMetadataReader::parseExifDate(QStringLiteral("2023:07:14 18:05:09")),
+              QDateTime(QDate(2023, 7, 14), QTime(18, 5, 9)));
+}
+
 TEST(FileMetadataReaderTests, AtMostEightFilesInFlight)
 {
     QList<FileItem> items;
