@@ -2,6 +2,7 @@
 
 #include "AudioCDError.h"
 #include "CancellationToken.h"
+#include "FFmpegLibrary.h"
 #include "FLACTagWriter.h"
 #include "FileSystemProviderError.h"
 #include "MP4TagWriter.h"
@@ -10,47 +11,48 @@
 
 #include <QFile>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/audio_fifo.h>
-#include <libavutil/opt.h>
-#include <libswresample/swresample.h>
-}
-
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <memory>
+#include <optional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace Pallesk {
 
 namespace {
 
+// FFmpeg's functions; only reached after encode() has loaded them.
+const FFmpegLibrary& ff()
+{
+    return *FFmpegLibrary::load();
+}
+
 struct FormatInputDeleter {
-    void operator()(AVFormatContext* context) const { avformat_close_input(&context); }
+    void operator()(AVFormatContext* context) const { ff().avformat_close_input(&context); }
 };
 struct CodecDeleter {
-    void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
+    void operator()(AVCodecContext* context) const { ff().avcodec_free_context(&context); }
 };
 struct SwrDeleter {
-    void operator()(SwrContext* context) const { swr_free(&context); }
+    void operator()(SwrContext* context) const { ff().swr_free(&context); }
 };
 struct FrameDeleter {
-    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
+    void operator()(AVFrame* frame) const { ff().av_frame_free(&frame); }
 };
 struct PacketDeleter {
-    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
+    void operator()(AVPacket* packet) const { ff().av_packet_free(&packet); }
 };
 struct IOContextDeleter {
     void operator()(AVIOContext* context) const
     {
-        av_freep(&context->buffer);
-        avio_context_free(&context);
+        ff().av_freep(&context->buffer);
+        ff().avio_context_free(&context);
     }
 };
 struct FifoDeleter {
-    void operator()(AVAudioFifo* fifo) const { av_audio_fifo_free(fifo); }
+    void operator()(AVAudioFifo* fifo) const { ff().av_audio_fifo_free(fifo); }
 };
 using FramePtr = std::unique_ptr<AVFrame, FrameDeleter>;
 using PacketPtr = std::unique_ptr<AVPacket, PacketDeleter>;
@@ -83,36 +85,38 @@ public:
     PCMSource(const QString& path, const Failure& failure) : m_failure(failure)
     {
         AVFormatContext* opened = nullptr;
-        failure.check(avformat_open_input(&opened, QFile::encodeName(path).constData(), nullptr, nullptr));
+        failure.check(
+            ff().avformat_open_input(&opened, QFile::encodeName(path).constData(), nullptr, nullptr));
         m_input.reset(opened);
-        failure.check(avformat_find_stream_info(m_input.get(), nullptr));
+        failure.check(ff().avformat_find_stream_info(m_input.get(), nullptr));
         const AVCodec* decoder = nullptr;
         m_streamIndex =
-            failure.check(av_find_best_stream(m_input.get(), AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0));
+            failure.check(ff().av_find_best_stream(m_input.get(), AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0));
         const AVStream* stream = m_input->streams[m_streamIndex];
-        m_decoder.reset(failure.check(avcodec_alloc_context3(decoder)));
-        failure.check(avcodec_parameters_to_context(m_decoder.get(), stream->codecpar));
-        failure.check(avcodec_open2(m_decoder.get(), decoder, nullptr));
+        m_decoder.reset(failure.check(ff().avcodec_alloc_context3(decoder)));
+        failure.check(ff().avcodec_parameters_to_context(m_decoder.get(), stream->codecpar));
+        failure.check(ff().avcodec_open2(m_decoder.get(), decoder, nullptr));
         if (m_decoder->sample_rate <= 0 || m_decoder->ch_layout.nb_channels <= 0)
             failure.fail();
-        av_channel_layout_default(&m_layout, m_decoder->ch_layout.nb_channels);
+        ff().av_channel_layout_default(&m_layout, m_decoder->ch_layout.nb_channels);
         SwrContext* resampler = nullptr;
-        failure.check(swr_alloc_set_opts2(&resampler, &m_layout, AV_SAMPLE_FMT_S16, m_decoder->sample_rate,
-                                          &m_decoder->ch_layout, m_decoder->sample_fmt,
-                                          m_decoder->sample_rate, 0, nullptr));
+        failure.check(ff().swr_alloc_set_opts2(&resampler, &m_layout, AV_SAMPLE_FMT_S16,
+                                               m_decoder->sample_rate, &m_decoder->ch_layout,
+                                               m_decoder->sample_fmt, m_decoder->sample_rate, 0, nullptr));
         m_resampler.reset(resampler);
-        failure.check(swr_init(m_resampler.get()));
+        failure.check(ff().swr_init(m_resampler.get()));
         // 16-bit interleaved in the standard channel order (a CD track's WAV or AIFF) needs no conversion.
         const AVChannelLayout& decoded = m_decoder->ch_layout;
-        m_passesThrough =
-            m_decoder->sample_fmt == AV_SAMPLE_FMT_S16 &&
-            (av_channel_layout_compare(&decoded, &m_layout) == 0 || decoded.order == AV_CHANNEL_ORDER_UNSPEC);
+        m_passesThrough = m_decoder->sample_fmt == AV_SAMPLE_FMT_S16 &&
+                          (ff().av_channel_layout_compare(&decoded, &m_layout) == 0 ||
+                           decoded.order == AV_CHANNEL_ORDER_UNSPEC);
         if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0)
-            m_totalFrames = av_rescale_q(stream->duration, stream->time_base, {1, m_decoder->sample_rate});
+            m_totalFrames =
+                ff().av_rescale_q(stream->duration, stream->time_base, {1, m_decoder->sample_rate});
         else if (m_input->duration > 0)
-            m_totalFrames = av_rescale(m_input->duration, m_decoder->sample_rate, AV_TIME_BASE);
-        m_packet.reset(failure.check(av_packet_alloc()));
-        m_frame.reset(failure.check(av_frame_alloc()));
+            m_totalFrames = ff().av_rescale(m_input->duration, m_decoder->sample_rate, AV_TIME_BASE);
+        m_packet.reset(failure.check(ff().av_packet_alloc()));
+        m_frame.reset(failure.check(ff().av_frame_alloc()));
     }
 
     [[nodiscard]] int sampleRate() const { return m_decoder->sample_rate; }
@@ -150,8 +154,8 @@ private:
             return count;
         }
         auto* data = reinterpret_cast<uint8_t*>(out);
-        if (m_ended || swr_get_delay(m_resampler.get(), sampleRate()) > 0)
-            return m_failure.check(swr_convert(m_resampler.get(), &data, capacity, nullptr, 0));
+        if (m_ended || ff().swr_get_delay(m_resampler.get(), sampleRate()) > 0)
+            return m_failure.check(ff().swr_convert(m_resampler.get(), &data, capacity, nullptr, 0));
         return 0;
     }
 
@@ -160,17 +164,17 @@ private:
     {
         for (;;) {
             if (m_passesThrough)
-                av_frame_unref(m_frame.get());
-            const int received = avcodec_receive_frame(m_decoder.get(), m_frame.get());
+                ff().av_frame_unref(m_frame.get());
+            const int received = ff().avcodec_receive_frame(m_decoder.get(), m_frame.get());
             if (received == 0 && m_passesThrough) {
                 m_frameOffset = 0;
                 return true;
             }
             if (received == 0) {
-                m_failure.check(swr_convert(m_resampler.get(), nullptr, 0,
-                                            const_cast<const uint8_t**>(m_frame->extended_data),
-                                            m_frame->nb_samples));
-                av_frame_unref(m_frame.get());
+                m_failure.check(ff().swr_convert(m_resampler.get(), nullptr, 0,
+                                                 const_cast<const uint8_t**>(m_frame->extended_data),
+                                                 m_frame->nb_samples));
+                ff().av_frame_unref(m_frame.get());
                 return true;
             }
             if (received == AVERROR_EOF)
@@ -179,16 +183,16 @@ private:
                 m_failure.check(received);
             if (m_draining)
                 return false;
-            const int readResult = av_read_frame(m_input.get(), m_packet.get());
+            const int readResult = ff().av_read_frame(m_input.get(), m_packet.get());
             if (readResult == AVERROR_EOF) {
                 m_draining = true;
-                m_failure.check(avcodec_send_packet(m_decoder.get(), nullptr));
+                m_failure.check(ff().avcodec_send_packet(m_decoder.get(), nullptr));
                 continue;
             }
             m_failure.check(readResult);
             if (m_packet->stream_index == m_streamIndex)
-                m_failure.check(avcodec_send_packet(m_decoder.get(), m_packet.get()));
-            av_packet_unref(m_packet.get());
+                m_failure.check(ff().avcodec_send_packet(m_decoder.get(), m_packet.get()));
+            ff().av_packet_unref(m_packet.get());
         }
     }
 
@@ -228,6 +232,158 @@ void writeAll(int fd, const char* bytes, qsizetype size, const Failure& failure)
     }
 }
 
+// The 44-byte header of a 16-bit PCM WAV.
+QByteArray wavHeader(int rate, int channels, quint32 dataSize)
+{
+    QByteArray bytes;
+    const auto add32 = [&bytes](quint32 value) {
+        for (int shift = 0; shift < 32; shift += 8)
+            bytes.append(char((value >> shift) & 0xFF));
+    };
+    const auto add16 = [&bytes](quint16 value) { bytes.append(char(value & 0xFF)).append(char(value >> 8)); };
+    bytes.append("RIFF");
+    add32(36 + dataSize);
+    bytes.append("WAVEfmt ");
+    add32(16);
+    add16(1);
+    add16(quint16(channels));
+    add32(quint32(rate));
+    add32(quint32(rate * channels * 2));
+    add16(quint16(channels * 2));
+    add16(16);
+    bytes.append("data");
+    add32(dataSize);
+    return bytes;
+}
+
+// A source that is already a 16-bit interleaved PCM WAV (mono or stereo, a data chunk that lies within the
+// file): its samples go to a WAV destination as they are, without decoding. Anything else goes through
+// FFmpeg.
+struct PlainWAV {
+    UniqueFd fd;
+    int sampleRate = 0;
+    int channels = 0;
+    qint64 dataOffset = 0;
+    qint64 frames = 0;
+};
+
+quint32 littleEndian32(const uchar* bytes)
+{
+    return quint32(bytes[0]) | (quint32(bytes[1]) << 8) | (quint32(bytes[2]) << 16) |
+           (quint32(bytes[3]) << 24);
+}
+
+bool preadAll(int fd, uchar* buffer, qsizetype size, qint64 offset)
+{
+    while (size > 0) {
+        const ssize_t count = ::pread(fd, buffer, size_t(size), offset);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            return false;
+        buffer += count;
+        size -= count;
+        offset += count;
+    }
+    return true;
+}
+
+std::optional<PlainWAV> plainWAV(const QString& path)
+{
+    PlainWAV wav;
+    wav.fd = UniqueFd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC));
+    struct stat info {};
+    if (!wav.fd || ::fstat(wav.fd.get(), &info) != 0)
+        return std::nullopt;
+    uchar riff[12];
+    if (!preadAll(wav.fd.get(), riff, 12, 0) || std::memcmp(riff, "RIFF", 4) != 0 ||
+        std::memcmp(riff + 8, "WAVE", 4) != 0)
+        return std::nullopt;
+    const qint64 fileSize = info.st_size;
+    bool hasFormat = false;
+    for (qint64 offset = 12; offset + 8 <= fileSize;) {
+        uchar chunk[8];
+        if (!preadAll(wav.fd.get(), chunk, 8, offset))
+            return std::nullopt;
+        const qint64 size = littleEndian32(chunk + 4);
+        const qint64 body = offset + 8;
+        if (std::memcmp(chunk, "fmt ", 4) == 0) {
+            uchar format[16];
+            if (size < 16 || !preadAll(wav.fd.get(), format, 16, body))
+                return std::nullopt;
+            const int tag = format[0] | (format[1] << 8);
+            wav.channels = format[2] | (format[3] << 8);
+            wav.sampleRate = int(littleEndian32(format + 4));
+            const int blockAlign = format[12] | (format[13] << 8);
+            const int bits = format[14] | (format[15] << 8);
+            if (tag != 1 || bits != 16 || wav.channels < 1 || wav.channels > 2 || wav.sampleRate <= 0 ||
+                blockAlign != wav.channels * 2)
+                return std::nullopt;
+            hasFormat = true;
+        } else if (std::memcmp(chunk, "data", 4) == 0) {
+            if (!hasFormat || size == 0 || body + size > fileSize)
+                return std::nullopt;
+            wav.dataOffset = body;
+            wav.frames = size / (wav.channels * 2);
+            return wav;
+        }
+        offset = body + size + (size & 1);
+    }
+    return std::nullopt;
+}
+
+// Copies the samples of a plain WAV into a WAV destination in buffers of framesPerBuffer frames, in the
+// kernel where it can.
+void copyPlainWAV(const PlainWAV& source, int destination, const Failure& failure,
+                  const std::function<void(double)>& progress)
+{
+    const qint64 bytesPerFrame = qint64(source.channels) * 2;
+    if (source.frames * bytesPerFrame > 0xFFFFFFFFLL - 36)
+        failure.fail(AVERROR(EFBIG));
+    const QByteArray header =
+        wavHeader(source.sampleRate, source.channels, quint32(source.frames * bytesPerFrame));
+    writeAll(destination, header.constData(), header.size(), failure);
+    // Reserving the whole track up front spares the file system an allocation per buffer; a file system that
+    // cannot reserve just grows the file as before.
+    (void)::fallocate(destination, 0, 0, header.size() + source.frames * bytesPerFrame);
+    const CancellationToken token = CurrentCancellation::token();
+    token.throwIfCancelled();
+    bool inKernel = true;
+    std::vector<char> buffer;
+    qint64 framesDone = 0;
+    while (framesDone < source.frames) {
+        const qint64 frames =
+            std::min<qint64>(AudioTrackEncoder::framesPerBuffer, source.frames - framesDone);
+        qint64 offset = source.dataOffset + framesDone * bytesPerFrame;
+        qint64 left = frames * bytesPerFrame;
+        while (left > 0 && inKernel) {
+            loff_t from = offset;
+            const ssize_t count =
+                ::copy_file_range(source.fd.get(), &from, destination, nullptr, size_t(left), 0);
+            if (count < 0 && errno == EINTR)
+                continue;
+            if (count < 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
+                inKernel = false;
+                break;
+            }
+            if (count <= 0)
+                failure.fail(count < 0 ? AVERROR(errno) : AVERROR_EOF);
+            offset += count;
+            left -= count;
+        }
+        if (left > 0) {
+            buffer.resize(size_t(left));
+            if (!preadAll(source.fd.get(), reinterpret_cast<uchar*>(buffer.data()), left, offset))
+                failure.fail(errno ? AVERROR(errno) : AVERROR_EOF);
+            writeAll(destination, buffer.data(), left, failure);
+        }
+        framesDone += frames;
+        if (progress)
+            progress(std::min(1.0, double(framesDone) / double(source.frames)));
+        token.throwIfCancelled();
+    }
+}
+
 // A 16-bit PCM WAV written by hand; the sizes go into the header at the end.
 class WAVSink final : public Sink {
 public:
@@ -252,30 +408,7 @@ public:
     }
 
 private:
-    QByteArray header(quint32 dataSize) const
-    {
-        QByteArray bytes;
-        const auto add32 = [&bytes](quint32 value) {
-            for (int shift = 0; shift < 32; shift += 8)
-                bytes.append(char((value >> shift) & 0xFF));
-        };
-        const auto add16 = [&bytes](quint16 value) {
-            bytes.append(char(value & 0xFF)).append(char(value >> 8));
-        };
-        bytes.append("RIFF");
-        add32(36 + dataSize);
-        bytes.append("WAVEfmt ");
-        add32(16);
-        add16(1);
-        add16(quint16(m_channels));
-        add32(quint32(m_rate));
-        add32(quint32(m_rate * m_channels * 2));
-        add16(quint16(m_channels * 2));
-        add16(16);
-        bytes.append("data");
-        add32(dataSize);
-        return bytes;
-    }
+    QByteArray header(quint32 dataSize) const { return wavHeader(m_rate, m_channels, dataSize); }
 
     int m_fd;
     int m_rate;
@@ -323,10 +456,10 @@ public:
                                 : format == AudioFileFormat::appleLossless ? "alac"
                                                                            : "flac";
         const char* muxerName = format == AudioFileFormat::flac ? "flac" : "ipod";
-        const AVCodec* codec = failure.check(avcodec_find_encoder_by_name(codecName));
-        m_encoder.reset(failure.check(avcodec_alloc_context3(codec)));
+        const AVCodec* codec = failure.check(ff().avcodec_find_encoder_by_name(codecName));
+        m_encoder.reset(failure.check(ff().avcodec_alloc_context3(codec)));
         m_encoder->sample_rate = source.sampleRate();
-        failure.check(av_channel_layout_copy(&m_encoder->ch_layout, &source.layout()));
+        failure.check(ff().av_channel_layout_copy(&m_encoder->ch_layout, &source.layout()));
         m_encoder->sample_fmt = preferredSampleFormat(codec);
         m_encoder->time_base = {1, source.sampleRate()};
         m_encoder->flags |= AV_CODEC_FLAG_BITEXACT;
@@ -336,39 +469,40 @@ public:
             m_encoder->bits_per_raw_sample = 16;
 
         AVFormatContext* output = nullptr;
-        failure.check(
-            avformat_alloc_output_context2(&output, nullptr, muxerName, QFile::encodeName(path).constData()));
+        failure.check(ff().avformat_alloc_output_context2(&output, nullptr, muxerName,
+                                                          QFile::encodeName(path).constData()));
         m_output.reset(output);
         m_output->flags |= AVFMT_FLAG_BITEXACT;
         if (m_output->oformat->flags & AVFMT_GLOBALHEADER)
             m_encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-        failure.check(avcodec_open2(m_encoder.get(), codec, nullptr));
-        m_stream = failure.check(avformat_new_stream(m_output.get(), nullptr));
+        failure.check(ff().avcodec_open2(m_encoder.get(), codec, nullptr));
+        m_stream = failure.check(ff().avformat_new_stream(m_output.get(), nullptr));
         m_stream->time_base = m_encoder->time_base;
-        failure.check(avcodec_parameters_from_context(m_stream->codecpar, m_encoder.get()));
+        failure.check(ff().avcodec_parameters_from_context(m_stream->codecpar, m_encoder.get()));
 
         constexpr int ioBufferSize = 64 * 1024;
-        auto* ioBuffer = static_cast<unsigned char*>(failure.check(av_malloc(ioBufferSize)));
-        m_io.reset(avio_alloc_context(ioBuffer, ioBufferSize, 1, &m_fd, nullptr, writeToFd, seekFd));
+        auto* ioBuffer = static_cast<unsigned char*>(failure.check(ff().av_malloc(ioBufferSize)));
+        m_io.reset(ff().avio_alloc_context(ioBuffer, ioBufferSize, 1, &m_fd, nullptr, writeToFd, seekFd));
         if (!m_io) {
-            av_free(ioBuffer);
+            ff().av_free(ioBuffer);
             failure.fail();
         }
         m_output->pb = m_io.get();
         m_output->flags |= AVFMT_FLAG_CUSTOM_IO;
-        failure.check(avformat_write_header(m_output.get(), nullptr));
+        failure.check(ff().avformat_write_header(m_output.get(), nullptr));
 
         SwrContext* converter = nullptr;
-        failure.check(swr_alloc_set_opts2(&converter, &m_encoder->ch_layout, m_encoder->sample_fmt,
-                                          source.sampleRate(), const_cast<AVChannelLayout*>(&source.layout()),
-                                          AV_SAMPLE_FMT_S16, source.sampleRate(), 0, nullptr));
+        failure.check(ff().swr_alloc_set_opts2(&converter, &m_encoder->ch_layout, m_encoder->sample_fmt,
+                                               source.sampleRate(),
+                                               const_cast<AVChannelLayout*>(&source.layout()),
+                                               AV_SAMPLE_FMT_S16, source.sampleRate(), 0, nullptr));
         m_converter.reset(converter);
-        failure.check(swr_init(m_converter.get()));
+        failure.check(ff().swr_init(m_converter.get()));
         m_frameSize = m_encoder->frame_size > 0 ? m_encoder->frame_size : 4096;
-        m_fifo.reset(failure.check(
-            av_audio_fifo_alloc(m_encoder->sample_fmt, m_encoder->ch_layout.nb_channels, m_frameSize * 2)));
-        m_packet.reset(failure.check(av_packet_alloc()));
-        m_frame.reset(failure.check(av_frame_alloc()));
+        m_fifo.reset(failure.check(ff().av_audio_fifo_alloc(
+            m_encoder->sample_fmt, m_encoder->ch_layout.nb_channels, m_frameSize * 2)));
+        m_packet.reset(failure.check(ff().av_packet_alloc()));
+        m_frame.reset(failure.check(ff().av_frame_alloc()));
     }
 
     void write(const int16_t* frames, int count) override
@@ -377,27 +511,28 @@ public:
             return;
         uint8_t** converted = nullptr;
         int lineSize = 0;
-        m_failure.check(av_samples_alloc_array_and_samples(
+        m_failure.check(ff().av_samples_alloc_array_and_samples(
             &converted, &lineSize, m_encoder->ch_layout.nb_channels, count, m_encoder->sample_fmt, 0));
         const std::unique_ptr<uint8_t*, void (*)(uint8_t**)> holder(converted, [](uint8_t** data) {
-            av_freep(&data[0]);
-            av_freep(&data);
+            ff().av_freep(&data[0]);
+            ff().av_freep(&data);
         });
         const auto* input = reinterpret_cast<const uint8_t*>(frames);
-        const int done = m_failure.check(swr_convert(m_converter.get(), converted, count, &input, count));
-        m_failure.check(av_audio_fifo_write(m_fifo.get(), reinterpret_cast<void**>(converted), done));
-        while (av_audio_fifo_size(m_fifo.get()) >= m_frameSize)
+        const int done =
+            m_failure.check(ff().swr_convert(m_converter.get(), converted, count, &input, count));
+        m_failure.check(ff().av_audio_fifo_write(m_fifo.get(), reinterpret_cast<void**>(converted), done));
+        while (ff().av_audio_fifo_size(m_fifo.get()) >= m_frameSize)
             encodeFrame(m_frameSize);
     }
 
     void finish() override
     {
-        if (const int rest = av_audio_fifo_size(m_fifo.get()); rest > 0)
+        if (const int rest = ff().av_audio_fifo_size(m_fifo.get()); rest > 0)
             encodeFrame(rest);
-        m_failure.check(avcodec_send_frame(m_encoder.get(), nullptr));
+        m_failure.check(ff().avcodec_send_frame(m_encoder.get(), nullptr));
         drainPackets();
-        m_failure.check(av_write_trailer(m_output.get()));
-        avio_flush(m_io.get());
+        m_failure.check(ff().av_write_trailer(m_output.get()));
+        ff().avio_flush(m_io.get());
         m_failure.check(m_io->error);
     }
 
@@ -421,36 +556,36 @@ private:
         m_frame->nb_samples = padded ? m_frameSize : count;
         m_frame->format = m_encoder->sample_fmt;
         m_frame->sample_rate = m_encoder->sample_rate;
-        m_failure.check(av_channel_layout_copy(&m_frame->ch_layout, &m_encoder->ch_layout));
-        m_failure.check(av_frame_get_buffer(m_frame.get(), 0));
+        m_failure.check(ff().av_channel_layout_copy(&m_frame->ch_layout, &m_encoder->ch_layout));
+        m_failure.check(ff().av_frame_get_buffer(m_frame.get(), 0));
         if (padded)
-            av_samples_set_silence(m_frame->extended_data, 0, m_frameSize, m_encoder->ch_layout.nb_channels,
-                                   m_encoder->sample_fmt);
-        if (av_audio_fifo_read(m_fifo.get(), reinterpret_cast<void**>(m_frame->extended_data), count) !=
+            ff().av_samples_set_silence(m_frame->extended_data, 0, m_frameSize,
+                                        m_encoder->ch_layout.nb_channels, m_encoder->sample_fmt);
+        if (ff().av_audio_fifo_read(m_fifo.get(), reinterpret_cast<void**>(m_frame->extended_data), count) !=
             count)
             m_failure.fail();
         m_frame->pts = m_samplesEncoded;
         m_samplesEncoded += count;
-        m_failure.check(avcodec_send_frame(m_encoder.get(), m_frame.get()));
-        av_frame_unref(m_frame.get());
+        m_failure.check(ff().avcodec_send_frame(m_encoder.get(), m_frame.get()));
+        ff().av_frame_unref(m_frame.get());
         drainPackets();
     }
 
     void drainPackets()
     {
         for (;;) {
-            const int result = avcodec_receive_packet(m_encoder.get(), m_packet.get());
+            const int result = ff().avcodec_receive_packet(m_encoder.get(), m_packet.get());
             if (result == AVERROR(EAGAIN) || result == AVERROR_EOF)
                 return;
             m_failure.check(result);
-            av_packet_rescale_ts(m_packet.get(), m_encoder->time_base, m_stream->time_base);
+            ff().av_packet_rescale_ts(m_packet.get(), m_encoder->time_base, m_stream->time_base);
             m_packet->stream_index = m_stream->index;
-            m_failure.check(av_interleaved_write_frame(m_output.get(), m_packet.get()));
+            m_failure.check(ff().av_interleaved_write_frame(m_output.get(), m_packet.get()));
         }
     }
 
     struct OutputDeleter {
-        void operator()(AVFormatContext* context) const { avformat_free_context(context); }
+        void operator()(AVFormatContext* context) const { ff().avformat_free_context(context); }
     };
 
     int m_fd;
@@ -474,6 +609,22 @@ void AudioTrackEncoder::encode(const QString& source, const QString& destination
                                bool* createdDestination)
 {
     const Failure failure(trackName);
+    if (format == AudioFileFormat::wav) {
+        if (const auto plain = plainWAV(source)) {
+            UniqueFd fd(::open(QFile::encodeName(destination).constData(),
+                               O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+            if (!fd)
+                throw posixProviderError(errno, destination);
+            if (createdDestination)
+                *createdDestination = true;
+            copyPlainWAV(*plain, fd.get(), failure, progress);
+            if (fd.close() != 0)
+                failure.fail(AVERROR(errno));
+            return;
+        }
+    }
+    if (!FFmpegLibrary::load())
+        failure.fail();
     PCMSource input(source, failure);
     UniqueFd fd(
         ::open(QFile::encodeName(destination).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644));

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace Pallesk {
@@ -28,44 +29,82 @@ void appendLittleEndian32(QByteArray& bytes, quint32 value)
         bytes.append(char((value >> shift) & 0xFF));
 }
 
+// The whole file in one buffer of its size, read straight into it.
 QByteArray readWhole(const QString& path)
 {
     const UniqueFd fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC));
     if (!fd)
         throw posixProviderError(errno, path);
-    QByteArray bytes;
     struct stat info {};
-    if (::fstat(fd.get(), &info) == 0 && info.st_size > 0 && info.st_size < (qint64(1) << 31))
-        bytes.reserve(qsizetype(info.st_size));
-    char buffer[1 << 16];
+    if (::fstat(fd.get(), &info) != 0)
+        throw posixProviderError(errno, path);
+    QByteArray bytes;
+    qsizetype filled = 0;
+    qsizetype capacity =
+        info.st_size > 0 && info.st_size < (qint64(1) << 31) ? qsizetype(info.st_size) + 1 : 1 << 16;
+    bytes.resize(capacity);
     for (;;) {
-        const ssize_t count = ::read(fd.get(), buffer, sizeof buffer);
+        if (filled == bytes.size())
+            bytes.resize(bytes.size() * 2);
+        const ssize_t count = ::read(fd.get(), bytes.data() + filled, size_t(bytes.size() - filled));
         if (count < 0 && errno == EINTR)
             continue;
         if (count < 0)
             throw posixProviderError(errno, path);
         if (count == 0)
-            return bytes;
-        bytes.append(buffer, count);
+            break;
+        filled += count;
     }
+    bytes.truncate(filled);
+    return bytes;
 }
 
-void writeAll(int fd, const QByteArray& bytes, const QString& path)
+// Writes head and then tail, in as few calls as the kernel allows.
+void writeAll(int fd, QByteArrayView head, QByteArrayView tail, const QString& path)
 {
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t count = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+    while (!head.isEmpty() || !tail.isEmpty()) {
+        iovec parts[2] = {{const_cast<char*>(head.data()), size_t(head.size())},
+                          {const_cast<char*>(tail.data()), size_t(tail.size())}};
+        const ssize_t count = ::writev(fd, parts, 2);
         if (count < 0 && errno == EINTR)
             continue;
         if (count < 0)
             throw posixProviderError(errno, path);
-        done += count;
+        const qsizetype fromHead = std::min<qsizetype>(count, head.size());
+        head = head.sliced(fromHead);
+        tail = tail.sliced(count - fromHead);
     }
 }
 
-// Writes bytes to a hidden new file beside path and renames it over path; the hidden file never outlives a
-// failure.
-void replaceAtomically(const QString& path, const QByteArray& bytes)
+// The metadata blocks of a FLAC file and where its audio frames begin; none when the bytes do not begin with
+// "fLaC" or a header or body runs past their end.
+std::optional<QList<FLACTagWriter::Block>> metadataBlocks(const QByteArray& bytes, qsizetype* audioOffset)
+{
+    if (!bytes.startsWith("fLaC"))
+        return std::nullopt;
+    QList<FLACTagWriter::Block> blocks;
+    qsizetype offset = 4;
+    for (;;) {
+        if (bytes.size() - offset < 4)
+            return std::nullopt;
+        const auto header = reinterpret_cast<const uchar*>(bytes.constData() + offset);
+        const bool isLast = header[0] & 0x80;
+        const qsizetype length = (qsizetype(header[1]) << 16) | (qsizetype(header[2]) << 8) | header[3];
+        offset += 4;
+        if (bytes.size() - offset < length)
+            return std::nullopt;
+        blocks.append({header[0] & 0x7F, bytes.mid(offset, length)});
+        offset += length;
+        if (isLast)
+            break;
+    }
+    *audioOffset = offset;
+    return blocks;
+}
+
+// Writes head and tail to a hidden new file beside path and renames it over path; the hidden file never
+// outlives a failure.
+void replaceAtomically(const QString& path, QByteArrayView head, QByteArrayView tail)
 {
     const QFileInfo info(path);
     const QString hidden = info.absolutePath() + QStringLiteral("/.") +
@@ -79,7 +118,7 @@ void replaceAtomically(const QString& path, const QByteArray& bytes)
     if (!fd)
         throw posixProviderError(errno, path);
     try {
-        writeAll(fd.get(), bytes, path);
+        writeAll(fd.get(), head, tail, path);
         if (fd.close() != 0)
             throw posixProviderError(errno, path);
         if (::rename(hiddenName.constData(), QFile::encodeName(path).constData()) != 0)
@@ -94,26 +133,11 @@ void replaceAtomically(const QString& path, const QByteArray& bytes)
 
 std::optional<FLACTagWriter::Parsed> FLACTagWriter::parseBlocks(const QByteArray& bytes)
 {
-    if (!bytes.startsWith("fLaC"))
+    qsizetype audioOffset = 0;
+    auto blocks = metadataBlocks(bytes, &audioOffset);
+    if (!blocks)
         return std::nullopt;
-    Parsed parsed;
-    qsizetype offset = 4;
-    for (;;) {
-        if (bytes.size() - offset < 4)
-            return std::nullopt;
-        const auto header = reinterpret_cast<const uchar*>(bytes.constData() + offset);
-        const bool isLast = header[0] & 0x80;
-        const qsizetype length = (qsizetype(header[1]) << 16) | (qsizetype(header[2]) << 8) | header[3];
-        offset += 4;
-        if (bytes.size() - offset < length)
-            return std::nullopt;
-        parsed.blocks.append({header[0] & 0x7F, bytes.mid(offset, length)});
-        offset += length;
-        if (isLast)
-            break;
-    }
-    parsed.audio = bytes.mid(offset);
-    return parsed;
+    return Parsed{std::move(*blocks), bytes.mid(audioOffset)};
 }
 
 QByteArray FLACTagWriter::assemble(const QList<Block>& blocks, const QByteArray& audio)
@@ -201,12 +225,13 @@ void FLACTagWriter::write(const Comments& comments, const std::optional<QByteArr
                           const QString& path)
 {
     const QByteArray original = readWhole(path);
-    auto parsed = parseBlocks(original);
+    qsizetype audioOffset = 0;
+    auto parsed = metadataBlocks(original, &audioOffset);
     if (!parsed)
         throw FileSystemProviderError::operationFailed(
             path, QStringLiteral("The file isn’t a well-formed FLAC file."));
     QList<Block> blocks;
-    for (auto& block : parsed->blocks) {
+    for (auto& block : *parsed) {
         if (block.type != padding && block.type != vorbisComment && block.type != picture)
             blocks.append(std::move(block));
     }
@@ -221,7 +246,8 @@ void FLACTagWriter::write(const Comments& comments, const std::optional<QByteArr
         if (cover.body.size() <= maximumBodySize)
             blocks.append(std::move(cover));
     }
-    replaceAtomically(path, assemble(blocks, parsed->audio));
+    // The audio frames go out from the buffer they were read into, after the new blocks.
+    replaceAtomically(path, assemble(blocks, {}), QByteArrayView(original).sliced(audioOffset));
 }
 
 } // namespace Pallesk

@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -203,6 +204,43 @@ TEST(AudioTrackEncoderTest, AFileMadeAtTheNameMeanwhileSurvives)
         EXPECT_EQ(error.kind(), FileSystemProviderError::Kind::alreadyExists);
     }
     EXPECT_EQ(readFile(taken), QByteArray("someone else's"));
+}
+
+// A WAV track holds the source's samples as 16-bit PCM behind a 44-byte header, whether the source's samples
+// are copied as they are (16-bit) or decoded (other sample formats, a data chunk cut short).
+TEST(AudioTrackEncoderTest, WAVTracksFromEverySampleFormat)
+{
+    TemporaryFolder folder;
+    struct Case {
+        const char* name;
+        const char* codec;
+        const char* channels;
+    };
+    for (const Case& row : {Case{"mono16", "pcm_s16le", "1"}, Case{"stereo16", "pcm_s16le", "2"},
+                            Case{"stereo24", "pcm_s24le", "2"}, Case{"float", "pcm_f32le", "2"},
+                            Case{"cut", "pcm_s16le", "2"}}) {
+        SCOPED_TRACE(row.name);
+        const QString name = QString::fromLatin1(row.name);
+        const QString source = folder.filePath(name + QStringLiteral(".source.wav"));
+        ffmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                QStringLiteral("anoisesrc=d=1.3:r=44100:a=0.3"), QStringLiteral("-ac"),
+                QString::fromLatin1(row.channels), QStringLiteral("-c:a"), QString::fromLatin1(row.codec),
+                source});
+        if (name == QLatin1String("cut")) // the data chunk claims more than the file holds
+            QFile::resize(source, QFileInfo(source).size() - 1000);
+        const QString destination = folder.filePath(name + QStringLiteral(".wav"));
+        int buffers = 0;
+        AudioTrackEncoder::encodeAndTag(source, destination, AudioFileFormat::wav, tags({}),
+                                        [&buffers](double) { ++buffers; });
+        const QByteArray bytes = readFile(destination);
+        const QByteArray samples = decodedPCM(destination);
+        EXPECT_EQ(samples, decodedPCM(source));
+        const int channels = QString::fromLatin1(row.channels).toInt();
+        EXPECT_EQ(bytes.size(), 44 + samples.size() / 2 * channels);
+        EXPECT_EQ(bytes.mid(36, 4), QByteArray("data"));
+        EXPECT_EQ(buffers, 2);
+        EXPECT_TRUE(probe(destination).contains(QStringLiteral("codec_name=pcm_s16le")));
+    }
 }
 
 TEST(AudioTrackFormatsTest, FormatsAndComments)
