@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
@@ -174,8 +175,12 @@ TEST_F(PaneArchiveTest, AnEncryptedZipAsksForItsPasswordAndCancelStaysPut)
     EXPECT_FALSE(showsArchive(*pane));
     EXPECT_EQ(pane->controller.currentPath(), folder.filePath(QStringLiteral("shown")));
 
+    // A new prompt: the cancelled one is gone (its address may be the new one's, so it is watched).
+    const QPointer<QDialog> cancelled(dialog);
     pane->controller.openSelectedItems();
-    ASSERT_TRUE(waitUntil([&] { return prompt() && prompt()->isVisible() && prompt() != dialog; }));
+    ASSERT_TRUE(waitUntil([&] {
+        return prompt() && prompt()->isVisible() && (cancelled.isNull() || prompt() != cancelled.data());
+    }));
     dialog = prompt();
     dialog->findChild<QLineEdit*>()->setText(QStringLiteral("pa55"));
     button(dialog, QStringLiteral("Open"))->click();
