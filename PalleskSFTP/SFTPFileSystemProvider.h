@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AdjustableStreams.h"
 #include "FileSystemProvider.h"
 #include "FolderWalkStep.h"
 #include "SFTPConnection.h"
@@ -15,7 +16,9 @@ struct SSHPrompting;
 
 // The provider of one SFTP server, reached through the system's ssh. Every operation is a short series of
 // SFTP requests on the one connection that all holders of the provider share.
-class SFTPFileSystemProvider final : public FileSystemProvider, public SSHTerminalAccess {
+class SFTPFileSystemProvider final : public FileSystemProvider,
+                                     public SSHTerminalAccess,
+                                     public AdjustableStreams {
 public:
     // Length of every READ and the largest WRITE.
     static constexpr quint32 chunkLength = 261120;
@@ -58,6 +61,8 @@ public:
     // ssh ended (the server closed the session, or disconnect ran).
     [[nodiscard]] bool hasEndedConnection() const override;
     [[nodiscard]] std::optional<QUrl> url(const QString& path) const override;
+    // Files in flight at once: their requests are multiplexed on the one connection.
+    [[nodiscard]] size_t simultaneousStreams() const override { return streamLimit(); }
 
     [[nodiscard]] std::optional<QString> sshTerminalHost() const override;
     [[nodiscard]] QStringList sshTerminalArguments(const QString& remoteCommand) const override;
