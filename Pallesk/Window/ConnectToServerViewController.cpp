@@ -241,7 +241,8 @@ void ConnectToServerViewController::buildCommonControls()
                                  {QString(), m_addToSidebarCheckbox},
                                  {QString(), m_errorLabel}},
                                 &rows);
-    m_rows = {rows[0], rows[1], rows[2], rows[3], rows[4], rows[5], rows[6], rows[7], rows[8], rows[9], rows[10]};
+    m_rows = {rows[0], rows[1], rows[2], rows[3], rows[4], rows[5],
+              rows[6], rows[7], rows[8], rows[9], rows[10]};
     commonGrid->setObjectName(QStringLiteral("commonGrid"));
     m_commonGrid = commonGrid;
 }
