@@ -104,6 +104,11 @@ DockerImageDetails DockerEngine::imageDetails(const QString& id) const
         get(QStringLiteral("/images/") + escapedPathComponent(id) + QStringLiteral("/json")));
 }
 
+QByteArray DockerEngine::containerLogs(const QString& id, const QString& query) const
+{
+    return get(QStringLiteral("/containers/") + escapedPathComponent(id) + QStringLiteral("/logs?") + query);
+}
+
 qint64 DockerEngine::prune(const QString& path) const
 {
     const auto answer = m_transport->send(QStringLiteral("POST"), apiPrefix() + path, dockerWorkSilence);
