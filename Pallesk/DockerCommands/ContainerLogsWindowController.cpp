@@ -356,6 +356,9 @@ void ContainerLogsWindowController::appendLines(const QList<DockerLogLine>& newL
         return;
     }
     const bool wasAtBottom = isAtBottom();
+    QScrollBar* bar = m_textView->verticalScrollBar();
+    const int shownFrom = bar->value();
+    const int blocksBefore = m_lines.isEmpty() ? 0 : m_textView->document()->blockCount();
     m_lines.append(newLines);
     if (m_lines.size() > maximumLineCount)
         m_lines.remove(0, m_lines.size() - maximumLineCount);
@@ -364,8 +367,13 @@ void ContainerLogsWindowController::appendLines(const QList<DockerLogLine>& newL
         renderAll();
     else
         insertLines(newLines);
-    if (wasAtBottom)
+    if (wasAtBottom) {
         scrollToEnd();
+    } else {
+        // The scroll bar counts blocks from the top: blocks dropped there would pull the shown lines up.
+        const auto dropped = blocksBefore + newLines.size() - m_textView->document()->blockCount();
+        bar->setValue(std::max(0, shownFrom - int(dropped)));
+    }
     updateStatus();
 }
 

@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
 
@@ -165,6 +166,35 @@ TEST_F(ContainerLogsWindowTest, KeepsTheNewestTenThousandLines)
         window->close();
         QCoreApplication::processEvents();
     }
+}
+
+TEST_F(ContainerLogsWindowTest, ScrolledUpItKeepsItsPlaceAndAtTheBottomItFollows)
+{
+    auto provider = testDockerProvider();
+    ASSERT_TRUE(provider);
+    FileItem gone;
+    gone.path = QStringLiteral("/Containers/gone");
+    gone.name = QStringLiteral("gone");
+    window = ContainerLogsWindowController::show(gone, provider);
+    ASSERT_TRUE(waitUntil([&] { return !window->isRefreshing(); }));
+    window->appendLines(numberedLines(1, 10000));
+    QCoreApplication::processEvents();
+    auto* text = window->textView();
+    const auto topLine = [&] { return text->cursorForPosition(QPoint(4, 4)).block().text(); };
+    EXPECT_EQ(text->verticalScrollBar()->value(), text->verticalScrollBar()->maximum()) << "follows the end";
+
+    text->verticalScrollBar()->setValue(5000);
+    QCoreApplication::processEvents();
+    const QString shown = topLine();
+    window->appendLines(numberedLines(10001, 100));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(topLine(), shown) << "the oldest lines went, the shown ones stay";
+
+    text->verticalScrollBar()->setValue(text->verticalScrollBar()->maximum());
+    window->appendLines(numberedLines(10101, 5));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(text->verticalScrollBar()->value(), text->verticalScrollBar()->maximum());
+    EXPECT_EQ(text->document()->lastBlock().text(), QStringLiteral("line 10105"));
 }
 
 TEST_F(ContainerLogsWindowTest, AnEngineThatGoesAwayEndsTheReadsWithItsSentence)
