@@ -1,3 +1,4 @@
+#include "CancellationToken.h"
 #include "DockerCleanUp.h"
 #include "DockerContainerLogs.h"
 #include "DockerEngine.h"
@@ -6,6 +7,8 @@
 #include "TestServer.h"
 
 #include <QFile>
+
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -123,6 +126,26 @@ TEST(DockerStandIn, CleanUpPrunesInOrderAddsTheFreedBytesAndStopsAtARefusal)
     EXPECT_EQ(requests.size(), pruned.size() + 2) << "nothing after the refused prune";
     EXPECT_TRUE(requests.last().startsWith("POST /v1.44/images/prune?")) << requests.last().toStdString();
     EXPECT_FALSE(requestLog().contains("UNEXPECTED"));
+}
+
+TEST(DockerStandIn, ACancelledCleanUpSendsNoFurtherPrune)
+{
+    const DockerCleanUp cleanUp(standInEngine());
+    const CancellationToken token;
+    bool cancelled = false;
+    std::thread job([&] {
+        const CurrentCancellation::Scope scope(token);
+        try {
+            (void)cleanUp.clean({DockerCleanUp::Target::unusedVolumes, DockerCleanUp::Target::buildCache});
+        } catch (const CancellationError&) {
+            cancelled = true;
+        }
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(500)); // the volumes' prune keeps silent 1.5 s
+    token.cancel();
+    job.join();
+    EXPECT_TRUE(cancelled);
+    EXPECT_FALSE(requestLog().contains("build/prune")) << requestLog().toStdString();
 }
 
 } // namespace
