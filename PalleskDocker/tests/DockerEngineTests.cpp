@@ -300,6 +300,10 @@ TEST_F(DockerEngineTest, ATerminalsLogsAreReadUnframedAndASilentContainerGivesNo
     for (const auto& line : lines)
         EXPECT_FALSE(line.text.contains(u'\r')) << "the terminal's CRLF is one break";
 
+    DockerContainerLogs missing(provider->engine(), QStringLiteral("no-such-container"));
+    EXPECT_THROW((void)missing.readNewLines(), DockerError);
+    EXPECT_FALSE(missing.hasTTY()) << "asked again by the next read";
+
     const auto idle = provider->containerLogs(QStringLiteral("/Containers/idle"));
     EXPECT_TRUE(idle->readNewLines().isEmpty());
     EXPECT_TRUE(idle->logsQuery().endsWith(QStringLiteral("&tail=1000")));

@@ -8,6 +8,7 @@
 
 #include <QFile>
 
+#include <limits>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -126,6 +127,10 @@ TEST(DockerStandIn, CleanUpPrunesInOrderAddsTheFreedBytesAndStopsAtARefusal)
     EXPECT_EQ(requests.size(), pruned.size() + 2) << "nothing after the refused prune";
     EXPECT_TRUE(requests.last().startsWith("POST /v1.44/images/prune?")) << requests.last().toStdString();
     EXPECT_FALSE(requestLog().contains("UNEXPECTED"));
+
+    const auto huge = cleanUp.engine().prune(QStringLiteral("/build/prune?all=true&") +
+                                             DockerEngine::filtersQuery({{"id", {"huge"}}}));
+    EXPECT_EQ(huge, std::numeric_limits<qint64>::max()) << "an unsigned count beyond the signed range";
 }
 
 TEST(DockerStandIn, ACancelledCleanUpSendsNoFurtherPrune)
