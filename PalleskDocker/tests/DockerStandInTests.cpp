@@ -65,16 +65,24 @@ DockerEngine standInEngine()
     return *engine;
 }
 
-QList<QByteArray> loggedRequests()
-{
-    QList<QByteArray> lines = requestLog().split('\n');
-    lines.removeAll(QByteArray());
-    lines.removeAll("GET /_ping HTTP/1.1");
-    return lines;
-}
+// The requests logged since it was made, pings left out (the cases of one process share the stand-in).
+class LoggedRequests {
+public:
+    [[nodiscard]] QList<QByteArray> lines() const
+    {
+        QList<QByteArray> lines = requestLog().sliced(m_start).split('\n');
+        lines.removeAll(QByteArray());
+        lines.removeAll("GET /_ping HTTP/1.1");
+        return lines;
+    }
+
+private:
+    qsizetype m_start = requestLog().size();
+};
 
 TEST(DockerStandIn, LinesWithoutStampsAreHandedOutOnce)
 {
+    const LoggedRequests log;
     DockerContainerLogs logs(standInEngine(), QStringLiteral("plain"), [] { return qint64(1700000000); });
     const auto first = logs.readNewLines();
     ASSERT_EQ(first.size(), 2);
@@ -94,11 +102,12 @@ TEST(DockerStandIn, LinesWithoutStampsAreHandedOutOnce)
         "GET /v1.44/containers/plain/logs?stdout=1&stderr=1&timestamps=1&tail=1000 HTTP/1.1",
         "GET /v1.44/containers/plain/logs?stdout=1&stderr=1&timestamps=1&since=1700000000 HTTP/1.1",
         "GET /v1.44/containers/plain/logs?stdout=1&stderr=1&timestamps=1&since=1700000001 HTTP/1.1"};
-    EXPECT_EQ(loggedRequests(), expected) << "inspected once";
+    EXPECT_EQ(log.lines(), expected) << "inspected once";
 }
 
 TEST(DockerStandIn, CleanUpPrunesInOrderAddsTheFreedBytesAndStopsAtARefusal)
 {
+    const LoggedRequests log;
     const DockerCleanUp cleanUp(standInEngine());
     const auto estimates = cleanUp.estimate();
     EXPECT_EQ(estimates.value(DockerCleanUp::Target::buildCache), (DockerCleanUp::Estimate{1, 60}))
@@ -112,7 +121,7 @@ TEST(DockerStandIn, CleanUpPrunesInOrderAddsTheFreedBytesAndStopsAtARefusal)
         "GET /v1.44/system/df HTTP/1.1", "POST /v1.44/containers/prune HTTP/1.1",
         "POST /v1.44/volumes/prune?filters=%7B%22all%22%3A%5B%22true%22%5D%7D HTTP/1.1",
         "POST /v1.44/build/prune?all=true HTTP/1.1"};
-    EXPECT_EQ(loggedRequests(), pruned) << "an engine of 1.42 or later gets the volume filter \"all\"";
+    EXPECT_EQ(log.lines(), pruned) << "an engine of 1.42 or later gets the volume filter \"all\"";
 
     std::optional<DockerError> refused;
     try {
@@ -123,7 +132,7 @@ TEST(DockerStandIn, CleanUpPrunesInOrderAddsTheFreedBytesAndStopsAtARefusal)
     ASSERT_TRUE(refused);
     EXPECT_EQ(refused->kind(), DockerError::Kind::requestFailed);
     EXPECT_EQ(refused->recoverySuggestion(), QStringLiteral("A prune operation is already running."));
-    const auto requests = loggedRequests();
+    const auto requests = log.lines();
     EXPECT_EQ(requests.size(), pruned.size() + 2) << "nothing after the refused prune";
     EXPECT_TRUE(requests.last().startsWith("POST /v1.44/images/prune?")) << requests.last().toStdString();
     EXPECT_FALSE(requestLog().contains("UNEXPECTED"));
@@ -135,6 +144,7 @@ TEST(DockerStandIn, CleanUpPrunesInOrderAddsTheFreedBytesAndStopsAtARefusal)
 
 TEST(DockerStandIn, ACancelledCleanUpSendsNoFurtherPrune)
 {
+    const LoggedRequests log;
     const DockerCleanUp cleanUp(standInEngine());
     const CancellationToken token;
     bool cancelled = false;
@@ -150,7 +160,8 @@ TEST(DockerStandIn, ACancelledCleanUpSendsNoFurtherPrune)
     token.cancel();
     job.join();
     EXPECT_TRUE(cancelled);
-    EXPECT_FALSE(requestLog().contains("build/prune")) << requestLog().toStdString();
+    const QByteArray requests = log.lines().join('\n');
+    EXPECT_FALSE(requests.contains("build/prune")) << requests.toStdString();
 }
 
 } // namespace
