@@ -31,8 +31,9 @@ public:
 
     [[nodiscard]] const QString& temporaryPath() const { return m_temporaryPath; }
 
-    // Unanswered bytes allowed before write() waits: 16 WRITEs of one chunk length. Measured on loopback
-    // against OpenSSH's sftp-server, and over a link with added delay, where the window is what wins.
+    // Unanswered bytes allowed before write() waits: 16 WRITEs of one chunk length (4 MiB). A 1 GiB upload on
+    // loopback against OpenSSH's sftp-server took 1.05 of OpenSSH's sftp with 4 in flight, 0.82 with 16 and
+    // 0.78 with 48; a longer round trip only widens the gap the window closes.
     static constexpr quint64 windowLength = 16 * quint64(261120);
 
 private:
