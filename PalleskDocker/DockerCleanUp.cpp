@@ -1,5 +1,7 @@
 #include "DockerCleanUp.h"
 
+#include "CancellationToken.h"
+
 #include <QRegularExpression>
 
 #include <limits>
@@ -57,9 +59,13 @@ DockerCleanUp::Estimates DockerCleanUp::estimate() const
 qint64 DockerCleanUp::clean(const QSet<Target>& targets) const
 {
     qint64 total = 0;
-    for (const auto target : allCases)
-        if (targets.contains(target))
-            total = saturatingSum(total, m_engine.prune(prunePath(target, m_engine.apiVersion())));
+    for (const auto target : allCases) {
+        if (!targets.contains(target))
+            continue;
+        // A prune that went out is not interrupted; a cancelled job sends no further one.
+        checkCancelled();
+        total = saturatingSum(total, m_engine.prune(prunePath(target, m_engine.apiVersion())));
+    }
     return total;
 }
 

@@ -18,7 +18,8 @@ namespace Pallesk {
 //
 // Errors: DockerError (notRunning, noAnswer, requestFailed with the engine's message) and, for an estimate
 // whose answer is not the disk usage, DockerDecodingError. A failing prune ends clean() at once; the
-// prunes before it stay done.
+// prunes before it stay done. A cancelled job (CurrentCancellation) sends no further prune and throws
+// CancellationError; the prune in flight runs to its end.
 class DockerCleanUp {
 public:
     enum class Target { stoppedContainers, unusedImages, unusedVolumes, buildCache };

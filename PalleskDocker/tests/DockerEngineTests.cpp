@@ -244,6 +244,14 @@ QList<int> numbersOf(const QList<DockerLogLine>& lines, const QString& prefix, b
     return numbers;
 }
 
+// Waits (up to 10 s) until the container has written something, read by a reader of its own.
+void waitForOutput(const DockerEngine& engine, const QString& id)
+{
+    DockerContainerLogs probe(engine, id);
+    for (int i = 0; i < 100 && probe.readNewLines().isEmpty(); ++i)
+        QThread::msleep(100);
+}
+
 QList<int> oneTo(int last)
 {
     QList<int> numbers;
@@ -257,7 +265,7 @@ TEST_F(DockerEngineTest, LogsComeOnceEachFromTheTailOnAndAFailedReadKeepsItsPlac
     const QString id = QString::fromUtf8(docker({"run", "-d", "--network", "none", "--name", "talker",
                                                  "pallesk/tiny:1", "sh", "-c", talkerScript})
                                              .trimmed());
-    QThread::msleep(1200);
+    waitForOutput(provider->engine(), id);
     DockerContainerLogs logs(provider->engine(), id);
     const auto first = logs.readNewLines();
     const auto out = numbersOf(first, QStringLiteral("out"), false);
@@ -287,10 +295,12 @@ TEST_F(DockerEngineTest, LogsComeOnceEachFromTheTailOnAndAFailedReadKeepsItsPlac
 
 TEST_F(DockerEngineTest, ATerminalsLogsAreReadUnframedAndASilentContainerGivesNothing)
 {
-    docker({"run", "-d", "-t", "--network", "none", "--name", "tty", "pallesk/tiny:1", "sh", "-c",
-            QStringLiteral(
-                "trap 'exit 0' TERM; i=0; while true; do i=$((i+1)); echo \"tty $i\"; sleep 0.5; done")});
-    QThread::msleep(1200);
+    const QString id = QString::fromUtf8(
+        docker({"run", "-d", "-t", "--network", "none", "--name", "tty", "pallesk/tiny:1", "sh", "-c",
+                QStringLiteral(
+                    "trap 'exit 0' TERM; i=0; while true; do i=$((i+1)); echo \"tty $i\"; sleep 0.5; done")})
+            .trimmed());
+    waitForOutput(provider->engine(), id);
     const auto logs = provider->containerLogs(QStringLiteral("/Containers/tty"));
     const auto lines = logs->readNewLines();
     EXPECT_EQ(logs->hasTTY(), true);
@@ -299,6 +309,10 @@ TEST_F(DockerEngineTest, ATerminalsLogsAreReadUnframedAndASilentContainerGivesNo
     EXPECT_EQ(numbers, oneTo(numbers.size()));
     for (const auto& line : lines)
         EXPECT_FALSE(line.text.contains(u'\r')) << "the terminal's CRLF is one break";
+
+    DockerContainerLogs missing(provider->engine(), QStringLiteral("no-such-container"));
+    EXPECT_THROW((void)missing.readNewLines(), DockerError);
+    EXPECT_FALSE(missing.hasTTY()) << "asked again by the next read";
 
     const auto idle = provider->containerLogs(QStringLiteral("/Containers/idle"));
     EXPECT_TRUE(idle->readNewLines().isEmpty());

@@ -15,6 +15,7 @@ Answers, one request per connection, exactly these and nothing else:
   POST /v1.44/images/prune?filters=...        409 with the engine's message
   POST /v1.44/volumes/prune?filters=...all... SpaceReclaimed 2500, after 1.5 s of silence
   POST /v1.44/build/prune?all=true            200, empty body
+  POST /v1.44/build/prune?all=true&filters=... (id "huge") SpaceReclaimed 2^64 - 1 (the engine counts unsigned)
 Every request line goes to the log; an unknown one is answered 599 and logged as UNEXPECTED, and the
 tests check the log holds none.
 """
@@ -68,6 +69,8 @@ ANSWERS = {
         (b"409 Conflict", [], b'{"message":"a prune operation is already running"}'),
     VOLUMES: (b"200 OK", [], b'{"VolumesDeleted":["v1"],"SpaceReclaimed":2500}'),
     b"POST /v1.44/build/prune?all=true": (b"200 OK", [], b""),
+    b"POST /v1.44/build/prune?all=true&filters=%7B%22id%22%3A%5B%22huge%22%5D%7D":
+        (b"200 OK", [], b'{"CachesDeleted":["huge"],"SpaceReclaimed":18446744073709551615}'),
 }
 
 if os.path.exists(path):
