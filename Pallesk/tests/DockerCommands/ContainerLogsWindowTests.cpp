@@ -75,12 +75,14 @@ QList<DockerLogLine> numberedLines(int first, int count)
 TEST_F(ContainerLogsWindowTest, ShowsTheTailThenOnlyNewLinesWithStandardErrorRedTimestampsAndClear)
 {
     makeDockerFixture();
+    // The error line comes a second later: the engine copies the two streams apart, so only time orders them.
     docker({QStringLiteral("run"), QStringLiteral("-d"), QStringLiteral("--network"), QStringLiteral("none"),
             QStringLiteral("--name"), QStringLiteral("talker"), QStringLiteral("pallesk/tiny:1"),
             QStringLiteral("sh"), QStringLiteral("-c"),
-            QStringLiteral("i=1; while [ $i -le 11 ]; do echo \"line $i\"; i=$((i+1)); done; echo oops >&2; "
-                           "trap 'exit 0' TERM; while [ ! -e /go ]; do sleep 1; done; echo later; "
-                           "while true; do sleep 1; done")});
+            QStringLiteral(
+                "i=1; while [ $i -le 11 ]; do echo \"line $i\"; i=$((i+1)); done; sleep 1; echo oops >&2; "
+                "trap 'exit 0' TERM; while [ ! -e /go ]; do sleep 1; done; echo later; "
+                "while true; do sleep 1; done")});
     auto provider = testDockerProvider();
     ASSERT_TRUE(provider);
     window = ContainerLogsWindowController::show(container(*provider, QStringLiteral("talker")), provider);
