@@ -7,9 +7,12 @@
 #include "DockerCleanUpView.h"
 #include "DockerCommandsTestSupport.h"
 #include "PaneDockerCommands.h"
+#include "TemporaryFolder.h"
 #include "TestPaneHost.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QFile>
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
@@ -89,4 +92,45 @@ TEST(DockerCleanUpSheetOnEngineTest, CleaningStoppedContainersAndUnusedImagesRem
         << "volumes were not chosen";
     sheet->doneButton()->click();
     QLocale::setDefault(QLocale::system());
+}
+
+// A fresh engine holds nothing to remove: every row says so and stays off, whatever was stored; an engine
+// that has gone fails the measurement with its description.
+TEST(DockerCleanUpSheetOnEngineTest, NothingToRemoveOffersNothingAndAnEngineGoneFailsTheMeasurement)
+{
+    Defaults::standard().setStringList(
+        DockerCleanUpModel::storedTargetsKey,
+        {QStringLiteral("stoppedContainers"), QStringLiteral("unusedVolumes")});
+    const TemporaryFolder folder;
+    const QString link = folder.filePath(QStringLiteral("engine.sock"));
+    ASSERT_TRUE(QFile::link(dockerSocketPath(), link));
+    auto provider = testDockerProvider(link);
+    ASSERT_TRUE(provider);
+    TestPaneHost pane(provider, QStringLiteral("/"));
+    pane.showInWindow();
+    PaneDockerCommands commands(pane);
+    commands.presentDockerCleanUp(provider);
+    auto* sheet = pane.windowWidget()->findChild<DockerCleanUpView*>();
+    ASSERT_TRUE(sheet);
+    ASSERT_TRUE(waitUntil([&] { return sheet->cleanUpButton()->isVisible(); }, 20000));
+    for (const auto target : DockerCleanUp::allCases) {
+        EXPECT_EQ(sheet->detailLabel(target)->text(), QStringLiteral("Nothing to remove"));
+        EXPECT_FALSE(sheet->targetSwitch(target)->isEnabled());
+        EXPECT_FALSE(sheet->targetSwitch(target)->isChecked());
+    }
+    EXPECT_FALSE(sheet->volumesWarning()->isVisible());
+    EXPECT_EQ(sheet->summaryLabel()->text(), QStringLiteral("Nothing selected"));
+    EXPECT_FALSE(sheet->cleanUpButton()->isEnabled());
+    sheet->cancelButton()->click();
+    QCoreApplication::processEvents();
+
+    ASSERT_TRUE(QFile::remove(link));
+    commands.presentDockerCleanUp(provider);
+    QCoreApplication::processEvents();
+    sheet = pane.windowWidget()->findChildren<DockerCleanUpView*>().last();
+    ASSERT_TRUE(waitUntil([&] { return sheet->doneButton()->isVisible(); }, 20000));
+    EXPECT_EQ(sheet->resultTitle()->text(), QStringLiteral("Docker couldn’t clean up."));
+    EXPECT_EQ(sheet->resultDetail()->text(), QStringLiteral("Docker isn’t running."));
+    EXPECT_EQ(Defaults::standard().stringList(DockerCleanUpModel::storedTargetsKey)->size(), 2)
+        << "a failed measurement stores nothing";
 }
