@@ -6,7 +6,6 @@
 #include "DockerFileSystemProvider.h"
 #include "Error.h"
 #include "Jobs.h"
-#include "StandardCommands.h"
 #include "SystemColors.h"
 
 #include <QAction>
@@ -25,9 +24,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
-#include <QTextBlock>
 #include <QTextCursor>
-#include <QTimeZone>
 #include <QToolButton>
 #include <QVBoxLayout>
 
