@@ -70,7 +70,7 @@ std::optional<QString> DVDDisc::findFile(const QString& name, const QString& fol
     return std::nullopt;
 }
 
-std::optional<DVDDisc> DVDDisc::read(const QString& rootPath)
+std::optional<QList<DVDTitle>> DVDDisc::readTitles(const QString& rootPath)
 {
     const QString folder = videoTSFolder(rootPath);
     const auto entries = readTitleTable(folder);
@@ -96,10 +96,18 @@ std::optional<DVDDisc> DVDDisc::read(const QString& rootPath)
         }
         titles.append(std::move(title));
     }
+    return titles;
+}
+
+std::optional<DVDDisc> DVDDisc::read(const QString& rootPath)
+{
+    const auto titles = readTitles(rootPath);
+    if (!titles)
+        return std::nullopt;
     DVDDisc disc;
-    disc.titleCount = int(titles.size());
-    disc.mainFeature = chooseMainFeature(titles);
-    disc.extras = chooseExtras(titles, disc.mainFeature);
+    disc.titleCount = int(titles->size());
+    disc.mainFeature = chooseMainFeature(*titles);
+    disc.extras = chooseExtras(*titles, disc.mainFeature);
     return disc;
 }
 

@@ -27,6 +27,8 @@ struct DVDDisc {
     // VIDEO_TS.BUP gives a title table; a damaged title set only leaves its titles' facts out. Blocking.
     [[nodiscard]] static std::optional<DVDDisc> read(const QString& rootPath);
 
+    // Every title of the disc's title table with its title set's facts, in table order; none as for read().
+    [[nodiscard]] static std::optional<QList<DVDTitle>> readTitles(const QString& rootPath);
     // The path of the file named name in folder: that exact name, else the first entry that matches it when
     // letter case is ignored.
     [[nodiscard]] static std::optional<QString> findFile(const QString& name, const QString& folderPath);
