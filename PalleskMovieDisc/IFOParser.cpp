@@ -181,19 +181,21 @@ QHash<int, QList<int>> readTitleProgramChains(QByteArrayView titleSet)
             continue;
         offsets.append(*data.u32(table + 8 + 4 * qint64(i)));
     }
+    // A disc's chapter lists do not overlap, so together they hold at most one entry per 4 bytes of the
+    // data. A broken table whose thousands of titles all span the whole file would otherwise cost titles x
+    // file size; past this budget the lists stay empty.
+    qint64 budget = data.size() / 4;
     for (qsizetype j = 0; j < offsets.size(); ++j) {
         const qint64 start = offsets[j];
         const qint64 stop = j + 1 < offsets.size() ? offsets[j + 1] : qint64(*endAddress) + 1;
         QList<int> list;
-        // Entries past the data are left out, so a huge span from a broken table costs no more than the
-        // data's own size.
         const qint64 entries = stop - start >= 4 ? (stop - start) / 4 : 0;
-        for (qint64 q = 0; q < entries; ++q) {
-            const qint64 position = table + start + 4 * q;
-            if (position >= 0 && position + 2 > data.size())
+        for (qint64 q = 0; q < entries && budget > 0; ++q, --budget) {
+            // Positions only grow: the first one past the data ends the list.
+            const auto chain = data.u16(table + start + 4 * q);
+            if (!chain)
                 break;
-            if (const auto chain = data.u16(position))
-                list.append(*chain);
+            list.append(*chain);
         }
         chains.insert(int(j + 1), list);
     }

@@ -188,6 +188,20 @@ TEST(DVDDiscTest, TitleDurationsCountEachProgramChainOnce)
     auto broken = data;
     put32(broken, 2048 + 4, 0xFFFFFFF0);
     EXPECT_EQ(IFOParser::readTitleSet(broken).durationsInSeconds.value(1), 150.0);
+
+    // Thousands of titles whose chapter lists all span the whole file read no more entries than it holds.
+    QByteArray hostile = titleSet({});
+    hostile.resize(300 * 1024, '\0');
+    put16(hostile, 2048, 0xFFFF);
+    put32(hostile, 2048 + 4, 0xFFFFFFFF);
+    for (int title = 0; title < 0xFFFF; ++title)
+        put32(hostile, 2048 + 8 + 4 * title, title % 2 == 0 ? 0 : 0x7FFFFFF0);
+    const auto chains = IFOParser::readTitleProgramChains(hostile);
+    qsizetype entries = 0;
+    for (const auto& list : chains)
+        entries += list.size();
+    EXPECT_GT(entries, 0);
+    EXPECT_LE(entries, hostile.size() / 4);
 }
 
 TEST(DVDDiscTest, TruncatedInformationFiles)
