@@ -53,8 +53,7 @@ std::optional<BluRayDisc> BluRayDisc::read(const QString& rootPath, const QStrin
     const auto playlists = readPlaylists(ProviderPath::join(bdmv, QStringLiteral("PLAYLIST")));
     disc.mainFeature =
         chooseMainFeature(playlists, clipSizes(ProviderPath::join(bdmv, QStringLiteral("STREAM"))));
-    auto metadata =
-        BluRayDiscMetadata::read(ProviderPath::join(bdmv, QStringLiteral("META/DL")), preferredLanguageCodes);
+    auto metadata = BluRayDiscMetadata::read(rootPath, preferredLanguageCodes);
     disc.title = std::move(metadata.title);
     disc.artworkPaths = std::move(metadata.artworkPaths);
     disc.isUltraHD = DiscBytes(*index).text(4, 4) == QStringLiteral("0300");
@@ -111,16 +110,16 @@ std::optional<BluRayPlaylist> BluRayDisc::chooseMainFeature(const QList<BluRayPl
 QList<BluRayPlaylist> BluRayDisc::chooseExtras(const QList<BluRayPlaylist>& playlists,
                                                const std::optional<BluRayPlaylist>& mainFeature)
 {
-    QList<QStringList> seen;
+    QSet<QStringList> seen;
     if (mainFeature)
-        seen.append(mainFeature->clipIDs);
+        seen.insert(mainFeature->clipIDs);
     QList<BluRayPlaylist> extras;
     for (const auto& playlist : playlists) {
         // A NaN duration fails this test too.
         if (!(playlist.durationInSeconds >= shortestExtra) || playlist.hasRepeatedClips() ||
             seen.contains(playlist.clipIDs))
             continue;
-        seen.append(playlist.clipIDs);
+        seen.insert(playlist.clipIDs);
         extras.append(playlist);
         if (extras.size() == maximumExtras)
             break;

@@ -90,9 +90,10 @@ std::optional<BluRayDiscMetadata> BluRayDiscMetadata::parse(QByteArrayView xml)
     return metadata;
 }
 
-BluRayDiscMetadata::Read BluRayDiscMetadata::read(const QString& folderPath,
+BluRayDiscMetadata::Read BluRayDiscMetadata::read(const QString& rootPath,
                                                   const QStringList& preferredLanguageCodes)
 {
+    const QString folderPath = ProviderPath::joinRelative(rootPath, QStringLiteral("BDMV/META/DL"));
     const auto fileName = chosenFile(folderPath, preferredLanguageCodes);
     if (!fileName)
         return {};
@@ -101,12 +102,14 @@ BluRayDiscMetadata::Read BluRayDiscMetadata::read(const QString& folderPath,
     if (!metadata)
         return {};
     Read result{metadata->title, {}};
-    const auto resolvedFolder = LocalPath::resolved(folderPath);
-    if (!resolvedFolder)
+    // The disc's own folder, even when BDMV, META or DL is a link that leads elsewhere.
+    const auto resolvedRoot = LocalPath::resolved(rootPath);
+    if (!resolvedRoot)
         return result;
+    const QString resolvedFolder = ProviderPath::joinRelative(*resolvedRoot, QStringLiteral("BDMV/META/DL"));
     QList<std::pair<QString, qint64>> pictures;
     for (const auto& href : metadata->thumbnailHrefs) {
-        if (const auto path = thumbnailPath(folderPath, *resolvedFolder, href))
+        if (const auto path = thumbnailPath(folderPath, resolvedFolder, href))
             pictures.append({*path, DiscFiles::regularFileSize(*path).value_or(0)});
     }
     std::stable_sort(pictures.begin(), pictures.end(),

@@ -20,15 +20,16 @@ struct BluRayDiscMetadata {
     // can declare no entities; nothing outside the bytes is ever loaded.
     [[nodiscard]] static std::optional<BluRayDiscMetadata> parse(QByteArrayView xml);
 
-    // Reads the metadata of the META/DL folder in the first preferred language it has a file for, else in
-    // the first file in name order: the title, and the thumbnails that exist inside the folder, largest
-    // first. Thumbnails are the disc's own: an absolute href, one with a ".." component, or one whose file
-    // (links followed) lies outside the folder is dropped. Blocking.
+    // Reads the metadata of the disc at rootPath (its BDMV/META/DL folder) in the first preferred language
+    // it has a file for, else in the first file in name order: the title, and the thumbnails that exist in
+    // that folder, largest first. Thumbnails are the disc's own: an absolute href, one with a ".."
+    // component, or one whose file (links followed, the folder's own included) lies outside the disc's
+    // BDMV/META/DL is dropped. Blocking.
     struct Read {
         std::optional<QString> title;
         QStringList artworkPaths;
     };
-    [[nodiscard]] static Read read(const QString& folderPath, const QStringList& preferredLanguageCodes);
+    [[nodiscard]] static Read read(const QString& rootPath, const QStringList& preferredLanguageCodes);
 
     friend bool operator==(const BluRayDiscMetadata&, const BluRayDiscMetadata&) = default;
 };

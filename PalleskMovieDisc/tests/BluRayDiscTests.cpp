@@ -285,7 +285,7 @@ TEST(BluRayDiscTest, MetadataInThePreferredLanguage)
     for (const auto& row : rows) {
         Testing::TemporaryFolder folder;
         for (const auto& file : row.files)
-            folder.write(file, metadataXml(file.mid(5, 3).toUtf8(), {}));
+            folder.write(QStringLiteral("BDMV/META/DL/") + file, metadataXml(file.mid(5, 3).toUtf8(), {}));
         const auto read = BluRayDiscMetadata::read(folder.path(), row.codes);
         EXPECT_EQ(read.title,
                   row.chosen ? std::optional<QString>(QString::fromLatin1(row.chosen)) : std::nullopt)
@@ -332,12 +332,20 @@ TEST(BluRayDiscTest, ThumbnailsAreTheDiscsOwnPicturesLargestFirst)
                  metadataXml("Film", {"small.jpg", "missing.jpg", "pictures/large.jpg", "../../../secret.jpg",
                                       "pictures/../small.jpg", outside.toUtf8(), "link.jpg", "same.jpg",
                                       "inside.jpg", "pictures"}));
-    const auto read = BluRayDiscMetadata::read(dl, {"eng"});
+    const auto read = BluRayDiscMetadata::read(folder.path(), {"eng"});
     const QString resolvedDL = QDir(dl).canonicalPath();
     EXPECT_EQ(read.title, QStringLiteral("Film"));
     EXPECT_EQ(read.artworkPaths,
               QStringList({resolvedDL + "/pictures/large.jpg", resolvedDL + "/pictures/large.jpg",
                            resolvedDL + "/small.jpg", resolvedDL + "/same.jpg"}));
+
+    // A disc whose DL folder is a link to a folder of this computer shows none of its pictures.
+    Testing::TemporaryFolder linked;
+    linked.makeFolder(QStringLiteral("BDMV/META"));
+    ASSERT_EQ(::symlink(qPrintable(dl), qPrintable(linked.filePath(QStringLiteral("BDMV/META/DL")))), 0);
+    const auto throughLink = BluRayDiscMetadata::read(linked.path(), {"eng"});
+    EXPECT_EQ(throughLink.title, QStringLiteral("Film"));
+    EXPECT_TRUE(throughLink.artworkPaths.isEmpty());
 }
 
 // What bd_list_titles -a -l says of one playlist.
