@@ -227,10 +227,11 @@ void BluRayFolderWriter::writeSampleDisc() const
     writeStream(QStringLiteral("00003.m2ts"), 2LL * 1000 * 1000 * 1000);
     writeStream(QStringLiteral("00004.m2ts"), 80LL * 1000 * 1000);
     writeStream(QStringLiteral("00005.m2ts"), 20LL * 1000 * 1000);
-    // A 2x2 PNG is enough for a thumbnail.
+    // A small three-striped PNG stands in for the cover.
     writeFile(QStringLiteral("META/DL/cover.png"),
-              QByteArray::fromBase64("iVBORw0KGgoAAAANSUhEUgAAAAIAAAACCAIAAAD91JpzAAAAFklEQVQI12P8z8DAwMDAxMD"
-                                     "AwMDAAAANHQEDasKb6QAAAABJRU5ErkJggg=="));
+              QByteArray::fromBase64(
+                  "iVBORw0KGgoAAAANSUhEUgAAAEAAAAAkCAIAAAC2bqvFAAAAR0lEQVR42u3PMQ0AMAgAMOQgAhGTODnImYSJ4CJpUg"
+                  "ONrlwtBAQEBAQEBAQGgde1moCAgICAgIDAJJDnriYgICAgICAgMPABf+motcag9G0AAAAASUVORK5CYII="));
     const QByteArray xml =
         "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
         "<disclib xmlns=\"urn:BDA:bdmv;disclib\" xmlns:di=\"urn:BDA:bdmv;discinfo\">\n"
