@@ -398,7 +398,10 @@ TEST(DVDDiscTest, ARealDiscReadsAsLsdvdReadsIt)
             GTEST_SKIP() << program << " is not installed";
     }
     Testing::TemporaryFolder folder;
-    ASSERT_EQ(Testing::runShell(QStringLiteral(PALLESK_MAKE_DVD_FIXTURE " ") + folder.path()), 0);
+    int exitCode = -1;
+    Testing::runProgram(QStringLiteral("sh"), {QStringLiteral(PALLESK_MAKE_DVD_FIXTURE), folder.path()},
+                        &exitCode);
+    ASSERT_EQ(exitCode, 0);
     const auto listed = lsdvdTitles(folder.path());
     const auto titles = DVDDisc::readTitles(folder.path());
     ASSERT_TRUE(titles);
