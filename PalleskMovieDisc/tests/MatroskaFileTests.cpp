@@ -392,13 +392,18 @@ TEST_F(MkvmergeFileTests, AgreesWithMkvmergeAndTheStatisticsTags)
 {
     const auto file = MatroskaFile::read(film);
     ASSERT_TRUE(file);
-    const auto json =
-        QJsonDocument::fromJson(runProgram(QStringLiteral("mkvmerge"), {QStringLiteral("-J"), film}))
-            .object();
+    const QByteArray identification = runProgram(QStringLiteral("mkvmerge"), {QStringLiteral("-J"), film});
+    const auto json = QJsonDocument::fromJson(identification).object();
+    // Track UIDs pass 2^53, beyond what a JSON number keeps: they are taken from the text, in track order.
+    QList<quint64> uids;
+    const QRegularExpression uidProperty(QStringLiteral("\"uid\": (\\d+)"));
+    for (const auto& match : uidProperty.globalMatch(QString::fromUtf8(identification)))
+        uids.append(match.captured(1).toULongLong());
     EXPECT_NEAR(file->durationInSeconds, json[u"container"][u"properties"][u"duration"].toDouble() / 1e9,
                 1e-6);
     const QJsonArray tracks = json[u"tracks"].toArray();
     ASSERT_EQ(file->tracks.size(), tracks.size());
+    ASSERT_EQ(uids.size(), tracks.size());
 
     // mkvextract's tags: the BPS statistics by track UID (written after the Clusters).
     QHash<quint64, double> rates;
@@ -436,7 +441,7 @@ TEST_F(MkvmergeFileTests, AgreesWithMkvmergeAndTheStatisticsTags)
                                   ? std::optional(properties[u"track_name"].toString())
                                   : std::nullopt);
         EXPECT_EQ(track.isDefault, properties[u"default_track"].toBool());
-        const quint64 trackUID = properties[u"uid"].toVariant().toULongLong();
+        const quint64 trackUID = uids.value(i);
         EXPECT_EQ(track.bitsPerSecond,
                   rates.contains(trackUID) ? std::optional(rates.value(trackUID)) : std::nullopt);
         if (properties.contains(u"pixel_dimensions")) {
