@@ -1,5 +1,5 @@
-// The Matroska reader's side of bench/media.sh: reads the header facts of one Matroska or WebM file and prints
-// a line per track (so the work cannot be skipped).
+// The Matroska reader's side of bench/media.sh: reads the header facts of one Matroska or WebM file and
+// prints a line per track (so the work cannot be skipped).
 //   matroska_probe FILE
 #include "MatroskaFile.h"
 
@@ -22,7 +22,7 @@ int main(int argc, char** argv)
     }
     std::printf("%.3f s\n", file->durationInSeconds);
     for (const auto& track : file->tracks)
-        std::printf("%s %s %.0f\n", qPrintable(track.codec), qPrintable(track.languageCode.value_or(QString())),
-                    track.bitsPerSecond.value_or(0));
+        std::printf("%s %s %.0f\n", qPrintable(track.codec),
+                    qPrintable(track.languageCode.value_or(QString())), track.bitsPerSecond.value_or(0));
     return 0;
 }

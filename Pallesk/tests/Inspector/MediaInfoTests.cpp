@@ -200,7 +200,9 @@ protected:
                 "printf '1\\n00:00:00,100 --> 00:00:00,300\\nHallo\\n' > subs.srt && "
                 "$F -i subs.srt -c:s mov_text subtitles.mp4 && "
                 "$F -i h264.mp4 -i subs.srt -map 0 -map 1 -c copy -c:s mov_text -metadata:s:s:0 language=fre "
-                "subtitled.mp4 && cp h264.mp4 not-matroska.mkv")
+                "subtitled.mp4 && $F -i h264.mp4 -c copy -movflags +faststart faststart.mp4 && "
+                "$F -f lavfi -i sine=sample_rate=48000 -t 0.4 -ac 2 -c:a aac aac48.m4a && "
+                "cp h264.mp4 not-matroska.mkv")
                 .arg(folder->path(), x265);
         ASSERT_EQ(runShell(commands), 0);
     }
@@ -295,6 +297,71 @@ TEST_F(FFmpegFileTests, SubtitlesAloneOrAMisnamedFileGiveNoFacts)
     EXPECT_FALSE(MediaInfo::load(folder->filePath(QStringLiteral("not-matroska.mkv"))));
     EXPECT_FALSE(MediaInfo::load(folder->filePath(QStringLiteral("subs.srt"))));
     EXPECT_FALSE(MediaInfo::load(folder->path()));
+}
+
+TEST_F(FFmpegFileTests, ATruncatedFileGivesWhatItsHeadersStillHold)
+{
+    const auto bytesOf = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    // ffmpeg writes the moov box last unless asked to move it first.
+    const QByteArray last = bytesOf(folder->filePath(QStringLiteral("h264.mp4")));
+    const QByteArray first = bytesOf(folder->filePath(QStringLiteral("faststart.mp4")));
+    const qint64 lastMoov = last.lastIndexOf("moov") - 4;
+    const qint64 firstMdat = first.indexOf("mdat") - 4;
+    ASSERT_GT(lastMoov, 1000);
+    ASSERT_GT(firstMdat, 1000);
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        std::optional<int> videoTracks;
+        int audioTracks;
+    };
+    const QList<Case> cases{
+        {"empty", {}, std::nullopt, 0},
+        {"media data without moov", last.left(1000), std::nullopt, 0},
+        {"inside moov's first box", last.left(lastMoov + 100), std::nullopt, 0},
+        {"moov's last bytes cut", last.left(last.size() - 40), 1, 1},
+        {"moov first, cut in its first box", first.left(136), std::nullopt, 0},
+        {"moov first, cut after the video track", first.left(1000), 1, 0},
+        {"moov first, cut in the media data", first.left(firstMdat + 1000), 1, 1},
+    };
+    for (const Case& c : cases) {
+        const QString path = folder->write(QStringLiteral("cut.mp4"), c.bytes);
+        const auto info = MediaInfo::load(path);
+        ASSERT_EQ(info ? std::optional(int(info->videoTracks.size())) : std::nullopt, c.videoTracks)
+            << c.name;
+        if (info) {
+            EXPECT_EQ(info->audioTracks.size(), c.audioTracks) << c.name;
+            EXPECT_NEAR(info->durationInSeconds, 0.4, 0.01) << c.name;
+        }
+    }
+}
+
+TEST_F(FFmpegFileTests, NamesHighEfficiencyAACByItsObjectType)
+{
+    // The AudioSpecificConfig of ffmpeg's 48 kHz stereo AAC LC, rewritten in place to explicit SBR (object
+    // type 5 over a 24 kHz core) and to PS (29, mono core): the demuxer tells all three apart only by these
+    // bytes.
+    QFile source(folder->filePath(QStringLiteral("aac48.m4a")));
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    const QByteArray lowComplexity = source.readAll();
+    const QByteArray config = QByteArray::fromHex("119056e500");
+    ASSERT_GE(lowComplexity.indexOf(config), 0);
+    struct Case {
+        const char* config;
+        const char* codec;
+    };
+    for (const Case& c :
+         {Case{"119056e500", "AAC"}, Case{"2b11880000", "HE-AAC"}, Case{"eb09880000", "HE-AAC v2"}}) {
+        QByteArray bytes = lowComplexity;
+        bytes.replace(config, QByteArray::fromHex(c.config));
+        const auto info = MediaInfo::load(folder->write(QStringLiteral("he.m4a"), bytes));
+        ASSERT_TRUE(info) << c.codec;
+        ASSERT_EQ(info->audioTracks.size(), 1) << c.codec;
+        EXPECT_EQ(info->audioTracks[0].codec, QString::fromLatin1(c.codec));
+    }
 }
 
 TEST_F(FFmpegFileTests, ALargeFileIsReadThroughItsHeadersOnly)
