@@ -108,11 +108,14 @@ QString proResCode(int profile)
     }
 }
 
-// The video code: the mp4 or QuickTime sample entry's own, else the usual entry for the codec.
+// The video code: the mp4 or QuickTime sample entry's own, else the usual entry for the codec. The entry
+// "mp4v" is shared by every codec that mp4 names by an object type (MPEG-4 Part 2, Motion JPEG, MPEG-2…), so
+// it is told apart by the codec too.
 QString videoCode(const AVCodecParameters& codec, bool isQuickTimeFamily)
 {
-    if (isQuickTimeFamily && codec.codec_tag != 0)
-        return fourCharacterText(codec.codec_tag);
+    const QString entry = fourCharacterText(codec.codec_tag);
+    if (isQuickTimeFamily && codec.codec_tag != 0 && entry != u"mp4v")
+        return entry;
     switch (codec.codec_id) {
     case AV_CODEC_ID_H264:
         return QStringLiteral("avc1");

@@ -366,10 +366,11 @@ TEST_F(FFmpegFileTests, NamesHighEfficiencyAACByItsObjectType)
 
 TEST_F(FFmpegFileTests, ALargeFileIsReadThroughItsHeadersOnly)
 {
-    // The moov box after 40 MB of media data (ffmpeg writes it last).
-    const QString large = folder->filePath(QStringLiteral("large.mov"));
-    ASSERT_EQ(runShell(QStringLiteral("ffmpeg -v error -y -f lavfi -i testsrc2=size=640x480:rate=25 -t 4 "
-                                      "-c:v rawvideo -pix_fmt yuv420p '%1'")
+    // The moov box after 40 MB of media data (ffmpeg writes it last); Motion JPEG, which mp4 enters as
+    // "mp4v".
+    const QString large = folder->filePath(QStringLiteral("large.mp4"));
+    ASSERT_EQ(runShell(QStringLiteral("ffmpeg -v error -y -f lavfi -i testsrc2=size=1280x720:rate=25 -t 24 "
+                                      "-c:v mjpeg -q:v 1 '%1'")
                            .arg(large)),
               0);
     ASSERT_GT(QFileInfo(large).size(), 40'000'000);
@@ -377,8 +378,12 @@ TEST_F(FFmpegFileTests, ALargeFileIsReadThroughItsHeadersOnly)
     const auto asset = MediaAssetReader::read(device, large);
     ASSERT_TRUE(asset);
     ASSERT_EQ(asset->videoTracks.size(), 1);
-    EXPECT_EQ(asset->videoTracks[0].naturalSize, QSizeF(640, 480));
     EXPECT_LT(device.bytesRead, 256 * 1024);
+    const auto info = MediaInfo::fromAsset(*asset);
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->videoTracks[0].codec, QStringLiteral("Motion JPEG"));
+    EXPECT_EQ(info->videoTracks[0].resolution, QSizeF(1280, 720));
+    EXPECT_NEAR(info->durationInSeconds, 24, 0.01);
 }
 
 TEST_F(FFmpegFileTests, ACancelledReadThrows)
