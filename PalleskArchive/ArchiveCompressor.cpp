@@ -1,22 +1,90 @@
 #include "ArchiveCompressor.h"
 
-#include "ArchiveError.h"
+#include "ArchiveStagingFolder.h"
+#include "ArchiveToolRunner.h"
+#include "LocalPath.h"
+
+#include <sys/stat.h>
 
 namespace Pallesk::ArchiveCompressor {
 
-QString archiveName(const QStringList&, const QString& folderPath, CompressionFormat format)
+namespace {
+
+const QString zipTool = QStringLiteral("/usr/bin/zip");
+const QString tarTool = QStringLiteral("/usr/bin/bsdtar");
+
+bool exists(const QString& path)
 {
-    return folderPath + QStringLiteral("/Archive.") + CompressionFormats::fileExtension(format);
+    struct stat status {};
+    return ::lstat(LocalPath::toBytes(path).constData(), &status) == 0;
 }
 
-ToolCommand toolArguments(const QStringList&, const QString&, CompressionFormat)
+QString fileNameOf(const QString& path)
 {
-    return {};
+    return path.mid(path.lastIndexOf(u'/') + 1);
 }
 
-QString createArchive(const QStringList&, const QString&, const QString&, CompressionFormat)
+QString folderOf(const QString& path)
 {
-    throw ArchiveError::toolFailed(QStringLiteral("The archive couldn’t be created."));
+    return path.left(path.lastIndexOf(u'/'));
+}
+
+// "<base> <number>.<extension>" for an archive name that ends in the format's extension; any other name is
+// numbered before its last extension.
+QString numberedArchiveName(const QString& name, CompressionFormat format, qint64 number)
+{
+    if (number < 2)
+        return name;
+    const QString suffix = u'.' + CompressionFormats::fileExtension(format);
+    const QString numberText = u' ' + QString::number(number);
+    if (name.size() > suffix.size() && name.endsWith(suffix))
+        return name.left(name.size() - suffix.size()) + numberText + suffix;
+    const qsizetype dot = name.lastIndexOf(u'.');
+    return dot > 0 ? name.left(dot) + numberText + name.mid(dot) : name + numberText;
+}
+
+} // namespace
+
+QString archiveName(const QStringList& itemNames, const QString& folderPath, CompressionFormat format)
+{
+    const QString base = itemNames.size() == 1 ? itemNames.first() : QStringLiteral("Archive");
+    const QString name = base + u'.' + CompressionFormats::fileExtension(format);
+    const QString folder = folderPath.endsWith(u'/') ? folderPath.chopped(1) : folderPath;
+    for (qint64 number = 1;; ++number) {
+        const QString candidate = folder + u'/' + numberedArchiveName(name, format, number);
+        if (!exists(candidate))
+            return candidate;
+    }
+}
+
+ToolCommand toolArguments(const QStringList& itemNames, const QString& archivePath, CompressionFormat format)
+{
+    ToolCommand command;
+    if (format == CompressionFormat::zip) {
+        command.executable = zipTool;
+        command.arguments = {QStringLiteral("-q"), QStringLiteral("-r"), QStringLiteral("-y"), archivePath};
+    } else {
+        command.executable = tarTool;
+        command.arguments = {QStringLiteral("-c"), QStringLiteral("-a"), QStringLiteral("-f"), archivePath};
+    }
+    command.arguments.append(QStringLiteral("--"));
+    command.arguments.append(itemNames);
+    return command;
+}
+
+QString createArchive(const QStringList& itemNames, const QString& folderPath, const QString& archivePath,
+                      CompressionFormat format)
+{
+    const QString name = fileNameOf(archivePath);
+    const QString archiveFolder = folderOf(archivePath);
+    ArchiveStagingFolder staging(archiveFolder, QStringLiteral(".pallesk-compressing-"));
+    const QString written = staging.filePath(name);
+    const auto command = toolArguments(itemNames, written, format);
+    ArchiveToolRunner::run(command.executable, command.arguments, folderPath, {},
+                           QStringLiteral("The archive couldn’t be created."));
+    return ArchiveStagingFolder::moveToFreeName(written, [&](qint64 number) {
+        return archiveFolder + u'/' + numberedArchiveName(name, format, number);
+    });
 }
 
 } // namespace Pallesk::ArchiveCompressor
