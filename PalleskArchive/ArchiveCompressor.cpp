@@ -1,8 +1,11 @@
 #include "ArchiveCompressor.h"
 
+#include "ArchiveError.h"
 #include "ArchiveStagingFolder.h"
 #include "ArchiveToolRunner.h"
 #include "LocalPath.h"
+
+#include <QFile>
 
 #include <sys/stat.h>
 
@@ -62,7 +65,10 @@ ToolCommand toolArguments(const QStringList& itemNames, const QString& archivePa
     ToolCommand command;
     if (format == CompressionFormat::zip) {
         command.executable = zipTool;
-        command.arguments = {QStringLiteral("-q"), QStringLiteral("-r"), QStringLiteral("-y"), archivePath};
+        // -MM: an item that vanished or cannot be read fails the archive, as with bsdtar, instead of
+        // leaving it out of an archive that looks complete.
+        command.arguments = {QStringLiteral("-q"), QStringLiteral("-r"), QStringLiteral("-y"),
+                             QStringLiteral("-MM"), archivePath};
     } else {
         command.executable = tarTool;
         command.arguments = {QStringLiteral("-c"), QStringLiteral("-a"), QStringLiteral("-f"), archivePath};
@@ -80,8 +86,21 @@ QString createArchive(const QStringList& itemNames, const QString& folderPath, c
     ArchiveStagingFolder staging(archiveFolder, QStringLiteral(".pallesk-compressing-"));
     const QString written = staging.filePath(name);
     const auto command = toolArguments(itemNames, written, format);
-    ArchiveToolRunner::run(command.executable, command.arguments, folderPath, {},
-                           QStringLiteral("The archive couldn’t be created."));
+    // zip writes its complaints to standard output.
+    const QString output =
+        format == CompressionFormat::zip ? staging.filePath(QStringLiteral(".output")) : QString();
+    try {
+        ArchiveToolRunner::run(command.executable, command.arguments, folderPath, output,
+                               QStringLiteral("The archive couldn’t be created."));
+    } catch (const ArchiveError& error) {
+        QFile file(output);
+        if (output.isEmpty() || !file.open(QIODevice::ReadOnly))
+            throw;
+        const auto message = ArchiveToolRunner::toolFailureMessage(QString::fromUtf8(file.read(64 * 1024)));
+        if (!message || error.text() != QStringLiteral("The archive couldn’t be created."))
+            throw;
+        throw ArchiveError::toolFailed(*message);
+    }
     return ArchiveStagingFolder::moveToFreeName(written, [&](qint64 number) {
         return archiveFolder + u'/' + numberedArchiveName(name, format, number);
     });
