@@ -4,6 +4,7 @@
 #include "ArchiveStagingFolder.h"
 #include "ArchiveToolRunner.h"
 #include "LocalPath.h"
+#include "ProviderPath.h"
 
 #include <QFile>
 
@@ -20,16 +21,6 @@ bool exists(const QString& path)
 {
     struct stat status {};
     return ::lstat(LocalPath::toBytes(path).constData(), &status) == 0;
-}
-
-QString fileNameOf(const QString& path)
-{
-    return path.mid(path.lastIndexOf(u'/') + 1);
-}
-
-QString folderOf(const QString& path)
-{
-    return path.left(path.lastIndexOf(u'/'));
 }
 
 // "<base> <number>.<extension>" for an archive name that ends in the format's extension; any other name is
@@ -52,9 +43,8 @@ QString archiveName(const QStringList& itemNames, const QString& folderPath, Com
 {
     const QString base = itemNames.size() == 1 ? itemNames.first() : QStringLiteral("Archive");
     const QString name = base + u'.' + CompressionFormats::fileExtension(format);
-    const QString folder = folderPath.endsWith(u'/') ? folderPath.chopped(1) : folderPath;
     for (qint64 number = 1;; ++number) {
-        const QString candidate = folder + u'/' + numberedArchiveName(name, format, number);
+        const QString candidate = ProviderPath::join(folderPath, numberedArchiveName(name, format, number));
         if (!exists(candidate))
             return candidate;
     }
@@ -81,8 +71,8 @@ ToolCommand toolArguments(const QStringList& itemNames, const QString& archivePa
 QString createArchive(const QStringList& itemNames, const QString& folderPath, const QString& archivePath,
                       CompressionFormat format)
 {
-    const QString name = fileNameOf(archivePath);
-    const QString archiveFolder = folderOf(archivePath);
+    const QString name = ProviderPath::lastComponent(archivePath);
+    const QString archiveFolder = ProviderPath::parent(archivePath).value_or(ProviderPath::root());
     ArchiveStagingFolder staging(archiveFolder, QStringLiteral(".pallesk-compressing-"));
     const QString written = staging.filePath(name);
     const auto command = toolArguments(itemNames, written, format);
@@ -102,7 +92,7 @@ QString createArchive(const QStringList& itemNames, const QString& folderPath, c
         throw ArchiveError::toolFailed(*message);
     }
     return ArchiveStagingFolder::moveToFreeName(written, [&](qint64 number) {
-        return archiveFolder + u'/' + numberedArchiveName(name, format, number);
+        return ProviderPath::join(archiveFolder, numberedArchiveName(name, format, number));
     });
 }
 
