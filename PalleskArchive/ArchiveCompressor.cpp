@@ -1,8 +1,12 @@
 #include "ArchiveCompressor.h"
 
+#include "ArchiveError.h"
 #include "ArchiveStagingFolder.h"
 #include "ArchiveToolRunner.h"
 #include "LocalPath.h"
+#include "ProviderPath.h"
+
+#include <QFile>
 
 #include <sys/stat.h>
 
@@ -17,16 +21,6 @@ bool exists(const QString& path)
 {
     struct stat status {};
     return ::lstat(LocalPath::toBytes(path).constData(), &status) == 0;
-}
-
-QString fileNameOf(const QString& path)
-{
-    return path.mid(path.lastIndexOf(u'/') + 1);
-}
-
-QString folderOf(const QString& path)
-{
-    return path.left(path.lastIndexOf(u'/'));
 }
 
 // "<base> <number>.<extension>" for an archive name that ends in the format's extension; any other name is
@@ -49,9 +43,8 @@ QString archiveName(const QStringList& itemNames, const QString& folderPath, Com
 {
     const QString base = itemNames.size() == 1 ? itemNames.first() : QStringLiteral("Archive");
     const QString name = base + u'.' + CompressionFormats::fileExtension(format);
-    const QString folder = folderPath.endsWith(u'/') ? folderPath.chopped(1) : folderPath;
     for (qint64 number = 1;; ++number) {
-        const QString candidate = folder + u'/' + numberedArchiveName(name, format, number);
+        const QString candidate = ProviderPath::join(folderPath, numberedArchiveName(name, format, number));
         if (!exists(candidate))
             return candidate;
     }
@@ -62,7 +55,10 @@ ToolCommand toolArguments(const QStringList& itemNames, const QString& archivePa
     ToolCommand command;
     if (format == CompressionFormat::zip) {
         command.executable = zipTool;
-        command.arguments = {QStringLiteral("-q"), QStringLiteral("-r"), QStringLiteral("-y"), archivePath};
+        // -MM: an item that vanished or cannot be read fails the archive, as with bsdtar, instead of
+        // leaving it out of an archive that looks complete.
+        command.arguments = {QStringLiteral("-q"), QStringLiteral("-r"), QStringLiteral("-y"),
+                             QStringLiteral("-MM"), archivePath};
     } else {
         command.executable = tarTool;
         command.arguments = {QStringLiteral("-c"), QStringLiteral("-a"), QStringLiteral("-f"), archivePath};
@@ -75,15 +71,28 @@ ToolCommand toolArguments(const QStringList& itemNames, const QString& archivePa
 QString createArchive(const QStringList& itemNames, const QString& folderPath, const QString& archivePath,
                       CompressionFormat format)
 {
-    const QString name = fileNameOf(archivePath);
-    const QString archiveFolder = folderOf(archivePath);
+    const QString name = ProviderPath::lastComponent(archivePath);
+    const QString archiveFolder = ProviderPath::parent(archivePath).value_or(ProviderPath::root());
     ArchiveStagingFolder staging(archiveFolder, QStringLiteral(".pallesk-compressing-"));
     const QString written = staging.filePath(name);
     const auto command = toolArguments(itemNames, written, format);
-    ArchiveToolRunner::run(command.executable, command.arguments, folderPath, {},
-                           QStringLiteral("The archive couldn’t be created."));
+    // zip writes its complaints to standard output.
+    const QString output =
+        format == CompressionFormat::zip ? staging.filePath(QStringLiteral(".output")) : QString();
+    try {
+        ArchiveToolRunner::run(command.executable, command.arguments, folderPath, output,
+                               QStringLiteral("The archive couldn’t be created."));
+    } catch (const ArchiveError& error) {
+        QFile file(output);
+        if (output.isEmpty() || !file.open(QIODevice::ReadOnly))
+            throw;
+        const auto message = ArchiveToolRunner::toolFailureMessage(QString::fromUtf8(file.read(64 * 1024)));
+        if (!message || error.text() != QStringLiteral("The archive couldn’t be created."))
+            throw;
+        throw ArchiveError::toolFailed(*message);
+    }
     return ArchiveStagingFolder::moveToFreeName(written, [&](qint64 number) {
-        return archiveFolder + u'/' + numberedArchiveName(name, format, number);
+        return ProviderPath::join(archiveFolder, numberedArchiveName(name, format, number));
     });
 }
 

@@ -8,7 +8,7 @@
 namespace Pallesk {
 
 // Makes one new archive from items that sit side by side in one local folder, with the command-line tools:
-// zip for ZIP ("-q -r -y ARCHIVE -- NAMES", one item too, so the archive holds the item itself), bsdtar
+// zip for ZIP ("-q -r -y -MM ARCHIVE -- NAMES", one item too, so the archive holds the item itself), bsdtar
 // for the others ("-c -a -f ARCHIVE -- NAMES": the suffix picks the compression, and 7-Zip for ".7z").
 // The tool runs in the items' folder, never through a shell, and writes into a hidden staging folder
 // created there exclusively; the finished archive is then renamed onto its free name without replacing

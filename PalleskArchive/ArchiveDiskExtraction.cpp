@@ -39,9 +39,24 @@ QString errorText(struct archive* handle, const QString& failureReason)
     return text && *text ? QString::fromUtf8(text) : failureReason;
 }
 
-void copyData(struct archive* reader, struct archive* writer, const QString& failureReason,
-              const CancellationToken& token, const std::function<void()>& tick)
+ArchiveError memberFailure(struct archive_entry* entry, struct archive* handle, const QString& failureReason)
 {
+    const char* name = archive_entry_pathname(entry);
+    const QString text = errorText(handle, failureReason);
+    return ArchiveError::toolFailed(
+        name && *name ? LocalPath::fromBytes(QByteArray(name)) + QStringLiteral(": ") + text : text);
+}
+
+// A failure while a member's data is read names the member, as bsdtar does ("a.txt: Incorrect passphrase").
+void copyData(struct archive* reader, struct archive* writer, struct archive_entry* entry,
+              const QString& failureReason, const CancellationToken& token, const std::function<void()>& tick)
+{
+    const auto memberError = [&](struct archive* handle) {
+        const char* name = archive_entry_pathname(entry);
+        const QString text = errorText(handle, failureReason);
+        return ArchiveError::toolFailed(
+            name && *name ? LocalPath::fromBytes(QByteArray(name)) + QStringLiteral(": ") + text : text);
+    };
     while (true) {
         token.throwIfCancelled();
         const void* block = nullptr;
@@ -51,9 +66,9 @@ void copyData(struct archive* reader, struct archive* writer, const QString& fai
         if (status == ARCHIVE_EOF)
             return;
         if (status < ARCHIVE_WARN)
-            throw ArchiveError::toolFailed(errorText(reader, failureReason));
+            throw memberError(reader);
         if (archive_write_data_block(writer, block, size, offset) < ARCHIVE_WARN)
-            throw ArchiveError::toolFailed(errorText(writer, failureReason));
+            throw memberError(writer);
         tick();
     }
 }
@@ -89,10 +104,10 @@ void unpack(const QByteArray& archivePath, const QByteArray& password, const QSt
         if (status < ARCHIVE_WARN)
             throw ArchiveError::toolFailed(errorText(reader.get(), failureReason));
         if (archive_write_header(writer.get(), entry) < ARCHIVE_WARN)
-            throw ArchiveError::toolFailed(errorText(writer.get(), failureReason));
-        copyData(reader.get(), writer.get(), failureReason, token, tick);
+            throw memberFailure(entry, writer.get(), failureReason);
+        copyData(reader.get(), writer.get(), entry, failureReason, token, tick);
         if (archive_write_finish_entry(writer.get()) < ARCHIVE_WARN)
-            throw ArchiveError::toolFailed(errorText(writer.get(), failureReason));
+            throw memberFailure(entry, writer.get(), failureReason);
         tick();
     }
     if (archive_write_close(writer.get()) < ARCHIVE_WARN)

@@ -10,6 +10,7 @@
 #include "LocalPath.h"
 #include "LocalTreeRemover.h"
 #include "MakeProviderError.h"
+#include "ProviderPath.h"
 #include "ZipDirectory.h"
 
 #include <QFile>
@@ -37,11 +38,6 @@ const QString macMetadataFolder = QStringLiteral("__MACOSX");
 QString failureReason()
 {
     return QStringLiteral("The archive couldn’t be extracted.");
-}
-
-QString fileNameOf(const QString& path)
-{
-    return path.mid(path.lastIndexOf(u'/') + 1);
 }
 
 qint64 fileSize(const QString& path)
@@ -189,7 +185,7 @@ int addSize(const char*, const struct stat* status, int type, struct FTW*)
 
 bool isEncrypted(const QString& archivePath)
 {
-    if (ArchiveFormats::of(fileNameOf(archivePath)) != ArchiveFormat::zip)
+    if (ArchiveFormats::of(ProviderPath::lastComponent(archivePath)) != ArchiveFormat::zip)
         return false;
     try {
         return ZipDirectory::read(archivePath).isEncrypted;
@@ -201,13 +197,11 @@ bool isEncrypted(const QString& archivePath)
 QString extract(const QString& archivePath, const QString& destinationPath,
                 const std::optional<QString>& password, const Progress& progress)
 {
-    const QString archiveName = fileNameOf(archivePath);
+    const QString archiveName = ProviderPath::lastComponent(archivePath);
     const auto format = ArchiveFormats::of(archiveName);
     if (!format)
         throw ArchiveError::unsupportedArchive(archiveName);
-    const QString destination = destinationPath.size() > 1 && destinationPath.endsWith(u'/')
-                                    ? destinationPath.chopped(1)
-                                    : destinationPath;
+    const QString destination = ProviderPath::normalize(destinationPath);
     const QString baseName = ArchiveFormats::baseName(archiveName);
     ArchiveStagingFolder staging(destination, stagingPrefix);
     if (password && (*format == ArchiveFormat::zip || *format == ArchiveFormat::libarchive))

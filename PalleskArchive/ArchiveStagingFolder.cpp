@@ -3,6 +3,7 @@
 #include "LocalPath.h"
 #include "LocalTreeRemover.h"
 #include "MakeProviderError.h"
+#include "ProviderPath.h"
 #include "RenameWithoutReplacing.h"
 
 #include <QFile>
@@ -38,7 +39,8 @@ mode_t defaultFolderMode()
 } // namespace
 
 ArchiveStagingFolder::ArchiveStagingFolder(const QString& parentPath, const QString& prefix)
-    : m_path(parentPath + u'/' + prefix + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper())
+    : m_path(ProviderPath::join(parentPath,
+                                prefix + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()))
 {
     if (::mkdir(LocalPath::toBytes(m_path).constData(), 0700) != 0)
         throw posixProviderError(errno, parentPath);
