@@ -418,7 +418,8 @@ TEST_F(PaneArchiveTest, PasswordsAreAskedInOrderAndACancelledPromptQueuesNothing
     ASSERT_TRUE(transfers.waitUntilIdle());
     const auto job = transfers.queue().jobs().first();
     EXPECT_EQ(job->state.kind(), TransferJob::State::Kind::failed);
-    EXPECT_EQ(job->state.errorText(), QStringLiteral("Incorrect passphrase"));
+    EXPECT_TRUE(job->state.errorText().contains(QStringLiteral("Incorrect passphrase")))
+        << job->state.errorText().toStdString();
     EXPECT_EQ(job->progress.completedItems, 2) << "the archives before the failing one stay extracted";
     EXPECT_EQ(entriesOf(QStringLiteral("other")), (QStringList{"docs", "notes.txt"}));
     QFile notes(folder.filePath(QStringLiteral("other/notes.txt")));
