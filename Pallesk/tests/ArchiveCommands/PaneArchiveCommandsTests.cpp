@@ -5,6 +5,7 @@
 #include "ArchiveModules.h"
 #include "BridgedPane.h"
 #include "LocalFileSystemProvider.h"
+#include "NotificationCenter.h"
 #include "PaneArchiveCommands.h"
 #include "PaneCommands.h"
 #include "TemporaryFolder.h"
@@ -14,6 +15,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -349,6 +351,12 @@ TEST_F(PaneArchiveTest, ExtractHereQueuesOneJobForTheSelectedArchives)
     ASSERT_TRUE(pane->waitForRows(2));
     pane->controller.selectRows({0, 1});
     ASSERT_TRUE(pane->bridge->validateAction(C::extractHere));
+    QObject observer;
+    QList<TransferProgress> seen;
+    NotificationCenter::shared().observe(Notifications::transferQueueDidChange, &observer, [&](const Notification&) {
+        if (!transfers.queue().jobs().isEmpty())
+            seen.append(transfers.queue().jobs().first()->progress);
+    });
     send(*pane, C::extractHere);
     ASSERT_TRUE(waitUntil([&] { return transfers.queue().jobs().size() == 1; }));
     const auto job = transfers.queue().jobs().first();
@@ -360,6 +368,11 @@ TEST_F(PaneArchiveTest, ExtractHereQueuesOneJobForTheSelectedArchives)
     EXPECT_EQ(job->progress.totalBytes, total);
     EXPECT_EQ(job->progress.completedBytes, total);
     EXPECT_EQ(job->progress.completedItems, 2);
+    const bool reportedTheFirst = std::any_of(seen.begin(), seen.end(), [&](const TransferProgress& progress) {
+        return progress.completedItems == 1 && progress.completedBytes == QFileInfo(gz).size() &&
+               progress.totalBytes == total && progress.currentItemName == QStringLiteral("t.zip");
+    });
+    EXPECT_TRUE(reportedTheFirst) << "one of two archives and its bytes, after the first";
     EXPECT_EQ(entriesOf(QStringLiteral("shown")), (QStringList{"docs", "n", "n.tar.gz", "t.zip"}));
     EXPECT_EQ(entriesOf(QStringLiteral("shown/n")), (QStringList{"docs", "notes.txt"}));
     EXPECT_TRUE(pane->waitForRows(4)) << "the pane lists what the job made";
