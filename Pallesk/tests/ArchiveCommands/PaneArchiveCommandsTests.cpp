@@ -107,7 +107,7 @@ protected:
     QStringList entriesOf(const QString& relativeFolder) const
     {
         QDir dir(folder.filePath(relativeFolder));
-        return dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+        return dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     }
 
     static QStringList names(BridgedPane& pane)
@@ -438,4 +438,25 @@ TEST_F(PaneArchiveTest, PasswordsAreAskedInOrderAndACancelledPromptQueuesNothing
     QFile notes(folder.filePath(QStringLiteral("other/notes.txt")));
     ASSERT_TRUE(notes.open(QIODevice::ReadOnly));
     EXPECT_EQ(notes.readAll(), QByteArray("notes\n"));
+}
+
+TEST_F(PaneArchiveTest, CancellingTheExtractionJobStopsTheToolAndLeavesNothing)
+{
+    // A FIFO under an archive's name that no one writes: bsdtar waits for it until cancelled.
+    const QString fifo = folder.filePath(QStringLiteral("shown/slow.tar"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+    auto pane = paneAt(folder.filePath(QStringLiteral("shown")));
+    ASSERT_TRUE(pane->waitForRows(1));
+    pane->select(QStringLiteral("slow.tar"));
+    send(*pane, C::extractHere);
+    ASSERT_TRUE(waitUntil([&] {
+        const auto& jobs = transfers.queue().jobs();
+        return !jobs.isEmpty() && jobs.first()->state.kind() == TransferJob::State::Kind::running &&
+               entriesOf(QStringLiteral("shown")).size() == 2;
+    })) << "the job runs and its staging folder is there";
+    const auto job = transfers.queue().jobs().first();
+    transfers.queue().cancel(job);
+    ASSERT_TRUE(transfers.waitUntilIdle());
+    EXPECT_EQ(job->state.kind(), TransferJob::State::Kind::cancelled) << job->state.errorText().toStdString();
+    EXPECT_EQ(entriesOf(QStringLiteral("shown")), QStringList{"slow.tar"});
 }
