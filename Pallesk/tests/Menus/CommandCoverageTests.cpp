@@ -14,6 +14,9 @@
 #include "PaneCommands.h"
 #include "PaneContextMenu.h"
 #include "PaneServerActions.h"
+#ifdef PALLESK_HAS_ARCHIVE_COMMANDS
+#include "PaneArchiveCommands.h"
+#endif
 #include "PresentModules.h"
 #include "SavedServerKinds.h"
 #include "StandardCommands.h"
@@ -31,6 +34,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QRegularExpression>
 #include <QTest>
 #include <QToolBar>
 #include <QWidgetAction>
@@ -110,7 +114,7 @@ void showInRightPane(WindowScene& scene, const FileSystemProviderPtr& provider, 
         << path.toStdString();
 }
 
-// The commands of features that are not built (containers, archives, audio CDs, cut): nothing answers them
+// The commands of features that are not built (containers, audio CDs, cut): nothing answers them
 // yet, and their items are disabled.
 const QStringList& commandsOfLaterFeatures()
 {
@@ -122,11 +126,7 @@ const QStringList& commandsOfLaterFeatures()
         C::openShellInContainer,
         C::openDockerDesktop,
         C::cleanUpDocker,
-        C::extractHere,
-        C::extractToOtherPane,
         C::importAudioCD,
-        C::compress,
-        C::compressAs,
         StandardCommands::cut,
     };
     return ids;
@@ -158,6 +158,11 @@ QString commandTitle(const Sighting& sighting)
 // Titles made from the selection or the provider, beside the command's one title.
 bool isContextualTitle(const Sighting& sighting)
 {
+    static const QRegularExpression namedOrCounted(
+        QStringLiteral("^(Compress|Extract) (“.*”|\\d+ (Items|Archives))$"));
+    if ((sighting.id == C::compress || sighting.id == C::extractHere) &&
+        namedOrCounted.match(sighting.title).hasMatch())
+        return true;
     if (sighting.id == C::moveToTrash)
         return sighting.title == QStringLiteral("Delete…"); // a provider without a trash
     if (sighting.id == C::ejectVolume)                      // names the volume or the server
@@ -173,6 +178,9 @@ TEST(CommandCoverageTest, EveryItemOfAFreshWindowIsAnsweredAndTitledOnce)
     // The modules and command sets a launch registers.
     registerPresentModules();
     PaneServerActions::registerCommandSet();
+#ifdef PALLESK_HAS_ARCHIVE_COMMANDS
+    PaneArchiveCommands::registerCommandSet();
+#endif
     BatchRenameCommands::registerCommandSet();
     SavedServerKinds::registerCommands();
     GitPaneCommands::registerCommands();
