@@ -10,6 +10,10 @@
 #ifdef PALLESK_HAS_DOCKER_COMMANDS
 #include "PaneDockerCommands.h"
 #endif
+#ifdef PALLESK_SERVER_ARCHIVE_EXTRACTION
+#include "SFTPServerKind.h"
+#include "ServerArchiveExtraction.h"
+#endif
 #include "PaneTerminalController.h"
 #include "PresentModules.h"
 #include "ProcessMemory.h"
@@ -87,6 +91,14 @@ int main(int argc, char** argv)
 #endif
 #ifdef PALLESK_HAS_DOCKER_COMMANDS
     PaneDockerCommands::registerCommandSet();
+#endif
+#ifdef PALLESK_SERVER_ARCHIVE_EXTRACTION
+    // Extraction on an SFTP server answers ssh's questions as connecting to it does.
+    ServerArchiveExtraction::loginPrompter() = [](const QString& serverName, const QString& providerID,
+                                                  const QPointer<QWidget>& window) {
+        const auto& prompter = SFTPServerKind::loginPrompter();
+        return prompter ? prompter(serverName, providerID, window) : SSHAnswerFunction();
+    };
 #endif
     BatchRenameCommands::registerCommandSet();
     SavedServerKinds::registerCommands();

@@ -14,6 +14,9 @@
 #include "PaneCommands.h"
 #include "PaneContextMenu.h"
 #include "PaneServerActions.h"
+#ifdef PALLESK_HAS_ARCHIVE_COMMANDS
+#include "PaneArchiveCommands.h"
+#endif
 #include "PresentModules.h"
 #include "SavedServerKinds.h"
 #include "StandardCommands.h"
@@ -34,6 +37,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QRegularExpression>
 #include <QTest>
 #include <QToolBar>
 #include <QWidgetAction>
@@ -113,8 +117,8 @@ void showInRightPane(WindowScene& scene, const FileSystemProviderPtr& provider, 
         << path.toStdString();
 }
 
-// The commands of features that are not built (archives, audio CDs, cut): nothing answers them
-// yet, and their items are disabled.
+// The commands of features that are not built (audio CDs, cut; containers without the Docker module):
+// nothing answers them yet, and their items are disabled.
 const QStringList& commandsOfLaterFeatures()
 {
     static const QStringList ids{
@@ -127,11 +131,7 @@ const QStringList& commandsOfLaterFeatures()
         C::openDockerDesktop,
         C::cleanUpDocker,
 #endif
-        C::extractHere,
-        C::extractToOtherPane,
         C::importAudioCD,
-        C::compress,
-        C::compressAs,
         StandardCommands::cut,
     };
     return ids;
@@ -163,6 +163,11 @@ QString commandTitle(const Sighting& sighting)
 // Titles made from the selection or the provider, beside the command's one title.
 bool isContextualTitle(const Sighting& sighting)
 {
+    static const QRegularExpression namedOrCounted(
+        QStringLiteral("^(Compress|Extract) (“.*”|\\d+ (Items|Archives))$"));
+    if ((sighting.id == C::compress || sighting.id == C::extractHere) &&
+        namedOrCounted.match(sighting.title).hasMatch())
+        return true;
     if (sighting.id == C::moveToTrash)
         return sighting.title == QStringLiteral("Delete…"); // a provider without a trash
     if (sighting.id == C::ejectVolume)                      // names the volume or the server
@@ -178,6 +183,9 @@ TEST(CommandCoverageTest, EveryItemOfAFreshWindowIsAnsweredAndTitledOnce)
     // The modules and command sets a launch registers.
     registerPresentModules();
     PaneServerActions::registerCommandSet();
+#ifdef PALLESK_HAS_ARCHIVE_COMMANDS
+    PaneArchiveCommands::registerCommandSet();
+#endif
     BatchRenameCommands::registerCommandSet();
     SavedServerKinds::registerCommands();
     GitPaneCommands::registerCommands();
