@@ -3,6 +3,9 @@
 #   logs_10k   one logs request of 10,000 multiplexed lines (and 5,000 of standard error), parsed, against
 #              curl --unix-socket of the same request into /dev/null on the same private dockerd; target:
 #              ratio at most 1.5. Needs root (dockerd).
+#   window_append_1k   1,000 lines appended to a container logs window holding 10,000, against a bare
+#              QPlainTextEdit with the same line limit, offscreen (docker_logs_window_bench); target: ratio at
+#              most 1.5.
 # Every further tool named docker_logs_*_bench in the build's bench folder runs after it.
 #   bench/docker-logs.sh [BUILD_DIR]   (default: build)
 set -euo pipefail

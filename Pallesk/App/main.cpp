@@ -7,6 +7,9 @@
 #ifdef PALLESK_HAS_ARCHIVE_COMMANDS
 #include "PaneArchiveCommands.h"
 #endif
+#ifdef PALLESK_HAS_DOCKER_COMMANDS
+#include "PaneDockerCommands.h"
+#endif
 #ifdef PALLESK_SERVER_ARCHIVE_EXTRACTION
 #include "SFTPServerKind.h"
 #include "ServerArchiveExtraction.h"
@@ -85,6 +88,9 @@ int main(int argc, char** argv)
     PaneServerActions::registerCommandSet();
 #ifdef PALLESK_HAS_ARCHIVE_COMMANDS
     PaneArchiveCommands::registerCommandSet();
+#endif
+#ifdef PALLESK_HAS_DOCKER_COMMANDS
+    PaneDockerCommands::registerCommandSet();
 #endif
 #ifdef PALLESK_SERVER_ARCHIVE_EXTRACTION
     // Extraction on an SFTP server answers ssh's questions as connecting to it does.

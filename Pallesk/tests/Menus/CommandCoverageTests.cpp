@@ -23,6 +23,9 @@
 #include "TestServer.h"
 #include "WindowCommands.h"
 #include "WindowTestSupport.h"
+#ifdef PALLESK_HAS_DOCKER_COMMANDS
+#include "PaneDockerCommands.h"
+#endif
 #ifdef PALLESK_COVERS_S3
 #include "S3TestConnection.h"
 #endif
@@ -114,11 +117,12 @@ void showInRightPane(WindowScene& scene, const FileSystemProviderPtr& provider, 
         << path.toStdString();
 }
 
-// The commands of features that are not built (containers, audio CDs, cut): nothing answers them
-// yet, and their items are disabled.
+// The commands of features that are not built (audio CDs, cut; containers without the Docker module):
+// nothing answers them yet, and their items are disabled.
 const QStringList& commandsOfLaterFeatures()
 {
     static const QStringList ids{
+#ifndef PALLESK_HAS_DOCKER_COMMANDS
         C::startContainers,
         C::stopContainers,
         C::restartContainers,
@@ -126,6 +130,7 @@ const QStringList& commandsOfLaterFeatures()
         C::openShellInContainer,
         C::openDockerDesktop,
         C::cleanUpDocker,
+#endif
         C::importAudioCD,
         StandardCommands::cut,
     };
@@ -184,6 +189,9 @@ TEST(CommandCoverageTest, EveryItemOfAFreshWindowIsAnsweredAndTitledOnce)
     BatchRenameCommands::registerCommandSet();
     SavedServerKinds::registerCommands();
     GitPaneCommands::registerCommands();
+#ifdef PALLESK_HAS_DOCKER_COMMANDS
+    PaneDockerCommands::registerCommandSet();
+#endif
     WindowScene scene;
     QList<Sighting> seen;
     walkMainMenuAndToolbar(scene, scene.leftPane().currentFileView(), QStringLiteral("local"), seen);
