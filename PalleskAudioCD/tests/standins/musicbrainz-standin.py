@@ -3,7 +3,9 @@
 Disc identifiers: twoEditions (two releases carry it), secondDisc (medium 2 of 2), unknown (404), busy (503),
 coverMissing (its release's cover answers 404), coverHops (its cover sits behind two redirects), coverToFile
 (its cover redirects to a file: address), noFront ("front": false), hostileId (a release id holding "/../"),
-garbage (a body that is no JSON), noDiscs (the medium has no "discs").
+garbage (a body that is no JSON), noDiscs (the medium has no "discs"). The store's tests use the real
+identifiers of small tables of contents: STORE_FOUND (a release with a cover), STORE_OTHER (a release without),
+STORE_BUSY (503) and STORE_UNKNOWN (404).
 """
 import http.server
 import json
@@ -59,7 +61,17 @@ MISSING = "44444444-dddd-4ddd-8ddd-dddddddddddd"
 HOPS = "55555555-eeee-4eee-8eee-eeeeeeeeeeee"
 TO_FILE = "66666666-ffff-4fff-8fff-ffffffffffff"
 
+# Tracks of 750 and 1500 blocks; of 825, 900 and 975 blocks, then 1500.
+STORE_FOUND = "g8EDxSVzGWjSYFehP85oOuwB3g4-"
+STORE_OTHER = "ncOUCQINKNDAU678AR3yGE3B.qc-"
+STORE_BUSY = "7CE_gTyFlLf.dy0gPu4emsA7ycQ-"
+STORE_UNKNOWN = "N2hjY_7BQcflc9HM1KXCWV8vZXc-"
+
 DISCS = {
+    STORE_FOUND: [release(FIRST, "Store Album", [medium(1, [STORE_FOUND], [track(1, "Intro", 10000),
+                                                                            track(2, "Outro", 20000)])],
+                          artist=credit(("AC/DC", "")))],
+    STORE_OTHER: [release(SECOND, "Other Album", [medium(1, [STORE_OTHER], [track(1, "One", 1)])], front=False)],
     "twoEditions": [release(FIRST, "First Edition",
                             [medium(1, ["otherDisc"], [track(1, "Wrong", 1000)]),
                              medium(2, ["twoEditions"], [track(1, "Opening", 500, credit(("Guest", ""))),
@@ -102,9 +114,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
                                                            self.headers.get("Accept")))
         if path.startswith("/ws/2/discid/") and query == QUERY:
             disc = path[len("/ws/2/discid/"):]
-            if disc == "unknown":
+            if disc in ("unknown", STORE_UNKNOWN):
                 return self.answer(404, b'{"error": "Not Found", "help": "For usage, please see: ..."}')
-            if disc == "busy":
+            if disc in ("busy", STORE_BUSY):
                 return self.answer(503, b'{"error": "Your requests are exceeding the allowable rate limit."}')
             if disc == "garbage":
                 return self.answer(200, b"<html>not json</html>", "text/html")
