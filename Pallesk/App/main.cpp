@@ -7,6 +7,9 @@
 #ifdef PALLESK_HAS_ARCHIVE_COMMANDS
 #include "PaneArchiveCommands.h"
 #endif
+#ifdef PALLESK_HAS_AUDIO_CD_COMMANDS
+#include "PaneAudioCDCommands.h"
+#endif
 #include "PaneTerminalController.h"
 #include "PresentModules.h"
 #include "ProcessMemory.h"
@@ -81,6 +84,9 @@ int main(int argc, char** argv)
     PaneServerActions::registerCommandSet();
 #ifdef PALLESK_HAS_ARCHIVE_COMMANDS
     PaneArchiveCommands::registerCommandSet();
+#endif
+#ifdef PALLESK_HAS_AUDIO_CD_COMMANDS
+    PaneAudioCDCommands::registerCommandSet();
 #endif
     BatchRenameCommands::registerCommandSet();
     SavedServerKinds::registerCommands();

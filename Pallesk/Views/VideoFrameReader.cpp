@@ -195,4 +195,15 @@ std::optional<QImage> picture(const QString& path, int maxSide)
     return frame;
 }
 
+std::optional<QImage> embeddedPicture(const QString& path, int maxSide)
+{
+    const CancellationToken token = CurrentCancellation::token();
+    token.throwIfCancelled();
+    FormatPtr format = openInput(path, &token);
+    token.throwIfCancelled();
+    if (!format)
+        return std::nullopt;
+    return attachedPicture(format.get(), maxSide);
+}
+
 } // namespace Pallesk::VideoFrameReader
