@@ -64,6 +64,7 @@ private:
 
 // One lookup: the release of the disc and, when the archive has one, its front cover (a failing cover
 // download leaves the release without one). None when the release request fails. Blocking.
-[[nodiscard]] std::optional<AudioCDInfo> lookUpAudioCDInfo(const QString& discID, const MusicBrainzClient& client);
+[[nodiscard]] std::optional<AudioCDInfo> lookUpAudioCDInfo(const QString& discID,
+                                                           const MusicBrainzClient& client);
 
 } // namespace Pallesk

@@ -41,7 +41,8 @@ QList<AudioCDVolume::Track> gvfsTracks(const QString& rootPath)
     static const QRegularExpression pattern(QStringLiteral("^Track ([0-9]{1,3})\\.wav$"));
     QList<AudioCDVolume::Track> tracks;
     const QDir folder(rootPath);
-    for (const QFileInfo& info : folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted)) {
+    for (const QFileInfo& info :
+         folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted)) {
         const auto match = pattern.match(info.fileName());
         if (!match.hasMatch())
             continue;
@@ -49,7 +50,8 @@ QList<AudioCDVolume::Track> gvfsTracks(const QString& rootPath)
         tracks.append({number, QStringLiteral("Track %1").arg(number),
                        ProviderPath::join(rootPath, info.fileName()), info.size()});
     }
-    std::stable_sort(tracks.begin(), tracks.end(), [](const auto& a, const auto& b) { return a.number < b.number; });
+    std::stable_sort(tracks.begin(), tracks.end(),
+                     [](const auto& a, const auto& b) { return a.number < b.number; });
     return tracks;
 }
 
@@ -84,7 +86,8 @@ std::optional<QString> AudioCDVolume::gvfsCDDAHost(const QString& rootPath)
 {
     const auto parent = ProviderPath::parent(rootPath);
     const QString name = ProviderPath::lastComponent(rootPath);
-    if (!parent || *parent != gvfsFolder() || !name.startsWith(cddaPrefix) || name.size() == cddaPrefix.size())
+    if (!parent || *parent != gvfsFolder() || !name.startsWith(cddaPrefix) ||
+        name.size() == cddaPrefix.size())
         return std::nullopt;
     const QString host = name.mid(cddaPrefix.size());
     // The host names a device under /dev: no path of its own.
@@ -121,12 +124,14 @@ std::optional<AudioCDVolume> AudioCDVolume::containing(const QString& path)
     const QString normalized = ProviderPath::normalize(QDir::cleanPath(path));
     const QString gvfs = gvfsFolder();
     if (ProviderPath::isSameOrDescendant(normalized, gvfs) && normalized != gvfs) {
-        const QString root = ProviderPath::join(gvfs, ProviderPath::components(normalized.mid(gvfs.size())).value(0));
+        const QString root =
+            ProviderPath::join(gvfs, ProviderPath::components(normalized.mid(gvfs.size())).value(0));
         return gvfsCDDAHost(root) ? make(root) : std::nullopt;
     }
     const auto mount = MountTable::holding(MountTable::current(), normalized.toLocal8Bit());
     const QString mountPoint = mount ? QString::fromLocal8Bit(mount->mountPoint) : ProviderPath::root();
-    std::optional<QString> folder = QFileInfo(normalized).isDir() ? normalized : ProviderPath::parent(normalized);
+    std::optional<QString> folder =
+        QFileInfo(normalized).isDir() ? normalized : ProviderPath::parent(normalized);
     while (folder) {
         if (QFileInfo::exists(ProviderPath::join(*folder, AudioCDTableOfContents::fileName)))
             return make(*folder);
@@ -140,7 +145,8 @@ std::optional<AudioCDVolume> AudioCDVolume::containing(const QString& path)
 std::optional<AudioCDVolume> AudioCDVolume::findMounted()
 {
     const QDir gvfs(gvfsFolder());
-    const QStringList drives = gvfs.entryList({cddaPrefix + u'*'}, QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    const QStringList drives =
+        gvfs.entryList({cddaPrefix + u'*'}, QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
     for (const QString& drive : drives) {
         if (auto volume = make(ProviderPath::join(gvfs.path(), drive)))
             return volume;
@@ -161,17 +167,19 @@ QList<AudioCDVolume::Track> AudioCDVolume::listTracks(const QString& folderPath)
 {
     QList<Track> tracks;
     const QDir folder(folderPath);
-    const QStringList names =
-        folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
+    const QStringList names = folder.entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
     for (const QString& name : names) {
         if (auto track = makeTrack(name, folderPath))
             tracks.append(std::move(*track));
     }
-    std::stable_sort(tracks.begin(), tracks.end(), [](const auto& a, const auto& b) { return a.number < b.number; });
+    std::stable_sort(tracks.begin(), tracks.end(),
+                     [](const auto& a, const auto& b) { return a.number < b.number; });
     return tracks;
 }
 
-std::optional<AudioCDVolume::Track> AudioCDVolume::makeTrack(const QString& fileName, const QString& folderPath)
+std::optional<AudioCDVolume::Track> AudioCDVolume::makeTrack(const QString& fileName,
+                                                             const QString& folderPath)
 {
     if (fileName.isEmpty() || fileName.startsWith(u'.'))
         return std::nullopt;

@@ -17,16 +17,16 @@ const QString mountedKey;
 
 AudioCDVolumes::AudioCDVolumes(Reader containing, std::function<std::optional<AudioCDVolume>()> mounted,
                                QObject* parent)
-    : QObject(parent),
-      m_containing(containing ? std::move(containing) : Reader(&AudioCDVolume::containing)),
-      m_mounted(mounted ? std::move(mounted) : std::function<std::optional<AudioCDVolume>()>(&AudioCDVolume::findMounted))
+    : QObject(parent), m_containing(containing ? std::move(containing) : Reader(&AudioCDVolume::containing)),
+      m_mounted(mounted ? std::move(mounted)
+                        : std::function<std::optional<AudioCDVolume>()>(&AudioCDVolume::findMounted))
 {
-    NotificationCenter::shared().observe(Notifications::volumeWillUnmount, this,
-                                         [this](const Notification& notification) {
-                                             const QVariant path = notification.userInfo.value(QStringLiteral("path"));
-                                             if (path.metaType() == QMetaType::fromType<QString>())
-                                                 forget(path.toString());
-                                         });
+    NotificationCenter::shared().observe(
+        Notifications::volumeWillUnmount, this, [this](const Notification& notification) {
+            const QVariant path = notification.userInfo.value(QStringLiteral("path"));
+            if (path.metaType() == QMetaType::fromType<QString>())
+                forget(path.toString());
+        });
 }
 
 AudioCDVolumes::~AudioCDVolumes() = default;
@@ -87,7 +87,8 @@ void AudioCDVolumes::forget(const QString& path)
         ++m_generation;
         for (auto it = m_entries.begin(); it != m_entries.end();) {
             const bool under = !it.key().isEmpty() && ProviderPath::isSameOrDescendant(it.key(), volumePath);
-            const bool rooted = it->volume && ProviderPath::isSameOrDescendant(it->volume->rootPath, volumePath);
+            const bool rooted =
+                it->volume && ProviderPath::isSameOrDescendant(it->volume->rootPath, volumePath);
             it = under || rooted ? m_entries.erase(it) : std::next(it);
         }
     }
@@ -97,10 +98,19 @@ std::optional<std::optional<AudioCDVolume>> AudioCDVolumes::lookUp(const QString
 {
     const QMutexLocker lock(&m_mutex);
     const auto found = m_entries.constFind(key);
-    if (found == m_entries.cend())
-        return std::nullopt;
-    *isStale = found->age.hasExpired(refreshMilliseconds);
-    return found->volume;
+    if (found != m_entries.cend()) {
+        *isStale = found->age.hasExpired(refreshMilliseconds);
+        return found->volume;
+    }
+    // A path inside a CD already read (a selected track file) is on that CD.
+    if (!key.isEmpty()) {
+        for (const Entry& entry : std::as_const(m_entries)) {
+            if (entry.volume && !entry.age.hasExpired(refreshMilliseconds) &&
+                ProviderPath::isSameOrDescendant(key, entry.volume->rootPath))
+                return entry.volume;
+        }
+    }
+    return std::nullopt;
 }
 
 void AudioCDVolumes::startRead(const QString& key)

@@ -17,10 +17,11 @@ namespace Pallesk {
 // The audio CDs of paths, read on workers and cached per path, so that menu validation and listings on the
 // main thread never wait for a drive. cached() answers at once from what is known and, for a path not read
 // yet or read a while ago, starts a read on the shared pool; didRead is emitted on the main thread when a
-// read lands (so callers can look again). A cached answer older than refreshMilliseconds is read again in the
-// background (a CD taken out or a folder gone then drops out); "Pallesk.VolumeWillUnmount" drops every answer
-// at or under its path at once. The blocking calls serve workers (the inspector) through the same cache.
-// cached() and cachedMounted() on the main thread; containing() and forget() on any thread.
+// read lands (so callers can look again). A path inside a CD read lately is answered with that CD. A cached
+// answer older than refreshMilliseconds is read again in the background (a CD taken out or a folder gone then
+// drops out); "Pallesk.VolumeWillUnmount" drops every answer at or under its path at once. The blocking calls
+// serve workers (the inspector) through the same cache. cached() and cachedMounted() on the main thread;
+// containing() and forget() on any thread.
 class AudioCDVolumes : public QObject {
     Q_OBJECT
 public:
@@ -28,7 +29,8 @@ public:
 
     // Tests give their own reader.
     using Reader = std::function<std::optional<AudioCDVolume>(const QString& path)>;
-    explicit AudioCDVolumes(Reader containing = {}, std::function<std::optional<AudioCDVolume>()> mounted = {},
+    explicit AudioCDVolumes(Reader containing = {},
+                            std::function<std::optional<AudioCDVolume>()> mounted = {},
                             QObject* parent = nullptr);
     ~AudioCDVolumes() override;
 

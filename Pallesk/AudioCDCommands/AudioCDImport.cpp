@@ -24,8 +24,10 @@ QString fittedToUTF8Bytes(const QString& text, int maxBytes)
     int bytes = 0;
     qsizetype end = 0;
     while (end < text.size()) {
-        const bool pair = text.at(end).isHighSurrogate() && end + 1 < text.size() && text.at(end + 1).isLowSurrogate();
-        const char32_t codePoint = pair ? QChar::surrogateToUcs4(text.at(end), text.at(end + 1)) : text.at(end).unicode();
+        const bool pair =
+            text.at(end).isHighSurrogate() && end + 1 < text.size() && text.at(end + 1).isLowSurrogate();
+        const char32_t codePoint =
+            pair ? QChar::surrogateToUcs4(text.at(end), text.at(end + 1)) : text.at(end).unicode();
         const int width = codePoint < 0x80 ? 1 : codePoint < 0x800 ? 2 : codePoint < 0x10000 ? 3 : 4;
         if (bytes + width > maxBytes)
             break;
@@ -93,7 +95,8 @@ QString AudioCDImport::trackFolderPath() const
         return destinationFolderPath;
     const QString artist = info.release ? info.release->artist : unknownArtist;
     const QString album = info.release ? info.release->title : volume.name;
-    return ProviderPath::join(ProviderPath::join(destinationFolderPath, safeFileName(artist)), safeFileName(album));
+    return ProviderPath::join(ProviderPath::join(destinationFolderPath, safeFileName(artist)),
+                              safeFileName(album));
 }
 
 QList<AudioCDImport::PlannedTrack> AudioCDImport::plannedTracks() const
@@ -112,7 +115,8 @@ QList<AudioCDImport::PlannedTrack> AudioCDImport::plannedTracks() const
         plan.sourcePath = track.path;
         plan.sizeInBytes = track.sizeInBytes;
         plan.fileName =
-            safeFileName(QStringLiteral("%1 ").arg(track.number, width, 10, QLatin1Char('0')) + title, stemBytes) +
+            safeFileName(QStringLiteral("%1 ").arg(track.number, width, 10, QLatin1Char('0')) + title,
+                         stemBytes) +
             u'.' + extension;
         AudioTrackTags& tags = plan.tags;
         tags.title = title;
@@ -172,7 +176,8 @@ void AudioCDImport::makeFolder(const QString& folderPath)
 }
 
 void AudioCDImport::importTracks(const QList<PlannedTrack>& tracks, const QString& folderPath,
-                                 AudioFileFormat format, const CustomTransfer::ProgressReporter& reportProgress)
+                                 AudioFileFormat format,
+                                 const CustomTransfer::ProgressReporter& reportProgress)
 {
     makeFolder(folderPath);
     qint64 totalBytes = 0;
@@ -190,14 +195,15 @@ void AudioCDImport::importTracks(const QList<PlannedTrack>& tracks, const QStrin
         reportProgress(progress);
         const auto onFraction = [&](double fraction) {
             TransferProgress now = progress;
-            now.completedBytes = bytesBefore + qint64(double(track.sizeInBytes) * std::clamp(fraction, 0.0, 1.0));
+            now.completedBytes =
+                bytesBefore + qint64(double(track.sizeInBytes) * std::clamp(fraction, 0.0, 1.0));
             reportProgress(now);
         };
         // A file that appears at the chosen name meanwhile is left alone: the track takes the next name.
         for (;;) {
             try {
-                AudioTrackEncoder::encodeAndTag(track.sourcePath, uniqueFilePath(track.fileName, folderPath), format,
-                                                track.tags, onFraction);
+                AudioTrackEncoder::encodeAndTag(track.sourcePath, uniqueFilePath(track.fileName, folderPath),
+                                                format, track.tags, onFraction);
                 break;
             } catch (const FileSystemProviderError& error) {
                 if (error.kind() != FileSystemProviderError::Kind::alreadyExists)

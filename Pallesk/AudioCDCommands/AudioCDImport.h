@@ -20,8 +20,8 @@ namespace Pallesk {
 // on its own thread and touches only its copy of the plan, the files and the progress callback.
 //
 // Names from the CD and the lookup become one component each (safeFileName): "/" and ":" become "-", NULs go,
-// spaces and tabs are trimmed, leading dots go ("Untitled" when nothing is left), and the result is cut to 255
-// UTF-8 bytes on a character boundary, a file name keeping room for " k" and its extension.
+// spaces and tabs are trimmed, leading dots go ("Untitled" when nothing is left), and the result is cut to
+// 255 UTF-8 bytes on a character boundary, a file name keeping room for " k" and its extension.
 struct AudioCDImport {
     struct PlannedTrack {
         QString sourcePath;
@@ -62,8 +62,8 @@ struct AudioCDImport {
     // The job's operation: makes the folder (with its parents), then encodes the tracks in order, each at the
     // first free name (the next one when a file appears there meanwhile). The first failure ends it with its
     // error; cancellation ends it between buffers. Finished tracks stay; an unfinished one leaves nothing.
-    static void importTracks(const QList<PlannedTrack>& tracks, const QString& folderPath, AudioFileFormat format,
-                             const CustomTransfer::ProgressReporter& reportProgress);
+    static void importTracks(const QList<PlannedTrack>& tracks, const QString& folderPath,
+                             AudioFileFormat format, const CustomTransfer::ProgressReporter& reportProgress);
     // Makes the folder and its missing parents; throws FileSystemProviderError.
     static void makeFolder(const QString& folderPath);
 };

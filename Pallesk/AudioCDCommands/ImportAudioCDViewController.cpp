@@ -46,11 +46,11 @@ QLabel* noteLabel(int width, const QPalette& palette)
 
 } // namespace
 
-ImportAudioCDViewController::ImportAudioCDViewController(AudioCDVolume volume, std::optional<QSet<int>> trackNumbers,
-                                                         QWidget* parent, AudioCDInfoStore* store, Defaults* defaults)
-    : QDialog(parent),
-      m_volume(std::move(volume)),
-      m_trackNumbers(std::move(trackNumbers)),
+ImportAudioCDViewController::ImportAudioCDViewController(AudioCDVolume volume,
+                                                         std::optional<QSet<int>> trackNumbers,
+                                                         QWidget* parent, AudioCDInfoStore* store,
+                                                         Defaults* defaults)
+    : QDialog(parent), m_volume(std::move(volume)), m_trackNumbers(std::move(trackNumbers)),
       m_store(store ? *store : AudioCDInfoStore::shared()),
       m_defaults(defaults ? *defaults : Defaults::standard()),
       m_info(m_store.cachedInfo(m_volume).value_or(AudioCDInfo{}))
@@ -112,7 +112,8 @@ void ImportAudioCDViewController::configureControls()
     const auto stored = audioFileFormat(m_defaults.string(formatKey).value_or(QString()));
     m_formatPopUp->setCurrentIndex(stored ? int(allAudioFileFormats().indexOf(*stored)) : 0);
     m_formatPopUp->setFixedWidth(200);
-    connect(m_formatPopUp, &QComboBox::currentIndexChanged, this, &ImportAudioCDViewController::formatChanged);
+    connect(m_formatPopUp, &QComboBox::currentIndexChanged, this,
+            &ImportAudioCDViewController::formatChanged);
 
     m_destinationControl = new QLineEdit;
     m_destinationControl->setAccessibleName(QStringLiteral("Destination folder"));
@@ -217,8 +218,8 @@ void ImportAudioCDViewController::updateHeader()
         cover.loadFromData(*m_info.coverJPEGData);
     const qreal scale = devicePixelRatioF();
     if (!cover.isNull()) {
-        QPixmap pixmap = QPixmap::fromImage(cover.scaled(QSize(coverSide, coverSide) * scale, Qt::KeepAspectRatio,
-                                                         Qt::SmoothTransformation));
+        QPixmap pixmap = QPixmap::fromImage(
+            cover.scaled(QSize(coverSide, coverSide) * scale, Qt::KeepAspectRatio, Qt::SmoothTransformation));
         pixmap.setDevicePixelRatio(scale);
         m_coverView->setPixmap(pixmap);
         m_coverView->setProperty("showsCover", true);
@@ -240,11 +241,13 @@ void ImportAudioCDViewController::updateNotes()
                                    (m_info.coverJPEGData ? QStringLiteral(" and cover") : QString()) + u'.');
     m_sourceNoteLabel->setText(
         m_store.looksUpOnline()
-            ? QStringLiteral("Album and track names and the cover come from MusicBrainz, a free online music "
-                             "database. Pallesk sends it only an ID made from the CD\u2019s track lengths. You "
-                             "can turn this off in Settings \u25b8 General.")
-            : QStringLiteral("Looking up CDs online is off in Settings \u25b8 General, so the tracks keep the "
-                             "names on the CD and get no cover."));
+            ? QStringLiteral(
+                  "Album and track names and the cover come from MusicBrainz, a free online music "
+                  "database. Pallesk sends it only an ID made from the CD\u2019s track lengths. You "
+                  "can turn this off in Settings \u25b8 General.")
+            : QStringLiteral(
+                  "Looking up CDs online is off in Settings \u25b8 General, so the tracks keep the "
+                  "names on the CD and get no cover."));
 }
 
 void ImportAudioCDViewController::startLookup()
@@ -297,7 +300,8 @@ AudioCDImport ImportAudioCDViewController::makeImport() const
     import.volume = m_volume;
     import.info = m_info;
     import.format = selectedFormat();
-    import.destinationFolderPath = ProviderPath::normalize(QDir::cleanPath(m_destinationControl->text().trimmed()));
+    import.destinationFolderPath =
+        ProviderPath::normalize(QDir::cleanPath(m_destinationControl->text().trimmed()));
     import.usesArtistAndAlbumFolders = m_foldersCheckbox->isChecked();
     import.trackNumbers = m_trackNumbers;
     return import;

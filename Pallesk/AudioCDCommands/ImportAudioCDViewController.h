@@ -43,6 +43,8 @@ public:
     // Receives the import when Import is pressed.
     std::function<void(const AudioCDImport&)> start = [](const AudioCDImport& import) { import.start(); };
 
+    [[nodiscard]] const AudioCDVolume& volume() const { return m_volume; }
+    [[nodiscard]] const std::optional<QSet<int>>& trackNumbers() const { return m_trackNumbers; }
     [[nodiscard]] const AudioCDInfo& info() const { return m_info; }
     [[nodiscard]] AudioFileFormat selectedFormat() const;
     [[nodiscard]] bool isLookingUp() const { return m_isLookingUp; }

@@ -95,8 +95,10 @@ QList<ContextMenuEntry> PaneAudioCDCommands::contextMenuEntries() const
     if (!audioCDVolume(m_host))
         return {};
     const QString title = importAudioCDMenuTitle(m_host);
-    return {ContextMenuEntry::command(title, PaneCommands::importAudioCD).inGroup(ContextMenuGroups::itemOpen, 0),
-            ContextMenuEntry::command(title, PaneCommands::importAudioCD).inGroup(ContextMenuGroups::folderNew, 0)};
+    return {
+        ContextMenuEntry::command(title, PaneCommands::importAudioCD).inGroup(ContextMenuGroups::itemOpen, 0),
+        ContextMenuEntry::command(title, PaneCommands::importAudioCD)
+            .inGroup(ContextMenuGroups::folderNew, 0)};
 }
 
 std::optional<AudioCDVolume> PaneAudioCDCommands::audioCDVolume(const PaneCommandHost& host)
@@ -217,7 +219,8 @@ void PaneAudioCDCommands::volumeDidRead(const QString& path)
 
 void PaneAudioCDCommands::presentSheet(const AudioCDVolume& volume, std::optional<QSet<int>> trackNumbers)
 {
-    if (m_sheet)
+    // One sheet at a time (a closed one may wait for its deletion).
+    if (m_sheet && m_sheet->isVisible())
         return;
     auto* sheet = new ImportAudioCDViewController(volume, std::move(trackNumbers), m_host.window());
     sheet->setAttribute(Qt::WA_DeleteOnClose);

@@ -19,7 +19,8 @@ QByteArray tableOfContentsPlist(const AudioCDTableOfContents& table)
     plist_t session = plist_new_dict();
     plist_dict_set_item(session, "Leadout Block", plist_new_uint(uint64_t(table.leadOutBlock)));
     plist_t tracks = plist_new_array();
-    for (auto it = table.startBlocksByTrackNumber.cbegin(); it != table.startBlocksByTrackNumber.cend(); ++it) {
+    for (auto it = table.startBlocksByTrackNumber.cbegin(); it != table.startBlocksByTrackNumber.cend();
+         ++it) {
         plist_t track = plist_new_dict();
         plist_dict_set_item(track, "Point", plist_new_uint(uint64_t(it.key())));
         plist_dict_set_item(track, "Start Block", plist_new_uint(uint64_t(it.value())));
@@ -52,8 +53,8 @@ AudioCDTableOfContents tableOfContents(const QList<qint64>& trackBlocks)
     return table;
 }
 
-bool writeAudioCDFolder(const QString& root, const AudioCDTableOfContents& table, const QStringList& fileNames,
-                        double seconds)
+bool writeAudioCDFolder(const QString& root, const AudioCDTableOfContents& table,
+                        const QStringList& fileNames, double seconds)
 {
     QDir().mkpath(root);
     QFile plist(ProviderPath::join(root, AudioCDTableOfContents::fileName));
@@ -94,7 +95,9 @@ QString writeAudioCDImage(const QString& folder, const QList<qint64>& trackBlock
     QString cue = QStringLiteral("FILE \"disc.bin\" BINARY\n");
     qint64 block = 0;
     for (qsizetype index = 0; index < trackBlocks.size(); ++index) {
-        cue += QStringLiteral("  TRACK %1 AUDIO\n    INDEX 01 %2\n").arg(index + 1, 2, 10, QLatin1Char('0')).arg(msf(block));
+        cue += QStringLiteral("  TRACK %1 AUDIO\n    INDEX 01 %2\n")
+                   .arg(index + 1, 2, 10, QLatin1Char('0'))
+                   .arg(msf(block));
         block += trackBlocks[index];
     }
     QFile bin(ProviderPath::join(folder, QStringLiteral("disc.bin")));

@@ -23,7 +23,8 @@ const auto* standIn =
 // The CDs the stand-in knows by their real identifiers (its STORE_ names).
 AudioCDVolume cd(qint64 firstTrackBlocks)
 {
-    return {QStringLiteral("/cd"), QStringLiteral("CD"), Testing::tableOfContents({firstTrackBlocks, 1500}), {}};
+    return {
+        QStringLiteral("/cd"), QStringLiteral("CD"), Testing::tableOfContents({firstTrackBlocks, 1500}), {}};
 }
 const AudioCDVolume found = cd(750);
 const AudioCDVolume other = cd(825);
@@ -48,7 +49,8 @@ protected:
                                        server.filePath(QStringLiteral("tls/ca.pem")));
         Defaults::standard().setString(MusicBrainzClient::webServiceKey, origin + QStringLiteral("/ws/2/"));
         Defaults::standard().setString(MusicBrainzClient::coverArtKey, origin + QStringLiteral("/release/"));
-        m_store.setServices({[this] { return m_online; }, QStringLiteral("2.5"), QStringLiteral("https://pallesk.example/")});
+        m_store.setServices(
+            {[this] { return m_online; }, QStringLiteral("2.5"), QStringLiteral("https://pallesk.example/")});
     }
 
     // Asks count times at once and waits for every answer.

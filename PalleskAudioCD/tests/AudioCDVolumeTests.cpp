@@ -50,7 +50,8 @@ TEST(AudioCDVolumeTest, ReadsAFolderWithItsTracksTitlesAndSizes)
     EXPECT_EQ(volume->name, QStringLiteral("My CD"));
     ASSERT_EQ(volume->tracks.size(), 3);
     const QStringList titles{volume->tracks[0].title, volume->tracks[1].title, volume->tracks[2].title};
-    EXPECT_EQ(titles, (QStringList{QStringLiteral("Audio Track"), QStringLiteral("Track 2"), QStringLiteral("Last")}));
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("Audio Track"), QStringLiteral("Track 2"),
+                                   QStringLiteral("Last")}));
     for (int index = 0; index < 3; ++index) {
         EXPECT_EQ(volume->tracks[index].number, index + 1);
         EXPECT_EQ(volume->tracks[index].sizeInBytes, QFileInfo(volume->tracks[index].path).size());
@@ -65,7 +66,8 @@ TEST(AudioCDVolumeTest, ReadsAFolderWithItsTracksTitlesAndSizes)
     folder.write(QStringLiteral("Broken/.TOC.plist"), "<plist>");
     EXPECT_EQ(AudioCDVolume::make(folder.filePath(QStringLiteral("Broken"))), std::nullopt);
     // A readable table without track files is a CD without tracks.
-    folder.write(QStringLiteral("Empty/.TOC.plist"), Testing::tableOfContentsPlist(Testing::tableOfContents({75})));
+    folder.write(QStringLiteral("Empty/.TOC.plist"),
+                 Testing::tableOfContentsPlist(Testing::tableOfContents({75})));
     const auto empty = AudioCDVolume::make(folder.filePath(QStringLiteral("Empty")));
     ASSERT_TRUE(empty);
     EXPECT_TRUE(empty->tracks.isEmpty());
@@ -106,7 +108,8 @@ TEST(AudioCDVolumeTest, TrackNames)
 TEST(AudioCDVolumeTest, AnImageReadsAsTheFolderFormOfItsDisc)
 {
     TemporaryFolder folder;
-    const auto plain = AudioCDDrive::readTableOfContents(Testing::writeAudioCDImage(folder.path(), threeTracks));
+    const auto plain =
+        AudioCDDrive::readTableOfContents(Testing::writeAudioCDImage(folder.path(), threeTracks));
     ASSERT_TRUE(plain);
     EXPECT_EQ(plain->startBlocksByTrackNumber, (QMap<int, qint64>{{1, 150}, {2, 375}, {3, 525}}));
     EXPECT_EQ(*plain, Testing::tableOfContents(threeTracks));
@@ -132,7 +135,8 @@ protected:
         qputenv("XDG_RUNTIME_DIR", m_runtime.path().toUtf8());
         m_root = m_runtime.makeFolder(QStringLiteral("gvfs/cdda:host=sr7"));
         for (int number = 1; number <= 3; ++number)
-            m_runtime.write(QStringLiteral("gvfs/cdda:host=sr7/Track %1.wav").arg(number), QByteArray(number * 10, 'x'));
+            m_runtime.write(QStringLiteral("gvfs/cdda:host=sr7/Track %1.wav").arg(number),
+                            QByteArray(number * 10, 'x'));
         AudioCDDrive::setDevicePaths(
             {{QStringLiteral("sr7"), Testing::writeAudioCDImage(m_image.path(), threeTracks)}});
     }
@@ -161,7 +165,8 @@ TEST_F(FakeGvfsDrive, ReadsAsACD)
     EXPECT_EQ(AudioCDVolume::findMounted(), volume);
     // A host that names a path is no drive.
     m_runtime.makeFolder(QStringLiteral("gvfs/cdda:host=.."));
-    EXPECT_EQ(AudioCDVolume::gvfsCDDAHost(m_runtime.filePath(QStringLiteral("gvfs/cdda:host=.."))), std::nullopt);
+    EXPECT_EQ(AudioCDVolume::gvfsCDDAHost(m_runtime.filePath(QStringLiteral("gvfs/cdda:host=.."))),
+              std::nullopt);
 }
 
 TEST_F(FakeGvfsDrive, TheCacheReadsOnAWorkerAndDropsAnUnmountedCD)
