@@ -12,6 +12,9 @@
 #include "MainToolbarController.h"
 #include "PaneCommandBridge.h"
 #include "PaneCommands.h"
+#ifdef PALLESK_HAS_AUDIO_CD_COMMANDS
+#include "PaneAudioCDCommands.h"
+#endif
 #include "PaneContextMenu.h"
 #include "PaneServerActions.h"
 #include "PresentModules.h"
@@ -110,7 +113,7 @@ void showInRightPane(WindowScene& scene, const FileSystemProviderPtr& provider, 
         << path.toStdString();
 }
 
-// The commands of features that are not built (containers, archives, audio CDs, cut): nothing answers them
+// The commands of features that are not built (containers, archives, cut): nothing answers them
 // yet, and their items are disabled.
 const QStringList& commandsOfLaterFeatures()
 {
@@ -124,7 +127,6 @@ const QStringList& commandsOfLaterFeatures()
         C::cleanUpDocker,
         C::extractHere,
         C::extractToOtherPane,
-        C::importAudioCD,
         C::compress,
         C::compressAs,
         StandardCommands::cut,
@@ -176,6 +178,9 @@ TEST(CommandCoverageTest, EveryItemOfAFreshWindowIsAnsweredAndTitledOnce)
     BatchRenameCommands::registerCommandSet();
     SavedServerKinds::registerCommands();
     GitPaneCommands::registerCommands();
+#ifdef PALLESK_HAS_AUDIO_CD_COMMANDS
+    PaneAudioCDCommands::registerCommandSet();
+#endif
     WindowScene scene;
     QList<Sighting> seen;
     walkMainMenuAndToolbar(scene, scene.leftPane().currentFileView(), QStringLiteral("local"), seen);
