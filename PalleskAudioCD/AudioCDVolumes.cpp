@@ -143,6 +143,11 @@ void AudioCDVolumes::store(const QString& key, const std::optional<AudioCDVolume
     const QMutexLocker lock(&m_mutex);
     if (generation != m_generation)
         return;
+    // Answers of paths long left are dropped (every folder a pane lists is asked about).
+    if (m_entries.size() >= maximumEntries) {
+        for (auto it = m_entries.begin(); it != m_entries.end();)
+            it = it->age.hasExpired(refreshMilliseconds) ? m_entries.erase(it) : std::next(it);
+    }
     Entry& entry = m_entries[key];
     entry.volume = volume;
     entry.age.start();

@@ -26,6 +26,8 @@ class AudioCDVolumes : public QObject {
     Q_OBJECT
 public:
     static constexpr int refreshMilliseconds = 3000;
+    // Beyond this many answers the stale ones are dropped.
+    static constexpr qsizetype maximumEntries = 256;
 
     // Tests give their own reader.
     using Reader = std::function<std::optional<AudioCDVolume>(const QString& path)>;

@@ -28,8 +28,13 @@ AudioCDInfo waitForInfo(const AudioCDVolume& volume)
             store->info(volume, store, [promise](const AudioCDInfo& info) { promise->set_value(info); });
         },
         Qt::QueuedConnection);
-    while (answer.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready)
+    // A lookup makes two requests of at most a minute's silence each; past that the program is going away.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+    while (answer.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) {
         checkCancelled();
+        if (std::chrono::steady_clock::now() > deadline)
+            return {};
+    }
     return answer.get();
 }
 

@@ -15,6 +15,8 @@
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -30,6 +32,24 @@ QString playingTime(double seconds)
 {
     const auto whole = qint64(std::max(0.0, seconds));
     return QStringLiteral("%1:%2").arg(whole / 60).arg(whole % 60, 2, 10, QLatin1Char('0'));
+}
+
+// The cover fitted into the cover view, its corners rounded.
+QPixmap roundedCover(const QImage& cover, qreal scale)
+{
+    const QImage fitted =
+        cover.scaled(QSize(coverSide, coverSide) * scale, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    QPixmap rounded(fitted.size());
+    rounded.fill(Qt::transparent);
+    QPainter painter(&rounded);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath clip;
+    clip.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(fitted.size())), 4 * scale, 4 * scale);
+    painter.setClipPath(clip);
+    painter.drawImage(0, 0, fitted);
+    painter.end();
+    rounded.setDevicePixelRatio(scale);
+    return rounded;
 }
 
 QLabel* noteLabel(int width, const QPalette& palette)
@@ -218,10 +238,7 @@ void ImportAudioCDViewController::updateHeader()
         cover.loadFromData(*m_info.coverJPEGData);
     const qreal scale = devicePixelRatioF();
     if (!cover.isNull()) {
-        QPixmap pixmap = QPixmap::fromImage(
-            cover.scaled(QSize(coverSide, coverSide) * scale, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-        pixmap.setDevicePixelRatio(scale);
-        m_coverView->setPixmap(pixmap);
+        m_coverView->setPixmap(roundedCover(cover, scale));
         m_coverView->setProperty("showsCover", true);
     } else {
         const QIcon icon = QIcon::fromTheme(QStringLiteral("media-optical-audio"),
