@@ -1,15 +1,18 @@
 // The import plan and its job on real files: names, folders and tags from a release or from the CD alone,
 // unique names on a second run, names that would not be valid, byte progress, and cancellation.
+#include "AudioCDError.h"
 #include "AudioCDFixture.h"
 #include "AudioCDImport.h"
 #include "CancellationToken.h"
 #include "Error.h"
+#include "FileSystemProviderError.h"
 #include "QtPrinters.h"
 #include "SymbolIcons.h"
 #include "TemporaryFolder.h"
 
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
@@ -186,18 +189,54 @@ TEST(AudioCDImportTest, ImportsIntoArtistAndAlbumFoldersTwiceWithoutReplacing)
                                                                                  << tags.toStdString();
 }
 
-TEST(AudioCDImportTest, AFolderThatCannotBeMadeFailsBeforeAnyTrack)
+TEST(AudioCDImportTest, FailuresEndTheJobWithTheirError)
 {
     TemporaryFolder folder;
-    const AudioCDVolume cd = writeCD(folder);
+    AudioCDVolume cd = writeCD(folder);
     folder.write(QStringLiteral("file"), "x");
     AudioCDImport import{cd,   {},          AudioFileFormat::wav, folder.filePath(QStringLiteral("file")),
                          true, std::nullopt};
     int reports = 0;
     EXPECT_THROW(AudioCDImport::importTracks(import.plannedTracks(), import.trackFolderPath(), import.format,
                                              [&](const TransferProgress&) { ++reports; }),
-                 Error);
-    EXPECT_EQ(reports, 0);
+                 FileSystemProviderError);
+    EXPECT_EQ(reports, 0) << "nothing is encoded when the folder cannot be made";
+
+    // A track that does not decode ends the job; the one before stays, the one after is not tried.
+    QFile::resize(cd.tracks[1].path, 0);
+    const QString destination = folder.filePath(QStringLiteral("Out"));
+    import.destinationFolderPath = destination;
+    import.usesArtistAndAlbumFolders = false;
+    try {
+        AudioCDImport::importTracks(import.plannedTracks(), destination, import.format,
+                                    [](const TransferProgress&) {});
+        ADD_FAILURE() << "the job went on";
+    } catch (const AudioCDError& error) {
+        EXPECT_EQ(error.kind(), AudioCDError::Kind::encodingFailed);
+        EXPECT_EQ(error.trackName(), QStringLiteral("Audio Track"));
+    }
+    EXPECT_EQ(filesUnder(destination), QStringList{QStringLiteral("01 Audio Track.wav")});
+}
+
+TEST(AudioCDImportTest, ATitleOf300BytesGivesAFileTheDiskTakes)
+{
+    TemporaryFolder folder;
+    AudioCDRelease release = acdcRelease();
+    release.tracks[0].title = QString(300, u'x');
+    release.title = QString(150, QChar(u'\u00e9'));
+    AudioCDImport import{writeCD(folder),
+                         {release, std::nullopt},
+                         AudioFileFormat::wav,
+                         folder.filePath(QStringLiteral("Out")),
+                         true,
+                         QSet<int>{1}};
+    for (int run = 0; run < 2; ++run)
+        AudioCDImport::importTracks(import.plannedTracks(), import.trackFolderPath(), import.format,
+                                    [](const TransferProgress&) {});
+    const QStringList files = filesUnder(import.destinationFolderPath);
+    ASSERT_EQ(files.size(), 2);
+    EXPECT_TRUE(files[0].endsWith(QStringLiteral(" 2.wav"))) << files[0].toStdString();
+    EXPECT_TRUE(files[1].startsWith(QStringLiteral("AC-DC/\u00e9\u00e9")));
 }
 
 TEST(AudioCDImportTest, CancelMidTrackKeepsTheFinishedTracks)
