@@ -112,7 +112,11 @@ TEST(AudioCDVolumeTest, AnImageReadsAsTheFolderFormOfItsDisc)
         AudioCDDrive::readTableOfContents(Testing::writeAudioCDImage(folder.path(), threeTracks));
     ASSERT_TRUE(plain);
     EXPECT_EQ(plain->startBlocksByTrackNumber, (QMap<int, qint64>{{1, 150}, {2, 375}, {3, 525}}));
-    EXPECT_EQ(*plain, Testing::tableOfContents(threeTracks));
+    const QString folderForm = folder.filePath(QStringLiteral("folder form"));
+    ASSERT_TRUE(Testing::writeAudioCDFolder(folderForm, Testing::tableOfContents(threeTracks), {}));
+    const auto read = AudioCDVolume::make(folderForm);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->tableOfContents, *plain);
     EXPECT_EQ(plain->musicBrainzDiscID(), discIDOf(*plain));
 
     // The Enhanced form: the data track 11,400 blocks after the audio does not change the audio's end.
