@@ -14,6 +14,9 @@
 #include "SFTPServerKind.h"
 #include "ServerArchiveExtraction.h"
 #endif
+#ifdef PALLESK_HAS_AUDIO_CD_COMMANDS
+#include "PaneAudioCDCommands.h"
+#endif
 #include "PaneTerminalController.h"
 #include "PresentModules.h"
 #include "ProcessMemory.h"
@@ -99,6 +102,9 @@ int main(int argc, char** argv)
         const auto& prompter = SFTPServerKind::loginPrompter();
         return prompter ? prompter(serverName, providerID, window) : SSHAnswerFunction();
     };
+#endif
+#ifdef PALLESK_HAS_AUDIO_CD_COMMANDS
+    PaneAudioCDCommands::registerCommandSet();
 #endif
     BatchRenameCommands::registerCommandSet();
     SavedServerKinds::registerCommands();

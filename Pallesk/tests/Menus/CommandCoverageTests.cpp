@@ -12,6 +12,9 @@
 #include "MainToolbarController.h"
 #include "PaneCommandBridge.h"
 #include "PaneCommands.h"
+#ifdef PALLESK_HAS_AUDIO_CD_COMMANDS
+#include "PaneAudioCDCommands.h"
+#endif
 #include "PaneContextMenu.h"
 #include "PaneServerActions.h"
 #ifdef PALLESK_HAS_ARCHIVE_COMMANDS
@@ -117,8 +120,8 @@ void showInRightPane(WindowScene& scene, const FileSystemProviderPtr& provider, 
         << path.toStdString();
 }
 
-// The commands of features that are not built (audio CDs, cut; containers without the Docker module):
-// nothing answers them yet, and their items are disabled.
+// The commands of features that are not built (cut; containers without the Docker module, audio CDs without
+// the audio-CD commands): nothing answers them yet, and their items are disabled.
 const QStringList& commandsOfLaterFeatures()
 {
     static const QStringList ids{
@@ -131,7 +134,9 @@ const QStringList& commandsOfLaterFeatures()
         C::openDockerDesktop,
         C::cleanUpDocker,
 #endif
+#ifndef PALLESK_HAS_AUDIO_CD_COMMANDS
         C::importAudioCD,
+#endif
         StandardCommands::cut,
     };
     return ids;
@@ -191,6 +196,9 @@ TEST(CommandCoverageTest, EveryItemOfAFreshWindowIsAnsweredAndTitledOnce)
     GitPaneCommands::registerCommands();
 #ifdef PALLESK_HAS_DOCKER_COMMANDS
     PaneDockerCommands::registerCommandSet();
+#endif
+#ifdef PALLESK_HAS_AUDIO_CD_COMMANDS
+    PaneAudioCDCommands::registerCommandSet();
 #endif
     WindowScene scene;
     QList<Sighting> seen;
