@@ -22,6 +22,9 @@ void run(const QString& executable, const QStringList& arguments, const QString&
     options.workingDirectory = LocalPath::toBytes(workingDirectory);
     options.standardOutputPath = LocalPath::toBytes(standardOutputPath);
     options.terminationGrace = std::chrono::seconds(5);
+    // No controlling terminal: bsdtar asks for a missing passphrase on /dev/tty, which would wait for an
+    // answer nobody gives when the program was started from a terminal.
+    options.newSession = true;
     if (tick) {
         options.tick = [tick](qint64 pid, const QByteArray& errorOutput) {
             tick(pid, QString::fromUtf8(errorOutput));

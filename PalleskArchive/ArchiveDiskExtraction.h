@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+namespace Pallesk {
+
+// Unpacks an archive with a password in this process, so that the password never reaches a command line:
+// libarchive reads with the passphrase and archive_write_disk writes into the folder with the protections
+// bsdtar applies by default (SECURE_SYMLINKS, SECURE_NODOTDOT, SECURE_NOABSOLUTEPATHS) and the members'
+// times; no owners, no set-id bits, no permissions beyond the umask's. Paths are resolved against the
+// folder by a thread of its own whose working directory is private (unshare(CLONE_FS)), so that the
+// relative names libarchive checks are the members' own.
+namespace ArchiveDiskExtraction {
+
+// Blocking. Progress gets the archive bytes read so far about every half second. Throws
+// ArchiveError::toolFailed with libarchive's text ("Incorrect passphrase") or failureReason, or
+// CancellationError when the current job is cancelled (checked between blocks).
+void extract(const QString& archivePath, const QString& folderPath, const QByteArray& password,
+             const QString& failureReason, const std::function<void(qint64 bytesRead)>& progress);
+
+} // namespace ArchiveDiskExtraction
+
+} // namespace Pallesk

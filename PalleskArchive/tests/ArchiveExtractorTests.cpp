@@ -1,0 +1,272 @@
+#include "ArchiveError.h"
+#include "ArchiveExtractor.h"
+#include "ArchiveFixtures.h"
+#include "CancellationToken.h"
+#include "Error.h"
+#include "FileSystemProviderError.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace Pallesk::Testing {
+
+namespace {
+
+QStringList entriesOf(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                  QDir::Name);
+}
+
+QStringList stagingFoldersIn(const QString& folder)
+{
+    return entriesOf(folder).filter(QStringLiteral(".pallesk-extracting-"));
+}
+
+QByteArray contents(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+struct stat statusOf(const QString& path)
+{
+    struct stat status {};
+    EXPECT_EQ(::lstat(QFile::encodeName(path).constData(), &status), 0) << path.toStdString();
+    return status;
+}
+
+// The two ways an archive is unpacked: by bsdtar, or in this process (any password, an empty one too).
+const std::optional<QString> routes[] = {std::nullopt, QString()};
+
+} // namespace
+
+TEST(ArchiveExtractorTest, ResultsTakeTheirOwnOrTheArchivesNameAndNumberedNamesWhenTaken)
+{
+    ArchiveFixtures fixtures;
+    const TemporaryFolder& folder = fixtures.folder;
+    folder.write(QStringLiteral("src/Photos/a.jpg"), "jpeg");
+    folder.write(QStringLiteral("src/Photos/.hidden"), "h");
+    folder.write(QStringLiteral("three/a.txt"), "a");
+    folder.write(QStringLiteral("three/b.txt"), "b");
+    folder.write(QStringLiteral("three/.c"), "c");
+    folder.write(QStringLiteral("notes.txt"), "some notes\n");
+    const QString src = folder.filePath(QStringLiteral("src"));
+    const QString three = folder.filePath(QStringLiteral("three"));
+    const auto run = [](const QString& line) { ASSERT_EQ(runShell(line), 0) << line.toStdString(); };
+    run(QStringLiteral("cd '%1' && zip -q -r ../Photos.zip Photos && bsdtar -czf ../Photos.tar.gz Photos && "
+                       "7zz a -bso0 -bd ../Photos.7z Photos && cd '%2' && zip -q ../a.zip a.txt b.txt .c && "
+                       "cd .. && gzip -k notes.txt && bzip2 -c notes.txt > NOTES.TXT.BZ2")
+            .arg(src, three));
+    const struct {
+        const char* archive;
+        const char* first;
+        const char* second;
+        const char* file;
+        QByteArray bytes;
+    } cases[] = {
+        {"Photos.zip", "Photos", "Photos 2", "a.jpg", "jpeg"},
+        {"Photos.tar.gz", "Photos", "Photos 2", "a.jpg", "jpeg"},
+        {"Photos.7z", "Photos", "Photos 2", "a.jpg", "jpeg"},
+        {"a.zip", "a", "a 2", ".c", "c"},
+        {"notes.txt.gz", "notes.txt", "notes 2.txt", nullptr, "some notes\n"},
+        {"NOTES.TXT.BZ2", "NOTES.TXT", "NOTES 2.TXT", nullptr, "some notes\n"},
+    };
+    ::umask(022);
+    for (const auto& route : routes) {
+        for (const auto& c : cases) {
+            const QString archive = folder.filePath(QString::fromUtf8(c.archive));
+            const QString destination =
+                folder.makeFolder(QStringLiteral("out-%1-%2").arg(route ? 1 : 0).arg(c.archive));
+            const QString first = ArchiveExtractor::extract(archive, destination, route);
+            const QString second = ArchiveExtractor::extract(archive, destination + u'/', route);
+            EXPECT_EQ(first, destination + u'/' + QString::fromUtf8(c.first)) << c.archive;
+            EXPECT_EQ(second, destination + u'/' + QString::fromUtf8(c.second)) << c.archive;
+            const QString file = c.file ? second + u'/' + QString::fromUtf8(c.file) : second;
+            EXPECT_EQ(contents(file), c.bytes) << c.archive;
+            EXPECT_EQ(entriesOf(destination).size(), 2) << c.archive;
+        }
+    }
+    // A folder made for several items has the mode of a new folder, not the staging folder's 0700.
+    EXPECT_EQ(statusOf(folder.filePath(QStringLiteral("out-0-a.zip/a"))).st_mode & 07777, 0755u);
+    EXPECT_EQ(entriesOf(folder.filePath(QStringLiteral("out-0-a.zip/a 2"))),
+              (QStringList{QStringLiteral(".c"), QStringLiteral("a.txt"), QStringLiteral("b.txt")}));
+}
+
+TEST(ArchiveExtractorTest, MacMetadataGoesAndNothingIsLeftAfterAFailure)
+{
+    ArchiveFixtures fixtures;
+    const TemporaryFolder& folder = fixtures.folder;
+    folder.write(QStringLiteral("src/Photos/a.jpg"), "jpeg");
+    folder.write(QStringLiteral("src/__MACOSX/Photos/._a.jpg"), "fork");
+    ASSERT_EQ(runShell(QStringLiteral("cd '%1' && zip -q -r ../mac.zip Photos __MACOSX")
+                           .arg(folder.filePath(QStringLiteral("src")))),
+              0);
+    const QString destination = folder.makeFolder(QStringLiteral("out"));
+    EXPECT_EQ(
+        ArchiveExtractor::extract(folder.filePath(QStringLiteral("mac.zip")), destination, std::nullopt),
+        destination + QStringLiteral("/Photos"));
+    EXPECT_EQ(entriesOf(destination), QStringList{QStringLiteral("Photos")});
+
+    const QString broken = folder.write(QStringLiteral("broken.zip"), QByteArray(5000, 'x'));
+    const QString tar =
+        folder.write(QStringLiteral("broken.tar.gz"), QByteArray("\x1f\x8b\x08\x00garbage", 12));
+    for (const auto& route : routes) {
+        for (const auto& archive : {broken, tar}) {
+            try {
+                (void)ArchiveExtractor::extract(archive, destination, route);
+                ADD_FAILURE() << "extracted " << archive.toStdString();
+            } catch (const ArchiveError& error) {
+                EXPECT_EQ(error.kind(), ArchiveError::Kind::toolFailed);
+                EXPECT_FALSE(error.description().isEmpty());
+            }
+        }
+    }
+    EXPECT_EQ(entriesOf(destination), QStringList{QStringLiteral("Photos")});
+
+    const QString plain = folder.write(QStringLiteral("notes.txt"), "n");
+    try {
+        (void)ArchiveExtractor::extract(plain, destination, std::nullopt);
+        ADD_FAILURE() << "extracted a plain file";
+    } catch (const ArchiveError& error) {
+        EXPECT_EQ(error, ArchiveError::unsupportedArchive(QStringLiteral("notes.txt")));
+    }
+    EXPECT_THROW((void)ArchiveExtractor::extract(folder.filePath(QStringLiteral("mac.zip")),
+                                                 folder.filePath(QStringLiteral("missing")), std::nullopt),
+                 FileSystemProviderError);
+    EXPECT_EQ(entriesOf(destination), QStringList{QStringLiteral("Photos")});
+}
+
+TEST(ArchiveExtractorTest, ACancelledExtractionLeavesNothing)
+{
+    ArchiveFixtures fixtures;
+    fixtures.makeTree();
+    const QString archive = fixtures.bsdtar(QStringLiteral("tree.tar.gz"));
+    const QString destination = fixtures.folder.makeFolder(QStringLiteral("out"));
+    for (const auto& route : routes) {
+        CancellationToken token;
+        token.cancel();
+        const CurrentCancellation::Scope scope(token);
+        EXPECT_THROW((void)ArchiveExtractor::extract(archive, destination, route), CancellationError);
+    }
+    EXPECT_EQ(entriesOf(destination), QStringList{});
+}
+
+TEST(ArchiveExtractorTest, HostileMembersWriteNothingOutsideAndLoseOwnersAndSetIdBits)
+{
+    ArchiveFixtures fixtures;
+    const TemporaryFolder& folder = fixtures.folder;
+    const QString outside = folder.makeFolder(QStringLiteral("outside"));
+    const QString hostile =
+        fixtures.pythonTar(QStringLiteral("hostile.tar"),
+                           QStringLiteral("    add(t, 'top/link', kind=tarfile.SYMTYPE, link='%1')\n"
+                                          "    add(t, 'top/link/through-link.txt', b'evil')\n"
+                                          "    add(t, '../dotdot.txt', b'evil')\n"
+                                          "    add(t, '%1/absolute.txt', b'evil')\n")
+                               .arg(outside));
+    const QString setId = fixtures.pythonTar(
+        QStringLiteral("set-id.tar"),
+        QStringLiteral("    i = tarfile.TarInfo('top/suid'); i.mode = 0o6755; i.uid = 4242; i.gid = 4242\n"
+                       "    i.size = 3; t.addfile(i, io.BytesIO(b'run'))\n"
+                       "    i = tarfile.TarInfo('top/rootsuid'); i.mode = 0o4755; i.uid = 0\n"
+                       "    i.size = 3; t.addfile(i, io.BytesIO(b'run'))\n"));
+    for (const auto& route : routes) {
+        const char* routeName = route ? "in process" : "bsdtar";
+        const QString destination = folder.makeFolder(QStringLiteral("in/out-%1").arg(route ? 1 : 0));
+        try {
+            (void)ArchiveExtractor::extract(hostile, destination, route);
+        } catch (const ArchiveError&) {
+            // Refusing the archive is as good as skipping its hostile members.
+        }
+        EXPECT_EQ(entriesOf(outside), QStringList{}) << routeName;
+        EXPECT_EQ(entriesOf(folder.filePath(QStringLiteral("in"))).filter(QStringLiteral("dotdot")),
+                  QStringList{});
+        EXPECT_EQ(stagingFoldersIn(destination), QStringList{});
+
+        const QString top = ArchiveExtractor::extract(setId, destination, route);
+        for (const auto& name : {QStringLiteral("suid"), QStringLiteral("rootsuid")}) {
+            const auto status = statusOf(top + u'/' + name);
+            EXPECT_EQ(status.st_mode & 07000, 0u) << routeName << " " << name.toStdString();
+            EXPECT_EQ(status.st_uid, ::geteuid()) << routeName << " " << name.toStdString();
+            EXPECT_NE(status.st_mode & 0100, 0u) << routeName << " " << name.toStdString();
+        }
+    }
+}
+
+TEST(ArchiveExtractorTest, APasswordZipExtractsWithoutThePasswordOnAnyCommandLine)
+{
+    ArchiveFixtures fixtures;
+    fixtures.makeTree();
+    const QString password = QStringLiteral("pw-%1-on-no-command-line").arg(::getpid());
+    const QString zipCrypto = fixtures.zip(QStringLiteral("zipcrypto.zip"), password);
+    const QString aes =
+        fixtures.sevenZip(QStringLiteral("aes.zip"),
+                          {QStringLiteral("-tzip"), QStringLiteral("-mem=AES256"), u"-p"_qs + password});
+    EXPECT_TRUE(ArchiveExtractor::isEncrypted(zipCrypto));
+    EXPECT_TRUE(ArchiveExtractor::isEncrypted(aes));
+    EXPECT_FALSE(ArchiveExtractor::isEncrypted(fixtures.zip(QStringLiteral("plain.zip"))));
+    EXPECT_FALSE(ArchiveExtractor::isEncrypted(fixtures.folder.write(QStringLiteral("fake.zip"), "no zip")));
+    EXPECT_FALSE(ArchiveExtractor::isEncrypted(fixtures.folder.filePath(QStringLiteral("zipcrypto.tar"))));
+
+    std::atomic<bool> extracting{true};
+    std::atomic<int> seen{0};
+    std::thread sampler([&] {
+        const QByteArray secret = password.toUtf8();
+        while (extracting) {
+            QDirIterator processes(QStringLiteral("/proc"), QDir::Dirs | QDir::NoDotAndDotDot);
+            while (processes.hasNext()) {
+                QFile cmdline(processes.next() + QStringLiteral("/cmdline"));
+                if (cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().contains(secret))
+                    ++seen;
+            }
+        }
+    });
+    for (const auto& archive : {zipCrypto, aes}) {
+        const QString destination = fixtures.folder.makeFolder(QFileInfo(archive).completeBaseName());
+        const QString result = ArchiveExtractor::extract(archive, destination, password);
+        EXPECT_EQ(contents(result + QStringLiteral("/docs/readme.txt")), QByteArray("Read me first.\n"));
+        EXPECT_EQ(contents(result + QStringLiteral("/docs/guide/intro.md")).size(), 300000);
+
+        try {
+            (void)ArchiveExtractor::extract(archive, destination, QStringLiteral("wrong"));
+            ADD_FAILURE() << "a wrong password extracted " << archive.toStdString();
+        } catch (const ArchiveError& error) {
+            EXPECT_EQ(error.kind(), ArchiveError::Kind::toolFailed);
+            EXPECT_TRUE(error.description().endsWith(QStringLiteral(": Incorrect passphrase")))
+                << error.description().toStdString();
+        }
+        EXPECT_EQ(entriesOf(destination).size(), 1);
+    }
+    extracting = false;
+    sampler.join();
+    EXPECT_EQ(seen, 0);
+}
+
+TEST(ArchiveExtractorTest, ProgressComesFromTheLastInputLine)
+{
+    const std::pair<const char*, std::optional<qint64>> cases[] = {
+        {"In: 100 bytes, compression 9%;  Out: 1 files, 10 bytes\nIn: 2048 bytes, compression 50%\n", 2048},
+        {"Current: a.txt (10 bytes)\n", std::nullopt},
+        {"In: 99999999999999999999 bytes\n", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& [text, expected] : cases)
+        EXPECT_EQ(ArchiveExtractor::lastReportedInputBytes(QString::fromUtf8(text)), expected) << text;
+
+    TemporaryFolder folder;
+    folder.write(QStringLiteral("a/b/c.bin"), QByteArray(1000, 'c'));
+    folder.write(QStringLiteral("a/d.bin"), QByteArray(24, 'd'));
+    EXPECT_EQ(ArchiveExtractor::folderContentSize(folder.filePath(QStringLiteral("a"))), 1024);
+    EXPECT_EQ(ArchiveExtractor::folderContentSize(folder.filePath(QStringLiteral("missing"))), 0);
+}
+
+} // namespace Pallesk::Testing
