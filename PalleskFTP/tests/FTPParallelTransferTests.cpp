@@ -4,6 +4,7 @@
 #include "Error.h"
 #include "FTPTestServers.h"
 #include "LocalFileSystemProvider.h"
+#include "ProviderConformance.h"
 #include "ProviderPath.h"
 #include "TemporaryFolder.h"
 #include "TransferEngine.h"
@@ -33,25 +34,6 @@ void writeTree(const QString& root, int filesPerFolder = 8)
     }
 }
 
-// Runs the engine on a thread of its own under a fresh token, as a queue job does; throws its failure.
-void runTransfer(const TransferRequest& request, const TransferEngine::ProgressReporter& report = {})
-{
-    std::exception_ptr failure;
-    std::thread job([&] {
-        CurrentCancellation::Scope scope{CancellationToken()};
-        TransferEngine engine(request, [](const TransferConflict&) { return ConflictResolution::stop; },
-                              report, std::make_shared<TransferPauseGate>(), {});
-        try {
-            engine.run();
-        } catch (...) {
-            failure = std::current_exception();
-        }
-    });
-    job.join();
-    if (failure)
-        std::rethrow_exception(failure);
-}
-
 bool treesAreEqual(const QString& one, const QString& other)
 {
     QProcess diff;
@@ -76,17 +58,17 @@ TEST(FTPParallelTransfer, AServerAllowingTwoConnectionsStillTakesTheWholeTree)
     const auto computer = LocalFileSystemProvider::create();
     const auto data = server->filePath(QStringLiteral("data"));
 
-    ASSERT_NO_THROW(runTransfer(
+    ASSERT_NO_THROW(runTransferOnThread(
         {TransferKind::copy, {local.path() + QStringLiteral("/tree")}, computer, data, provider}));
     EXPECT_EQ(provider->client()->connectionLimit(), 2);
     EXPECT_EQ(provider->simultaneousStreams(), 2u);
     EXPECT_TRUE(treesAreEqual(local.path() + QStringLiteral("/tree"), data + QStringLiteral("/tree")));
 
-    ASSERT_NO_THROW(runTransfer({TransferKind::copy,
-                                 {ProviderPath::join(data, QStringLiteral("tree"))},
-                                 provider,
-                                 local.path() + QStringLiteral("/back"),
-                                 computer}));
+    ASSERT_NO_THROW(runTransferOnThread({TransferKind::copy,
+                                         {ProviderPath::join(data, QStringLiteral("tree"))},
+                                         provider,
+                                         local.path() + QStringLiteral("/back"),
+                                         computer}));
     EXPECT_TRUE(
         treesAreEqual(local.path() + QStringLiteral("/tree"), local.path() + QStringLiteral("/back/tree")));
 }
@@ -106,9 +88,9 @@ TEST(FTPParallelTransfer, AServerKilledDuringAnUploadLeavesOnlyWholeFilesUnderTh
         if (progress.completedFiles >= 6 && !killed.exchange(true))
             killServer(*server);
     };
-    EXPECT_ANY_THROW(
-        runTransfer({TransferKind::copy, {local.path() + QStringLiteral("/tree")}, computer, data, provider},
-                    killAfterSomeFiles));
+    EXPECT_ANY_THROW(runTransferOnThread(
+        {TransferKind::copy, {local.path() + QStringLiteral("/tree")}, computer, data, provider},
+        CancellationToken(), killAfterSomeFiles));
     ASSERT_TRUE(killed);
     int whole = 0;
     for (QDirIterator files(data + QStringLiteral("/tree"), QDir::Files | QDir::Hidden,

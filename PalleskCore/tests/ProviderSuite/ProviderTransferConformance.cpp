@@ -49,26 +49,6 @@ void writeSampleTree(const QString& root)
     QDir().mkpath(root + QStringLiteral("/nothing"));
 }
 
-// Runs the engine on a thread of its own, as a queue job does, under the token; throws its failure.
-void runTransfer(const TransferRequest& request, const CancellationToken& token = {},
-                 const TransferEngine::ProgressReporter& report = {})
-{
-    std::exception_ptr failure;
-    std::thread job([&] {
-        CurrentCancellation::Scope scope(token);
-        TransferEngine engine(request, [](const TransferConflict&) { return ConflictResolution::stop; },
-                              report, std::make_shared<TransferPauseGate>(), {});
-        try {
-            engine.run();
-        } catch (...) {
-            failure = std::current_exception();
-        }
-    });
-    job.join();
-    if (failure)
-        std::rethrow_exception(failure);
-}
-
 // This computer as a source that cancels the token when the engine opens its file number cancelAt
 // (counted from 1).
 class CancellingSource final : public LocalFileSystemProvider {
@@ -104,6 +84,25 @@ QStringList treeNames(FileSystemProvider& provider, const QString& folder, const
 
 } // namespace
 
+void runTransferOnThread(const TransferRequest& request, const CancellationToken& token,
+                         const TransferEngine::ProgressReporter& report)
+{
+    std::exception_ptr failure;
+    std::thread job([&] {
+        CurrentCancellation::Scope scope(token);
+        TransferEngine engine(request, [](const TransferConflict&) { return ConflictResolution::stop; },
+                              report, std::make_shared<TransferPauseGate>(), {});
+        try {
+            engine.run();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    });
+    job.join();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
 TEST_P(ProviderConformance, ATreeCopiedInAndBackThroughTheEngineIsEqual)
 {
     TemporaryFolder local;
@@ -111,16 +110,16 @@ TEST_P(ProviderConformance, ATreeCopiedInAndBackThroughTheEngineIsEqual)
     QDir().mkpath(local.filePath(QStringLiteral("back")));
     const auto computer = std::make_shared<LocalFileSystemProvider>(QStringLiteral("suite-computer"));
 
-    ASSERT_NO_THROW(runTransfer(
+    ASSERT_NO_THROW(runTransferOnThread(
         {TransferKind::copy, {local.filePath(QStringLiteral("tree"))}, computer, folder, provider}));
     const auto arrived = treeNames(*provider, at(QStringLiteral("tree")));
     for (const auto& name : arrived)
         EXPECT_FALSE(ProviderPath::lastComponent(name).startsWith(QLatin1Char('.'))) << name.toStdString();
-    ASSERT_NO_THROW(runTransfer({TransferKind::copy,
-                                 {at(QStringLiteral("tree"))},
-                                 provider,
-                                 local.filePath(QStringLiteral("back")),
-                                 computer}));
+    ASSERT_NO_THROW(runTransferOnThread({TransferKind::copy,
+                                         {at(QStringLiteral("tree"))},
+                                         provider,
+                                         local.filePath(QStringLiteral("back")),
+                                         computer}));
 
     QProcess diff;
     diff.start(QStringLiteral("diff"), {QStringLiteral("-r"), local.filePath(QStringLiteral("tree")),
@@ -140,7 +139,7 @@ TEST_P(ProviderConformance, ACancelledCopyIntoTheProviderLeavesNothing)
         CancellationToken token;
         const auto computer = std::make_shared<CancellingSource>(token, cancelAt);
         try {
-            runTransfer(
+            runTransferOnThread(
                 {TransferKind::copy, {local.filePath(QStringLiteral("tree"))}, computer, folder, provider},
                 token);
             ADD_FAILURE() << "the copy was not cancelled";
