@@ -332,30 +332,33 @@ std::optional<PlainWAV> plainWAV(const QString& path)
     return std::nullopt;
 }
 
-// Copies the samples of a plain WAV into a WAV destination in buffers of framesPerBuffer frames, in the
-// kernel where it can.
+// Copies the samples of a plain WAV into a WAV destination one buffer of framesPerBuffer frames' bytes at a
+// time, in the kernel where it can, with progress and cancellation after each. The steps end on multiples of a
+// buffer's bytes in the destination, not of the samples, so every step but the first writes whole pages: steps
+// offset by the 44-byte header made a 10-minute track take half as long again as cp.
 void copyPlainWAV(const PlainWAV& source, int destination, const Failure& failure,
                   const std::function<void(double)>& progress)
 {
     const qint64 bytesPerFrame = qint64(source.channels) * 2;
-    if (source.frames * bytesPerFrame > 0xFFFFFFFFLL - 36)
+    const qint64 dataBytes = source.frames * bytesPerFrame;
+    if (dataBytes > 0xFFFFFFFFLL - 36)
         failure.fail(AVERROR(EFBIG));
-    const QByteArray header =
-        wavHeader(source.sampleRate, source.channels, quint32(source.frames * bytesPerFrame));
+    const QByteArray header = wavHeader(source.sampleRate, source.channels, quint32(dataBytes));
     writeAll(destination, header.constData(), header.size(), failure);
     // Reserving the whole track up front spares the file system an allocation per buffer; a file system that
     // cannot reserve just grows the file as before.
-    (void)::fallocate(destination, 0, 0, header.size() + source.frames * bytesPerFrame);
+    (void)::fallocate(destination, 0, 0, header.size() + dataBytes);
     const CancellationToken token = CurrentCancellation::token();
     token.throwIfCancelled();
+    const qint64 stepBytes = qint64(AudioTrackEncoder::framesPerBuffer) * bytesPerFrame;
     bool inKernel = true;
     std::vector<char> buffer;
-    qint64 framesDone = 0;
-    while (framesDone < source.frames) {
-        const qint64 frames =
-            std::min<qint64>(AudioTrackEncoder::framesPerBuffer, source.frames - framesDone);
-        qint64 offset = source.dataOffset + framesDone * bytesPerFrame;
-        qint64 left = frames * bytesPerFrame;
+    qint64 done = 0;
+    while (done < dataBytes) {
+        const qint64 written = header.size() + done;
+        const qint64 stepEnd = std::min(dataBytes, (written / stepBytes + 1) * stepBytes - header.size());
+        qint64 offset = source.dataOffset + done;
+        qint64 left = stepEnd - done;
         while (left > 0 && inKernel) {
             loff_t from = offset;
             const ssize_t count =
@@ -377,9 +380,9 @@ void copyPlainWAV(const PlainWAV& source, int destination, const Failure& failur
                 failure.fail(errno ? AVERROR(errno) : AVERROR_EOF);
             writeAll(destination, buffer.data(), left, failure);
         }
-        framesDone += frames;
+        done = stepEnd;
         if (progress)
-            progress(std::min(1.0, double(framesDone) / double(source.frames)));
+            progress(std::min(1.0, double(done / bytesPerFrame) / double(source.frames)));
         token.throwIfCancelled();
     }
 }
