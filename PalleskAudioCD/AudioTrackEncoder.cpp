@@ -332,10 +332,12 @@ std::optional<PlainWAV> plainWAV(const QString& path)
     return std::nullopt;
 }
 
-// Copies the samples of a plain WAV into a WAV destination one buffer of framesPerBuffer frames' bytes at a
-// time, in the kernel where it can, with progress and cancellation after each. The steps end on multiples of a
-// buffer's bytes in the destination, not of the samples, so every step but the first writes whole pages: steps
-// offset by the 44-byte header made a 10-minute track take half as long again as cp.
+// Copies the samples of a plain WAV into a WAV destination through one buffer of framesPerBuffer frames'
+// bytes, with progress and cancellation after each. The steps end on multiples of the buffer's length in the
+// destination, not in the samples, so every write but the first covers whole pages; the source's samples
+// rarely start on a page (ffmpeg writes a LIST chunk first), which a read copes with better than the kernel's
+// copy: steps offset by the header, or copy_file_range from an offset source, made a 10-minute track take half
+// as long again as cp.
 void copyPlainWAV(const PlainWAV& source, int destination, const Failure& failure,
                   const std::function<void(double)>& progress)
 {
@@ -351,35 +353,15 @@ void copyPlainWAV(const PlainWAV& source, int destination, const Failure& failur
     const CancellationToken token = CurrentCancellation::token();
     token.throwIfCancelled();
     const qint64 stepBytes = qint64(AudioTrackEncoder::framesPerBuffer) * bytesPerFrame;
-    bool inKernel = true;
-    std::vector<char> buffer;
+    std::vector<uchar> buffer(static_cast<size_t>(stepBytes));
     qint64 done = 0;
     while (done < dataBytes) {
         const qint64 written = header.size() + done;
         const qint64 stepEnd = std::min(dataBytes, (written / stepBytes + 1) * stepBytes - header.size());
-        qint64 offset = source.dataOffset + done;
-        qint64 left = stepEnd - done;
-        while (left > 0 && inKernel) {
-            loff_t from = offset;
-            const ssize_t count =
-                ::copy_file_range(source.fd.get(), &from, destination, nullptr, size_t(left), 0);
-            if (count < 0 && errno == EINTR)
-                continue;
-            if (count < 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
-                inKernel = false;
-                break;
-            }
-            if (count <= 0)
-                failure.fail(count < 0 ? AVERROR(errno) : AVERROR_EOF);
-            offset += count;
-            left -= count;
-        }
-        if (left > 0) {
-            buffer.resize(size_t(left));
-            if (!preadAll(source.fd.get(), reinterpret_cast<uchar*>(buffer.data()), left, offset))
-                failure.fail(errno ? AVERROR(errno) : AVERROR_EOF);
-            writeAll(destination, buffer.data(), left, failure);
-        }
+        const qint64 length = stepEnd - done;
+        if (!preadAll(source.fd.get(), buffer.data(), length, source.dataOffset + done))
+            failure.fail(errno ? AVERROR(errno) : AVERROR_EOF);
+        writeAll(destination, reinterpret_cast<const char*>(buffer.data()), length, failure);
         done = stepEnd;
         if (progress)
             progress(std::min(1.0, double(done / bytesPerFrame) / double(source.frames)));
