@@ -63,12 +63,13 @@ best_of_three() {
     awk -v ns="$best" 'BEGIN { printf "%.3f", ns / 1e9 }'
 }
 
-# each FOLDER COMMAND...: the command once per file of the folder.
+# each FOLDER COMMAND...: the command once per file of the folder, its messages discarded (lsdvd warns about
+# a missing device and CSS library on every disc folder).
 each() {
     local folder=$1 file
     shift
     for file in "$folder"/*; do
-        "$@" "$file"
+        "$@" "$file" 2>/dev/null
     done
 }
 
