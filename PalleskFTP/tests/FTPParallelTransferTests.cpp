@@ -60,8 +60,11 @@ TEST(FTPParallelTransfer, AServerAllowingTwoConnectionsStillTakesTheWholeTree)
 
     ASSERT_NO_THROW(runTransferOnThread(
         {TransferKind::copy, {local.path() + QStringLiteral("/tree")}, computer, data, provider}));
-    EXPECT_EQ(provider->client()->connectionLimit(), 2);
-    EXPECT_EQ(provider->simultaneousStreams(), 2u);
+    // The limit learned is the number of connections open at the refusal: 2, or 1 when vsftpd still counted a
+    // session that had just closed (it counts one until its process has gone; seen under load).
+    const auto limit = provider->client()->connectionLimit();
+    ASSERT_TRUE(limit == 1 || limit == 2) << (limit ? *limit : -1);
+    EXPECT_EQ(provider->simultaneousStreams(), size_t(*limit));
     EXPECT_TRUE(treesAreEqual(local.path() + QStringLiteral("/tree"), data + QStringLiteral("/tree")));
 
     ASSERT_NO_THROW(runTransferOnThread({TransferKind::copy,
