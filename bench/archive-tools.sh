@@ -60,8 +60,9 @@ measure() {
         missed=1
     fi
 }
-clear_out() { rm -rf "$work/out" "$work/peer"; mkdir -p "$work/out" "$work/peer"; }
-clear_archives() { rm -f "$work/src"/Archive* "$work/src"/big.bin.* "$work/peer.tar.zst" "$work/peer.zip"; }
+# Each side starts with the other's writes on disk, so that neither pays for the other's writeback.
+clear_out() { rm -rf "$work/out" "$work/peer"; mkdir -p "$work/out" "$work/peer"; sync; }
+clear_archives() { rm -f "$work/src"/Archive* "$work/src"/big.bin.* "$work/peer.tar.zst" "$work/peer.zip"; sync; }
 
 # 200,000 small files in 200 folders.
 mkdir -p "$work/many"
