@@ -332,54 +332,39 @@ std::optional<PlainWAV> plainWAV(const QString& path)
     return std::nullopt;
 }
 
-// Copies the samples of a plain WAV into a WAV destination in buffers of framesPerBuffer frames, in the
-// kernel where it can.
+// Copies the samples of a plain WAV into a WAV destination through one buffer of framesPerBuffer frames'
+// bytes, with progress and cancellation after each. The steps end on multiples of the buffer's length in the
+// destination, not in the samples, so every write but the first covers whole pages; the source's samples
+// rarely start on a page (ffmpeg writes a LIST chunk first), which a read copes with better than the kernel's
+// copy: steps offset by the header, or copy_file_range from an offset source, made a 10-minute track take half
+// as long again as cp.
 void copyPlainWAV(const PlainWAV& source, int destination, const Failure& failure,
                   const std::function<void(double)>& progress)
 {
     const qint64 bytesPerFrame = qint64(source.channels) * 2;
-    if (source.frames * bytesPerFrame > 0xFFFFFFFFLL - 36)
+    const qint64 dataBytes = source.frames * bytesPerFrame;
+    if (dataBytes > 0xFFFFFFFFLL - 36)
         failure.fail(AVERROR(EFBIG));
-    const QByteArray header =
-        wavHeader(source.sampleRate, source.channels, quint32(source.frames * bytesPerFrame));
+    const QByteArray header = wavHeader(source.sampleRate, source.channels, quint32(dataBytes));
     writeAll(destination, header.constData(), header.size(), failure);
     // Reserving the whole track up front spares the file system an allocation per buffer; a file system that
     // cannot reserve just grows the file as before.
-    (void)::fallocate(destination, 0, 0, header.size() + source.frames * bytesPerFrame);
+    (void)::fallocate(destination, 0, 0, header.size() + dataBytes);
     const CancellationToken token = CurrentCancellation::token();
     token.throwIfCancelled();
-    bool inKernel = true;
-    std::vector<char> buffer;
-    qint64 framesDone = 0;
-    while (framesDone < source.frames) {
-        const qint64 frames =
-            std::min<qint64>(AudioTrackEncoder::framesPerBuffer, source.frames - framesDone);
-        qint64 offset = source.dataOffset + framesDone * bytesPerFrame;
-        qint64 left = frames * bytesPerFrame;
-        while (left > 0 && inKernel) {
-            loff_t from = offset;
-            const ssize_t count =
-                ::copy_file_range(source.fd.get(), &from, destination, nullptr, size_t(left), 0);
-            if (count < 0 && errno == EINTR)
-                continue;
-            if (count < 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
-                inKernel = false;
-                break;
-            }
-            if (count <= 0)
-                failure.fail(count < 0 ? AVERROR(errno) : AVERROR_EOF);
-            offset += count;
-            left -= count;
-        }
-        if (left > 0) {
-            buffer.resize(size_t(left));
-            if (!preadAll(source.fd.get(), reinterpret_cast<uchar*>(buffer.data()), left, offset))
-                failure.fail(errno ? AVERROR(errno) : AVERROR_EOF);
-            writeAll(destination, buffer.data(), left, failure);
-        }
-        framesDone += frames;
+    const qint64 stepBytes = qint64(AudioTrackEncoder::framesPerBuffer) * bytesPerFrame;
+    std::vector<uchar> buffer(static_cast<size_t>(stepBytes));
+    qint64 done = 0;
+    while (done < dataBytes) {
+        const qint64 written = header.size() + done;
+        const qint64 stepEnd = std::min(dataBytes, (written / stepBytes + 1) * stepBytes - header.size());
+        const qint64 length = stepEnd - done;
+        if (!preadAll(source.fd.get(), buffer.data(), length, source.dataOffset + done))
+            failure.fail(errno ? AVERROR(errno) : AVERROR_EOF);
+        writeAll(destination, reinterpret_cast<const char*>(buffer.data()), length, failure);
+        done = stepEnd;
         if (progress)
-            progress(std::min(1.0, double(framesDone) / double(source.frames)));
+            progress(std::min(1.0, double(done / bytesPerFrame) / double(source.frames)));
         token.throwIfCancelled();
     }
 }

@@ -10,6 +10,8 @@
 #include <QRegularExpression>
 #include <QUrl>
 
+#include <limits>
+
 namespace Pallesk {
 
 DockerEngine::DockerEngine(DockerTransportPtr transport, QString apiVersion)
@@ -104,6 +106,11 @@ DockerImageDetails DockerEngine::imageDetails(const QString& id) const
         get(QStringLiteral("/images/") + escapedPathComponent(id) + QStringLiteral("/json")));
 }
 
+QByteArray DockerEngine::containerLogs(const QString& id, const QString& query) const
+{
+    return get(QStringLiteral("/containers/") + escapedPathComponent(id) + QStringLiteral("/logs?") + query);
+}
+
 qint64 DockerEngine::prune(const QString& path) const
 {
     const auto answer = m_transport->send(QStringLiteral("POST"), apiPrefix() + path, dockerWorkSilence);
@@ -111,7 +118,16 @@ qint64 DockerEngine::prune(const QString& path) const
         throw DockerError::requestFailed(errorMessage(answer.statusCode, answer.body));
     const auto document = QJsonDocument::fromJson(answer.body);
     const auto reclaimed = document.object().value(QStringLiteral("SpaceReclaimed"));
-    return reclaimed.isDouble() ? qint64(reclaimed.toDouble()) : 0;
+    if (!reclaimed.isDouble())
+        return 0;
+    // A count beyond the 64-bit range is held at its limit; converting it as it is would be undefined.
+    constexpr double limit = 9223372036854775807.0;
+    const double value = reclaimed.toDouble();
+    if (value >= limit)
+        return std::numeric_limits<qint64>::max();
+    if (value <= -limit)
+        return std::numeric_limits<qint64>::min();
+    return reclaimed.toInteger(qint64(value));
 }
 
 void DockerEngine::remove(const QString& path, const QString& name) const

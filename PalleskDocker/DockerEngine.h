@@ -47,6 +47,9 @@ public:
     [[nodiscard]] DockerImageDetails imageDetails(const QString& id) const;
     // The body of a GET under the prefix; requestFailed unless 2xx.
     [[nodiscard]] QByteArray get(const QString& path) const;
+    // The raw body of a container's logs request ("/containers/ID/logs?" and the query); requestFailed unless
+    // 2xx.
+    [[nodiscard]] QByteArray containerLogs(const QString& id, const QString& query) const;
     // POST under the prefix; the reclaimed bytes of the answer, 0 when it names none.
     qint64 prune(const QString& path) const;
     // DELETE under the prefix; removalFailed with the name unless 2xx.

@@ -197,4 +197,13 @@ void DockerFileSystemProvider::perform(ContainerAction action, const QString& pa
                                              DockerEngine::errorMessage(answer.statusCode, answer.body));
 }
 
+std::shared_ptr<DockerContainerLogs> DockerFileSystemProvider::containerLogs(const QString& path) const
+{
+    const auto found = record(path);
+    const auto* container = std::get_if<DockerContainer>(&found.kind);
+    if (!container)
+        throw FileSystemProviderError::notFound(path);
+    return std::make_shared<DockerContainerLogs>(m_engine, container->id);
+}
+
 } // namespace Pallesk

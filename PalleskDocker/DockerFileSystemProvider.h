@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DockerContainerLogs.h"
 #include "DockerEngine.h"
 #include "DockerRecord.h"
 #include "FileSystemProvider.h"
@@ -53,6 +54,9 @@ public:
     [[nodiscard]] static QString actionName(ContainerAction action);
     // POSTs the action to the container at the path; 2xx and 304 succeed.
     void perform(ContainerAction action, const QString& path);
+    // A new log reader for the container at the path (one lookup, nothing read yet); notFound for any other
+    // path. Every call makes a fresh reader.
+    [[nodiscard]] std::shared_ptr<DockerContainerLogs> containerLogs(const QString& path) const;
     // The record behind an object path; notFound for any other path or an object the engine no longer lists.
     [[nodiscard]] DockerRecord record(const QString& path) const;
     [[nodiscard]] FileItem rootItem() const;

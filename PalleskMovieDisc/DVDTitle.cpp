@@ -1,11 +1,13 @@
 #include "DVDTitle.h"
 
+#include <cmath>
+
 namespace Pallesk {
 
 QString DVDTitle::VideoStream::summary() const
 {
     QStringList parts;
-    for (const auto* part : {&codec, &standard, &resolution, &aspectRatio}) {
+    for (const auto* part : {&codec, &resolution, &standard, &aspectRatio}) {
         if (!part->isEmpty())
             parts.append(*part);
     }
@@ -32,6 +34,11 @@ QString DVDTitle::AudioStream::channelDescription() const
         channels = QString::number(channelCount) + QStringLiteral(" channels");
     }
     return codec + u' ' + channels;
+}
+
+QString DVDTitle::extrasKey() const
+{
+    return QString::number(titleSetNumber) + u'/' + QString::number(qint64(std::round(durationInSeconds)));
 }
 
 } // namespace Pallesk

@@ -16,11 +16,14 @@ namespace MovieDiscStores {
 // Reads with DVDDisc::read.
 [[nodiscard]] MovieDiscStore<DVDDisc>& dvdDiscs();
 
-// The three-letter (ISO 639-2) codes of the user's languages, in their order, then "eng", always: the
-// languages a Blu-ray's metadata is chosen in.
+// The three-letter (ISO 639-2/T) codes of the user's interface languages, in their order, each followed by
+// its bibliographic code where that differs ("deu", "ger"), then "eng", always: the languages a Blu-ray's
+// metadata is chosen in.
 [[nodiscard]] QStringList preferredLanguageCodes();
 // The same from language identifiers ("en-GB", "ja"); identifiers without a three-letter code are skipped.
 [[nodiscard]] QStringList preferredLanguageCodes(const QStringList& languageIdentifiers);
+// The ISO 639-2/B code of an ISO 639-2/T code where the two differ ("deu" gives "ger"), else empty.
+[[nodiscard]] QString bibliographicCode(const QString& terminologyCode);
 
 } // namespace MovieDiscStores
 

@@ -186,12 +186,15 @@ else
     missing 7z
 fi)";
     case RemoteArchiveKind::rar:
+        // Debian's 7z has no RAR codec: what it cannot unpack goes to bsdtar, in a fresh staging folder.
         return R"(if has unrar; then
     run unrar x -y -idq "$archive" "$staging/" || exit 1
-elif has 7z; then
-    run 7z x -y -bd "-o$staging" "$archive" || exit 1
-elif has bsdtar; then
-    run bsdtar -xf "$archive" -C "$staging" || exit 1
+elif has 7z || has bsdtar; then
+    if ! { has 7z && run 7z x -y -bd "-o$staging" "$archive"; }; then
+        has bsdtar || exit 1
+        rm -rf "$staging" && mkdir "$staging" || exit 1
+        run bsdtar -xf "$archive" -C "$staging" || exit 1
+    fi
 else
     missing unrar
 fi)";

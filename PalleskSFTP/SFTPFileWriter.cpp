@@ -73,33 +73,45 @@ void SFTPFileWriter::write(const QByteArray& chunk)
 {
     if (chunk.isEmpty())
         return;
-    QList<SFTPConnection::PendingResponse> pieces;
-    std::exception_ptr failure;
-    for (qsizetype at = 0; at < chunk.size(); at += SFTPFileSystemProvider::chunkLength) {
-        QByteArray payload = handlePayload(m_handle);
-        SFTPWire::appendUInt64(payload, m_offset + quint64(at));
-        SFTPWire::appendLengthPrefixed(payload, chunk.mid(at, SFTPFileSystemProvider::chunkLength));
-        try {
-            pieces.append(m_connection->send(SFTPPacketType::write, payload));
-            const auto pieceEnd = std::min<qsizetype>(chunk.size(), at + SFTPFileSystemProvider::chunkLength);
-            m_sentEnd = std::max(m_sentEnd, m_offset + quint64(pieceEnd));
-        } catch (...) {
-            failure = std::current_exception();
-            break;
-        }
+    try {
+        sendPieces(chunk);
+        collectReplies(windowLength);
+    } catch (...) {
+        SFTPFileSystemProvider::throwProviderError(std::current_exception(), m_path);
     }
-    // Every piece ends before the first failure is reported.
-    for (auto& piece : pieces) {
+}
+
+void SFTPFileWriter::sendPieces(const QByteArray& chunk)
+{
+    for (qsizetype at = 0; at < chunk.size(); at += SFTPFileSystemProvider::chunkLength) {
+        const auto length = std::min<qsizetype>(chunk.size() - at, SFTPFileSystemProvider::chunkLength);
+        QByteArray payload = handlePayload(m_handle);
+        SFTPWire::appendUInt64(payload, m_sentEnd);
+        SFTPWire::appendLengthPrefixed(payload, chunk.mid(at, length));
+        auto reply = m_connection->send(SFTPPacketType::write, payload);
+        m_sentEnd += quint64(length);
+        m_inFlight.push_back({std::move(reply), m_sentEnd});
+    }
+}
+
+void SFTPFileWriter::collectReplies(quint64 allowed)
+{
+    std::exception_ptr failure;
+    while (!m_inFlight.empty() && (failure || m_sentEnd - m_offset > allowed)) {
+        InFlight piece = std::move(m_inFlight.front());
+        m_inFlight.pop_front();
         try {
-            SFTPConnection::throwUnlessOk(piece.get());
+            SFTPConnection::throwUnlessOk(piece.reply.get());
+            if (!failure)
+                m_offset = piece.end;
         } catch (...) {
+            // Every piece sent ends before the first refusal is reported.
             if (!failure)
                 failure = std::current_exception();
         }
     }
     if (failure)
-        SFTPFileSystemProvider::throwProviderError(failure, m_path);
-    m_offset += quint64(chunk.size());
+        std::rethrow_exception(failure);
 }
 
 void SFTPFileWriter::closeHandle()
@@ -109,6 +121,13 @@ void SFTPFileWriter::closeHandle()
 
 void SFTPFileWriter::finish()
 {
+    try {
+        collectReplies(0);
+    } catch (...) {
+        const auto error = std::current_exception();
+        cancel();
+        SFTPFileSystemProvider::throwProviderError(error, m_path);
+    }
     try {
         closeHandle();
         m_done = true;

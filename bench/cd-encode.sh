@@ -37,7 +37,10 @@ best_of_three() {
         cp "$work/tags.flac" "$work/tagged.flac"
         sync
         start=$(date +%s%N)
-        "$@" >/dev/null
+        if ! "$@" >/dev/null; then
+            echo "failed: $*" >&2
+            touch "$work/failed"
+        fi
         end=$(date +%s%N)
         elapsed=$((end - start))
         if [ -z "$best" ] || [ "$elapsed" -lt "$best" ]; then
@@ -47,19 +50,34 @@ best_of_three() {
     awk -v ns="$best" 'BEGIN { printf "%.3f", ns / 1e9 }'
 }
 
+# report NAME OURS PEER TARGET: prints the case and remembers a ratio above its target.
+missed=()
 report() {
-    local name=$1 ours=$2 peer=$3
-    echo "$name: ours=$ours peer=$peer ratio=$(awk -v a="$ours" -v b="$peer" 'BEGIN { printf "%.2f", a / b }')"
+    local name=$1 ours=$2 peer=$3 target=$4 ratio
+    ratio=$(awk -v a="$ours" -v b="$peer" 'BEGIN { printf "%.2f", a / b }')
+    echo "$name: ours=$ours peer=$peer ratio=$ratio"
+    if awk -v r="$ratio" -v t="$target" 'BEGIN { exit !(r > t) }'; then
+        missed+=("$name ($ratio > $target)")
+    fi
 }
 
 report aac_256k "$(best_of_three "$tool" aac "$work/source.wav" "$work/out.m4a")" \
-    "$(best_of_three q -i "$work/source.wav" -c:a aac -b:a 256k "$work/out.m4a")"
+    "$(best_of_three q -i "$work/source.wav" -c:a aac -b:a 256k "$work/out.m4a")" 1.2
 report alac "$(best_of_three "$tool" appleLossless "$work/source.wav" "$work/out.m4a")" \
-    "$(best_of_three q -i "$work/source.wav" -c:a alac "$work/out.m4a")"
+    "$(best_of_three q -i "$work/source.wav" -c:a alac "$work/out.m4a")" 1.2
 report flac "$(best_of_three "$tool" flac "$work/source.wav" "$work/out.flac")" \
-    "$(best_of_three flac -s -5 -o "$work/out.flac" "$work/source.wav")"
+    "$(best_of_three flac -s -5 -o "$work/out.flac" "$work/source.wav")" 1.2
 report wav "$(best_of_three "$tool" wav "$work/source.wav" "$work/out.wav")" \
-    "$(best_of_three cp "$work/source.wav" "$work/out.wav")"
+    "$(best_of_three cp "$work/source.wav" "$work/out.wav")" 1.5
 report flac_tags "$(best_of_three "$tool" flac_tags "$work/tagged.flac" "$work/cover.jpg")" \
     "$(best_of_three metaflac --import-tags-from="$work/tags.txt" --import-picture-from="$work/cover.jpg" \
-        "$work/tagged.flac")"
+        "$work/tagged.flac")" 1.5
+
+if [ -e "$work/failed" ]; then
+    echo "A run failed: its figure is not a measurement." >&2
+    exit 1
+fi
+if [ ${#missed[@]} -gt 0 ]; then
+    echo "Missed: ${missed[*]}" >&2
+    exit 1
+fi

@@ -3,6 +3,7 @@
 #include "AppSettings.h"
 #include "AppUpdater.h"
 #include "ApplicationCommands.h"
+#include "AudioCDInfoStore.h"
 #include "BrowserSplitViewController.h"
 #include "CommandRouter.h"
 #include "DesktopTransferNotifier.h"
@@ -101,6 +102,9 @@ void AppDelegate::finishLaunching()
     notifierServices.pushService = [] { return AppSettings::pushService(); };
     TransferQueue::shared().services().notifier =
         DesktopTransferNotifier::install(std::move(notifierServices));
+    // The CD lookups follow the setting and name the program and its site.
+    AudioCDInfoStore::shared().setServices({[] { return AppSettings::looksUpAudioCDsOnline(); },
+                                            AppInfo::appVersion(), QString::fromUtf8(PALLESK_WEBSITE_URL)});
     // Every transfer with a saved server obeys that server's speed limits.
     TransferQueue::shared().services().speedLimiters = [](const TransferRequest& request) {
         return ServerSpeedLimits::shared().limiter(request);

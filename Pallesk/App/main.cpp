@@ -7,6 +7,16 @@
 #ifdef PALLESK_HAS_ARCHIVE_COMMANDS
 #include "PaneArchiveCommands.h"
 #endif
+#ifdef PALLESK_HAS_DOCKER_COMMANDS
+#include "PaneDockerCommands.h"
+#endif
+#ifdef PALLESK_SERVER_ARCHIVE_EXTRACTION
+#include "SFTPServerKind.h"
+#include "ServerArchiveExtraction.h"
+#endif
+#ifdef PALLESK_HAS_AUDIO_CD_COMMANDS
+#include "PaneAudioCDCommands.h"
+#endif
 #include "PaneTerminalController.h"
 #include "PresentModules.h"
 #include "ProcessMemory.h"
@@ -81,6 +91,20 @@ int main(int argc, char** argv)
     PaneServerActions::registerCommandSet();
 #ifdef PALLESK_HAS_ARCHIVE_COMMANDS
     PaneArchiveCommands::registerCommandSet();
+#endif
+#ifdef PALLESK_HAS_DOCKER_COMMANDS
+    PaneDockerCommands::registerCommandSet();
+#endif
+#ifdef PALLESK_SERVER_ARCHIVE_EXTRACTION
+    // Extraction on an SFTP server answers ssh's questions as connecting to it does.
+    ServerArchiveExtraction::loginPrompter() = [](const QString& serverName, const QString& providerID,
+                                                  const QPointer<QWidget>& window) {
+        const auto& prompter = SFTPServerKind::loginPrompter();
+        return prompter ? prompter(serverName, providerID, window) : SSHAnswerFunction();
+    };
+#endif
+#ifdef PALLESK_HAS_AUDIO_CD_COMMANDS
+    PaneAudioCDCommands::registerCommandSet();
 #endif
     BatchRenameCommands::registerCommandSet();
     SavedServerKinds::registerCommands();

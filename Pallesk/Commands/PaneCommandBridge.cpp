@@ -24,6 +24,7 @@
 #include "ProviderPath.h"
 #include "ServerModules.h"
 #include "TagMenuItemView.h"
+#include "TransferQueue.h"
 
 #include <QAbstractItemView>
 #include <QClipboard>
@@ -36,7 +37,7 @@ const QString bridgeName = QStringLiteral("paneCommandBridge");
 } // namespace
 
 PaneCommandBridge::PaneCommandBridge(PaneController& controller, ViewAccess access, Services services)
-    : QObject(&controller), m_controller(controller), m_access(std::move(access))
+    : QObject(&controller), m_controller(controller), m_access(std::move(access)), m_queue(services.queue)
 {
     setObjectName(bridgeName);
     m_browsingCommands = std::make_unique<PaneBrowsingCommands>(controller);
@@ -78,6 +79,11 @@ PaneCommandBridge* PaneCommandBridge::of(const PaneController* controller)
 {
     return controller ? controller->findChild<PaneCommandBridge*>(bridgeName, Qt::FindDirectChildrenOnly)
                       : nullptr;
+}
+
+TransferQueue& PaneCommandBridge::transferQueue() const
+{
+    return m_queue ? *m_queue : TransferQueue::shared();
 }
 
 void PaneCommandBridge::wireController()

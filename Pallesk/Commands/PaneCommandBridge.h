@@ -105,6 +105,8 @@ public:
     [[nodiscard]] PaneOpenWithCommands& openWithCommands() { return *m_openWithCommands; }
     [[nodiscard]] PaneChecksumCommands& checksumCommands() { return *m_checksumCommands; }
     [[nodiscard]] PaneServerFiles& serverFiles() { return *m_serverFiles; }
+    // The transfer queue the pane's jobs go to (the shared one unless the pane was given another).
+    [[nodiscard]] TransferQueue& transferQueue() const;
 
     // The pane's part of the command chain.
     [[nodiscard]] bool respondsToCommand(const QString& id) const;
@@ -169,6 +171,7 @@ private:
 
     PaneController& m_controller;
     ViewAccess m_access;
+    TransferQueue* m_queue = nullptr;
     std::unique_ptr<PaneBrowsingCommands> m_browsingCommands;
     std::unique_ptr<PaneFileCommands> m_fileCommands;
     std::unique_ptr<PaneLinkCommands> m_linkCommands;

@@ -2,6 +2,7 @@
 #include "InspectorViewController.h"
 
 #include "AudioCDInfoStore.h"
+#include "AudioCDVolumes.h"
 #include "AudioControlsView.h"
 #include "ByteCountFormatter.h"
 #include "ChecksumsSectionView.h"
@@ -42,7 +43,10 @@ namespace Pallesk {
 InspectorViewController::Services InspectorViewController::Services::standard()
 {
     Services services;
-    services.audioCDVolume = [](const QString& path) { return AudioCDVolume::make(path); };
+    services.audioCDVolume = [](const QString& path) -> std::optional<AudioCDVolume> {
+        auto volume = AudioCDVolumes::shared().containing(path);
+        return volume && volume->rootPath == path ? volume : std::nullopt;
+    };
     services.cachedAudioCDInfo = [](const AudioCDVolume& volume) {
         return AudioCDInfoStore::shared().cachedInfo(volume);
     };

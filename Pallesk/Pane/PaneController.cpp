@@ -734,6 +734,10 @@ void PaneController::applyListing(Listing listing, const NavigationIntent& inten
         restoreSortOrder(path);
         restoreViewMode(path);
     }
+    if (applyAudioCDTrackTitles) {
+        listing.presorted.items = applyAudioCDTrackTitles(std::move(listing.presorted.items), path);
+        listing.presorted.rows = applyAudioCDTrackTitles(std::move(listing.presorted.rows), path);
+    }
     adoptSortedItems(listing.presorted, false);
     keepColumnListing(path, m_loadedItems);
     resetContentTypeRequests();

@@ -110,6 +110,9 @@ public:
     // Escape and tear-down first cancel a running checksum command or opening of server files (answering
     // whether one ran).
     std::function<bool()> cancelPaneTask;
+    // Gives the items of a listing their shown names before the pane shows them (an audio CD's tracks under
+    // their album titles); every applied listing passes through it, column listings too. Must be quick.
+    std::function<QList<FileItem>(QList<FileItem> items, const QString& folder)> applyAudioCDTrackTitles;
     // Opens files of a provider that is not local (through the server-file cache).
     std::function<void(const QList<FileItem>& files)> openServerFiles;
     // A navigation to a provider whose connection ended (its server restarted): connects the server again,

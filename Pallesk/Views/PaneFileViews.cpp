@@ -397,9 +397,11 @@ void PaneFileViews::keepColumnListing(const QString& folder, const QList<FileIte
     m_controller.keepColumnListing(folder, listing);
 }
 
-QList<FileItem> PaneFileViews::preparedListing(const QList<FileItem>& items, const QString&)
+QList<FileItem> PaneFileViews::preparedListing(const QList<FileItem>& items, const QString& folder)
 {
-    // Where a listing would be prepared before a column shows it; every listing passes as it is.
+    // A column's listing gets the names the pane's own listings get.
+    if (m_controller.applyAudioCDTrackTitles)
+        return m_controller.applyAudioCDTrackTitles(items, folder);
     return items;
 }
 

@@ -178,14 +178,21 @@ std::optional<QImage> videoFrame(AVFormatContext* format, int maxSide, const Can
     return std::nullopt;
 }
 
+// The file opened under token, which is checked before and after.
+FormatPtr openCancellably(const QString& path, const CancellationToken& token)
+{
+    token.throwIfCancelled();
+    FormatPtr format = openInput(path, &token);
+    token.throwIfCancelled();
+    return format;
+}
+
 } // namespace
 
 std::optional<QImage> picture(const QString& path, int maxSide)
 {
     const CancellationToken token = CurrentCancellation::token();
-    token.throwIfCancelled();
-    FormatPtr format = openInput(path, &token);
-    token.throwIfCancelled();
+    FormatPtr format = openCancellably(path, token);
     if (!format)
         return std::nullopt;
     if (auto cover = attachedPicture(format.get(), maxSide))
@@ -193,6 +200,12 @@ std::optional<QImage> picture(const QString& path, int maxSide)
     auto frame = videoFrame(format.get(), maxSide, token);
     token.throwIfCancelled();
     return frame;
+}
+
+std::optional<QImage> embeddedPicture(const QString& path, int maxSide)
+{
+    FormatPtr format = openCancellably(path, CurrentCancellation::token());
+    return format ? attachedPicture(format.get(), maxSide) : std::nullopt;
 }
 
 } // namespace Pallesk::VideoFrameReader

@@ -15,6 +15,9 @@ namespace VideoFrameReader {
 // The picture scaled to fit a square of maxSide pixels (aspect kept); absent when the file has no picture.
 // Throws CancellationError when the current job is cancelled.
 [[nodiscard]] std::optional<QImage> picture(const QString& path, int maxSide);
+// The embedded cover picture alone, never a video frame; absent without one. Throws CancellationError when
+// the current job is cancelled.
+[[nodiscard]] std::optional<QImage> embeddedPicture(const QString& path, int maxSide);
 
 } // namespace VideoFrameReader
 

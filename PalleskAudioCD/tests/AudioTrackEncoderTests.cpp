@@ -98,19 +98,22 @@ TEST(AudioTrackEncoderTest, EncodesAndTagsEveryFormat)
         AudioFileFormat format;
         const char* name;
         const char* codec;
+        // Frames in the first of the 7 reports: 220500 frames go through buffers of 32768, and a WAV copied
+        // to WAV in steps that end on the destination's buffer boundaries, so the first holds 44 header bytes.
+        double firstFrames;
     };
-    for (const Case& row : {Case{AudioFileFormat::aac, "aac.m4a", "codec_name=aac"},
-                            Case{AudioFileFormat::appleLossless, "alac.m4a", "codec_name=alac"},
-                            Case{AudioFileFormat::flac, "track.flac", "codec_name=flac"},
-                            Case{AudioFileFormat::wav, "track.wav", "codec_name=pcm_s16le"}}) {
+    for (const Case& row : {Case{AudioFileFormat::aac, "aac.m4a", "codec_name=aac", 32768},
+                            Case{AudioFileFormat::appleLossless, "alac.m4a", "codec_name=alac", 32768},
+                            Case{AudioFileFormat::flac, "track.flac", "codec_name=flac", 32768},
+                            Case{AudioFileFormat::wav, "track.wav", "codec_name=pcm_s16le", 32768 - 11}}) {
         SCOPED_TRACE(row.name);
         const QString destination = folder.filePath(QString::fromLatin1(row.name));
         QList<double> progress;
         AudioTrackEncoder::encodeAndTag(source, destination, row.format, tags(cover),
                                         [&progress](double fraction) { progress.append(fraction); });
-        ASSERT_EQ(progress.size(), 7); // 220500 frames in buffers of 32768
+        ASSERT_EQ(progress.size(), 7);
         EXPECT_DOUBLE_EQ(progress.last(), 1.0);
-        EXPECT_DOUBLE_EQ(progress.first(), 32768.0 / 220500.0);
+        EXPECT_DOUBLE_EQ(progress.first(), row.firstFrames / 220500.0);
         const QString facts = probe(destination);
         EXPECT_TRUE(facts.contains(QString::fromLatin1(row.codec))) << facts.toStdString();
         EXPECT_TRUE(facts.contains(QStringLiteral("sample_rate=44100")));

@@ -1,3 +1,5 @@
+#include "DockerCleanUp.h"
+#include "DockerContainerLogs.h"
 #include "DockerEngine.h"
 #include "DockerError.h"
 #include "DockerFileSystemProvider.h"
@@ -10,6 +12,8 @@
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -220,6 +224,128 @@ TEST_F(DockerEngineTest, RemovalsTakeWhatTheEngineAllowsAndReportTheRest)
     ASSERT_TRUE(shared);
     EXPECT_TRUE(shared->recoverySuggestion()->startsWith(QStringLiteral("Other build cache depends on it.")));
     EXPECT_TRUE(provider->existingItem(parent->path));
+}
+
+// A container that writes "out N" to standard output and "err N" to standard error every half second.
+const QString talkerScript = QStringLiteral(
+    "trap 'exit 0' TERM; i=0; while true; do i=$((i+1)); echo \"out $i\"; echo \"err $i\" >&2; "
+    "sleep 0.5; done");
+
+// The numbers of the lines "PREFIX N", in order; fails the case on any other line.
+QList<int> numbersOf(const QList<DockerLogLine>& lines, const QString& prefix, bool isError)
+{
+    QList<int> numbers;
+    for (const auto& line : lines) {
+        if (line.isError != isError || !line.text.startsWith(prefix + u' '))
+            continue;
+        EXPECT_TRUE(line.date) << line.text.toStdString();
+        numbers.append(line.text.sliced(prefix.size() + 1).toInt());
+    }
+    return numbers;
+}
+
+// Waits (up to 10 s) until the container has written something, read by a reader of its own.
+void waitForOutput(const DockerEngine& engine, const QString& id)
+{
+    DockerContainerLogs probe(engine, id);
+    for (int i = 0; i < 100 && probe.readNewLines().isEmpty(); ++i)
+        QThread::msleep(100);
+}
+
+QList<int> oneTo(int last)
+{
+    QList<int> numbers;
+    for (int i = 1; i <= last; ++i)
+        numbers.append(i);
+    return numbers;
+}
+
+TEST_F(DockerEngineTest, LogsComeOnceEachFromTheTailOnAndAFailedReadKeepsItsPlace)
+{
+    const QString id = QString::fromUtf8(docker({"run", "-d", "--network", "none", "--name", "talker",
+                                                 "pallesk/tiny:1", "sh", "-c", talkerScript})
+                                             .trimmed());
+    waitForOutput(provider->engine(), id);
+    DockerContainerLogs logs(provider->engine(), id);
+    const auto first = logs.readNewLines();
+    const auto out = numbersOf(first, QStringLiteral("out"), false);
+    ASSERT_FALSE(out.isEmpty());
+    EXPECT_EQ(out, oneTo(out.size()));
+    EXPECT_EQ(numbersOf(first, QStringLiteral("err"), true).value(0), 1) << "standard error is marked";
+    EXPECT_EQ(logs.hasTTY(), false);
+    ASSERT_TRUE(logs.lastTimestamp());
+    EXPECT_EQ(logs.logsQuery(),
+              QStringLiteral("stdout=1&stderr=1&timestamps=1&since=%1").arg(logs.lastTimestamp()->seconds));
+
+    QThread::msleep(2000);
+    const auto second = logs.readNewLines();
+    const auto more = numbersOf(second, QStringLiteral("out"), false);
+    ASSERT_FALSE(more.isEmpty());
+    EXPECT_EQ(out + more, oneTo(out.size() + more.size())) << "nothing twice, nothing lost";
+    const auto errors = numbersOf(first + second, QStringLiteral("err"), true);
+    EXPECT_EQ(errors, oneTo(errors.size()));
+
+    const auto position = logs.logsQuery();
+    docker({"rm", "-f", id});
+    const auto gone = dockerError([&] { (void)logs.readNewLines(); });
+    ASSERT_TRUE(gone);
+    EXPECT_EQ(gone->kind(), DockerError::Kind::requestFailed);
+    EXPECT_EQ(logs.logsQuery(), position);
+}
+
+TEST_F(DockerEngineTest, ATerminalsLogsAreReadUnframedAndASilentContainerGivesNothing)
+{
+    const QString id = QString::fromUtf8(
+        docker({"run", "-d", "-t", "--network", "none", "--name", "tty", "pallesk/tiny:1", "sh", "-c",
+                QStringLiteral(
+                    "trap 'exit 0' TERM; i=0; while true; do i=$((i+1)); echo \"tty $i\"; sleep 0.5; done")})
+            .trimmed());
+    waitForOutput(provider->engine(), id);
+    const auto logs = provider->containerLogs(QStringLiteral("/Containers/tty"));
+    const auto lines = logs->readNewLines();
+    EXPECT_EQ(logs->hasTTY(), true);
+    const auto numbers = numbersOf(lines, QStringLiteral("tty"), false);
+    ASSERT_FALSE(numbers.isEmpty());
+    EXPECT_EQ(numbers, oneTo(numbers.size()));
+    for (const auto& line : lines)
+        EXPECT_FALSE(line.text.contains(u'\r')) << "the terminal's CRLF is one break";
+
+    DockerContainerLogs missing(provider->engine(), QStringLiteral("no-such-container"));
+    EXPECT_THROW((void)missing.readNewLines(), DockerError);
+    EXPECT_FALSE(missing.hasTTY()) << "asked again by the next read";
+
+    const auto idle = provider->containerLogs(QStringLiteral("/Containers/idle"));
+    EXPECT_TRUE(idle->readNewLines().isEmpty());
+    EXPECT_TRUE(idle->logsQuery().endsWith(QStringLiteral("&tail=1000")));
+    EXPECT_THROW((void)provider->containerLogs(QStringLiteral("/Volumes/data1")), FileSystemProviderError);
+}
+
+TEST_F(DockerEngineTest, CleanUpRemovesWhatItEstimated)
+{
+    docker({"run", "--network", "none", "--name", "writer", "pallesk/tiny:1", "busybox", "dd", "if=/dev/zero",
+            "of=/zeros", "bs=1000", "count=100"});
+    const DockerCleanUp cleanUp(provider->engine());
+    using enum DockerCleanUp::Target;
+    const auto before = cleanUp.estimate();
+    EXPECT_EQ(before.value(stoppedContainers).itemCount, 3) << "idle, user and writer";
+    EXPECT_GE(before.value(stoppedContainers).sizeInBytes, 100000);
+    EXPECT_EQ(before.value(unusedImages).itemCount, 1) << "pallesk/built:1";
+    EXPECT_GE(before.value(unusedImages).sizeInBytes, 1);
+    EXPECT_EQ(before.value(unusedVolumes).itemCount, 1) << "data2";
+
+    EXPECT_GE(cleanUp.clean({stoppedContainers, unusedImages, unusedVolumes}), 100000) << "writer's layer";
+    QStringList left;
+    for (const auto& folder :
+         {QStringLiteral("/Containers"), QStringLiteral("/Images"), QStringLiteral("/Volumes")})
+        for (const auto& item : provider->contentsOfFolder(folder))
+            left.append(item.name);
+    EXPECT_EQ(left, (QStringList{"web", "pallesk/tiny:1"}))
+        << "an engine before 1.42 refuses the volume filter \"all\" and prunes every unused volume without "
+           "it "
+           "(data1 too, once its container is gone)";
+    const auto after = cleanUp.estimate();
+    EXPECT_EQ(after.value(stoppedContainers), DockerCleanUp::Estimate{});
+    EXPECT_EQ(after.value(unusedImages), DockerCleanUp::Estimate{});
 }
 
 TEST_F(DockerEngineTest, AStoppedEngineStillShowsTheRootAndFailsTheFolders)

@@ -34,13 +34,17 @@ TEST(MovieDiscRecordsTest, StreamTexts)
         EXPECT_EQ(stream.channelDescription(), QString::fromUtf8(row.text));
     }
     EXPECT_EQ((DVDTitle::VideoStream{QStringLiteral("MPEG-2"), QStringLiteral("PAL"),
-                                     QStringLiteral("720 × 576"), QStringLiteral("16:9")})
+                                     QStringLiteral("720×576"), QStringLiteral("16:9")})
                   .summary(),
-              QStringLiteral("MPEG-2 PAL 720 × 576 16:9"));
-    EXPECT_EQ((BluRayPlaylist::VideoStream{QStringLiteral("HEVC"), QStringLiteral("3840 × 2160"),
+              QStringLiteral("MPEG-2 720×576 PAL 16:9"));
+    EXPECT_EQ((DVDTitle::VideoStream{
+                   QStringLiteral("MPEG-1"), QStringLiteral("NTSC"), QStringLiteral("352×240"), {}})
+                  .summary(),
+              QStringLiteral("MPEG-1 352×240 NTSC"));
+    EXPECT_EQ((BluRayPlaylist::VideoStream{QStringLiteral("HEVC"), QStringLiteral("2160p"),
                                            QStringLiteral("HDR10")})
                   .summary(),
-              QStringLiteral("HEVC 3840 × 2160 HDR10"));
+              QStringLiteral("HEVC 2160p HDR10"));
     EXPECT_EQ((BluRayPlaylist::VideoStream{QStringLiteral("AVC"), std::nullopt, std::nullopt}).summary(),
               QStringLiteral("AVC"));
 }

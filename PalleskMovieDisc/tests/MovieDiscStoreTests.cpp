@@ -1,5 +1,6 @@
 #include "MovieDiscStore.h"
 #include "MovieDiscStores.h"
+#include "TemporaryFolder.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -131,13 +132,57 @@ TEST(MovieDiscStoreTest, AGoneReceiverIsNotCalledButTheDiscIsKept)
 TEST(MovieDiscStoresTest, PreferredLanguagesEndWithEnglish)
 {
     using MovieDiscStores::preferredLanguageCodes;
-    EXPECT_EQ(preferredLanguageCodes({QStringLiteral("ja"), QStringLiteral("ko")}),
-              (QStringList{QStringLiteral("jpn"), QStringLiteral("kor"), QStringLiteral("eng")}));
-    EXPECT_EQ(preferredLanguageCodes({QStringLiteral("en-GB"), QStringLiteral("ja-JP")}),
-              (QStringList{QStringLiteral("eng"), QStringLiteral("jpn"), QStringLiteral("eng")}));
-    EXPECT_EQ(preferredLanguageCodes({QStringLiteral("fr-FR")}),
-              (QStringList{QStringLiteral("fre"), QStringLiteral("eng")}));
-    EXPECT_EQ(preferredLanguageCodes({QStringLiteral("C")}), QStringList{QStringLiteral("eng")});
+    const struct {
+        QStringList identifiers;
+        QStringList codes;
+    } rows[] = {
+        {{"ja", "ko"}, {"jpn", "kor", "eng"}},
+        {{"de-DE", "de"}, {"deu", "ger", "eng"}},
+        {{"en-GB", "ja-JP"}, {"eng", "jpn", "eng"}},
+        {{"fr_CA", "zh-Hant-TW"}, {"fra", "fre", "zho", "chi", "eng"}},
+        {{"C"}, {"eng"}},
+        {{}, {"eng"}},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(preferredLanguageCodes(row.identifiers), row.codes)
+            << row.identifiers.join(u' ').toStdString();
+}
+
+TEST(MovieDiscStoresTest, BibliographicCodesOfTheLanguagesWhoseCodesDiffer)
+{
+    const char* const pairs[][2] = {{"bod", "tib"}, {"ces", "cze"}, {"cym", "wel"}, {"deu", "ger"},
+                                    {"ell", "gre"}, {"eus", "baq"}, {"fas", "per"}, {"fra", "fre"},
+                                    {"hye", "arm"}, {"isl", "ice"}, {"kat", "geo"}, {"mkd", "mac"},
+                                    {"mri", "mao"}, {"msa", "may"}, {"mya", "bur"}, {"nld", "dut"},
+                                    {"ron", "rum"}, {"slk", "slo"}, {"sqi", "alb"}, {"zho", "chi"}};
+    for (const auto& pair : pairs)
+        EXPECT_EQ(MovieDiscStores::bibliographicCode(QString::fromLatin1(pair[0])),
+                  QString::fromLatin1(pair[1]));
+    for (const char* same : {"eng", "jpn", "spa", "xyz", ""})
+        EXPECT_EQ(MovieDiscStores::bibliographicCode(QString::fromLatin1(same)), QString()) << same;
+}
+
+TEST(MovieDiscStoresTest, TheBluRayStoreReadsWithTheUsersLanguages)
+{
+    Testing::TemporaryFolder folder;
+    folder.write(QStringLiteral("BDMV/index.bdmv"), "INDX0200");
+    for (const char* language : {"eng", "ger", "jpn"}) {
+        folder.write(QStringLiteral("BDMV/META/DL/bdmt_%1.xml").arg(QLatin1String(language)),
+                     QByteArray("<d><title><name>") + language + "</name></title></d>");
+    }
+    const bool hadLanguage = qEnvironmentVariableIsSet("LANGUAGE");
+    const QByteArray before = qgetenv("LANGUAGE");
+    qputenv("LANGUAGE", "de_DE:ja");
+    std::optional<BluRayDisc> read;
+    QObject receiver;
+    MovieDiscStores::bluRayDiscs().disc(folder.path(), &receiver,
+                                        [&](const std::optional<BluRayDisc>& disc) { read = disc; });
+    ASSERT_TRUE(waitFor([&] { return read.has_value(); }));
+    if (hadLanguage)
+        qputenv("LANGUAGE", before);
+    else
+        qunsetenv("LANGUAGE");
+    EXPECT_EQ(read->title, QStringLiteral("ger"));
 }
 
 } // namespace

@@ -56,6 +56,7 @@ const QHash<QString, QString>& themeNames()
         {QStringLiteral("network"), QString()},
         {QStringLiteral("shippingbox"), QString()},
         {QStringLiteral("archivebox"), QString()},
+        {QStringLiteral("opticaldisc"), QStringLiteral("media-optical")},
         {QStringLiteral("building.2"), QString()},
         {QStringLiteral("briefcase"), QString()},
         {QStringLiteral("film"), QString()},

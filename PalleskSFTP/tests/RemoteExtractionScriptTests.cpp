@@ -158,6 +158,34 @@ TEST(RemoteArchiveExtraction, AMissingToolIsReported)
     EXPECT_EQ(entries(folder.path()).filter(QStringLiteral(".pallesk-extracting-")), QStringList());
 }
 
+TEST(RemoteArchiveExtraction, ARarThat7zCannotUnpackFallsThroughToBsdtar)
+{
+    TemporaryFolder folder;
+    const QString target = folder.makeFolder(QStringLiteral("target"));
+    // A 7z without a RAR codec: it leaves a stray file in its output folder and fails.
+    const QString bin = folder.makeFolder(QStringLiteral("bin"));
+    folder.write(QStringLiteral("bin/7z"),
+                 "#!/bin/sh\nfor a; do case $a in -o*) touch \"${a#-o}/stray\";; esac; done\n"
+                 "echo 'ERROR: Unsupported Method' >&2\nexit 2\n");
+    QFile::setPermissions(bin + QStringLiteral("/7z"), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    for (const auto* tool : {"mkdir", "rm", "mv", "touch", "bsdtar"})
+        QFile::link(QStringLiteral("/usr/bin/") + QLatin1String(tool), bin + u'/' + QLatin1String(tool));
+    const QString archive = QStringLiteral(PALLESK_FIXTURES "/stored.rar");
+    EXPECT_EQ(extractLocally(archive, target, QStringLiteral("stored"), bin),
+              target + QStringLiteral("/only.txt"));
+    EXPECT_EQ(entries(target), QStringList{"only.txt"}) << "nothing of the failed 7z is left";
+
+    QFile::remove(bin + QStringLiteral("/bsdtar"));
+    try {
+        (void)extractLocally(archive, target, QStringLiteral("stored"), bin);
+        FAIL() << "7z failed and there is no bsdtar";
+    } catch (const RemoteExtractionError& error) {
+        EXPECT_EQ(error,
+                  RemoteExtractionError::failed("stored.rar", QStringLiteral("ERROR: Unsupported Method")));
+    }
+    EXPECT_EQ(entries(target), QStringList{"only.txt"});
+}
+
 TEST(RemoteArchiveExtraction, ClosingTheInputStopsTheScriptAndRemovesTheStaging)
 {
     TemporaryFolder folder;

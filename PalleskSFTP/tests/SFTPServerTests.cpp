@@ -366,6 +366,26 @@ TEST(SFTPFaults, TemporariesOfUploadsCutOffGoOnTheNextConnection)
     EXPECT_EQ(entries(), QStringList{stranger});
 }
 
+// WRITEs stay in flight across chunks, so a refusal can come back after write() returned: it must fail a later
+// write() or finish(), never pass as a finished file. The target is written in place (it has the engine's hidden
+// name) through a link to /dev/full, whose every write the server refuses.
+TEST(SFTPFaults, ARefusedWriteFailsTheUploadEvenWhenItsReplyComesLate)
+{
+    const auto provider = connectAsKeyAccount();
+    const QString folder = makeServerFolder(*provider);
+    const QString name = QStringLiteral(".full.pallesk-0A1B2C3D");
+    runShell(QStringLiteral("ln -s /dev/full '%1/%2'").arg(folder, name));
+    auto writer = provider->makeWriter(folder + QStringLiteral("/") + name);
+    EXPECT_THROW(
+        {
+            for (int i = 0; i < 16; ++i)
+                writer->write(QByteArray(1024 * 1024, 'f'));
+            writer->finish();
+        },
+        FileSystemProviderError);
+    writer->cancel();
+}
+
 TEST(SFTPFaults, ACancelledCopyLeavesNoPartialTarget)
 {
     const auto provider = connectAsKeyAccount();

@@ -1,16 +1,21 @@
 // The archive commands on real panes: Return on an archive lists it (asking for an encrypted ZIP archive's
-// password), Back at its root and Enclosing Folder return with the archive selected, and Copy to the other
-// pane writes a folder out through the archive's export.
+// password), Back at its root and Enclosing Folder return with the archive selected, Copy to the other
+// pane writes a folder out through the archive's export; Compress As makes and selects a new archive (Escape
+// cancels it), and the Extract commands queue one job for the selected archives, asking for passwords first.
 #include "ArchiveModules.h"
 #include "BridgedPane.h"
 #include "LocalFileSystemProvider.h"
+#include "NotificationCenter.h"
 #include "PaneArchiveCommands.h"
 #include "PaneCommands.h"
 #include "TemporaryFolder.h"
+#include "TransferJob.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -76,6 +81,33 @@ protected:
     static bool showsArchive(BridgedPane& pane)
     {
         return !pane.controller.isLoading() && pane.controller.provider()->id().startsWith(u"archive:");
+    }
+
+    // The archive password prompt shown on the pane's window, and one of its buttons.
+    static QDialog* prompt(BridgedPane& pane)
+    {
+        auto* field = pane.window.findChild<QLineEdit*>(QStringLiteral("archivePasswordField"));
+        return field && field->window()->isVisible() ? qobject_cast<QDialog*>(field->window()) : nullptr;
+    }
+    static QPushButton* button(QDialog* dialog, const QString& title)
+    {
+        for (auto* candidate : dialog->findChildren<QPushButton*>()) {
+            if (candidate->text() == title)
+                return candidate;
+        }
+        return nullptr;
+    }
+    static void send(BridgedPane& pane, const QString& id, const QVariant& represented = {})
+    {
+        Command command;
+        command.id = id;
+        command.representedObject = represented;
+        pane.bridge->performCommand(command);
+    }
+    QStringList entriesOf(const QString& relativeFolder) const
+    {
+        QDir dir(folder.filePath(relativeFolder));
+        return dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     }
 
     static QStringList names(BridgedPane& pane)
@@ -243,4 +275,188 @@ TEST_F(PaneArchiveTest, EscapeCancelsAnOpeningThatIsStillReading)
     EXPECT_FALSE(showsArchive(*pane));
     EXPECT_EQ(pane->controller.currentPath(), folder.filePath(QStringLiteral("shown")));
     EXPECT_FALSE(statusText().contains(QStringLiteral("slow.zip"))) << "the cancelled opening shows no error";
+}
+
+TEST_F(PaneArchiveTest, CompressAsMakesTheArchiveOfTheSelectionAndSelectsIt)
+{
+    for (const auto* name : {"a.txt", "b.txt", "c.txt"})
+        folder.write(QStringLiteral("shown/") + QLatin1String(name), name);
+    auto pane = paneAt(folder.filePath(QStringLiteral("shown")));
+    ASSERT_TRUE(pane->waitForRows(3));
+    pane->controller.selectRows({0, 1, 2});
+    ASSERT_TRUE(pane->bridge->validateAction(C::compressAs));
+
+    send(*pane, C::compressAs, QStringLiteral("TarZstd"));
+    send(*pane, C::compressAs, 3);
+    EXPECT_FALSE(pane->controller.status().text.startsWith(QStringLiteral("Compressing")));
+    EXPECT_EQ(entriesOf(QStringLiteral("shown")), (QStringList{"a.txt", "b.txt", "c.txt"}))
+        << "a represented object that names no format does nothing";
+
+    const auto selected = [&] {
+        const auto items = pane->controller.selectedItems();
+        return items.size() == 1 ? items.first().name : QString();
+    };
+    send(*pane, C::compressAs, QStringLiteral("tarZstd"));
+    EXPECT_EQ(pane->controller.status().text, QStringLiteral("Compressing 3 items… · Esc to cancel"));
+    ASSERT_TRUE(waitUntil([&] { return selected() == u"Archive.tar.zst"; }));
+    QProcess list;
+    list.start(QStringLiteral("bsdtar"),
+               {QStringLiteral("-tf"), folder.filePath(QStringLiteral("shown/Archive.tar.zst"))});
+    ASSERT_TRUE(list.waitForFinished());
+    EXPECT_EQ(QString::fromUtf8(list.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts),
+              (QStringList{"a.txt", "b.txt", "c.txt"}));
+
+    pane->controller.selectRows({0, 1, 2});
+    send(*pane, C::compressAs, QStringLiteral("tarZstd"));
+    ASSERT_TRUE(waitUntil([&] { return selected() == u"Archive 2.tar.zst"; }));
+
+    pane->select(QStringLiteral("a.txt"));
+    send(*pane, C::compress);
+    EXPECT_EQ(pane->controller.status().text, QStringLiteral("Compressing “a.txt”… · Esc to cancel"));
+    ASSERT_TRUE(waitUntil([&] { return selected() == u"a.txt.zip"; }));
+    EXPECT_FALSE(pane->controller.status().text.startsWith(QStringLiteral("Compressing")));
+}
+
+TEST_F(PaneArchiveTest, EscapeCancelsACompressionAndLeavesNothing)
+{
+    // Gigabytes of zeros keep xz busy long enough to be cancelled.
+    const QString big = folder.write(QStringLiteral("shown/big.bin"));
+    ASSERT_EQ(::truncate(QFile::encodeName(big).constData(), qint64(8) << 30), 0);
+    auto pane = paneAt(folder.filePath(QStringLiteral("shown")));
+    ASSERT_TRUE(pane->waitForRows(1));
+    pane->select(QStringLiteral("big.bin"));
+    send(*pane, C::compressAs, QStringLiteral("tarXz"));
+    EXPECT_TRUE(pane->controller.status().text.startsWith(QStringLiteral("Compressing “big.bin”")));
+    ASSERT_TRUE(waitUntil([&] { return entriesOf(QStringLiteral("shown")).size() == 2; }))
+        << "the staging folder appears";
+    pane->controller.dismissQuickLookOrFilter();
+    EXPECT_FALSE(pane->controller.status().text.startsWith(QStringLiteral("Compressing")));
+    EXPECT_TRUE(
+        waitUntil([&] { return entriesOf(QStringLiteral("shown")) == QStringList{"big.bin"}; }, 15000))
+        << entriesOf(QStringLiteral("shown")).join(u' ').toStdString();
+    QTest::qWait(200);
+    EXPECT_EQ(prompt(*pane), nullptr);
+    for (auto* dialog : pane->window.findChildren<QDialog*>())
+        EXPECT_FALSE(dialog->isVisible()) << "a cancelled compression shows no error";
+}
+
+TEST_F(PaneArchiveTest, ExtractHereQueuesOneJobForTheSelectedArchives)
+{
+    const QString zip = folder.filePath(QStringLiteral("shown/t.zip"));
+    pack(QStringLiteral("zip"), {QStringLiteral("-q"), QStringLiteral("-r"), zip, QStringLiteral("docs")});
+    const QString gz = folder.filePath(QStringLiteral("shown/n.tar.gz"));
+    pack(QStringLiteral("bsdtar"), {QStringLiteral("-c"), QStringLiteral("-a"), QStringLiteral("-f"), gz,
+                                    QStringLiteral("notes.txt"), QStringLiteral("docs")});
+    auto pane = paneAt(folder.filePath(QStringLiteral("shown")));
+    ASSERT_TRUE(pane->waitForRows(2));
+    pane->controller.selectRows({0, 1});
+    ASSERT_TRUE(pane->bridge->validateAction(C::extractHere));
+    QObject observer;
+    QList<TransferProgress> seen;
+    NotificationCenter::shared().observe(Notifications::transferQueueDidChange, &observer, [&](const Notification&) {
+        if (!transfers.queue().jobs().isEmpty())
+            seen.append(transfers.queue().jobs().first()->progress);
+    });
+    send(*pane, C::extractHere);
+    ASSERT_TRUE(waitUntil([&] { return transfers.queue().jobs().size() == 1; }));
+    const auto job = transfers.queue().jobs().first();
+    EXPECT_EQ(job->subject, QStringLiteral("2 archives"));
+    EXPECT_EQ(job->runningVerb, QStringLiteral("Extracting"));
+    ASSERT_TRUE(transfers.waitUntilIdle());
+    EXPECT_EQ(job->state.kind(), TransferJob::State::Kind::finished) << job->state.errorText().toStdString();
+    const qint64 total = QFileInfo(zip).size() + QFileInfo(gz).size();
+    EXPECT_EQ(job->progress.totalBytes, total);
+    EXPECT_EQ(job->progress.completedBytes, total);
+    EXPECT_EQ(job->progress.completedItems, 2);
+    const bool reportedTheFirst = std::any_of(seen.begin(), seen.end(), [&](const TransferProgress& progress) {
+        return progress.completedItems == 1 && progress.completedBytes == QFileInfo(gz).size() &&
+               progress.totalBytes == total && progress.currentItemName == QStringLiteral("t.zip");
+    });
+    EXPECT_TRUE(reportedTheFirst) << "one of two archives and its bytes, after the first";
+    EXPECT_EQ(entriesOf(QStringLiteral("shown")), (QStringList{"docs", "n", "n.tar.gz", "t.zip"}));
+    EXPECT_EQ(entriesOf(QStringLiteral("shown/n")), (QStringList{"docs", "notes.txt"}));
+    EXPECT_TRUE(pane->waitForRows(4)) << "the pane lists what the job made";
+}
+
+TEST_F(PaneArchiveTest, PasswordsAreAskedInOrderAndACancelledPromptQueuesNothing)
+{
+    for (const auto* name : {"s1.zip", "s2.zip"})
+        pack(QStringLiteral("zip"),
+             {QStringLiteral("-q"), QStringLiteral("-P"), QStringLiteral("pa55"),
+              folder.filePath(QStringLiteral("shown/") + QLatin1String(name)), QStringLiteral("notes.txt")});
+    pack(QStringLiteral("zip"), {QStringLiteral("-q"), QStringLiteral("-r"),
+                                 folder.filePath(QStringLiteral("shown/plain.zip")), QStringLiteral("docs")});
+    auto pane = paneAt(folder.filePath(QStringLiteral("shown")));
+    auto other = paneAt(folder.filePath(QStringLiteral("other")));
+    pane->controller.findOtherPane = [&] { return &other->controller; };
+    ASSERT_TRUE(pane->waitForRows(3));
+    pane->controller.selectRows({0, 1, 2});
+
+    const auto answer = [&](const QString& name, const std::optional<QString>& password) {
+        QPointer<QDialog> dialog;
+        EXPECT_TRUE(waitUntil([&] {
+            dialog = prompt(*pane);
+            if (!dialog)
+                return false;
+            QStringList texts;
+            for (auto* label : dialog->findChildren<QLabel*>())
+                texts.append(label->text());
+            return texts.contains(QStringLiteral("“") + name +
+                                  QStringLiteral("” is protected with a password.")) &&
+                   texts.contains(QStringLiteral("Enter its password to extract it."));
+        })) << name.toStdString();
+        if (!dialog)
+            return;
+        if (password) {
+            dialog->findChild<QLineEdit*>()->setText(*password);
+            button(dialog, QStringLiteral("Extract"))->click();
+        } else {
+            button(dialog, QStringLiteral("Cancel"))->click();
+        }
+        QApplication::processEvents();
+        EXPECT_TRUE(waitUntil([&] { return dialog.isNull() || !dialog->isVisible(); }));
+    };
+
+    send(*pane, C::extractHere);
+    answer(QStringLiteral("s1.zip"), QStringLiteral("pa55"));
+    answer(QStringLiteral("s2.zip"), std::nullopt);
+    QTest::qWait(200);
+    EXPECT_TRUE(transfers.queue().jobs().isEmpty()) << "not even the archives planned before";
+
+    ASSERT_TRUE(pane->bridge->validateAction(C::extractToOtherPane));
+    send(*pane, C::extractToOtherPane);
+    answer(QStringLiteral("s1.zip"), QStringLiteral("pa55"));
+    answer(QStringLiteral("s2.zip"), QStringLiteral("wrong"));
+    ASSERT_TRUE(waitUntil([&] { return transfers.queue().jobs().size() == 1; }));
+    ASSERT_TRUE(transfers.waitUntilIdle());
+    const auto job = transfers.queue().jobs().first();
+    EXPECT_EQ(job->state.kind(), TransferJob::State::Kind::failed);
+    EXPECT_TRUE(job->state.errorText().contains(QStringLiteral("Incorrect passphrase")))
+        << job->state.errorText().toStdString();
+    EXPECT_EQ(job->progress.completedItems, 2) << "the archives before the failing one stay extracted";
+    EXPECT_EQ(entriesOf(QStringLiteral("other")), (QStringList{"docs", "notes.txt"}));
+    QFile notes(folder.filePath(QStringLiteral("other/notes.txt")));
+    ASSERT_TRUE(notes.open(QIODevice::ReadOnly));
+    EXPECT_EQ(notes.readAll(), QByteArray("notes\n"));
+}
+
+TEST_F(PaneArchiveTest, CancellingTheExtractionJobStopsTheToolAndLeavesNothing)
+{
+    // A FIFO under an archive's name that no one writes: bsdtar waits for it until cancelled.
+    const QString fifo = folder.filePath(QStringLiteral("shown/slow.tar"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+    auto pane = paneAt(folder.filePath(QStringLiteral("shown")));
+    ASSERT_TRUE(pane->waitForRows(1));
+    pane->select(QStringLiteral("slow.tar"));
+    send(*pane, C::extractHere);
+    ASSERT_TRUE(waitUntil([&] {
+        const auto& jobs = transfers.queue().jobs();
+        return !jobs.isEmpty() && jobs.first()->state.kind() == TransferJob::State::Kind::running &&
+               entriesOf(QStringLiteral("shown")).size() == 2;
+    })) << "the job runs and its staging folder is there";
+    const auto job = transfers.queue().jobs().first();
+    transfers.queue().cancel(job);
+    ASSERT_TRUE(transfers.waitUntilIdle());
+    EXPECT_EQ(job->state.kind(), TransferJob::State::Kind::cancelled) << job->state.errorText().toStdString();
+    EXPECT_EQ(entriesOf(QStringLiteral("shown")), QStringList{"slow.tar"});
 }

@@ -12,14 +12,23 @@
 #include "MainToolbarController.h"
 #include "PaneCommandBridge.h"
 #include "PaneCommands.h"
+#ifdef PALLESK_HAS_AUDIO_CD_COMMANDS
+#include "PaneAudioCDCommands.h"
+#endif
 #include "PaneContextMenu.h"
 #include "PaneServerActions.h"
+#ifdef PALLESK_HAS_ARCHIVE_COMMANDS
+#include "PaneArchiveCommands.h"
+#endif
 #include "PresentModules.h"
 #include "SavedServerKinds.h"
 #include "StandardCommands.h"
 #include "TestServer.h"
 #include "WindowCommands.h"
 #include "WindowTestSupport.h"
+#ifdef PALLESK_HAS_DOCKER_COMMANDS
+#include "PaneDockerCommands.h"
+#endif
 #ifdef PALLESK_COVERS_S3
 #include "S3TestConnection.h"
 #endif
@@ -31,6 +40,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QRegularExpression>
 #include <QTest>
 #include <QToolBar>
 #include <QWidgetAction>
@@ -110,11 +120,12 @@ void showInRightPane(WindowScene& scene, const FileSystemProviderPtr& provider, 
         << path.toStdString();
 }
 
-// The commands of features that are not built (containers, archives, audio CDs, cut): nothing answers them
-// yet, and their items are disabled.
+// The commands of features that are not built (cut; containers without the Docker module, audio CDs without
+// the audio-CD commands): nothing answers them yet, and their items are disabled.
 const QStringList& commandsOfLaterFeatures()
 {
     static const QStringList ids{
+#ifndef PALLESK_HAS_DOCKER_COMMANDS
         C::startContainers,
         C::stopContainers,
         C::restartContainers,
@@ -122,11 +133,10 @@ const QStringList& commandsOfLaterFeatures()
         C::openShellInContainer,
         C::openDockerDesktop,
         C::cleanUpDocker,
-        C::extractHere,
-        C::extractToOtherPane,
+#endif
+#ifndef PALLESK_HAS_AUDIO_CD_COMMANDS
         C::importAudioCD,
-        C::compress,
-        C::compressAs,
+#endif
         StandardCommands::cut,
     };
     return ids;
@@ -158,6 +168,11 @@ QString commandTitle(const Sighting& sighting)
 // Titles made from the selection or the provider, beside the command's one title.
 bool isContextualTitle(const Sighting& sighting)
 {
+    static const QRegularExpression namedOrCounted(
+        QStringLiteral("^(Compress|Extract) (“.*”|\\d+ (Items|Archives))$"));
+    if ((sighting.id == C::compress || sighting.id == C::extractHere) &&
+        namedOrCounted.match(sighting.title).hasMatch())
+        return true;
     if (sighting.id == C::moveToTrash)
         return sighting.title == QStringLiteral("Delete…"); // a provider without a trash
     if (sighting.id == C::ejectVolume)                      // names the volume or the server
@@ -173,9 +188,18 @@ TEST(CommandCoverageTest, EveryItemOfAFreshWindowIsAnsweredAndTitledOnce)
     // The modules and command sets a launch registers.
     registerPresentModules();
     PaneServerActions::registerCommandSet();
+#ifdef PALLESK_HAS_ARCHIVE_COMMANDS
+    PaneArchiveCommands::registerCommandSet();
+#endif
     BatchRenameCommands::registerCommandSet();
     SavedServerKinds::registerCommands();
     GitPaneCommands::registerCommands();
+#ifdef PALLESK_HAS_DOCKER_COMMANDS
+    PaneDockerCommands::registerCommandSet();
+#endif
+#ifdef PALLESK_HAS_AUDIO_CD_COMMANDS
+    PaneAudioCDCommands::registerCommandSet();
+#endif
     WindowScene scene;
     QList<Sighting> seen;
     walkMainMenuAndToolbar(scene, scene.leftPane().currentFileView(), QStringLiteral("local"), seen);

@@ -3,8 +3,11 @@
 Disc identifiers: twoEditions (two releases carry it), secondDisc (medium 2 of 2), unknown (404), busy (503),
 coverMissing (its release's cover answers 404), coverHops (its cover sits behind two redirects), coverToFile
 (its cover redirects to a file: address), noFront ("front": false), hostileId (a release id holding "/../"),
-garbage (a body that is no JSON), noDiscs (the medium has no "discs").
+garbage (a body that is no JSON), noDiscs (the medium has no "discs"). The store's tests use the real
+identifiers of small tables of contents: STORE_FOUND (a release with a cover), STORE_OTHER (a release without),
+STORE_BUSY (503) and STORE_UNKNOWN (404).
 """
+import base64
 import http.server
 import json
 import os
@@ -14,6 +17,8 @@ import sys
 port, folder = int(sys.argv[1]), sys.argv[2]
 QUERY = "inc=artist-credits%20recordings&fmt=json"
 JPEG = b"\xff\xd8\xff\xe0" + b"recorded cover bytes" + b"\xff\xd9"
+# A picture that decodes (16 by 12 pixels), the cover of STORE_FOUND's release.
+REAL_JPEG = base64.b64decode("/9j/4AAQSkZJRgABAgAAAQABAAD//gAQTGF2YzU5LjM3LjEwMAD/2wBDAAgEBAQEBAUFBQUFBQYGBgYGBgYGBgYGBgYHBwcICAgHBwcGBgcHCAgICAkJCQgICAgJCQoKCgwMCwsODg4RERT/xABMAAEBAAAAAAAAAAAAAAAAAAAABgEBAQAAAAAAAAAAAAAAAAAABgcQAQAAAAAAAAAAAAAAAAAAAAARAQAAAAAAAAAAAAAAAAAAAAD/wAARCAAMABADASIAAhEAAxEA/9oADAMBAAIRAxEAPwCLAFF/f//Z")
 
 
 def credit(*parts):
@@ -58,8 +63,19 @@ TWO_DISCS = "33333333-cccc-4ccc-8ccc-cccccccccccc"
 MISSING = "44444444-dddd-4ddd-8ddd-dddddddddddd"
 HOPS = "55555555-eeee-4eee-8eee-eeeeeeeeeeee"
 TO_FILE = "66666666-ffff-4fff-8fff-ffffffffffff"
+STORE_RELEASE = "77777777-abab-4bab-8bab-abababababab"
+
+# Tracks of 750 and 1500 blocks; of 825, 900 and 975 blocks, then 1500.
+STORE_FOUND = "g8EDxSVzGWjSYFehP85oOuwB3g4-"
+STORE_OTHER = "ncOUCQINKNDAU678AR3yGE3B.qc-"
+STORE_BUSY = "7CE_gTyFlLf.dy0gPu4emsA7ycQ-"
+STORE_UNKNOWN = "N2hjY_7BQcflc9HM1KXCWV8vZXc-"
 
 DISCS = {
+    STORE_FOUND: [release(STORE_RELEASE, "Store Album", [medium(1, [STORE_FOUND], [track(1, "Intro", 10000),
+                                                                            track(2, "Outro", 20000)])],
+                          artist=credit(("AC/DC", "")))],
+    STORE_OTHER: [release(SECOND, "Other Album", [medium(1, [STORE_OTHER], [track(1, "One", 1)])], front=False)],
     "twoEditions": [release(FIRST, "First Edition",
                             [medium(1, ["otherDisc"], [track(1, "Wrong", 1000)]),
                              medium(2, ["twoEditions"], [track(1, "Opening", 500, credit(("Guest", ""))),
@@ -102,9 +118,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
                                                            self.headers.get("Accept")))
         if path.startswith("/ws/2/discid/") and query == QUERY:
             disc = path[len("/ws/2/discid/"):]
-            if disc == "unknown":
+            if disc in ("unknown", STORE_UNKNOWN):
                 return self.answer(404, b'{"error": "Not Found", "help": "For usage, please see: ..."}')
-            if disc == "busy":
+            if disc in ("busy", STORE_BUSY):
                 return self.answer(503, b'{"error": "Your requests are exceeding the allowable rate limit."}')
             if disc == "garbage":
                 return self.answer(200, b"<html>not json</html>", "text/html")
@@ -114,6 +130,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         elif not query:
             if path in ("/release/%s/front-500" % FIRST, "/images/cover.jpg"):
                 return self.answer(200, JPEG, "image/jpeg")
+            if path == "/release/%s/front-500" % STORE_RELEASE:
+                return self.answer(200, REAL_JPEG, "image/jpeg")
             if path == "/release/%s/front-500" % MISSING:
                 return self.answer(404, b"", "text/plain")
             if path == "/release/%s/front-500" % HOPS:
