@@ -377,25 +377,88 @@ FTPClient::~FTPClient() = default;
 std::unique_ptr<FTPConnection> FTPClient::takeConnection()
 {
     {
-        std::lock_guard lock(m_poolMutex);
+        std::unique_lock lock(m_poolMutex);
+        if (m_idleConnections.empty() && m_connectionLimit && m_busyConnections >= *m_connectionLimit)
+            waitForRoom(lock, *m_connectionLimit);
+        ++m_busyConnections;
         if (!m_idleConnections.empty()) {
             auto connection = std::move(m_idleConnections.back());
             m_idleConnections.pop_back();
             return connection;
         }
     }
-    return std::make_unique<FTPConnection>(m_destination, m_password);
+    try {
+        return std::make_unique<FTPConnection>(m_destination, m_password);
+    } catch (...) {
+        std::lock_guard lock(m_poolMutex);
+        --m_busyConnections;
+        throw;
+    }
 }
 
 void FTPClient::returnConnection(std::unique_ptr<FTPConnection> connection)
 {
     std::unique_lock lock(m_poolMutex);
-    if (int(m_idleConnections.size()) < maximumIdleConnections) {
+    --m_busyConnections;
+    if (connection && int(m_idleConnections.size()) < maximumIdleConnections) {
         m_idleConnections.push_back(std::move(connection));
-        return;
+        connection = nullptr;
     }
     lock.unlock();
+    m_poolChanged.notify_all();
     connection.reset();
+}
+
+void FTPClient::waitForRoom(std::unique_lock<std::mutex>& lock, int limit)
+{
+    const auto token = CurrentCancellation::token();
+    const auto registration = token.onCancel([this] {
+        // Taking the lock orders the wake-up after the waiter's check.
+        { std::lock_guard wake(m_poolMutex); }
+        m_poolChanged.notify_all();
+    });
+    const auto stall = std::chrono::seconds(timeouts().stallSeconds);
+    m_poolChanged.wait_for(lock, stall, [&] {
+        return !m_idleConnections.empty() || m_busyConnections < limit || token.isCancelled();
+    });
+}
+
+bool FTPClient::makeRoomAfterRefusal()
+{
+    std::unique_ptr<FTPConnection> closed;
+    std::unique_lock lock(m_poolMutex);
+    if (!m_idleConnections.empty()) {
+        // An idle connection holds a place at the server too: it goes, and the request takes its place.
+        closed = std::move(m_idleConnections.front());
+        m_idleConnections.erase(m_idleConnections.begin());
+        return true;
+    }
+    if (m_busyConnections == 0)
+        return false;
+    m_connectionLimit = std::min(m_connectionLimit.value_or(m_busyConnections), m_busyConnections);
+    waitForRoom(lock, m_busyConnections);
+    return true;
+}
+
+bool FTPClient::isRefusedForTooManyConnections(const FTPRequestFailure& failure)
+{
+    const auto& reply = failure.reply();
+    if (reply.code != 421 && reply.code != 530)
+        return false;
+    // Only the greeting and the login took place: nothing of the request itself was sent or done.
+    for (const auto& line : reply.lines) {
+        const auto code = line.left(3);
+        if (code != u"220" && code != u"331" && code != u"421" && code != u"530")
+            return false;
+    }
+    const auto message = reply.message().toLower();
+    return message.contains(QStringLiteral("too many")) || message.contains(QStringLiteral("maximum number"));
+}
+
+std::optional<int> FTPClient::connectionLimit() const
+{
+    std::lock_guard lock(m_poolMutex);
+    return m_connectionLimit;
 }
 
 int FTPClient::idleConnectionCount() const
@@ -430,30 +493,42 @@ FTPTimeouts FTPClient::timeouts() const
 
 void FTPClient::run(const std::function<void(FTPConnection&, FTPCancellation&)>& body)
 {
-    auto connection = takeConnection();
-    connection->setTimeouts(timeouts());
-    FTPCancellation cancellation;
-    std::exception_ptr error;
-    {
-        const auto registration =
-            CurrentCancellation::token().onCancel([&cancellation] { cancellation.isSet.store(true); });
-        // Blocking libcurl work runs on a thread of its own, never on the shared pool, so callbacks that
-        // wait on a pipe cannot starve it.
-        std::thread request([&] {
-            pthread_setname_np(pthread_self(), "ftp-req");
-            try {
-                body(*connection, cancellation);
-            } catch (...) {
-                error = std::current_exception();
-            }
-        });
-        request.join();
+    for (;;) {
+        auto connection = takeConnection();
+        connection->setTimeouts(timeouts());
+        FTPCancellation cancellation;
+        std::exception_ptr error;
+        bool refused = false;
+        {
+            const auto registration =
+                CurrentCancellation::token().onCancel([&cancellation] { cancellation.isSet.store(true); });
+            // Blocking libcurl work runs on a thread of its own, never on the shared pool, so callbacks that
+            // wait on a pipe cannot starve it.
+            std::thread request([&] {
+                pthread_setname_np(pthread_self(), "ftp-req");
+                try {
+                    body(*connection, cancellation);
+                } catch (const FTPRequestFailure& failure) {
+                    refused = isRefusedForTooManyConnections(failure);
+                    error = std::current_exception();
+                } catch (...) {
+                    error = std::current_exception();
+                }
+            });
+            request.join();
+        }
+        // A refused connection holds no place at the server and is not kept.
+        if (refused)
+            connection.reset();
+        returnConnection(std::move(connection));
+        if (cancellation.isSet.load())
+            throw CancellationError();
+        if (refused && makeRoomAfterRefusal())
+            continue;
+        if (error)
+            std::rethrow_exception(error);
+        return;
     }
-    returnConnection(std::move(connection));
-    if (cancellation.isSet.load())
-        throw CancellationError();
-    if (error)
-        std::rethrow_exception(error);
 }
 
 } // namespace Pallesk

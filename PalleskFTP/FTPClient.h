@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <condition_variable>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -108,14 +109,21 @@ private:
     void* m_handle = nullptr;
 };
 
-// The FTP engine of one server: a pool of logged-in connections (one per concurrent request, up to three
+// The FTP engine of one server: a pool of logged-in connections (one per concurrent request, up to four
 // kept idle) and the listing command that last worked there.
+//
+// A server that allows each client only so many connections refuses a login beyond them ("421 There are too
+// many connections from your internet address."). Such a refusal, met before the request did anything while
+// other requests of this client hold connections, is not an error: the client learns the number it holds as
+// the server's limit, waits for one of them to come back and performs the request again on it; from then on
+// a request that would pass the limit waits for a connection first. With no other connection to wait for,
+// the refusal is the request's failure.
 class FTPClient {
 public:
     enum class ListingCommand { mlsd, listAll, list };
     [[nodiscard]] static QString commandText(ListingCommand command);
 
-    static constexpr int maximumIdleConnections = 3;
+    static constexpr int maximumIdleConnections = 4;
 
     FTPClient(FTPDestination destination, std::optional<QString> password);
     ~FTPClient();
@@ -148,19 +156,33 @@ public:
     [[nodiscard]] std::optional<ListingCommand> listingCommand() const;
     void setListingCommand(ListingCommand command);
     [[nodiscard]] int idleConnectionCount() const;
+    // The connections the server was found to allow at once, once it refused one more.
+    [[nodiscard]] std::optional<int> connectionLimit() const;
+    // Whether the failure is a login refused for too many connections, before anything else happened.
+    [[nodiscard]] static bool isRefusedForTooManyConnections(const FTPRequestFailure& failure);
     // For the requests that start from now on (tests shorten them).
     void setTimeouts(const FTPTimeouts& timeouts);
     [[nodiscard]] FTPTimeouts timeouts() const;
 
 private:
     void run(const std::function<void(FTPConnection&, FTPCancellation&)>& body);
+    // Counts the connection as busy; waits first (within the stall time, as long as the job runs) while the
+    // server's limit is reached and none is idle.
     std::unique_ptr<FTPConnection> takeConnection();
     void returnConnection(std::unique_ptr<FTPConnection> connection);
+    // After a refusal for too many connections (the refused one no longer counted): whether to try again,
+    // having closed an idle connection or waited for a busy one to come back.
+    bool makeRoomAfterRefusal();
+    // Under the pool lock: waits until a connection is idle or fewer than limit are busy.
+    void waitForRoom(std::unique_lock<std::mutex>& lock, int limit);
 
     FTPDestination m_destination;
     std::optional<QString> m_password;
     mutable std::mutex m_poolMutex;
+    std::condition_variable m_poolChanged;
     std::vector<std::unique_ptr<FTPConnection>> m_idleConnections;
+    int m_busyConnections = 0;
+    std::optional<int> m_connectionLimit;
     mutable std::mutex m_listingMutex;
     std::optional<ListingCommand> m_listingCommand;
     FTPTimeouts m_timeouts; // guarded by m_listingMutex

@@ -13,6 +13,8 @@
 #include "LeftTemporaryStore.h"
 #include "ProviderPath.h"
 
+#include <algorithm>
+
 namespace Pallesk {
 
 namespace {
@@ -71,6 +73,12 @@ FTPFileSystemProvider::connect(const FTPDestination& destination, const std::opt
     // What earlier writers had to leave behind on this server goes now, where it is still as they left it.
     LeftTemporaryStore::shared().removeLeftovers(*provider);
     return provider;
+}
+
+size_t FTPFileSystemProvider::simultaneousStreams() const
+{
+    const auto limit = m_client->connectionLimit();
+    return limit ? std::clamp<size_t>(size_t(*limit), 1, streamLimit()) : streamLimit();
 }
 
 QString FTPFileSystemProvider::id() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AdjustableStreams.h"
 #include "FTPClient.h"
 #include "FTPDestination.h"
 #include "FTPListingParser.h"
@@ -18,7 +19,7 @@ namespace Pallesk {
 // paths that pass commandPath, libcurl URLs carry the rest. Copies inside the server download and upload
 // again (a copy of a folder that fails or is cancelled removes the folder it made), moves are RNFR/RNTO, and
 // there is no Trash.
-class FTPFileSystemProvider final : public FileSystemProvider {
+class FTPFileSystemProvider final : public FileSystemProvider, public AdjustableStreams {
 public:
     // Logs in once and learns the login folder. FTPError on failure: untrustedCertificate (with the server's
     // certificate, read anonymously) when the certificate fails the system's trust or the pinned key.
@@ -50,6 +51,9 @@ public:
     FileWriterPtr makeWriter(const QString& path) override;
     FileWriterPtr makeSizedWriter(const QString& path, std::optional<qint64> expectedSize) override;
     [[nodiscard]] std::optional<QUrl> url(const QString& path) const override;
+    // Files in flight at once, each on a control connection of its own: the saved count, never more than
+    // the server was found to allow.
+    [[nodiscard]] size_t simultaneousStreams() const override;
 
     using FileSystemProvider::copyItem;
     using FileSystemProvider::moveItem;

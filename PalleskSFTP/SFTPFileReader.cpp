@@ -3,6 +3,8 @@
 #include "SFTPFileSystemProvider.h"
 #include "SFTPProtocolError.h"
 
+#include <algorithm>
+
 namespace Pallesk {
 
 namespace {
@@ -34,14 +36,14 @@ SFTPFileReader::~SFTPFileReader()
 void SFTPFileReader::close()
 {
     try {
-        (void)m_connection->request(SFTPPacketType::close, handlePayload(m_handle));
+        (void)m_connection->send(SFTPPacketType::close, handlePayload(m_handle));
     } catch (...) {
     }
 }
 
 void SFTPFileReader::fillWindow()
 {
-    while (int(m_inFlight.size()) < m_window) {
+    while (int(m_inFlight.size()) < m_currentWindow) {
         QByteArray payload = handlePayload(m_handle);
         SFTPWire::appendUInt64(payload, m_nextOffset);
         SFTPWire::appendUInt32(payload, m_readLength);
@@ -82,6 +84,8 @@ std::optional<QByteArray> SFTPFileReader::nextChunk()
         // The replies still on their way are dropped when they arrive.
         m_inFlight.clear();
         m_nextOffset = offset + quint64(bytes->size());
+    } else {
+        m_currentWindow = std::min(m_window, m_currentWindow * 2);
     }
     return bytes;
 }

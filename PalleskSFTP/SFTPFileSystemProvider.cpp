@@ -18,6 +18,7 @@
 #include <QRegularExpression>
 #include <QTimeZone>
 
+#include <algorithm>
 #include <atomic>
 #include <limits>
 
@@ -85,6 +86,19 @@ std::shared_ptr<SFTPFileSystemProvider> SFTPFileSystemProvider::connect(const SS
         });
     auto provider = open(std::move(connection), destination);
     *established = true;
+    // More sessions for files in flight log in as this one did, without asking anything.
+    provider->m_sessions = std::make_shared<SFTPSessionPool>(provider->m_connection, [destination] {
+        auto opened = std::make_shared<std::atomic<bool>>(false);
+        auto extra = SFTPConnection::start(
+            SSHDestination::sshExecutablePath(), destination.sftpArguments(false),
+            SSHPrompting::environment(nullptr, nullptr), [destination, opened](const QString& errorOutput) {
+                if (*opened)
+                    return std::make_exception_ptr(SFTPConnectionError::connectionLost(destination.host));
+                return std::make_exception_ptr(SFTPConnectionError::classify(errorOutput, destination));
+            });
+        *opened = true;
+        return extra;
+    });
     // What earlier writers had to leave behind on this server goes now, where it is still as they left it.
     LeftTemporaryStore::shared().removeLeftovers(*provider);
     return provider;
@@ -97,6 +111,7 @@ SFTPFileSystemProvider::open(std::shared_ptr<SFTPConnection> connection,
     std::shared_ptr<SFTPFileSystemProvider> provider(new SFTPFileSystemProvider);
     provider->m_homePath = connection->realPath(QStringLiteral("."));
     provider->m_connection = std::move(connection);
+    provider->m_sessions = std::make_shared<SFTPSessionPool>(provider->m_connection, nullptr);
     if (destination) {
         provider->m_id = destination->providerID();
         provider->m_displayName = destination->displayName();
@@ -349,11 +364,16 @@ void SFTPFileSystemProvider::deleteItem(const QString& path)
 
 QByteArray SFTPFileSystemProvider::openFile(const QString& path, quint32 flags)
 {
+    return openFile(*m_connection, path, flags);
+}
+
+QByteArray SFTPFileSystemProvider::openFile(SFTPConnection& connection, const QString& path, quint32 flags)
+{
     QByteArray payload = pathPayload(path);
     SFTPWire::appendUInt32(payload, flags);
     SFTPWire::appendEmptyAttributes(payload);
     try {
-        const auto response = m_connection->request(SFTPPacketType::open, payload);
+        const auto response = connection.request(SFTPPacketType::open, payload);
         if (response.kind != SFTPResponse::Kind::handle)
             SFTPConnection::throwUnexpected(response);
         return response.bytes;
@@ -362,13 +382,20 @@ QByteArray SFTPFileSystemProvider::openFile(const QString& path, quint32 flags)
     }
 }
 
+std::shared_ptr<SFTPSessionPool::Lease> SFTPFileSystemProvider::leaseSession()
+{
+    return SFTPSessionPool::lease(m_sessions, std::min(streamLimit(), maximumSessions));
+}
+
 FileChunkStream SFTPFileSystemProvider::readContents(const QString& path)
 {
-    const QByteArray handle = openFile(path, SFTPOpenFlags::read);
-    auto reader = std::make_shared<SFTPFileReader>(m_connection, handle, path, m_readLength, readWindow);
+    auto lease = leaseSession();
+    const QByteArray handle = openFile(*lease->connection(), path, SFTPOpenFlags::read);
+    auto reader = std::make_shared<SFTPFileReader>(lease->connection(), handle, path, m_readLength, readWindow);
     // The reader keeps its own window of READs; the channel holds a couple of chunks on top of it, so the
-    // consumer never waits for a round trip and never lets the reader run far ahead.
-    return ChannelStream<QByteArray>::start(2, [reader](ChannelSink<QByteArray>& sink) {
+    // consumer never waits for a round trip and never lets the reader run far ahead. The session stays
+    // leased while the stream lives.
+    return ChannelStream<QByteArray>::start(2, [reader, lease](ChannelSink<QByteArray>& sink) {
         while (auto chunk = reader->nextChunk()) {
             if (!sink.yield(std::move(*chunk)))
                 return; // the consumer went away; the reader's release closes the handle
@@ -376,9 +403,31 @@ FileChunkStream SFTPFileSystemProvider::readContents(const QString& path)
     });
 }
 
+namespace {
+
+// A writer that keeps its session leased until it is done with.
+class LeasedWriter final : public FileWriter {
+public:
+    LeasedWriter(FileWriterPtr writer, std::shared_ptr<SFTPSessionPool::Lease> lease)
+        : m_lease(std::move(lease)), m_writer(std::move(writer))
+    {}
+    void write(const QByteArray& chunk) override { m_writer->write(chunk); }
+    void finish() override { m_writer->finish(); }
+    void cancel() noexcept override { m_writer->cancel(); }
+
+private:
+    // Declared first, so that the writer (which may still cancel) goes before the lease.
+    std::shared_ptr<SFTPSessionPool::Lease> m_lease;
+    FileWriterPtr m_writer;
+};
+
+} // namespace
+
 FileWriterPtr SFTPFileSystemProvider::makeWriter(const QString& path)
 {
-    return SFTPFileWriter::open(m_connection, path, m_id);
+    auto lease = leaseSession();
+    auto writer = SFTPFileWriter::open(lease->connection(), path, m_id);
+    return std::make_unique<LeasedWriter>(std::move(writer), std::move(lease));
 }
 
 void SFTPFileSystemProvider::copyItem(const QString& sourcePath, const QString& destinationPath,
@@ -493,6 +542,7 @@ std::optional<qint64> SFTPFileSystemProvider::availableCapacity(const QString& p
 
 void SFTPFileSystemProvider::disconnect()
 {
+    m_sessions->terminateExtraSessions();
     m_connection->terminate();
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "AdjustableStreams.h"
 #include "FileSystemProvider.h"
 #include "FolderWalkStep.h"
 #include "SFTPConnection.h"
+#include "SFTPSessionPool.h"
 #include "SSHDestination.h"
 #include "SSHTerminalAccess.h"
 #include "ShellScriptResult.h"
@@ -15,11 +17,15 @@ struct SSHPrompting;
 
 // The provider of one SFTP server, reached through the system's ssh. Every operation is a short series of
 // SFTP requests on the one connection that all holders of the provider share.
-class SFTPFileSystemProvider final : public FileSystemProvider, public SSHTerminalAccess {
+class SFTPFileSystemProvider final : public FileSystemProvider,
+                                     public SSHTerminalAccess,
+                                     public AdjustableStreams {
 public:
     // Length of every READ and the largest WRITE.
     static constexpr quint32 chunkLength = 261120;
     static constexpr int readWindow = 8;
+    // Sessions that file streams may use at once, the main one included (never more than the streams).
+    static constexpr size_t maximumSessions = 4;
 
     // Starts ssh with the SFTP subsystem, performs the handshake and asks for the home folder. With a
     // prompting, ssh's questions are answered through a prompt server that lives only while this runs.
@@ -38,6 +44,8 @@ public:
     [[nodiscard]] bool supportsTrash() const override { return false; }
     [[nodiscard]] const std::optional<SSHDestination>& destination() const { return m_destination; }
     [[nodiscard]] const std::shared_ptr<SFTPConnection>& connection() const { return m_connection; }
+    // The sessions open for file streams, the main one included.
+    [[nodiscard]] size_t sessionCount() const { return m_sessions->sessionCount(); }
 
     QList<FileItem> contentsOfFolder(const QString& path) override;
     FileItem item(const QString& path) override;
@@ -58,6 +66,9 @@ public:
     // ssh ended (the server closed the session, or disconnect ran).
     [[nodiscard]] bool hasEndedConnection() const override;
     [[nodiscard]] std::optional<QUrl> url(const QString& path) const override;
+    // Files in flight at once: the first on the main session, others on sessions of their own
+    // (SFTPSessionPool) where ssh can log in again without asking.
+    [[nodiscard]] size_t simultaneousStreams() const override { return streamLimit(); }
 
     [[nodiscard]] std::optional<QString> sshTerminalHost() const override;
     [[nodiscard]] QStringList sshTerminalArguments(const QString& remoteCommand) const override;
@@ -90,12 +101,16 @@ private:
     void copyFolder(const FileItem& source, const QString& target, CopyProgress& progress,
                     const CopyProgressCallback& callback);
     QByteArray openFile(const QString& path, quint32 flags);
+    static QByteArray openFile(SFTPConnection& connection, const QString& path, quint32 flags);
+    // The session for one more file stream (readers and writers), held while the stream lives.
+    std::shared_ptr<SFTPSessionPool::Lease> leaseSession();
 
     QString m_id;
     QString m_displayName;
     QString m_homePath;
     std::optional<SSHDestination> m_destination;
     std::shared_ptr<SFTPConnection> m_connection;
+    std::shared_ptr<SFTPSessionPool> m_sessions;
     quint32 m_readLength = chunkLength;
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AdjustableStreams.h"
 #include "FileSystemProvider.h"
 #include "WebDAVClient.h"
 #include "WebDAVDestination.h"
@@ -17,7 +18,7 @@ namespace Pallesk {
 // members) or that was cut off is deleted again, and when that fails the error says what may be left. The
 // destination is checked first, so only an item the copy made is ever deleted. A move the server made is
 // reported as made.
-class WebDAVFileSystemProvider final : public FileSystemProvider {
+class WebDAVFileSystemProvider final : public FileSystemProvider, public AdjustableStreams {
 public:
     // Probes the server, builds the client and checks address and login with a PROPFIND of the base:
     // invalidAddress for an address that is no http or https URL, authenticationFailed for a refused login,
@@ -31,6 +32,8 @@ public:
     [[nodiscard]] QString rootPath() const override { return QStringLiteral("/"); }
     [[nodiscard]] bool isLocal() const override { return false; }
     [[nodiscard]] bool supportsTrash() const override { return false; }
+    // Files in flight at once: concurrent requests on the client's one HTTP session.
+    [[nodiscard]] size_t simultaneousStreams() const override { return streamLimit(); }
 
     QList<FileItem> contentsOfFolder(const QString& path) override;
     FileItem item(const QString& path) override;

@@ -1,9 +1,12 @@
 #include "BenchmarkSupport.h"
 
 #include "CancellationToken.h"
+#include "Error.h"
 #include "TransferEngine.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 
 #include <cstdio>
 #include <thread>
@@ -58,6 +61,52 @@ void printPeakMemory(const char* when)
     rusage usage{};
     ::getrusage(RUSAGE_SELF, &usage);
     std::printf("peak RSS %s: %ld MiB\n", when, usage.ru_maxrss / 1024);
+    std::fflush(stdout);
+}
+
+bool runsCase(const char* name)
+{
+    const auto only = qEnvironmentVariable("PALLESK_BENCH_ONLY");
+    return only.isEmpty() || only.split(QLatin1Char(',')).contains(QString::fromLatin1(name));
+}
+
+void writeSmallFileTree(const QString& root)
+{
+    constexpr int folders = 40;
+    constexpr qsizetype fileSize = 8 * 1024;
+    QFile random(QStringLiteral("/dev/urandom"));
+    if (!random.open(QIODevice::ReadOnly))
+        throw GenericError(QStringLiteral("/dev/urandom can’t be read"));
+    for (int folder = 0; folder < folders; ++folder) {
+        const auto path = root + QStringLiteral("/folder%1").arg(folder, 2, 10, QLatin1Char('0'));
+        if (!QDir().mkpath(path))
+            throw GenericError(QStringLiteral("can’t make ") + path);
+        for (int file = 0; file < smallTreeFiles / folders; ++file) {
+            QFile out(path + QStringLiteral("/file%1.bin").arg(file, 2, 10, QLatin1Char('0')));
+            if (!out.open(QIODevice::WriteOnly) || out.write(random.read(fileSize)) != fileSize)
+                throw GenericError(QStringLiteral("can’t write ") + out.fileName());
+        }
+    }
+}
+
+void resetPeakMemory()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
+void reportPeakMemory(const char* name)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    qint64 kib = 0;
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const auto& line : status.readAll().split('\n')) {
+            if (line.startsWith("VmHWM:"))
+                kib = line.mid(6).trimmed().split(' ').value(0).toLongLong();
+        }
+    }
+    std::printf("%s: ours=%lld MiB\n", name, static_cast<long long>(kib / 1024));
     std::fflush(stdout);
 }
 

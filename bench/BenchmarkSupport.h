@@ -3,6 +3,8 @@
 #include "TransferConflict.h"
 #include "TransferRequest.h"
 
+#include <QString>
+
 #include <functional>
 
 namespace Pallesk::Benchmarks {
@@ -16,5 +18,15 @@ void runTransfer(const TransferRequest& request, ConflictResolution resolution);
 void reportCase(const char* name, double ours, double peer);
 // "peak RSS WHEN: N MiB".
 void printPeakMemory(const char* when);
+
+// Whether the case runs: all do unless PALLESK_BENCH_ONLY names some (separated by commas).
+[[nodiscard]] bool runsCase(const char* name);
+// The small-file tree of the server cases: 2,000 files of 8 KiB of random bytes in 40 folders below root.
+void writeSmallFileTree(const QString& root);
+inline constexpr int smallTreeFiles = 2000;
+// Starts a new peak of the resident memory (the kernel's high-water mark, reset through clear_refs).
+void resetPeakMemory();
+// "NAME: ours=N MiB": the peak since the last reset.
+void reportPeakMemory(const char* name);
 
 } // namespace Pallesk::Benchmarks

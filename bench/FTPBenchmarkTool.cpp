@@ -1,9 +1,10 @@
 // The FTP provider against the curl command on the same test vsftpd (started here through the test launcher):
-// a 1 GiB download and upload through the transfer engine, and a listing of one folder of 10,000 files.
-// Prints "CASE: ours=S peer=S ratio=R" per case, best of three, then how far our resident memory grew during
-// the 1 GiB copies. With the argument list_1m it lists one folder of 1,000,000 files instead (once each) and
-// prints the process's peak resident memory beside the times (goal: under 400 MiB); a process of its own,
-// so that the peak is the listing's.
+// a 1 GiB download and upload through the transfer engine, a listing of one folder of 10,000 files, and a
+// tree of 2,000 small files up and down against lftp's mirror (mirror -R up), each with the peak memory of
+// ours. Prints "CASE: ours=S peer=S ratio=R" per case, best of three, then how far our resident memory grew
+// during the 1 GiB copies. PALLESK_BENCH_ONLY=case,case runs only those cases. With the argument list_1m it
+// lists one folder of 1,000,000 files instead (once each) and prints the process's peak resident memory
+// beside the times (goal: under 400 MiB); a process of its own, so that the peak is the listing's.
 //   ftp_bench [list_1m]   (as root: the vsftpd script logs in the test accounts)
 #include "BenchmarkSupport.h"
 #include "CancellationToken.h"
@@ -58,6 +59,23 @@ void peer(const QStringList& arguments)
             arguments);
     if (!curl.waitForFinished(-1) || curl.exitCode() != 0)
         throw GenericError(QStringLiteral("curl failed: ") + QString::fromUtf8(curl.readAllStandardError()));
+}
+
+// lftp with the test account, running the commands and quitting.
+void lftp(const TestServer& server, const QString& commands)
+{
+    QProcess process;
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.start(QStringLiteral("lftp"),
+                  {QStringLiteral("-u"),
+                   QStringLiteral("%1,%2").arg(QString::fromLatin1(Testing::passwordAccount.name),
+                                               QString::fromLatin1(Testing::passwordAccount.password)),
+                   QStringLiteral("-p"), QString::number(server.port(0)), QStringLiteral("-e"),
+                   QStringLiteral("set ftp:ssl-allow no; ") + commands + QStringLiteral("; quit"),
+                   QStringLiteral("127.0.0.1")});
+    if (!process.waitForFinished(-1) || process.exitCode() != 0)
+        throw GenericError(QStringLiteral("lftp failed: ") +
+                           QString::fromUtf8(process.readAllStandardError()));
 }
 
 int shell(const QString& line)
@@ -147,40 +165,81 @@ int main(int argc, char** argv)
                   .arg(localWork.path(), work));
 
         const long before = residentKiB();
-        const double downOurs = Benchmarks::bestOfThree(
-            [&] {
-                transfer(ftp, work + QStringLiteral("/big.bin"), local,
-                         localWork.path() + QStringLiteral("/down"));
-            },
-            [&] { QFile::remove(localWork.path() + QStringLiteral("/down/big.bin")); });
-        const double downPeer = Benchmarks::bestOfThree([&] {
-            peer({QStringLiteral("-o"), localWork.path() + QStringLiteral("/down/peer.bin"),
-                  ftpURL(*server, work + QStringLiteral("/big.bin"))});
-        });
-        Benchmarks::reportCase("download_1g", downOurs, downPeer);
+        if (Benchmarks::runsCase("download_1g")) {
+            const double downOurs = Benchmarks::bestOfThree(
+                [&] {
+                    transfer(ftp, work + QStringLiteral("/big.bin"), local,
+                             localWork.path() + QStringLiteral("/down"));
+                },
+                [&] { QFile::remove(localWork.path() + QStringLiteral("/down/big.bin")); });
+            const double downPeer = Benchmarks::bestOfThree([&] {
+                peer({QStringLiteral("-o"), localWork.path() + QStringLiteral("/down/peer.bin"),
+                      ftpURL(*server, work + QStringLiteral("/big.bin"))});
+            });
+            Benchmarks::reportCase("download_1g", downOurs, downPeer);
+        }
+        if (Benchmarks::runsCase("upload_1g")) {
 
-        const double upOurs = Benchmarks::bestOfThree(
-            [&] {
-                transfer(local, localWork.path() + QStringLiteral("/up/big.bin"), ftp,
-                         work + QStringLiteral("/up"));
-            },
-            [&] { QFile::remove(work + QStringLiteral("/up/big.bin")); });
-        const double upPeer = Benchmarks::bestOfThree([&] {
-            peer({QStringLiteral("-T"), localWork.path() + QStringLiteral("/up/big.bin"),
-                  ftpURL(*server, work + QStringLiteral("/up/peer.bin"))});
-        });
-        Benchmarks::reportCase("upload_1g", upOurs, upPeer);
+            const double upOurs = Benchmarks::bestOfThree(
+                [&] {
+                    transfer(local, localWork.path() + QStringLiteral("/up/big.bin"), ftp,
+                             work + QStringLiteral("/up"));
+                },
+                [&] { QFile::remove(work + QStringLiteral("/up/big.bin")); });
+            const double upPeer = Benchmarks::bestOfThree([&] {
+                peer({QStringLiteral("-T"), localWork.path() + QStringLiteral("/up/big.bin"),
+                      ftpURL(*server, work + QStringLiteral("/up/peer.bin"))});
+            });
+            Benchmarks::reportCase("upload_1g", upOurs, upPeer);
+        }
         rusage usage{};
         ::getrusage(RUSAGE_SELF, &usage);
         std::printf("memory growth during the 1 GiB copies: %ld MiB (peak RSS %ld MiB)\n",
                     (usage.ru_maxrss - before) / 1024, usage.ru_maxrss / 1024);
 
-        shell(QStringLiteral("cd '%1/list' && for i in $(seq 1 10000); do : > f$i; done").arg(work));
-        const double listOurs =
-            Benchmarks::bestOfThree([&] { (void)ftp->contentsOfFolder(work + QStringLiteral("/list")); });
-        const double listPeer =
-            Benchmarks::bestOfThree([&] { peer({ftpURL(*server, work + QStringLiteral("/list/"))}); });
-        Benchmarks::reportCase("list_10k", listOurs, listPeer);
+        if (Benchmarks::runsCase("list_10k")) {
+            shell(QStringLiteral("cd '%1/list' && for i in $(seq 1 10000); do : > f$i; done").arg(work));
+            const double listOurs =
+                Benchmarks::bestOfThree([&] { (void)ftp->contentsOfFolder(work + QStringLiteral("/list")); });
+            const double listPeer =
+                Benchmarks::bestOfThree([&] { peer({ftpURL(*server, work + QStringLiteral("/list/"))}); });
+            Benchmarks::reportCase("list_10k", listOurs, listPeer);
+        }
+
+        const QString tree = localWork.path() + QStringLiteral("/tree");
+        Benchmarks::writeSmallFileTree(tree);
+        shell(
+            QStringLiteral("mkdir -p '%1/up2k' '%1/peerup' '%1/src' && cp -r '%2' '%1/src/tree' && mkdir -p "
+                           "'%3/down2k' '%3/peerdown' && chmod -R a+rwX '%1'")
+                .arg(work, tree, localWork.path()));
+        if (Benchmarks::runsCase("upload_2k_small")) {
+            Benchmarks::resetPeakMemory();
+            const double oursTime =
+                Benchmarks::bestOfThree([&] { transfer(local, tree, ftp, work + QStringLiteral("/up2k")); },
+                                        [&] { shell(QStringLiteral("rm -rf '%1/up2k/tree'").arg(work)); });
+            const double peerTime = Benchmarks::bestOfThree(
+                [&] { lftp(*server, QStringLiteral("mirror -R '%1' '%2/peerup/tree'").arg(tree, work)); },
+                [&] { shell(QStringLiteral("rm -rf '%1/peerup/tree'").arg(work)); });
+            Benchmarks::reportCase("upload_2k_small", oursTime, peerTime);
+            Benchmarks::reportPeakMemory("upload_2k_small_peak");
+        }
+        if (Benchmarks::runsCase("download_2k_small")) {
+            Benchmarks::resetPeakMemory();
+            const double oursTime = Benchmarks::bestOfThree(
+                [&] {
+                    transfer(ftp, work + QStringLiteral("/src/tree"), local,
+                             localWork.path() + QStringLiteral("/down2k"));
+                },
+                [&] { shell(QStringLiteral("rm -rf '%1/down2k/tree'").arg(localWork.path())); });
+            const double peerTime = Benchmarks::bestOfThree(
+                [&] {
+                    lftp(*server, QStringLiteral("mirror '%1/src/tree' '%2/peerdown/tree'")
+                                      .arg(work, localWork.path()));
+                },
+                [&] { shell(QStringLiteral("rm -rf '%1/peerdown/tree'").arg(localWork.path())); });
+            Benchmarks::reportCase("download_2k_small", oursTime, peerTime);
+            Benchmarks::reportPeakMemory("download_2k_small_peak");
+        }
         shell(QStringLiteral("rm -rf '%1'").arg(work));
     } catch (const std::exception& error) {
         std::fprintf(stderr, "ftp_bench: %s\n", errorDescription(error).toLocal8Bit().constData());

@@ -3,7 +3,8 @@
 // deletion of a folder of 10,000 objects (checked gone on both sides). rclone runs with fixed flags (16 MiB
 // chunks from 16 MiB on, upload concurrency 4, path style), so like is compared with like. Prints
 // "CASE: ours=S peer=S ratio=R" per case, best of three, then the peak RSS. PALLESK_S3_BENCH_BYTES, _LIST
-// and _DELETE scale the cases down for a check.
+// and _DELETE scale the cases down for a check. Last, a tree of 2,000 small files up and down against rclone
+// copy, each with the peak memory of ours. PALLESK_BENCH_ONLY=case,case runs only those cases.
 #include "BenchmarkSupport.h"
 #include "CancellationToken.h"
 #include "Error.h"
@@ -154,47 +155,101 @@ int main(int argc, char** argv)
                                        .arg(bytes)
                                        .arg(big)});
 
-        const double upOurs = Benchmarks::bestOfThree([&] { transfer(local, big, s3, QStringLiteral("/bench/up")); });
-        const double upPeer = Benchmarks::bestOfThree([&] { rclone(port, {"copyto", big, "bench:bench/peer/big.bin"}); });
-        Benchmarks::reportCase("upload_1g", upOurs, upPeer);
-
-        const double downOurs = Benchmarks::bestOfThree(
-            [&] {
-                transfer(s3, QStringLiteral("/bench/up/big.bin"), local,
-                         work.path() + QStringLiteral("/down"));
-            },
-            [&] { QFile::remove(work.path() + QStringLiteral("/down/big.bin")); });
-        const double downPeer = Benchmarks::bestOfThree([&] {
-            rclone(port, {"copyto", "bench:bench/up/big.bin", work.path() + QStringLiteral("/peer/big.bin")});
-        });
-        Benchmarks::reportCase("download_1g", downOurs, downPeer);
-
-        makeKeys(*s3, QStringLiteral("bench"), QStringLiteral("list"), listed);
-        const double listOurs =
-            Benchmarks::bestOfThree([&] { (void)s3->contentsOfFolder(QStringLiteral("/bench/list")); });
-        const double listPeer = Benchmarks::bestOfThree([&] { rclone(port, {"lsf", "bench:bench/list"}); });
-        Benchmarks::reportCase("list_100k", listOurs, listPeer);
-
-        double deleteOurs = 1e100;
-        double deletePeer = 1e100;
-        for (int round = 0; round < 3; ++round) {
-            makeObjects(*s3, QStringLiteral("bench"), QStringLiteral("ours"), deleted);
-            makeObjects(*s3, QStringLiteral("bench"), QStringLiteral("peer"), deleted);
-            QElapsedTimer timer;
-            timer.start();
-            s3->deleteItem(QStringLiteral("/bench/ours"));
-            deleteOurs = std::min(deleteOurs, double(timer.nsecsElapsed()) / 1e9);
-            timer.restart();
-            rclone(port, {"delete", "bench:bench/peer"});
-            deletePeer = std::min(deletePeer, double(timer.nsecsElapsed()) / 1e9);
-            requireEmpty(*s3, QStringLiteral("bench"), QStringLiteral("ours"), "ours");
-            requireEmpty(*s3, QStringLiteral("bench"), QStringLiteral("peer"), "rclone");
+        if (Benchmarks::runsCase("upload_1g")) {
+            const double upOurs =
+                Benchmarks::bestOfThree([&] { transfer(local, big, s3, QStringLiteral("/bench/up")); });
+            const double upPeer = Benchmarks::bestOfThree([&] {
+                rclone(port, {"copyto", big, "bench:bench/peer/big.bin"});
+            });
+            Benchmarks::reportCase("upload_1g", upOurs, upPeer);
         }
-        Benchmarks::reportCase("delete_10k", deleteOurs, deletePeer);
+        if (Benchmarks::runsCase("download_1g")) {
+
+            const double downOurs = Benchmarks::bestOfThree(
+                [&] {
+                    transfer(s3, QStringLiteral("/bench/up/big.bin"), local,
+                             work.path() + QStringLiteral("/down"));
+                },
+                [&] { QFile::remove(work.path() + QStringLiteral("/down/big.bin")); });
+            const double downPeer = Benchmarks::bestOfThree([&] {
+                rclone(port,
+                       {"copyto", "bench:bench/up/big.bin", work.path() + QStringLiteral("/peer/big.bin")});
+            });
+            Benchmarks::reportCase("download_1g", downOurs, downPeer);
+        }
+        if (Benchmarks::runsCase("list_100k")) {
+
+            makeKeys(*s3, QStringLiteral("bench"), QStringLiteral("list"), listed);
+            const double listOurs =
+                Benchmarks::bestOfThree([&] { (void)s3->contentsOfFolder(QStringLiteral("/bench/list")); });
+            const double listPeer = Benchmarks::bestOfThree([&] {
+                rclone(port, {"lsf", "bench:bench/list"});
+            });
+            Benchmarks::reportCase("list_100k", listOurs, listPeer);
+        }
+        if (Benchmarks::runsCase("delete_10k")) {
+
+            double deleteOurs = 1e100;
+            double deletePeer = 1e100;
+            for (int round = 0; round < 3; ++round) {
+                makeObjects(*s3, QStringLiteral("bench"), QStringLiteral("ours"), deleted);
+                makeObjects(*s3, QStringLiteral("bench"), QStringLiteral("peer"), deleted);
+                QElapsedTimer timer;
+                timer.start();
+                s3->deleteItem(QStringLiteral("/bench/ours"));
+                deleteOurs = std::min(deleteOurs, double(timer.nsecsElapsed()) / 1e9);
+                timer.restart();
+                rclone(port, {"delete", "bench:bench/peer"});
+                deletePeer = std::min(deletePeer, double(timer.nsecsElapsed()) / 1e9);
+                requireEmpty(*s3, QStringLiteral("bench"), QStringLiteral("ours"), "ours");
+                requireEmpty(*s3, QStringLiteral("bench"), QStringLiteral("peer"), "rclone");
+            }
+            Benchmarks::reportCase("delete_10k", deleteOurs, deletePeer);
+        }
 
         rusage usage{};
         ::getrusage(RUSAGE_SELF, &usage);
         std::printf("peak RSS: %ld MiB\n", usage.ru_maxrss / 1024);
+
+        const QString tree = work.path() + QStringLiteral("/tree");
+        Benchmarks::writeSmallFileTree(tree);
+        QDir().mkpath(work.path() + QStringLiteral("/down2k"));
+        QDir().mkpath(work.path() + QStringLiteral("/peerdown"));
+        const auto removeKeys = [&](const QString& path) {
+            if (s3->existingItem(path))
+                s3->deleteItem(path);
+        };
+        if (Benchmarks::runsCase("upload_2k_small")) {
+            Benchmarks::resetPeakMemory();
+            const double oursTime =
+                Benchmarks::bestOfThree([&] { transfer(local, tree, s3, QStringLiteral("/bench/up2k")); },
+                                        [&] { removeKeys(QStringLiteral("/bench/up2k/tree")); });
+            const double peerTime = Benchmarks::bestOfThree(
+                [&] {
+                    rclone(port, {"copy", tree, "bench:bench/peerup/tree"});
+                },
+                [&] { removeKeys(QStringLiteral("/bench/peerup/tree")); });
+            Benchmarks::reportCase("upload_2k_small", oursTime, peerTime);
+            Benchmarks::reportPeakMemory("upload_2k_small_peak");
+        }
+        if (Benchmarks::runsCase("download_2k_small")) {
+            transfer(local, tree, s3, QStringLiteral("/bench/src"));
+            Benchmarks::resetPeakMemory();
+            const double oursTime = Benchmarks::bestOfThree(
+                [&] {
+                    transfer(s3, QStringLiteral("/bench/src/tree"), local,
+                             work.path() + QStringLiteral("/down2k"));
+                },
+                [&] { QDir(work.path() + QStringLiteral("/down2k/tree")).removeRecursively(); });
+            const double peerTime = Benchmarks::bestOfThree(
+                [&] {
+                    rclone(port,
+                           {"copy", "bench:bench/src/tree", work.path() + QStringLiteral("/peerdown/tree")});
+                },
+                [&] { QDir(work.path() + QStringLiteral("/peerdown/tree")).removeRecursively(); });
+            Benchmarks::reportCase("download_2k_small", oursTime, peerTime);
+            Benchmarks::reportPeakMemory("download_2k_small_peak");
+        }
     } catch (const std::exception& error) {
         std::fprintf(stderr, "s3_bench: %s\n", errorDescription(error).toLocal8Bit().constData());
         return 1;

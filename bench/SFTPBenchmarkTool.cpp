@@ -1,6 +1,8 @@
 // The SFTP provider against OpenSSH's sftp on the same test sshd (started here through the test launcher):
-// a 1 GiB download and upload through the transfer engine, and a listing of 10,000 entries (1,000 of them
+// a tree of 2,000 small files up and down through the transfer engine (against put -r and get -r, each with
+// the peak memory of ours), a 1 GiB download and upload, and a listing of 10,000 entries (1,000 of them
 // symbolic links). Prints "CASE: ours=S peer=S ratio=R" per case, best of three, then the peak RSS.
+// PALLESK_BENCH_ONLY=case,case runs only those cases.
 //   sftp_bench   (as root: the sshd script logs in the test accounts)
 #include "BenchmarkSupport.h"
 #include "Error.h"
@@ -68,7 +70,10 @@ int main(int argc, char** argv)
         HostKeys::bestCandidate(QString::fromUtf8(knownHosts.readAll()), std::nullopt)->trust();
         const SSHDestination destination{TestServer::host(), QStringLiteral("palleskkey"),
                                          int(server->port()), server->filePath(QStringLiteral("client_key"))};
-        std::shared_ptr<FileSystemProvider> sftp = SFTPFileSystemProvider::connect(destination, nullptr);
+        auto connected = SFTPFileSystemProvider::connect(destination, nullptr);
+        if (const int streams = qEnvironmentVariableIntValue("PALLESK_BENCH_STREAMS"); streams > 0)
+            connected->setStreamLimit(size_t(streams));
+        std::shared_ptr<FileSystemProvider> sftp = connected;
         auto local = std::make_shared<LocalFileSystemProvider>(QStringLiteral("local"));
 
         const QString data = server->filePath(QStringLiteral("data"));
@@ -80,38 +85,83 @@ int main(int argc, char** argv)
         shell(QStringLiteral("mkdir -p '%1/down' '%1/up' && cp '%2/big.bin' '%1/up/big.bin'")
                   .arg(localWork.path(), work));
 
-        const double downOurs = bestOfThree(
-            [&] {
-                transfer(sftp, work + QStringLiteral("/big.bin"), local,
-                         localWork.path() + QStringLiteral("/down"));
-            },
-            [&] { QFile::remove(localWork.path() + QStringLiteral("/down/big.bin")); });
-        const double downPeer = bestOfThree([&] {
-            peer(*server,
-                 QStringLiteral("get %1/big.bin %2/down/peer.bin\n").arg(work, localWork.path()).toUtf8());
-        });
-        reportCase("download_1g", downOurs, downPeer);
+        const QString tree = localWork.path() + QStringLiteral("/tree");
+        writeSmallFileTree(tree);
+        shell(
+            QStringLiteral("mkdir -p '%1/up2k' '%1/peerup' '%1/src' && cp -r '%2' '%1/src/tree' && mkdir -p "
+                           "'%3/down2k' '%3/peerdown' && chmod -R a+rwX '%1'")
+                .arg(work, tree, localWork.path()));
+        if (runsCase("upload_2k_small")) {
+            resetPeakMemory();
+            const double oursTime =
+                bestOfThree([&] { transfer(local, tree, sftp, work + QStringLiteral("/up2k")); },
+                            [&] { shell(QStringLiteral("rm -rf '%1/up2k/tree'").arg(work)); });
+            const double peerTime = bestOfThree(
+                [&] { peer(*server, QStringLiteral("put -r %1 %2/peerup/tree\n").arg(tree, work).toUtf8()); },
+                [&] { shell(QStringLiteral("rm -rf '%1/peerup/tree'").arg(work)); });
+            reportCase("upload_2k_small", oursTime, peerTime);
+            reportPeakMemory("upload_2k_small_peak");
+        }
+        if (runsCase("download_2k_small")) {
+            resetPeakMemory();
+            const double oursTime = bestOfThree(
+                [&] {
+                    transfer(sftp, work + QStringLiteral("/src/tree"), local,
+                             localWork.path() + QStringLiteral("/down2k"));
+                },
+                [&] { shell(QStringLiteral("rm -rf '%1/down2k/tree'").arg(localWork.path())); });
+            const double peerTime = bestOfThree(
+                [&] {
+                    peer(*server, QStringLiteral("get -r %1/src/tree %2/peerdown/tree\n")
+                                      .arg(work, localWork.path())
+                                      .toUtf8());
+                },
+                [&] { shell(QStringLiteral("rm -rf '%1/peerdown/tree'").arg(localWork.path())); });
+            reportCase("download_2k_small", oursTime, peerTime);
+            reportPeakMemory("download_2k_small_peak");
+        }
 
-        const double upOurs = bestOfThree(
-            [&] {
-                transfer(local, localWork.path() + QStringLiteral("/up/big.bin"), sftp,
-                         work + QStringLiteral("/up"));
-            },
-            [&] { QFile::remove(work + QStringLiteral("/up/big.bin")); });
-        const double upPeer = bestOfThree([&] {
-            peer(*server,
-                 QStringLiteral("put %1/up/big.bin %2/up/peer.bin\n").arg(localWork.path(), work).toUtf8());
-        });
-        reportCase("upload_1g", upOurs, upPeer);
+        if (runsCase("download_1g")) {
+            const double downOurs = bestOfThree(
+                [&] {
+                    transfer(sftp, work + QStringLiteral("/big.bin"), local,
+                             localWork.path() + QStringLiteral("/down"));
+                },
+                [&] { QFile::remove(localWork.path() + QStringLiteral("/down/big.bin")); });
+            const double downPeer = bestOfThree([&] {
+                peer(
+                    *server,
+                    QStringLiteral("get %1/big.bin %2/down/peer.bin\n").arg(work, localWork.path()).toUtf8());
+            });
+            reportCase("download_1g", downOurs, downPeer);
+        }
 
-        shell(QStringLiteral("cd '%1/list' && for i in $(seq 1 9000); do : > f$i; done && for i in $(seq 1 "
-                             "1000); do ln -s f$i l$i; done")
-                  .arg(work));
-        const double listOurs =
-            bestOfThree([&] { (void)sftp->contentsOfFolder(work + QStringLiteral("/list")); });
-        const double listPeer =
-            bestOfThree([&] { peer(*server, QStringLiteral("ls -l %1/list\n").arg(work).toUtf8()); });
-        reportCase("list_10k", listOurs, listPeer);
+        if (runsCase("upload_1g")) {
+            const double upOurs = bestOfThree(
+                [&] {
+                    transfer(local, localWork.path() + QStringLiteral("/up/big.bin"), sftp,
+                             work + QStringLiteral("/up"));
+                },
+                [&] { QFile::remove(work + QStringLiteral("/up/big.bin")); });
+            const double upPeer = bestOfThree([&] {
+                peer(*server, QStringLiteral("put %1/up/big.bin %2/up/peer.bin\n")
+                                  .arg(localWork.path(), work)
+                                  .toUtf8());
+            });
+            reportCase("upload_1g", upOurs, upPeer);
+        }
+
+        if (runsCase("list_10k")) {
+            shell(
+                QStringLiteral("cd '%1/list' && for i in $(seq 1 9000); do : > f$i; done && for i in $(seq 1 "
+                               "1000); do ln -s f$i l$i; done")
+                    .arg(work));
+            const double listOurs =
+                bestOfThree([&] { (void)sftp->contentsOfFolder(work + QStringLiteral("/list")); });
+            const double listPeer =
+                bestOfThree([&] { peer(*server, QStringLiteral("ls -l %1/list\n").arg(work).toUtf8()); });
+            reportCase("list_10k", listOurs, listPeer);
+        }
 
         printPeakMemory("at the end");
         shell(QStringLiteral("rm -rf '%1'").arg(work));

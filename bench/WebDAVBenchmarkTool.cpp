@@ -6,8 +6,11 @@
 // they come last, the smaller first): answer_600m, a stand-in's 600 MB answer of one text, refused once the
 // parser's bound is past (target: tens of MiB, not the answer's size), and list_1m, a PROPFIND Depth 1 of a
 // 1,000,000-entry folder on the apache2 parsed into items (target: under 400 MiB).
-//   webdav_bench [speed|memory|answer_600m|list_1m]   (default: all; a memory case alone in a process gives
-//   its own peak)
+// The small-file cases (after the speed cases, before the memory ones) copy a tree of 2,000 small files up
+// and down against rclone copy on a WebDAV remote (its default four transfers), each with the peak memory
+// of ours.
+//   webdav_bench [speed|small|memory|answer_600m|list_1m]   (default: all; a memory case alone in a process
+//   gives its own peak)
 #include "BenchmarkSupport.h"
 #include "Error.h"
 #include "FileSystemProviderError.h"
@@ -148,6 +151,74 @@ void speedCases()
     printPeakMemory("at the end");
 }
 
+// rclone with a WebDAV remote "dav" on the address.
+void rclone(const QString& base, const QStringList& arguments)
+{
+    QProcess process;
+    auto environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("RCLONE_CONFIG_DAV_TYPE"), QStringLiteral("webdav"));
+    environment.insert(QStringLiteral("RCLONE_CONFIG_DAV_URL"), base);
+    environment.insert(QStringLiteral("RCLONE_CONFIG_DAV_VENDOR"), QStringLiteral("other"));
+    process.setProcessEnvironment(environment);
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.start(QStringLiteral("rclone"), arguments);
+    if (!process.waitForFinished(-1) || process.exitCode() != 0)
+        throw GenericError(QStringLiteral("rclone failed: ") +
+                           QString::fromUtf8(process.readAllStandardError()));
+}
+
+void smallFileCases()
+{
+    auto server = TestServer::start(QStringLiteral("apache2"));
+    const QString base = QStringLiteral("http://127.0.0.1:%1").arg(server->port(0));
+    const auto destination = WebDAVDestination::parse(base + QStringLiteral("/bench/"), std::nullopt);
+    const QString served = server->filePath(QStringLiteral("dav/bench"));
+    const QString owner = ::geteuid() == 0 ? QStringLiteral("chown -R www-data:www-data '%1'").arg(served)
+                                           : QStringLiteral("true");
+    QTemporaryDir localWork(QDir::currentPath() + QStringLiteral("/webdav-bench-XXXXXX"));
+    const QString tree = localWork.path() + QStringLiteral("/tree");
+    writeSmallFileTree(tree);
+    shell(QStringLiteral("mkdir -p '%1/up2k' '%1/peerup' '%1/src' '%3/down2k' '%3/peerdown' && cp -r '%2' "
+                         "'%1/src/tree' && %4")
+              .arg(served, tree, localWork.path(), owner));
+    std::shared_ptr<FileSystemProvider> webdav =
+        WebDAVFileSystemProvider::connect(*destination, std::nullopt);
+    auto local = std::make_shared<LocalFileSystemProvider>(QStringLiteral("local"));
+
+    if (runsCase("upload_2k_small")) {
+        resetPeakMemory();
+        const double oursTime =
+            bestOfThree([&] { transfer(local, tree, webdav, QStringLiteral("/up2k")); },
+                        [&] { shell(QStringLiteral("rm -rf '%1/up2k/tree'").arg(served)); });
+        const double peerTime = bestOfThree(
+            [&] {
+                rclone(base + QStringLiteral("/bench"),
+                       {QStringLiteral("copy"), tree, QStringLiteral("dav:peerup/tree")});
+            },
+            [&] { shell(QStringLiteral("rm -rf '%1/peerup/tree'").arg(served)); });
+        reportCase("upload_2k_small", oursTime, peerTime);
+        reportPeakMemory("upload_2k_small_peak");
+    }
+    if (runsCase("download_2k_small")) {
+        resetPeakMemory();
+        const double oursTime = bestOfThree(
+            [&] {
+                transfer(webdav, QStringLiteral("/src/tree"), local,
+                         localWork.path() + QStringLiteral("/down2k"));
+            },
+            [&] { shell(QStringLiteral("rm -rf '%1/down2k/tree'").arg(localWork.path())); });
+        const double peerTime = bestOfThree(
+            [&] {
+                rclone(base + QStringLiteral("/bench"),
+                       {QStringLiteral("copy"), QStringLiteral("dav:src/tree"),
+                        localWork.path() + QStringLiteral("/peerdown/tree")});
+            },
+            [&] { shell(QStringLiteral("rm -rf '%1/peerdown/tree'").arg(localWork.path())); });
+        reportCase("download_2k_small", oursTime, peerTime);
+        reportPeakMemory("download_2k_small_peak");
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -159,6 +230,8 @@ int main(int argc, char** argv)
     try {
         if (which.isEmpty() || which == u"speed")
             speedCases();
+        if (which.isEmpty() || which == u"small")
+            smallFileCases();
         if (which.isEmpty() || which == u"memory" || which == u"answer_600m")
             answer600m();
         if (which.isEmpty() || which == u"memory" || which == u"list_1m")

@@ -1,10 +1,13 @@
 #include "SavedServer.h"
 
+#include "AdjustableStreams.h"
 #include "ProviderPath.h"
 #include "SavedServerKinds.h"
 #include "TextTrimming.h"
 
 #include <QJsonValue>
+
+#include <algorithm>
 
 namespace Pallesk {
 
@@ -16,6 +19,7 @@ const QString destinationKey = QStringLiteral("destination");
 const QString iconKey = QStringLiteral("icon");
 const QString downloadLimitKey = QStringLiteral("downloadLimitInBytesPerSecond");
 const QString uploadLimitKey = QStringLiteral("uploadLimitInBytesPerSecond");
+const QString simultaneousTransfersKey = QStringLiteral("simultaneousTransfers");
 const QString webAddressKey = QStringLiteral("webAddress");
 const QString webFolderPathKey = QStringLiteral("webFolderPath");
 
@@ -60,6 +64,11 @@ QString SavedServer::providerID() const
     return destination.providerID();
 }
 
+int SavedServer::effectiveSimultaneousTransfers() const
+{
+    return int(AdjustableStreams::streamsForSetting(simultaneousTransfers));
+}
+
 QJsonObject SavedServer::toJson() const
 {
     QJsonObject object{
@@ -70,6 +79,8 @@ QJsonObject SavedServer::toJson() const
         object.insert(downloadLimitKey, *downloadLimitInBytesPerSecond);
     if (uploadLimitInBytesPerSecond)
         object.insert(uploadLimitKey, *uploadLimitInBytesPerSecond);
+    if (simultaneousTransfers)
+        object.insert(simultaneousTransfersKey, *simultaneousTransfers);
     if (webAddress)
         object.insert(webAddressKey, *webAddress);
     if (webFolderPath)
@@ -102,6 +113,10 @@ std::optional<SavedServer> SavedServer::fromJson(const QJsonObject& object)
         }
         server.downloadLimitInBytesPerSecond = optionalInteger(object, downloadLimitKey);
         server.uploadLimitInBytesPerSecond = optionalInteger(object, uploadLimitKey);
+        // Kept as stored; a count out of range is brought into range where it is used.
+        if (const auto transfers = optionalInteger(object, simultaneousTransfersKey))
+            server.simultaneousTransfers =
+                int(std::clamp<qint64>(*transfers, 0, qint64(AdjustableStreams::maximumStreams)));
         server.webAddress = optionalString(object, webAddressKey);
         server.webFolderPath = optionalString(object, webFolderPathKey);
     } catch (const Unreadable&) {

@@ -24,6 +24,8 @@ struct SavedServer {
     // Bytes per second; absent: no limit.
     std::optional<qint64> downloadLimitInBytesPerSecond;
     std::optional<qint64> uploadLimitInBytesPerSecond;
+    // How many files a transfer moves to or from the server at once; absent: the default (four).
+    std::optional<int> simultaneousTransfers;
     // http or https, normalised (no trailing "/").
     std::optional<QString> webAddress;
     // The server folder webAddress shows; absent means "/".
@@ -39,6 +41,8 @@ struct SavedServer {
     [[nodiscard]] QString displayName() const;
     // The id that a provider connected for this server carries.
     [[nodiscard]] QString providerID() const;
+    // simultaneousTransfers, or the default, between 1 and AdjustableStreams::maximumStreams.
+    [[nodiscard]] int effectiveSimultaneousTransfers() const;
 
     // The stored object; optional members only when set.
     [[nodiscard]] QJsonObject toJson() const;

@@ -1,5 +1,6 @@
 #include "ServerConnector.h"
 
+#include "AdjustableStreams.h"
 #include "CancellationToken.h"
 #include "DialogServerQuestionPresenter.h"
 #include "Error.h"
@@ -42,6 +43,14 @@ KindConnection connectOnThread(const SavedServerKind& kind, const Services& serv
         updated = std::move(changed);
     }
     return connected;
+}
+
+// The server's count of files in flight reaches its connection each time the server is connected, the
+// open connection of a saved server included, so an edited count holds from the next opening on.
+void applySimultaneousTransfers(const FileSystemProviderPtr& provider, const SavedServer& server)
+{
+    if (auto* streams = dynamic_cast<AdjustableStreams*>(provider.get()))
+        streams->setStreamLimit(size_t(server.effectiveSimultaneousTransfers()));
 }
 
 JobHandle fail(QObject* receiver, const QString& message,
@@ -88,6 +97,7 @@ JobHandle connect(const SavedServer& server, QWidget* window, const Options& opt
                                ? ServerConnections::shared().provider(server.providerID())
                                : nullptr;
     if (connected) {
+        applySimultaneousTransfers(connected, server);
         // The open connection, on the next turn of the event loop; cancelled before then, the caller gets a
         // cancellation, so it never ends a connection that others use.
         const CancellationToken token;
@@ -119,8 +129,9 @@ JobHandle connect(const SavedServer& server, QWidget* window, const Options& opt
         [kind, services = services(), server, questionWindow, options, updated] {
             return connectOnThread(*kind, services, server, questionWindow, options, *updated);
         },
-        [done = std::move(done), updated, handle, isShared](JobResult<KindConnection>& result) {
+        [done = std::move(done), updated, handle, isShared, server](JobResult<KindConnection>& result) {
             if (result.hasValue()) {
+                applySimultaneousTransfers(result.get().connection.provider, server);
                 // A cancelled connection stores nothing, a newly pinned certificate key included.
                 if (*updated && !handle->isCancelled())
                     SavedServerStore::shared().update(**updated);

@@ -1,5 +1,7 @@
 #include "ConnectToServerViewController.h"
 
+#include "AdjustableStreams.h"
+
 #include "Defaults.h"
 #include "Error.h"
 #include "ProviderPath.h"
@@ -20,6 +22,8 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace Pallesk {
 
@@ -198,6 +202,12 @@ void ConnectToServerViewController::buildCommonControls()
         for (const qint64 limit : speedLimitChoices())
             limits->addItem(formatBytesPerSecond(double(limit)), limit);
     }
+    m_transfersAtOncePopUp = popUp(QStringLiteral("transfersAtOncePopUp"), 140);
+    m_transfersAtOncePopUp->setAccessibleName(QStringLiteral("Files at once"));
+    for (const int count : {1, 2, 3, 4, 6, 8, 12, 16})
+        m_transfersAtOncePopUp->addItem(QString::number(count), count);
+    m_transfersAtOncePopUp->setCurrentIndex(
+        m_transfersAtOncePopUp->findData(int(AdjustableStreams::defaultStreams)));
     m_speedLimitHintLabel = smallLabel(QStringLiteral("speedLimitHintLabel"), false);
     m_speedLimitHintLabel->setText(QStringLiteral("For copies and moves to and from this server."));
     m_nameField = textField(QStringLiteral("nameField"), QString());
@@ -224,13 +234,15 @@ void ConnectToServerViewController::buildCommonControls()
                                  {QStringLiteral("Download limit:"), m_downloadLimitPopUp},
                                  {QStringLiteral("Upload limit:"), m_uploadLimitPopUp},
                                  {QString(), m_speedLimitHintLabel},
+                                 {QStringLiteral("Files at once:"), m_transfersAtOncePopUp},
                                  {QStringLiteral("Web address:"), m_webAddressField},
                                  {QStringLiteral("Web folder:"), m_webFolderField},
                                  {QString(), m_webAddressHintLabel},
                                  {QString(), m_addToSidebarCheckbox},
                                  {QString(), m_errorLabel}},
                                 &rows);
-    m_rows = {rows[0], rows[1], rows[2], rows[3], rows[4], rows[5], rows[6], rows[7], rows[8], rows[9]};
+    m_rows = {rows[0], rows[1], rows[2], rows[3], rows[4], rows[5],
+              rows[6], rows[7], rows[8], rows[9], rows[10]};
     commonGrid->setObjectName(QStringLiteral("commonGrid"));
     m_commonGrid = commonGrid;
 }
@@ -320,7 +332,7 @@ void ConnectToServerViewController::updateForKind()
         tab.form->setVisible(tab.form == selected.form);
     const bool limitsAndWeb = selected.form->hasSpeedLimitsAndWebAddress();
     for (const auto* row : {&m_rows.downloadLimit, &m_rows.uploadLimit, &m_rows.speedLimitHint,
-                            &m_rows.webAddress, &m_rows.webAddressHint})
+                            &m_rows.transfersAtOnce, &m_rows.webAddress, &m_rows.webAddressHint})
         row->setVisible(limitsAndWeb);
     m_rows.webFolder.setVisible(limitsAndWeb && selected.form->hasWebFolder());
     m_webAddressHintLabel->setText(selected.form->webAddressHint());
@@ -380,6 +392,8 @@ void ConnectToServerViewController::fillForm(const SavedServer& server)
     iconChanged();
     selectLimit(server.downloadLimitInBytesPerSecond, m_downloadLimitPopUp);
     selectLimit(server.uploadLimitInBytesPerSecond, m_uploadLimitPopUp);
+    m_transfersAtOncePopUp->setCurrentIndex(
+        std::max(0, m_transfersAtOncePopUp->findData(server.effectiveSimultaneousTransfers())));
     m_webAddressField->setText(server.webAddress.value_or(QString()));
     m_webFolderField->setText(server.webFolderPath.value_or(QString()));
     for (int index = 0; index < m_tabs.size(); ++index) {
@@ -421,6 +435,10 @@ SavedServer ConnectToServerViewController::makeSavedServer(const QUuid& id, cons
     };
     server.downloadLimitInBytesPerSecond = limit(m_downloadLimitPopUp);
     server.uploadLimitInBytesPerSecond = limit(m_uploadLimitPopUp);
+    // The default count is not stored, so it follows the program's default.
+    if (const int count = m_transfersAtOncePopUp->currentData().toInt();
+        count != int(AdjustableStreams::defaultStreams))
+        server.simultaneousTransfers = count;
     try {
         server.webAddress = SavedServer::normalizedWebAddress(m_webAddressField->text());
     } catch (const Error&) {

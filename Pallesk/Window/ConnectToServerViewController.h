@@ -83,8 +83,8 @@ private:
     };
     // The rows all kinds share, by name.
     struct CommonRows {
-        ServerFormFields::Row name, icon, downloadLimit, uploadLimit, speedLimitHint, webAddress, webFolder,
-            webAddressHint, addToSidebar, error;
+        ServerFormFields::Row name, icon, downloadLimit, uploadLimit, speedLimitHint, transfersAtOnce, webAddress,
+            webFolder, webAddressHint, addToSidebar, error;
     };
 
     void buildKindForms();
@@ -118,6 +118,8 @@ private:
     QComboBox* m_iconColorPopUp = nullptr;
     QComboBox* m_downloadLimitPopUp = nullptr;
     QComboBox* m_uploadLimitPopUp = nullptr;
+    // How many files a transfer moves at once, tagged with the count.
+    QComboBox* m_transfersAtOncePopUp = nullptr;
     QLabel* m_speedLimitHintLabel = nullptr;
     QLineEdit* m_webAddressField = nullptr;
     QLineEdit* m_webFolderField = nullptr;

@@ -15,6 +15,7 @@
 #include <QList>
 #include <QStringList>
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -87,13 +88,19 @@ private:
     // Refuses a name that cannot name an item in a folder.
     static void checkName(const QString& name);
 
-    // Cross-provider copies (TransferEngineStreaming.cpp). Subfolders are streamed on several threads where
-    // both providers take several streams; the fields they share are guarded by m_streamingMutex.
+    // Cross-provider copies (TransferEngineStreaming.cpp). Subfolders and files are streamed on several
+    // threads where both providers take several streams; the fields they share are guarded by
+    // m_streamingMutex.
     void copyAcrossProviders(const FileItem& item, const QString& destinationPath);
     void copyByStreaming(const FileItem& item, const QString& destinationPath);
+    // The item's place in the walk: the positions in each listing from the top-level item down, so that
+    // comparing places compares the items' order in the walk.
+    using WalkPlace = QList<qsizetype>;
     // folder: the step of the item's own folder in the walk of the source (absent for the top-level item).
     void streamItem(ParallelTasks& tasks, const FileItem& item, const QString& destinationPath,
-                    const FolderWalkStep::Ptr& folder);
+                    const FolderWalkStep::Ptr& folder, const WalkPlace& place);
+    // Keeps the current failure when it comes before every one kept so far (cancellations are not kept).
+    void noteStreamingFailure(const WalkPlace& place);
     void copyFile(const FileItem& item, const QString& destinationPath);
     void addStreamedBytes(qint64 byteCount);
     void throttle(qint64 byteCount);
@@ -120,6 +127,9 @@ private:
     QString m_streamingTargetPath;
     bool m_madeStreamingTarget = false;
     std::mutex m_streamingMutex;
+    // The failure met first in the walk's order among those of the streams, and its place.
+    std::exception_ptr m_firstStreamingFailure;
+    WalkPlace m_firstStreamingFailurePlace;
     // Source paths of a move across providers that stayed behind, and their names.
     QStringList m_keptAtSourcePaths;
     QStringList m_keptAtSourceNames;

@@ -23,13 +23,48 @@ void TransferEngine::copyByStreaming(const FileItem& item, const QString& destin
 {
     const auto streams = std::min(m_request.sourceProvider->simultaneousStreams(),
                                   m_request.destinationProvider->simultaneousStreams());
+    {
+        std::lock_guard lock(m_streamingMutex);
+        m_firstStreamingFailure = nullptr;
+        m_firstStreamingFailurePlace.clear();
+    }
     // Every thread has stopped before a failure comes out, so that what the copy made can be removed.
     ParallelTasks tasks(streams);
-    tasks.run([&] { streamItem(tasks, item, destinationPath, nullptr); });
+    try {
+        tasks.run([&] { streamItem(tasks, item, destinationPath, nullptr, {}); });
+    } catch (const CancellationError&) {
+        // The first failure stops the other streams: the one reported is the first in the walk's order,
+        // unless the job itself was cancelled.
+        std::lock_guard lock(m_streamingMutex);
+        if (!m_firstStreamingFailure || m_token.isCancelled())
+            throw;
+        std::rethrow_exception(m_firstStreamingFailure);
+    } catch (...) {
+        std::lock_guard lock(m_streamingMutex);
+        if (!m_firstStreamingFailure)
+            throw;
+        std::rethrow_exception(m_firstStreamingFailure);
+    }
+}
+
+void TransferEngine::noteStreamingFailure(const WalkPlace& place)
+{
+    auto failure = std::current_exception();
+    try {
+        std::rethrow_exception(failure);
+    } catch (const CancellationError&) {
+        return;
+    } catch (...) {
+    }
+    std::lock_guard lock(m_streamingMutex);
+    if (m_firstStreamingFailure && !(place < m_firstStreamingFailurePlace))
+        return;
+    m_firstStreamingFailure = std::move(failure);
+    m_firstStreamingFailurePlace = place;
 }
 
 void TransferEngine::streamItem(ParallelTasks& tasks, const FileItem& item, const QString& destinationPath,
-                                const FolderWalkStep::Ptr& folder)
+                                const FolderWalkStep::Ptr& folder, const WalkPlace& place)
 {
     waitAtGate();
     checkCancelled();
@@ -43,23 +78,44 @@ void TransferEngine::streamItem(ParallelTasks& tasks, const FileItem& item, cons
         return;
     }
     if (!item.isDirectory) {
-        copyFile(item, destinationPath);
+        try {
+            copyFile(item, destinationPath);
+        } catch (...) {
+            noteStreamingFailure(place);
+            throw;
+        }
         return;
     }
-    const auto step = folder ? FolderWalkStep::enter(folder, item.path) : FolderWalkStep::start(item.path);
-    m_request.destinationProvider->createFolder(destinationPath);
-    if (destinationPath == m_streamingTargetPath)
-        m_madeStreamingTarget = true;
-    for (const auto& child : m_request.sourceProvider->contentsOfFolder(item.path)) {
-        checkName(child.name);
+    FolderWalkStep::Ptr step;
+    QList<FileItem> children;
+    try {
+        step = folder ? FolderWalkStep::enter(folder, item.path) : FolderWalkStep::start(item.path);
+        m_request.destinationProvider->createFolder(destinationPath);
+        if (destinationPath == m_streamingTargetPath)
+            m_madeStreamingTarget = true;
+        children = m_request.sourceProvider->contentsOfFolder(item.path);
+    } catch (...) {
+        noteStreamingFailure(place);
+        throw;
+    }
+    for (qsizetype i = 0; i < children.size(); ++i) {
+        const auto& child = children[i];
+        auto childPlace = place;
+        childPlace.append(i);
+        try {
+            checkName(child.name);
+        } catch (...) {
+            noteStreamingFailure(childPlace);
+            throw;
+        }
         auto childPath = ProviderPath::join(destinationPath, child.name);
-        // A subfolder goes to another thread when one is free; files stay with this one.
-        const auto streamChild = [this, &tasks, child, childPath, step] {
-            streamItem(tasks, child, childPath, step);
+        // A subfolder or file goes to another thread when one is free; otherwise this thread takes it.
+        const auto streamChild = [this, &tasks, child, childPath, step, childPlace] {
+            streamItem(tasks, child, childPath, step, childPlace);
         };
-        if (child.isDirectory && !child.isSymbolicLink && tasks.offer(streamChild))
+        if (!(child.isDirectory && child.isSymbolicLink) && tasks.offer(streamChild))
             continue;
-        streamItem(tasks, child, childPath, step);
+        streamItem(tasks, child, childPath, step, childPlace);
     }
 }
 

@@ -47,7 +47,7 @@ TEST(FTPClient, ARefusedQuoteCommandReportsItsReplyAndStopsTheList)
     EXPECT_FALSE(QFileInfo::exists(made)) << "the command after the refused one was sent";
 }
 
-TEST(FTPClient, ConcurrentRequestsGetConnectionsOfTheirOwnAndThreeStayIdle)
+TEST(FTPClient, ConcurrentRequestsGetConnectionsOfTheirOwnAndSomeStayIdle)
 {
     FTPClient client(vsftpdDestination(vsftpd->server(), FTPSecurity::none), testPassword());
     std::barrier allInside(5);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AWSCredentials.h"
+#include "AdjustableStreams.h"
 #include "FileSystemProvider.h"
 #include "FileVersioning.h"
 #include "ObjectLinkSharing.h"
@@ -30,7 +31,8 @@ class S3ListingPages;
 // S3Client.
 class S3FileSystemProvider final : public FileSystemProvider,
                                    public ObjectLinkSharing,
-                                   public FileVersioning {
+                                   public FileVersioning,
+                                   public AdjustableStreams {
 public:
     struct ObjectEntry {
         QString key;
@@ -107,6 +109,8 @@ public:
     [[nodiscard]] QString rootPath() const override { return m_rootPath; }
     [[nodiscard]] bool isLocal() const override { return false; }
     [[nodiscard]] bool supportsTrash() const override { return false; }
+    // Files in flight at once: concurrent requests on the client's one HTTP session.
+    [[nodiscard]] size_t simultaneousStreams() const override { return streamLimit(); }
     [[nodiscard]] const std::optional<QString>& pinnedBucket() const { return m_pinnedBucket; }
     [[nodiscard]] const QString& newBucketRegion() const { return m_newBucketRegion; }
     [[nodiscard]] const std::shared_ptr<S3Client>& client() const { return m_client; }

@@ -214,6 +214,47 @@ TEST(SFTPPrompts, APassphraseKeyIsAnsweredThroughTheBridge)
     EXPECT_EQ(provider->homePath(), QStringLiteral("/home/palleskkey"));
 }
 
+// Files in flight at once beyond the first go to sessions of their own where ssh logs in without asking
+// (a key), up to the stream count; a login that needs a password keeps every stream on the one session.
+// Either way each file arrives whole.
+TEST(SFTPSessions, StreamsAtOnceGetSessionsOfTheirOwnWhereTheLoginAsksNothing)
+{
+    trustTestServer();
+    PromptLog log;
+    log.answers = {QString::fromLatin1(passwordAccount.password)};
+    const auto prompting = testPrompting(log.answer());
+    const struct {
+        const char* name;
+        std::shared_ptr<SFTPFileSystemProvider> provider;
+        size_t sessions;
+    } cases[] = {{"key", SFTPFileSystemProvider::connect(keyDestination(), nullptr), 3},
+                 {"password", SFTPFileSystemProvider::connect(passwordDestination(), &prompting), 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.provider->setStreamLimit(3);
+        const auto folder = c.provider->homePath() + QStringLiteral("/sessions-") + QString::fromLatin1(c.name);
+        c.provider->createFolder(folder);
+        std::vector<FileWriterPtr> writers;
+        for (int i = 0; i < 5; ++i)
+            writers.push_back(c.provider->makeWriter(folder + QStringLiteral("/f%1").arg(i)));
+        EXPECT_EQ(c.provider->sessionCount(), c.sessions);
+        for (int i = 0; i < 5; ++i) {
+            writers[size_t(i)]->write(QByteArray(70000 + i, char('a' + i)));
+            writers[size_t(i)]->finish();
+        }
+        writers.clear();
+        for (int i = 0; i < 5; ++i) {
+            QByteArray read;
+            auto stream = c.provider->readContents(folder + QStringLiteral("/f%1").arg(i));
+            while (auto chunk = stream->next())
+                read += *chunk;
+            EXPECT_EQ(read, QByteArray(70000 + i, char('a' + i))) << i;
+        }
+        c.provider->deleteItem(folder);
+        c.provider->disconnect();
+    }
+}
+
 TEST(SFTPPrompts, AWrongFirstPasswordComesBackRepeated)
 {
     trustTestServer();

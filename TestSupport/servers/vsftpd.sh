@@ -5,6 +5,7 @@
 # Passive data ports come from the launcher's range (split between the two); the certificate is signed by
 # FOLDER/tls/ca.pem, or self-signed (CN=$PALLESK_VSFTPD_SELF_SIGNED, a new key each run) when that is set.
 # Data: FOLDER/data, writable by both accounts. Logs: FOLDER/vsftpd*.log with the protocol.
+# PALLESK_VSFTPD_MAX_PER_IP sets max_per_ip (default 0: no limit).
 # pallesk-ports: 2
 # pallesk-port-range: 16
 source "$(dirname "$0")/common.sh"
@@ -50,7 +51,7 @@ connect_from_port_20=NO
 seccomp_sandbox=NO
 isolate=NO
 isolate_network=NO
-max_per_ip=0
+max_per_ip=${PALLESK_VSFTPD_MAX_PER_IP:-0}
 max_clients=0
 dual_log_enable=YES
 log_ftp_protocol=YES

@@ -2,6 +2,7 @@
 
 #include "FileSystemProvider.h"
 #include "FileSystemProviderError.h"
+#include "TransferEngine.h"
 
 #include <QByteArray>
 #include <QString>
@@ -85,6 +86,11 @@ protected:
     FileSystemProviderPtr provider;
     QString folder;
 };
+
+// Runs the transfer engine on a thread of its own, as a queue job does, under the token (every name clash
+// stops it); throws its failure.
+void runTransferOnThread(const TransferRequest& request, const CancellationToken& token = {},
+                         const TransferEngine::ProgressReporter& report = {});
 
 // Runs work and expects a FileSystemProviderError of the kind; answers it for further checks.
 FileSystemProviderError expectProviderError(const std::function<void()>& work,

@@ -7,11 +7,15 @@
 
 #include "LocalFileSystemProvider.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 #include <atomic>
+#include <mutex>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -260,6 +264,87 @@ TEST_F(CrossProviderCopyTest, AFailureOrCancellationAmongSiblingFoldersRemovesTh
         QFile::remove(at(QStringLiteral("dst/first")));
         writes = 0;
     }
+}
+
+// The files of one folder stream at once, never more of them than the providers take: every file arrives
+// byte for byte, and the reports still only grow.
+TEST_F(CrossProviderCopyTest, FilesOfOneFolderStreamAtOnceWithinTheStreamCount)
+{
+    for (int i = 0; i < 16; ++i)
+        write(QStringLiteral("src/flat/file%1").arg(i), patternBytes(9000 + i, i));
+    for (const size_t streams : {size_t(1), size_t(3)}) {
+        SCOPED_TRACE(streams);
+        folder.makeFolder(QStringLiteral("dst"));
+        auto source = std::make_shared<DirectoryTestProvider>(QStringLiteral("src"), QString(), true, 4096);
+        auto destination =
+            std::make_shared<DirectoryTestProvider>(QStringLiteral("server"), QString(), false, 4096);
+        source->setSimultaneousStreams(8);
+        destination->setSimultaneousStreams(streams);
+        std::mutex lock;
+        QSet<QString> open;
+        size_t mostOpen = 0;
+        destination->setFault([&](Operation operation, const QString& path) {
+            std::lock_guard guard(lock);
+            if (operation == Operation::makeWriter) {
+                open.insert(path);
+                mostOpen = std::max(mostOpen, size_t(open.size()));
+            } else if (operation == Operation::finish) {
+                open.remove(path);
+            } else if (operation == Operation::write) {
+                // Long enough for the other streams to start theirs.
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        });
+        const auto run = transfer(TransferKind::copy, {QStringLiteral("src/flat")}, QStringLiteral("dst"),
+                                  source, destination);
+        ASSERT_FALSE(run.error) << run.errorText().toStdString();
+        EXPECT_EQ(mostOpen, streams);
+        for (int i = 0; i < 16; ++i)
+            EXPECT_EQ(read(QStringLiteral("dst/flat/file%1").arg(i)), patternBytes(9000 + i, i)) << i;
+        for (qsizetype i = 1; i < run.reports.size(); ++i) {
+            EXPECT_GE(run.reports[i].completedBytes, run.reports[i - 1].completedBytes) << i;
+            EXPECT_GE(run.reports[i].completedFiles, run.reports[i - 1].completedFiles) << i;
+        }
+        EXPECT_EQ(run.reports.last().completedFiles, 16);
+        QDir(at(QStringLiteral("dst"))).removeRecursively();
+    }
+}
+
+// Streams that fail together (a server gone) report the failure of the file first in the folder's order,
+// also when a later file failed first.
+TEST_F(CrossProviderCopyTest, AmongFailingStreamsTheFirstFileInOrderIsReported)
+{
+    for (int i = 0; i < 10; ++i)
+        write(QStringLiteral("src/flat/file%1").arg(i), patternBytes(5000, i));
+    folder.makeFolder(QStringLiteral("dst"));
+    auto source = std::make_shared<DirectoryTestProvider>(QStringLiteral("src"), QString(), true, 4096);
+    auto destination =
+        std::make_shared<DirectoryTestProvider>(QStringLiteral("server"), QString(), false, 4096);
+    source->setSimultaneousStreams(4);
+    destination->setSimultaneousStreams(4);
+    std::atomic<bool> earlierIsWriting{false};
+    destination->setFault([&](Operation operation, const QString& path) {
+        if (operation != Operation::write)
+            return;
+        if (path.endsWith(QStringLiteral("/file3"))) {
+            earlierIsWriting = true;
+            // Fails only once the later file's failure has stopped the streams.
+            for (int i = 0; i < 500 && !CurrentCancellation::token().isCancelled(); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            throw GenericError(QStringLiteral("The connection to file3 was lost."));
+        }
+        if (path.endsWith(QStringLiteral("/file7"))) {
+            for (int i = 0; i < 500 && !earlierIsWriting; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            throw GenericError(QStringLiteral("The connection to file7 was lost."));
+        }
+    });
+    const auto run = transfer(TransferKind::copy, {QStringLiteral("src/flat")}, QStringLiteral("dst"), source,
+                              destination);
+    EXPECT_EQ(run.errorText(), QStringLiteral("The connection to file3 was lost."));
+    EXPECT_TRUE(names(QStringLiteral("dst")).isEmpty());
+    EXPECT_EQ(destination->cancelledWriters() + destination->count(Operation::finish),
+              destination->count(Operation::makeWriter));
 }
 
 TEST_F(CrossProviderCopyTest, ReadErrorCancelsTheWriterToo)
