@@ -10,8 +10,12 @@
 #include <archive_entry.h>
 
 #include <cerrno>
+#include <condition_variable>
+#include <deque>
 #include <exception>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <thread>
 
 #include <sched.h>
@@ -47,16 +51,152 @@ ArchiveError memberFailure(struct archive_entry* entry, struct archive* handle, 
         name && *name ? LocalPath::fromBytes(QByteArray(name)) + QStringLiteral(": ") + text : text);
 }
 
+struct EntryFree {
+    void operator()(struct archive_entry* entry) const { archive_entry_free(entry); }
+};
+using Entry = std::unique_ptr<struct archive_entry, EntryFree>;
+
+// Writes on a thread of its own, so that decompressing and decrypting (the reading thread's work) and
+// writing overlap. Made on the thread whose working directory is the folder: the writing thread shares
+// that thread's file-system context (threads are made with CLONE_FS), so relative names resolve there too.
+// At most queueLimit bytes wait; the first failure stops the writing and is thrown to the reader.
+class DiskWriter {
+public:
+    explicit DiskWriter(const QString& failureReason)
+        : m_failureReason(failureReason), m_writer(archive_write_disk_new())
+    {
+        if (!m_writer)
+            throw ArchiveError::toolFailed(failureReason);
+        archive_write_disk_set_options(
+            m_writer.get(), ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_SECURE_SYMLINKS |
+                                ARCHIVE_EXTRACT_SECURE_NODOTDOT | ARCHIVE_EXTRACT_SECURE_NOABSOLUTEPATHS);
+        m_thread = std::thread([this] { run(); });
+    }
+    ~DiskWriter()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        m_changed.notify_all();
+        m_thread.join();
+    }
+    DiskWriter(const DiskWriter&) = delete;
+    DiskWriter& operator=(const DiskWriter&) = delete;
+
+    void header(struct archive_entry* entry)
+    {
+        push({Step::header, Entry(archive_entry_clone(entry)), {}, 0});
+    }
+    void data(const void* block, size_t size, la_int64_t offset)
+    {
+        push({Step::data, nullptr, QByteArray(static_cast<const char*>(block), qsizetype(size)), offset});
+    }
+    void finishEntry() { push({Step::finish, nullptr, {}, 0}); }
+    // Waits until everything is written; throws the first failure.
+    void close()
+    {
+        push({Step::close, nullptr, {}, 0});
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_closed || m_failure; });
+        if (m_failure)
+            throw *m_failure;
+    }
+
+private:
+    struct Step {
+        enum Kind { header, data, finish, close } kind;
+        Entry entry;
+        QByteArray bytes;
+        la_int64_t offset;
+    };
+    static constexpr qsizetype queueLimit = 16 * 1024 * 1024;
+
+    void push(Step&& step)
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_queuedBytes < queueLimit || m_failure; });
+        if (m_failure)
+            throw *m_failure;
+        m_queuedBytes += step.bytes.size();
+        m_queue.push_back(std::move(step));
+        lock.unlock();
+        m_changed.notify_all();
+    }
+
+    void run()
+    {
+        Entry current;
+        while (true) {
+            Step step;
+            {
+                std::unique_lock lock(m_mutex);
+                m_changed.wait(lock, [this] { return !m_queue.empty() || m_stopping; });
+                // Stopping (the reader failed or was cancelled) drops what still waits.
+                if (m_stopping)
+                    return;
+                step = std::move(m_queue.front());
+                m_queue.pop_front();
+                m_queuedBytes -= step.bytes.size();
+            }
+            m_changed.notify_all();
+            if (step.kind == Step::header)
+                current = std::move(step.entry);
+            if (!perform(step, current.get())) {
+                {
+                    const std::lock_guard lock(m_mutex);
+                    m_failure = current
+                                    ? memberFailure(current.get(), m_writer.get(), m_failureReason)
+                                    : ArchiveError::toolFailed(errorText(m_writer.get(), m_failureReason));
+                    m_queue.clear();
+                    m_queuedBytes = 0;
+                }
+                m_changed.notify_all();
+                return;
+            }
+            if (step.kind == Step::close) {
+                {
+                    const std::lock_guard lock(m_mutex);
+                    m_closed = true;
+                }
+                m_changed.notify_all();
+                return;
+            }
+        }
+    }
+
+    bool perform(const Step& step, struct archive_entry* current)
+    {
+        switch (step.kind) {
+        case Step::header:
+            return archive_write_header(m_writer.get(), current) >= ARCHIVE_WARN;
+        case Step::data:
+            return archive_write_data_block(m_writer.get(), step.bytes.constData(), size_t(step.bytes.size()),
+                                            step.offset) >= ARCHIVE_WARN;
+        case Step::finish:
+            return archive_write_finish_entry(m_writer.get()) >= ARCHIVE_WARN;
+        case Step::close:
+            return archive_write_close(m_writer.get()) >= ARCHIVE_WARN;
+        }
+        return false;
+    }
+
+    QString m_failureReason;
+    Writer m_writer;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<Step> m_queue;
+    qsizetype m_queuedBytes = 0;
+    bool m_stopping = false;
+    bool m_closed = false;
+    std::optional<ArchiveError> m_failure;
+    std::thread m_thread;
+};
+
 // A failure while a member's data is read names the member, as bsdtar does ("a.txt: Incorrect passphrase").
-void copyData(struct archive* reader, struct archive* writer, struct archive_entry* entry,
+void copyData(struct archive* reader, DiskWriter& writer, struct archive_entry* entry,
               const QString& failureReason, const CancellationToken& token, const std::function<void()>& tick)
 {
-    const auto memberError = [&](struct archive* handle) {
-        const char* name = archive_entry_pathname(entry);
-        const QString text = errorText(handle, failureReason);
-        return ArchiveError::toolFailed(
-            name && *name ? LocalPath::fromBytes(QByteArray(name)) + QStringLiteral(": ") + text : text);
-    };
     while (true) {
         token.throwIfCancelled();
         const void* block = nullptr;
@@ -66,9 +206,8 @@ void copyData(struct archive* reader, struct archive* writer, struct archive_ent
         if (status == ARCHIVE_EOF)
             return;
         if (status < ARCHIVE_WARN)
-            throw memberError(reader);
-        if (archive_write_data_block(writer, block, size, offset) < ARCHIVE_WARN)
-            throw memberError(writer);
+            throw memberFailure(entry, reader, failureReason);
+        writer.data(block, size, offset);
         tick();
     }
 }
@@ -77,17 +216,14 @@ void unpack(const QByteArray& archivePath, const QByteArray& password, const QSt
             const CancellationToken& token, const std::function<void(qint64)>& progress)
 {
     Reader reader(archive_read_new());
-    Writer writer(archive_write_disk_new());
-    if (!reader || !writer)
+    if (!reader)
         throw ArchiveError::toolFailed(failureReason);
     archive_read_support_filter_all(reader.get());
     archive_read_support_format_all(reader.get());
     (void)archive_read_add_passphrase(reader.get(), password.constData());
-    archive_write_disk_set_options(writer.get(), ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_SECURE_SYMLINKS |
-                                                     ARCHIVE_EXTRACT_SECURE_NODOTDOT |
-                                                     ARCHIVE_EXTRACT_SECURE_NOABSOLUTEPATHS);
     if (archive_read_open_filename(reader.get(), archivePath.constData(), blockSize) != ARCHIVE_OK)
         throw ArchiveError::toolFailed(errorText(reader.get(), failureReason));
+    DiskWriter writer(failureReason);
     auto nextReport = BootTimeClock::now() + progressInterval;
     const auto tick = [&] {
         if (!progress || BootTimeClock::now() < nextReport)
@@ -103,15 +239,12 @@ void unpack(const QByteArray& archivePath, const QByteArray& password, const QSt
             break;
         if (status < ARCHIVE_WARN)
             throw ArchiveError::toolFailed(errorText(reader.get(), failureReason));
-        if (archive_write_header(writer.get(), entry) < ARCHIVE_WARN)
-            throw memberFailure(entry, writer.get(), failureReason);
-        copyData(reader.get(), writer.get(), entry, failureReason, token, tick);
-        if (archive_write_finish_entry(writer.get()) < ARCHIVE_WARN)
-            throw memberFailure(entry, writer.get(), failureReason);
+        writer.header(entry);
+        copyData(reader.get(), writer, entry, failureReason, token, tick);
+        writer.finishEntry();
         tick();
     }
-    if (archive_write_close(writer.get()) < ARCHIVE_WARN)
-        throw ArchiveError::toolFailed(errorText(writer.get(), failureReason));
+    writer.close();
 }
 
 } // namespace

@@ -11,7 +11,8 @@ namespace Pallesk {
 // bsdtar applies by default (SECURE_SYMLINKS, SECURE_NODOTDOT, SECURE_NOABSOLUTEPATHS) and the members'
 // times; no owners, no set-id bits, no permissions beyond the umask's. Paths are resolved against the
 // folder by a thread of its own whose working directory is private (unshare(CLONE_FS)), so that the
-// relative names libarchive checks are the members' own.
+// relative names libarchive checks are the members' own. Reading (decompressing, decrypting) and writing run
+// on two threads, with at most 16 MiB between them.
 namespace ArchiveDiskExtraction {
 
 // Blocking. Progress gets the archive bytes read so far about every half second. Throws

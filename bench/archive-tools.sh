@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Times archive creation and extraction against the tools themselves and prints
-# "CASE: ours=S peer=S ratio=R" (best of RUNS, warm cache). Where we run the peer tool ourselves the target
+# "CASE: ours=S peer=S ratio=R" (best of five runs per side for the short cases, three for the long ones,
+# warm cache). Where we run the peer tool ourselves the target
 # bounds our overhead (staging folder, renames, progress ticks); in process we must not be slower:
 #   extract_zip_small        200,000 small files (progress ticks on) against `bsdtar -xf` (≤ 1.05)
 #   extract_targz_1g         1 GiB in a tar.gz against `bsdtar -xzf` (≤ 1.05)
@@ -10,7 +11,7 @@
 # Exits 1 when a target is missed.
 #   bench/archive-tools.sh [BUILD_DIR]   (default: build; the tool archive_tools_bench must be built there)
 #   BENCH_TMP=folder                     where the work folder goes (default: BUILD_DIR; needs about 4 GB)
-#   RUNS=n                               runs per side (default 3)
+#   RUNS=n                               runs per side for every case
 set -euo pipefail
 repo="$(cd "$(dirname "$0")/.." && pwd)"
 build="$(realpath "${1:-$repo/build}")"
@@ -21,7 +22,6 @@ if [ ! -x "$tool" ]; then
 fi
 work="$(mktemp -d "${BENCH_TMP:-$build}/archive-tools-bench-XXXXXX")"
 trap 'rm -rf "$work"' EXIT
-runs="${RUNS:-3}"
 missed=0
 
 now() { date +%s.%N; }
@@ -35,10 +35,11 @@ seconds() {
 }
 best() { sort -g | head -1; }
 
-# measure NAME TARGET PREPARE OURS... -- PEER...: OURS prints its own seconds; PEER is timed as a process.
+# measure NAME TARGET RUNS PREPARE OURS... -- PEER...: OURS prints its own seconds; PEER is timed as a
+# process.
 measure() {
-    local name=$1 target=$2 prepare=$3
-    shift 3
+    local name=$1 target=$2 runs=${RUNS:-$3} prepare=$4
+    shift 4
     local ours=() peer=() split=0 i
     for arg in "$@"; do
         if [ "$arg" = "--" ]; then split=1; elif [ $split = 0 ]; then ours+=("$arg"); else peer+=("$arg"); fi
@@ -60,8 +61,9 @@ measure() {
         missed=1
     fi
 }
-clear_out() { rm -rf "$work/out" "$work/peer"; mkdir -p "$work/out" "$work/peer"; }
-clear_archives() { rm -f "$work/src"/Archive* "$work/src"/big.bin.* "$work/peer.tar.zst" "$work/peer.zip"; }
+# Each side starts with the other's writes on disk, so that neither pays for the other's writeback.
+clear_out() { rm -rf "$work/out" "$work/peer"; mkdir -p "$work/out" "$work/peer"; sync; }
+clear_archives() { rm -f "$work/src"/Archive* "$work/src"/big.bin.* "$work/peer.tar.zst" "$work/peer.zip"; sync; }
 
 # 200,000 small files in 200 folders.
 mkdir -p "$work/many"
@@ -77,7 +79,7 @@ for d in range(200):
 PY
 (cd "$work/many" && zip -q -r "$work/many.zip" .)
 rm -rf "$work/many"
-measure extract_zip_small 1.05 clear_out "$tool" extract "$work/many.zip" "$work/out" -- \
+measure extract_zip_small 1.05 3 clear_out "$tool" extract "$work/many.zip" "$work/out" -- \
     bsdtar -xf "$work/many.zip" -C "$work/peer"
 rm -f "$work/many.zip"
 
@@ -85,14 +87,14 @@ rm -f "$work/many.zip"
 mkdir -p "$work/src"
 head -c 1073741824 /dev/urandom >"$work/src/big.bin"
 (cd "$work/src" && bsdtar -czf "$work/big.tar.gz" big.bin && zip -q -P bench-password "$work/big.zip" big.bin)
-measure extract_targz_1g 1.05 clear_out "$tool" extract "$work/big.tar.gz" "$work/out" -- \
+measure extract_targz_1g 1.05 5 clear_out "$tool" extract "$work/big.tar.gz" "$work/out" -- \
     bsdtar -xzf "$work/big.tar.gz" -C "$work/peer"
-measure extract_password_zip_1g 1.0 clear_out "$tool" extract "$work/big.zip" "$work/out" bench-password -- \
+measure extract_password_zip_1g 1.0 3 clear_out "$tool" extract "$work/big.zip" "$work/out" bench-password -- \
     bsdtar -x --passphrase bench-password -f "$work/big.zip" -C "$work/peer"
 rm -f "$work/big.tar.gz" "$work/big.zip"
 
-measure create_tarzst_1g 1.05 clear_archives "$tool" create tarZstd "$work/src" big.bin -- \
+measure create_tarzst_1g 1.05 5 clear_archives "$tool" create tarZstd "$work/src" big.bin -- \
     bsdtar -c -a -f "$work/peer.tar.zst" -C "$work/src" big.bin
-measure create_zip_1g 1.05 clear_archives "$tool" create zip "$work/src" big.bin -- \
+measure create_zip_1g 1.05 3 clear_archives "$tool" create zip "$work/src" big.bin -- \
     bash -c "cd '$work/src' && zip -q -r '$work/peer.zip' big.bin"
 exit $missed

@@ -159,6 +159,27 @@ TEST(ArchiveExtractorTest, ACancelledExtractionLeavesNothing)
         EXPECT_THROW((void)ArchiveExtractor::extract(archive, destination, route), CancellationError);
     }
     EXPECT_EQ(entriesOf(destination), QStringList{});
+
+    // Cancelled while it runs in process (bsdtar's runs end as the runner's tests show): 64 MB that does not
+    // compress, decrypted for about a second.
+    const QString data = fixtures.folder.filePath(QStringLiteral("big/data.bin"));
+    fixtures.folder.makeFolder(QStringLiteral("big"));
+    ASSERT_EQ(
+        runShell(QStringLiteral(
+                     "head -c 67108864 /dev/urandom > '%1' && cd '%2' && zip -q -P pw ../big.zip data.bin")
+                     .arg(data, fixtures.folder.filePath(QStringLiteral("big")))),
+        0);
+    CancellationToken token;
+    std::thread canceller([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        token.cancel();
+    });
+    const CurrentCancellation::Scope scope(token);
+    EXPECT_THROW((void)ArchiveExtractor::extract(fixtures.folder.filePath(QStringLiteral("big.zip")),
+                                                 destination, QStringLiteral("pw")),
+                 CancellationError);
+    canceller.join();
+    EXPECT_EQ(entriesOf(destination), QStringList{});
 }
 
 TEST(ArchiveExtractorTest, HostileMembersWriteNothingOutsideAndLoseOwnersAndSetIdBits)
