@@ -19,44 +19,7 @@ if [ ! -x "$tool" ]; then
 fi
 work="$(mktemp -d "${BENCH_TMP:-$build}/archive-bench-XXXXXX")"
 trap 'rm -rf "$work"' EXIT
-missed=0
-
-now() { date +%s.%N; }
-# Seconds of one run of a command, its output discarded.
-seconds() {
-    local start end
-    start=$(now)
-    "$@" >/dev/null 2>&1
-    end=$(now)
-    awk -v a="$start" -v b="$end" 'BEGIN { printf "%.4f\n", b - a }'
-}
-best() { sort -g | head -1; }
-
-# case NAME TARGET PREPARE OURS... -- PEER...: OURS prints its own seconds; PEER is timed as a process.
-measure() {
-    local name=$1 target=$2 prepare=$3
-    shift 3
-    local ours=() peer=() split=0 i
-    for arg in "$@"; do
-        if [ "$arg" = "--" ]; then split=1; elif [ $split = 0 ]; then ours+=("$arg"); else peer+=("$arg"); fi
-    done
-    local ours_times=() peer_times=()
-    for ((i = 0; i < 5; i++)); do
-        $prepare
-        ours_times+=("$("${ours[@]}")")
-        $prepare
-        peer_times+=("$(seconds "${peer[@]}")")
-    done
-    local o p
-    o=$(printf '%s\n' "${ours_times[@]}" | best)
-    p=$(printf '%s\n' "${peer_times[@]}" | best)
-    awk -v n="$name" -v o="$o" -v p="$p" 'BEGIN { printf "%s: ours=%.3f peer=%.3f ratio=%.2f\n", n, o, p, o / p }'
-    if [ "$target" != "-" ] && ! awk -v o="$o" -v p="$p" -v t="$target" 'BEGIN { exit !(o / p <= t) }'; then
-        echo "$name missed its target ratio $target" >&2
-        missed=1
-    fi
-}
-nothing() { :; }
+. "$repo/bench/measure.sh"
 clear_out() { rm -rf "$work/out" "$work/peer"; mkdir -p "$work/out" "$work/peer"; }
 
 # 100,000 small members in 100 folders.
@@ -73,7 +36,7 @@ for d in range(100):
 PY
 (cd "$work/many" && bsdtar -czf "$work/many.tar.gz" . && zip -q -r "$work/many.zip" . && bsdtar --format 7zip -cf "$work/many.7z" .)
 for kind in targz:tar.gz zip:zip 7z:7z; do
-    measure "list_100k_${kind%%:*}" 1.0 nothing "$tool" index "$work/many.${kind#*:}" -- bsdtar -tf "$work/many.${kind#*:}"
+    measure "list_100k_${kind%%:*}" 1.0 5 nothing "$tool" index "$work/many.${kind#*:}" -- bsdtar -tf "$work/many.${kind#*:}"
 done
 rm -rf "$work/many" "$work"/many.*
 
@@ -82,7 +45,7 @@ mkdir -p "$work/big"
 head -c 1073741824 /dev/urandom >"$work/big/big.bin"
 (cd "$work/big" && bsdtar -cf "$work/big.tar" big.bin)
 rm -rf "$work/big"
-measure read_member_1g 1.0 nothing "$tool" read "$work/big.tar" /big.bin -- bash -c "bsdtar -xOf '$work/big.tar' big.bin >/dev/null"
+measure read_member_1g 1.0 5 nothing "$tool" read "$work/big.tar" /big.bin -- bash -c "bsdtar -xOf '$work/big.tar' big.bin >/dev/null"
 rm -f "$work/big.tar"
 
 # 20,000 files of a few KiB in 200 folders.
@@ -99,7 +62,7 @@ for d in range(200):
 PY
 (cd "$work/tree" && bsdtar -cf "$work/tree.tar" top)
 rm -rf "$work/tree"
-measure export_tree 0.9 clear_out "$tool" export "$work/tree.tar" /top "$work/out/top" -- bsdtar -xf "$work/tree.tar" -C "$work/peer"
+measure export_tree 0.9 5 clear_out "$tool" export "$work/tree.tar" /top "$work/out/top" -- bsdtar -xf "$work/tree.tar" -C "$work/peer"
 
 # 1,000 files read one stream each.
 mkdir -p "$work/thousand/top"
@@ -111,6 +74,6 @@ for f in range(1000):
 PY
 (cd "$work/thousand" && bsdtar -czf "$work/thousand.tar.gz" top)
 rm -rf "$work/thousand"
-measure copy_1k_members_nonlocal - clear_out "$tool" stream "$work/thousand.tar.gz" /top -- bsdtar -xf "$work/thousand.tar.gz" -C "$work/peer"
+measure copy_1k_members_nonlocal - 5 clear_out "$tool" stream "$work/thousand.tar.gz" /top -- bsdtar -xf "$work/thousand.tar.gz" -C "$work/peer"
 
 exit $missed

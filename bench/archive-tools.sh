@@ -22,45 +22,7 @@ if [ ! -x "$tool" ]; then
 fi
 work="$(mktemp -d "${BENCH_TMP:-$build}/archive-tools-bench-XXXXXX")"
 trap 'rm -rf "$work"' EXIT
-missed=0
-
-now() { date +%s.%N; }
-# Seconds of one run of a command, its output discarded.
-seconds() {
-    local start end
-    start=$(now)
-    "$@" >/dev/null 2>&1
-    end=$(now)
-    awk -v a="$start" -v b="$end" 'BEGIN { printf "%.4f\n", b - a }'
-}
-best() { sort -g | head -1; }
-
-# measure NAME TARGET RUNS PREPARE OURS... -- PEER...: OURS prints its own seconds; PEER is timed as a
-# process.
-measure() {
-    local name=$1 target=$2 runs=${RUNS:-$3} prepare=$4
-    shift 4
-    local ours=() peer=() split=0 i
-    for arg in "$@"; do
-        if [ "$arg" = "--" ]; then split=1; elif [ $split = 0 ]; then ours+=("$arg"); else peer+=("$arg"); fi
-    done
-    local ours_times=() peer_times=()
-    for ((i = 0; i < runs; i++)); do
-        $prepare
-        ours_times+=("$("${ours[@]}" 2>/dev/null)")
-        $prepare
-        peer_times+=("$(seconds "${peer[@]}")")
-    done
-    $prepare
-    local o p
-    o=$(printf '%s\n' "${ours_times[@]}" | best)
-    p=$(printf '%s\n' "${peer_times[@]}" | best)
-    awk -v n="$name" -v o="$o" -v p="$p" 'BEGIN { printf "%s: ours=%.3f peer=%.3f ratio=%.2f\n", n, o, p, o / p }'
-    if ! awk -v o="$o" -v p="$p" -v t="$target" 'BEGIN { exit !(o / p <= t) }'; then
-        echo "$name missed its target ratio $target" >&2
-        missed=1
-    fi
-}
+. "$repo/bench/measure.sh"
 # Each side starts with the other's writes on disk, so that neither pays for the other's writeback.
 clear_out() { rm -rf "$work/out" "$work/peer"; mkdir -p "$work/out" "$work/peer"; sync; }
 clear_archives() { rm -f "$work/src"/Archive* "$work/src"/big.bin.* "$work/peer.tar.zst" "$work/peer.zip"; sync; }
