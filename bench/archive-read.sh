@@ -23,17 +23,7 @@ trap 'rm -rf "$work"' EXIT
 clear_out() { rm -rf "$work/out" "$work/peer"; mkdir -p "$work/out" "$work/peer"; }
 
 # 100,000 small members in 100 folders.
-mkdir -p "$work/many"
-python3 - "$work/many" <<'PY'
-import os, sys
-root = sys.argv[1]
-for d in range(100):
-    folder = os.path.join(root, "folder%03d" % d)
-    os.mkdir(folder)
-    for f in range(1000):
-        with open(os.path.join(folder, "file%04d.txt" % f), "w") as out:
-            out.write("x" * (f % 64))
-PY
+small_tree "$work/many" 100
 (cd "$work/many" && bsdtar -czf "$work/many.tar.gz" . && zip -q -r "$work/many.zip" . && bsdtar --format 7zip -cf "$work/many.7z" .)
 for kind in targz:tar.gz zip:zip 7z:7z; do
     measure "list_100k_${kind%%:*}" 1.0 5 nothing "$tool" index "$work/many.${kind#*:}" -- bsdtar -tf "$work/many.${kind#*:}"

@@ -28,17 +28,7 @@ clear_out() { rm -rf "$work/out" "$work/peer"; mkdir -p "$work/out" "$work/peer"
 clear_archives() { rm -f "$work/src"/Archive* "$work/src"/big.bin.* "$work/peer.tar.zst" "$work/peer.zip"; sync; }
 
 # 200,000 small files in 200 folders.
-mkdir -p "$work/many"
-python3 - "$work/many" <<'PY'
-import os, sys
-root = sys.argv[1]
-for d in range(200):
-    folder = os.path.join(root, "folder%03d" % d)
-    os.mkdir(folder)
-    for f in range(1000):
-        with open(os.path.join(folder, "file%04d.txt" % f), "w") as out:
-            out.write("x" * (f % 64))
-PY
+small_tree "$work/many" 200
 (cd "$work/many" && zip -q -r "$work/many.zip" .)
 rm -rf "$work/many"
 measure extract_zip_small 1.05 3 clear_out "$tool" extract "$work/many.zip" "$work/out" -- \

@@ -1,4 +1,4 @@
-# Timing helpers that bench scripts source: `measure` times our tool (which prints its own seconds) against a
+# Helpers that bench scripts source: `measure` times our tool (which prints its own seconds) against a
 # peer command timed as a process, prints "NAME: ours=S peer=S ratio=R" from the best of RUNS runs of each,
 # and sets missed=1 when the ratio is above TARGET ("-" reports only).
 #   measure NAME TARGET RUNS PREPARE OURS... -- PEER...
@@ -41,4 +41,19 @@ measure() {
         echo "$name missed its target ratio $target" >&2
         missed=1
     fi
+}
+
+# small_tree FOLDER COUNT: COUNT folders of 1,000 small files each (0 to 63 bytes) in FOLDER.
+small_tree() {
+    mkdir -p "$1"
+    python3 - "$1" "$2" <<'PY'
+import os, sys
+root, count = sys.argv[1], int(sys.argv[2])
+for d in range(count):
+    folder = os.path.join(root, "folder%03d" % d)
+    os.mkdir(folder)
+    for f in range(1000):
+        with open(os.path.join(folder, "file%04d.txt" % f), "w") as out:
+            out.write("x" * (f % 64))
+PY
 }
