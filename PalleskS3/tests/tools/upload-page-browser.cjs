@@ -13,7 +13,7 @@ const [url, ...files] = process.argv.slice(2);
 const profile = fs.mkdtempSync(path.join(os.tmpdir(), "pallesk-chromium-"));
 const browser = spawn("chromium", ["--headless=new", "--no-sandbox", "--disable-gpu", "--no-first-run",
                                    "--remote-debugging-pipe", `--user-data-dir=${profile}`, "about:blank"],
-                      { stdio: ["ignore", "ignore", "pipe", "pipe", "pipe"] });
+                      { stdio: ["ignore", "ignore", "pipe", "pipe", "pipe"], detached: true });
 let browserLog = "";
 browser.stderr.on("data", (data) => { browserLog += data; });
 
@@ -104,10 +104,20 @@ main().then(
         finishWith(1);
     });
 
+// Chromium's helper processes write into the profile too: the whole process group goes (the browser was started
+// as its leader), and a profile that still can't be removed is reported without changing what the page showed.
 function finishWith(status) {
     browser.once("exit", () => {
-        fs.rmSync(profile, { recursive: true, force: true, maxRetries: 5 });
+        try {
+            fs.rmSync(profile, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
+        } catch (failure) {
+            process.stderr.write(`The browser profile ${profile} was left: ${failure.message}\n`);
+        }
         process.exit(status);
     });
-    browser.kill("SIGKILL");
+    try {
+        process.kill(-browser.pid, "SIGKILL");
+    } catch {
+        browser.kill("SIGKILL");
+    }
 }
