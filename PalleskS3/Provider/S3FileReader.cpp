@@ -18,15 +18,43 @@ void failWrongRange(int status)
                                  QStringLiteral("S3 didn’t send the part of the file that was asked for."));
 }
 
+QRegularExpressionMatch contentRange(const std::optional<QString>& header)
+{
+    static const QRegularExpression form(QStringLiteral("^bytes (\\d+)-(\\d+)/(\\d+|\\*)$"));
+    return form.match(header ? header->trimmed() : QString());
+}
+
 // "bytes FIRST-LAST/TOTAL" naming exactly the range asked for.
 bool contentRangeMatches(const std::optional<QString>& header, qint64 first, qint64 last)
 {
-    if (!header)
-        return false;
-    static const QRegularExpression form(QStringLiteral("^bytes (\\d+)-(\\d+)/(\\d+|\\*)$"));
-    const auto match = form.match(header->trimmed());
+    const auto match = contentRange(header);
     return match.hasMatch() && match.captured(1).toLongLong() == first &&
            match.captured(2).toLongLong() == last;
+}
+
+S3Request rangeRequest(const S3FileReader::Source& source, qint64 first, qint64 end)
+{
+    S3Request request;
+    request.bucket = source.bucket;
+    request.key = source.key;
+    if (source.versionID)
+        request.query.insert(QStringLiteral("versionId"), *source.versionID);
+    request.addHeader("Range", "bytes=" + QByteArray::number(first) + '-' + QByteArray::number(end - 1));
+    // A server that ignores Range sends more than asked: stop reading just beyond the range.
+    request.maximumAnswerSize = end - first;
+    return request;
+}
+
+// The answer to a ranged GET, a server that ignored the range and sent too much read as the wrong range.
+S3Response rangeAnswer(S3Client& client, const S3Request& request)
+{
+    try {
+        return client.request(request);
+    } catch (const HttpError& error) {
+        if (error.kind() == HttpError::Kind::answerTooLarge)
+            failWrongRange(200);
+        throw;
+    }
 }
 
 } // namespace
@@ -34,6 +62,14 @@ bool contentRangeMatches(const std::optional<QString>& header, qint64 first, qin
 S3FileReader::S3FileReader(std::shared_ptr<S3Client> client, Source source, S3Limits limits)
     : m_client(std::move(client)), m_source(std::move(source)), m_limits(limits)
 {}
+
+S3FileReader::S3FileReader(std::shared_ptr<S3Client> client, Source source, S3Limits limits,
+                           QByteArray firstChunk)
+    : S3FileReader(std::move(client), std::move(source), limits)
+{
+    m_nextOffset = firstChunk.size();
+    m_firstChunk = std::move(firstChunk);
+}
 
 S3FileReader::~S3FileReader()
 {
@@ -43,28 +79,47 @@ S3FileReader::~S3FileReader()
         m_streamed->cancel();
 }
 
+S3FileReader::FirstRange S3FileReader::openFirstRange(S3Client& client, const Source& source,
+                                                     qint64 chunkSize)
+{
+    S3Response response;
+    try {
+        response = rangeAnswer(client, rangeRequest(source, 0, chunkSize));
+    } catch (const S3Error& error) {
+        if (error.kind() == S3Error::Kind::requestFailed && error.statusCode() == 404)
+            return {};
+        if (error.kind() == S3Error::Kind::requestFailed && error.statusCode() == 416)
+            return {FirstRange::Outcome::unsatisfiable, {}, 0, std::nullopt};
+        throw;
+    }
+    FirstRange range{FirstRange::Outcome::read, std::move(response.body), 0,
+                     response.header(QStringLiteral("etag"))};
+    const qint64 received = range.chunk.size();
+    if (response.statusCode == 206) {
+        // "bytes 0-LAST/TOTAL": the whole chunk, or all of a smaller object.
+        const auto match = contentRange(response.header(QStringLiteral("content-range")));
+        const qint64 total = match.hasMatch() ? match.captured(3).toLongLong() : -1;
+        if (total <= 0 || match.captured(1).toLongLong() != 0 ||
+            match.captured(2).toLongLong() != qMin(total, chunkSize) - 1 || received != qMin(total, chunkSize))
+            failWrongRange(response.statusCode);
+        range.size = total;
+    } else if (response.statusCode == 200) {
+        // A server that serves no ranges sends the whole object, which fits in the chunk or was refused above.
+        range.size = received;
+    } else {
+        failWrongRange(response.statusCode);
+    }
+    return range;
+}
+
 QByteArray S3FileReader::fetch(const std::shared_ptr<S3Client>& client, const Source& source, qint64 first,
                                qint64 end)
 {
-    S3Request request;
-    request.bucket = source.bucket;
-    request.key = source.key;
-    if (source.versionID)
-        request.query.insert(QStringLiteral("versionId"), *source.versionID);
-    const qint64 last = end - 1;
-    request.addHeader("Range", "bytes=" + QByteArray::number(first) + '-' + QByteArray::number(last));
+    S3Request request = rangeRequest(source, first, end);
     if (source.etag)
         request.addHeader("If-Match", source.etag->toUtf8());
-    // A server that ignores Range sends more than asked: stop reading just beyond the range.
-    request.maximumAnswerSize = end - first;
-    S3Response response;
-    try {
-        response = client->request(request);
-    } catch (const HttpError& error) {
-        if (error.kind() == HttpError::Kind::answerTooLarge)
-            failWrongRange(200);
-        throw;
-    }
+    S3Response response = rangeAnswer(*client, request);
+    const qint64 last = end - 1;
     const qint64 wanted = end - first;
     const bool wholeObject = first == 0 && source.sizeInBytes && end == *source.sizeInBytes;
     if (response.body.size() != wanted)
@@ -102,10 +157,8 @@ std::optional<QByteArray> S3FileReader::nextStreamed()
     }
 }
 
-std::optional<QByteArray> S3FileReader::next()
+void S3FileReader::startFetches()
 {
-    if (!m_source.sizeInBytes)
-        return nextStreamed();
     const qint64 size = *m_source.sizeInBytes;
     while (m_chunksInFlight.size() < std::size_t(qMax(1, m_limits.requestsInFlight)) && m_nextOffset < size) {
         const qint64 first = m_nextOffset;
@@ -115,6 +168,20 @@ std::optional<QByteArray> S3FileReader::next()
                 return fetch(client, source, first, end);
             }));
         m_nextOffset = end;
+    }
+}
+
+std::optional<QByteArray> S3FileReader::next()
+{
+    if (!m_source.sizeInBytes)
+        return nextStreamed();
+    // The ranges after the first start before it is handed out, so that the caller's writing overlaps them.
+    startFetches();
+    if (m_firstChunk) {
+        auto chunk = std::move(*m_firstChunk);
+        m_firstChunk.reset();
+        if (!chunk.isEmpty())
+            return chunk;
     }
     if (m_chunksInFlight.empty())
         return std::nullopt;

@@ -573,18 +573,25 @@ FileChunkStream S3FileSystemProvider::readContents(const QString& path)
 {
     return mappedFor(path, [&]() -> FileChunkStream {
         const auto [bucket, key] = bucketAndKey(path);
-        std::optional<Head> head;
-        if (bucket && !key.isEmpty())
-            head = headObject(*m_client, *bucket, key);
-        if (!head) {
-            (void)lookUp(path); // not found, or a folder
-            throw FileSystemProviderError::operationFailed(path,
-                                                           QStringLiteral("Folders can’t be read as files."));
+        if (bucket && !key.isEmpty()) {
+            S3FileReader::Source source{*bucket, key, std::nullopt, std::nullopt, std::nullopt, path};
+            auto first = S3FileReader::openFirstRange(*m_client, source, m_limits.chunkSize);
+            if (first.outcome == S3FileReader::FirstRange::Outcome::read) {
+                source.sizeInBytes = first.size;
+                source.etag = std::move(first.etag);
+                return std::make_unique<S3FileReader>(m_client, std::move(source), m_limits,
+                                                      std::move(first.chunk));
+            }
+            if (first.outcome == S3FileReader::FirstRange::Outcome::unsatisfiable) {
+                if (auto head = headObject(*m_client, *bucket, key)) {
+                    source.sizeInBytes = head->item.sizeInBytes;
+                    source.etag = head->response.header(QStringLiteral("etag"));
+                    return std::make_unique<S3FileReader>(m_client, std::move(source), m_limits);
+                }
+            }
         }
-        S3FileReader::Source source{
-            *bucket, key, std::nullopt, head->item.sizeInBytes, head->response.header(QStringLiteral("etag")),
-            path};
-        return std::make_unique<S3FileReader>(m_client, std::move(source), m_limits);
+        (void)lookUp(path); // not found, or a folder
+        throw FileSystemProviderError::operationFailed(path, QStringLiteral("Folders can’t be read as files."));
     });
 }
 

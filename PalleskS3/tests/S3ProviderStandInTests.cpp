@@ -147,10 +147,12 @@ TEST_F(S3StandIn, ReadsAskForConsecutiveRangesAndRefuseAnythingElse)
         ranges.append(line.section(" range=", 1));
     ranges.sort();
     EXPECT_EQ(ranges, (QStringList{"bytes=0-999", "bytes=1000-1999", "bytes=2000-2499"}));
+    // The first range tells the size and the ETag: no HEAD before it.
+    EXPECT_TRUE(requestsFor("HEAD /objects/ranged.bin").isEmpty());
 
     // A server that ignores Range sends the whole object for every range.
     EXPECT_THROW((void)readAll(*provider, "/objects/norange.bin"), S3Error);
-    // An object replaced after the lookup no longer matches its ETag.
+    // An object replaced after its first range no longer matches that range's ETag.
     EXPECT_EQ(s3ErrorOf([&] { (void)readAll(*provider, "/objects/changing.bin"); }).statusCode(), 412);
 }
 

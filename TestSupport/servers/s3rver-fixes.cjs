@@ -18,6 +18,9 @@
 //   store can't open) ends the whole server, so that every later request of the test process finds no
 //   server, and a request that follows a PUT at once can find the object not written yet. The body is
 //   stored before the PUT is answered, and a failed write fails that request alone (500).
+// - A ranged GET of an empty object is answered 206 with "Content-Range: bytes 0-0/0" and a length of one
+//   byte that never comes, so that the client waits for it. S3 refuses any range of an empty object with
+//   InvalidRange (416), as it is answered here.
 'use strict';
 const crypto = require('crypto');
 const fsExtra = require('fs-extra');
@@ -58,6 +61,17 @@ FilesystemStore.prototype.putPart = async function putPartOnceStored(bucket, upl
     const [size, md5] = await storeContent(partPath, content);
     await fsExtra.writeFile(`${partPath}.md5`, md5);
     return { size, md5 };
+};
+
+const getObject = FilesystemStore.prototype.getObject;
+FilesystemStore.prototype.getObject = async function getObjectRefusingRangesOfEmpty(bucket, key, options) {
+    const object = await getObject.call(this, bucket, key, options);
+    if (object && object.range && object.size === 0 && object.content) {
+        // The controller answers a range without content as not satisfiable.
+        object.content.destroy();
+        object.content = null;
+    }
+    return object;
 };
 
 const deleteObject = FilesystemStore.prototype.deleteObject;

@@ -9,7 +9,8 @@
 //   objects/cold.txt                       HEAD with x-amz-storage-class GLACIER_IR
 //   objects/norange.bin                    3000 bytes; GET ignores Range
 //   objects/ranged.bin                     2500 bytes; GET honours Range and If-Match
-//   objects/changing.bin                   HEAD names the ETag of an older object than GET sends
+//   objects/changing.bin                   HEAD and the first range name the ETag of an older object than
+//                                          the later ranges
 //   objects/upload.bin                     multipart uploads (UploadId UPLOAD-1), aborts logged
 //   versioned                              ListObjectVersions in two pages; batch deletes and DELETE logged
 //   batches/many/, batches/failing/        2500 keys each, listed 1000 to a page; a batch delete logs
@@ -135,6 +136,8 @@ function objectAnswer(request, response, url, name, body) {
     }
     const first = +range[1];
     const last = Math.min(+range[2], bytes.length - 1);
+    if (name === "changing.bin" && first === 0)
+        headers.ETag = etagOf(Buffer.from("the object before"));
     response.writeHead(206, { ...headers, "Content-Length": last - first + 1,
                               "Content-Range": `bytes ${first}-${last}/${bytes.length}` });
     response.end(bytes.subarray(first, last + 1));
