@@ -108,6 +108,15 @@ void TransferEngine::run()
         throw TransferError::itemsKeptAtSource(m_keptAtSourceNames);
 }
 
+bool TransferEngine::walksSourceListings() const
+{
+    if (isSameProvider())
+        return false;
+    const bool exports = dynamic_cast<LocalExporting*>(m_request.sourceProvider.get()) &&
+                         m_request.destinationProvider->isLocal() && m_request.kind == TransferKind::copy;
+    return !exports;
+}
+
 bool TransferEngine::shouldPreCount(const QList<FileItem>& items) const
 {
     if (items.isEmpty())
@@ -137,9 +146,13 @@ TransferEngine::Counts TransferEngine::measure(const FileItem& item)
     ParallelTasks tasks(m_request.sourceProvider->simultaneousStreams());
     std::atomic<qint64> bytes{0};
     std::atomic<qint64> files{0};
+    const bool keepsListings = walksSourceListings();
     std::function<void(const FolderWalkStep::Ptr&)> add = [&](const FolderWalkStep::Ptr& folder) {
         checkCancelled();
-        for (const auto& child : m_request.sourceProvider->contentsOfFolder(folder->path())) {
+        const auto children = m_request.sourceProvider->contentsOfFolder(folder->path());
+        if (keepsListings)
+            m_listings.keep(folder->path(), children);
+        for (const auto& child : children) {
             if (!child.isDirectory || child.isSymbolicLink) {
                 bytes += child.sizeInBytes.value_or(0);
                 files += 1;

@@ -7,6 +7,7 @@
 #include "MonotonicClock.h"
 #include "ParallelTasks.h"
 #include "TransferConflict.h"
+#include "TransferListingCache.h"
 #include "TransferPauseGate.h"
 #include "TransferProgress.h"
 #include "TransferRequest.h"
@@ -31,6 +32,8 @@ namespace Pallesk {
 // the top-level folder it made; errors about an item written under its hidden name name the item itself.
 // Every walk of the source (the count, the streaming copy, the removal after a move) enters folders through
 // FolderWalkStep, so a source listing a folder inside itself, or endlessly deep, ends the run with an error.
+// A copy across providers walks the listings its pre-count read, within a budget, so that a server's folders
+// are listed once.
 //
 // run() blocks and must run on the job's own thread, never the main thread; the job's cancellation token is
 // the thread's current one. One engine serves one run.
@@ -51,6 +54,8 @@ public:
     // Performs the whole request once. Throws the first error met, which ends the run: a TransferError, a
     // provider's error, or CancellationError (cancelled job, or the answer Stop).
     void run();
+    // How many listed items the pre-count keeps for the copy's walk (TransferListingCache); set before run().
+    void setListingBudget(qsizetype items) { m_listings.setBudget(items); }
 
     // One entry per top-level item that reached its destination, also after a failure.
     [[nodiscard]] const QList<FileMove>& completedTransfers() const { return m_completedTransfers; }
@@ -63,6 +68,8 @@ private:
     };
 
     [[nodiscard]] bool isSameProvider() const;
+    // Whether the copy walks the source's listings itself (a stream copy across providers).
+    [[nodiscard]] bool walksSourceListings() const;
     [[nodiscard]] bool shouldPreCount(const QList<FileItem>& items) const;
     // The provider's own measure where it has one and does the transfer itself, else measure().
     Counts measureTopLevel(const FileItem& item);
@@ -121,6 +128,7 @@ private:
     TransferProgress m_progress;
     QHash<QString, qint64> m_sizesInBytesByPath;
     QHash<QString, qint64> m_fileCountsByPath;
+    TransferListingCache m_listings;
     std::optional<MonotonicClock::Instant> m_lastReportAt;
     qint64 m_completedBytesBeforeArrivingItem = 0;
     // The top-level path a copy across providers is making, and whether it made the folder there.

@@ -93,7 +93,11 @@ void TransferEngine::streamItem(ParallelTasks& tasks, const FileItem& item, cons
         m_request.destinationProvider->createFolder(destinationPath);
         if (destinationPath == m_streamingTargetPath)
             m_madeStreamingTarget = true;
-        children = m_request.sourceProvider->contentsOfFolder(item.path);
+        // The pre-count's listing where it kept one: the copy carries what was counted.
+        if (auto counted = m_listings.take(item.path))
+            children = std::move(*counted);
+        else
+            children = m_request.sourceProvider->contentsOfFolder(item.path);
     } catch (...) {
         noteStreamingFailure(place);
         throw;

@@ -3,6 +3,7 @@
 #include "FileSystemProviderError.h"
 #include "TemporaryFolder.h"
 #include "TransferError.h"
+#include "TransferListingCache.h"
 #include "TransferTestSupport.h"
 
 #include "LocalFileSystemProvider.h"
@@ -221,6 +222,38 @@ TEST_F(CrossProviderCopyTest, SiblingFoldersStreamAtOnceAndReportInOrder)
     EXPECT_EQ(run.reports.last().totalFiles, 48);
     EXPECT_EQ(run.reports.last().completedBytes, total);
     EXPECT_EQ(run.reports.last().completedFiles, 48);
+}
+
+// The pre-count's listings serve the copy's walk: each folder of the source is listed once.
+TEST_F(CrossProviderCopyTest, EachSourceFolderIsListedOnce)
+{
+    for (const char* file : {"src/t/a/1", "src/t/a/2", "src/t/b/c/3", "src/t/4"})
+        write(QString::fromLatin1(file), QByteArray(file));
+    folder.makeFolder(QStringLiteral("src/t/empty"));
+    folder.makeFolder(QStringLiteral("dst"));
+    server->setSimultaneousStreams(3);
+    const auto run = transfer(TransferKind::copy, {QStringLiteral("src/t")}, QStringLiteral("dst"), server, local);
+    ASSERT_FALSE(run.error) << run.errorText().toStdString();
+    EXPECT_EQ(server->count(Operation::list), 5); // t, a, b, b/c, empty
+    EXPECT_EQ(read(QStringLiteral("dst/t/b/c/3")), "src/t/b/c/3");
+    EXPECT_EQ(names(QStringLiteral("dst/t/empty")), QStringList());
+    EXPECT_EQ(run.reports.last().completedFiles, 4);
+}
+
+TEST(TransferListingCache, KeepsListingsWithinItsBudgetAndHandsEachOutOnce)
+{
+    const auto items = [](int count) { return QList<FileItem>(count); };
+    TransferListingCache cache(3);
+    cache.keep(QStringLiteral("/a"), items(2));
+    cache.keep(QStringLiteral("/b"), items(2)); // past the budget: not kept
+    cache.keep(QStringLiteral("/c"), items(0));
+    EXPECT_FALSE(cache.take(QStringLiteral("/b")));
+    EXPECT_EQ(cache.take(QStringLiteral("/c"))->size(), 0);
+    EXPECT_EQ(cache.take(QStringLiteral("/a"))->size(), 2);
+    EXPECT_FALSE(cache.take(QStringLiteral("/a")));
+    // What was handed out no longer counts.
+    cache.keep(QStringLiteral("/b"), items(3));
+    EXPECT_EQ(cache.take(QStringLiteral("/b"))->size(), 3);
 }
 
 // A failure in one folder, or a cancellation, while other threads stream theirs: every thread stops, every

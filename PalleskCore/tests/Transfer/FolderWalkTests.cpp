@@ -121,7 +121,7 @@ TEST_F(FolderWalkTest, TheCountOfACopyEndsWithTheError)
 
 // The tree is whole while it is counted and goes wrong while it is copied: the copy's own walk stops, and the
 // folders it made are removed. (Long names are left out here: the local copy's longer paths meet the system's
-// own limit first.)
+// own limit first.) The count keeps no listings for the copy here, so that the copy lists the folders again.
 TEST_F(FolderWalkTest, TheStreamingCopyEndsWithTheErrorAndRemovesWhatItMade)
 {
     for (const auto& walk : walkCases) {
@@ -132,6 +132,7 @@ TEST_F(FolderWalkTest, TheStreamingCopyEndsWithTheErrorAndRemovesWhatItMade)
         server->broken = false;
         EngineOptions options;
         options.onReport = [&server](const TransferProgress&) { server->broken = true; };
+        options.listingBudget = 0;
         const auto run = copyLoop(server, options);
         ASSERT_TRUE(run.error);
         EXPECT_EQ(reasonOf(run.error), walk.reason);

@@ -71,8 +71,9 @@ TEST_F(LeftTemporaryStoreTest, TheNextConnectionRemovesExactlyWhatWasLeft)
 
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.label);
-        if (testCase.path != QStringLiteral("/.e.pallesk-00000004"))
+        if (testCase.path != QStringLiteral("/.e.pallesk-00000004")) {
             EXPECT_EQ(exists(testCase.path), !testCase.removed);
+        }
     }
     EXPECT_TRUE(exists(QStringLiteral("/.f.pallesk-00000005"))) << "a folder is never removed";
     EXPECT_TRUE(exists(elsewhere.path));

@@ -48,6 +48,8 @@ EngineRun runEngine(const TransferRequest& request, const EngineOptions& options
                 options.onReport(progress);
         },
         options.gate, options.limiters, options.clock);
+    if (options.listingBudget)
+        engine.setListingBudget(*options.listingBudget);
     try {
         engine.run();
     } catch (...) {

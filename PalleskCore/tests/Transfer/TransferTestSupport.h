@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 namespace Pallesk::Testing {
 
@@ -35,6 +36,8 @@ struct EngineOptions {
     std::shared_ptr<MonotonicClock> clock = MonotonicClock::system();
     std::function<void(const TransferProgress&)> onReport;
     CancellationToken token;
+    // How many listed items the pre-count keeps for the copy's walk (the engine's own budget unless set).
+    std::optional<qsizetype> listingBudget;
 };
 
 // Runs the engine on the calling thread, under options.token.
