@@ -46,6 +46,18 @@ bool hasHeader(const QList<HttpHeader>& headers, QByteArrayView name)
     return false;
 }
 
+// A body of a known size below 1 MiB goes without "Expect: 100-continue" (which libcurl adds to every PUT and
+// POST body over 1 KiB): waiting for the server's 100 costs a round trip per small file, and what a refusal
+// before the body saves is no more than the body. Not with a login to negotiate: there the 401 must come
+// before the body, which a streamed body could not send again.
+bool sendsSmallBody(const HttpTransfer::State& state)
+{
+    constexpr qint64 expectThreshold = 1024 * 1024;
+    const auto& request = state.request;
+    const auto size = request.body ? std::optional<qint64>(request.body->size()) : request.bodySize;
+    return size && *size < expectThreshold && !request.credential && !hasHeader(request.headers, "Expect");
+}
+
 } // namespace
 
 // What the requests of one session share: connections, name lookups, TLS sessions and cookies.
@@ -179,6 +191,8 @@ std::unique_ptr<HttpTransfer> HttpSession::start(const HttpRequest& request)
             header.value.isEmpty() ? header.name + ';' : header.name + ": " + header.value;
         state->headerList = curl_slist_append(state->headerList, line.constData());
     }
+    if (sendsSmallBody(*state))
+        state->headerList = curl_slist_append(state->headerList, "Expect:"); // libcurl's form to send none
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, state->headerList);
 
     curl_multi_add_handle(state->multi, easy);

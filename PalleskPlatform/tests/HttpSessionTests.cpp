@@ -182,6 +182,27 @@ TEST(HttpSession, SendsEachKindOfBodyAndReadsTheAnswers)
     EXPECT_EQ(session.send(request("GET", QStringLiteral("/pushed.bin"))).statusCode, 404);
 }
 
+// A small body goes at once; from a MiB on, libcurl waits for the server's 100 first.
+TEST(HttpSession, OnlyABodyFromAMebibyteAsksTheServerToContinue)
+{
+    HttpSession session;
+    const struct {
+        const char* path;
+        qint64 size;
+        QByteArray expect;
+    } cases[] = {{"/expect-small.bin", 8 * 1024, "\"-\""}, {"/expect-large.bin", 2 * 1024 * 1024, "\"100-continue\""}};
+    for (const auto& sent : cases) {
+        auto put = request("PUT", QString::fromLatin1(sent.path));
+        put.body = QByteArray(sent.size, 'e');
+        EXPECT_EQ(session.send(put).statusCode, 201);
+        const QByteArray line = "\"PUT " + QByteArray(sent.path) + " HTTP/1.1\" 201";
+        const auto log = serverLogOnceItHolds(QStringLiteral("access.log"), line);
+        const auto at = log.indexOf(line);
+        ASSERT_GE(at, 0) << sent.path;
+        EXPECT_TRUE(log.mid(at, log.indexOf('\n', at) - at).endsWith(sent.expect)) << log.toStdString();
+    }
+}
+
 TEST(HttpSession, SendsPathsAsTheyAre)
 {
     HttpSession session;

@@ -69,7 +69,7 @@ KeepAlive On
 TypesConfig /etc/mime.types
 ErrorLog "$folder/error.log"
 LogLevel warn
-LogFormat "%h %u \"%r\" %>s %b \"%{Range}i\"" pallesk
+LogFormat "%h %u \"%r\" %>s %b \"%{Range}i\" \"%{Expect}i\"" pallesk
 LogFormat "%h %u \"%r\" %>s %b \"%{Authorization}i\"" pallesk_second
 CustomLog "$folder/access.log" pallesk
 
