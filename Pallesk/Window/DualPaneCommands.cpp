@@ -8,6 +8,7 @@
 #include "DualPaneCommandTexts.h"
 #include "LocalFileSystemProvider.h"
 #include "MainThread.h"
+#include "PaneController.h"
 #include "PaneTabsViewController.h"
 #include "PaneViewController.h"
 #include "ServerConnections.h"
@@ -16,7 +17,6 @@
 #include "WindowCommands.h"
 
 #include <QDir>
-#include <QLabel>
 
 namespace Pallesk {
 
@@ -165,13 +165,10 @@ void DualPaneViewController::followDidFail(const std::exception_ptr& error, Pane
     if (isCancellation(error))
         return;
     if (synchronizedBrowsing.followFailed(pane, mirroredPath, follower->history().currentPath)) {
-        // Not an error: the follower only says, in the secondary colour, that it has no such folder.
-        if (auto* label = follower->statusLabel()) {
-            auto palette = label->palette();
-            palette.setColor(QPalette::WindowText, palette.color(QPalette::PlaceholderText));
-            label->setPalette(palette);
-            label->setText(DualPaneCommandTexts::noFolderToFollow(follower->folderName(mirroredPath)));
-        }
+        // Not an error: the follower only says on its status line (in the line's secondary colour) that it
+        // has no such folder, as a notice that outlasts its free-space and reload updates.
+        follower->controller().showStatusNotice(
+            DualPaneCommandTexts::noFolderToFollow(follower->folderName(mirroredPath)));
         return;
     }
     follower->presentError(error);

@@ -326,7 +326,9 @@ TEST_F(DualPaneCommandsTest, SynchronisedBrowsingFollowsAndWaitsWhenAhead)
     go(a + "/x");
     EXPECT_EQ(right->history().currentPath, b);
     EXPECT_EQ(dualPane->synchronizedBrowsing.levelsAhead(), 1);
-    EXPECT_EQ(right->statusLabel()->text(), DualPaneCommandTexts::noFolderToFollow("x"));
+    // The line shows it (its accessible name is the drawn text), and a later status update keeps it.
+    right->controller().updateStatusBar();
+    EXPECT_EQ(right->statusLabel()->accessibleName(), DualPaneCommandTexts::noFolderToFollow("x"));
     go(a + "/x/y");
     EXPECT_EQ(dualPane->synchronizedBrowsing.levelsAhead(), 2);
     go(a + "/x");
