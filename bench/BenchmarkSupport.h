@@ -24,7 +24,8 @@ void printPeakMemory(const char* when);
 // The small-file tree of the server cases: 2,000 files of 8 KiB of random bytes in 40 folders below root.
 void writeSmallFileTree(const QString& root);
 inline constexpr int smallTreeFiles = 2000;
-// Starts a new peak of the resident memory (the kernel's high-water mark, reset through clear_refs).
+// Starts a new peak of the resident memory (the kernel's high-water mark, reset through clear_refs) from the
+// memory in use (freed memory is handed back first).
 void resetPeakMemory();
 // "NAME: ours=N MiB": the peak since the last reset.
 void reportPeakMemory(const char* name);
