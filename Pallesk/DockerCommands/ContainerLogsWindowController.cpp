@@ -60,17 +60,6 @@ QString stampText(const QDateTime& date)
     return date.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) + QStringLiteral("  ");
 }
 
-std::optional<QString> recoverySuggestion(const std::exception_ptr& error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const Error& known) {
-        return known.recoverySuggestion();
-    } catch (...) {
-        return std::nullopt;
-    }
-}
-
 // A find field that closes its bar on Escape and searches backwards on Shift+Return.
 class FindField : public QLineEdit {
 public:
@@ -328,7 +317,7 @@ void ContainerLogsWindowController::readOnce()
 void ContainerLogsWindowController::showError(const std::exception_ptr& error)
 {
     QString text = errorDescription(error);
-    if (const auto suggestion = recoverySuggestion(error))
+    if (const auto suggestion = errorRecoverySuggestion(error))
         text += u' ' + *suggestion;
     m_statusLabel->setText(text);
 }

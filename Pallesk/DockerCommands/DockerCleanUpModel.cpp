@@ -10,17 +10,6 @@ namespace Pallesk {
 
 namespace {
 
-std::optional<QString> recoverySuggestion(const std::exception_ptr& error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const Error& known) {
-        return known.recoverySuggestion();
-    } catch (...) {
-        return std::nullopt;
-    }
-}
-
 qint64 saturatingSum(qint64 a, qint64 b)
 {
     qint64 sum = 0;
@@ -106,7 +95,7 @@ void DockerCleanUpModel::clean()
                 self->setPhase(Done{result.get()});
             } else {
                 const auto error = result.error();
-                self->setPhase(Failed{recoverySuggestion(error).value_or(errorDescription(error))});
+                self->setPhase(Failed{errorRecoverySuggestion(error).value_or(errorDescription(error))});
             }
             if (self->m_onCleanedUp)
                 self->m_onCleanedUp();

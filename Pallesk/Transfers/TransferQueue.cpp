@@ -52,17 +52,6 @@ private:
     std::optional<ConflictResolution> m_answer;
 };
 
-std::optional<QString> suggestionOf(const std::exception_ptr& error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const Error& failure) {
-        return failure.recoverySuggestion();
-    } catch (...) {
-        return std::nullopt;
-    }
-}
-
 } // namespace
 
 using Kind = TransferJob::State::Kind;
@@ -332,7 +321,7 @@ void TransferQueue::finish(const TransferJobPtr& job, std::exception_ptr error, 
         const auto text = errorDescription(error);
         job->state = TransferJob::State::failed(text);
         if (auto alerts = m_services.alerts) {
-            const auto suggestion = suggestionOf(error);
+            const auto suggestion = errorRecoverySuggestion(error);
             Jobs::deliver(this, [alerts, text, suggestion] { alerts->showFailure(text, suggestion); });
         }
     }

@@ -40,6 +40,17 @@ QString errorDescription(const std::exception_ptr& error)
     }
 }
 
+std::optional<QString> errorRecoverySuggestion(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const Error& known) {
+        return known.recoverySuggestion();
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
 bool isCancellation(const std::exception_ptr& error)
 {
     if (!error)

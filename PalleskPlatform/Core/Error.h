@@ -46,6 +46,8 @@ private:
 [[nodiscard]] QString errorDescription(const std::exception& error);
 // The same for a held exception; anything that is not a std::exception is "An unknown error occurred.".
 [[nodiscard]] QString errorDescription(const std::exception_ptr& error);
+// The recovery suggestion of a held Error; nothing for any other exception.
+[[nodiscard]] std::optional<QString> errorRecoverySuggestion(const std::exception_ptr& error);
 // True when the exception pointer holds a CancellationError.
 [[nodiscard]] bool isCancellation(const std::exception_ptr& error);
 
