@@ -9,6 +9,7 @@
 #include "FileSystemProviderError.h"
 #include "HttpError.h"
 #include "HttpSession.h"
+#include "ListedItems.h"
 #include "ListingProgress.h"
 #include "ProviderPath.h"
 #include "S3BackgroundTask.h"
@@ -152,16 +153,26 @@ S3FileSystemProvider::Bucket S3FileSystemProvider::bucketAndKey(const QString& p
 
 QString S3FileSystemProvider::providerPath(const QString& bucket, const QString& key)
 {
-    QString trimmed = key;
-    while (trimmed.endsWith(u'/'))
-        trimmed.chop(1);
-    return trimmed.isEmpty() ? u'/' + bucket : u'/' + bucket + u'/' + trimmed;
+    qsizetype keyLength = key.size();
+    while (keyLength > 0 && key[keyLength - 1] == u'/')
+        --keyLength;
+    // Made at its exact size: a listing holds one per row.
+    QString path;
+    path.reserve(1 + bucket.size() + (keyLength > 0 ? 1 + keyLength : 0));
+    path.append(u'/').append(bucket);
+    if (keyLength > 0)
+        path.append(u'/').append(QStringView(key).first(keyLength));
+    return path;
 }
 
 QString S3FileSystemProvider::itemName(const QString& keyOrPath)
 {
-    const QStringList components = keyOrPath.split(u'/', Qt::SkipEmptyParts);
-    return components.isEmpty() ? QString() : components.last();
+    // The last non-empty component.
+    qsizetype end = keyOrPath.size();
+    while (end > 0 && keyOrPath[end - 1] == u'/')
+        --end;
+    const qsizetype start = keyOrPath.lastIndexOf(u'/', end - 1) + 1;
+    return end > 0 ? QStringView(keyOrPath).sliced(start, end - start).toString() : QString();
 }
 
 std::exception_ptr S3FileSystemProvider::providerError(std::exception_ptr error, const QString& path)
@@ -313,8 +324,10 @@ QList<FileItem> S3FileSystemProvider::contentsOfFolder(const QString& path)
             const qsizetype slash = relative.indexOf(u'/');
             return !relative.isEmpty() && (slash < 0 || slash == relative.size() - 1);
         };
+        // Files gather in blocks that go back to the system as they move into the answer, so that a large
+        // folder costs its answer once.
         QList<FileItem> folders;
-        QList<FileItem> files;
+        ListedItems files;
         std::optional<QString> token;
         S3ListingPages pages;
         do {
@@ -342,7 +355,7 @@ QList<FileItem> S3FileSystemProvider::contentsOfFolder(const QString& path)
             ListingProgress::report(gathered);
             token = followedToken(pages, page);
         } while (token);
-        return folders + files;
+        return files.take(std::move(folders));
     });
 }
 
