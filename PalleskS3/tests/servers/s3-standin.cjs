@@ -30,7 +30,8 @@
 //                                          time, "growing/" 1000 new keys every time; "sparse/" ends after
 //                                          five empty pages with sparse/z; "late/" brings 99 empty pages,
 //                                          then late/a.txt and late/b.txt (HEAD and GET answered, max-keys
-//                                          honoured); "count-N/" lists N keys, 1000 to a page
+//                                          honoured); "count-N/" lists N keys, 1000 to a page; the top
+//                                          lists count-250000/, growing/ and late/ as folders
 //   flaky-KIND-N                           a bucket held in memory (objects, multipart uploads, CopyObject
 //                                          within the flaky buckets, ranged GETs, DeleteObjects, listings
 //                                          of 3 keys to a page) that fails each distinct request the first N
@@ -219,6 +220,13 @@ function endlessAnswer(request, response, url, key, body) {
     if (request.method !== "GET" || url.searchParams.get("list-type") !== "2")
         return false;
     const prefix = url.searchParams.get("prefix") || "";
+    if (!prefix && url.searchParams.get("delimiter") === "/") {
+        // The top shows the folders to try by hand.
+        xml(response, 200, "<ListBucketResult><Name>endless</Name><IsTruncated>false</IsTruncated>" +
+            ["count-250000/", "growing/", "late/"].map((p) => `<CommonPrefixes><Prefix>${p}</Prefix></CommonPrefixes>`)
+                .join("") + "</ListBucketResult>");
+        return true;
+    }
     if (!prefix)
         return emptyListing(response, "endless");
     const page = Number(url.searchParams.get("continuation-token") || 0);
