@@ -450,6 +450,8 @@ private:
     bool m_isActive = false;
     bool m_showsHiddenFiles = false;
     bool m_hasStarted = false;
+    // Whether a listing has been applied: the first one shows the pane's folder for the first time.
+    bool m_hasShownListing = false;
     bool m_isTornDown = false;
 
     FileTypeResolver m_fileTypeResolver;

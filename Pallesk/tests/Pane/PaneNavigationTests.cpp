@@ -349,6 +349,13 @@ TEST_F(PaneNavigationTest, LocalVisitsAreRecordedAsRecentFolders)
     makePane(first, LocalFileSystemProvider::create());
     pane->start();
     ASSERT_TRUE(waitUntil([this] { return !pane->isLoading(); }));
+    // The folder a new pane opens with is shown for the first time: a visit.
+    ASSERT_EQ(recentFolders.visits().size(), 1);
+    EXPECT_EQ(recentFolders.visits().at(0).path, first);
+    // Refreshing it afterwards is none.
+    recentFolders.setVisits({});
+    pane->navigate(first, NavigationIntent::reload());
+    ASSERT_TRUE(waitUntil([this] { return !pane->isLoading(); }));
     EXPECT_TRUE(recentFolders.visits().isEmpty());
 
     pane->navigate(second, NavigationIntent::visit());
