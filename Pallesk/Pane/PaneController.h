@@ -298,6 +298,8 @@ public:
     void updatePathControl(const QString& folderPath);
     // A click on the path control's item at index.
     void pathControlClicked(int index);
+    // The name a tab, the path control and messages show for a folder of the pane: the provider's name at its
+    // root, an online account's service for its folder in the desktop's GVfs folder, else the folder's name.
     [[nodiscard]] QString folderName(const QString& path) const;
     [[nodiscard]] QString currentFolderTitle() const;
     [[nodiscard]] QString locationTitle() const;

@@ -164,11 +164,16 @@ StandardLocation::Folders StandardLocation::Folders::standard()
     folders.pictures = userFolder(QStandardPaths::PicturesLocation, "XDG_PICTURES_DIR", folders.home, off);
     folders.music = userFolder(QStandardPaths::MusicLocation, "XDG_MUSIC_DIR", folders.home, off);
     folders.movies = userFolder(QStandardPaths::MoviesLocation, "XDG_VIDEOS_DIR", folders.home, off);
+    folders.gvfs = standardGvfs();
+    return folders;
+}
+
+QString StandardLocation::Folders::standardGvfs()
+{
     QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (runtime.isEmpty())
         runtime = QStringLiteral("/run/user/") + QString::number(::getuid());
-    folders.gvfs = ProviderPath::join(QDir::cleanPath(runtime), QStringLiteral("gvfs"));
-    return folders;
+    return ProviderPath::join(QDir::cleanPath(runtime), QStringLiteral("gvfs"));
 }
 
 QList<StandardLocation> StandardLocation::goMenuLocations(const Folders& folders)

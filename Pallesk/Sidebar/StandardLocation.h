@@ -36,6 +36,8 @@ struct StandardLocation {
         // The home folder, the desktop's own folders (XDG user directories) and the GVfs folder; reads no
         // more than the XDG user-directories file.
         [[nodiscard]] static Folders standard();
+        // The GVfs folder of this session, from the environment alone.
+        [[nodiscard]] static QString standardGvfs();
     };
 
     // In this order, the standard locations whose folder exists now: Home, Desktop, Documents, Downloads,
