@@ -125,7 +125,6 @@ void StatusMenuController::findPlaces()
             m_places = found.get();
             // An open menu shows them at once (a tray that draws the menu itself shows it as changed).
             fill();
-            Q_EMIT placesChanged();
         });
 }
 

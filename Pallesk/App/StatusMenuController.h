@@ -78,10 +78,6 @@ public:
     static void paintStatusImage(QPainter& painter, const QRectF& rect, const QColor& color);
     [[nodiscard]] static QIcon statusImage(const QColor& color);
 
-Q_SIGNALS:
-    // The places were looked for and differ from those shown before.
-    void placesChanged();
-
 private:
     void fill();
     void findPlaces();

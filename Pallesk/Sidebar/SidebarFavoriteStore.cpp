@@ -44,7 +44,9 @@ QList<SidebarFavorite> SidebarFavoriteStore::defaultFavorites() const
     if (m_defaultList)
         return m_defaultList();
     // The cloud folders need the mount table and the desktop's mounts: only a worker looks at them.
-    return m_rememberedDefaults.value_or(standardFolders(StandardLocation::sidebarPlaces()));
+    if (m_rememberedDefaults)
+        return *m_rememberedDefaults;
+    return standardFolders(StandardLocation::sidebarPlaces());
 }
 
 void SidebarFavoriteStore::rememberDefaultFavorites(const QList<SidebarFavorite>& favorites)
