@@ -72,15 +72,18 @@ qint64 beforeTrailingTags(QIODevice& device, qint64 audioStart)
             // The size counts the items and the footer; a header, when flagged, comes before them.
             const auto size = ape.le32(12);
             const auto flags = ape.le32(20);
-            if (size && flags && *size >= apeFooterLength) {
-                end -= qint64(*size) + ((*flags & 0x80000000u) ? apeFooterLength : 0);
+            const qint64 length =
+                size && flags ? qint64(*size) + ((*flags & 0x80000000u) ? apeFooterLength : 0) : 0;
+            if (length >= apeFooterLength && end - length >= audioStart) {
+                end -= length;
                 continue;
             }
         }
         if (end - id3v2HeaderLength >= audioStart) {
             const QByteArray id3Footer =
                 AudioHeaderBytes::read(device, end - id3v2HeaderLength, id3v2HeaderLength);
-            if (const auto length = id3v2Length(AudioHeaderBytes(id3Footer), "3DI")) {
+            const auto length = id3v2Length(AudioHeaderBytes(id3Footer), "3DI");
+            if (length && end - *length >= audioStart) {
                 end -= *length;
                 continue;
             }
