@@ -140,6 +140,47 @@ std::optional<qint64> firstFrame(const AudioHeaderBytes& bytes, bool reachesAudi
     return std::nullopt;
 }
 
+// The duration and bit rate from the tag's frame count: a constant rate is the frame header's, else the
+// tag's byte count (or the stream's bytes) over the duration.
+void addTaggedLength(AudioStreamFacts& facts, const FrameCountTag& tag, const FrameHeader& header,
+                     double streamBytes)
+{
+    const double duration = double(tag.frames) * header.samplesPerFrame / header.sampleRate;
+    facts.durationInSeconds = duration;
+    if (tag.isConstant)
+        facts.bitsPerSecond = header.bitRate;
+    else
+        facts.bitsPerSecond = (tag.bytes > 0 ? double(tag.bytes) : streamBytes) * 8 / duration;
+}
+
+// The duration and bit rate from the whole frames in the bytes from `first` on: exact when they are all of
+// the stream, else the stream's bytes at their rate.
+void addWalkedLength(AudioStreamFacts& facts, const AudioHeaderBytes& bytes, qint64 first,
+                     const FrameHeader& header, bool holdsTheStream, double streamBytes)
+{
+    qint64 offset = first;
+    qint64 frameBytes = 0;
+    qint64 samples = 0;
+    bool isConstant = true;
+    while (true) {
+        const auto frame = frameHeaderAt(bytes, offset);
+        if (!frame || !frame->isSameStream(header) || offset + frame->length > bytes.size())
+            break;
+        isConstant = isConstant && frame->bitRate == header.bitRate;
+        frameBytes += frame->length;
+        samples += frame->samplesPerFrame;
+        offset += frame->length;
+    }
+    if (samples == 0)
+        return;
+    const double averageBitRate = double(frameBytes) * 8 * header.sampleRate / double(samples);
+    facts.bitsPerSecond = isConstant ? double(header.bitRate) : averageBitRate;
+    if (holdsTheStream && offset == bytes.size())
+        facts.durationInSeconds = double(samples) / header.sampleRate;
+    else
+        facts.durationInSeconds = streamBytes * 8 / *facts.bitsPerSecond;
+}
+
 } // namespace
 
 AudioStreamFacts readMpegAudio(QIODevice& device)
@@ -169,38 +210,11 @@ AudioStreamFacts readMpegAudio(QIODevice& device)
     const double streamBytes = double(audioEnd - audioStart - *first);
 
     if (const auto tag = frameCountTag(AudioHeaderBytes(head), *first, header); tag && tag->frames > 0) {
-        const double duration = double(tag->frames) * header.samplesPerFrame / header.sampleRate;
-        facts.durationInSeconds = duration;
-        if (tag->isConstant)
-            facts.bitsPerSecond = header.bitRate;
-        else
-            facts.bitsPerSecond = (tag->bytes > 0 ? double(tag->bytes) : streamBytes) * 8 / duration;
+        addTaggedLength(facts, *tag, header, streamBytes);
         return facts;
     }
-
     readWalkedBytes();
-    const AudioHeaderBytes bytes(head);
-    qint64 offset = *first;
-    qint64 frameBytes = 0;
-    qint64 samples = 0;
-    bool isConstant = true;
-    while (true) {
-        const auto frame = frameHeaderAt(bytes, offset);
-        if (!frame || !frame->isSameStream(header) || offset + frame->length > bytes.size())
-            break;
-        isConstant = isConstant && frame->bitRate == header.bitRate;
-        frameBytes += frame->length;
-        samples += frame->samplesPerFrame;
-        offset += frame->length;
-    }
-    if (samples == 0)
-        return facts;
-    const double averageBitRate = double(frameBytes) * 8 * header.sampleRate / double(samples);
-    facts.bitsPerSecond = isConstant ? double(header.bitRate) : averageBitRate;
-    if (reachesAudioEnd() && offset == bytes.size())
-        facts.durationInSeconds = double(samples) / header.sampleRate;
-    else
-        facts.durationInSeconds = streamBytes * 8 / *facts.bitsPerSecond;
+    addWalkedLength(facts, AudioHeaderBytes(head), *first, header, reachesAudioEnd(), streamBytes);
     return facts;
 }
 

@@ -52,68 +52,88 @@ bool isUncompressed(quint16 tag)
     return tag == pcmFormat || tag == floatFormat || tag == aLawFormat || tag == muLawFormat;
 }
 
+// What the chunk walk found.
+struct WaveChunks {
+    std::optional<WaveFormat> format;
+    std::optional<qint64> dataSize;
+    std::optional<quint64> sampleCount;
+};
+
+struct RiffForm {
+    bool bigEndian = false;
+    bool is64 = false;
+};
+
+// Walks the chunks after the 12-byte RIFF header up to the "fmt " and "data" chunks.
+WaveChunks walkChunks(QIODevice& device, RiffForm form)
+{
+    const qint64 size = device.size();
+    WaveChunks found;
+    std::optional<quint64> ds64DataSize;
+    std::optional<quint64> ds64Samples;
+    qint64 offset = 12;
+    for (int i = 0;
+         i < maximumChunks && !(found.format && found.dataSize) && offset + chunkHeaderLength <= size; ++i) {
+        const QByteArray header = AudioHeaderBytes::read(device, offset, chunkHeaderLength);
+        const AudioHeaderBytes chunk(header);
+        const auto length = chunk.u32(4, form.bigEndian);
+        if (!length)
+            break;
+        const qint64 body = offset + chunkHeaderLength;
+        offset = body + qint64(*length) + (*length & 1);
+        if (chunk.matches(0, "fmt ")) {
+            const QByteArray fields = AudioHeaderBytes::read(device, body, std::min<qint64>(*length, 40));
+            found.format = formatChunk(AudioHeaderBytes(fields), form.bigEndian);
+            if (!found.format)
+                return {};
+        } else if (chunk.matches(0, "fact")) {
+            found.sampleCount =
+                AudioHeaderBytes(AudioHeaderBytes::read(device, body, 4)).u32(0, form.bigEndian);
+        } else if (chunk.matches(0, "ds64") && form.is64) {
+            const QByteArray sizes = AudioHeaderBytes::read(device, body, 24);
+            ds64DataSize = AudioHeaderBytes(sizes).le64(8);
+            ds64Samples = AudioHeaderBytes(sizes).le64(16);
+        } else if (chunk.matches(0, "data")) {
+            quint64 claimed = *length;
+            if (form.is64 && *length == 0xFFFFFFFFu && ds64DataSize)
+                claimed = *ds64DataSize;
+            const qint64 there = size - body;
+            found.dataSize = claimed == 0 || claimed > quint64(there) ? there : qint64(claimed);
+            // The data usually comes last; a "fmt " after it is found by passing over it.
+            offset = body + *found.dataSize + (*found.dataSize & 1);
+        }
+    }
+    if (form.is64 && found.sampleCount == 0xFFFFFFFFu)
+        found.sampleCount = ds64Samples;
+    return found;
+}
+
 } // namespace
 
 AudioStreamFacts readWave(QIODevice& device)
 {
     const QByteArray head = AudioHeaderBytes::read(device, 0, 12);
     const AudioHeaderBytes headBytes(head);
-    const bool bigEndian = headBytes.matches(0, "RIFX");
-    const bool is64 = headBytes.matches(0, "RF64") || headBytes.matches(0, "BW64");
-    if (!headBytes.matches(8, "WAVE") || !(bigEndian || is64 || headBytes.matches(0, "RIFF")))
+    RiffForm form;
+    form.bigEndian = headBytes.matches(0, "RIFX");
+    form.is64 = headBytes.matches(0, "RF64") || headBytes.matches(0, "BW64");
+    if (!headBytes.matches(8, "WAVE") || !(form.bigEndian || form.is64 || headBytes.matches(0, "RIFF")))
         return {};
-    const qint64 size = device.size();
-    std::optional<WaveFormat> found;
-    std::optional<qint64> dataSize;
-    std::optional<quint64> factSamples;
-    std::optional<quint64> ds64DataSize;
-    std::optional<quint64> ds64Samples;
-    qint64 offset = 12;
-    for (int i = 0; i < maximumChunks && !(found && dataSize) && offset + chunkHeaderLength <= size; ++i) {
-        const QByteArray header = AudioHeaderBytes::read(device, offset, chunkHeaderLength);
-        const AudioHeaderBytes chunk(header);
-        const auto length = chunk.u32(4, bigEndian);
-        if (!length)
-            break;
-        const qint64 body = offset + chunkHeaderLength;
-        if (chunk.matches(0, "fmt ")) {
-            found = formatChunk(
-                AudioHeaderBytes(AudioHeaderBytes::read(device, body, std::min<qint64>(*length, 40))),
-                bigEndian);
-            if (!found)
-                return {};
-        } else if (chunk.matches(0, "fact")) {
-            factSamples = AudioHeaderBytes(AudioHeaderBytes::read(device, body, 4)).u32(0, bigEndian);
-        } else if (chunk.matches(0, "ds64") && is64) {
-            const QByteArray sizes = AudioHeaderBytes::read(device, body, 24);
-            ds64DataSize = AudioHeaderBytes(sizes).le64(8);
-            ds64Samples = AudioHeaderBytes(sizes).le64(16);
-        } else if (chunk.matches(0, "data")) {
-            quint64 claimed = *length;
-            if (is64 && *length == 0xFFFFFFFFu && ds64DataSize)
-                claimed = *ds64DataSize;
-            const qint64 there = size - body;
-            dataSize = claimed == 0 || claimed > quint64(there) ? there : qint64(claimed);
-            // The data usually comes last; a "fmt " after it is found by passing over it.
-            offset = body + *dataSize + (*dataSize & 1);
-            continue;
-        }
-        offset = body + qint64(*length) + (*length & 1);
-    }
-    if (!found || found->channels == 0 || found->sampleRate == 0)
+    const WaveChunks chunks = walkChunks(device, form);
+    const auto& format = chunks.format;
+    if (!format || format->channels == 0 || format->sampleRate == 0)
         return {};
     AudioStreamFacts facts;
-    facts.channelCount = found->channels;
-    facts.sampleRate = found->sampleRate;
-    if (found->byteRate > 0)
-        facts.bitsPerSecond = double(found->byteRate) * 8;
-    if (!dataSize)
+    facts.channelCount = format->channels;
+    facts.sampleRate = format->sampleRate;
+    if (format->byteRate > 0)
+        facts.bitsPerSecond = double(format->byteRate) * 8;
+    if (!chunks.dataSize)
         return facts;
-    const std::optional<quint64> samples = is64 && factSamples == 0xFFFFFFFFu ? ds64Samples : factSamples;
-    if (!isUncompressed(found->tag) && samples && *samples > 0)
-        facts.durationInSeconds = double(*samples) / found->sampleRate;
-    else if (found->byteRate > 0)
-        facts.durationInSeconds = double(*dataSize) / found->byteRate;
+    if (!isUncompressed(format->tag) && chunks.sampleCount > 0u)
+        facts.durationInSeconds = double(*chunks.sampleCount) / format->sampleRate;
+    else if (format->byteRate > 0)
+        facts.durationInSeconds = double(*chunks.dataSize) / format->byteRate;
     return facts;
 }
 
