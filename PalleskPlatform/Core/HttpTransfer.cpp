@@ -63,11 +63,14 @@ size_t HttpTransfer::State::headerCallback(char* data, size_t size, size_t count
 {
     auto* state = static_cast<State*>(user);
     const size_t length = size * count;
-    state->answerStarted = true;
     QByteArray line(data, qsizetype(length));
     while (line.endsWith('\n') || line.endsWith('\r'))
         line.chop(1);
     if (line.startsWith("HTTP/")) {
+        // An interim answer (100 Continue) is no part of the answer itself.
+        const QList<QByteArray> words = line.split(' ');
+        if (words.size() < 2 || !words[1].startsWith('1'))
+            state->answerStarted = true;
         // Every answer starts a new block: interim answers, refused logins and followed redirections.
         state->headerBlock.clear();
     } else if (!line.isEmpty() && (line.front() == ' ' || line.front() == '\t')) {

@@ -25,7 +25,7 @@ struct HttpTransfer::State {
     curl_slist* headerList = nullptr;
     CurlSetup::CancellationFlag cancellation;
 
-    // The answer; answerStarted once any byte of it came (its status line).
+    // The answer; answerStarted once its status line came (an interim 1xx one does not count).
     bool answerStarted = false;
     QList<HttpHeader> headerBlock;
     HttpResponseHead head;
