@@ -341,6 +341,8 @@ void ChecksumsSectionView::showResults(const Checksums& checksums)
     grid->setVerticalSpacing(6);
     grid->setHorizontalSpacing(10);
     grid->setColumnMinimumWidth(0, m_rowLabelWidth);
+    // The checksums take the room the titles leave.
+    grid->setColumnStretch(1, 1);
     int row = 0;
     for (const auto algorithm : FileChecksum::allCases()) {
         if (!checksums.contains(algorithm))
