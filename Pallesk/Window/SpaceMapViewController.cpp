@@ -59,13 +59,14 @@ QString itemCountText(qsizetype count)
     return QLocale::system().toString(qint64(count)) + QStringLiteral(" items");
 }
 
-// What a total leaves out: " · not counting 2 unreadable folders"; nothing when all was read.
+// What a total leaves out, on a line of its own: "Not counting 2 unreadable folders"; nothing when all was
+// read.
 QString unreadableText(int count)
 {
     if (count <= 0)
         return {};
-    return count == 1 ? QStringLiteral(" · not counting 1 unreadable folder")
-                      : QStringLiteral(" · not counting ") + QLocale::system().toString(count) +
+    return count == 1 ? QStringLiteral("\nNot counting 1 unreadable folder")
+                      : QStringLiteral("\nNot counting ") + QLocale::system().toString(count) +
                             QStringLiteral(" unreadable folders");
 }
 
@@ -146,6 +147,8 @@ void SpaceMapViewController::buildView()
     m_contentStack = new QWidget(this);
     m_summaryLabel = makeSecondaryLabel(m_contentStack);
     m_summaryLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // The note of unreadable folders takes a second line, wrapped rather than cut.
+    m_summaryLabel->setWordWrap(true);
     m_progressIndicator = new QProgressBar(m_contentStack);
     m_progressIndicator->setRange(0, 0);
     m_progressIndicator->setTextVisible(false);

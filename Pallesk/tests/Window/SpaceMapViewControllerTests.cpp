@@ -222,7 +222,7 @@ TEST_F(SpaceMapTest, UnreadableFoldersAreLeftOutAndSaidSo)
     EXPECT_TRUE(reported.last().contains(folder.filePath(QStringLiteral("Docs"))));
     EXPECT_EQ(map.summaryLabel()->text(),
               ByteCountFormatter::string(sizes.totalSizeInBytes()) +
-                  QStringLiteral(" · 5 items · not counting 2 unreadable folders"));
+                  QStringLiteral(" · 5 items\nNot counting 2 unreadable folders"));
     EXPECT_EQ(map.summaryLabel()->toolTip(),
               QStringLiteral("Can’t be read, so not counted: “Secret”.\n"
                              "Counted without the folders inside them that can’t be read: “Docs”."));
