@@ -54,7 +54,12 @@ QMenuBar* menuBarOf(QWidget* window)
 
 } // namespace
 
-PaneQuickOpen::PaneQuickOpen(PaneViewController& pane) : m_pane(pane) {}
+PaneQuickOpen::PaneQuickOpen(PaneViewController& pane) : m_pane(pane)
+{
+    // A command that becomes available while the palette is open (a background read landed) is offered.
+    connect(&CommandRouter::shared(), &CommandRouter::commandStatesChanged, this,
+            [this] { gatherCommandsAgain(m_start); });
+}
 
 PaneQuickOpen::~PaneQuickOpen()
 {
@@ -132,9 +137,7 @@ void PaneQuickOpen::present(const std::optional<QString>& text)
             pane->dismissQuickOpen();
     };
     m_palette = palette;
-    // A command that becomes available while the palette is open (a background read landed) is offered.
-    connect(&CommandRouter::shared(), &CommandRouter::commandStatesChanged, palette,
-            [this, start = QPointer<QWidget>(start)] { gatherCommandsAgain(start); });
+    m_start = start;
     m_pane.placePalette(palette);
     if (text)
         palette->setText(*text);

@@ -70,6 +70,8 @@ private:
 
     PaneViewController& m_pane;
     QPointer<QuickOpenPaletteView> m_palette;
+    // The file view the open palette's commands are validated from.
+    QPointer<QWidget> m_start;
     Gathered m_gathered;
     // What the recent-folder check gave the open palette.
     QList<QuickOpenItem> m_recentFolders;
