@@ -4,6 +4,8 @@
 #include "ArchiveError.h"
 #include "ArchiveFormat.h"
 #include "ArchiveOrigin.h"
+#include "ArchiveReader.h"
+#include "ArchiveSpaceGuard.h"
 #include "ArchiveStagingFolder.h"
 #include "ArchiveToolRunner.h"
 #include "FileNaming.h"
@@ -90,8 +92,10 @@ ArchiveToolRunner::Tick tarInputTick(qint64 total, const Progress& progress)
 }
 
 void unpackWithTool(const QString& archivePath, ArchiveFormat format, const QString& baseName,
-                    const ArchiveStagingFolder& staging, const Progress& progress)
+                    const ArchiveStagingFolder& staging, const Progress& progress,
+                    const ArchiveSpaceGuard& guard)
 {
+    const auto watch = [&guard] { guard.check(); };
     switch (format) {
     case ArchiveFormat::zip:
     case ArchiveFormat::libarchive:
@@ -99,7 +103,7 @@ void unpackWithTool(const QString& archivePath, ArchiveFormat format, const QStr
                                {QStringLiteral("-x"), QStringLiteral("-f"), archivePath, QStringLiteral("-C"),
                                 staging.path(), QStringLiteral("--no-same-owner"),
                                 QStringLiteral("--no-same-permissions")},
-                               {}, {}, failureReason(), tarInputTick(fileSize(archivePath), progress));
+                               {}, {}, failureReason(), tarInputTick(fileSize(archivePath), progress), watch);
         return;
     case ArchiveFormat::gzip:
     case ArchiveFormat::bzip2: {
@@ -109,22 +113,92 @@ void unpackWithTool(const QString& archivePath, ArchiveFormat format, const QStr
                                  : FileNaming::numberedName(baseName, 2, false);
         ArchiveToolRunner::run(format == ArchiveFormat::gzip ? gunzipTool : bunzip2Tool,
                                {QStringLiteral("-c"), archivePath}, {}, staging.filePath(name),
-                               failureReason());
+                               failureReason(), {}, watch);
         return;
     }
     }
 }
 
 void unpackInProcess(const QString& archivePath, const QString& password, const ArchiveStagingFolder& staging,
-                     const Progress& progress)
+                     const Progress& progress, const ArchiveSpaceGuard& guard)
 {
     const qint64 total = fileSize(archivePath);
     QByteArray bytes = password.toUtf8();
     const auto wipe = qScopeGuard([&] { bytes.fill('\0'); });
-    ArchiveDiskExtraction::extract(archivePath, staging.path(), bytes, failureReason(), [&](qint64 read) {
-        if (total >= 1 && progress)
-            progress(double(read) / double(total));
-    });
+    ArchiveDiskExtraction::extract(
+        archivePath, staging.path(), bytes, failureReason(),
+        [&](qint64 read) {
+            if (total >= 1 && progress)
+                progress(double(read) / double(total));
+        },
+        [&guard] { guard.check(); });
+}
+
+// The refusals of libarchive's disk writer (bsdtar's too) that keep a member from leaving the folder, said
+// with the member's name; none for any other line.
+std::optional<QString> refusalText(const QString& message, const QString& archiveName)
+{
+    static const QRegularExpression refusal(QStringLiteral(
+        "^(.+): (Path contains '\\.\\.'|Path is absolute|Cannot extract through symlink .+)$"));
+    const auto match = refusal.match(message);
+    if (!match.hasMatch())
+        return std::nullopt;
+    const QString reason = match.captured(2);
+    const QString why = reason.startsWith(QStringLiteral("Path contains"))
+                            ? QStringLiteral("its name leads out of the folder it would be extracted to")
+                        : reason.startsWith(QStringLiteral("Path is absolute"))
+                            ? QStringLiteral("its name is an absolute path")
+                            : QStringLiteral("it would be written through a symbolic link");
+    return quotedName(match.captured(1)) + QStringLiteral(" wasn’t extracted: ") + why +
+           QStringLiteral(", so nothing of ") + quotedName(archiveName) + QStringLiteral(" was kept.");
+}
+
+// A failure as the user reads it: without the staging folder's path, a passphrase that bsdtar wanted as
+// the archive's password question, a refused member by its name.
+ArchiveError explained(const ArchiveError& error, const QString& archiveName,
+                       const ArchiveStagingFolder& staging, const QString& destination, bool byTool)
+{
+    if (error.kind() != ArchiveError::Kind::toolFailed)
+        return error;
+    QString text = error.text();
+    text.replace(staging.path() + u'/', QString());
+    text.replace(staging.path(), destination);
+    if (byTool && text.contains(QStringLiteral("passphrase"), Qt::CaseInsensitive))
+        return ArchiveError::passwordRequired(archiveName);
+    if (const auto refused = refusalText(text, archiveName))
+        return ArchiveError::toolFailed(*refused);
+    return ArchiveError::toolFailed(text);
+}
+
+// What a ZIP's directory says its members take; none when it cannot be read.
+std::optional<qint64> declaredSize(const QString& archivePath, ArchiveFormat format)
+{
+    if (format != ArchiveFormat::zip)
+        return std::nullopt;
+    try {
+        return ZipDirectory::read(archivePath).uncompressedSizeInBytes;
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+// Whether the archive holds a member by another account than the one the extraction followed: a ZIP's
+// directory or its first local header, the first member header libarchive reads of the other formats.
+bool holdsMembers(const QString& archivePath, ArchiveFormat format)
+{
+    try {
+        if (format == ArchiveFormat::zip) {
+            if (ZipDirectory::read(archivePath).entryCount > 0)
+                return true;
+        } else if (format == ArchiveFormat::libarchive) {
+            return ArchiveReader::open(archivePath, std::nullopt)->nextEntry().has_value();
+        }
+    } catch (...) {
+    }
+    if (format != ArchiveFormat::zip)
+        return false;
+    QFile file(archivePath);
+    return file.open(QIODevice::ReadOnly) && file.read(4) == QByteArray("PK\x03\x04", 4);
 }
 
 QStringList entriesOf(const QString& folderPath)
@@ -203,11 +277,24 @@ QString extract(const QString& archivePath, const QString& destinationPath,
         throw ArchiveError::unsupportedArchive(archiveName);
     const QString destination = ProviderPath::normalize(destinationPath);
     const QString baseName = ArchiveFormats::baseName(archiveName);
+    const ArchiveSpaceGuard guard(destination, archiveName);
+    if (const auto declared = declaredSize(archivePath, *format))
+        guard.checkRoomFor(*declared);
     ArchiveStagingFolder staging(destination, stagingPrefix);
-    if (password && (*format == ArchiveFormat::zip || *format == ArchiveFormat::libarchive))
-        unpackInProcess(archivePath, *password, staging, progress);
-    else
-        unpackWithTool(archivePath, *format, baseName, staging, progress);
+    const bool inProcess =
+        password && (*format == ArchiveFormat::zip || *format == ArchiveFormat::libarchive);
+    try {
+        if (inProcess)
+            unpackInProcess(archivePath, *password, staging, progress, guard);
+        else
+            unpackWithTool(archivePath, *format, baseName, staging, progress, guard);
+    } catch (const ArchiveError& error) {
+        throw explained(error, archiveName, staging, destination, !inProcess);
+    }
+    // A directory that lists nothing of what the archive holds (a false end record) unpacks nothing.
+    if (entriesOf(staging.path()).isEmpty() && holdsMembers(archivePath, *format))
+        throw ArchiveError::toolFailed(QStringLiteral("Nothing could be extracted from “") + archiveName +
+                                       QStringLiteral("”, though it isn’t empty: it may be damaged."));
     removeMacMetadata(staging);
     ArchiveOrigin::applyBelow(archivePath, staging.path());
     return placeResult(staging, destination, baseName);
