@@ -5,6 +5,8 @@
 #include "ArchiveStagingFolder.h"
 #include "ArchiveToolRunner.h"
 #include "LocalPath.h"
+#include "MakeProviderError.h"
+#include "ProcessRunner.h"
 #include "ProviderPath.h"
 
 #include <QFile>
@@ -65,16 +67,15 @@ QString numberedArchiveName(const QString& name, CompressionFormat format, qint6
     return fitted(name.left(split), ending) + ending;
 }
 
-// The tool's text as the user reads it: the archive's own place instead of the staging folder's.
-ArchiveError withoutStagingPath(const ArchiveError& error, const ArchiveStagingFolder& staging,
-                                const QString& archiveFolder)
+// The tool's line as the user reads it: the archive's own place instead of the staging folder's.
+ArchiveToolRunner::Reword withoutStagingPath(const ArchiveStagingFolder& staging,
+                                             const QString& archiveFolder)
 {
-    if (error.kind() != ArchiveError::Kind::toolFailed)
-        return error;
-    QString text = error.text();
-    text.replace(staging.path() + u'/', archiveFolder.endsWith(u'/') ? archiveFolder : archiveFolder + u'/');
-    text.replace(staging.path(), archiveFolder);
-    return ArchiveError::toolFailed(text);
+    return [staging = staging.path(), archiveFolder](const QString& line) {
+        QString text = line;
+        text.replace(staging + u'/', archiveFolder.endsWith(u'/') ? archiveFolder : archiveFolder + u'/');
+        return text.replace(staging, archiveFolder);
+    };
 }
 
 } // namespace
@@ -125,22 +126,24 @@ QString createArchive(const QStringList& itemNames, const QString& folderPath, c
     // output ("zip error: … (was zipping secret.txt)").
     const QString output =
         format == CompressionFormat::zip ? staging.filePath(QStringLiteral(".output")) : QString();
+    const auto reword = withoutStagingPath(staging, archiveFolder);
     try {
-        try {
-            ArchiveToolRunner::run(command.executable, command.arguments, folderPath, output,
-                                   QStringLiteral("The archive couldn’t be created."));
-        } catch (const ArchiveError& error) {
-            QFile file(output);
-            if (output.isEmpty() || !file.open(QIODevice::ReadOnly))
-                throw;
-            const auto message =
-                ArchiveToolRunner::toolFailureMessage(QString::fromUtf8(file.read(64 * 1024)));
-            if (!message)
-                throw;
-            throw ArchiveError::toolFailed(*message);
-        }
+        ArchiveToolRunner::run(command.executable, command.arguments, folderPath, output,
+                               QStringLiteral("The archive couldn’t be created."), {}, {}, reword);
+    } catch (const ProcessLaunchError& error) {
+        // The file for zip's output, beside the archive in the staging folder, could not be made.
+        if (output.isEmpty() || error.executable() != LocalPath::toBytes(output))
+            throw;
+        throw posixProviderError(error.errorNumber(), archivePath);
     } catch (const ArchiveError& error) {
-        throw withoutStagingPath(error, staging, archiveFolder);
+        QFile file(output);
+        if (output.isEmpty() || !file.open(QIODevice::ReadOnly))
+            throw;
+        const auto message =
+            ArchiveToolRunner::toolFailureMessage(QString::fromUtf8(file.read(64 * 1024)), reword);
+        if (!message)
+            throw;
+        throw ArchiveError::toolFailed(*message);
     }
     return ArchiveStagingFolder::moveToFreeName(written, [&](qint64 number) {
         return ProviderPath::join(archiveFolder, numberedArchiveName(name, format, number));

@@ -93,17 +93,17 @@ ArchiveToolRunner::Tick tarInputTick(qint64 total, const Progress& progress)
 
 void unpackWithTool(const QString& archivePath, ArchiveFormat format, const QString& baseName,
                     const ArchiveStagingFolder& staging, const Progress& progress,
-                    const ArchiveSpaceGuard& guard)
+                    const ArchiveSpaceGuard& guard, const ArchiveToolRunner::Reword& reword)
 {
     const auto watch = [&guard] { guard.check(); };
     switch (format) {
     case ArchiveFormat::zip:
     case ArchiveFormat::libarchive:
-        ArchiveToolRunner::run(tarTool,
-                               {QStringLiteral("-x"), QStringLiteral("-f"), archivePath, QStringLiteral("-C"),
-                                staging.path(), QStringLiteral("--no-same-owner"),
-                                QStringLiteral("--no-same-permissions")},
-                               {}, {}, failureReason(), tarInputTick(fileSize(archivePath), progress), watch);
+        ArchiveToolRunner::run(
+            tarTool,
+            {QStringLiteral("-x"), QStringLiteral("-f"), archivePath, QStringLiteral("-C"), staging.path(),
+             QStringLiteral("--no-same-owner"), QStringLiteral("--no-same-permissions")},
+            {}, {}, failureReason(), tarInputTick(fileSize(archivePath), progress), watch, reword);
         return;
     case ArchiveFormat::gzip:
     case ArchiveFormat::bzip2: {
@@ -113,7 +113,7 @@ void unpackWithTool(const QString& archivePath, ArchiveFormat format, const QStr
                                  : FileNaming::numberedName(baseName, 2, false);
         ArchiveToolRunner::run(format == ArchiveFormat::gzip ? gunzipTool : bunzip2Tool,
                                {QStringLiteral("-c"), archivePath}, {}, staging.filePath(name),
-                               failureReason(), {}, watch);
+                               failureReason(), {}, watch, reword);
         return;
     }
     }
@@ -153,21 +153,29 @@ std::optional<QString> refusalText(const QString& message, const QString& archiv
            QStringLiteral(", so nothing of ") + quotedName(archiveName) + QStringLiteral(" was kept.");
 }
 
-// A failure as the user reads it: without the staging folder's path, a passphrase that bsdtar wanted as
-// the archive's password question, a refused member by its name.
-ArchiveError explained(const ArchiveError& error, const QString& archiveName,
-                       const ArchiveStagingFolder& staging, const QString& destination, bool byTool)
+// A failure's line as the user reads it: without the staging folder's path, a refused member by its name.
+QString reworded(const QString& line, const QString& archiveName, const QString& staging,
+                 const QString& destination)
+{
+    QString text = line;
+    text.replace(staging + u'/', QString());
+    text.replace(staging, destination);
+    return refusalText(text, archiveName).value_or(text);
+}
+
+// A failure as the user reads it: a passphrase that bsdtar wanted is the archive's password question; the
+// runner has reworded the tools' lines already, the in-process lines are reworded and cut here.
+ArchiveError explained(const ArchiveError& error, const QString& archiveName, const QString& staging,
+                       const QString& destination, bool byTool)
 {
     if (error.kind() != ArchiveError::Kind::toolFailed)
         return error;
-    QString text = error.text();
-    text.replace(staging.path() + u'/', QString());
-    text.replace(staging.path(), destination);
-    if (byTool && text.contains(QStringLiteral("passphrase"), Qt::CaseInsensitive))
+    if (byTool && error.text().contains(QStringLiteral("passphrase"), Qt::CaseInsensitive))
         return ArchiveError::passwordRequired(archiveName);
-    if (const auto refused = refusalText(text, archiveName))
-        return ArchiveError::toolFailed(*refused);
-    return ArchiveError::toolFailed(text);
+    if (byTool)
+        return error;
+    return ArchiveError::toolFailed(
+        ArchiveToolRunner::bounded(reworded(error.text(), archiveName, staging, destination)));
 }
 
 // What a ZIP's directory says its members take; none when it cannot be read.
@@ -284,12 +292,16 @@ QString extract(const QString& archivePath, const QString& destinationPath,
     const bool inProcess =
         password && (*format == ArchiveFormat::zip || *format == ArchiveFormat::libarchive);
     try {
-        if (inProcess)
+        if (inProcess) {
             unpackInProcess(archivePath, *password, staging, progress, guard);
-        else
-            unpackWithTool(archivePath, *format, baseName, staging, progress, guard);
+        } else {
+            unpackWithTool(archivePath, *format, baseName, staging, progress, guard,
+                           [&](const QString& line) {
+                               return reworded(line, archiveName, staging.path(), destination);
+                           });
+        }
     } catch (const ArchiveError& error) {
-        throw explained(error, archiveName, staging, destination, !inProcess);
+        throw explained(error, archiveName, staging.path(), destination, !inProcess);
     }
     // A directory that lists nothing of what the archive holds (a false end record) unpacks nothing.
     if (entriesOf(staging.path()).isEmpty() && holdsMembers(archivePath, *format))

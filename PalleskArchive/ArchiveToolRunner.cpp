@@ -25,7 +25,7 @@ constexpr auto tickInterval = std::chrono::milliseconds(500);
 
 void run(const QString& executable, const QStringList& arguments, const QString& workingDirectory,
          const QString& standardOutputPath, const QString& failureReason, const Tick& tick,
-         const Watch& watch)
+         const Watch& watch, const Reword& reword)
 {
     ProcessRunner::Options options;
     options.workingDirectory = LocalPath::toBytes(workingDirectory);
@@ -57,10 +57,11 @@ void run(const QString& executable, const QStringList& arguments, const QString&
     const auto result = ProcessRunner::run(LocalPath::toBytes(executable), argv, options);
     if (result.succeeded())
         return;
-    throw ArchiveError::toolFailed(toolFailureMessage(result.errorOutputText()).value_or(failureReason));
+    throw ArchiveError::toolFailed(
+        toolFailureMessage(result.errorOutputText(), reword).value_or(failureReason));
 }
 
-std::optional<QString> toolFailureMessage(const QString& errorOutput)
+std::optional<QString> toolFailureMessage(const QString& errorOutput, const Reword& reword)
 {
     static const QRegularExpression breaks(QStringLiteral("\\r\\n|[\\n\\v\\f\\r\\x{85}\\x{2028}\\x{2029}]"));
     static const QStringList dropped{QStringLiteral("In: "), QStringLiteral("Current: "),
@@ -97,7 +98,7 @@ std::optional<QString> toolFailureMessage(const QString& errorOutput)
         return std::nullopt;
     if (last->endsWith(strayErrno))
         last->chop(strayErrno.size());
-    return bounded(*last);
+    return bounded(reword ? reword(*last) : *last);
 }
 
 QString bounded(const QString& text, qsizetype limit)

@@ -265,6 +265,36 @@ TEST(ArchiveCompressorTest, ANameOfMoreThan255BytesIsShortenedAtTheEndOfACharact
     }
 }
 
+// A folder so deep that the staging folder fits in it but the archive inside it passes the longest path:
+// the tool's complaint names the archive where it was to be, not the hidden folder the user never sees.
+TEST(ArchiveCompressorTest, NoTextNamesTheStagingFolder)
+{
+    TemporaryFolder folder;
+    QString deep = folder.path();
+    const qsizetype wanted = 4095 - 58 - 4;
+    while (deep.size() < wanted)
+        deep += u'/' + QString(std::min<qsizetype>(200, wanted - deep.size() - 1), u'd');
+    ASSERT_TRUE(QDir().mkpath(deep));
+    QFile item(deep + QStringLiteral("/a"));
+    ASSERT_TRUE(item.open(QIODevice::WriteOnly));
+    item.close();
+    for (const auto format : {CompressionFormat::zip, CompressionFormat::tarGzip}) {
+        const QString path = ArchiveCompressor::archiveName({QStringLiteral("a")}, deep, format);
+        try {
+            (void)ArchiveCompressor::createArchive({QStringLiteral("a")}, deep, path, format);
+            ADD_FAILURE() << "created";
+        } catch (const ArchiveError& error) {
+            EXPECT_FALSE(error.description().contains(QStringLiteral(".pallesk-")))
+                << error.description().toStdString();
+            EXPECT_LE(error.description().size(), 300);
+        } catch (const Error& error) {
+            EXPECT_FALSE(error.description().contains(QStringLiteral(".pallesk-")))
+                << error.description().toStdString();
+        }
+        EXPECT_EQ(entriesOf(deep), QStringList{QStringLiteral("a")});
+    }
+}
+
 TEST(ArchiveCompressorTest, AFullDiskLeavesNoArchiveAndNoStagingFolder)
 {
     TemporaryFolder outer;
