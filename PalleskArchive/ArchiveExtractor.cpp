@@ -184,7 +184,7 @@ std::optional<qint64> declaredSize(const QString& archivePath, ArchiveFormat for
     if (format != ArchiveFormat::zip)
         return std::nullopt;
     try {
-        return ZipDirectory::read(archivePath).uncompressedSizeInBytes;
+        return ZipDirectory::read(archivePath, false).uncompressedSizeInBytes;
     } catch (...) {
         return std::nullopt;
     }
@@ -196,7 +196,7 @@ bool holdsMembers(const QString& archivePath, ArchiveFormat format)
 {
     try {
         if (format == ArchiveFormat::zip) {
-            if (ZipDirectory::read(archivePath).entryCount > 0)
+            if (ZipDirectory::read(archivePath, false).entryCount > 0)
                 return true;
         } else if (format == ArchiveFormat::libarchive) {
             return ArchiveReader::open(archivePath, std::nullopt)->nextEntry().has_value();

@@ -197,7 +197,7 @@ QString ZipDirectoryError::description() const
     return QStringLiteral("The file is not a ZIP archive.");
 }
 
-ZipDirectory ZipDirectory::read(const QString& path)
+ZipDirectory ZipDirectory::read(const QString& path, bool checksLocalHeaders)
 {
     const OpenFile file(path);
     const qint64 fileSize = file.size();
@@ -228,7 +228,7 @@ ZipDirectory ZipDirectory::read(const QString& path)
     // A directory can clear the flag that the member's own header sets: the tools that unpack it go by the
     // local header and would want a password that nobody was asked for.
     for (const quint64 local : walk.localHeaders) {
-        if (directory.isEncrypted)
+        if (directory.isEncrypted || !checksLocalHeaders)
             break;
         if (local > quint64(fileSize))
             continue;

@@ -25,8 +25,9 @@ struct ZipDirectory {
     friend bool operator==(const ZipDirectory&, const ZipDirectory&) = default;
 
     // Blocking. Throws ZipDirectoryError, or FileSystemProviderError for a file that cannot be opened or
-    // read.
-    [[nodiscard]] static ZipDirectory read(const QString& path);
+    // read. Without checksLocalHeaders only the directory's flags count (one read less per member, for a
+    // caller that wants the sizes).
+    [[nodiscard]] static ZipDirectory read(const QString& path, bool checksLocalHeaders = true);
 
     // The steps over bytes in memory.
     // An unsigned little-endian value of width 2, 4 or 8 at offset; none when it lies outside the bytes.
