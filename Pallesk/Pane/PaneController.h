@@ -303,6 +303,8 @@ public:
     void updatePathControl(const QString& folderPath);
     // A click on the path control's item at index.
     void pathControlClicked(int index);
+    // The name a tab, the path control and messages show for a folder of the pane: the provider's name at its
+    // root, an online account's service for its folder in the desktop's GVfs folder, else the folder's name.
     [[nodiscard]] QString folderName(const QString& path) const;
     [[nodiscard]] QString currentFolderTitle() const;
     [[nodiscard]] QString locationTitle() const;
@@ -455,6 +457,8 @@ private:
     bool m_isActive = false;
     bool m_showsHiddenFiles = false;
     bool m_hasStarted = false;
+    // Whether a listing has been applied: the first one shows the pane's folder for the first time.
+    bool m_hasShownListing = false;
     bool m_isTornDown = false;
 
     FileTypeResolver m_fileTypeResolver;
