@@ -15,6 +15,8 @@ public:
 
     [[nodiscard]] virtual QString description() const = 0;
     [[nodiscard]] virtual std::optional<QString> recoverySuggestion() const { return std::nullopt; }
+    // Technical facts for the curious (a library's error code), shown only when asked for.
+    [[nodiscard]] virtual std::optional<QString> details() const { return std::nullopt; }
     // Whether the failure is a passing one that the same request, sent again, may not meet: set where the
     // failure is known (the connection layer), read by whoever may send the request again.
     [[nodiscard]] virtual bool isRetryable() const { return false; }
@@ -51,6 +53,8 @@ private:
 [[nodiscard]] QString errorDescription(const std::exception_ptr& error);
 // The recovery suggestion of a held Error; nothing for any other exception.
 [[nodiscard]] std::optional<QString> errorRecoverySuggestion(const std::exception_ptr& error);
+// The details of a held Error; nothing for any other exception.
+[[nodiscard]] std::optional<QString> errorDetails(const std::exception_ptr& error);
 // True when the exception pointer holds a CancellationError.
 [[nodiscard]] bool isCancellation(const std::exception_ptr& error);
 
