@@ -55,4 +55,13 @@ std::optional<QString> HttpError::recoverySuggestion() const
     return QStringLiteral("The connection broke off. Check your network connection and try again.");
 }
 
+std::optional<QString> HttpError::details() const
+{
+    if (m_curlCode == 0)
+        return std::nullopt;
+    return QStringLiteral("libcurl error %1: %2.")
+        .arg(m_curlCode)
+        .arg(QString::fromUtf8(curl_easy_strerror(CURLcode(m_curlCode))));
+}
+
 } // namespace Pallesk

@@ -5,7 +5,7 @@
 namespace Pallesk {
 
 // A request that got no complete answer. The texts name the host only, never the address (query strings of
-// presigned addresses are secrets), and are our own sentences, never libcurl's.
+// presigned addresses are secrets), and are our own sentences; libcurl's words are details only.
 class HttpError final : public Error {
 public:
     enum class Kind {
@@ -28,6 +28,8 @@ public:
 
     [[nodiscard]] QString description() const override;
     [[nodiscard]] std::optional<QString> recoverySuggestion() const override;
+    // libcurl's code and its words, for Show Details only.
+    [[nodiscard]] std::optional<QString> details() const override;
     [[nodiscard]] bool isRetryable() const override { return m_retryable; }
 
 private:
