@@ -18,6 +18,7 @@
 #include "ProcessMemory.h"
 #include "ProviderPath.h"
 #include "RecentFolderStore.h"
+#include "SelectionRanges.h"
 #include "SharedFolderIndex.h"
 #include "TaggedItemsSearch.h"
 #include "TextMatching.h"
@@ -109,9 +110,16 @@ PaneController::PaneController(FileSystemProviderPtr provider, const QString& pa
     m_showsHiddenFiles = defaults().boolean(showsHiddenFilesKey).value_or(false);
     m_hiddenColumns = {ListColumn::location, ListColumn::status};
     connect(m_selectionModel.get(), &QItemSelectionModel::selectionChanged, this, [this] {
+        forgetSelectionCache();
         if (!m_isReloadingRows)
             tableSelectionDidChange();
     });
+    // The selected items are the rows' items: a change of the rows is a change of them.
+    connect(m_model.get(), &QAbstractItemModel::modelReset, this, [this] { forgetSelectionCache(); });
+    connect(m_model.get(), &QAbstractItemModel::layoutChanged, this, [this] { forgetSelectionCache(); });
+    connect(m_model.get(), &QAbstractItemModel::dataChanged, this, [this] { forgetSelectionCache(); });
+    connect(m_model.get(), &QAbstractItemModel::rowsInserted, this, [this] { forgetSelectionCache(); });
+    connect(m_model.get(), &QAbstractItemModel::rowsRemoved, this, [this] { forgetSelectionCache(); });
     m_loadingIndicatorTimer.setSingleShot(true);
     m_loadingIndicatorTimer.setInterval(loadingIndicatorDelayMilliseconds);
     connect(&m_loadingIndicatorTimer, &QTimer::timeout, this, [this] {
@@ -198,30 +206,50 @@ const QList<FileItem>& PaneController::items() const
     return m_model->items();
 }
 
-QList<int> PaneController::selectedRows() const
+const PaneController::SelectionCache& PaneController::selectionCache() const
 {
-    QList<int> rows;
-    const auto indexes = m_selectionModel->selectedRows(0);
-    rows.reserve(indexes.size());
-    for (const auto& index : indexes)
-        rows.append(index.row());
-    std::sort(rows.begin(), rows.end());
-    return rows;
+    if (!m_selectionCache) {
+        SelectionCache cache;
+        cache.rows = SelectionRanges::rows(m_selectionModel->selection());
+        const auto& shown = m_model->items();
+        cache.rows.removeIf([&](int row) { return row >= shown.size(); });
+        // Every row selected: the items are the rows' own list, shared rather than copied.
+        if (cache.rows.size() == shown.size()) {
+            cache.items = shown;
+        } else {
+            cache.items.reserve(cache.rows.size());
+            for (const int row : std::as_const(cache.rows))
+                cache.items.append(shown.at(row));
+        }
+        m_selectionCache = std::move(cache);
+    }
+    return *m_selectionCache;
 }
 
-QList<FileItem> PaneController::selectedItems() const
+const QList<int>& PaneController::selectedRows() const
 {
-    QList<FileItem> selected;
-    for (const int row : selectedRows())
-        selected.append(m_model->item(row));
-    return selected;
+    return selectionCache().rows;
+}
+
+const QList<FileItem>& PaneController::selectedItems() const
+{
+    return selectionCache().items;
+}
+
+qsizetype PaneController::selectedCount() const
+{
+    if (m_selectionCache)
+        return m_selectionCache->rows.size();
+    return std::min<qsizetype>(SelectionRanges::rowCount(m_selectionModel->selection()), m_model->rowCount());
 }
 
 QSet<QString> PaneController::selectedPaths() const
 {
     QSet<QString> paths;
-    for (const int row : selectedRows())
-        paths.insert(m_model->item(row).path);
+    const auto& selected = selectedItems();
+    paths.reserve(selected.size());
+    for (const auto& item : selected)
+        paths.insert(item.path);
     return paths;
 }
 
@@ -319,7 +347,8 @@ void PaneController::reloadRows(const QSet<QString>& pathsToSelect, bool scrollT
     Q_EMIT selectionChanged();
 }
 
-bool PaneController::ItemsOrder::holdsFor(const FileSortOrder& other, const QHash<QString, qint64>& sizes) const
+bool PaneController::ItemsOrder::holdsFor(const FileSortOrder& other,
+                                          const QHash<QString, qint64>& sizes) const
 {
     return order == other && (order.field != FileSortField::size || measuredFolderSizes == sizes);
 }
@@ -414,14 +443,8 @@ void PaneController::selectItem(const QString& path)
 
 void PaneController::selectRows(const QList<int>& rows)
 {
-    QItemSelection selection;
-    const int lastColumn = m_model->columnCount() - 1;
-    for (const int row : rows) {
-        if (row >= 0 && row < m_model->rowCount())
-            selection.select(m_model->index(row, 0), m_model->index(row, lastColumn));
-    }
-    m_selectionModel->select(selection, QItemSelectionModel::ClearAndSelect);
-    if (!rows.isEmpty())
+    m_selectionModel->select(SelectionRanges::forRows(rows, *m_model), QItemSelectionModel::ClearAndSelect);
+    if (!rows.isEmpty() && rows.first() >= 0 && rows.first() < m_model->rowCount())
         m_selectionModel->setCurrentIndex(m_model->index(rows.first(), 0), QItemSelectionModel::NoUpdate);
 }
 
@@ -439,8 +462,10 @@ bool PaneController::hasSelection() const
 
 bool PaneController::isOneFolderSelected() const
 {
-    const auto rows = selectedRows();
-    return rows.size() == 1 && m_model->item(rows.first()).isFolder();
+    if (selectedCount() != 1)
+        return false;
+    const auto& selected = selectedItems();
+    return selected.size() == 1 && selected.first().isFolder();
 }
 
 // Life cycle
@@ -898,8 +923,9 @@ void PaneController::sortRows()
     if (m_sortTask)
         m_sortTask->cancel();
     const quint64 generation = ++m_sortGeneration;
-    Listing sorting{nullptr, currentPath(), m_loadedItems,
-                    Presorted{m_showsHiddenFiles, m_filterText, m_sortOrder, m_measuredFolderSizes, {}, {}, {}}};
+    Listing sorting{
+        nullptr, currentPath(), m_loadedItems,
+        Presorted{m_showsHiddenFiles, m_filterText, m_sortOrder, m_measuredFolderSizes, {}, {}, {}}};
     m_sortTask = Jobs::run(
         this,
         [sorting = std::move(sorting)]() mutable {
@@ -1047,6 +1073,8 @@ void PaneController::applyContentTypes(const QHash<QString, QString>& resolved)
 {
     if (resolved.isEmpty())
         return;
+    // The selected items may share the rows' list, which changes in place below.
+    forgetSelectionCache();
     QHash<int, FileItem> replaced;
     for (auto type = resolved.constBegin(); type != resolved.constEnd(); ++type) {
         if (const auto row = m_model->rowOfPath(type.key()))
