@@ -1,6 +1,7 @@
 #include "Sheets.h"
 
 #include "Error.h"
+#include "KeyboardReturn.h"
 
 #include <QBoxLayout>
 #include <QDialog>
@@ -73,6 +74,7 @@ QString wrappable(const QString& text, const QFontMetrics& metrics)
 // a window window-modal, which blocks nothing.
 void present(QDialog* dialog)
 {
+    KeyboardReturn::install();
     if (dialog->parentWidget()) {
         dialog->open();
         return;
@@ -223,6 +225,7 @@ void beginSheet(QWidget* window, QDialog* dialog, std::function<void(int result)
 
 void presentDialog(QDialog* dialog, QWidget* window)
 {
+    KeyboardReturn::install();
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     if (window) {
         dialog->open();
