@@ -545,7 +545,7 @@ void PaneController::navigate(const QString& path, const NavigationIntent& inten
         return;
     const QString folder = ProviderPath::normalize(path);
     const FileSystemProviderPtr target =
-        intent.kind() == NavigationIntent::Kind::open ? intent.provider() : m_provider;
+        intent.kind() == NavigationIntent::Kind::open ? intent.provider() : providerFor(folder);
     if (!target)
         return;
     if (!intent.isRefresh() && onNavigationStart)
@@ -612,6 +612,20 @@ void PaneController::navigate(const QString& path, const NavigationIntent& inten
                 presentError(result.error());
             listChangedFolderAgain();
         });
+}
+
+FileSystemProviderPtr PaneController::providerFor(const QString& folder) const
+{
+    // A tag's provider answers for its own folder only: any other folder, reached in the same tab, is one of
+    // this computer and shows with its provider (its path bar, search scopes, Git status, visits), and
+    // going back to the tag's folder shows the tag again.
+    if (const auto* tagged = dynamic_cast<const TaggedItemsProvider*>(m_provider.get());
+        tagged && folder != taggedItemsRootPath)
+        return tagged->localProvider();
+    if (m_taggedItemsHistoryProvider && folder == taggedItemsRootPath &&
+        m_taggedItemsHistoryProvider->id() == m_provider->id())
+        return m_taggedItemsHistoryProvider;
+    return m_provider;
 }
 
 void PaneController::dropListing(QList<FileItem> listing)
@@ -728,6 +742,11 @@ void PaneController::applyListing(Listing listing, const NavigationIntent& inten
     if (m_pathsToSelectAfterReload)
         toSelect = *std::exchange(m_pathsToSelectAfterReload, std::nullopt);
 
+    // Between a tag's folder and this computer's folders of the same history the provider changes, its
+    // identity (this computer's) does not.
+    if (kind != NavigationIntent::Kind::open && listing.provider && listing.provider != m_provider &&
+        listing.provider->id() == m_provider->id())
+        m_provider = listing.provider;
     switch (kind) {
     case NavigationIntent::Kind::visit:
         m_history.visit(path);
@@ -752,6 +771,11 @@ void PaneController::applyListing(Listing listing, const NavigationIntent& inten
         m_readOnlyFormatName.reset();
         break;
     }
+
+    if (dynamic_cast<const TaggedItemsProvider*>(m_provider.get()))
+        m_taggedItemsHistoryProvider = m_provider;
+    else if (kind == NavigationIntent::Kind::open)
+        m_taggedItemsHistoryProvider.reset();
 
     if (!intent.isRefresh())
         emptyFilter();

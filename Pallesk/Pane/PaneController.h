@@ -445,11 +445,15 @@ private:
     void openSelectedFiles(const QList<FileItem>& selected);
     void enterFolder(const QString& path);
     void tableSelectionDidChange();
+    // The provider a navigation to folder that changes no provider lists it with.
+    [[nodiscard]] FileSystemProviderPtr providerFor(const QString& folder) const;
     [[nodiscard]] FileSortOrder predictedSortOrder(const QString& path, const FileSystemProviderPtr& provider,
                                                    const NavigationIntent& intent) const;
 
     Services m_services;
     FileSystemProviderPtr m_provider;
+    // The tag's provider of the history's tag folder while the pane shows this computer's folders after it.
+    FileSystemProviderPtr m_taggedItemsHistoryProvider;
     NavigationHistory m_history;
     FileViewMode m_viewMode;
     bool m_isActive = false;
