@@ -46,13 +46,12 @@ void PaneFileCommands::createNewItem(const QString& placeholder, bool keepsExten
     QPointer<PaneFileCommands> self(this);
     auto work = [provider, folder, placeholder, keepsExtension, isFolder] {
         // Created exclusively: a name taken after the probe moves on to the next number.
-        return FileNaming::createWithAvailableName(placeholder, folder, keepsExtension,
-                                                   [&](const QString& path) {
-                                                       if (isFolder)
-                                                           provider->createFolder(path);
-                                                       else
-                                                           provider->createEmptyFile(path);
-                                                   });
+        return FileNaming::createWithAvailableName(placeholder, folder, keepsExtension, [&](const QString& path) {
+            if (isFolder)
+                provider->createFolder(path);
+            else
+                provider->createEmptyFile(path);
+        });
     };
     Jobs::run(QCoreApplication::instance(), std::move(work),
               [self, provider, folder](JobResult<QString>& result) {

@@ -347,8 +347,7 @@ void PaneController::reloadRows(const QSet<QString>& pathsToSelect, bool scrollT
     Q_EMIT selectionChanged();
 }
 
-bool PaneController::ItemsOrder::holdsFor(const FileSortOrder& other,
-                                          const QHash<QString, qint64>& sizes) const
+bool PaneController::ItemsOrder::holdsFor(const FileSortOrder& other, const QHash<QString, qint64>& sizes) const
 {
     return order == other && (order.field != FileSortField::size || measuredFolderSizes == sizes);
 }
@@ -947,9 +946,8 @@ void PaneController::sortRows()
     if (m_sortTask)
         m_sortTask->cancel();
     const quint64 generation = ++m_sortGeneration;
-    Listing sorting{
-        nullptr, currentPath(), m_loadedItems,
-        Presorted{m_showsHiddenFiles, m_filterText, m_sortOrder, m_measuredFolderSizes, {}, {}, {}}};
+    Listing sorting{nullptr, currentPath(), m_loadedItems,
+                    Presorted{m_showsHiddenFiles, m_filterText, m_sortOrder, m_measuredFolderSizes, {}, {}, {}}};
     m_sortTask = Jobs::run(
         this,
         [sorting = std::move(sorting)]() mutable {

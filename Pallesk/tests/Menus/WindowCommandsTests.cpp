@@ -414,8 +414,7 @@ TEST(WindowCommandsTest, TheItemMenusCaseAndArchiveSubmenusAreTheMainMenus)
     auto* view = qobject_cast<QAbstractItemView*>(pane.currentFileView());
     ASSERT_TRUE(view);
     const auto row = view->visualRect(view->model()->index(pane.controller().selectedRows().value(0), 0));
-    QContextMenuEvent click(QContextMenuEvent::Mouse, row.center(),
-                            view->viewport()->mapToGlobal(row.center()));
+    QContextMenuEvent click(QContextMenuEvent::Mouse, row.center(), view->viewport()->mapToGlobal(row.center()));
     QApplication::sendEvent(view->viewport(), &click);
     auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     ASSERT_TRUE(menu) << "the right-click opens the pane's menu";
@@ -430,8 +429,9 @@ TEST(WindowCommandsTest, TheItemMenusCaseAndArchiveSubmenusAreTheMainMenus)
         }
         return titles;
     };
-    for (const auto& [title, builder] : {std::pair{QStringLiteral("Change Case"), &makeChangeCaseMenu},
-                                         std::pair{QStringLiteral("Compress As"), &makeCompressMenu}}) {
+    for (const auto& [title, builder] :
+         {std::pair{QStringLiteral("Change Case"), &makeChangeCaseMenu},
+          std::pair{QStringLiteral("Compress As"), &makeCompressMenu}}) {
         SCOPED_TRACE(title.toStdString());
         std::unique_ptr<QMenu> mainMenu(builder(nullptr));
         QStringList expected;
