@@ -34,7 +34,17 @@ protected:
         ASSERT_TRUE(finished.wait(10000));
         SharedFolderIndex::set(index.get());
         SidebarFavoriteStore::shared().setFavorites({SidebarFavorite::folder(scene.folder.path())});
-        ASSERT_TRUE(QTest::qWaitFor([&] { return sidebar().itemFor(QStringLiteral("Favorites"), 0); }, 5000));
+        // The sidebar reloads on its own time: the row is there once its favourites are the new ones.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                for (const auto& section : sidebar().sections()) {
+                    if (section.title == QStringLiteral("Favorites"))
+                        return !section.locations.isEmpty() &&
+                               section.locations.first().target.path == scene.folder.path();
+                }
+                return false;
+            },
+            10000));
     }
     void TearDown() override { SharedFolderIndex::set(nullptr); }
 
