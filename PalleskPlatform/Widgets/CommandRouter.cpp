@@ -1,6 +1,7 @@
 #include "CommandRouter.h"
 
 #include "KeyMapping.h"
+#include "KeyboardReturn.h"
 #include "MainThread.h"
 #include "SymbolIcons.h"
 
@@ -35,6 +36,8 @@ CommandRouter::CommandRouter(QObject* parent) : QObject(parent)
 {
     if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance())) {
         application->installEventFilter(this);
+        // The chain starts at the focus: a closed dialog gives it back to the window it came from.
+        KeyboardReturn::install();
         connect(application, &QApplication::focusChanged, this, [this] { setNeedsValidation(); });
     }
 }
