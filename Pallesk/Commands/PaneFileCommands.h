@@ -78,9 +78,13 @@ public:
 
     // Removal.
     void moveToTrash();
+    // Asks before deleting; where the provider names what a deletion removes (DeletionNaming), it asks
+    // that first, off the main thread, and the alert names it.
     void confirmPermanentDeletion(const QList<FileItem>& items);
     void removeItems(const QList<FileItem>& items, bool permanently);
-    [[nodiscard]] static Sheets::Alert makePermanentDeletionAlert(const QList<FileItem>& items);
+    // removedNames: what the deletion removes, where it names more than the items (empty: their names).
+    [[nodiscard]] static Sheets::Alert makePermanentDeletionAlert(const QList<FileItem>& items,
+                                                                  const QStringList& removedNames = {});
     [[nodiscard]] static Sheets::Alert makeDeleteBucketsAlert(const QList<FileItem>& items);
     // The row to select once the removed items are gone: the first remaining row after the selection, else
     // the last remaining one before it; absent when none remains or nothing is selected.
@@ -123,6 +127,7 @@ private:
     [[nodiscard]] QClipboard& clipboard() const;
     [[nodiscard]] Defaults& defaults() const;
     void createNewItem(const QString& placeholder, bool keepsExtension, bool isFolder);
+    void showPermanentDeletionAlert(const QList<FileItem>& items, const QStringList& removedNames);
     void finishInlineRename(const InlineRenameEditor::Ending& ending, int row);
     // Tells why a typed name cannot be used ("Not a valid name"); an empty one only beeps.
     void refuseName(const QString& name);

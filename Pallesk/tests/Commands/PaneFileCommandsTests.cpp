@@ -376,6 +376,19 @@ TEST_F(PaneFileCommandsTest, WithoutTrashTheDeletionIsConfirmedFirst)
     EXPECT_EQ(alert.informativeText,
               QStringLiteral("This location has no Trash. You can’t undo this action."));
     EXPECT_EQ(alert.buttons, (QStringList{"Delete", "Cancel"}));
+    // A deletion that takes more names than the items show names them all.
+    FileItem image;
+    image.name = QStringLiteral("web:1");
+    FileItem other;
+    other.name = QStringLiteral("db:2");
+    EXPECT_EQ(PaneFileCommands::makePermanentDeletionAlert({image}, {"web:1", "web:latest"}).messageText,
+              QStringLiteral("Delete “web:1” and “web:latest” permanently?"));
+    EXPECT_EQ(PaneFileCommands::makePermanentDeletionAlert({image, other}, {"web:1", "web:latest", "db:2"})
+                  .informativeText,
+              QStringLiteral("This removes “web:1”, “web:latest” and “db:2”. This location has no Trash. You "
+                             "can’t undo this action."));
+    EXPECT_EQ(PaneFileCommands::makePermanentDeletionAlert({image}, {"web:1"}).messageText,
+              QStringLiteral("Delete “web:1” permanently?"));
 }
 
 TEST(DeleteBucketsAlertTest, ReturnAnswersCancel)

@@ -12,6 +12,7 @@
 #include "LocalFileSystemProvider.h"
 #include "PaneCommands.h"
 #include "PaneDockerCommands.h"
+#include "PaneFileCommands.h"
 #include "TemporaryFolder.h"
 #include "TestPaneHost.h"
 
@@ -19,6 +20,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMessageBox>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QPushButton>
@@ -310,6 +312,46 @@ TEST_F(PaneDockerCommandsTest, TheShellScriptOpensShInTheContainer)
     const QString output = QString::fromUtf8(shell.readAll());
     EXPECT_TRUE(output.contains(QStringLiteral("shell=sh"))) << output.toStdString();
     EXPECT_FALSE(QFile::exists(scriptPath)) << "the script removes itself";
+}
+
+TEST_F(PaneDockerCommandsTest, DeletingAnImageInUseNamesEveryTagAndThenWhatStayed)
+{
+    for (const char* tag : {"pallesk/tiny:two", "pallesk/tiny:three"})
+        docker({QStringLiteral("tag"), QStringLiteral("pallesk/tiny:1"), QString::fromLatin1(tag)});
+    QList<FileItem> image;
+    for (const auto& item : provider->contentsOfFolder(QStringLiteral("/Images")))
+        if (item.name.startsWith(QStringLiteral("pallesk/tiny:")))
+            image.append(item);
+    ASSERT_EQ(image.size(), 1);
+    const QStringList tags = provider->namesRemovedByDeleting(image.first().path);
+    ASSERT_EQ(tags.size(), 3);
+    const TemporaryFolder settingsFolder;
+    Defaults settings{QStringLiteral("docker-delete-test"), settingsFolder.path()};
+    TestTransferQueue transfers;
+    TestPaneHost pane(provider, QStringLiteral("/Images"));
+    pane.setItems(image);
+    pane.setSelectedRows({0});
+    pane.showInWindow();
+    PaneFileCommands commands(pane, PaneFileCommandServices{&transfers.queue(), nullptr, &settings});
+    Command command;
+    command.id = C::moveToTrash;
+    commands.perform(command);
+    QMessageBox* box = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (box = pane.window()->findChild<QMessageBox*>()) != nullptr; }));
+    EXPECT_EQ(
+        box->text(),
+        QStringLiteral("Delete “%1”, “%2” and “%3” permanently?").arg(tags.at(0), tags.at(1), tags.at(2)));
+    for (auto* button : box->buttons())
+        if (button->text() == QStringLiteral("Delete"))
+            button->click();
+    ASSERT_TRUE(waitUntil([&] { return !pane.errors.isEmpty(); }, 60000));
+    EXPECT_EQ(errorDescription(pane.errors.first()),
+              QStringLiteral("“%1” couldn’t be removed.").arg(tags.at(2)));
+    const auto suggestion = errorRecoverySuggestion(pane.errors.first());
+    ASSERT_TRUE(suggestion);
+    EXPECT_TRUE(suggestion->endsWith(
+        QStringLiteral(" “%1” and “%2” were removed; “%3” stays.").arg(tags.at(0), tags.at(1), tags.at(2))))
+        << suggestion->toStdString();
 }
 
 TEST_F(PaneDockerCommandsTest, DockerDesktopIsOfferedAndLaunchedWhenItsEntryExists)
