@@ -115,12 +115,12 @@ public:
     [[nodiscard]] bool canGetInfo() const;
     void openInTerminal();
     void openPathInTerminal(const QString& folderPath);
-    // The script that opens an ssh session in the folder of the server (the seam of SSHTerminalAccess).
-    // Blocking file work; throws the file system's error.
-    [[nodiscard]] static QString writeSSHTerminalScript(const class SSHTerminalAccess& access,
-                                                        const QString& host, const QString& folderPath);
-    // Runs a written script in the preferred terminal; a failure is shown in the pane.
-    void runScriptInPreferredTerminal(const QString& scriptPath);
+    // The command that opens an ssh session in the folder of the server (the seam of SSHTerminalAccess).
+    [[nodiscard]] static QString sshTerminalCommand(const class SSHTerminalAccess& access,
+                                                    const QString& folderPath);
+    // Runs the command through a script (TerminalScript::run) in the preferred terminal, off the main
+    // thread; a failure is shown in the pane.
+    void runInPreferredTerminal(const QString& name, const QString& command);
 
 private:
     [[nodiscard]] TransferQueue& queue() const;

@@ -14,6 +14,7 @@
 #include "PaneDockerCommands.h"
 #include "PaneFileCommands.h"
 #include "TemporaryFolder.h"
+#include "TerminalScript.h"
 #include "TestPaneHost.h"
 
 #include <QDir>
@@ -275,6 +276,23 @@ TEST_F(PaneDockerCommandsTest, TheShellScriptOpensShInTheContainer)
         ASSERT_TRUE(golden.open(QIODevice::ReadOnly));
         EXPECT_EQ(PaneDockerCommands::shellScript(QString::fromUtf8(test.name), test.host),
                   QString::fromUtf8(golden.readAll()));
+    }
+
+    {
+        // No terminal: the error, and no script left behind with the engine's address in it.
+        FakeTerminals none;
+        const auto written = [] {
+            return QDir(TerminalScript::folderPath()).entryList({QStringLiteral("r1-*")}, QDir::Files);
+        };
+        const auto before = written();
+        auto pane = paneSelecting({QStringLiteral("r1")});
+        pane->showInWindow();
+        PaneDockerCommands commands(*pane);
+        Command command;
+        command.id = C::openShellInContainer;
+        commands.perform(command);
+        ASSERT_TRUE(waitUntil([&] { return !pane->errors.isEmpty(); }, 10000));
+        EXPECT_EQ(written(), before);
     }
 
     QString scriptPath;
