@@ -314,7 +314,8 @@ TEST_F(DockerEngineTest, ATerminalsLogsAreReadUnframedAndASilentContainerGivesNo
     const QString id = QString::fromUtf8(
         docker({"run", "-d", "-t", "--network", "none", "--name", "tty", "pallesk/tiny:1", "sh", "-c",
                 QStringLiteral(
-                    "trap 'exit 0' TERM; i=0; while true; do i=$((i+1)); echo \"tty $i\"; sleep 0.5; done")})
+                    "trap 'exit 0' TERM; i=0; while true; do i=$((i+1)); "
+                    "printf '\\033[1;32mtty\\033[0m %s\\033]0;title\\007\\n' \"$i\"; sleep 0.5; done")})
             .trimmed());
     waitForOutput(provider->engine(), id);
     const auto logs = provider->containerLogs(QStringLiteral("/Containers/tty"));
@@ -323,8 +324,10 @@ TEST_F(DockerEngineTest, ATerminalsLogsAreReadUnframedAndASilentContainerGivesNo
     const auto numbers = numbersOf(lines, QStringLiteral("tty"), false);
     ASSERT_FALSE(numbers.isEmpty());
     EXPECT_EQ(numbers, oneTo(numbers.size()));
-    for (const auto& line : lines)
+    for (const auto& line : lines) {
         EXPECT_FALSE(line.text.contains(u'\r')) << "the terminal's CRLF is one break";
+        EXPECT_FALSE(line.text.contains(QChar(0x1b))) << "colours and titles are dropped";
+    }
 
     DockerContainerLogs missing(provider->engine(), QStringLiteral("no-such-container"));
     EXPECT_THROW((void)missing.readNewLines(), DockerError);
