@@ -258,7 +258,7 @@ TEST_F(PaneDockerCommandsTest, ShowLogsTwiceBringsTheOneWindowForward)
     PaneCommandSets::remove(QStringLiteral("docker.containers"));
 }
 
-TEST_F(PaneDockerCommandsTest, TheShellScriptOpensShInTheContainer)
+TEST_F(PaneDockerCommandsTest, TheShellScriptOpensAShellInTheContainer)
 {
     struct Case {
         const char* name;
@@ -328,7 +328,16 @@ TEST_F(PaneDockerCommandsTest, TheShellScriptOpensShInTheContainer)
     shell.write("echo \"shell=$0\"; exit\n");
     ASSERT_TRUE(shell.waitForFinished(30000));
     const QString output = QString::fromUtf8(shell.readAll());
-    EXPECT_TRUE(output.contains(QStringLiteral("shell=sh"))) << output.toStdString();
+    // bash where docker exec finds one in the container, else sh. The test's image has none, but what docker
+    // exec sees depends on the machine (in a chroot, the machine's own files), so the test asks it.
+    const QString found =
+        QString::fromUtf8(
+            docker({QStringLiteral("exec"), QStringLiteral("r1"), QStringLiteral("sh"), QStringLiteral("-c"),
+                    QStringLiteral("if command -v bash >/dev/null 2>&1; then echo bash; else echo "
+                                   "sh; fi")}))
+            .trimmed();
+    ASSERT_TRUE(found == QStringLiteral("bash") || found == QStringLiteral("sh")) << found.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("shell=") + found)) << output.toStdString();
     EXPECT_FALSE(QFile::exists(scriptPath)) << "the script removes itself";
 }
 
