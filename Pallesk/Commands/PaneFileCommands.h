@@ -93,6 +93,8 @@ public:
                                                                           const QList<FileItem>& removed);
 
     // Rename.
+    // Why a name that FileNaming::isValidNewName refuses cannot be used, as the alert says it.
+    [[nodiscard]] static QString whyNameIsRefused(const QString& name, const QString& refusedCharacters = {});
     void renameSelection();
     // Renames the item within its folder; an existing other item of that name is never replaced.
     void renameItem(const FileItem& item, const QString& newName);
@@ -130,7 +132,7 @@ private:
     void showPermanentDeletionAlert(const QList<FileItem>& items, const QStringList& removedNames);
     void finishInlineRename(const InlineRenameEditor::Ending& ending, int row);
     // Tells why a typed name cannot be used ("Not a valid name"); an empty one only beeps.
-    void refuseName(const QString& name);
+    void refuseName(const QString& name, const QString& refusedCharacters = {});
 
     PaneCommandHost& m_host;
     Services m_services;

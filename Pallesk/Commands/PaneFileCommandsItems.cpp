@@ -290,7 +290,25 @@ void PaneFileCommands::finishInlineRename(const InlineRenameEditor::Ending& endi
         onInlineRenameEnded();
 }
 
-void PaneFileCommands::refuseName(const QString& name)
+QString PaneFileCommands::whyNameIsRefused(const QString& name, const QString& refusedCharacters)
+{
+    if (name.contains(u'/'))
+        return QStringLiteral("A name can’t contain “/”.");
+    if (name.contains(QChar(0)))
+        return QStringLiteral("A name can’t contain a null character.");
+    if (name == u"." || name == u"..")
+        return QStringLiteral("A name can’t be “.” or “..”.");
+    for (const QChar c : name) {
+        if (!refusedCharacters.contains(c))
+            continue;
+        if (c.unicode() < 0x20)
+            return QStringLiteral("A name on this disk can’t contain control characters.");
+        return QStringLiteral("A name on this disk can’t contain “") + c + QStringLiteral("”.");
+    }
+    return QStringLiteral("A name can’t be longer than %1 bytes.").arg(FileNaming::maximumNameBytes);
+}
+
+void PaneFileCommands::refuseName(const QString& name, const QString& refusedCharacters)
 {
     // An emptied field only beeps; any other refused name says why.
     auto* window = m_host.window();
@@ -301,10 +319,7 @@ void PaneFileCommands::refuseName(const QString& name)
     Sheets::Alert alert;
     alert.style = Sheets::Alert::Style::warning;
     alert.messageText = QStringLiteral("Not a valid name");
-    alert.informativeText = name.contains(u'/') ? QStringLiteral("A name can’t contain “/”.")
-                            : name.contains(QChar(0))
-                                ? QStringLiteral("A name can’t contain a null character.")
-                                : QStringLiteral("A name can’t be “.” or “..”.");
+    alert.informativeText = whyNameIsRefused(name, refusedCharacters);
     alert.buttons = {QStringLiteral("OK")};
     Sheets::showAlert(window, alert);
 }
@@ -318,15 +333,27 @@ void PaneFileCommands::renameItem(const FileItem& item, const QString& newName)
     QPointer<QUndoStack> undoStack = FileUndo::undoStack(m_host.window());
     auto provider = m_host.provider();
     QPointer<PaneFileCommands> self(this);
-    auto work = [provider, item, newName, newPath] {
+    auto work = [provider, item, newName, newPath, folder = *parent]() -> std::optional<QString> {
+        // What the folder's file system refuses besides "/" and NUL is known only here: such a name is
+        // refused as a typed one is, and nothing is moved.
+        const QString refused = provider->refusedNameCharacters(folder);
+        if (!FileNaming::isValidNewName(newName, refused))
+            return refused;
         // A change of letter case alone is the provider's to make; onto any other existing item, no provider
         // may rename (some would replace it).
         if (newName.compare(item.name, Qt::CaseInsensitive) != 0 && provider->existingItem(newPath))
             throw FileSystemProviderError::alreadyExists(newPath);
         provider->moveItem(item.path, newPath);
+        return std::nullopt;
     };
     Jobs::run(QCoreApplication::instance(), std::move(work),
-              [self, provider, item, newPath, undoStack, folder = *parent](JobResult<void>& result) {
+              [self, provider, item, newName, newPath, undoStack,
+               folder = *parent](JobResult<std::optional<QString>>& result) {
+                  if (result.hasValue() && result.get()) {
+                      if (self)
+                          self->refuseName(newName, *result.get());
+                      return;
+                  }
                   if (result.hasValue()) {
                       FileUndo::registerMoveUndo({{item.path, newPath}}, provider, QStringLiteral("Rename"),
                                                  undoStack);

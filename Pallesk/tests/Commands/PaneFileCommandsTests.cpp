@@ -497,6 +497,30 @@ TEST_F(PaneFileCommandsTest, RenameNeverReplacesAnotherItemOnAnyProvider)
     }
 }
 
+// This computer's files on a disk that refuses what FAT does.
+class FATLikeProvider final : public LocalFileSystemProvider {
+public:
+    QString refusedNameCharacters(const QString&) override { return QStringLiteral("\":*?"); }
+};
+
+TEST_F(PaneFileCommandsTest, ANameTheDiskRefusesIsRefusedBeforeAnythingMoves)
+{
+    folder.write("a.txt", "a");
+    TestPaneHost pane(std::make_shared<FATLikeProvider>(), folder.path());
+    pane.showInWindow();
+    auto commands = commandsFor(pane);
+    const auto changes = recorder.changes.size();
+    commands->renameItem(pane.provider()->item(folder.filePath("a.txt")), "a:b.txt");
+    QMessageBox* box = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (box = pane.window()->findChild<QMessageBox*>()) != nullptr; }));
+    EXPECT_EQ(box->text(), QStringLiteral("Not a valid name"));
+    EXPECT_EQ(box->informativeText(), QStringLiteral("A name on this disk can’t contain “:”."));
+    box->close();
+    EXPECT_TRUE(exists(folder.filePath("a.txt")));
+    EXPECT_EQ(recorder.changes.size(), changes) << "nothing changed";
+    EXPECT_TRUE(pane.errors.isEmpty());
+}
+
 // Get Info, Copy URL and Open in Terminal
 
 namespace {
