@@ -328,6 +328,11 @@ void PaneCommandBridge::showStatusText(const QString& text)
     m_controller.showStatusText(text);
 }
 
+void PaneCommandBridge::setRunningTaskMessage(std::optional<QString> message)
+{
+    m_controller.setRunningTaskMessage(std::move(message));
+}
+
 void PaneCommandBridge::openLocalFolder(const QString& path)
 {
     m_controller.openLocalFolder(path);

@@ -140,6 +140,7 @@ public:
     void beginInlineRename(int row) override;
     void selectRows(const QList<int>& rows) override;
     void showStatusText(const QString& text) override;
+    void setRunningTaskMessage(std::optional<QString> message) override;
     void updateStatusBar() override;
     void reloadFolder() override;
     void disconnectServer() override;

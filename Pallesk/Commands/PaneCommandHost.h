@@ -53,6 +53,9 @@ public:
     virtual void selectRows(const QList<int>& rows) = 0;
     // A status text of the pane's own work ("Saved 3 templates"); the next status update replaces it.
     virtual void showStatusText(const QString& text) { (void)text; }
+    // The status text of work that runs until it ends ("Compressing “a”…"): kept through reloads and
+    // selection changes until it is set again or to none.
+    virtual void setRunningTaskMessage(std::optional<QString> message) { (void)message; }
     // Shows a folder of this computer, switching the pane to this computer's provider when it shows another.
     virtual void openLocalFolder(const QString& path) { (void)path; }
 

@@ -747,11 +747,14 @@ void PaneController::applyListing(Listing listing, const NavigationIntent& inten
     refreshAvailableSpace();
     refreshFolderTitle();
 
-    if (!(intent.isRefresh() && path == previous)) {
+    const bool movedOn = !(intent.isRefresh() && path == previous);
+    // A new pane's first listing (the launch's tabs, a folder opened in a new tab) shows a folder too.
+    const bool isFirstListing = !std::exchange(m_hasShownListing, true);
+    const bool isNewlyShown = movedOn || isFirstListing;
+    if (movedOn)
         Q_EMIT locationChanged();
-        if (dynamic_cast<const LocalFileSystemProvider*>(m_provider.get()))
-            recentFolders().recordVisit(currentPath());
-    }
+    if (isNewlyShown && dynamic_cast<const LocalFileSystemProvider*>(m_provider.get()))
+        recentFolders().recordVisit(currentPath());
     if (intent.isHistoryMove() && !isSynchronizedMove && path != previous)
         Q_EMIT browsed(previous, path);
     reloadRows(toSelect, kind != NavigationIntent::Kind::liveRefresh, &listing.presorted);

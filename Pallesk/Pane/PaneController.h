@@ -280,6 +280,11 @@ public:
     void updateStatusBar();
     // A status text of the pane's own work ("Receiving 3 items…"); the next status update replaces it.
     void showStatusText(const QString& text);
+    // The message of work the pane runs until it ends ("Compressing “a.txt”… · Esc to cancel"): while set,
+    // the status line shows it through reloads, selection changes and free-space updates; the overlay's
+    // message and a pull's or push's go before it.
+    void setRunningTaskMessage(std::optional<QString> message);
+    [[nodiscard]] const std::optional<QString>& runningTaskMessage() const { return m_runningTaskMessage; }
     // A status text about work the pane's files went through elsewhere ("Saved “a.txt” to …" of an edited
     // server file): it stays through the pane's reloads of the shown folder and its free-space updates, and
     // gives way to the overlay's message, the next status text or notice, a selection change and a move to
@@ -298,6 +303,8 @@ public:
     void updatePathControl(const QString& folderPath);
     // A click on the path control's item at index.
     void pathControlClicked(int index);
+    // The name a tab, the path control and messages show for a folder of the pane: the provider's name at its
+    // root, an online account's service for its folder in the desktop's GVfs folder, else the folder's name.
     [[nodiscard]] QString folderName(const QString& path) const;
     [[nodiscard]] QString currentFolderTitle() const;
     [[nodiscard]] QString locationTitle() const;
@@ -450,6 +457,8 @@ private:
     bool m_isActive = false;
     bool m_showsHiddenFiles = false;
     bool m_hasStarted = false;
+    // Whether a listing has been applied: the first one shows the pane's folder for the first time.
+    bool m_hasShownListing = false;
     bool m_isTornDown = false;
 
     FileTypeResolver m_fileTypeResolver;
@@ -524,6 +533,7 @@ private:
     // A refresh came while a read was ending; it starts when that one has.
     bool m_hasPendingGitRefresh = false;
     std::optional<QString> m_runningGitCommandMessage;
+    std::optional<QString> m_runningTaskMessage;
     QList<QMetaObject::Connection> m_observers;
 
     // The host goes after the search that holds it.

@@ -10,6 +10,7 @@
 
 #include <QElapsedTimer>
 #include <QItemSelectionModel>
+#include <QScopeGuard>
 
 using namespace Pallesk;
 using namespace Pallesk::Testing;
@@ -349,6 +350,13 @@ TEST_F(PaneNavigationTest, LocalVisitsAreRecordedAsRecentFolders)
     makePane(first, LocalFileSystemProvider::create());
     pane->start();
     ASSERT_TRUE(waitUntil([this] { return !pane->isLoading(); }));
+    // The folder a new pane opens with is shown for the first time: a visit.
+    ASSERT_EQ(recentFolders.visits().size(), 1);
+    EXPECT_EQ(recentFolders.visits().at(0).path, first);
+    // Refreshing it afterwards is none.
+    recentFolders.setVisits({});
+    pane->navigate(first, NavigationIntent::reload());
+    ASSERT_TRUE(waitUntil([this] { return !pane->isLoading(); }));
     EXPECT_TRUE(recentFolders.visits().isEmpty());
 
     pane->navigate(second, NavigationIntent::visit());
@@ -370,6 +378,27 @@ TEST_F(PaneNavigationTest, LocalVisitsAreRecordedAsRecentFolders)
     localLooking->completeListing("/.Pallesk Tagged Items", {});
     ASSERT_TRUE(waitUntil([this] { return !pane->isLoading(); }));
     EXPECT_EQ(recentFolders.visits().size(), 2);
+}
+
+TEST_F(PaneNavigationTest, AnOnlineAccountsFolderIsNamedByItsService)
+{
+    Testing::TemporaryFolder runtime;
+    const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    const auto restore = qScopeGuard([&] { qputenv("XDG_RUNTIME_DIR", saved); });
+    const QString drive = runtime.makeFolder("gvfs/google-drive:host=gmail.com,user=jdoe");
+    const QString share = runtime.makeFolder("gvfs/smb-share:server=nas,share=docs");
+    makePane(drive, LocalFileSystemProvider::create());
+    pane->start();
+    ASSERT_TRUE(waitUntil([this] { return !pane->isLoading(); }));
+    // The tab and the path control name it by its service; other mounts and folders keep their names.
+    EXPECT_EQ(pane->folderName(drive), QStringLiteral("Google Drive"));
+    ASSERT_FALSE(pane->pathControlItems().isEmpty());
+    EXPECT_EQ(pane->pathControlItems().last().title, QStringLiteral("Google Drive"));
+    EXPECT_EQ(pane->pathControlItems().value(pane->pathControlItems().size() - 2).title,
+              QStringLiteral("gvfs"));
+    EXPECT_EQ(pane->folderName(share), QStringLiteral("smb-share:server=nas,share=docs"));
+    EXPECT_EQ(pane->folderName(drive + "/Sub"), QStringLiteral("Sub"));
 }
 
 TEST_F(PaneNavigationTest, OpeningAFolderRowEntersIt)
