@@ -264,6 +264,16 @@ QList<int> PaneCommandBridge::selectedRows() const
     return m_controller.selectedRows();
 }
 
+QList<FileItem> PaneCommandBridge::selectedItems() const
+{
+    return m_controller.selectedItems();
+}
+
+bool PaneCommandBridge::hasSelection() const
+{
+    return m_controller.hasSelection();
+}
+
 bool PaneCommandBridge::isReadOnly() const
 {
     return m_controller.isReadOnly();

@@ -128,6 +128,8 @@ public:
     QString currentPath() const override;
     QList<FileItem> items() const override;
     QList<int> selectedRows() const override;
+    QList<FileItem> selectedItems() const override;
+    bool hasSelection() const override;
     bool isReadOnly() const override;
     bool hasFileSearch() const override;
     bool isTaggedItemsRoot() const override;

@@ -83,10 +83,11 @@ public:
     // Hands the pane's server to the window to disconnect; nothing where the window offers none.
     virtual void disconnectServer() {}
 
-    // Shared derivations.
-    [[nodiscard]] QList<FileItem> selectedItems() const;
+    // Shared derivations. A pane that keeps its selected items between changes of its selection answers
+    // the first two from there (every rule of every command reads them).
+    [[nodiscard]] virtual QList<FileItem> selectedItems() const;
+    [[nodiscard]] virtual bool hasSelection() const { return !selectedRows().isEmpty(); }
     [[nodiscard]] QStringList selectedItemPaths() const;
-    [[nodiscard]] bool hasSelection() const { return !selectedRows().isEmpty(); }
 
     // The terms of the command sets' rules.
     // The provider lists objects it manages (containers, buckets' keys...) rather than plain files.

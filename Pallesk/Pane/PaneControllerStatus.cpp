@@ -60,7 +60,7 @@ struct SpaceAnswer {
 
 QString PaneController::selectionStatusText() const
 {
-    const qsizetype selected = m_selectionModel->selectedRows(0).size();
+    const qsizetype selected = selectedCount();
     const qsizetype rows = m_model->rowCount();
     if (const auto search = m_search->searchStatusText())
         return selected == 0 ? *search : QString::number(selected) + QStringLiteral(" selected, ") + *search;

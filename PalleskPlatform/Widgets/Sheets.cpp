@@ -1,6 +1,7 @@
 #include "Sheets.h"
 
 #include "Error.h"
+#include "KeyboardReturn.h"
 
 #include <QBoxLayout>
 #include <QDialog>
@@ -135,6 +136,7 @@ void fitMessageBox(QMessageBox* box)
 // a window window-modal, which blocks nothing. Message boxes keep to the screen.
 void present(QDialog* dialog)
 {
+    KeyboardReturn::install();
     auto* box = qobject_cast<QMessageBox*>(dialog);
     if (box)
         fitMessageBox(box);
@@ -298,6 +300,7 @@ void beginSheet(QWidget* window, QDialog* dialog, std::function<void(int result)
 
 void presentDialog(QDialog* dialog, QWidget* window)
 {
+    KeyboardReturn::install();
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     auto* box = qobject_cast<QMessageBox*>(dialog);
     if (box)
