@@ -55,7 +55,13 @@ PaneArchiveCommands::PaneArchiveCommands(PaneCommandHost& host) : m_host(host)
 {
     if (auto* bridge = dynamic_cast<PaneCommandBridge*>(&host)) {
         m_controller = &bridge->controller();
-        m_controller->openArchive = [this](const FileItem& item) { openArchive(item); };
+        m_openingArchives = m_controller->openItemHandlers.add([this](const FileItem& item) {
+            // An archive file of this computer that the archive module browses opens as a folder.
+            if (item.isFolder() || !m_host.provider()->isLocal() || !ArchiveModules::canBrowse(item.name))
+                return false;
+            openArchive(item);
+            return true;
+        });
     }
 }
 
@@ -64,8 +70,6 @@ PaneArchiveCommands::~PaneArchiveCommands()
     m_opening.cancel();
     for (const auto& [id, compression] : m_compressions)
         compression.job.cancel();
-    if (m_controller)
-        m_controller->openArchive = {};
 }
 
 void PaneArchiveCommands::registerCommandSet()

@@ -3,6 +3,7 @@
 #include "CompressionFormat.h"
 #include "FileItem.h"
 #include "FileSystemProvider.h"
+#include "HookList.h"
 #include "Jobs.h"
 #include "PaneCommandSet.h"
 
@@ -22,11 +23,11 @@ struct PlannedArchive;
 
 // The archive commands of a pane (every pane carries the set).
 //
-// Opening an archive of this computer as a read-only folder asks the archive module whether the archive
-// needs a password (reading its headers in a pane job that Escape cancels, with the status line naming
-// it), asks for the password where it does, and then shows the archive's top level; a failure is presented
-// and the pane stays where it was. Leaving the archive (Back at its root, Enclosing Folder) is the
-// controller's own.
+// Opening a selected archive of this computer (the set's open-item handler on the pane) shows it as a
+// read-only folder: the archive module is asked whether the archive needs a password (reading its headers
+// in a pane job that Escape cancels, with the status line naming it), the password is asked for where it
+// does, and then the archive's top level shows; a failure is presented and the pane stays where it was.
+// Leaving the archive (Back at its root, Enclosing Folder) is the pane's own browsing (PaneBrowsing).
 //
 // Compress and Compress As make one archive of the selection beside it (ZIP, or the format that the item's
 // represented object names) in a pane task: the status line names the work, Escape cancels it, and the new
@@ -81,6 +82,8 @@ private:
 
     PaneCommandHost& m_host;
     PaneController* m_controller = nullptr;
+    // Opening a selected archive instead of the default application (the pane's open-item handler).
+    HookList<bool(const FileItem&)>::Registration m_openingArchives;
     JobHandle m_opening;
     quint64 m_generation = 0;
     bool m_isOpening = false;

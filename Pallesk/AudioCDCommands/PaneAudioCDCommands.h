@@ -2,6 +2,7 @@
 
 #include "AudioCDVolume.h"
 #include "FileItem.h"
+#include "HookList.h"
 #include "ImportAudioCDViewController.h"
 #include "PaneCommandSet.h"
 
@@ -63,6 +64,8 @@ private:
 
     PaneCommandHost& m_host;
     PaneController* m_controller = nullptr;
+    // The tracks' album titles given to the pane's listings (its listing decorator).
+    HookList<QList<FileItem>(QList<FileItem>, const QString&)>::Registration m_trackTitles;
     QPointer<ImportAudioCDViewController> m_sheet;
     // The folder whose last listing passed without titles because its CD was not known yet.
     QString m_untitledFolder;

@@ -49,12 +49,12 @@ bool PaneBrowsingCommands::isEnabled(const QString& id) const
     const auto& pane = m_controller;
     const bool managed = pane.provider()->listsManagedObjects();
     if (id == C::goBack)
-        return pane.history().canGoBack() || pane.isArchiveProvider() ||
+        return pane.history().canGoBack() || pane.browsing().showsFileAsFolder() ||
                pane.loadingFolderPath().has_value() || pane.isSearchBarVisible();
     if (id == C::goForward)
         return pane.history().canGoForward();
     if (id == C::goToEnclosingFolder)
-        return pane.enclosingFolderPath().has_value() || pane.isArchiveProvider();
+        return pane.browsing().enclosingFolderPath().has_value() || pane.browsing().showsFileAsFolder();
     if (id == C::showSearch)
         return PaneSearch::canSearchSubfolders(*pane.provider());
     if (id == C::openInNewTab)
@@ -102,17 +102,17 @@ void PaneBrowsingCommands::perform(const Command& command)
     auto& pane = m_controller;
     const QString& id = command.id;
     if (id == C::goBack)
-        pane.goBack();
+        pane.browsing().goBack();
     else if (id == C::goForward)
-        pane.goForward();
+        pane.browsing().goForward();
     else if (id == C::goToEnclosingFolder)
-        pane.openEnclosingFolder();
+        pane.browsing().openEnclosingFolder();
     else if (id == C::goToLocation)
-        pane.goToLocation(command);
+        pane.browsing().goToLocation(command);
     else if (id == C::openSelection)
         pane.openSelectedItems();
     else if (id == C::openInNewTab)
-        pane.openInNewTab();
+        pane.browsing().openInNewTab();
     else if (id == C::duplicateInOtherPane)
         Q_EMIT pane.duplicateInOtherPaneRequested();
     else if (id == C::toggleHiddenFiles)
@@ -120,11 +120,11 @@ void PaneBrowsingCommands::perform(const Command& command)
     else if (id == C::reload)
         pane.navigate(pane.currentPath(), NavigationIntent::reload());
     else if (id == C::arrangeBy)
-        pane.arrangeBy(command);
+        pane.browsing().arrangeBy(command);
     else if (id == C::sortAscending)
-        pane.setSortDirection(true);
+        pane.sorting().setDirection(true);
     else if (id == C::sortDescending)
-        pane.setSortDirection(false);
+        pane.sorting().setDirection(false);
     else if (id == C::filterFromToolbar) {
         pane.setFilterQuery(command.stringValue);
         pane.updateFilter();

@@ -12,6 +12,7 @@
 #include "PaneCommandHost.h"
 #include "PaneCommands.h"
 #include "PaneController.h"
+#include "PaneGitStatus.h"
 #include "PaneFileCommands.h"
 #include "Sheets.h"
 
@@ -103,31 +104,31 @@ void GitPaneCommands::perform(const Command& command)
 
 bool GitPaneCommands::isRunningGitCommand() const
 {
-    return m_bridge->controller().runningGitCommandMessage().has_value();
+    return m_bridge->controller().gitStatus().runningCommandMessage().has_value();
 }
 
 bool GitPaneCommands::canCommitGitChanges() const
 {
-    const auto& status = m_bridge->controller().gitStatus();
+    const auto& status = m_bridge->controller().gitStatus().status();
     return !isRunningGitCommand() && status && status->hasChanges() && status->branch;
 }
 
 bool GitPaneCommands::canPullGitChanges() const
 {
-    const auto& status = m_bridge->controller().gitStatus();
+    const auto& status = m_bridge->controller().gitStatus().status();
     return !isRunningGitCommand() && status && status->upstreamBranch;
 }
 
 bool GitPaneCommands::canPushGitCommits() const
 {
-    const auto& status = m_bridge->controller().gitStatus();
+    const auto& status = m_bridge->controller().gitStatus().status();
     return !isRunningGitCommand() && status && status->branch &&
            (!status->upstreamBranch || status->commitsAhead >= 1);
 }
 
 bool GitPaneCommands::hasGitConflicts() const
 {
-    const auto& status = m_bridge->controller().gitStatus();
+    const auto& status = m_bridge->controller().gitStatus().status();
     if (isRunningGitCommand() || !status)
         return false;
     return std::any_of(status->changes.begin(), status->changes.end(),
@@ -137,7 +138,7 @@ bool GitPaneCommands::hasGitConflicts() const
 bool GitPaneCommands::canShowGitRepository() const
 {
     const PaneController& pane = m_bridge->controller();
-    return pane.gitStatus() && pane.status().gitBranchTitle && m_host.window() && m_bridge->gitBranchButton();
+    return pane.gitStatus().status() && pane.status().gitBranchTitle && m_host.window() && m_bridge->gitBranchButton();
 }
 
 // Repository details
@@ -146,17 +147,17 @@ void GitPaneCommands::showGitRepository()
 {
     if (!canShowGitRepository())
         return;
-    const GitStatus status = *m_bridge->controller().gitStatus();
+    const GitStatus status = *m_bridge->controller().gitStatus().status();
     Jobs::run(
         this, [status] { return GitClient::repositoryDetails(status); },
         [this, root = status.repositoryPath](JobResult<GitRepositoryDetails>& details) {
             // Dropped when the pane left the work tree or hid the capsule meanwhile.
             const PaneController& pane = m_bridge->controller();
             QWidget* anchor = m_bridge->gitBranchButton();
-            if (!details.hasValue() || !pane.gitStatus() || pane.gitStatus()->repositoryPath != root ||
+            if (!details.hasValue() || !pane.gitStatus().status() || pane.gitStatus().status()->repositoryPath != root ||
                 !canShowGitRepository() || !anchor || !anchor->isVisible())
                 return;
-            GitRepositoryModel model{*pane.gitStatus(), canCommitGitChanges(), canPullGitChanges(),
+            GitRepositoryModel model{*pane.gitStatus().status(), canCommitGitChanges(), canPullGitChanges(),
                                      canPushGitCommits(), details.get()};
             QPointer<GitPaneCommands> self(this);
             GitRepositoryPopover::Actions actions;
@@ -198,7 +199,7 @@ void GitPaneCommands::pullGitChanges()
 {
     if (!canPullGitChanges())
         return;
-    const GitStatus status = *m_bridge->controller().gitStatus();
+    const GitStatus status = *m_bridge->controller().gitStatus().status();
     const QString upstream = *status.upstreamBranch;
     const QString repository = status.repositoryPath;
     runGitCommand(QStringLiteral("Pulling from ") + upstream + QStringLiteral("…"),
@@ -212,7 +213,7 @@ void GitPaneCommands::pushGitCommits()
 {
     if (!canPushGitCommits())
         return;
-    const GitStatus status = *m_bridge->controller().gitStatus();
+    const GitStatus status = *m_bridge->controller().gitStatus().status();
     runGitCommand(QStringLiteral("Pushing to ") + GitProblemTitles::target(status) + QStringLiteral("…"),
                   GitProblemTitles::push(status), [status] { GitClient::push(status); });
 }
@@ -221,15 +222,15 @@ void GitPaneCommands::runGitCommand(const QString& runningMessage, const QString
                                     Operation operation)
 {
     PaneController& pane = m_bridge->controller();
-    if (!pane.gitStatus())
+    if (!pane.gitStatus().status())
         return;
-    const GitStatus status = *pane.gitStatus();
-    pane.setRunningGitCommandMessage(runningMessage);
+    const GitStatus status = *pane.gitStatus().status();
+    pane.gitStatus().setRunningCommandMessage(runningMessage);
     // git runs to its end whatever happens to the pane; only the pane that is still there hears of it.
     Jobs::run(this, std::move(operation), [this, failureTitle, status](JobResult<void>& result) {
         PaneController& pane = m_bridge->controller();
         if (result.hasValue()) {
-            pane.setRunningGitCommandMessage(std::nullopt);
+            pane.gitStatus().setRunningCommandMessage(std::nullopt);
             pane.navigate(pane.currentPath(), NavigationIntent::reload());
             return;
         }
@@ -246,8 +247,8 @@ void GitPaneCommands::reportFailure(const std::exception_ptr& error, const QStri
         [this, error, title, earlier](JobResult<std::optional<GitStatus>>& reread) {
             const GitStatus status = reread.hasValue() && reread.get() ? *reread.get() : earlier;
             PaneController& pane = m_bridge->controller();
-            pane.setRunningGitCommandMessage(std::nullopt);
-            pane.refreshGitStatus();
+            pane.gitStatus().setRunningCommandMessage(std::nullopt);
+            pane.gitStatus().refresh();
             presentCommandError(error, title, status);
         });
 }
@@ -264,15 +265,15 @@ void GitPaneCommands::presentCommandError(const std::exception_ptr& error, const
 void GitPaneCommands::pullSettingChangesAside(const GitStatus& status, const QString& upstreamBranch)
 {
     PaneController& pane = m_bridge->controller();
-    pane.setRunningGitCommandMessage(QStringLiteral("Pulling from ") + upstreamBranch + QStringLiteral("…"));
+    pane.gitStatus().setRunningCommandMessage(QStringLiteral("Pulling from ") + upstreamBranch + QStringLiteral("…"));
     const QString repository = status.repositoryPath;
     Jobs::run(
         this, [repository] { return GitClient::pullSettingChangesAside(repository); },
         [this, status, upstreamBranch](JobResult<QList<GitChange>>& result) {
             PaneController& pane = m_bridge->controller();
-            pane.setRunningGitCommandMessage(std::nullopt);
+            pane.gitStatus().setRunningCommandMessage(std::nullopt);
             if (!result.hasValue()) {
-                pane.refreshGitStatus();
+                pane.gitStatus().refresh();
                 presentCommandError(result.error(),
                                     QStringLiteral("Nothing was pulled from ") + upstreamBranch, status);
                 return;
@@ -323,7 +324,7 @@ void GitPaneCommands::presentGitProblem(GitProblemReport report, const QString& 
         if (!self)
             return;
         self->dismissGitProblems();
-        self->m_bridge->controller().revealPath(repositoryPath + QLatin1Char('/') + relativePath);
+        self->m_bridge->controller().browsing().revealPath(repositoryPath + QLatin1Char('/') + relativePath);
     };
     callbacks.openInTerminal = [self, repositoryPath] {
         if (!self)
@@ -364,7 +365,7 @@ QList<GitProblemView*> GitPaneCommands::problemSheets() const
 void GitPaneCommands::resolveGitConflicts()
 {
     if (hasGitConflicts())
-        openConflicts(m_bridge->controller().gitStatus()->repositoryPath);
+        openConflicts(m_bridge->controller().gitStatus().status()->repositoryPath);
 }
 
 void GitPaneCommands::openConflicts(const QString& repositoryPath)
@@ -384,7 +385,7 @@ void GitPaneCommands::openConflicts(const QString& repositoryPath)
                 repositoryPath, result.get(),
                 [self] {
                     if (self)
-                        self->m_bridge->controller().refreshGitStatus();
+                        self->m_bridge->controller().gitStatus().refresh();
                 },
                 [self] {
                     if (!self)
@@ -442,7 +443,7 @@ void GitPaneCommands::commitGitChanges()
     QWidget* window = m_host.window();
     if (!canCommitGitChanges() || !window)
         return;
-    const GitStatus status = *m_bridge->controller().gitStatus();
+    const GitStatus status = *m_bridge->controller().gitStatus().status();
     QPointer<GitPaneCommands> self(this);
     auto* model =
         new GitCommitModel(status, initialCommitSelection(status), m_bridge->controller().defaults(),
@@ -464,7 +465,7 @@ void GitPaneCommands::finishCommit(const std::exception_ptr& pushError, const Gi
     if (m_commitSheet)
         m_commitSheet->done(QDialog::Accepted);
     PaneController& pane = m_bridge->controller();
-    pane.refreshGitStatus();
+    pane.gitStatus().refresh();
     if (pushError)
         presentCommandError(pushError, GitProblemTitles::push(status), status);
 }

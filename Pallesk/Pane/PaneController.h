@@ -1,7 +1,6 @@
 #pragma once
 
 #include "Command.h"
-#include "CommandItem.h"
 #include "FileItem.h"
 #include "FileSearchQuery.h"
 #include "FileSortOrder.h"
@@ -9,26 +8,32 @@
 #include "FileTypeResolver.h"
 #include "FileViewMode.h"
 #include "FilterFieldCommand.h"
-#include "GitFileState.h"
-#include "GitStatus.h"
+#include "HookList.h"
 #include "Jobs.h"
 #include "ListColumn.h"
 #include "NavigationHistory.h"
 #include "NavigationIntent.h"
+#include "PaneBrowsing.h"
 #include "PaneDisplayState.h"
+#include "PaneFilter.h"
+#include "PaneFolderNames.h"
+#include "PaneFolderWatching.h"
+#include "PaneItemOpening.h"
+#include "PaneListing.h"
+#include "PaneSelection.h"
+#include "PaneSorting.h"
+#include "PaneStatusLine.h"
 #include "SearchResultsOrder.h"
 #include "TaggedItemsProvider.h"
 
 #include <QHash>
 #include <QObject>
 #include <QSet>
-#include <QTimer>
 
 #include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
-#include <vector>
 
 class QItemSelectionModel;
 
@@ -39,7 +44,7 @@ class Defaults;
 class FileListModel;
 class FolderViewOptionsStore;
 class FolderWatcher;
-class ListingCountWatch;
+class PaneGitStatus;
 class PaneSearch;
 class PaneSearchHost;
 class RecentFolderStore;
@@ -53,12 +58,17 @@ struct PaneServices {
     RecentFolderStore* recentFolders = nullptr;
 };
 
-// The logic of one pane, without widgets: the shown folder of one provider and its history, the listing
-// pipeline (a navigation cancels the running load; a listing that arrives for a superseded navigation is
-// dropped), the rows (the listing filtered and sorted, in one model with one selection model shared by every
-// view), sorting and filtering, the status line, the path control's items, the overlay, folder watching,
-// free space, content types and the browsing actions that the pane's commands perform (the command sets of
-// the pane's bridge decide which commands it answers and when each is enabled). Main thread only.
+// The logic of one pane, without widgets: the shown folder of one provider and its history, navigation (a
+// navigation cancels the running load; a listing that arrives for a superseded navigation is dropped), the
+// rows (the listing filtered and sorted, in one model with one selection model shared by every view),
+// the search, content types, hidden files and the list columns. Its other jobs are parts of their own that it
+// owns: the listing and its jobs (PaneListing), the selection (PaneSelection), the sort order
+// (PaneSorting), the filter (PaneFilter), folder watching (PaneFolderWatching), the Git status
+// (PaneGitStatus), the status line and overlay with free space (PaneStatusLine), the path control's items
+// and the folder names and titles (PaneFolderNames), opening items (PaneItemOpening) and the browsing
+// actions that the pane's commands perform (PaneBrowsing; the command sets of the pane's bridge decide which
+// commands it answers and when each is enabled). Its calls below that only hand on to a part say which.
+// Main thread only.
 //
 // The views bind to its signals and call its hooks; the tests drive it directly.
 class PaneController : public QObject {
@@ -68,9 +78,6 @@ public:
 
     using Services = PaneServices;
 
-    // How long a load runs before the overlay names it, and how often free space is refreshed.
-    static constexpr int loadingIndicatorDelayMilliseconds = 250;
-    static constexpr int availableSpaceIntervalMilliseconds = 3000;
     // The folder of the tagged-items place.
     static inline const QString& taggedItemsRootPath = TaggedItemsProvider::taggedItemsRootPath;
     // The provider that shows the items carrying the tag as the folder taggedItemsRootPath, from the folder
@@ -96,9 +103,6 @@ public:
     // file. Blocking: called off the main thread, so it must keep no state of its own.
     std::function<std::optional<QString>(const FileItem& item, const FileSystemProvider& provider)>
         resolveAlias;
-    // Opens an archive file of this computer that the archive module browses as a folder (its names:
-    // ArchiveModules::canBrowse); the open command calls it instead of opening the file.
-    std::function<void(const FileItem& archive)> openArchive;
     // The preview window: Space opens or closes it; Escape first stops a preview download or closes the
     // window (answering whether it did either).
     std::function<void()> toggleQuickLook;
@@ -111,9 +115,6 @@ public:
     // Escape and tear-down first cancel a running checksum command or opening of server files (answering
     // whether one ran).
     std::function<bool()> cancelPaneTask;
-    // Gives the items of a listing their shown names before the pane shows them (an audio CD's tracks under
-    // their album titles); every applied listing passes through it, column listings too. Must be quick.
-    std::function<QList<FileItem>(QList<FileItem> items, const QString& folder)> applyAudioCDTrackTitles;
     // Opens files of a provider that is not local (through the server-file cache).
     std::function<void(const QList<FileItem>& files)> openServerFiles;
     // A navigation to a provider whose connection ended (its server restarted): connects the server again,
@@ -123,6 +124,32 @@ public:
     std::function<bool(const FileSystemProviderPtr& ended, const QString& folder,
                        const NavigationIntent& intent)>
         reconnectEndedConnection;
+
+    // What command sets add to the pane (they reach it through their PaneCommandHost); each hook lasts as
+    // long as the registration that adding it answers.
+    // Opens one selected item in a way of its own, instead of entering or opening it, answering whether it
+    // took the item; the first handler that takes it opens it.
+    HookList<bool(const FileItem& item)> openItemHandlers;
+    // Gives the items of a listing of folder what they show before the pane shows them (names of their own);
+    // every applied listing passes through each in turn, column listings too. Must be quick.
+    HookList<QList<FileItem>(QList<FileItem> items, const QString& folder)> listingDecorators;
+    [[nodiscard]] QList<FileItem> decoratedListing(QList<FileItem> items, const QString& folder) const;
+
+    // The parts that do the pane's jobs.
+    [[nodiscard]] PaneListing& listing() { return *m_listing; }
+    [[nodiscard]] const PaneListing& listing() const { return *m_listing; }
+    [[nodiscard]] PaneBrowsing& browsing() { return *m_browsing; }
+    [[nodiscard]] const PaneBrowsing& browsing() const { return *m_browsing; }
+    [[nodiscard]] PaneSorting& sorting() { return *m_sorting; }
+    [[nodiscard]] PaneFilter& filter() { return *m_filter; }
+    [[nodiscard]] const PaneFilter& filter() const { return *m_filter; }
+    [[nodiscard]] PaneFolderWatching& folderWatching() { return *m_folderWatching; }
+    [[nodiscard]] PaneGitStatus& gitStatus() { return *m_gitStatus; }
+    [[nodiscard]] const PaneGitStatus& gitStatus() const { return *m_gitStatus; }
+    [[nodiscard]] PaneStatusLine& statusLine() { return *m_statusLine; }
+    [[nodiscard]] const PaneStatusLine& statusLine() const { return *m_statusLine; }
+    [[nodiscard]] PaneFolderNames& folderNames() { return *m_folderNames; }
+    [[nodiscard]] const PaneFolderNames& folderNames() const { return *m_folderNames; }
 
     // State.
     [[nodiscard]] const FileSystemProviderPtr& provider() const { return m_provider; }
@@ -138,9 +165,9 @@ public:
     void setViewMode(FileViewMode mode);
     [[nodiscard]] bool showsHiddenFiles() const { return m_showsHiddenFiles; }
     void setShowsHiddenFiles(bool showsHiddenFiles);
-    [[nodiscard]] const QString& filterText() const { return m_filterText; }
-    [[nodiscard]] const QString& filterQuery() const { return m_filterQuery; }
-    void setFilterQuery(const QString& query) { m_filterQuery = query; }
+    [[nodiscard]] const QString& filterText() const { return m_filter->text(); }
+    [[nodiscard]] const QString& filterQuery() const { return m_filter->query(); }
+    void setFilterQuery(const QString& query) { m_filter->setQuery(query); }
     [[nodiscard]] const QHash<QString, qint64>& measuredFolderSizes() const { return m_measuredFolderSizes; }
     void setMeasuredFolderSizes(const QHash<QString, qint64>& sizes);
     [[nodiscard]] const std::optional<QSet<QString>>& pathsToSelectAfterReload() const
@@ -161,55 +188,61 @@ public:
     }
     [[nodiscard]] const std::optional<QString>& connectingServerName() const
     {
-        return m_connectingServerName;
+        return m_statusLine->connectingServerName();
     }
-    [[nodiscard]] const std::optional<QString>& progressStatusMessage() const
+    [[nodiscard]] const std::optional<QString>& loadingFolderPath() const
     {
-        return m_progressStatusMessage;
+        return m_statusLine->loadingFolderPath();
     }
-    [[nodiscard]] const std::optional<QString>& loadingFolderPath() const { return m_loadingFolderPath; }
-    [[nodiscard]] bool isLoading() const { return m_loadTask.has_value(); }
-    [[nodiscard]] bool hasDeferredLiveRefresh() const { return m_hasDeferredLiveRefresh; }
-    [[nodiscard]] std::optional<qint64> availableSpaceInBytes() const { return m_availableSpaceInBytes; }
-    [[nodiscard]] bool isReadOnly() const { return m_isReadOnly; }
-    [[nodiscard]] const std::optional<QString>& readOnlyFormatName() const { return m_readOnlyFormatName; }
+    [[nodiscard]] bool isLoading() const { return m_listing->isLoading(); }
+    // The folder loading belongs to the provider the pane is opening, not to the one it shows.
+    [[nodiscard]] bool isLoadingOtherProvider() const { return m_isLoadingOtherProvider; }
     [[nodiscard]] bool isTornDown() const { return m_isTornDown; }
     [[nodiscard]] bool hasStarted() const { return m_hasStarted; }
-    [[nodiscard]] const QHash<QString, QList<FileItem>>& columnListings() const { return m_columnListings; }
+    [[nodiscard]] const PaneListing::ColumnListings& columnListings() const
+    {
+        return m_listing->columnListings();
+    }
     // Keeps a folder's listing for the column view (the pane's own listings and the ones the column view
     // loads). The folders the column view shows stay: the shown folder, its ancestors and the one selected
-    // folder. Of the others only the most recently kept stay, up to columnListingsBudget items together,
-    // so browsing many large folders holds no more than that.
+    // folder. Of the others only the most recently kept stay, up to PaneListing::columnListingsBudget items
+    // together, so browsing many large folders holds no more than that.
     void keepColumnListing(const QString& folder, const QList<FileItem>& listing);
-    static constexpr qsizetype columnListingsBudget = 4096;
-    [[nodiscard]] FolderWatcher* folderWatcher() const { return m_folderWatcher.get(); }
-    // The search that keeps a shown tag's items up to date (at a tag's folder only).
-    [[nodiscard]] TaggedItemsSearch* taggedItemsSearch() const { return m_taggedItemsSearch.get(); }
 
     // Rows and selection.
     [[nodiscard]] FileListModel& model() { return *m_model; }
-    [[nodiscard]] QItemSelectionModel& selectionModel() { return *m_selectionModel; }
+    [[nodiscard]] QItemSelectionModel& selectionModel() { return m_selection->selectionModel(); }
     [[nodiscard]] FileTypeResolver& fileTypeResolver() { return m_fileTypeResolver; }
     // The listing in the provider's order (the pane keeps it sorted; this order is made when asked for).
-    [[nodiscard]] const QList<FileItem>& loadedItems() const;
+    [[nodiscard]] const QList<FileItem>& loadedItems() const { return m_listing->itemsAsListed(); }
     [[nodiscard]] const QList<FileItem>& items() const;
     // The selection, worked out once per change of the selection or of the rows and shared by every
     // reader until the next: the selected rows (ascending) and their items. Counting it and asking whether
     // anything is selected read the selection's ranges alone.
-    [[nodiscard]] const QList<int>& selectedRows() const;
-    [[nodiscard]] const QList<FileItem>& selectedItems() const;
-    [[nodiscard]] qsizetype selectedCount() const;
-    [[nodiscard]] QSet<QString> selectedPaths() const;
+    [[nodiscard]] const QList<int>& selectedRows() const { return m_selection->rows(); }
+    [[nodiscard]] const QList<FileItem>& selectedItems() const { return m_selection->items(); }
+    [[nodiscard]] qsizetype selectedCount() const { return m_selection->count(); }
+    [[nodiscard]] QSet<QString> selectedPaths() const { return m_selection->paths(); }
+    [[nodiscard]] bool hasSelection() const { return !m_selection->isEmpty(); }
+    [[nodiscard]] bool isOneFolderSelected() const { return m_selection->isOneFolder(); }
     [[nodiscard]] QSet<QString> loadedItemNames() const;
-    [[nodiscard]] QList<FileItem> unhiddenItems() const;
     [[nodiscard]] QList<FileItem> visibleItems() const;
+    // How many listed items the rows are drawn from (the hidden ones left out unless shown).
+    [[nodiscard]] int unhiddenCount() const { return m_unhiddenCount; }
     // Rebuilds the rows from the listing and selects the paths.
     void reloadItems(const QSet<QString>& pathsToSelect, bool scrollToFirst);
+    // Rebuilds the rows from the listing and the presorted rows of a job when they hold for the pane's
+    // settings.
+    void reloadRows(const QSet<QString>& pathsToSelect, bool scrollToFirst,
+                    const PaneListing::Presorted* presorted);
+    // Rebuilds the rows for new badges: same items, same selection, so the status line keeps what it shows
+    // (a command's report stays).
+    void reloadBadges();
     // Selects the first row with path (alone) and scrolls to it.
     void selectItem(const QString& path);
     // Selects exactly these rows, as one range per run of adjacent rows (the views' own selection gestures
     // go through the selection model).
-    void selectRows(const QList<int>& rows);
+    void selectRows(const QList<int>& rows) { m_selection->selectRows(rows); }
 
     // Life cycle: start() once the view exists (observers, sort order, first listing, free-space timer).
     void start();
@@ -221,165 +254,134 @@ public:
     void openLocalFolder(const QString& path);
     void openLocation(const FileSystemProviderPtr& provider, const QString& path);
     void cancelLoading();
-    void openEnclosingFolder();
-    // When the pane shows an archive: this computer's folder that holds it, with the archive selected.
-    void leaveArchive();
-    // The folder above the shown one, or while a folder of the shown provider loads, above that one (the
-    // path control shows it).
-    [[nodiscard]] std::optional<QString> enclosingFolderPath() const;
+    // The folder's ancestors within the provider's root, and the folder.
     [[nodiscard]] QStringList pathComponents(const QString& path) const;
-    // Opens the selection: a single folder is entered, files open in their default applications.
-    // fromClickBelowRows: the double click that asked for it hit no row.
-    void openSelectedItems(bool fromClickBelowRows = false);
+    // Opens the selection: a single folder is entered, files open in their default applications
+    // (PaneItemOpening). fromClickBelowRows: the double click that asked for it hit no row.
+    void openSelectedItems(bool fromClickBelowRows = false)
+    {
+        m_itemOpening->openSelectedItems(fromClickBelowRows);
+    }
     // The folder a selected folder item leads to (links of local folders resolved).
-    [[nodiscard]] QString folderPathOfItem(const FileItem& item) const;
+    [[nodiscard]] QString folderPathOfItem(const FileItem& item) const
+    {
+        return m_itemOpening->folderPathOfItem(item);
+    }
 
-    // Sorting. The sort descriptor stands for the list header's sort indicator.
-    struct SortDescriptor {
-        QString key;
-        bool isAscending = true;
-        friend bool operator==(const SortDescriptor&, const SortDescriptor&) = default;
-    };
-    [[nodiscard]] const FileSortOrder& sortOrder() const { return m_sortOrder; }
-    [[nodiscard]] const std::optional<SortDescriptor>& sortDescriptor() const { return m_sortDescriptor; }
-    void applySortOrder(const FileSortOrder& order);
-    void setSortDirection(bool isAscending);
-    // The list header's sort descriptors changed (a header click or applySortOrder).
-    void setSortDescriptor(const SortDescriptor& descriptor);
-    // A click on a column header: a sortable column sorts by its field, ascending, or flips the direction
-    // when it already sorts; other columns change nothing.
-    void headerClicked(ListColumn column);
-    void restoreSortOrder(const QString& path);
+    // Sorting (PaneSorting).
+    using SortDescriptor = PaneSorting::SortDescriptor;
+    [[nodiscard]] const FileSortOrder& sortOrder() const { return m_sorting->order(); }
+    void applySortOrder(const FileSortOrder& order) { m_sorting->apply(order); }
 
-    // Filter and search. The window's search field filters the folder by name, or searches its subfolders
-    // or the whole computer, as the pane's search bar says.
-    void updateFilter();
-    bool handleFilterFieldCommand(FilterFieldCommand command);
+    // Filter (PaneFilter) and search. The window's search field filters the folder by name, or searches its
+    // subfolders or the whole computer, as the pane's search bar says.
+    void updateFilter() { m_filter->update(); }
+    bool handleFilterFieldCommand(FilterFieldCommand command)
+    {
+        return m_filter->handleFieldCommand(command);
+    }
+    void showFilter() { m_filter->show(); }
+    // Escape in the pane: a running task or the preview goes first, then the filter and the search close.
+    void dismissQuickLookOrFilter() { m_filter->dismiss(); }
+    // The search bar's kind, date and size criteria while they narrow this folder's rows.
+    [[nodiscard]] std::optional<FileSearchQuery> criteriaFilter() const { return m_filter->criteria(); }
     [[nodiscard]] bool isSearchBarVisible() const;
     [[nodiscard]] bool isShowingSearchResults() const;
     [[nodiscard]] PaneSearch& search() { return *m_search; }
     [[nodiscard]] const PaneSearch& search() const { return *m_search; }
     [[nodiscard]] PaneSearchHost& searchHost() { return *m_searchHost; }
+    [[nodiscard]] const PaneSearchHost& searchHost() const { return *m_searchHost; }
     // The centred message over the list when a search found nothing; absent hides it.
-    [[nodiscard]] const std::optional<QString>& noResultsMessage() const { return m_noResultsMessage; }
+    [[nodiscard]] const std::optional<QString>& noResultsMessage() const;
 
     // Content types of remote files without an extension.
     void requestContentTypeIfNeeded(const FileItem& item);
     // A view is about to show row.
     void rowWillBeShown(int row);
-    void resetContentTypeRequests();
     void applyContentTypes(const QHash<QString, QString>& resolved);
     [[nodiscard]] ContentTypeLoader& contentTypeLoader() { return *m_contentTypeLoader; }
 
-    // Outside changes.
+    // Outside changes (PaneFolderWatching).
     // A change of the watched folder: a live refresh, deferred while an inline rename runs, and repeated
     // once the running listing lands when one runs.
-    void folderDidChange();
-    void fileSystemDidChange(const Notification& notification);
-    void volumeWillUnmount(const QString& volumePath);
+    void folderDidChange() { m_folderWatching->folderDidChange(); }
+    void fileSystemDidChange(const Notification& notification)
+    {
+        m_folderWatching->fileSystemDidChange(notification);
+    }
+    void volumeWillUnmount(const QString& volumePath) { m_folderWatching->volumeWillUnmount(volumePath); }
     // The inline rename ended; a live refresh that waited for it runs now.
-    void inlineRenameDidEnd();
-    [[nodiscard]] static QString nearestExistingFolder(const QString& path);
-    [[nodiscard]] static std::optional<QString> volumeFormatName(const QString& path);
-    [[nodiscard]] static bool isLocalDirectory(const QString& path);
+    void inlineRenameDidEnd() { m_folderWatching->inlineRenameDidEnd(); }
+    [[nodiscard]] static QString nearestExistingFolder(const QString& path)
+    {
+        return PaneFolderWatching::nearestExistingFolder(path);
+    }
+    [[nodiscard]] static bool isLocalDirectory(const QString& path)
+    {
+        return PaneFolderWatching::isLocalDirectory(path);
+    }
 
-    // Status line, overlay, path control and columns.
-    [[nodiscard]] const PaneStatus& status() const { return m_status; }
-    void updateStatusBar();
+    // Status line and overlay (PaneStatusLine).
+    [[nodiscard]] const PaneStatus& status() const { return m_statusLine->status(); }
+    void updateStatusBar() { m_statusLine->update(); }
     // A status text of the pane's own work ("Receiving 3 items…"); the next status update replaces it.
-    void showStatusText(const QString& text);
+    void showStatusText(const QString& text) { m_statusLine->showText(text); }
     // The message of work the pane runs until it ends ("Compressing “a.txt”… · Esc to cancel"): while set,
     // the status line shows it through reloads, selection changes and free-space updates; the overlay's
     // message and a pull's or push's go before it.
-    void setRunningTaskMessage(std::optional<QString> message);
-    [[nodiscard]] const std::optional<QString>& runningTaskMessage() const { return m_runningTaskMessage; }
+    void setRunningTaskMessage(std::optional<QString> message)
+    {
+        m_statusLine->setRunningTaskMessage(std::move(message));
+    }
     // A status text about work the pane's files went through elsewhere ("Saved “a.txt” to …" of an edited
     // server file): it stays through the pane's reloads of the shown folder and its free-space updates, and
     // gives way to the overlay's message, the next status text or notice, a selection change and a move to
     // another folder.
-    void showStatusNotice(const QString& text);
-    [[nodiscard]] QString selectionStatusText() const;
-    [[nodiscard]] QString readOnlyExplanation() const;
-    [[nodiscard]] const PaneOverlay& overlay() const { return m_overlay; }
+    void showStatusNotice(const QString& text) { m_statusLine->showNotice(text); }
+    [[nodiscard]] const PaneOverlay& overlay() const { return m_statusLine->overlay(); }
+    [[nodiscard]] const std::optional<QString>& progressStatusMessage() const
+    {
+        return m_statusLine->progressMessage();
+    }
     // The overlay hid itself (its OK button); clears the message it showed.
-    void overlayDidHide();
+    void overlayDidHide() { m_statusLine->overlayDidHide(); }
     void presentError(const std::exception_ptr& error);
-    void showConnecting(const QString& serverName, std::function<void()> cancel);
+    void showConnecting(const QString& serverName, std::function<void()> cancel)
+    {
+        m_statusLine->showConnecting(serverName, std::move(cancel));
+    }
     void showConnectionFailure(const QString& serverName, const std::exception_ptr& error,
-                               std::function<void()> retry);
-    [[nodiscard]] const QList<PathComponent>& pathControlItems() const { return m_pathControlItems; }
-    void updatePathControl(const QString& folderPath);
-    // A click on the path control's item at index.
-    void pathControlClicked(int index);
+                               std::function<void()> retry)
+    {
+        m_statusLine->showConnectionFailure(serverName, error, std::move(retry));
+    }
+    [[nodiscard]] std::optional<qint64> availableSpaceInBytes() const
+    {
+        return m_statusLine->availableSpaceInBytes();
+    }
+    [[nodiscard]] bool isReadOnly() const { return m_statusLine->isReadOnly(); }
+
+    // Names (PaneFolderNames) and columns.
     // The name a tab, the path control and messages show for a folder of the pane: the provider's name at its
     // root, an online account's service for its folder in the desktop's GVfs folder, else the folder's name.
-    [[nodiscard]] QString folderName(const QString& path) const;
-    [[nodiscard]] QString currentFolderTitle() const;
-    [[nodiscard]] QString locationTitle() const;
-    [[nodiscard]] bool isColumnHidden(ListColumn column) const;
+    [[nodiscard]] QString folderName(const QString& path) const { return m_folderNames->folderName(path); }
+    [[nodiscard]] QString currentFolderTitle() const { return m_folderNames->currentFolderTitle(); }
+    [[nodiscard]] QString locationTitle() const { return m_folderNames->locationTitle(); }
+    [[nodiscard]] bool isColumnHidden(ListColumn column) const { return m_hiddenColumns.contains(column); }
     void updateColumns();
 
-    // Free space.
-    void refreshAvailableSpace();
-    // Looks up, off the main thread, the volume whose name the window's title shows (a stalled mount must
-    // not freeze the window); tabAppearanceChanged follows a new name.
-    void refreshFolderTitle();
-    // The name of the local volume holding path, for the window's title. Blocking: resolves the path.
-    [[nodiscard]] static QString volumeTitle(const QString& path);
-    void availableSpaceTimerDidFire();
-
-    // Browsing actions of the pane's commands.
-    // Closes an open search, else stops a running load, else goes one step back in the history.
-    void goBack();
-    void goForward();
-    // Shows the local folder a Go menu item carries (its represented object) and focuses the file view.
-    void goToLocation(const Command& command);
-    // Asks for a new tab showing the one selected folder.
-    void openInNewTab();
+    // Shows or hides the hidden files, remembered for every pane.
     void toggleHiddenFiles();
-    // Sorts by the field a menu item carries (its represented object, a raw field name).
-    void arrangeBy(const Command& command);
-    void showFilter();
-    void dismissQuickLookOrFilter();
-    [[nodiscard]] bool hasSelection() const;
-    [[nodiscard]] bool isOneFolderSelected() const;
 
     // Capabilities that the pane's command rules read.
     [[nodiscard]] bool isTaggedItemsRoot() const;
-    [[nodiscard]] bool isArchiveProvider() const;
     // A folder search exists (running or finished) and its results are the listing.
     [[nodiscard]] bool isFileSearchRunning() const;
-    // The Git state of a listed item, from the pane's Git status; none without a status.
-    [[nodiscard]] std::optional<GitFileState> gitFileState(const FileItem& item) const;
-
-    // Git status (PaneControllerGit.cpp). The status of the work tree holding the shown folder of this
-    // computer; none outside a work tree, for other providers, and after a refresh during a search.
-    [[nodiscard]] const std::optional<GitStatus>& gitStatus() const { return m_gitStatus; }
-    // Reads the status again off the main thread (after every applied listing). Leaving the work tree drops
-    // the status at once; inside it the old one stays until the new one lands. The pane reads one status at
-    // a time: a refresh cancels the running read (killing its git) and starts once that one has ended, so
-    // a burst of refreshes costs one read, and a result is applied only to the folder it was read for.
-    void refreshGitStatus();
-    // The application became active: a pane that holds a status reads it again (a commit made elsewhere).
-    void applicationDidBecomeActive();
-    // "main ↑2 ↓1", "no branch"; none without a status.
-    [[nodiscard]] std::optional<QString> gitBranchButtonTitle() const;
-    // "On branch main, 2 commits to push, 1 commit to pull. Changed files are marked."; none without one.
-    [[nodiscard]] std::optional<QString> gitStatusSummary() const;
     // The settings store the pane was given (the standard one when none).
     [[nodiscard]] Defaults& defaults() const;
-    // A status read is running.
-    [[nodiscard]] bool isReadingGitStatus() const { return m_gitStatusTask.has_value(); }
-    // The message of the pull or push this pane runs ("Pulling from origin/main…"): while set, the status
-    // line shows it alone (no tooltip, no branch capsule) and the pane's Git commands are disabled.
-    [[nodiscard]] const std::optional<QString>& runningGitCommandMessage() const
-    {
-        return m_runningGitCommandMessage;
-    }
-    void setRunningGitCommandMessage(std::optional<QString> message);
-    // Shows an absolute path: selected at once when it lies in the shown folder, else its folder is
-    // visited and the path selected once listed.
-    void revealPath(const QString& path);
+    [[nodiscard]] FolderViewOptionsStore& viewOptions() const;
+    // The object that the pane's notifications name.
+    [[nodiscard]] QObject* paneObject();
 
 Q_SIGNALS:
     // Callbacks of the owner.
@@ -407,60 +409,15 @@ Q_SIGNALS:
     // Focus the window's filter field.
     void filterFieldFocusRequested();
     void noResultsMessageChanged();
-    // The Git status changed (the rows were rebuilt, unless an inline rename ran).
-    void gitStatusChanged();
 
 private:
-    friend class PaneSearchHost;
-    struct Presorted;
-    struct Listing;
-
-    [[nodiscard]] QObject* paneObject();
     void restoreViewMode(const QString& path);
-    [[nodiscard]] FolderViewOptionsStore& viewOptions() const;
     [[nodiscard]] RecentFolderStore& recentFolders() const;
 
-    void applyListing(Listing listing, const NavigationIntent& intent, bool isSynchronizedMove);
-    // Puts the listing in the current sort order, unless it is in it already.
-    void sortLoadedItems();
-    void trimColumnListings();
-    // Makes a listing sorted on a worker the pane's own (the kept column listing of the folder too).
-    // fromLoadedItems: presorted holds the pane's own listing in a new order (its sources are places in it).
-    void adoptSortedItems(Presorted& presorted, bool fromLoadedItems);
-    // Lets a listing go; when it held a large folder alone, its pages go back to the system at once, before
-    // the listing that replaces it is made (off the main thread: the heaps' walk takes a while).
-    static void dropListing(QList<FileItem> listing);
-    void reloadRows(const QSet<QString>& pathsToSelect, bool scrollToFirst, const Presorted* presorted);
-    // The rows in the new sort order: on a worker for a large folder, applied when it lands.
-    void sortRows();
-    // Lists the current folder again when it changed while the listing that just landed ran.
-    void listChangedFolderAgain();
-    void startLoadingIndicator(const QString& path, bool providerChanges);
-    void stopLoadingIndicator();
-    // The running listing's count, once it has run for a second (ListingCountWatch).
-    void showListingCount(const QString& text);
-    void showOverlay(PaneOverlay overlay);
-    void hideOverlay();
-    void clearProgressMessage();
-    void updateFolderWatching();
-    void updateTaggedItemsSearch();
-    void startAvailableSpaceTimer();
-    void setGitStatus(std::optional<GitStatus> status);
-    void startGitStatusRead();
-    // The status line's Git branch capsule, from the status.
-    void addGitBranch(PaneStatus& status) const;
-    void emptyFilter();
-    // The search bar's kind, date and size criteria while they narrow this folder's rows.
-    [[nodiscard]] std::optional<FileSearchQuery> criteriaFilter() const;
-    void moveFocusToFileView();
-    void openFiles(const QList<FileItem>& files);
-    void openSelectedFiles(const QList<FileItem>& selected);
-    void enterFolder(const QString& path);
+    void applyListing(PaneListing::Listing listing, const NavigationIntent& intent, bool isSynchronizedMove);
     void tableSelectionDidChange();
     // The provider a navigation to folder that changes no provider lists it with.
     [[nodiscard]] FileSystemProviderPtr providerFor(const QString& folder) const;
-    [[nodiscard]] FileSortOrder predictedSortOrder(const QString& path, const FileSystemProviderPtr& provider,
-                                                   const NavigationIntent& intent) const;
 
     Services m_services;
     FileSystemProviderPtr m_provider;
@@ -477,94 +434,34 @@ private:
 
     FileTypeResolver m_fileTypeResolver;
     std::unique_ptr<FileListModel> m_model;
-    std::unique_ptr<QItemSelectionModel> m_selectionModel;
-    // What selectedRows and selectedItems answer until the selection or the rows change.
-    struct SelectionCache {
-        QList<int> rows;
-        QList<FileItem> items;
-    };
-    mutable std::optional<SelectionCache> m_selectionCache;
-    void forgetSelectionCache() { m_selectionCache.reset(); }
-    const SelectionCache& selectionCache() const;
-    // The listing, in the order of m_loadedItemsOrder; the rows share it when the filter drops nothing.
-    QList<FileItem> m_loadedItems;
-    struct ItemsOrder {
-        FileSortOrder order;
-        QHash<QString, qint64> measuredFolderSizes;
-        [[nodiscard]] bool holdsFor(const FileSortOrder& other, const QHash<QString, qint64>& sizes) const;
-    };
-    // None while the listing is search results, kept in the order they came.
-    std::optional<ItemsOrder> m_loadedItemsOrder;
-    // For each item of m_loadedItems, its place in the provider's listing; empty when that is its own order.
-    std::vector<qsizetype> m_listedPositions;
-    mutable std::optional<QList<FileItem>> m_loadedItemsAsListed;
-    QHash<QString, QList<FileItem>> m_columnListings;
-    // When each kept listing was last kept (a counter), for dropping the oldest first.
-    QHash<QString, quint64> m_columnListingUses;
-    quint64 m_columnListingClock = 0;
+    std::unique_ptr<PaneSelection> m_selection;
     bool m_isReloadingRows = false;
     // Set while the rows are rebuilt only for new badges: same items, same selection, so the status line
     // keeps what it shows (a command's report stays).
     bool m_keepsStatusOnReload = false;
     int m_unhiddenCount = 0;
 
-    FileSortOrder m_sortOrder;
-    std::optional<SortDescriptor> m_sortDescriptor;
-    bool m_isRestoringSortOrder = false;
     QHash<QString, qint64> m_measuredFolderSizes;
-    QString m_filterText;
-    QString m_filterQuery;
     std::optional<QSet<QString>> m_pathsToSelectAfterReload;
     std::optional<QString> m_pathToRenameAfterReload;
-
-    std::optional<JobHandle> m_loadTask;
-    std::optional<JobHandle> m_sortTask;
-    quint64 m_sortGeneration = 0;
-    quint64 m_openGeneration = 0;
-    quint64 m_loadGeneration = 0;
-    QTimer m_loadingIndicatorTimer;
-    std::function<void()> m_loadingIndicatorFire;
-    std::optional<QString> m_statusNotice;
-    std::optional<QString> m_loadingFolderPath;
     // The folder loading belongs to the provider the pane is opening, not to the one it shows.
     bool m_isLoadingOtherProvider = false;
-    std::unique_ptr<ListingCountWatch> m_listingCount;
-    std::optional<QString> m_connectingServerName;
-    std::optional<QString> m_progressStatusMessage;
-    PaneOverlay m_overlay;
-    PaneStatus m_status;
-    QList<PathComponent> m_pathControlItems;
     QSet<ListColumn> m_hiddenColumns;
-
-    std::unique_ptr<FolderWatcher> m_folderWatcher;
-    std::unique_ptr<TaggedItemsSearch> m_taggedItemsSearch;
-    QString m_taggedItemsTagName;
-    bool m_hasDeferredLiveRefresh = false;
-    // The watched folder that changed while a listing ran.
-    std::optional<QString> m_changedWhileLoading;
     std::unique_ptr<ContentTypeLoader> m_contentTypeLoader;
 
-    std::optional<qint64> m_availableSpaceInBytes;
-    bool m_isReadOnly = false;
-    std::optional<QString> m_readOnlyFormatName;
-    std::optional<JobHandle> m_availableSpaceTask;
-    quint64 m_availableSpaceGeneration = 0;
-    quint64 m_folderTitleGeneration = 0;
-    QString m_volumeTitle;
-    QTimer m_availableSpaceTimer;
-    std::optional<GitStatus> m_gitStatus;
-    std::optional<JobHandle> m_gitStatusTask;
-    quint64 m_gitStatusGeneration = 0;
-    // A refresh came while a read was ending; it starts when that one has.
-    bool m_hasPendingGitRefresh = false;
-    std::optional<QString> m_runningGitCommandMessage;
-    std::optional<QString> m_runningTaskMessage;
-    QList<QMetaObject::Connection> m_observers;
+    std::unique_ptr<PaneStatusLine> m_statusLine;
+    std::unique_ptr<PaneGitStatus> m_gitStatus;
+    std::unique_ptr<PaneListing> m_listing;
+    std::unique_ptr<PaneSorting> m_sorting;
+    std::unique_ptr<PaneFilter> m_filter;
+    std::unique_ptr<PaneFolderWatching> m_folderWatching;
+    std::unique_ptr<PaneFolderNames> m_folderNames;
+    std::unique_ptr<PaneItemOpening> m_itemOpening;
+    std::unique_ptr<PaneBrowsing> m_browsing;
 
     // The host goes after the search that holds it.
     std::unique_ptr<PaneSearchHost> m_searchHost;
     std::unique_ptr<PaneSearch> m_search;
-    std::optional<QString> m_noResultsMessage;
     SearchResultsOrder m_searchResultsOrder;
 };
 

@@ -88,15 +88,12 @@ QString PaneSearchHost::filterQuery() const
 
 void PaneSearchHost::setFilterText(const QString& text)
 {
-    m_pane.m_filterText = text;
+    m_pane.filter().setText(text);
 }
 
 void PaneSearchHost::setLoadedItems(const QList<FileItem>& items)
 {
-    m_pane.m_loadedItems = items;
-    m_pane.m_loadedItemsOrder.reset();
-    m_pane.m_listedPositions.clear();
-    m_pane.m_loadedItemsAsListed.reset();
+    m_pane.listing().setUnorderedItems(items);
 }
 
 void PaneSearchHost::reloadItems(bool keepsSelection)
@@ -126,9 +123,9 @@ qsizetype PaneSearchHost::displayedItemCount() const
 
 void PaneSearchHost::setNoResultsMessage(const std::optional<QString>& message)
 {
-    if (message == m_pane.m_noResultsMessage)
+    if (message == m_noResultsMessage)
         return;
-    m_pane.m_noResultsMessage = message;
+    m_noResultsMessage = message;
     Q_EMIT m_pane.noResultsMessageChanged();
 }
 

@@ -43,6 +43,8 @@ public:
     [[nodiscard]] bool barHasFilters() const;
     [[nodiscard]] bool isSpinnerRunning() const { return m_spinnerRunning; }
     [[nodiscard]] bool isScopeEnabled(Scope scope) const;
+    // The centred message over the pane's list when a search found nothing; absent hides it.
+    [[nodiscard]] const std::optional<QString>& noResultsMessage() const { return m_noResultsMessage; }
 
     // The pane.
     [[nodiscard]] FileSystemProviderPtr provider() const override;
@@ -81,6 +83,7 @@ private:
     bool m_subfoldersEnabled = true;
     bool m_thisComputerEnabled = true;
     bool m_spinnerRunning = false;
+    std::optional<QString> m_noResultsMessage;
 };
 
 } // namespace Pallesk

@@ -15,6 +15,7 @@
 #include "PaneCommandBridge.h"
 #include "PaneCommands.h"
 #include "PaneController.h"
+#include "PaneGitStatus.h"
 #include "PaneFileViews.h"
 #include "PaneOpenWithCommands.h"
 #include "PaneProgressView.h"
@@ -293,7 +294,7 @@ void PaneViewController::loadView()
         defaultSelection->deleteLater();
     auto* delegate = new FileListDelegate(model, table);
     delegate->onRowShown = [pane](int row) { pane->rowWillBeShown(row); };
-    delegate->gitState = [pane](const FileItem& item) { return pane->gitFileState(item); };
+    delegate->gitState = [pane](const FileItem& item) { return pane->gitStatus().fileState(item); };
     table->setItemDelegate(delegate);
     auto* header = table->horizontalHeader();
     for (const auto& column : ListColumns::all()) {
@@ -302,7 +303,7 @@ void PaneViewController::loadView()
     }
     connect(header, &QHeaderView::sectionClicked, this, [this, pane](int section) {
         if (const auto column = ListColumns::fromIndex(section))
-            pane->headerClicked(*column);
+            pane->sorting().headerClicked(*column);
         syncSortIndicator();
     });
     // The icon and column views share the model and the selection; they show with their view mode.
@@ -325,7 +326,7 @@ void PaneViewController::loadView()
     m_view->progressView()->onHide = [pane] { pane->overlayDidHide(); };
     bindSearchBar(pane->searchHost(), m_view->searchBar());
     connect(pane, &PaneController::noResultsMessageChanged, this, &PaneViewController::showNoResultsMessage);
-    m_view->pathControl()->onItemClicked = [pane](int index) { pane->pathControlClicked(index); };
+    m_view->pathControl()->onItemClicked = [pane](int index) { pane->folderNames().pathControlClicked(index); };
 
     connect(pane, &PaneController::statusChanged, this, &PaneViewController::showStatus);
     connect(pane, &PaneController::overlayChanged, this, &PaneViewController::showOverlay);
@@ -345,7 +346,7 @@ void PaneViewController::loadView()
         connect(application, &QGuiApplication::applicationStateChanged, this,
                 [pane](Qt::ApplicationState state) {
                     if (state == Qt::ApplicationActive)
-                        pane->applicationDidBecomeActive();
+                        pane->gitStatus().applicationDidBecomeActive();
                 });
 
     showStatus();
@@ -438,7 +439,7 @@ void PaneViewController::setFolderSymbolNamer(FolderSymbolNamer namer)
 void PaneViewController::showPathControl()
 {
     const bool isLocal = m_controller->provider()->isLocal();
-    m_view->pathControl()->setItems(m_controller->pathControlItems(),
+    m_view->pathControl()->setItems(m_controller->folderNames().pathControlItems(),
                                     [this, isLocal](const PathComponent& component) {
                                         if (folderSymbolNamer()) {
                                             if (const auto symbol = folderSymbolNamer()(
@@ -466,7 +467,7 @@ void PaneViewController::syncSortIndicator()
     if (!m_view)
         return;
     auto* header = m_view->tableView()->horizontalHeader();
-    const auto& descriptor = m_controller->sortDescriptor();
+    const auto& descriptor = m_controller->sorting().descriptor();
     const auto field = descriptor ? FileSortFields::fromRawValue(descriptor->key) : std::nullopt;
     const QSignalBlocker blocker(header);
     if (!field) {

@@ -11,6 +11,7 @@
 #include "NavigationIntent.h"
 #include "PaneColumnView.h"
 #include "PaneController.h"
+#include "PaneGitStatus.h"
 #include "PanePreview.h"
 #include "PaneServerFiles.h"
 #include "PreviewFileSource.h"
@@ -284,7 +285,7 @@ FileCellContent PaneFileViews::cellContent(const FileItem& item, int paneRow)
     facts.typeIcon = m_controller.fileTypeResolver().icon(item, provider && provider->isLocal());
     if (paneRow >= 0)
         facts.isArriving = m_controller.model().arrivingProgress(item.path).has_value();
-    facts.gitState = m_controller.gitFileState(item);
+    facts.gitState = m_controller.gitStatus().fileState(item);
     FileCellContent content = FileCellContents::make(item, facts);
     requestThumbnail(item);
     if (paneRow >= 0)
@@ -296,7 +297,7 @@ QString PaneFileViews::accessibilityLabel(const FileItem& item) const
 {
     FileCellContent content;
     content.name = item.shownName();
-    content.gitState = m_controller.gitFileState(item);
+    content.gitState = m_controller.gitStatus().fileState(item);
     content.cloudStatus = item.cloudStatus;
     return content.accessibilityLabel();
 }
@@ -400,9 +401,7 @@ void PaneFileViews::keepColumnListing(const QString& folder, const QList<FileIte
 QList<FileItem> PaneFileViews::preparedListing(const QList<FileItem>& items, const QString& folder)
 {
     // A column's listing gets the names the pane's own listings get.
-    if (m_controller.applyAudioCDTrackTitles)
-        return m_controller.applyAudioCDTrackTitles(items, folder);
-    return items;
+    return m_controller.decoratedListing(items, folder);
 }
 
 FileCellContent PaneFileViews::columnCellContent(const FileItem& item, bool inCurrentColumn)
@@ -428,7 +427,7 @@ void PaneFileViews::openSelectedItems()
 
 void PaneFileViews::openEnclosingFolder()
 {
-    m_controller.openEnclosingFolder();
+    m_controller.browsing().openEnclosingFolder();
 }
 
 void PaneFileViews::fileViewBecameFirstResponder()

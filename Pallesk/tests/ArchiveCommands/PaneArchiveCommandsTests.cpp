@@ -140,7 +140,7 @@ TEST_F(PaneArchiveTest, ReturnOnAZipListsItAndBackOrEnclosingFolderReturnWithThe
     pane->controller.openSelectedItems();
     ASSERT_TRUE(waitUntil([&] { return showsArchive(*pane); }));
     EXPECT_EQ(names(*pane), (QStringList{"docs", "notes.txt"}));
-    EXPECT_TRUE(pane->controller.isArchiveProvider());
+    EXPECT_TRUE(pane->controller.browsing().showsFileAsFolder());
     EXPECT_TRUE(pane->bridge->validateAction(C::goBack)) << "Back leaves the archive at its root";
 
     pane->select(QStringLiteral("docs"));
@@ -148,12 +148,12 @@ TEST_F(PaneArchiveTest, ReturnOnAZipListsItAndBackOrEnclosingFolderReturnWithThe
     ASSERT_TRUE(waitUntil(
         [&] { return !pane->controller.isLoading() && pane->controller.currentPath() == u"/docs"; }));
     EXPECT_EQ(names(*pane), (QStringList{"guide", "readme.txt"}));
-    pane->controller.goBack();
+    pane->controller.browsing().goBack();
     ASSERT_TRUE(
         waitUntil([&] { return !pane->controller.isLoading() && pane->controller.currentPath() == u"/"; }));
     EXPECT_TRUE(showsArchive(*pane));
 
-    pane->controller.goBack();
+    pane->controller.browsing().goBack();
     ASSERT_TRUE(waitUntil([&] { return !pane->controller.isLoading() && !showsArchive(*pane); }));
     EXPECT_EQ(pane->controller.currentPath(), folder.filePath(QStringLiteral("shown")));
     EXPECT_EQ(pane->controller.provider()->id(), QStringLiteral("local"));
@@ -162,7 +162,7 @@ TEST_F(PaneArchiveTest, ReturnOnAZipListsItAndBackOrEnclosingFolderReturnWithThe
 
     pane->controller.openSelectedItems();
     ASSERT_TRUE(waitUntil([&] { return showsArchive(*pane); }));
-    pane->controller.openEnclosingFolder();
+    pane->controller.browsing().openEnclosingFolder();
     ASSERT_TRUE(waitUntil([&] { return !pane->controller.isLoading() && !showsArchive(*pane); }));
     ASSERT_EQ(pane->controller.selectedItems().size(), 1);
     EXPECT_EQ(pane->controller.selectedItems().first().path, archive);

@@ -11,6 +11,7 @@
 #include "GitTestRepository.h"
 #include "LocalFileSystemProvider.h"
 #include "PaneCommands.h"
+#include "PaneGitStatus.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -77,17 +78,17 @@ protected:
     {
         pane = std::make_unique<BridgedPane>(LocalFileSystemProvider::create(), path, defaults, viewOptions,
                                              recentFolders, transfers.queue());
-        ASSERT_TRUE(waitUntil([&] { return !pane->controller.isLoading() && pane->controller.gitStatus(); }));
+        ASSERT_TRUE(waitUntil([&] { return !pane->controller.isLoading() && pane->controller.gitStatus().status(); }));
     }
     // Reads the status again and waits until it is in.
     void refresh()
     {
-        pane->controller.refreshGitStatus();
-        ASSERT_TRUE(waitUntil([&] { return !pane->controller.isReadingGitStatus(); }));
+        pane->controller.gitStatus().refresh();
+        ASSERT_TRUE(waitUntil([&] { return !pane->controller.gitStatus().isReading(); }));
     }
     bool waitForCommandEnd()
     {
-        return waitUntil([&] { return !pane->controller.runningGitCommandMessage(); }, 20000);
+        return waitUntil([&] { return !pane->controller.gitStatus().runningCommandMessage(); }, 20000);
     }
     GitProblemView* waitForReport()
     {
@@ -239,7 +240,7 @@ TEST_F(GitPaneCommandsTest, DivergedAndRejectedAreExplainedWithoutAnAction)
     const auto diverged = visibleReports().first()->report();
     EXPECT_TRUE(diverged.explanation.startsWith("This branch and origin/main both have new commits"));
     EXPECT_FALSE(diverged.action);
-    EXPECT_TRUE(pane->controller.gitStatus()->commitsBehind == 1) << "the status was read again";
+    EXPECT_TRUE(pane->controller.gitStatus().status()->commitsBehind == 1) << "the status was read again";
 }
 
 TEST_F(GitPaneCommandsTest, APushWithoutUpstreamSetsOne)
@@ -256,7 +257,7 @@ TEST_F(GitPaneCommandsTest, APushWithoutUpstreamSetsOne)
     ASSERT_TRUE(waitForCommandEnd());
     EXPECT_TRUE(visibleReports().isEmpty());
     EXPECT_EQ(git(bare, {"log", "--format=%s", "topic"}), "topic\nbase\n");
-    EXPECT_TRUE(waitUntil([&] { return pane->controller.gitStatus()->upstreamBranch == "origin/topic"; }));
+    EXPECT_TRUE(waitUntil([&] { return pane->controller.gitStatus().status()->upstreamBranch == "origin/topic"; }));
 }
 
 TEST_F(GitPaneCommandsTest, TheCommitSheetCommitsTheTickedChangesWithARenamesOldPath)

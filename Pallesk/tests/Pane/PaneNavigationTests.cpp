@@ -106,8 +106,8 @@ TEST_F(PaneNavigationTest, FastListingsNeverShowTheOverlay)
     pane->navigate("/start/a", NavigationIntent::visit());
     answer("/start/a", {});
     const qint64 elapsed = timer.elapsed();
-    QTest::qWait(PaneController::loadingIndicatorDelayMilliseconds + 50);
-    if (elapsed >= PaneController::loadingIndicatorDelayMilliseconds)
+    QTest::qWait(PaneStatusLine::loadingIndicatorDelayMilliseconds + 50);
+    if (elapsed >= PaneStatusLine::loadingIndicatorDelayMilliseconds)
         GTEST_SKIP() << "the listing took " << elapsed << " ms on this busy machine";
     EXPECT_FALSE(overlayShown);
 }
@@ -205,7 +205,7 @@ TEST_F(PaneNavigationTest, KeptListingsHoldTheShownFoldersAndOnlyAFewOthers)
             items.append(fileItem(QStringLiteral("%1/f%2").arg(folder).arg(index)));
         return items;
     };
-    const qsizetype large = PaneController::columnListingsBudget * 2 / 3;
+    const qsizetype large = PaneListing::columnListingsBudget * 2 / 3;
     startAt("/start", startItems);
     for (const QString folder : {"/start/a", "/start/b", "/start/c"}) {
         pane->navigate(folder, NavigationIntent::visit());
@@ -221,7 +221,7 @@ TEST_F(PaneNavigationTest, KeptListingsHoldTheShownFoldersAndOnlyAFewOthers)
 
     // The one selected folder (the preview column's) stays whatever its size, until another is selected.
     pane->selectRows({*pane->model().rowOfPath("/start/c/sub")});
-    pane->keepColumnListing("/start/c/sub", files("/start/c/sub", PaneController::columnListingsBudget * 2));
+    pane->keepColumnListing("/start/c/sub", files("/start/c/sub", PaneListing::columnListingsBudget * 2));
     EXPECT_EQ(kept(), (QStringList{"/start", "/start/b", "/start/c", "/start/c/sub"}));
     pane->selectRows({1});
     pane->keepColumnListing("/start/c/sub/x", files("/start/c/sub/x", 3));
@@ -397,9 +397,9 @@ TEST_F(PaneNavigationTest, AnOnlineAccountsFolderIsNamedByItsService)
     ASSERT_TRUE(waitUntil([this] { return !pane->isLoading(); }));
     // The tab and the path control name it by its service; other mounts and folders keep their names.
     EXPECT_EQ(pane->folderName(drive), QStringLiteral("Google Drive"));
-    ASSERT_FALSE(pane->pathControlItems().isEmpty());
-    EXPECT_EQ(pane->pathControlItems().last().title, QStringLiteral("Google Drive"));
-    EXPECT_EQ(pane->pathControlItems().value(pane->pathControlItems().size() - 2).title,
+    ASSERT_FALSE(pane->folderNames().pathControlItems().isEmpty());
+    EXPECT_EQ(pane->folderNames().pathControlItems().last().title, QStringLiteral("Google Drive"));
+    EXPECT_EQ(pane->folderNames().pathControlItems().value(pane->folderNames().pathControlItems().size() - 2).title,
               QStringLiteral("gvfs"));
     EXPECT_EQ(pane->folderName(share), QStringLiteral("smb-share:server=nas,share=docs"));
     EXPECT_EQ(pane->folderName(drive + "/Sub"), QStringLiteral("Sub"));

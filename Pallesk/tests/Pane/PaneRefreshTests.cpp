@@ -28,8 +28,8 @@ protected:
 
 TEST_F(PaneRefreshTest, AChangeOfTheFolderRefreshesItLive)
 {
-    ASSERT_TRUE(pane->folderWatcher());
-    EXPECT_EQ(pane->folderWatcher()->watchedPath(), shown);
+    ASSERT_TRUE(pane->folderWatching().folderWatcher());
+    EXPECT_EQ(pane->folderWatching().folderWatcher()->watchedPath(), shown);
     pane->selectItem(shown + "/one");
     int scrolls = 0;
     QObject::connect(pane.get(), &PaneController::scrollToRowRequested, [&] { ++scrolls; });
@@ -50,13 +50,13 @@ TEST_F(PaneRefreshTest, ARefreshDuringAnInlineRenameWaitsForItsEnd)
 
     pane->folderDidChange();
     pane->folderDidChange();
-    EXPECT_TRUE(pane->hasDeferredLiveRefresh());
+    EXPECT_TRUE(pane->folderWatching().hasDeferredLiveRefresh());
     QTest::qWait(20);
     EXPECT_EQ(provider->listingRequests().size(), before);
 
     renaming = false;
     pane->inlineRenameDidEnd();
-    EXPECT_FALSE(pane->hasDeferredLiveRefresh());
+    EXPECT_FALSE(pane->folderWatching().hasDeferredLiveRefresh());
     answer(shown, {});
     pane->inlineRenameDidEnd();
     QTest::qWait(20);

@@ -168,21 +168,21 @@ TEST_F(PaneRowsTest, HeaderClicksSortAndAreRememberedPerFolder)
     QObject::connect(pane.get(), &PaneController::scrollToRowRequested,
                      [&](int row) { scrolled.append(row); });
 
-    pane->headerClicked(ListColumn::size);
+    pane->sorting().headerClicked(ListColumn::size);
     EXPECT_EQ(rowPaths(), (QStringList{"/s/z", "/s/b", "/s/c", "/s/a"}));
     EXPECT_EQ(pane->selectedPaths(), QSet<QString>{"/s/b"});
     EXPECT_EQ(scrolled, QList<int>{1});
-    pane->headerClicked(ListColumn::size);
+    pane->sorting().headerClicked(ListColumn::size);
     EXPECT_EQ(rowPaths(), (QStringList{"/s/z", "/s/a", "/s/c", "/s/b"}));
     EXPECT_EQ(viewOptions.sortOrder("/s", provider->id()), (FileSortOrder{FileSortField::size, false}));
 
     // Headers that do not sort change nothing.
-    pane->headerClicked(ListColumn::kind);
-    pane->headerClicked(ListColumn::location);
+    pane->sorting().headerClicked(ListColumn::kind);
+    pane->sorting().headerClicked(ListColumn::location);
     EXPECT_EQ(pane->sortOrder(), (FileSortOrder{FileSortField::size, false}));
 
     // Back to name ascending removes the folder's entry.
-    pane->headerClicked(ListColumn::name);
+    pane->sorting().headerClicked(ListColumn::name);
     EXPECT_EQ(pane->sortOrder(), FileSortOrder::standard());
     EXPECT_FALSE(viewOptions.entry("/s", provider->id()));
 }
@@ -198,7 +198,7 @@ TEST_F(PaneRowsTest, ALargeFolderIsSortedOffTheMainThreadKeepingTheSelection)
     QObject::connect(pane.get(), &PaneController::scrollToRowRequested,
                      [&](int row) { scrolled.append(row); });
 
-    pane->headerClicked(ListColumn::name);
+    pane->sorting().headerClicked(ListColumn::name);
     EXPECT_EQ(pane->sortOrder(), (FileSortOrder{FileSortField::name, false}));
     EXPECT_EQ(rowPaths().first(), QStringLiteral("/big/n000")) << "sorted on the main thread";
     ASSERT_TRUE(waitUntil([&] { return rowPaths().first() == QStringLiteral("/big/n99999"); }));
@@ -207,8 +207,8 @@ TEST_F(PaneRowsTest, ALargeFolderIsSortedOffTheMainThreadKeepingTheSelection)
     EXPECT_EQ(scrolled, QList<int>{100'000 - 1 - 123});
 
     // A sort overtaken by a newer one never lands.
-    pane->headerClicked(ListColumn::name);
-    pane->headerClicked(ListColumn::size);
+    pane->sorting().headerClicked(ListColumn::name);
+    pane->sorting().headerClicked(ListColumn::size);
     ASSERT_TRUE(waitUntil([&] { return pane->selectedRows() != QList<int>{100'000 - 1 - 123}; }));
     QTest::qWait(50);
     EXPECT_EQ(pane->sortOrder(), (FileSortOrder{FileSortField::size, true}));
@@ -238,7 +238,7 @@ TEST_F(PaneRowsTest, SortsAndTheHiddenToggleReorderTheRowsButNotTheListing)
         EXPECT_EQ(rowPaths(), byName) << count;
         EXPECT_EQ(listingPaths(), listed) << count;
 
-        pane->headerClicked(ListColumn::name);
+        pane->sorting().headerClicked(ListColumn::name);
         ASSERT_TRUE(waitUntil([&] { return rowPaths().first() == listed.first(); })) << count;
         EXPECT_EQ(listingPaths(), listed) << count;
 
@@ -246,7 +246,7 @@ TEST_F(PaneRowsTest, SortsAndTheHiddenToggleReorderTheRowsButNotTheListing)
         EXPECT_EQ(rowPaths().size(), count + 1) << count;
         EXPECT_EQ(rowPaths().last(), QStringLiteral("/o/.hidden")) << count;
         EXPECT_EQ(listingPaths(), listed) << count;
-        pane->headerClicked(ListColumn::name);
+        pane->sorting().headerClicked(ListColumn::name);
         ASSERT_TRUE(waitUntil([&] { return rowPaths().first() == QStringLiteral("/o/.hidden"); })) << count;
         EXPECT_EQ(rowPaths().mid(1), byName) << count;
         EXPECT_EQ(listingPaths(), listed) << count;
@@ -265,7 +265,7 @@ TEST_F(PaneRowsTest, ArrangeByKeepsTheDirectionAndUnknownKeysChangeNothing)
     EXPECT_EQ(pane->sortOrder(), (FileSortOrder{FileSortField::size, false}));
     send(Command{C::arrangeBy, QStringLiteral("Size")});
     send(Command{C::arrangeBy, 3});
-    pane->setSortDescriptor(PaneController::SortDescriptor{QStringLiteral("kind"), true});
+    pane->sorting().setDescriptor(PaneController::SortDescriptor{QStringLiteral("kind"), true});
     EXPECT_EQ(pane->sortOrder(), (FileSortOrder{FileSortField::size, false}));
 }
 
@@ -276,7 +276,7 @@ TEST_F(PaneRowsTest, RestoringAStoredOrderNeitherStoresNorRebuilds)
     QObject::connect(&pane->model(), &QAbstractItemModel::modelReset, [&] { ++resets; });
     viewOptions.setSortOrder("/t", provider->id(), FileSortOrder{FileSortField::modifiedAt, true});
     const auto stored = viewOptions.entries();
-    pane->restoreSortOrder("/t");
+    pane->sorting().restore("/t");
     EXPECT_EQ(pane->sortOrder(), (FileSortOrder{FileSortField::modifiedAt, true}));
     EXPECT_EQ(viewOptions.entries(), stored);
     EXPECT_EQ(resets, 0);
@@ -452,25 +452,25 @@ TEST_F(PaneRowsTest, FreeSpaceRefreshesOnlyForVisibleWritableLocalFolders)
 
     bool visible = false;
     pane->isVisibleOnScreen = [&] { return visible; };
-    pane->availableSpaceTimerDidFire();
+    pane->statusLine().availableSpaceTimerDidFire();
     QTest::qWait(50);
     EXPECT_EQ(pane->availableSpaceInBytes(), 1000);
 
     visible = true;
-    pane->availableSpaceTimerDidFire();
+    pane->statusLine().availableSpaceTimerDidFire();
     ASSERT_TRUE(waitUntil([this] { return pane->availableSpaceInBytes() == 2000; }));
     EXPECT_EQ(pane->status().text, QStringLiteral("0 items, 2 KB available"));
 
     // A provider that cannot tell leaves the free space out.
     provider->setCapacity(std::nullopt);
-    pane->availableSpaceTimerDidFire();
+    pane->statusLine().availableSpaceTimerDidFire();
     ASSERT_TRUE(waitUntil([this] { return !pane->availableSpaceInBytes(); }));
     EXPECT_EQ(pane->status().text, QStringLiteral("0 items"));
 }
 
 TEST_F(PaneRowsTest, TheVolumeFormatIsItsTypeInCapitals)
 {
-    const auto format = PaneController::volumeFormatName(settingsFolder.path());
+    const auto format = PaneStatusLine::volumeFormatName(settingsFolder.path());
     ASSERT_TRUE(format);
     EXPECT_FALSE(format->isEmpty());
     EXPECT_EQ(*format, format->toUpper());

@@ -57,11 +57,11 @@ TEST_F(PaneTagTest, ATagsFolderListsItsItemsAndFollowsTheirTags)
     ASSERT_TRUE(waitUntil([&] { return !pane->isLoading() && !rowPaths().isEmpty(); }));
     EXPECT_EQ(rowPaths(), (QStringList{disk.filePath("A/one.txt"), disk.filePath("B/two.txt")}));
     EXPECT_TRUE(pane->isTaggedItemsRoot());
-    ASSERT_TRUE(pane->taggedItemsSearch());
+    ASSERT_TRUE(pane->folderWatching().taggedItemsSearch());
     EXPECT_TRUE(recentFolders.visits().isEmpty());
 
     // A tag set in a listed folder shows by itself.
-    ASSERT_TRUE(waitUntil([&] { return pane->taggedItemsSearch()->watchedFolders().size() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return pane->folderWatching().taggedItemsSearch()->watchedFolders().size() == 2; }));
     FileTags::setTags({work}, disk.filePath("B/other.txt"));
     ASSERT_TRUE(waitUntil([&] { return rowPaths().size() == 3; }, 10000))
         << rowPaths().join(", ").toStdString();
@@ -71,7 +71,7 @@ TEST_F(PaneTagTest, ATagsFolderListsItsItemsAndFollowsTheirTags)
     bool renaming = true;
     pane->isRenamingInline = [&] { return renaming; };
     FileTags::setTags({}, disk.filePath("A/one.txt"));
-    ASSERT_TRUE(waitUntil([&] { return pane->hasDeferredLiveRefresh(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return pane->folderWatching().hasDeferredLiveRefresh(); }, 10000));
     EXPECT_EQ(rowPaths().size(), 3);
     renaming = false;
     pane->inlineRenameDidEnd();
@@ -82,7 +82,7 @@ TEST_F(PaneTagTest, ATagsFolderListsItsItemsAndFollowsTheirTags)
     pane->navigate(disk.filePath("B"), NavigationIntent::visit());
     ASSERT_TRUE(waitUntil([&] { return pane->currentPath() == disk.filePath("B") && !pane->isLoading(); }));
     EXPECT_FALSE(pane->isTaggedItemsRoot());
-    EXPECT_FALSE(pane->taggedItemsSearch());
+    EXPECT_FALSE(pane->folderWatching().taggedItemsSearch());
 }
 
 TEST(PaneTagWithoutIndexTest, NoTagFolderWithoutAnIndex)

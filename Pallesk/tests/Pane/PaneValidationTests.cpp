@@ -190,8 +190,8 @@ TEST_F(PaneValidationTest, CommandsOfLaterFeaturesAreDisabled)
 TEST_F(PaneValidationTest, MenuCheckMarksFollowTheState)
 {
     startAt("/w", mixedItems);
-    pane->headerClicked(ListColumn::modified);
-    pane->headerClicked(ListColumn::modified);
+    pane->sorting().headerClicked(ListColumn::modified);
+    pane->sorting().headerClicked(ListColumn::modified);
 
     auto byDate = menuItem(C::arrangeBy, QStringLiteral("modifiedAt"));
     auto byName = menuItem(C::arrangeBy, QStringLiteral("name"));

@@ -9,6 +9,7 @@
 #include "LocalFileSystemProvider.h"
 #include "LocalPath.h"
 #include "PaneController.h"
+#include "PaneGitStatus.h"
 #include "PaneTerminalSplitView.h"
 
 #include <QDir>
@@ -110,8 +111,8 @@ protected:
     {
         return QTest::qWaitFor(
             [&] {
-                const auto& status = pane->controller().gitStatus();
-                return status && holds(*status) && !pane->controller().isReadingGitStatus();
+                const auto& status = pane->controller().gitStatus().status();
+                return status && holds(*status) && !pane->controller().gitStatus().isReading();
             },
             10000);
     }
@@ -120,7 +121,7 @@ protected:
     {
         for (const auto& item : pane->controller().items())
             if (item.path == path)
-                return pane->controller().gitFileState(item);
+                return pane->controller().gitStatus().fileState(item);
         ADD_FAILURE() << "no row " << path.toStdString();
         return std::nullopt;
     }
@@ -165,11 +166,11 @@ TEST_F(PaneGitStatusTest, TheCapsuleAndTheBadgesShowTheStatus)
     const QTemporaryDir outside;
     pane->controller().navigate(outside.path(), NavigationIntent::visit());
     ASSERT_TRUE(QTest::qWaitFor([&] { return pane->controller().currentPath() == outside.path(); }, 5000));
-    EXPECT_TRUE(pane->controller().isReadingGitStatus());
-    EXPECT_FALSE(pane->controller().gitStatus());
+    EXPECT_TRUE(pane->controller().gitStatus().isReading());
+    EXPECT_FALSE(pane->controller().gitStatus().status());
     EXPECT_FALSE(button->isVisible());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !pane->controller().isReadingGitStatus(); }, 10000));
-    EXPECT_FALSE(pane->controller().gitStatus());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !pane->controller().gitStatus().isReading(); }, 10000));
+    EXPECT_FALSE(pane->controller().gitStatus().status());
 }
 
 TEST_F(PaneGitStatusTest, TwoQuickNavigationsNeverShowTheFirstResult)
@@ -179,11 +180,11 @@ TEST_F(PaneGitStatusTest, TwoQuickNavigationsNeverShowTheFirstResult)
     useSlowGit();
     auto* pane = addLocalPane(first);
     QStringList shown;
-    QObject::connect(&pane->controller(), &PaneController::gitStatusChanged, [&] {
-        if (const auto& status = pane->controller().gitStatus())
+    QObject::connect(&pane->controller().gitStatus(), &PaneGitStatus::changed, [&] {
+        if (const auto& status = pane->controller().gitStatus().status())
             shown.append(status->repositoryPath);
     });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return pane->controller().isReadingGitStatus(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pane->controller().gitStatus().isReading(); }, 5000));
     pane->controller().navigate(second, NavigationIntent::visit());
     ASSERT_TRUE(
         waitForStatus(pane, [&](const GitStatus& status) { return status.repositoryPath == second; }));
@@ -211,7 +212,7 @@ TEST_F(PaneGitStatusTest, APaneOfAnotherProviderGetsNoStatus)
     provider->completeListing(repo, {});
     ASSERT_TRUE(QTest::qWaitFor([&] { return !pane->controller().isLoading(); }, 5000));
     QTest::qWait(200);
-    EXPECT_FALSE(pane->controller().gitStatus());
+    EXPECT_FALSE(pane->controller().gitStatus().status());
     EXPECT_FALSE(branchButton(pane)->isVisible());
     EXPECT_TRUE(loggedRuns().isEmpty());
 }
@@ -222,10 +223,10 @@ TEST_F(PaneGitStatusTest, ACommitMadeElsewhereShowsWhenTheApplicationComesBack)
     auto* pane = addLocalPane(repo);
     ASSERT_TRUE(waitForStatus(pane, [](const GitStatus& status) { return status.hasChanges(); }));
     int changes = 0;
-    QObject::connect(&pane->controller(), &PaneController::gitStatusChanged, [&] { ++changes; });
+    QObject::connect(&pane->controller().gitStatus(), &PaneGitStatus::changed, [&] { ++changes; });
     // An unchanged status changes nothing.
     Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationActive);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !pane->controller().isReadingGitStatus(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !pane->controller().gitStatus().isReading(); }, 10000));
     EXPECT_EQ(changes, 0);
 
     git(repo, {"add", "-A"});
@@ -268,7 +269,7 @@ TEST_F(PaneGitStatusTest, ABurstOfRefreshesRunsOneGitAtATime)
     });
     for (int i = 0; i < 50; ++i) {
         pane->controller().folderDidChange();
-        pane->controller().refreshGitStatus();
+        pane->controller().gitStatus().refresh();
         QTest::qWait(20);
     }
     ASSERT_TRUE(waitForStatus(pane, [](const GitStatus& status) { return status.commitsAhead == 1; }));
