@@ -1,6 +1,5 @@
 #pragma once
 
-#include "Command.h"
 #include "FileItem.h"
 #include "FileSearchQuery.h"
 #include "FileSortOrder.h"
@@ -9,7 +8,6 @@
 #include "FileViewMode.h"
 #include "FilterFieldCommand.h"
 #include "HookList.h"
-#include "Jobs.h"
 #include "ListColumn.h"
 #include "NavigationHistory.h"
 #include "NavigationIntent.h"
@@ -43,12 +41,10 @@ class ContentTypeLoader;
 class Defaults;
 class FileListModel;
 class FolderViewOptionsStore;
-class FolderWatcher;
 class PaneGitStatus;
 class PaneSearch;
 class PaneSearchHost;
 class RecentFolderStore;
-class TaggedItemsSearch;
 struct Notification;
 
 // The stores a pane uses; null members mean the shared ones.
