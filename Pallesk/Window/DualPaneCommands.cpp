@@ -91,8 +91,8 @@ void DualPaneViewController::swapPanes()
         const int divider = split->width() - firstWidth - split->handleWidth();
         split->setSizes({divider, firstWidth});
     }
-    saveTabsState(m_leftTabs);
-    saveTabsState(m_rightTabs);
+    m_savedState->saveTabsState(m_leftTabs);
+    m_savedState->saveTabsState(m_rightTabs);
     updateKeyViewLoop();
     focusActivePane();
 }

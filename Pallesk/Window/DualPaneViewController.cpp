@@ -1,41 +1,26 @@
 #include "DualPaneViewController.h"
 
 #include "ActivePaneIndicatorView.h"
-#include "ArchiveModules.h"
 #include "CenteringSplitView.h"
-#include "Defaults.h"
-#include "Jobs.h"
 #include "LocalFileSystemProvider.h"
 #include "LocalFileUrl.h"
-#include "LocalPath.h"
 #include "MainThread.h"
 #include "NotificationCenter.h"
 #include "PaneController.h"
-#include "PaneProgressView.h"
-#include "PaneTabsStorage.h"
 #include "PaneTabsViewController.h"
-#include "PaneTerminal.h"
-#include "PaneTerminalSplitView.h"
 #include "PaneViewController.h"
 #include "ProviderPath.h"
 #include "SavedServerStore.h"
-#include "ServerConnections.h"
 #include "ServerConnector.h"
+#include "ServerConnections.h"
 #include "ServerPaneConnector.h"
 #include "Sheets.h"
-#include "StandardLocation.h"
-#include "TaggedItemsProvider.h"
 #include "WindowCommands.h"
-#include "WorkspaceNameDialog.h"
-#include "WorkspaceStore.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QKeyEvent>
 #include <QShowEvent>
 #include <QVBoxLayout>
-
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <memory>
@@ -43,14 +28,6 @@
 namespace Pallesk {
 
 namespace {
-
-const QString splitAutosaveKey = QStringLiteral("DualPane");
-
-bool isLocalFolder(const QString& path)
-{
-    struct stat status {};
-    return ::stat(LocalPath::toBytes(path).constData(), &status) == 0 && S_ISDIR(status.st_mode);
-}
 
 void unwire(PaneViewController* pane)
 {
@@ -82,10 +59,11 @@ void showNotice(QWidget* window, const QString& message, const QString& informat
 } // namespace
 
 DualPaneViewController::DualPaneViewController(QWidget* parent)
-    : QWidget(parent), m_splitView(new CenteringSplitView(this))
+    : QWidget(parent), m_splitView(new CenteringSplitView(this)),
+      m_savedState(std::make_unique<DualPaneSavedState>(*this))
 {
-    m_leftTabs = makeTabs(PaneSide::left);
-    m_rightTabs = makeTabs(PaneSide::right);
+    m_leftTabs = m_savedState->makeTabs(PaneSide::left);
+    m_rightTabs = m_savedState->makeTabs(PaneSide::right);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -97,9 +75,7 @@ DualPaneViewController::DualPaneViewController(QWidget* parent)
     }
     m_splitView->setStretchFactor(0, 1);
     m_splitView->setStretchFactor(1, 1);
-    if (const auto saved = Defaults::standard().data(splitAutosaveKey))
-        m_splitView->restoreState(*saved);
-    connect(m_splitView, &QSplitter::splitterMoved, this, &DualPaneViewController::saveSplitPosition);
+    m_savedState->restoreSplitPosition();
     connect(&ServerConnections::shared(), &ServerConnections::willDisconnect, this,
             &DualPaneViewController::leaveServer);
 
@@ -136,68 +112,6 @@ PaneSide DualPaneViewController::side(PaneTabsViewController* tabs) const
     return tabs == m_leftTabs ? PaneSide::left : PaneSide::right;
 }
 
-QString DualPaneViewController::fallbackFolder(PaneSide side)
-{
-    // The right side starts in the desktop's download folder, the one Go › Downloads opens, where the home
-    // has one (a new account may not: the side then starts at home, with nothing to report).
-    const auto folders = StandardLocation::Folders::standard();
-    if (side == PaneSide::left || folders.downloads.isEmpty() ||
-        !PaneController::isLocalDirectory(folders.downloads))
-        return folders.home;
-    return folders.downloads;
-}
-
-// MARK: Building
-
-PaneTabsViewController* DualPaneViewController::makeTabs(PaneSide side)
-{
-    const QString fallback = fallbackFolder(side);
-    QList<PaneViewController*> panes;
-    qint64 selected = 0;
-    if (const auto state = loadTabsState(side)) {
-        for (const auto& location : state->tabs) {
-            auto* pane = makePane(location, fallback);
-            if (location.showsHiddenFiles)
-                pane->setShowsHiddenFiles(*location.showsHiddenFiles);
-            panes.append(pane);
-        }
-        selected = state->selectedIndex;
-    } else {
-        panes.append(
-            new PaneViewController(LocalFileSystemProvider::thisComputer(), fallback, FileViewMode::list));
-    }
-    return new PaneTabsViewController(panes, selected, this);
-}
-
-PaneViewController* DualPaneViewController::makePane(const PaneLocation& location, const QString& fallbackFolder)
-{
-    const FileViewMode mode = location.viewMode.value_or(FileViewMode::list);
-    if (location.tagName) {
-        if (auto provider = PaneController::taggedItemsProvider(FileTag{*location.tagName}))
-            return new PaneViewController(provider, PaneController::taggedItemsRootPath, mode);
-    }
-    if (location.tagName || location.savedServerID) {
-        // Saved servers are shown by providers of their own, connected after the window appears; the tab
-        // waits at the fallback folder meanwhile, and so does a tag's tab while no folder index runs.
-        auto* pane = new PaneViewController(LocalFileSystemProvider::thisComputer(), fallbackFolder, mode);
-        if (!location.tagName)
-            pane->terminalHeightToRestore = location.terminalHeight;
-        keepPlace(pane, location, pane->history().currentPath);
-        return pane;
-    }
-    auto* pane = new PaneViewController(LocalFileSystemProvider::thisComputer(),
-                                        PaneController::nearestExistingFolder(location.path), mode);
-    pane->terminalHeightToRestore = location.terminalHeight;
-    return pane;
-}
-
-void DualPaneViewController::keepPlace(PaneViewController* pane, const PaneLocation& location,
-                                       const QString& placeholderPath)
-{
-    m_keptPlaces.insert(pane, KeptPlace{location, placeholderPath});
-    connect(pane, &QObject::destroyed, this, [this, pane] { m_keptPlaces.remove(pane); });
-}
-
 void DualPaneViewController::configureTabs(PaneTabsViewController* tabs)
 {
     const QPointer<DualPaneViewController> self(this);
@@ -215,7 +129,7 @@ void DualPaneViewController::configureTabs(PaneTabsViewController* tabs)
     tabs->onTabsChange = [self, side] {
         if (!self || !side)
             return;
-        self->saveTabsState(side);
+        self->m_savedState->saveTabsState(side);
         self->updateTabBarVisibility();
         if (self->onConnectionsChange)
             self->onConnectionsChange();
@@ -244,7 +158,7 @@ void DualPaneViewController::configurePane(PaneViewController* pane, PaneTabsVie
         if (!alive())
             return;
         side->updateTabBar();
-        self->saveTabsState(side);
+        self->m_savedState->saveTabsState(side);
         if (self->onConnectionsChange)
             self->onConnectionsChange();
         if (side == self->activeTabs())
@@ -281,20 +195,20 @@ void DualPaneViewController::configurePane(PaneViewController* pane, PaneTabsVie
         if (!alive())
             return;
         self->updateKeyViewLoop();
-        self->saveTabsState(side);
+        self->m_savedState->saveTabsState(side);
     };
     pane->onHiddenFilesChange = [self, side, alive] {
         if (alive())
-            self->saveTabsState(side);
+            self->m_savedState->saveTabsState(side);
     };
     pane->onTerminalChange = [self, side, alive] {
         if (alive())
-            self->saveTabsState(side);
+            self->m_savedState->saveTabsState(side);
     };
     pane->controller().reconnectEndedConnection = [self, weakPane, alive](const FileSystemProviderPtr& ended,
                                                                           const QString& folder,
                                                                           const NavigationIntent& intent) {
-        return alive() && self->reconnectPane(weakPane, ended, folder, intent);
+        return alive() && ServerPaneConnector::reconnect(weakPane, ended, folder, intent, self->window(), self);
     };
 }
 
@@ -307,11 +221,7 @@ void DualPaneViewController::showEvent(QShowEvent* event)
     updateWindowTitle();
     updateKeyViewLoop();
     focusActivePane();
-    for (auto* tabs : {m_leftTabs, m_rightTabs}) {
-        const auto state = loadTabsState(side(tabs));
-        if (state && state->tabs.size() == tabs->panes().size())
-            reconnectSavedServers(tabs->panes(), state->tabs, {});
-    }
+    m_savedState->connectRestoredServers();
 }
 
 // MARK: Activation, title, focus
@@ -424,11 +334,6 @@ void DualPaneViewController::showBothPanes()
         m_splitView->centerDivider();
 }
 
-void DualPaneViewController::saveSplitPosition()
-{
-    Defaults::standard().setData(splitAutosaveKey, m_splitView->saveState());
-}
-
 // MARK: Servers
 
 void DualPaneViewController::disconnectServer(const QString& providerID)
@@ -477,147 +382,6 @@ FileSystemProviderPtr DualPaneViewController::connectedProvider(const QString& p
     return nullptr;
 }
 
-// MARK: Saved state
-
-std::optional<PaneLocation> DualPaneViewController::paneLocation(PaneViewController* pane) const
-{
-    const auto& provider = pane->provider();
-    if (!provider)
-        return std::nullopt;
-    const QString& path = pane->history().currentPath;
-    if (const auto kept = m_keptPlaces.constFind(pane); kept != m_keptPlaces.constEnd()) {
-        if (provider->isLocal() && path == kept->placeholderPath) {
-            PaneLocation location = kept->location;
-            location.terminalHeight.reset();
-            location.showsHiddenFiles.reset();
-            return location;
-        }
-    }
-    if (const auto* tagged = dynamic_cast<const TaggedItemsProvider*>(provider.get());
-        tagged && path == PaneController::taggedItemsRootPath) {
-        PaneLocation location;
-        location.path = path;
-        location.tagName = tagged->tag().name;
-        location.viewMode = pane->viewMode();
-        return location;
-    }
-    if (provider->isLocal()) {
-        PaneLocation location;
-        location.path = path;
-        location.viewMode = pane->viewMode();
-        return location;
-    }
-    if (const auto folder = ArchiveModules::containingFolderOf(*provider)) {
-        // An archive tab is saved as the folder that holds the archive.
-        PaneLocation location;
-        location.path = *folder;
-        location.viewMode = pane->viewMode();
-        return location;
-    }
-    if (const auto server = SavedServerStore::shared().serverForProviderID(provider->id())) {
-        PaneLocation location;
-        location.path = path;
-        location.savedServerID = server->id;
-        location.viewMode = pane->viewMode();
-        return location;
-    }
-    return std::nullopt;
-}
-
-std::optional<PaneTabsState> DualPaneViewController::tabsState(PaneTabsViewController* tabs) const
-{
-    PaneTabsState state;
-    for (auto* pane : tabs->panes()) {
-        auto location = paneLocation(pane);
-        if (!location)
-            continue;
-        if (PaneTerminal::isShown(*pane))
-            location->terminalHeight = pane->tabContentView()->terminalHeight();
-        else
-            location->terminalHeight = pane->terminalHeightToRestore;
-        location->showsHiddenFiles = pane->showsHiddenFiles();
-        if (pane == tabs->selectedPane())
-            state.selectedIndex = state.tabs.size();
-        state.tabs.append(std::move(*location));
-    }
-    if (state.tabs.isEmpty())
-        return std::nullopt;
-    return state;
-}
-
-void DualPaneViewController::saveTabsState(PaneTabsViewController* tabs)
-{
-    // A kept place stays kept only while the tab still stands where it waited.
-    for (auto* pane : tabs->panes()) {
-        const auto kept = m_keptPlaces.constFind(pane);
-        if (kept != m_keptPlaces.constEnd()
-            && (!pane->provider() || !pane->provider()->isLocal() || pane->history().currentPath != kept->placeholderPath))
-            m_keptPlaces.remove(pane);
-    }
-    if (const auto state = tabsState(tabs))
-        Pallesk::saveTabsState(*state, side(tabs));
-}
-
-// MARK: Restoring server tabs
-
-void DualPaneViewController::reconnectSavedServers(const QList<PaneViewController*>& panes,
-                                                   const QList<PaneLocation>& locations,
-                                                   const QList<FileSystemProviderPtr>& connectedProviders)
-{
-    QList<QUuid> order;
-    QHash<QUuid, QList<RestoreTarget>> groups;
-    const auto pairs = std::min(panes.size(), locations.size());
-    for (qsizetype index = 0; index < pairs; ++index) {
-        const auto& location = locations.at(index);
-        if (!location.savedServerID || !SavedServerStore::shared().server(*location.savedServerID))
-            continue;
-        if (!groups.contains(*location.savedServerID))
-            order.append(*location.savedServerID);
-        groups[*location.savedServerID].append(RestoreTarget{panes.at(index), location.path});
-    }
-    for (const auto& id : order) {
-        const auto server = SavedServerStore::shared().server(id);
-        const auto found = std::find_if(
-            connectedProviders.begin(), connectedProviders.end(),
-            [&](const FileSystemProviderPtr& provider) { return provider->id() == server->providerID(); });
-        if (found != connectedProviders.end())
-            openRestoredTabs(*found, groups.value(id));
-        else
-            connectRestoredTabs(*server, groups.value(id));
-    }
-}
-
-void DualPaneViewController::openRestoredTabs(const FileSystemProviderPtr& provider, const QList<RestoreTarget>& targets)
-{
-    for (const auto& target : targets) {
-        if (!target.pane)
-            continue;
-        const QString path = target.path;
-        const QPointer<PaneViewController> pane = target.pane;
-        Jobs::run(
-            this, [provider, path] { return provider->item(path); },
-            [provider, path, pane](JobResult<FileItem>& result) {
-                if (!pane)
-                    return;
-                const bool isFolder = result.hasValue() && result.get().isFolder();
-                pane->openLocation(provider, isFolder ? path : provider->homePath());
-            });
-    }
-}
-
-void DualPaneViewController::connectRestoredTabs(const SavedServer& server, const QList<RestoreTarget>& targets)
-{
-    QList<QPointer<PaneViewController>> panes;
-    for (const auto& target : targets)
-        panes.append(target.pane);
-    const QPointer<DualPaneViewController> self(this);
-    ServerPaneConnector::connect(server, panes, false, window(), this,
-                                 [self, targets](const ServerConnection& connected) {
-                                     if (self)
-                                         self->openRestoredTabs(connected.provider, targets);
-                                 });
-}
-
 // MARK: Open requests
 
 void DualPaneViewController::open(const OpenRequest& request)
@@ -657,117 +421,20 @@ void DualPaneViewController::openURLs(const QList<QUrl>& urls, PaneTabsViewContr
             continue;
         }
         tabs->openNewTab();
-        connectPane(tabs->selectedPane(), match->first, url);
+        ServerPaneConnector::openItem(tabs->selectedPane(), match->first, url,
+                                      connectedProvider(match->first.providerID()), window(), this);
     }
 }
 
 PaneViewController* DualPaneViewController::makeLocalPane(const QUrl& url, FileViewMode viewMode)
 {
     const QString path = ProviderPath::normalize(LocalFileUrl::toPath(url));
-    if (isLocalFolder(path))
+    if (PaneController::isLocalDirectory(path))
         return new PaneViewController(LocalFileSystemProvider::thisComputer(), path, viewMode);
     auto* pane = new PaneViewController(LocalFileSystemProvider::thisComputer(),
                                         ProviderPath::parent(path).value_or(path), viewMode);
     pane->setPathsToSelectAfterReload(QSet<QString>{path});
     return pane;
-}
-
-void DualPaneViewController::connectPane(PaneViewController* pane, const SavedServer& server, const QUrl& url)
-{
-    const QPointer<DualPaneViewController> self(this);
-    const QPointer<PaneViewController> target(pane);
-    auto provided = [self, target, url](const FileSystemProviderPtr& provider) {
-        if (!self || !target)
-            return;
-        self->openServerItem(SavedServerStore::providerPath(url, provider->homePath()), provider, target);
-    };
-    if (auto shared = connectedProvider(server.providerID())) {
-        // Shown on this window's connection, on the next turn of the event loop unless cancelled first.
-        auto cancelled = std::make_shared<bool>(false);
-        Jobs::deliver(this, [provided, shared, cancelled] {
-            if (!*cancelled)
-                provided(shared);
-        });
-        pane->showConnecting(server.displayName(), [cancelled] { *cancelled = true; });
-        return;
-    }
-    ServerPaneConnector::connect(
-        server, {target}, true, window(), this,
-        [provided](const ServerConnection& connected) { provided(connected.provider); });
-}
-
-bool DualPaneViewController::reconnectPane(PaneViewController* pane, const FileSystemProviderPtr& ended,
-                                           const QString& folder, const NavigationIntent& intent)
-{
-    const auto server = SavedServerStore::shared().serverForProviderID(ended->id());
-    if (!server)
-        return false;
-    // Connecting already (a second Refresh): that connection goes on.
-    if (pane->connectingServerName())
-        return true;
-    const QPointer<DualPaneViewController> self(this);
-    const QPointer<PaneViewController> target(pane);
-    auto cancelled = std::make_shared<bool>(false);
-    const JobHandle connection = ServerConnector::connect(
-        *server, window(), true, this,
-        [self, target, server = *server, ended, folder, intent,
-         cancelled](JobResult<ServerConnection>& result) {
-            if (!self || !target)
-                return;
-            if (result.hasValue()) {
-                const FileSystemProviderPtr provider = result.get().provider;
-                if (*cancelled) {
-                    Jobs::run(
-                        self, [provider] { provider->disconnect(); }, [](JobResult<void>&) {});
-                    return;
-                }
-                // The navigation hides the connecting overlay as it starts.
-                if (intent.kind() == NavigationIntent::Kind::open) {
-                    target->navigate(folder, NavigationIntent::open(provider));
-                } else {
-                    target->controller().adoptReconnectedProvider(provider);
-                    target->navigate(folder, intent);
-                }
-                return;
-            }
-            if (*cancelled || result.isCancelled()) {
-                if (auto* overlay = target->progressView())
-                    overlay->hide();
-                return;
-            }
-            target->showConnectionFailure(server.displayName(), result.error(),
-                                          [self, target, ended, folder, intent] {
-                                              if (self && target)
-                                                  (void)self->reconnectPane(target, ended, folder, intent);
-                                          });
-        });
-    pane->showConnecting(server->displayName(), [cancelled, connection] {
-        *cancelled = true;
-        connection.cancel();
-    });
-    return true;
-}
-
-void DualPaneViewController::openServerItem(const QString& path, const FileSystemProviderPtr& provider,
-                                            PaneViewController* pane)
-{
-    const QPointer<PaneViewController> target(pane);
-    Jobs::run(
-        this, [provider, path] { return provider->item(path); },
-        [provider, path, target](JobResult<FileItem>& result) {
-            if (!target)
-                return;
-            if (!result.hasValue()) {
-                target->openLocation(provider, provider->homePath());
-                return;
-            }
-            if (result.get().isFolder()) {
-                target->openLocation(provider, path);
-                return;
-            }
-            target->setPathsToSelectAfterReload(QSet<QString>{path});
-            target->openLocation(provider, ProviderPath::parent(path).value_or(provider->rootPath()));
-        });
 }
 
 void DualPaneViewController::showLocalFolder(const QString& path)
@@ -792,89 +459,6 @@ void DualPaneViewController::showLocation(const FileSystemProviderPtr& provider,
     focusActivePane();
 }
 
-// MARK: Workspaces
-
-void DualPaneViewController::saveWorkspace()
-{
-    QWidget* shownIn = window();
-    if (!shownIn || shownIn == this) {
-        QApplication::beep();
-        return;
-    }
-    const auto left = tabsState(m_leftTabs);
-    const auto right = tabsState(m_rightTabs);
-    if (!left || !right) {
-        QApplication::beep();
-        return;
-    }
-    auto* dialog = new WorkspaceNameDialog(
-        QStringLiteral("Workspace %1").arg(WorkspaceStore::shared().workspaces().size() + 1), shownIn);
-    const QPointer<DualPaneViewController> self(this);
-    const QPointer<WorkspaceNameDialog> asked(dialog);
-    Sheets::beginSheet(shownIn, dialog, [self, asked, left, right](int result) {
-        if (result != QDialog::Accepted || !self || !asked)
-            return;
-        const QString name = asked->trimmedName();
-        if (name.isEmpty())
-            return;
-        self->confirmReplaceWorkspace(Workspace{QUuid::createUuid(), name, *left, *right});
-    });
-}
-
-void DualPaneViewController::confirmReplaceWorkspace(const Workspace& workspace)
-{
-    auto& store = WorkspaceStore::shared();
-    if (!store.workspace(workspace.name)) {
-        store.save(workspace);
-        return;
-    }
-    Sheets::Alert alert;
-    alert.messageText = QStringLiteral("Replace the workspace “%1”?").arg(workspace.name);
-    alert.informativeText = QStringLiteral("It will open these tabs instead of the ones saved before.");
-    alert.buttons = {QStringLiteral("Replace"), QStringLiteral("Cancel")};
-    Sheets::showAlert(window(), alert, [workspace](int button) {
-        if (button == 0)
-            WorkspaceStore::shared().save(workspace);
-    });
-}
-
-void DualPaneViewController::openWorkspace(const QUuid& id)
-{
-    const auto workspace = WorkspaceStore::shared().workspace(id);
-    if (!workspace)
-        return;
-    // The tabs' servers connect anew where the panes' connections ended.
-    auto connected = connectedServerProviders();
-    connected.removeIf([](const FileSystemProviderPtr& provider) { return provider->hasEndedConnection(); });
-    replaceTabs(m_leftTabs, workspace->left, PaneSide::left, connected);
-    replaceTabs(m_rightTabs, workspace->right, PaneSide::right, connected);
-    activateTabs(activeTabs());
-    focusActivePane();
-}
-
-void DualPaneViewController::replaceTabs(PaneTabsViewController* tabs, const PaneTabsState& state, PaneSide side,
-                                         const QList<FileSystemProviderPtr>& connectedProviders)
-{
-    const QString fallback = fallbackFolder(side);
-    QList<PaneViewController*> panes;
-    for (const auto& location : state.tabs) {
-        auto* pane = makePane(location, fallback);
-        if (location.showsHiddenFiles)
-            pane->setShowsHiddenFiles(*location.showsHiddenFiles);
-        panes.append(pane);
-    }
-    if (panes.isEmpty())
-        return;
-    const int oldCount = int(tabs->panes().size());
-    for (auto* pane : panes)
-        tabs->insertPane(pane, int(tabs->panes().size()), false);
-    const auto selected = std::clamp<qint64>(state.selectedIndex, 0, panes.size() - 1);
-    tabs->selectTab(oldCount + int(selected), false);
-    for (int index = oldCount - 1; index >= 0; --index)
-        PaneTabsViewController::discardPane(tabs->removePane(index));
-    reconnectSavedServers(panes, state.tabs, connectedProviders);
-}
-
 // MARK: Commands
 
 bool DualPaneViewController::respondsToCommand(const QString& id) const
@@ -889,10 +473,10 @@ void DualPaneViewController::performCommand(const Command& command)
     if (respondsToWindowCommand(command.id))
         performWindowCommand(command);
     else if (command.id == WindowCommands::saveWorkspace)
-        saveWorkspace();
+        m_savedState->saveWorkspace();
     else if (command.id == WindowCommands::openWorkspace &&
              command.representedObject.metaType() == QMetaType::fromType<QUuid>())
-        openWorkspace(command.representedObject.toUuid());
+        m_savedState->openWorkspace(command.representedObject.toUuid());
 }
 
 bool DualPaneViewController::validateCommand(CommandItem& item)

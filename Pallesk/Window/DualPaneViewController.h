@@ -1,26 +1,21 @@
 #pragma once
 
+#include "DualPaneSavedState.h"
 #include "FileSystemProvider.h"
 #include "FileTag.h"
-#include "NavigationIntent.h"
 #include "OpenRequest.h"
-#include "PaneLocation.h"
 #include "PaneSide.h"
-#include "PaneTabsState.h"
 #include "PaneTabsViewController.h"
 #include "Responder.h"
-#include "SavedServer.h"
 #include "SynchronizedBrowsing.h"
-#include "Workspace.h"
 
-#include <QHash>
 #include <QPointer>
 #include <QSet>
 #include <QUrl>
 #include <QWidget>
 
 #include <functional>
-#include <optional>
+#include <memory>
 
 namespace Pallesk {
 
@@ -30,8 +25,9 @@ class PaneViewController;
 
 // The middle of the browser window: the left and the right tab set side by side. Decides which side is
 // active, wires every pane's callbacks, keeps the active-pane marks, the window title and the Tab-key loop
-// between the sides up to date, posts "Pallesk.ActivePaneDidChange", saves and restores each side's tabs,
-// opens requests in tabs and saves and opens workspaces. Main thread only.
+// between the sides up to date, posts "Pallesk.ActivePaneDidChange" and opens requests in tabs. What it saves
+// and restores (each side's tabs, the split, workspaces) is its DualPaneSavedState; servers connect into its
+// panes through ServerPaneConnector. Main thread only.
 class DualPaneViewController : public QWidget, public Responder {
     Q_OBJECT
 public:
@@ -72,28 +68,22 @@ public:
     void disconnectServer(const QString& providerID);
     // The identities of the server providers of all panes.
     [[nodiscard]] QSet<QString> connectedServerProviderIDs() const;
+    // The server providers of all panes (left side first, in tab order).
+    [[nodiscard]] QList<FileSystemProviderPtr> connectedServerProviders() const;
 
-    // Saved state.
-    [[nodiscard]] std::optional<PaneTabsState> tabsState(PaneTabsViewController* tabs) const;
-    [[nodiscard]] std::optional<PaneLocation> paneLocation(PaneViewController* pane) const;
-    void saveTabsState(PaneTabsViewController* tabs);
-    [[nodiscard]] PaneViewController* makePane(const PaneLocation& location, const QString& fallbackFolder);
-    [[nodiscard]] static QString fallbackFolder(PaneSide side);
+    // Saved tabs, split and workspaces.
+    [[nodiscard]] DualPaneSavedState& savedState() { return *m_savedState; }
+    [[nodiscard]] const DualPaneSavedState& savedState() const { return *m_savedState; }
 
     // Open requests.
     void open(const OpenRequest& request);
     void openURLs(const QList<QUrl>& urls, PaneTabsViewController* tabs);
     [[nodiscard]] PaneViewController* makeLocalPane(const QUrl& url, FileViewMode viewMode);
-    void connectPane(PaneViewController* pane, const SavedServer& server, const QUrl& url);
     // The active pane opens a local folder, or a provider's place, and takes the focus.
     void showLocalFolder(const QString& path);
     void showLocation(const FileSystemProviderPtr& provider, const QString& path);
     // Shows the items carrying the tag, as a folder, in the active pane.
     void showTag(const FileTag& tag);
-
-    // Workspaces.
-    void saveWorkspace();
-    void openWorkspace(const QUuid& id);
 
     // Window commands of the dual pane.
     [[nodiscard]] bool respondsToCommand(const QString& id) const override;
@@ -128,43 +118,17 @@ private:
     void followDidFail(const std::exception_ptr& error, PaneViewController* pane, PaneViewController* follower,
                        const QString& mirroredPath);
 
-    // A restored tab whose saved place could not be shown: it stands at its side's fallback folder of this
-    // computer and keeps saving the place it was restored from until the user takes it elsewhere.
-    struct KeptPlace {
-        PaneLocation location;
-        QString placeholderPath;
-    };
-    struct RestoreTarget {
-        QPointer<PaneViewController> pane;
-        QString path;
-    };
-
-    [[nodiscard]] PaneTabsViewController* makeTabs(PaneSide side);
     void configureTabs(PaneTabsViewController* tabs);
     void configurePane(PaneViewController* pane, PaneTabsViewController* tabs);
-    void keepPlace(PaneViewController* pane, const PaneLocation& location, const QString& placeholderPath);
-    void reconnectSavedServers(const QList<PaneViewController*>& panes, const QList<PaneLocation>& locations,
-                               const QList<FileSystemProviderPtr>& connectedProviders);
-    void openRestoredTabs(const FileSystemProviderPtr& provider, const QList<RestoreTarget>& targets);
-    void connectRestoredTabs(const SavedServer& server, const QList<RestoreTarget>& targets);
-    void openServerItem(const QString& path, const FileSystemProviderPtr& provider, PaneViewController* pane);
-    // Connects the saved server of a provider whose connection ended again and goes on with the pane's
-    // navigation on the new connection; false when no saved server connects that way.
-    bool reconnectPane(PaneViewController* pane, const FileSystemProviderPtr& ended, const QString& folder,
-                       const NavigationIntent& intent);
+    // The live connection to a server of this identity: the application's, else a pane's of this window.
     [[nodiscard]] FileSystemProviderPtr connectedProvider(const QString& providerID) const;
-    [[nodiscard]] QList<FileSystemProviderPtr> connectedServerProviders() const;
-    void confirmReplaceWorkspace(const Workspace& workspace);
-    void replaceTabs(PaneTabsViewController* tabs, const PaneTabsState& state, PaneSide side,
-                     const QList<FileSystemProviderPtr>& connectedProviders);
-    void saveSplitPosition();
 
+    CenteringSplitView* m_splitView;
+    std::unique_ptr<DualPaneSavedState> m_savedState;
     PaneTabsViewController* m_leftTabs;
     PaneTabsViewController* m_rightTabs;
     QPointer<PaneTabsViewController> m_activeTabs;
-    CenteringSplitView* m_splitView;
     bool m_hasAppeared = false;
-    QHash<const PaneViewController*, KeptPlace> m_keptPlaces;
     QList<QPointer<QWidget>> m_keyLoopViews;
 };
 

@@ -285,11 +285,11 @@ TEST_F(DualPaneTest, TabsThatCannotBeSavedAreLeftOut)
     auto* elsewhere = new PaneViewController(std::make_shared<ElsewhereProvider>(), QStringLiteral("/x"),
                                              FileViewMode::list);
     tabs->insertPane(elsewhere, 2, true);
-    const auto state = dualPane.tabsState(tabs);
+    const auto state = dualPane.savedState().tabsState(tabs);
     ASSERT_TRUE(state.has_value());
     EXPECT_EQ(state->tabs.size(), 2);
     EXPECT_EQ(state->selectedIndex, 0);
-    EXPECT_FALSE(dualPane.paneLocation(elsewhere).has_value());
+    EXPECT_FALSE(dualPane.savedState().paneLocation(elsewhere).has_value());
 }
 
 TEST_F(DualPaneTest, AnArchiveTabIsSavedAsTheFolderThatHoldsTheArchive)
@@ -311,7 +311,7 @@ TEST_F(DualPaneTest, AnArchiveTabIsSavedAsTheFolderThatHoldsTheArchive)
         auto* inArchive = new PaneViewController(std::make_shared<ElsewhereProvider>(), QStringLiteral("/x"),
                                                  FileViewMode::icons);
         tabs->insertPane(inArchive, 1, true);
-        const auto location = dualPane.paneLocation(inArchive);
+        const auto location = dualPane.savedState().paneLocation(inArchive);
         ASSERT_TRUE(location.has_value());
         EXPECT_EQ(location->path, folders[1]);
         EXPECT_EQ(location->viewMode, FileViewMode::icons);
@@ -336,7 +336,7 @@ TEST_F(DualPaneTest, ARestoredTabThatCannotBeShownKeepsItsSavedPlace)
 
     DualPaneViewController dualPane;
     auto* tabs = dualPane.leftTabs();
-    const QString fallback = DualPaneViewController::fallbackFolder(PaneSide::left);
+    const QString fallback = DualPaneSavedState::fallbackFolder(PaneSide::left);
     EXPECT_EQ(Testing::currentPaths(tabs->panes()), (QStringList{folders[0], fallback, fallback}));
     tabs->selectTab(2, false);
 
@@ -379,14 +379,14 @@ TEST_F(DualPaneTest, TagTabsReopenAsTheirTag)
         auto* saved = dualPane.leftTabs()->panes().at(1);
         EXPECT_EQ(tagOf(saved), QStringLiteral("Red"));
         EXPECT_EQ(saved->history().currentPath, red.path);
-        EXPECT_EQ(dualPane.paneLocation(saved), red);
+        EXPECT_EQ(dualPane.savedState().paneLocation(saved), red);
 
         // A tag chosen in the sidebar opens in the active pane and is saved as that tag.
         dualPane.showTag(FileTag{QStringLiteral("Blue"), FileTagColor::blue});
         auto* active = dualPane.activePane();
         // The pane switches to the tag's provider when its first listing lands.
         EXPECT_TRUE(QTest::qWaitFor([&] { return tagOf(active) == QStringLiteral("Blue"); }, 10000));
-        const auto location = dualPane.paneLocation(active);
+        const auto location = dualPane.savedState().paneLocation(active);
         ASSERT_TRUE(location.has_value());
         EXPECT_EQ(location->tagName, QStringLiteral("Blue"));
         EXPECT_EQ(location->path, red.path);
@@ -499,7 +499,7 @@ TEST_F(DualPaneTest, SavingAWorkspaceAsksForANameAndForReplacing)
     auto shown = showDualPane();
     auto nameDialog = [&] { return shown->window.findChild<WorkspaceNameDialog*>(); };
 
-    shown->dualPane->saveWorkspace();
+    shown->dualPane->savedState().saveWorkspace();
     ASSERT_NE(nameDialog(), nullptr);
     EXPECT_EQ(nameDialog()->nameField()->text(), QStringLiteral("Workspace 3"));
     EXPECT_EQ(nameDialog()->nameField()->placeholderText(), QStringLiteral("Name"));
@@ -509,7 +509,7 @@ TEST_F(DualPaneTest, SavingAWorkspaceAsksForANameAndForReplacing)
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(WorkspaceStore::shared().workspaces().size(), 2);
 
-    shown->dualPane->saveWorkspace();
+    shown->dualPane->savedState().saveWorkspace();
     ASSERT_NE(nameDialog(), nullptr);
     nameDialog()->nameField()->setText(QStringLiteral("  taxes "));
     nameDialog()->accept();
