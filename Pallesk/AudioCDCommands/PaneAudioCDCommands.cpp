@@ -36,9 +36,10 @@ PaneAudioCDCommands::PaneAudioCDCommands(PaneCommandHost& host) : m_host(host)
 {
     if (auto* bridge = dynamic_cast<PaneCommandBridge*>(&host)) {
         m_controller = &bridge->controller();
-        m_trackTitles = m_controller->listingDecorators.add([this](QList<FileItem> items, const QString& folder) {
-            return applyAudioCDTrackTitles(std::move(items), folder);
-        });
+        m_trackTitles =
+            m_controller->listingDecorators.add([this](QList<FileItem> items, const QString& folder) {
+                return applyAudioCDTrackTitles(std::move(items), folder);
+            });
     }
     connect(&AudioCDVolumes::shared(), &AudioCDVolumes::didRead, this, &PaneAudioCDCommands::volumeDidRead);
     // A read that finds a CD (or finds it gone) enables or disables Import CD… in a menu or palette that is

@@ -12,8 +12,8 @@
 #include "PaneCommandHost.h"
 #include "PaneCommands.h"
 #include "PaneController.h"
-#include "PaneGitStatus.h"
 #include "PaneFileCommands.h"
+#include "PaneGitStatus.h"
 #include "Sheets.h"
 
 #include <QTimer>
@@ -138,7 +138,8 @@ bool GitPaneCommands::hasGitConflicts() const
 bool GitPaneCommands::canShowGitRepository() const
 {
     const PaneController& pane = m_bridge->controller();
-    return pane.gitStatus().status() && pane.status().gitBranchTitle && m_host.window() && m_bridge->gitBranchButton();
+    return pane.gitStatus().status() && pane.status().gitBranchTitle && m_host.window() &&
+           m_bridge->gitBranchButton();
 }
 
 // Repository details
@@ -154,8 +155,9 @@ void GitPaneCommands::showGitRepository()
             // Dropped when the pane left the work tree or hid the capsule meanwhile.
             const PaneController& pane = m_bridge->controller();
             QWidget* anchor = m_bridge->gitBranchButton();
-            if (!details.hasValue() || !pane.gitStatus().status() || pane.gitStatus().status()->repositoryPath != root ||
-                !canShowGitRepository() || !anchor || !anchor->isVisible())
+            if (!details.hasValue() || !pane.gitStatus().status() ||
+                pane.gitStatus().status()->repositoryPath != root || !canShowGitRepository() || !anchor ||
+                !anchor->isVisible())
                 return;
             GitRepositoryModel model{*pane.gitStatus().status(), canCommitGitChanges(), canPullGitChanges(),
                                      canPushGitCommits(), details.get()};
@@ -265,7 +267,8 @@ void GitPaneCommands::presentCommandError(const std::exception_ptr& error, const
 void GitPaneCommands::pullSettingChangesAside(const GitStatus& status, const QString& upstreamBranch)
 {
     PaneController& pane = m_bridge->controller();
-    pane.gitStatus().setRunningCommandMessage(QStringLiteral("Pulling from ") + upstreamBranch + QStringLiteral("…"));
+    pane.gitStatus().setRunningCommandMessage(QStringLiteral("Pulling from ") + upstreamBranch +
+                                              QStringLiteral("…"));
     const QString repository = status.repositoryPath;
     Jobs::run(
         this, [repository] { return GitClient::pullSettingChangesAside(repository); },

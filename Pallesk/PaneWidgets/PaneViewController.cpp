@@ -15,8 +15,8 @@
 #include "PaneCommandBridge.h"
 #include "PaneCommands.h"
 #include "PaneController.h"
-#include "PaneGitStatus.h"
 #include "PaneFileViews.h"
+#include "PaneGitStatus.h"
 #include "PaneOpenWithCommands.h"
 #include "PaneProgressView.h"
 #include "PaneQuickOpen.h"
@@ -326,7 +326,9 @@ void PaneViewController::loadView()
     m_view->progressView()->onHide = [pane] { pane->overlayDidHide(); };
     bindSearchBar(pane->searchHost(), m_view->searchBar());
     connect(pane, &PaneController::noResultsMessageChanged, this, &PaneViewController::showNoResultsMessage);
-    m_view->pathControl()->onItemClicked = [pane](int index) { pane->folderNames().pathControlClicked(index); };
+    m_view->pathControl()->onItemClicked = [pane](int index) {
+        pane->folderNames().pathControlClicked(index);
+    };
 
     connect(pane, &PaneController::statusChanged, this, &PaneViewController::showStatus);
     connect(pane, &PaneController::overlayChanged, this, &PaneViewController::showOverlay);

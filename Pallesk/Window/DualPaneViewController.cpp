@@ -11,8 +11,8 @@
 #include "PaneViewController.h"
 #include "ProviderPath.h"
 #include "SavedServerStore.h"
-#include "ServerConnector.h"
 #include "ServerConnections.h"
+#include "ServerConnector.h"
 #include "ServerPaneConnector.h"
 #include "Sheets.h"
 #include "WindowCommands.h"
@@ -208,7 +208,8 @@ void DualPaneViewController::configurePane(PaneViewController* pane, PaneTabsVie
     pane->controller().reconnectEndedConnection = [self, weakPane, alive](const FileSystemProviderPtr& ended,
                                                                           const QString& folder,
                                                                           const NavigationIntent& intent) {
-        return alive() && ServerPaneConnector::reconnect(weakPane, ended, folder, intent, self->window(), self);
+        return alive() &&
+               ServerPaneConnector::reconnect(weakPane, ended, folder, intent, self->window(), self);
     };
 }
 

@@ -78,7 +78,8 @@ protected:
     {
         pane = std::make_unique<BridgedPane>(LocalFileSystemProvider::create(), path, defaults, viewOptions,
                                              recentFolders, transfers.queue());
-        ASSERT_TRUE(waitUntil([&] { return !pane->controller.isLoading() && pane->controller.gitStatus().status(); }));
+        ASSERT_TRUE(waitUntil(
+            [&] { return !pane->controller.isLoading() && pane->controller.gitStatus().status(); }));
     }
     // Reads the status again and waits until it is in.
     void refresh()
@@ -257,7 +258,8 @@ TEST_F(GitPaneCommandsTest, APushWithoutUpstreamSetsOne)
     ASSERT_TRUE(waitForCommandEnd());
     EXPECT_TRUE(visibleReports().isEmpty());
     EXPECT_EQ(git(bare, {"log", "--format=%s", "topic"}), "topic\nbase\n");
-    EXPECT_TRUE(waitUntil([&] { return pane->controller.gitStatus().status()->upstreamBranch == "origin/topic"; }));
+    EXPECT_TRUE(
+        waitUntil([&] { return pane->controller.gitStatus().status()->upstreamBranch == "origin/topic"; }));
 }
 
 TEST_F(GitPaneCommandsTest, TheCommitSheetCommitsTheTickedChangesWithARenamesOldPath)

@@ -399,8 +399,9 @@ TEST_F(PaneNavigationTest, AnOnlineAccountsFolderIsNamedByItsService)
     EXPECT_EQ(pane->folderName(drive), QStringLiteral("Google Drive"));
     ASSERT_FALSE(pane->folderNames().pathControlItems().isEmpty());
     EXPECT_EQ(pane->folderNames().pathControlItems().last().title, QStringLiteral("Google Drive"));
-    EXPECT_EQ(pane->folderNames().pathControlItems().value(pane->folderNames().pathControlItems().size() - 2).title,
-              QStringLiteral("gvfs"));
+    EXPECT_EQ(
+        pane->folderNames().pathControlItems().value(pane->folderNames().pathControlItems().size() - 2).title,
+        QStringLiteral("gvfs"));
     EXPECT_EQ(pane->folderName(share), QStringLiteral("smb-share:server=nas,share=docs"));
     EXPECT_EQ(pane->folderName(drive + "/Sub"), QStringLiteral("Sub"));
 }

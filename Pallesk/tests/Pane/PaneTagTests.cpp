@@ -61,7 +61,8 @@ TEST_F(PaneTagTest, ATagsFolderListsItsItemsAndFollowsTheirTags)
     EXPECT_TRUE(recentFolders.visits().isEmpty());
 
     // A tag set in a listed folder shows by itself.
-    ASSERT_TRUE(waitUntil([&] { return pane->folderWatching().taggedItemsSearch()->watchedFolders().size() == 2; }));
+    ASSERT_TRUE(
+        waitUntil([&] { return pane->folderWatching().taggedItemsSearch()->watchedFolders().size() == 2; }));
     FileTags::setTags({work}, disk.filePath("B/other.txt"));
     ASSERT_TRUE(waitUntil([&] { return rowPaths().size() == 3; }, 10000))
         << rowPaths().join(", ").toStdString();
