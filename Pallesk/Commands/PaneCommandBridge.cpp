@@ -10,10 +10,8 @@
 #include "PaneBrowsingCommands.h"
 #include "PaneChecksumCommands.h"
 #include "PaneColumnView.h"
-#include "PaneCommands.h"
 #include "PaneController.h"
 #include "PaneDragAndDrop.h"
-#include "PaneFeatureMenuCommands.h"
 #include "PaneFileCommands.h"
 #include "PaneFileViews.h"
 #include "PaneLinkCommands.h"
@@ -52,9 +50,8 @@ PaneCommandBridge::PaneCommandBridge(PaneController& controller, ViewAccess acce
     m_menuCommands = std::make_unique<PaneMenuCommands>(*this, std::move(services.menuCommands));
     m_openWithCommands = std::make_unique<PaneOpenWithCommands>(*this, std::move(services.applications));
     m_checksumCommands = std::make_unique<PaneChecksumCommands>(*this, services.clipboard);
-    m_serverFiles =
-        new PaneServerFiles(controller, [this] { return window(); }, std::move(services.serverFiles));
-    m_featureMenuCommands = std::make_unique<PaneFeatureMenuCommands>(*this);
+    m_serverFiles = new PaneServerFiles(
+        controller, [this] { return window(); }, std::move(services.serverFiles));
     makeCommandSets();
     PaneContextMenu::Services menuServices;
     menuServices.registeredEntries = [this] { return registeredMenuEntries(); };
@@ -110,8 +107,7 @@ void PaneCommandBridge::makeCommandSets()
 {
     for (PaneCommandSet* set : std::initializer_list<PaneCommandSet*>{
              m_browsingCommands.get(), m_linkCommands.get(), m_templateCommands.get(), m_fileCommands.get(),
-             m_checksumCommands.get(), m_openWithCommands.get(), m_menuCommands.get(), m_tagCommands.get(),
-             m_featureMenuCommands.get()})
+             m_checksumCommands.get(), m_openWithCommands.get(), m_menuCommands.get(), m_tagCommands.get()})
         m_commandSets.push_back({QString(), QString(), set, nullptr});
     for (const auto& registration : PaneCommandSets::registered()) {
         if (auto set = registration.factory(*this)) {
@@ -350,10 +346,28 @@ QSet<QString> PaneCommandBridge::loadedItemNames() const
 
 void PaneCommandBridge::showBatchRename()
 {
-    if (m_access.showBatchRename)
-        m_access.showBatchRename();
-    else if (validateAction(PaneCommands::batchRename))
-        performCommand(Command{PaneCommands::batchRename});
+    for (const auto& scoped : m_commandSets) {
+        if (serves(scoped) && scoped.set->renameSeveralItems())
+            return;
+    }
+}
+
+void PaneCommandBridge::gitBranchButtonClicked()
+{
+    for (const auto& scoped : m_commandSets) {
+        if (serves(scoped) && scoped.set->gitBranchButtonClicked())
+            return;
+    }
+}
+
+QWidget* PaneCommandBridge::gitBranchButton() const
+{
+    return m_access.gitBranchButton ? m_access.gitBranchButton() : nullptr;
+}
+
+void PaneCommandBridge::openInTerminal(const QString& folderPath)
+{
+    m_fileCommands->openPathInTerminal(folderPath);
 }
 
 void PaneCommandBridge::updateStatusBar()

@@ -3,23 +3,22 @@
 #include "DesktopApplications.h"
 #include "GitClient.h"
 #include "GitCommandError.h"
+#include "GitCommands.h"
 #include "GitCommitModel.h"
 #include "GitCommitView.h"
 #include "GitConflictsModel.h"
 #include "GitProblemView.h"
 #include "Jobs.h"
-#include "PaneCommandBridge.h"
+#include "MainMenuItems.h"
 #include "PaneCommandHost.h"
-#include "PaneCommands.h"
 #include "PaneController.h"
-#include "PaneFileCommands.h"
 #include "Sheets.h"
 
 #include <QTimer>
 
 namespace Pallesk {
 
-namespace C = PaneCommands;
+namespace C = GitCommands;
 
 namespace {
 
@@ -55,21 +54,36 @@ void GitPaneCommands::presentSheet(QWidget* window, QDialog* sheet)
     });
 }
 
-GitPaneCommands::GitPaneCommands(PaneCommandHost& host)
-    : m_host(host), m_bridge(dynamic_cast<PaneCommandBridge*>(&host))
-{}
+GitPaneCommands::GitPaneCommands(PaneCommandHost& host) : m_host(host), m_pane(host.paneController()) {}
 
 void GitPaneCommands::registerCommands()
 {
-    PaneCommandSets::add({registrationName, {}, [](PaneCommandHost& host) {
-                              return std::make_unique<GitPaneCommands>(host);
-                          }});
+    PaneCommandSets::Registration registration{
+        registrationName, {}, [](PaneCommandHost& host) { return std::make_unique<GitPaneCommands>(host); }};
+    const auto item = [](int order, const QString& title, const QString& id) {
+        return MainMenuItem{.menu = MainMenus::git, .order = order, .title = title, .commandID = id};
+    };
+    registration.mainMenuItems = {
+        item(10, QStringLiteral("Commit…"), C::commitGitChanges),
+        item(20, QStringLiteral("Pull"), C::pullGitChanges),
+        item(30, QStringLiteral("Push"), C::pushGitCommits),
+        MainMenuItem::separator(MainMenus::git, 40),
+        item(50, QStringLiteral("Resolve Conflicts…"), C::resolveGitConflicts),
+        item(60, QStringLiteral("Show Repository Details"), C::showGitRepository),
+    };
+    PaneCommandSets::add(std::move(registration));
+}
+
+// The Git commands of the feature list (PresentFeatures).
+void registerGitCommands()
+{
+    GitPaneCommands::registerCommands();
 }
 
 bool GitPaneCommands::handles(const QString& id) const
 {
-    return m_bridge && (id == C::commitGitChanges || id == C::pullGitChanges || id == C::pushGitCommits ||
-                        id == C::showGitRepository || id == C::resolveGitConflicts);
+    return m_pane && (id == C::commitGitChanges || id == C::pullGitChanges || id == C::pushGitCommits ||
+                      id == C::showGitRepository || id == C::resolveGitConflicts);
 }
 
 bool GitPaneCommands::isEnabled(const QString& id) const
@@ -101,33 +115,41 @@ void GitPaneCommands::perform(const Command& command)
         resolveGitConflicts();
 }
 
+bool GitPaneCommands::gitBranchButtonClicked()
+{
+    if (!m_pane)
+        return false;
+    showGitRepository();
+    return true;
+}
+
 bool GitPaneCommands::isRunningGitCommand() const
 {
-    return m_bridge->controller().runningGitCommandMessage().has_value();
+    return m_pane->runningGitCommandMessage().has_value();
 }
 
 bool GitPaneCommands::canCommitGitChanges() const
 {
-    const auto& status = m_bridge->controller().gitStatus();
+    const auto& status = m_pane->gitStatus();
     return !isRunningGitCommand() && status && status->hasChanges() && status->branch;
 }
 
 bool GitPaneCommands::canPullGitChanges() const
 {
-    const auto& status = m_bridge->controller().gitStatus();
+    const auto& status = m_pane->gitStatus();
     return !isRunningGitCommand() && status && status->upstreamBranch;
 }
 
 bool GitPaneCommands::canPushGitCommits() const
 {
-    const auto& status = m_bridge->controller().gitStatus();
+    const auto& status = m_pane->gitStatus();
     return !isRunningGitCommand() && status && status->branch &&
            (!status->upstreamBranch || status->commitsAhead >= 1);
 }
 
 bool GitPaneCommands::hasGitConflicts() const
 {
-    const auto& status = m_bridge->controller().gitStatus();
+    const auto& status = m_pane->gitStatus();
     if (isRunningGitCommand() || !status)
         return false;
     return std::any_of(status->changes.begin(), status->changes.end(),
@@ -136,8 +158,8 @@ bool GitPaneCommands::hasGitConflicts() const
 
 bool GitPaneCommands::canShowGitRepository() const
 {
-    const PaneController& pane = m_bridge->controller();
-    return pane.gitStatus() && pane.status().gitBranchTitle && m_host.window() && m_bridge->gitBranchButton();
+    const PaneController& pane = *m_pane;
+    return pane.gitStatus() && pane.status().gitBranchTitle && m_host.window() && m_host.gitBranchButton();
 }
 
 // Repository details
@@ -146,13 +168,13 @@ void GitPaneCommands::showGitRepository()
 {
     if (!canShowGitRepository())
         return;
-    const GitStatus status = *m_bridge->controller().gitStatus();
+    const GitStatus status = *m_pane->gitStatus();
     Jobs::run(
         this, [status] { return GitClient::repositoryDetails(status); },
         [this, root = status.repositoryPath](JobResult<GitRepositoryDetails>& details) {
             // Dropped when the pane left the work tree or hid the capsule meanwhile.
-            const PaneController& pane = m_bridge->controller();
-            QWidget* anchor = m_bridge->gitBranchButton();
+            const PaneController& pane = *m_pane;
+            QWidget* anchor = m_host.gitBranchButton();
             if (!details.hasValue() || !pane.gitStatus() || pane.gitStatus()->repositoryPath != root ||
                 !canShowGitRepository() || !anchor || !anchor->isVisible())
                 return;
@@ -162,7 +184,7 @@ void GitPaneCommands::showGitRepository()
             GitRepositoryPopover::Actions actions;
             actions.showRepositoryFolder = [self, root] {
                 if (self)
-                    self->m_bridge->controller().navigate(root, NavigationIntent::visit());
+                    self->m_pane->navigate(root, NavigationIntent::visit());
             };
             actions.resolveConflicts = [self] {
                 if (self && self->hasGitConflicts())
@@ -182,7 +204,7 @@ void GitPaneCommands::showGitRepository()
             };
             actions.openInTerminal = [self, root] {
                 if (self)
-                    self->m_bridge->fileCommands().openPathInTerminal(root);
+                    self->m_host.openInTerminal(root);
             };
             if (m_popover)
                 m_popover->close();
@@ -198,7 +220,7 @@ void GitPaneCommands::pullGitChanges()
 {
     if (!canPullGitChanges())
         return;
-    const GitStatus status = *m_bridge->controller().gitStatus();
+    const GitStatus status = *m_pane->gitStatus();
     const QString upstream = *status.upstreamBranch;
     const QString repository = status.repositoryPath;
     runGitCommand(QStringLiteral("Pulling from ") + upstream + QStringLiteral("…"),
@@ -212,7 +234,7 @@ void GitPaneCommands::pushGitCommits()
 {
     if (!canPushGitCommits())
         return;
-    const GitStatus status = *m_bridge->controller().gitStatus();
+    const GitStatus status = *m_pane->gitStatus();
     runGitCommand(QStringLiteral("Pushing to ") + GitProblemTitles::target(status) + QStringLiteral("…"),
                   GitProblemTitles::push(status), [status] { GitClient::push(status); });
 }
@@ -220,14 +242,14 @@ void GitPaneCommands::pushGitCommits()
 void GitPaneCommands::runGitCommand(const QString& runningMessage, const QString& failureTitle,
                                     Operation operation)
 {
-    PaneController& pane = m_bridge->controller();
+    PaneController& pane = *m_pane;
     if (!pane.gitStatus())
         return;
     const GitStatus status = *pane.gitStatus();
     pane.setRunningGitCommandMessage(runningMessage);
     // git runs to its end whatever happens to the pane; only the pane that is still there hears of it.
     Jobs::run(this, std::move(operation), [this, failureTitle, status](JobResult<void>& result) {
-        PaneController& pane = m_bridge->controller();
+        PaneController& pane = *m_pane;
         if (result.hasValue()) {
             pane.setRunningGitCommandMessage(std::nullopt);
             pane.navigate(pane.currentPath(), NavigationIntent::reload());
@@ -245,7 +267,7 @@ void GitPaneCommands::reportFailure(const std::exception_ptr& error, const QStri
         this, [repository] { return GitClient::status(repository); },
         [this, error, title, earlier](JobResult<std::optional<GitStatus>>& reread) {
             const GitStatus status = reread.hasValue() && reread.get() ? *reread.get() : earlier;
-            PaneController& pane = m_bridge->controller();
+            PaneController& pane = *m_pane;
             pane.setRunningGitCommandMessage(std::nullopt);
             pane.refreshGitStatus();
             presentCommandError(error, title, status);
@@ -263,13 +285,13 @@ void GitPaneCommands::presentCommandError(const std::exception_ptr& error, const
 
 void GitPaneCommands::pullSettingChangesAside(const GitStatus& status, const QString& upstreamBranch)
 {
-    PaneController& pane = m_bridge->controller();
+    PaneController& pane = *m_pane;
     pane.setRunningGitCommandMessage(QStringLiteral("Pulling from ") + upstreamBranch + QStringLiteral("…"));
     const QString repository = status.repositoryPath;
     Jobs::run(
         this, [repository] { return GitClient::pullSettingChangesAside(repository); },
         [this, status, upstreamBranch](JobResult<QList<GitChange>>& result) {
-            PaneController& pane = m_bridge->controller();
+            PaneController& pane = *m_pane;
             pane.setRunningGitCommandMessage(std::nullopt);
             if (!result.hasValue()) {
                 pane.refreshGitStatus();
@@ -323,13 +345,13 @@ void GitPaneCommands::presentGitProblem(GitProblemReport report, const QString& 
         if (!self)
             return;
         self->dismissGitProblems();
-        self->m_bridge->controller().revealPath(repositoryPath + QLatin1Char('/') + relativePath);
+        self->m_pane->revealPath(repositoryPath + QLatin1Char('/') + relativePath);
     };
     callbacks.openInTerminal = [self, repositoryPath] {
         if (!self)
             return;
         self->dismissGitProblems();
-        self->m_bridge->fileCommands().openPathInTerminal(repositoryPath);
+        self->m_host.openInTerminal(repositoryPath);
     };
     callbacks.dismiss = [self] {
         if (self)
@@ -364,7 +386,7 @@ QList<GitProblemView*> GitPaneCommands::problemSheets() const
 void GitPaneCommands::resolveGitConflicts()
 {
     if (hasGitConflicts())
-        openConflicts(m_bridge->controller().gitStatus()->repositoryPath);
+        openConflicts(m_pane->gitStatus()->repositoryPath);
 }
 
 void GitPaneCommands::openConflicts(const QString& repositoryPath)
@@ -384,7 +406,7 @@ void GitPaneCommands::openConflicts(const QString& repositoryPath)
                 repositoryPath, result.get(),
                 [self] {
                     if (self)
-                        self->m_bridge->controller().refreshGitStatus();
+                        self->m_pane->refreshGitStatus();
                 },
                 [self] {
                     if (!self)
@@ -442,14 +464,13 @@ void GitPaneCommands::commitGitChanges()
     QWidget* window = m_host.window();
     if (!canCommitGitChanges() || !window)
         return;
-    const GitStatus status = *m_bridge->controller().gitStatus();
+    const GitStatus status = *m_pane->gitStatus();
     QPointer<GitPaneCommands> self(this);
-    auto* model =
-        new GitCommitModel(status, initialCommitSelection(status), m_bridge->controller().defaults(),
-                           [self, status](std::exception_ptr pushError) {
-                               if (self)
-                                   self->finishCommit(pushError, status);
-                           });
+    auto* model = new GitCommitModel(status, initialCommitSelection(status), m_pane->defaults(),
+                                     [self, status](std::exception_ptr pushError) {
+                                         if (self)
+                                             self->finishCommit(pushError, status);
+                                     });
     auto* view = new GitCommitView(model, [self] {
         if (self && self->m_commitSheet)
             self->m_commitSheet->done(QDialog::Rejected);
@@ -463,7 +484,7 @@ void GitPaneCommands::finishCommit(const std::exception_ptr& pushError, const Gi
 {
     if (m_commitSheet)
         m_commitSheet->done(QDialog::Accepted);
-    PaneController& pane = m_bridge->controller();
+    PaneController& pane = *m_pane;
     pane.refreshGitStatus();
     if (pushError)
         presentCommandError(pushError, GitProblemTitles::push(status), status);

@@ -307,19 +307,19 @@ void fillCommandsMenu(QMenu* menu)
 {
     MenuFiller m(menu);
     m.item(QStringLiteral("Rename"), C::renameSelection, f2, none);
-    m.item(QStringLiteral("Batch Rename…"), C::batchRename, f2, shift);
+    MainMenuItems::fill(menu, MainMenuItems::of(MainMenus::rename));
     m.submenu(makeChangeCaseMenu());
     m.item(QStringLiteral("Duplicate"), C::duplicate, QStringLiteral("d"));
     m.item(QStringLiteral("Make Alias"), C::makeAlias, QStringLiteral("a"), command | control);
     m.item(QStringLiteral("Make Symbolic Link"), C::makeSymbolicLink);
-    m.item(QStringLiteral("Compress"), C::compress);
+    MainMenuItems::fill(menu, MainMenuItems::of(MainMenus::compress));
     m.submenu(makeCompressMenu());
     MainMenuItems::fill(menu, MainMenuItems::of(MainMenus::archives));
     m.separator();
     m.item(QStringLiteral("Copy to Other Pane"), C::copyToOtherPane, f5, none);
     m.item(QStringLiteral("Move to Other Pane"), C::moveToOtherPane, f6, none);
     m.separator();
-    m.item(QStringLiteral("Import CD…"), C::importAudioCD);
+    MainMenuItems::fill(menu, MainMenuItems::of(MainMenus::audioCD));
     m.submenu(MainMenuItems::makeMenu(QStringLiteral("Docker"), MainMenus::docker));
     m.submenu(makeGitMenu());
 }

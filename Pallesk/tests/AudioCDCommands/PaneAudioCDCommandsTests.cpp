@@ -1,5 +1,6 @@
 // The pane's audio-CD commands on real panes offscreen: the menu's titles and enabling, which CD Import CD…
 // takes, the album's titles in the listing (looked up from the stand-in), and the cover loader.
+#include "AudioCDCommands.h"
 #include "AudioCDFixture.h"
 #include "AudioCDInfoStore.h"
 #include "AudioCDVolumes.h"
@@ -10,7 +11,6 @@
 #include "ImportAudioCDViewController.h"
 #include "LocalFileSystemProvider.h"
 #include "PaneAudioCDCommands.h"
-#include "PaneCommands.h"
 #include "TemporaryFolder.h"
 
 #include <QApplication>
@@ -31,7 +31,7 @@ void useAudioCDStandIn();
 namespace {
 
 using namespace Testing;
-namespace C = PaneCommands;
+namespace C = AudioCDCommands;
 
 class PaneAudioCDTest : public ::testing::Test {
 protected:

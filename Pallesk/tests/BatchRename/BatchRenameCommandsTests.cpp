@@ -7,7 +7,7 @@
 #include "FileSystemProviderError.h"
 #include "FileUndo.h"
 #include "LocalFileSystemProvider.h"
-#include "PaneCommands.h"
+#include "RenameCommands.h"
 #include "SSHTestSupport.h"
 #include "TestPaneHost.h"
 
@@ -72,7 +72,7 @@ TEST_F(BatchRenameCommandsTest, SwapThroughTheSheetThenOneUndo)
     std::reverse(rows.begin(), rows.end());
     host->setItems(rows);
     host->setSelectedRows({1, 2});
-    commands->perform(Command{PaneCommands::batchRename});
+    commands->perform(Command{RenameCommands::batchRename});
     ASSERT_TRUE(waitUntil([&] { return sheet() && sheet()->isVisible(); }));
     ASSERT_EQ(sheet()->plan()->entries.size(), 2);
     EXPECT_EQ(sheet()->plan()->entries.at(0).item.name, "2.txt");
@@ -105,8 +105,8 @@ TEST_F(BatchRenameCommandsTest, ChangeCaseOfAFolderAndAFile)
     ASSERT_TRUE(QDir(folder.path()).mkdir("my photos.2020"));
     host->reload();
     host->select({"notes.txt", "my photos.2020"});
-    ASSERT_TRUE(commands->isEnabled(PaneCommands::changeCase));
-    commands->perform(Command{PaneCommands::changeCase, QStringLiteral("uppercase")});
+    ASSERT_TRUE(commands->isEnabled(RenameCommands::changeCase));
+    commands->perform(Command{RenameCommands::changeCase, QStringLiteral("uppercase")});
     ASSERT_TRUE(waitUntil([&] { return names().contains("NOTES.txt"); }));
     EXPECT_TRUE(QFileInfo(folder.filePath("MY PHOTOS.2020")).isDir());
     EXPECT_EQ(names(), QStringList({"NOTES.txt", "keep.txt"}));
@@ -116,7 +116,7 @@ TEST_F(BatchRenameCommandsTest, ChangeCaseLowercasesBesideAnUpperCaseTwinOnExt4)
 {
     open({"Readme.md", "README.md"});
     host->select({"Readme.md"});
-    commands->perform(Command{PaneCommands::changeCase, QStringLiteral("lowercase")});
+    commands->perform(Command{RenameCommands::changeCase, QStringLiteral("lowercase")});
     ASSERT_TRUE(waitUntil([&] { return FileUndo::undoStack(host->window())->canUndo(); }));
     EXPECT_EQ(names(), QStringList({"README.md", "readme.md"}));
     EXPECT_TRUE(host->errors.isEmpty());
@@ -164,15 +164,15 @@ TEST_F(BatchRenameCommandsTest, AFailureAtTheThirdOfFiveStepsShowsTheErrorAndUnd
 TEST_F(BatchRenameCommandsTest, EnablingRules)
 {
     open({"a"});
-    EXPECT_TRUE(commands->isEnabled(PaneCommands::batchRename));
-    EXPECT_FALSE(commands->isEnabled(PaneCommands::changeCase));
+    EXPECT_TRUE(commands->isEnabled(RenameCommands::batchRename));
+    EXPECT_FALSE(commands->isEnabled(RenameCommands::changeCase));
     host->select({"a"});
-    EXPECT_TRUE(commands->isEnabled(PaneCommands::changeCase));
+    EXPECT_TRUE(commands->isEnabled(RenameCommands::changeCase));
     host->readOnly = true;
-    EXPECT_FALSE(commands->isEnabled(PaneCommands::batchRename));
+    EXPECT_FALSE(commands->isEnabled(RenameCommands::batchRename));
     host->readOnly = false;
     host->fileSearch = true;
-    EXPECT_FALSE(commands->isEnabled(PaneCommands::changeCase));
+    EXPECT_FALSE(commands->isEnabled(RenameCommands::changeCase));
 }
 
 TEST(BatchRenameOverSFTP, ChangeCaseRefusesAClashAndRenamesNothing)
@@ -190,7 +190,7 @@ TEST(BatchRenameOverSFTP, ChangeCaseRefusesAClashAndRenamesNothing)
     host.reload();
     host.select({"a.txt", "A.txt"});
     BatchRenameCommands commands(host);
-    commands.perform(Command{PaneCommands::changeCase, QStringLiteral("uppercase")});
+    commands.perform(Command{RenameCommands::changeCase, QStringLiteral("uppercase")});
     ASSERT_TRUE(waitUntil([&] { return !host.errors.isEmpty(); }));
     try {
         std::rethrow_exception(host.errors.first());

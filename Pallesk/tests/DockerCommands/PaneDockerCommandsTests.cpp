@@ -5,12 +5,12 @@
 #include "CommandsTestSupport.h"
 #include "ContainerLogsWindowController.h"
 #include "DockerCleanUpView.h"
+#include "DockerCommands.h"
 #include "DockerCommandsTestSupport.h"
 #include "DockerRecord.h"
 #include "Error.h"
 #include "FakeTerminals.h"
 #include "LocalFileSystemProvider.h"
-#include "PaneCommands.h"
 #include "PaneDockerCommands.h"
 #include "TemporaryFolder.h"
 #include "TestPaneHost.h"
@@ -31,7 +31,7 @@ using namespace Pallesk::Testing;
 
 namespace {
 
-namespace C = PaneCommands;
+namespace C = DockerCommands;
 
 const QStringList containerCommands{C::startContainers, C::stopContainers, C::restartContainers,
                                     C::showContainerLogs, C::openShellInContainer};

@@ -14,6 +14,7 @@
 #include "PaneTabsStorage.h"
 #include "PaneTabsViewController.h"
 #include "PaneViewController.h"
+#include "PresentFeaturesScope.h"
 #include "RecentFolderStore.h"
 #include "WindowTestSupport.h"
 
@@ -28,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -69,8 +71,9 @@ StandardLocation::Folders folders(const QString& home)
 
 TEST(MainMenuTest, NoTwoCommandsShareAShortcut)
 {
-    // Every key of every item counts, the desktop's own keys beside the mapped ones (Delete, Backspace,
-    // Alt+arrows) and the window's keys without an item (Shift+Delete).
+    // Every key of every item counts, the features' items included, the desktop's own keys beside the mapped
+    // ones (Delete, Backspace, Alt+arrows) and the window's keys without an item (Shift+Delete).
+    const Testing::PresentFeaturesScope features;
     QWidget window;
     std::unique_ptr<QMenuBar> bar(buildMainMenu({}, &window));
     QHash<QString, QString> owners;
@@ -95,6 +98,7 @@ TEST(MainMenuTest, NoTwoCommandsShareAShortcut)
 
 TEST(MainMenuTest, EveryCommandItemSendsACommand)
 {
+    const Testing::PresentFeaturesScope features;
     std::unique_ptr<QMenuBar> bar(buildMainMenu());
     forEachItem(bar.get(), [](QAction* item, const QString& path) {
         if (item->menu() || path.endsWith(QStringLiteral("Check for Updates…")))
@@ -105,6 +109,7 @@ TEST(MainMenuTest, EveryCommandItemSendsACommand)
 
 TEST(MainMenuTest, FactoriesGiveSeparateMenus)
 {
+    const Testing::PresentFeaturesScope features;
     std::unique_ptr<QMenu> first(ArrangeByMenu());
     std::unique_ptr<QMenu> second(ArrangeByMenu());
     EXPECT_NE(first.get(), second.get());
@@ -127,15 +132,23 @@ TEST(MainMenuTest, FeatureMenusTakeTheItemsOfTheRegisteredSets)
             result << (action->isSeparator() ? QStringLiteral("-") : action->text());
         return result;
     };
+    const Testing::PresentFeaturesScope features;
     std::unique_ptr<QMenu> standing(makeGitMenu());
-    EXPECT_EQ(titles(standing.get()).first(), "Commit…") << "no set gives Git items yet";
+    EXPECT_EQ(titles(standing.get()).first(), "Commit…") << "the Git commands' items";
 
+    // A set in place of the one that gives the Git menu its items.
+    for (const auto& present : PaneCommandSets::registered()) {
+        if (std::any_of(present.mainMenuItems.begin(), present.mainMenuItems.end(),
+                        [](const MainMenuItem& item) { return item.menu == MainMenus::git; }))
+            PaneCommandSets::remove(present.name);
+    }
+    const QString push = QStringLiteral("test.push");
     PaneCommandSets::Registration registration{QStringLiteral("git-test"), QString(), {}};
     registration.mainMenuItems = {
-        {MainMenus::git, 20, QStringLiteral("Push"), PaneCommands::pushGitCommits, {}, {}},
+        {MainMenus::git, 20, QStringLiteral("Push"), push, {}, {}},
         MainMenuItem::separator(MainMenus::git, 15),
-        {MainMenus::git, 10, QStringLiteral("Pull"), PaneCommands::pullGitChanges, {}, {}},
-        {MainMenus::docker, 10, QStringLiteral("Elsewhere"), PaneCommands::startContainers, {}, {}},
+        {MainMenus::git, 10, QStringLiteral("Pull"), QStringLiteral("test.pull"), {}, {}},
+        {MainMenus::docker, 10, QStringLiteral("Elsewhere"), QStringLiteral("test.elsewhere"), {}, {}},
         {MainMenus::fileServer, 10, QStringLiteral("Server Files…"), PaneCommands::upload, {}, {}}};
     PaneCommandSets::add(registration);
     std::unique_ptr<QMenu> git(makeGitMenu());
@@ -150,7 +163,7 @@ TEST(MainMenuTest, FeatureMenusTakeTheItemsOfTheRegisteredSets)
         << "the File menu's server items";
 
     EXPECT_EQ(titles(git.get()), (QStringList{"Pull", "-", "Push"}));
-    EXPECT_EQ(MenuCommand::action(git->actions().last()), PaneCommands::pushGitCommits);
+    EXPECT_EQ(MenuCommand::action(git->actions().last()), push);
     EXPECT_EQ(caseMenu->actions().size(), 8) << "a menu the set gives nothing keeps its items";
 }
 
@@ -394,6 +407,9 @@ TEST(MainMenuWindowTest, MenuTreeOfAWindowWithLocalPanes)
     clearRecentFolders();
     AppDelegate application;
     auto* window = new MainWindowController;
+    // The features' items are in the bar; the panes were made before their command sets were registered,
+    // so nothing answers those items and they show disabled.
+    const Testing::PresentFeaturesScope features;
     window->setMenuBar(buildMainMenu(MainMenuSubmenus{nullptr, nullptr, folders(home.path())}, window));
     window->show();
     window->activateWindow();

@@ -1,6 +1,7 @@
 #include "Defaults.h"
 #include "MainToolbarItems.h"
 #include "PaneCommands.h"
+#include "PresentFeaturesScope.h"
 #include "SymbolIcons.h"
 #include "ToolbarLayoutStore.h"
 #include "TransfersSummary.h"
@@ -18,6 +19,8 @@ namespace Items = Pallesk::MainToolbarItems;
 
 TEST(MainToolbarItemsTest, DefaultAndAllowedLists)
 {
+    // The features' optional items among the toolbar's own (Compress).
+    const Testing::PresentFeaturesScope features;
     const QStringList expectedDefault = {
         Items::System::toggleSidebar,
         Items::System::sidebarTrackingSeparator,
@@ -83,7 +86,9 @@ TEST(MainToolbarItemsTest, EverySymbolHasAnImage)
                            "list.bullet",
                            "rectangle.split.3x1",
                            "rectangle"};
-    for (const auto* list : {&Items::standardItems(), &Items::extraItems()})
+    const Testing::PresentFeaturesScope features;
+    const auto extras = Items::extraItems();
+    for (const auto* list : {&Items::standardItems(), &extras})
         for (const auto& item : *list)
             symbols << item.symbol;
     for (const auto& symbol : symbols) {

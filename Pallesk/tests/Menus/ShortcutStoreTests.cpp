@@ -5,6 +5,7 @@
 #include "MainMenu.h"
 #include "NotificationCenter.h"
 #include "PaneCommands.h"
+#include "PresentFeaturesScope.h"
 #include "WindowCommands.h"
 
 #include "TemporaryFolder.h"
@@ -78,6 +79,8 @@ struct Window {
 
 class ShortcutStoreTest : public ::testing::Test {
 protected:
+    // The bars hold the features' items, as a launch registers them.
+    const Testing::PresentFeaturesScope features;
     Testing::TemporaryFolder folder;
     std::unique_ptr<Defaults> defaults = std::make_unique<Defaults>(QStringLiteral("test"), folder.path());
     RecordingResponder responder;

@@ -14,6 +14,7 @@
 #include "PaneCommands.h"
 #include "PaneTerminal.h"
 #include "PaneTerminalController.h"
+#include "PresentFeaturesScope.h"
 #include "QtPrinters.h"
 #include "WindowTestSupport.h"
 
@@ -404,6 +405,7 @@ TEST(WindowCommandsTest, AtEightHundredBySixHundredTheSearchFieldStaysInTheToolb
 
 TEST(WindowCommandsTest, TheItemMenusCaseAndArchiveSubmenusAreTheMainMenus)
 {
+    const Testing::PresentFeaturesScope features;
     WindowScene scene;
     auto& pane = scene.leftPane();
     pane.focusCurrentFileView();
