@@ -60,7 +60,7 @@ struct SpaceAnswer {
 
 QString PaneController::selectionStatusText() const
 {
-    const qsizetype selected = m_selectionModel->selectedRows(0).size();
+    const qsizetype selected = selectedCount();
     const qsizetype rows = m_model->rowCount();
     if (const auto search = m_search->searchStatusText())
         return selected == 0 ? *search : QString::number(selected) + QStringLiteral(" selected, ") + *search;
@@ -94,6 +94,8 @@ void PaneController::updateStatusBar()
         status.text = *m_progressStatusMessage;
     } else if (m_runningGitCommandMessage) {
         status.text = *m_runningGitCommandMessage;
+    } else if (m_runningTaskMessage) {
+        status.text = *m_runningTaskMessage;
     } else if (m_statusNotice) {
         status.text = *m_statusNotice;
     } else {
@@ -159,6 +161,14 @@ void PaneController::showStatusText(const QString& text)
     m_status = PaneStatus{text, false, std::nullopt};
     addGitBranch(m_status);
     Q_EMIT statusChanged();
+}
+
+void PaneController::setRunningTaskMessage(std::optional<QString> message)
+{
+    if (message == m_runningTaskMessage)
+        return;
+    m_runningTaskMessage = std::move(message);
+    updateStatusBar();
 }
 
 void PaneController::showStatusNotice(const QString& text)

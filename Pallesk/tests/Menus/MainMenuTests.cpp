@@ -337,7 +337,7 @@ Commands
   Make Alias | Meta+Ctrl+A |  | off
   Make Symbolic Link |  |  | off
   Compress |  |  | off
-  Compress As |  |  | on
+  Compress |  |  | on
     Zip Archive |  | zip | off
     Gzip Tarball (.tar.gz) |  | tarGzip | off
     XZ Tarball (.tar.xz) |  | tarXz | off

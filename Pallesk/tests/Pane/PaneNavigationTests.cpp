@@ -97,7 +97,9 @@ TEST_F(PaneNavigationTest, FastListingsNeverShowTheOverlay)
 {
     startAt("/start", startItems);
     bool overlayShown = false;
-    QObject::connect(pane.get(), &PaneController::overlayChanged,
+    // Connected for this test's body only: the tear-down hides the overlay too.
+    QObject watching;
+    QObject::connect(pane.get(), &PaneController::overlayChanged, &watching,
                      [&] { overlayShown = overlayShown || pane->overlay().isVisible(); });
     QElapsedTimer timer;
     timer.start();
@@ -338,6 +340,8 @@ TEST_F(PaneNavigationTest, VolumeUnmountLeavesFoldersOnTheVolumeOnly)
         EXPECT_EQ(previewsClosed, leaves ? 1 : 0) << shown.toStdString();
         pane->tearDown();
         EXPECT_EQ(previewsClosed, leaves ? 2 : 1) << "closing the tab closes the preview";
+        // The count goes with this round; the fixture's own tear-down comes later.
+        pane->closeQuickLook = nullptr;
     }
     qputenv("HOME", home);
 }

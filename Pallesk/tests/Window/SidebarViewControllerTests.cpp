@@ -32,6 +32,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 using namespace Pallesk;
 
 namespace {
@@ -182,10 +184,12 @@ protected:
         QTest::mouseClick(outline()->viewport(), Qt::LeftButton, {}, at);
     }
 
-    // Drags data over the item and drops it there; whether the drop was taken.
+    // Drags data over the item and drops it there; whether the drop was taken. The data goes with the drag,
+    // as at the end of a real one.
     bool drop(QMimeData* data, QTreeWidgetItem* item,
               Qt::DropActions actions = Qt::CopyAction | Qt::LinkAction, int dy = 0)
     {
+        const std::unique_ptr<QMimeData> dragged(data);
         const QPointF at = centre(item) + QPoint(0, dy);
         QDragEnterEvent enter(at.toPoint(), actions, data, Qt::LeftButton, {});
         QApplication::sendEvent(outline()->viewport(), &enter);
