@@ -351,7 +351,7 @@ TEST_F(PaneArchiveTest, TheCompressingMessageStaysUntilTheCompressionEnds)
     auto pane = paneAt(folder.filePath(QStringLiteral("shown")));
     ASSERT_TRUE(pane->waitForRows(2));
     pane->select(QStringLiteral("big.bin"));
-    send(*pane, C::compress);
+    send(*pane, ArchiveCommands::compress);
     const QString compressing = QStringLiteral("Compressing “big.bin”… · Esc to cancel");
     EXPECT_EQ(pane->controller.status().text, compressing);
     // The staging folder appearing reloads the folder; so do a reload, a new selection and the free-space
@@ -382,7 +382,7 @@ TEST_F(PaneArchiveTest, AZipThatHidesItsEncryptionAsksForItsPassword)
     auto pane = paneAt(folder.filePath(QStringLiteral("shown")));
     ASSERT_TRUE(pane->waitForRows(1));
     pane->select(QStringLiteral("hidden.zip"));
-    send(*pane, C::extractHere);
+    send(*pane, ArchiveCommands::extractHere);
     ASSERT_TRUE(waitUntil([&] { return prompt(*pane) != nullptr; }));
     QDialog* dialog = prompt(*pane);
     dialog->findChild<QLineEdit*>()->setText(QStringLiteral("pa55"));
