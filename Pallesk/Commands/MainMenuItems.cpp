@@ -53,9 +53,7 @@ QMenu* makeMenu(const QString& title, const QString& menu, QWidget* parent)
     auto* made = new QMenu(title, parent);
     made->setToolTipsVisible(true);
     CommandRouter::shared().attachMenu(made);
-    const auto items = of(menu);
-    fill(made, items);
-    made->menuAction()->setVisible(!items.isEmpty());
+    fill(made, of(menu));
     return made;
 }
 

@@ -13,7 +13,7 @@ namespace Pallesk {
 // The main menu's places that command sets fill (PaneCommandSets::Registration::mainMenuItems): the
 // Commands menu's Git, Docker, Change Case and Compress As submenus and its places between its own items.
 // The menus and places are the main menu's; their items come with the sets that answer them, so a feature
-// not built leaves its places empty (and its submenus out). The item context menu shows the Change Case and
+// not built leaves its places empty (and the menu bar its submenus out). The item context menu shows the Change Case and
 // Compress As submenus with the same items.
 namespace MainMenus {
 inline const QString git = QStringLiteral("menu.git");
@@ -52,8 +52,7 @@ namespace MainMenuItems {
 [[nodiscard]] QList<MainMenuItem> of(const QString& menu);
 // Adds the items to the end of menu, each sending its command through the command chain.
 void fill(QMenu* menu, const QList<MainMenuItem>& items);
-// A new menu of that title holding the feature menu's items, validated each time it opens; its item in a
-// parent menu is hidden while no set gives it any.
+// A new menu of that title holding the feature menu's items, validated each time it opens.
 [[nodiscard]] QMenu* makeMenu(const QString& title, const QString& menu, QWidget* parent = nullptr);
 
 } // namespace MainMenuItems

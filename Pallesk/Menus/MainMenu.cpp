@@ -91,6 +91,16 @@ public:
         return built;
     }
 
+    // Hangs a feature menu (MainMenuItems) that some command set gives items; one without any (its feature
+    // not built) is left out.
+    void featureSubmenu(QMenu* built)
+    {
+        if (built->actions().isEmpty())
+            delete built;
+        else
+            submenu(built);
+    }
+
     [[nodiscard]] QMenu* menu() const { return m_menu; }
 
 private:
@@ -308,20 +318,20 @@ void fillCommandsMenu(QMenu* menu)
     MenuFiller m(menu);
     m.item(QStringLiteral("Rename"), C::renameSelection, f2, none);
     MainMenuItems::fill(menu, MainMenuItems::of(MainMenus::rename));
-    m.submenu(makeChangeCaseMenu());
+    m.featureSubmenu(makeChangeCaseMenu());
     m.item(QStringLiteral("Duplicate"), C::duplicate, QStringLiteral("d"));
     m.item(QStringLiteral("Make Alias"), C::makeAlias, QStringLiteral("a"), command | control);
     m.item(QStringLiteral("Make Symbolic Link"), C::makeSymbolicLink);
     MainMenuItems::fill(menu, MainMenuItems::of(MainMenus::compress));
-    m.submenu(makeCompressMenu());
+    m.featureSubmenu(makeCompressMenu());
     MainMenuItems::fill(menu, MainMenuItems::of(MainMenus::archives));
     m.separator();
     m.item(QStringLiteral("Copy to Other Pane"), C::copyToOtherPane, f5, none);
     m.item(QStringLiteral("Move to Other Pane"), C::moveToOtherPane, f6, none);
     m.separator();
     MainMenuItems::fill(menu, MainMenuItems::of(MainMenus::audioCD));
-    m.submenu(MainMenuItems::makeMenu(QStringLiteral("Docker"), MainMenus::docker));
-    m.submenu(makeGitMenu());
+    m.featureSubmenu(MainMenuItems::makeMenu(QStringLiteral("Docker"), MainMenus::docker));
+    m.featureSubmenu(makeGitMenu());
 }
 
 void fillWindowMenu(QMenu* menu, const MainMenuSubmenus& submenus)

@@ -126,8 +126,10 @@ TEST_F(PaneContextMenuTest, ARightClickChoosesTheRowsTheMenuActsOn)
     menu.rebuild(nullptr, 1);
     EXPECT_EQ(host.selectedRows(), (QList<int>{0, 1, 2})) << "a selected row keeps the selection";
     const auto three = titles(menu.entries());
-    EXPECT_TRUE(three.contains("Rename 3 Items…"));
-    EXPECT_TRUE(three.contains("Compress 3 Items"));
+    if (isFeatureBuilt("BatchRename"))
+        EXPECT_TRUE(three.contains("Rename 3 Items…"));
+    if (isFeatureBuilt("ArchiveCommands"))
+        EXPECT_TRUE(three.contains("Compress 3 Items"));
     EXPECT_FALSE(three.contains("Rename"));
 
     menu.rebuild(nullptr, -1);
@@ -146,11 +148,16 @@ TEST_F(PaneContextMenuTest, TheItemMenuOfALocalFile)
     host.setSelectedRows({0});
     MenuOfPane pane(host);
     auto& menu = pane.menu;
-    EXPECT_EQ(titles(menu.entries()),
-              (QStringList{"Open", "-", "Get Info", "Rename", "Change Case>", "Duplicate", "Make Alias",
-                           "Make Symbolic Link", "Compress “report.pdf”", "Compress As>",
-                           "Copy to Other Pane", "Move to Other Pane", "-", "Copy", "Share…", "Copy Path",
-                           PlatformWords::showInFileManager(), "-", "Move to Trash"}));
+    // The entries of the feature areas of this build among the pane's own.
+    QStringList expected{"Open", "-", "Get Info", "Rename"};
+    if (isFeatureBuilt("BatchRename"))
+        expected << "Change Case>";
+    expected << "Duplicate" << "Make Alias" << "Make Symbolic Link";
+    if (isFeatureBuilt("ArchiveCommands"))
+        expected << "Compress “report.pdf”" << "Compress As>";
+    expected << "Copy to Other Pane" << "Move to Other Pane" << "-" << "Copy" << "Share…" << "Copy Path"
+             << PlatformWords::showInFileManager() << "-" << "Move to Trash";
+    EXPECT_EQ(titles(menu.entries()), expected);
 }
 
 TEST_F(PaneContextMenuTest, FoldersPackagesAndSearchesChangeWhatIsOffered)
@@ -221,7 +228,8 @@ TEST_F(PaneContextMenuTest, SetsPlaceTheirEntriesByGroupOrReplaceTheMenu)
     auto& menu = pane.menu;
 
     const auto entries = titles(menu.entries());
-    EXPECT_EQ(entries.at(entries.indexOf("Compress As>") + 1), "Extract Here");
+    const char* const beforeExtract = isFeatureBuilt("ArchiveCommands") ? "Compress As>" : "Make Symbolic Link";
+    EXPECT_EQ(entries.at(entries.indexOf(beforeExtract) + 1), "Extract Here");
     const auto git = entries.indexOf("Git>");
     ASSERT_GT(git, 0);
     EXPECT_EQ(entries.at(git - 1), "-");

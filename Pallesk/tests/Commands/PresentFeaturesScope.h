@@ -7,6 +7,13 @@
 
 namespace Pallesk::Testing {
 
+// Whether the feature area is built into this program ("ArchiveCommands"; presentFeatureNames): tests of
+// menus expect a feature's items only where it is.
+[[nodiscard]] inline bool isFeatureBuilt(const QString& feature)
+{
+    return presentFeatureNames().contains(feature);
+}
+
 // The feature areas of this build registered for a test's scope as a launch registers them
 // (registerPresentFeatures): their command sets, for panes made meanwhile, and their menu and toolbar items.
 // The command sets registered before come back when it ends; the features' hooks stay installed.

@@ -25,6 +25,7 @@
 #include <QDir>
 #include <QMenu>
 #include <QMenuBar>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -116,11 +117,13 @@ TEST(MainMenuTest, FactoriesGiveSeparateMenus)
     EXPECT_EQ(dumpMenu(first.get()), dumpMenu(second.get()));
     EXPECT_EQ(first->actions().size(), 6);
     EXPECT_EQ(first->title(), "Arrange By");
-    for (auto* factory : {&makeChangeCaseMenu, &makeCompressMenu, &makeGitMenu}) {
+    for (const auto& [factory, feature] : {std::pair{&makeChangeCaseMenu, "BatchRename"},
+                                           std::pair{&makeCompressMenu, "ArchiveCommands"},
+                                           std::pair{&makeGitMenu, "GitCommands"}}) {
         std::unique_ptr<QMenu> a(factory(nullptr));
         std::unique_ptr<QMenu> b(factory(nullptr));
         EXPECT_EQ(dumpMenu(a.get()), dumpMenu(b.get()));
-        EXPECT_FALSE(a->actions().isEmpty());
+        EXPECT_EQ(a->actions().isEmpty(), !Testing::isFeatureBuilt(QLatin1String(feature))) << feature;
     }
 }
 
@@ -205,7 +208,8 @@ TEST(MainMenuTest, GoMenuListsOnlyExistingStandardFolders)
 
 // The menu bar of a main window whose panes show local folders, as the command chain validates it: titles,
 // shortcuts, what the commands read (a path, a raw value, a tag) and whether each is enabled. Commands that
-// nothing in the program performs are present and disabled.
+// nothing in the program performs are present and disabled. A line tagged with a feature area ("{GitCommands}")
+// is one of its items, there only where the area is built.
 const char* const expectedMenuBar = R"tree(
 Pallesk
   About Pallesk |  |  | on
@@ -323,50 +327,50 @@ Go
   Connect to Server… | Ctrl+K |  | on
 Commands
   Rename | F2 |  | off
-  Batch Rename… | Shift+F2 |  | off
-  Change Case |  |  | on
-    lowercase |  | lowercase | off
-    UPPERCASE |  | uppercase | off
-    Title Case |  | titleCase | off
-    Sentence case |  | sentenceCase | off
-    camelCase |  | camelCase | off
-    PascalCase |  | pascalCase | off
-    snake_case |  | snakeCase | off
-    kebab-case |  | kebabCase | off
+{BatchRename}  Batch Rename… | Shift+F2 |  | off
+{BatchRename}  Change Case |  |  | on
+{BatchRename}    lowercase |  | lowercase | off
+{BatchRename}    UPPERCASE |  | uppercase | off
+{BatchRename}    Title Case |  | titleCase | off
+{BatchRename}    Sentence case |  | sentenceCase | off
+{BatchRename}    camelCase |  | camelCase | off
+{BatchRename}    PascalCase |  | pascalCase | off
+{BatchRename}    snake_case |  | snakeCase | off
+{BatchRename}    kebab-case |  | kebabCase | off
   Duplicate | Ctrl+D |  | off
   Make Alias | Meta+Ctrl+A |  | off
   Make Symbolic Link |  |  | off
-  Compress |  |  | off
-  Compress |  |  | on
-    Zip Archive |  | zip | off
-    Gzip Tarball (.tar.gz) |  | tarGzip | off
-    XZ Tarball (.tar.xz) |  | tarXz | off
-    Zstandard Tarball (.tar.zst) |  | tarZstd | off
-    7-Zip Archive (.7z) |  | sevenZip | off
-  Extract Here | Ctrl+Alt+X |  | off
-  Extract to Other Pane |  |  | off
+{ArchiveCommands}  Compress |  |  | off
+{ArchiveCommands}  Compress |  |  | on
+{ArchiveCommands}    Zip Archive |  | zip | off
+{ArchiveCommands}    Gzip Tarball (.tar.gz) |  | tarGzip | off
+{ArchiveCommands}    XZ Tarball (.tar.xz) |  | tarXz | off
+{ArchiveCommands}    Zstandard Tarball (.tar.zst) |  | tarZstd | off
+{ArchiveCommands}    7-Zip Archive (.7z) |  | sevenZip | off
+{ArchiveCommands}  Extract Here | Ctrl+Alt+X |  | off
+{ArchiveCommands}  Extract to Other Pane |  |  | off
   -
   Copy to Other Pane | F5 |  | off
   Move to Other Pane | F6 |  | off
   -
-  Import CD… |  |  | off
-  Docker |  |  | on
-    Start |  |  | off
-    Stop |  |  | off
-    Restart |  |  | off
-    -
-    Show Logs |  |  | off
-    Open Shell in Container |  |  | off
-    -
-    Clean Up Docker… |  |  | off
-    Open Docker Desktop |  |  | off
-  Git |  |  | on
-    Commit… |  |  | off
-    Pull |  |  | off
-    Push |  |  | off
-    -
-    Resolve Conflicts… |  |  | off
-    Show Repository Details |  |  | off
+{AudioCDCommands}  Import CD… |  |  | off
+{DockerCommands}  Docker |  |  | on
+{DockerCommands}    Start |  |  | off
+{DockerCommands}    Stop |  |  | off
+{DockerCommands}    Restart |  |  | off
+{DockerCommands}    -
+{DockerCommands}    Show Logs |  |  | off
+{DockerCommands}    Open Shell in Container |  |  | off
+{DockerCommands}    -
+{DockerCommands}    Clean Up Docker… |  |  | off
+{DockerCommands}    Open Docker Desktop |  |  | off
+{GitCommands}  Git |  |  | on
+{GitCommands}    Commit… |  |  | off
+{GitCommands}    Pull |  |  | off
+{GitCommands}    Push |  |  | off
+{GitCommands}    -
+{GitCommands}    Resolve Conflicts… |  |  | off
+{GitCommands}    Show Repository Details |  |  | off
 Window
   Minimize | Ctrl+M |  | on
   Zoom |  |  | on
@@ -393,6 +397,22 @@ Help
   Send Feedback… |  |  | on
   Pallesk Website |  |  | on
 )tree";
+
+// The tree's lines, those of the feature areas not built left out and the others' tags taken off.
+QStringList linesOfThisBuild(const char* tree)
+{
+    static const QRegularExpression tag(QStringLiteral("^\\{(\\w+)\\}"));
+    QStringList lines;
+    for (QString line : QString::fromUtf8(tree).split(u'\n', Qt::SkipEmptyParts)) {
+        if (const auto feature = tag.match(line); feature.hasMatch()) {
+            if (!Testing::isFeatureBuilt(feature.captured(1)))
+                continue;
+            line.remove(0, feature.capturedLength());
+        }
+        lines << line;
+    }
+    return lines;
+}
 
 TEST(MainMenuWindowTest, MenuTreeOfAWindowWithLocalPanes)
 {
@@ -425,8 +445,7 @@ TEST(MainMenuWindowTest, MenuTreeOfAWindowWithLocalPanes)
 
     const auto actual = dumpMenuBar(window->menuBar()).replace(home.path(), QStringLiteral("$HOME"));
     clearRecentFolders();
-    EXPECT_EQ(actual.split(u'\n', Qt::SkipEmptyParts),
-              QString::fromUtf8(expectedMenuBar).split(u'\n', Qt::SkipEmptyParts));
+    EXPECT_EQ(actual.split(u'\n', Qt::SkipEmptyParts), linesOfThisBuild(expectedMenuBar));
 
     window->close();
     Testing::settle();

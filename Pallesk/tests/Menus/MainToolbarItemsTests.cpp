@@ -50,14 +50,18 @@ TEST(MainToolbarItemsTest, DefaultAndAllowedLists)
     };
     EXPECT_EQ(Items::defaultItemIdentifiers(), expectedDefault);
 
-    const QStringList extras = {"Pallesk.spaceMap", "Pallesk.terminal",        "Pallesk.newFile",
+    QStringList extras = {"Pallesk.spaceMap", "Pallesk.terminal",        "Pallesk.newFile",
                                 "Pallesk.newTab",   "Pallesk.rename",          "Pallesk.duplicate",
                                 "Pallesk.compress", "Pallesk.moveToOtherPane", "Pallesk.swapPanes",
                                 "Pallesk.getInfo",  "Pallesk.copyPath",        "Pallesk.showInFinder",
                                 "Pallesk.eject"};
+    // A build without the archive commands has no Compress.
+    const bool archives = Testing::isFeatureBuilt(QStringLiteral("ArchiveCommands"));
+    if (!archives)
+        extras.removeAll(QStringLiteral("Pallesk.compress"));
     EXPECT_EQ(Items::allowedItemIdentifiers(),
               expectedDefault + QStringList{Items::System::flexibleSpace} + extras);
-    EXPECT_EQ(Items::allowedItemIdentifiers().size(), 39);
+    EXPECT_EQ(Items::allowedItemIdentifiers().size(), archives ? 39 : 38);
 
     // Every identifier other than the system items and the four built on their own follows the common rule.
     for (const auto& identifier : Items::allowedItemIdentifiers()) {
