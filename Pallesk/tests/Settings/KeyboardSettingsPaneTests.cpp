@@ -182,6 +182,9 @@ TEST_F(KeyboardSettingsPaneTest, SearchLooksAtTitlesSubmenusAndShortcuts)
         {"Help", "", "Help › Send Feedback…"},
     };
     for (const auto& c : cases) {
+        // Change Case's items are batch rename's.
+        if (QByteArray(c.query) == "change case" && !Testing::isFeatureBuilt(QStringLiteral("BatchRename")))
+            continue;
         pane->searchField()->setText(QString::fromUtf8(c.query));
         const auto listed = pane->listedCommandIDs();
         if (*c.listed) {
