@@ -11,6 +11,7 @@
 #include "Error.h"
 #include "FakeTerminals.h"
 #include "LocalFileSystemProvider.h"
+#include "PaneCommands.h"
 #include "PaneDockerCommands.h"
 #include "PaneFileCommands.h"
 #include "TemporaryFolder.h"
@@ -361,7 +362,7 @@ TEST_F(PaneDockerCommandsTest, DeletingAnImageInUseNamesEveryTagAndThenWhatStaye
     pane.showInWindow();
     PaneFileCommands commands(pane, PaneFileCommandServices{&transfers.queue(), nullptr, &settings});
     Command command;
-    command.id = C::moveToTrash;
+    command.id = PaneCommands::moveToTrash;
     commands.perform(command);
     QMessageBox* box = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (box = pane.window()->findChild<QMessageBox*>()) != nullptr; }));
