@@ -25,8 +25,6 @@ namespace {
 
 namespace C = RenameCommands;
 
-const QString registrationName = QStringLiteral("rename.batch-and-case");
-
 // The main menu's items: Batch Rename… (Shift+F2) after Rename, and the Change Case menu's styles.
 QList<MainMenuItem> mainMenuItems()
 {

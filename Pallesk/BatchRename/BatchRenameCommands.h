@@ -29,6 +29,7 @@ public:
     explicit BatchRenameCommands(PaneCommandHost& host, QObject* parent = nullptr);
 
     static void registerCommandSet();
+    static inline const QString registrationName = QStringLiteral("rename.batch-and-case");
     [[nodiscard]] static const QStringList& commandIDs();
     [[nodiscard]] bool handles(const QString& id) const override;
     // A writable pane of plain files that may hold files, no search results, and shown items (Batch
