@@ -11,32 +11,21 @@
 // and the process's peak resident size.
 
 #include "AppDelegate.h"
-#include "BatchRenameCommands.h"
 #include "BrowserSplitViewController.h"
 #include "CommandRouter.h"
 #include "DualPaneViewController.h"
 #include "FileListModel.h"
-#include "GitPaneCommands.h"
 #include "LocalPath.h"
 #include "MainWindowController.h"
 #include "PaneCommands.h"
 #include "PaneController.h"
 #include "PaneQuickSelect.h"
-#include "PaneServerActions.h"
 #include "PaneTabsViewController.h"
 #include "PaneViewController.h"
+#include "PresentFeatures.h"
 #include "ProcessMemory.h"
 #include "QuickSelectPaletteView.h"
 #include "SavedServerKinds.h"
-#ifdef PALLESK_HAS_ARCHIVE_COMMANDS
-#include "PaneArchiveCommands.h"
-#endif
-#ifdef PALLESK_HAS_DOCKER_COMMANDS
-#include "PaneDockerCommands.h"
-#endif
-#ifdef PALLESK_HAS_AUDIO_CD_COMMANDS
-#include "PaneAudioCDCommands.h"
-#endif
 
 #include <QAbstractTableModel>
 #include <QApplication>
@@ -129,21 +118,11 @@ void validateMenu(QMenu* menu)
         Q_EMIT menu->aboutToShow();
 }
 
+// The command sets a launch registers: the features' and the server kinds'.
 void registerCommandSets()
 {
-    PaneServerActions::registerCommandSet();
-#ifdef PALLESK_HAS_ARCHIVE_COMMANDS
-    PaneArchiveCommands::registerCommandSet();
-#endif
-#ifdef PALLESK_HAS_DOCKER_COMMANDS
-    PaneDockerCommands::registerCommandSet();
-#endif
-#ifdef PALLESK_HAS_AUDIO_CD_COMMANDS
-    PaneAudioCDCommands::registerCommandSet();
-#endif
-    BatchRenameCommands::registerCommandSet();
+    registerPresentFeatures();
     SavedServerKinds::registerCommands();
-    GitPaneCommands::registerCommands();
 }
 
 } // namespace

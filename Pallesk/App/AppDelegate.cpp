@@ -7,7 +7,6 @@
 #include "BrowserSplitViewController.h"
 #include "CommandRouter.h"
 #include "DesktopTransferNotifier.h"
-#include "DockerBrowsing.h"
 #include "DualPaneViewController.h"
 #include "FeedbackWindowController.h"
 #include "FolderIndex.h"
@@ -69,9 +68,6 @@ AppDelegate::AppDelegate(QObject* parent) : QObject(parent)
     qApp->installEventFilter(this);
     CommandRouter::shared().setApplicationResponder(this);
     installWindowMenus();
-#ifdef PALLESK_DOCKER_BROWSING
-    installDockerBrowsing();
-#endif
     // The history window's Show in Pallesk opens the folder as a new tab of the frontmost main window.
     TransferHistoryWindowController::setFolderOpener([self = QPointer<AppDelegate>(this)](const QString& path) {
         if (self)

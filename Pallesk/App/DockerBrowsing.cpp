@@ -65,4 +65,10 @@ void installDockerBrowsing()
     });
 }
 
+// The Docker commands' window hooks in the feature list (PresentFeatures).
+void registerDockerBrowsing()
+{
+    installDockerBrowsing();
+}
+
 } // namespace Pallesk

@@ -1,23 +1,8 @@
 #include "AppDelegate.h"
-#include "BatchRenameCommands.h"
 #include "CommandLine.h"
-#include "GitPaneCommands.h"
 #include "LegacyDefaults.h"
-#include "PaneServerActions.h"
-#ifdef PALLESK_HAS_ARCHIVE_COMMANDS
-#include "PaneArchiveCommands.h"
-#endif
-#ifdef PALLESK_HAS_DOCKER_COMMANDS
-#include "PaneDockerCommands.h"
-#endif
-#ifdef PALLESK_SERVER_ARCHIVE_EXTRACTION
-#include "SFTPServerKind.h"
-#include "ServerArchiveExtraction.h"
-#endif
-#ifdef PALLESK_HAS_AUDIO_CD_COMMANDS
-#include "PaneAudioCDCommands.h"
-#endif
 #include "PaneTerminalController.h"
+#include "PresentFeatures.h"
 #include "PresentModules.h"
 #include "ProcessMemory.h"
 #include "SavedServerKinds.h"
@@ -88,27 +73,8 @@ int main(int argc, char** argv)
     migrateLegacyDefaults();
     PaneTerminalController::installHooks();
     registerPresentModules();
-    PaneServerActions::registerCommandSet();
-#ifdef PALLESK_HAS_ARCHIVE_COMMANDS
-    PaneArchiveCommands::registerCommandSet();
-#endif
-#ifdef PALLESK_HAS_DOCKER_COMMANDS
-    PaneDockerCommands::registerCommandSet();
-#endif
-#ifdef PALLESK_SERVER_ARCHIVE_EXTRACTION
-    // Extraction on an SFTP server answers ssh's questions as connecting to it does.
-    ServerArchiveExtraction::loginPrompter() = [](const QString& serverName, const QString& providerID,
-                                                  const QPointer<QWidget>& window) {
-        const auto& prompter = SFTPServerKind::loginPrompter();
-        return prompter ? prompter(serverName, providerID, window) : SSHAnswerFunction();
-    };
-#endif
-#ifdef PALLESK_HAS_AUDIO_CD_COMMANDS
-    PaneAudioCDCommands::registerCommandSet();
-#endif
-    BatchRenameCommands::registerCommandSet();
+    registerPresentFeatures();
     SavedServerKinds::registerCommands();
-    GitPaneCommands::registerCommands();
 
     AppDelegate delegate;
     QObject::connect(&instance, &SingleInstance::urlsReceived, &delegate,

@@ -1,16 +1,18 @@
 #include "PaneArchiveCommands.h"
 
+#include "ArchiveCommands.h"
 #include "ArchiveCompressor.h"
 #include "ArchiveExtractionJob.h"
 #include "ArchiveExtractor.h"
 #include "ArchiveModules.h"
 #include "ArchivePasswordPrompt.h"
+#include "CompressMenuEntries.h"
 #include "Error.h"
 #include "FileSystemChange.h"
+#include "KeyMapping.h"
+#include "MainMenuItems.h"
 #include "PaneArchiveRules.h"
-#include "PaneCommandBridge.h"
 #include "PaneCommandHost.h"
-#include "PaneCommands.h"
 #include "PaneContextMenu.h"
 #include "PaneController.h"
 #include "PlannedArchive.h"
@@ -28,7 +30,7 @@ namespace Pallesk {
 
 namespace {
 
-namespace C = PaneCommands;
+namespace C = ArchiveCommands;
 
 const QString setName = QStringLiteral("archives.open");
 const QString escapeHint = QStringLiteral(" · Esc to cancel");
@@ -51,10 +53,10 @@ struct PaneArchiveCommands::ExtractionPlan {
     QList<PlannedArchive> planned;
 };
 
-PaneArchiveCommands::PaneArchiveCommands(PaneCommandHost& host) : m_host(host)
+PaneArchiveCommands::PaneArchiveCommands(PaneCommandHost& host)
+    : m_host(host), m_controller(host.paneController())
 {
-    if (auto* bridge = dynamic_cast<PaneCommandBridge*>(&host)) {
-        m_controller = &bridge->controller();
+    if (m_controller)
         m_openingArchives = m_controller->openItemHandlers.add([this](const FileItem& item) {
             // An archive file of this computer that the archive module browses opens as a folder.
             if (item.isFolder() || !m_host.provider()->isLocal() || !ArchiveModules::canBrowse(item.name))
@@ -62,7 +64,6 @@ PaneArchiveCommands::PaneArchiveCommands(PaneCommandHost& host) : m_host(host)
             openArchive(item);
             return true;
         });
-    }
 }
 
 PaneArchiveCommands::~PaneArchiveCommands()
@@ -74,8 +75,48 @@ PaneArchiveCommands::~PaneArchiveCommands()
 
 void PaneArchiveCommands::registerCommandSet()
 {
-    PaneCommandSets::add({setName, QString(),
-                          [](PaneCommandHost& host) { return std::make_unique<PaneArchiveCommands>(host); }});
+    PaneCommandSets::Registration registration{setName, QString(), [](PaneCommandHost& host) {
+                                                   return std::make_unique<PaneArchiveCommands>(host);
+                                               }};
+    KeyMapping::ModifierFlags commandOption;
+    commandOption.command = true;
+    commandOption.option = true;
+    registration.mainMenuItems = {
+        {.menu = MainMenus::compress,
+         .order = 10,
+         .title = QStringLiteral("Compress"),
+         .commandID = C::compress},
+        {.menu = MainMenus::archives,
+         .order = 10,
+         .title = QStringLiteral("Extract Here"),
+         .commandID = C::extractHere,
+         .shortcut = KeyMapping::sequence(QStringLiteral("x"), commandOption)},
+        {.menu = MainMenus::archives,
+         .order = 20,
+         .title = QStringLiteral("Extract to Other Pane"),
+         .commandID = C::extractToOtherPane},
+    };
+    const std::pair<const char*, const char*> formats[] = {
+        {"Zip Archive", "zip"},
+        {"Gzip Tarball (.tar.gz)", "tarGzip"},
+        {"XZ Tarball (.tar.xz)", "tarXz"},
+        {"Zstandard Tarball (.tar.zst)", "tarZstd"},
+        {"7-Zip Archive (.7z)", "sevenZip"},
+    };
+    int order = 0;
+    for (const auto& [title, rawValue] : formats) {
+        order += 10;
+        registration.mainMenuItems.append({.menu = MainMenus::compressAs,
+                                           .order = order,
+                                           .title = QLatin1String(title),
+                                           .commandID = C::compressAs,
+                                           .representedObject = QLatin1String(rawValue)});
+    }
+    // The toolbar's optional Compress, after Duplicate.
+    registration.toolbarItems = {
+        {C::compressToolbarItem, QStringLiteral("Compress"), QStringLiteral("archivebox"), C::compress, 65}};
+    PaneCommandSets::add(std::move(registration));
+    CompressMenuEntries::registerCommandSet();
 }
 
 bool PaneArchiveCommands::handles(const QString& id) const
@@ -311,9 +352,13 @@ void PaneArchiveCommands::continuePlan(const std::shared_ptr<ExtractionPlan>& pl
 
 void PaneArchiveCommands::queue(CustomTransfer transfer)
 {
-    auto* bridge = dynamic_cast<PaneCommandBridge*>(&m_host);
-    TransferQueue& queue = bridge ? bridge->transferQueue() : TransferQueue::shared();
-    queue.add(std::make_shared<TransferJob>(std::move(transfer)));
+    m_host.transferQueue().add(std::make_shared<TransferJob>(std::move(transfer)));
+}
+
+// The archive commands of the feature list (PresentFeatures).
+void registerArchiveCommands()
+{
+    PaneArchiveCommands::registerCommandSet();
 }
 
 } // namespace Pallesk

@@ -5,24 +5,19 @@
 #include "ProviderPath.h"
 #include "RemoteArchiveExtraction.h"
 #include "SFTPFileSystemProvider.h"
+#include "SSHLoginPrompts.h"
 
 #include <memory>
 #include <optional>
 
 namespace Pallesk::ServerArchiveExtraction {
 
-LoginPrompter& loginPrompter()
-{
-    static LoginPrompter prompter;
-    return prompter;
-}
-
 CustomTransfer job(QList<PlannedArchive> archives, const QString& destinationFolderPath,
                    const FileSystemProviderPtr& provider, const QPointer<QWidget>& window)
 {
     std::shared_ptr<const SSHPrompting> prompting;
     const QString program = SSHPrompting::ownExecutablePath();
-    if (const auto& prompter = loginPrompter(); prompter && !program.isEmpty()) {
+    if (const auto& prompter = SSHLoginPrompts::installed(); prompter && !program.isEmpty()) {
         if (auto answer = prompter(provider->displayName(), provider->id(), window))
             prompting = std::make_shared<const SSHPrompting>(SSHPrompting{program, std::move(answer)});
     }

@@ -1,13 +1,13 @@
 #include "PaneAudioCDCommands.h"
 
+#include "AudioCDCommands.h"
 #include "AudioCDInfoStore.h"
 #include "AudioCDVolumes.h"
 #include "CommandRouter.h"
 #include "ImportAudioCDViewController.h"
 #include "LocalFileSystemProvider.h"
-#include "PaneCommandBridge.h"
+#include "MainMenuItems.h"
 #include "PaneCommandHost.h"
-#include "PaneCommands.h"
 #include "PaneController.h"
 
 #include <QHash>
@@ -16,6 +16,8 @@
 namespace Pallesk {
 
 namespace {
+
+namespace C = AudioCDCommands;
 
 const QString setName = QStringLiteral("audiocd.import");
 
@@ -32,10 +34,10 @@ std::optional<AudioCDVolume> knownVolume(const QString& path)
 
 } // namespace
 
-PaneAudioCDCommands::PaneAudioCDCommands(PaneCommandHost& host) : m_host(host)
+PaneAudioCDCommands::PaneAudioCDCommands(PaneCommandHost& host)
+    : m_host(host), m_controller(host.paneController())
 {
-    if (auto* bridge = dynamic_cast<PaneCommandBridge*>(&host)) {
-        m_controller = &bridge->controller();
+    if (m_controller) {
         m_trackTitles =
             m_controller->listingDecorators.add([this](QList<FileItem> items, const QString& folder) {
                 return applyAudioCDTrackTitles(std::move(items), folder);
@@ -59,39 +61,51 @@ PaneAudioCDCommands::~PaneAudioCDCommands()
 
 void PaneAudioCDCommands::registerCommandSet()
 {
-    PaneCommandSets::add({setName, QString(),
-                          [](PaneCommandHost& host) { return std::make_unique<PaneAudioCDCommands>(host); }});
+    PaneCommandSets::Registration registration{setName, QString(), [](PaneCommandHost& host) {
+                                                   return std::make_unique<PaneAudioCDCommands>(host);
+                                               }};
+    registration.mainMenuItems.append({.menu = MainMenus::audioCD,
+                                       .order = 10,
+                                       .title = QStringLiteral("Import CD…"),
+                                       .commandID = C::importAudioCD});
+    PaneCommandSets::add(std::move(registration));
+}
+
+// The audio-CD import of the feature list (PresentFeatures).
+void registerAudioCDCommands()
+{
+    PaneAudioCDCommands::registerCommandSet();
 }
 
 bool PaneAudioCDCommands::handles(const QString& id) const
 {
-    return id == PaneCommands::importAudioCD || id == PaneCommands::importAudioCDTrack;
+    return id == C::importAudioCD || id == C::importAudioCDTrack;
 }
 
 bool PaneAudioCDCommands::isEnabled(const QString& id) const
 {
-    if (id == PaneCommands::importAudioCD)
+    if (id == C::importAudioCD)
         return findAudioCD().has_value();
-    if (id == PaneCommands::importAudioCDTrack)
+    if (id == C::importAudioCDTrack)
         return audioCDVolume(m_host).has_value();
     return false;
 }
 
 void PaneAudioCDCommands::updateItem(CommandItem& item) const
 {
-    if (item.id == PaneCommands::importAudioCD)
+    if (item.id == C::importAudioCD)
         item.title = importAudioCDMenuTitle(m_host);
 }
 
 void PaneAudioCDCommands::perform(const Command& command)
 {
-    if (command.id == PaneCommands::importAudioCD) {
+    if (command.id == C::importAudioCD) {
         const auto volume = findAudioCD();
         if (!volume)
             return;
         const auto own = audioCDVolume(m_host);
         presentSheet(*volume, own && *own == *volume ? selectedAudioCDTrackNumbers(m_host) : std::nullopt);
-    } else if (command.id == PaneCommands::importAudioCDTrack) {
+    } else if (command.id == C::importAudioCDTrack) {
         if (const auto volume = audioCDVolume(m_host))
             presentSheet(*volume, QSet<int>{command.tag});
     }
@@ -102,10 +116,8 @@ QList<ContextMenuEntry> PaneAudioCDCommands::contextMenuEntries() const
     if (!audioCDVolume(m_host))
         return {};
     const QString title = importAudioCDMenuTitle(m_host);
-    return {
-        ContextMenuEntry::command(title, PaneCommands::importAudioCD).inGroup(ContextMenuGroups::itemOpen, 0),
-        ContextMenuEntry::command(title, PaneCommands::importAudioCD)
-            .inGroup(ContextMenuGroups::folderNew, 0)};
+    return {ContextMenuEntry::command(title, C::importAudioCD).inGroup(ContextMenuGroups::itemOpen, 0),
+            ContextMenuEntry::command(title, C::importAudioCD).inGroup(ContextMenuGroups::folderNew, 0)};
 }
 
 std::optional<AudioCDVolume> PaneAudioCDCommands::audioCDVolume(const PaneCommandHost& host)

@@ -5,12 +5,14 @@
 #include "FileSystemChange.h"
 #include "FileUndo.h"
 #include "Jobs.h"
+#include "KeyMapping.h"
 #include "LocalFileSystemProvider.h"
+#include "MainMenuItems.h"
 #include "MainThread.h"
 #include "NameCaseProbe.h"
 #include "PaneCommandHost.h"
-#include "PaneCommands.h"
 #include "ProviderPath.h"
+#include "RenameCommands.h"
 #include "RenameMoves.h"
 
 #include <QCoreApplication>
@@ -21,7 +23,34 @@
 namespace Pallesk {
 namespace {
 
-const QString registrationName = QStringLiteral("batchRename");
+namespace C = RenameCommands;
+
+// The main menu's items: Batch Rename… (Shift+F2) after Rename, and the Change Case menu's styles.
+QList<MainMenuItem> mainMenuItems()
+{
+    KeyMapping::ModifierFlags shift;
+    shift.shift = true;
+    QList<MainMenuItem> items{{.menu = MainMenus::rename,
+                               .order = 10,
+                               .title = QStringLiteral("Batch Rename…"),
+                               .commandID = C::batchRename,
+                               .shortcut = KeyMapping::sequence(QString(QChar(0xF705)), shift)}};
+    const std::pair<const char*, const char*> cases[] = {
+        {"lowercase", "lowercase"},        {"UPPERCASE", "uppercase"},  {"Title Case", "titleCase"},
+        {"Sentence case", "sentenceCase"}, {"camelCase", "camelCase"},  {"PascalCase", "pascalCase"},
+        {"snake_case", "snakeCase"},       {"kebab-case", "kebabCase"},
+    };
+    int order = 0;
+    for (const auto& [title, rawValue] : cases) {
+        order += 10;
+        items.append({.menu = MainMenus::changeCase,
+                      .order = order,
+                      .title = QLatin1String(title),
+                      .commandID = C::changeCase,
+                      .representedObject = QLatin1String(rawValue)});
+    }
+    return items;
+}
 
 } // namespace
 
@@ -31,13 +60,22 @@ BatchRenameCommands::BatchRenameCommands(PaneCommandHost& host, QObject* parent)
 
 void BatchRenameCommands::registerCommandSet()
 {
-    PaneCommandSets::add({registrationName, QString(),
-                          [](PaneCommandHost& host) { return std::make_unique<BatchRenameCommands>(host); }});
+    PaneCommandSets::Registration registration{registrationName, QString(), [](PaneCommandHost& host) {
+                                                   return std::make_unique<BatchRenameCommands>(host);
+                                               }};
+    registration.mainMenuItems = mainMenuItems();
+    PaneCommandSets::add(std::move(registration));
+}
+
+// Batch rename and Change Case of the feature list (PresentFeatures).
+void registerBatchRename()
+{
+    BatchRenameCommands::registerCommandSet();
 }
 
 const QStringList& BatchRenameCommands::commandIDs()
 {
-    static const QStringList ids{PaneCommands::batchRename, PaneCommands::changeCase};
+    static const QStringList ids{C::batchRename, C::changeCase};
     return ids;
 }
 
@@ -51,7 +89,7 @@ bool BatchRenameCommands::isEnabled(const QString& id) const
     if (m_host.isReadOnly() || m_host.isManaged() || !m_host.filesAllowed() ||
         m_host.isShowingSearchResults())
         return false;
-    if (id == PaneCommands::changeCase)
+    if (id == C::changeCase)
         return m_host.hasSelection();
     return !m_host.items().isEmpty();
 }
@@ -61,12 +99,33 @@ void BatchRenameCommands::perform(const Command& command)
     PALLESK_REQUIRE_MAIN_THREAD();
     if (!isEnabled(command.id))
         return;
-    if (command.id == PaneCommands::batchRename) {
+    if (command.id == C::batchRename) {
         showBatchRename();
-    } else if (command.id == PaneCommands::changeCase) {
+    } else if (command.id == C::changeCase) {
         if (const auto style = NameCases::fromRawValue(command.representedObject.toString()))
             changeCase(*style);
     }
+}
+
+QList<ContextMenuEntry> BatchRenameCommands::contextMenuEntries() const
+{
+    using E = ContextMenuEntry;
+    QList<E> entries;
+    if (const auto count = m_host.selectedItems().size(); count > 1)
+        entries << E::command(QStringLiteral("Rename %1 Items…").arg(count), C::batchRename)
+                       .inGroup(ContextMenuGroups::itemRename, 0);
+    if (!m_host.isShowingSearchResults())
+        entries << E::submenu(QStringLiteral("Change Case"), [] {
+                       return MainMenuItems::makeMenu(QStringLiteral("Change Case"), MainMenus::changeCase);
+                   }).inGroup(ContextMenuGroups::itemRename, 10);
+    return entries;
+}
+
+bool BatchRenameCommands::renameSeveralItems()
+{
+    if (isEnabled(C::batchRename))
+        perform(Command{C::batchRename});
+    return true;
 }
 
 void BatchRenameCommands::withNameRules(const QList<FileItem>& items, PlanWork work)

@@ -16,7 +16,10 @@ namespace Pallesk {
 class PaneCommandHost;
 
 // Batch Rename… (the sheet over the selection, or every shown item) and the Change Case styles (the
-// selection, no sheet), registered for every pane. Both probe off the main thread whether the shown
+// selection, no sheet), registered for every pane with their main-menu items (Batch Rename… after Rename,
+// the Change Case menu's styles). The item menu gets Rename k Items… where several items are selected and
+// the Change Case submenu (not for search results or the tagged items), after Rename; Rename with several
+// items selected opens the sheet. Both probe off the main thread whether the shown
 // folder's names ignore case before they build a plan, and end in applyPlan: the moves run one after the
 // other on the pool (RenameMoves), one undo step takes back everything moved, the new names are selected
 // after the reload and the folder's change is announced, also after a failure.
@@ -26,12 +29,15 @@ public:
     explicit BatchRenameCommands(PaneCommandHost& host, QObject* parent = nullptr);
 
     static void registerCommandSet();
+    static inline const QString registrationName = QStringLiteral("rename.batch-and-case");
     [[nodiscard]] static const QStringList& commandIDs();
     [[nodiscard]] bool handles(const QString& id) const override;
     // A writable pane of plain files that may hold files, no search results, and shown items (Batch
     // Rename) or a selection (Change Case).
     [[nodiscard]] bool isEnabled(const QString& id) const override;
     void perform(const Command& command) override;
+    [[nodiscard]] QList<ContextMenuEntry> contextMenuEntries() const override;
+    bool renameSeveralItems() override;
 
     void showBatchRename();
     void changeCase(NameCase style);

@@ -10,10 +10,8 @@
 #include "PaneBrowsingCommands.h"
 #include "PaneChecksumCommands.h"
 #include "PaneColumnView.h"
-#include "PaneCommands.h"
 #include "PaneController.h"
 #include "PaneDragAndDrop.h"
-#include "PaneFeatureMenuCommands.h"
 #include "PaneFileCommands.h"
 #include "PaneFileViews.h"
 #include "PaneLinkCommands.h"
@@ -54,7 +52,6 @@ PaneCommandBridge::PaneCommandBridge(PaneController& controller, ViewAccess acce
     m_checksumCommands = std::make_unique<PaneChecksumCommands>(*this, services.clipboard);
     m_serverFiles =
         new PaneServerFiles(controller, [this] { return window(); }, std::move(services.serverFiles));
-    m_featureMenuCommands = std::make_unique<PaneFeatureMenuCommands>(*this);
     makeCommandSets();
     PaneContextMenu::Services menuServices;
     menuServices.registeredEntries = [this] { return registeredMenuEntries(); };
@@ -110,8 +107,7 @@ void PaneCommandBridge::makeCommandSets()
 {
     for (PaneCommandSet* set : std::initializer_list<PaneCommandSet*>{
              m_browsingCommands.get(), m_linkCommands.get(), m_templateCommands.get(), m_fileCommands.get(),
-             m_checksumCommands.get(), m_openWithCommands.get(), m_menuCommands.get(), m_tagCommands.get(),
-             m_featureMenuCommands.get()})
+             m_checksumCommands.get(), m_openWithCommands.get(), m_menuCommands.get(), m_tagCommands.get()})
         m_commandSets.push_back({QString(), QString(), set, nullptr});
     for (const auto& registration : PaneCommandSets::registered()) {
         if (auto set = registration.factory(*this)) {
@@ -365,10 +361,28 @@ QSet<QString> PaneCommandBridge::loadedItemNames() const
 
 void PaneCommandBridge::showBatchRename()
 {
-    if (m_access.showBatchRename)
-        m_access.showBatchRename();
-    else if (validateAction(PaneCommands::batchRename))
-        performCommand(Command{PaneCommands::batchRename});
+    for (const auto& scoped : m_commandSets) {
+        if (serves(scoped) && scoped.set->renameSeveralItems())
+            return;
+    }
+}
+
+void PaneCommandBridge::gitBranchButtonClicked()
+{
+    for (const auto& scoped : m_commandSets) {
+        if (serves(scoped) && scoped.set->gitBranchButtonClicked())
+            return;
+    }
+}
+
+QWidget* PaneCommandBridge::gitBranchButton() const
+{
+    return m_access.gitBranchButton ? m_access.gitBranchButton() : nullptr;
+}
+
+void PaneCommandBridge::openInTerminal(const QString& folderPath)
+{
+    m_fileCommands->openPathInTerminal(folderPath);
 }
 
 void PaneCommandBridge::updateStatusBar()

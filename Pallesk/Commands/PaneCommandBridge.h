@@ -26,7 +26,6 @@ class ArrivingItems;
 class PaneBrowsingCommands;
 class PaneChecksumCommands;
 class PaneController;
-class PaneFeatureMenuCommands;
 class PaneDragAndDrop;
 class PaneFileCommands;
 class PaneFileViews;
@@ -62,8 +61,6 @@ public:
         // folder.
         std::function<bool(const QMimeData* data)> offersPromisedFiles;
         std::function<bool(const QMimeData* data, const QString& folderPath)> receivePromisedFiles;
-        // Opens the batch-rename sheet; unset (Batch Rename does nothing) while no sheet is installed.
-        std::function<void()> showBatchRename;
         // The window's disconnect of the pane's server (Eject on a server pane).
         std::function<void()> disconnect;
         // The status line's Git branch capsule, where the repository's details pop up.
@@ -89,11 +86,6 @@ public:
     [[nodiscard]] static PaneCommandBridge* of(const PaneController* controller);
 
     [[nodiscard]] PaneController& controller() const { return m_controller; }
-    // The Git branch capsule of the pane's status line; null without a view.
-    [[nodiscard]] QWidget* gitBranchButton() const
-    {
-        return m_access.gitBranchButton ? m_access.gitBranchButton() : nullptr;
-    }
     [[nodiscard]] PaneFileCommands& fileCommands() { return *m_fileCommands; }
     [[nodiscard]] PaneLinkCommands& linkCommands() { return *m_linkCommands; }
     [[nodiscard]] PaneTagCommands& tagCommands() { return *m_tagCommands; }
@@ -105,8 +97,6 @@ public:
     [[nodiscard]] PaneOpenWithCommands& openWithCommands() { return *m_openWithCommands; }
     [[nodiscard]] PaneChecksumCommands& checksumCommands() { return *m_checksumCommands; }
     [[nodiscard]] PaneServerFiles& serverFiles() { return *m_serverFiles; }
-    // The transfer queue the pane's jobs go to (the shared one unless the pane was given another).
-    [[nodiscard]] TransferQueue& transferQueue() const;
 
     // The pane's part of the command chain.
     [[nodiscard]] bool respondsToCommand(const QString& id) const;
@@ -122,6 +112,8 @@ public:
     void installOn(PaneFileViews& views);
     // Starts the inline rename of the first row with this path, when it is shown.
     void renamePendingItem(const QString& path);
+    // A click on the status line's Git branch capsule, handed to the set that answers it.
+    void gitBranchButtonClicked();
 
     // PaneCommandHost
     FileSystemProviderPtr provider() const override;
@@ -146,10 +138,15 @@ public:
     void updateStatusBar() override;
     void reloadFolder() override;
     void disconnectServer() override;
+    void openInTerminal(const QString& folderPath) override;
     void openLocalFolder(const QString& path) override;
     [[nodiscard]] QSet<QString> loadedItemNames() const override;
-    // The view's own sheet where it gives one, else the batchRename command of the pane's sets.
+    // Handed to the first set serving the pane that renames several items at once.
     void showBatchRename() override;
+    // The shared one unless the pane was given another.
+    [[nodiscard]] TransferQueue& transferQueue() const override;
+    [[nodiscard]] PaneController* paneController() const override { return &m_controller; }
+    [[nodiscard]] QWidget* gitBranchButton() const override;
     bool offersPromisedFiles(const QMimeData* data) const override;
     bool receivePromisedFiles(const QMimeData* data, const QString& folderPath) override;
 
@@ -183,7 +180,6 @@ private:
     std::unique_ptr<PaneMenuCommands> m_menuCommands;
     std::unique_ptr<PaneOpenWithCommands> m_openWithCommands;
     std::unique_ptr<PaneChecksumCommands> m_checksumCommands;
-    std::unique_ptr<PaneFeatureMenuCommands> m_featureMenuCommands;
     PaneServerFiles* m_serverFiles = nullptr;
     std::unique_ptr<PaneDragAndDrop> m_dragAndDrop;
     std::unique_ptr<PaneContextMenu> m_contextMenu;

@@ -1,5 +1,7 @@
 #include "PaneCommandHost.h"
 
+#include "TransferQueue.h"
+
 namespace Pallesk {
 
 QSet<QString> PaneCommandHost::loadedItemNames() const
@@ -27,6 +29,11 @@ QStringList PaneCommandHost::selectedItemPaths() const
     for (const auto& item : selectedItems())
         paths.append(item.path);
     return paths;
+}
+
+TransferQueue& PaneCommandHost::transferQueue() const
+{
+    return TransferQueue::shared();
 }
 
 bool PaneCommandHost::isManaged() const

@@ -16,6 +16,9 @@ class QWidget;
 
 namespace Pallesk {
 
+class PaneController;
+class TransferQueue;
+
 // What the pane's file commands read and change of their pane. The pane implements it (directly or through
 // a small adapter); the commands keep no state of their own. Main thread only.
 class PaneCommandHost {
@@ -59,8 +62,8 @@ public:
     // Shows a folder of this computer, switching the pane to this computer's provider when it shows another.
     virtual void openLocalFolder(const QString& path) { (void)path; }
 
-    // Services that features install through the bridge; each does nothing where none is installed.
-    // Opens the batch-rename sheet for the selection.
+    // Services that features give through the bridge; each does nothing where none is given.
+    // Rename with several items selected: the batch-rename sheet for the selection.
     virtual void showBatchRename() {}
     // Whether a drop offers files that another application promises to write.
     [[nodiscard]] virtual bool offersPromisedFiles(const QMimeData* data) const
@@ -82,6 +85,18 @@ public:
     virtual void reloadFolder() {}
     // Hands the pane's server to the window to disconnect; nothing where the window offers none.
     virtual void disconnectServer() {}
+    // Opens the folder of the pane's provider in the preferred terminal (a failure is shown in the pane).
+    virtual void openInTerminal(const QString& folderPath) { (void)folderPath; }
+
+    // What the command sets of feature areas reach of the pane besides the above.
+    // The transfer queue the pane's jobs go to: the shared one unless the pane was given another.
+    [[nodiscard]] virtual TransferQueue& transferQueue() const;
+    // The pane's controller, for the sets that add to its hook lists (openItemHandlers, listingDecorators)
+    // and that reach its parts (its Git status, browsing); null for a host without one (a scripted pane),
+    // where those sets do without.
+    [[nodiscard]] virtual PaneController* paneController() const { return nullptr; }
+    // The status line's Git branch capsule, where a repository's details pop up; null without a view.
+    [[nodiscard]] virtual QWidget* gitBranchButton() const { return nullptr; }
 
     // Shared derivations. A pane that keeps its selected items between changes of its selection answers
     // the first two from there (every rule of every command reads them).

@@ -2,6 +2,7 @@
 
 #include "Command.h"
 #include "CommandItem.h"
+#include "FeatureToolbarItem.h"
 #include "MainMenuItems.h"
 #include "PaneContextMenu.h"
 
@@ -20,8 +21,8 @@ class PaneCommandHost;
 // toolbar items look in the pane's present state, and the entries it adds to the pane's context menu. Each
 // pane command belongs to exactly one set, which alone performs and enables it; an id that no set of the
 // pane answers is not the pane's (its items stay disabled unless another responder takes it).
-// PaneCommandBridge dispatches over its own sets (browsing, link, template, file, checksum, Open With, menu,
-// tag and feature-menu commands), then those registered for the pane's URL scheme or provider kind.
+// PaneCommandBridge dispatches over its own sets (browsing, link, template, file, checksum, Open With, menu
+// and tag commands), then those registered for every pane or the pane's URL scheme or provider kind.
 class PaneCommandSet {
 public:
     virtual ~PaneCommandSet() = default;
@@ -49,6 +50,12 @@ public:
     // Escape and the pane's tear-down: cancels a task of the set that runs for the pane (answering whether
     // one ran).
     virtual bool cancelTask() { return false; }
+    // Rename with several items selected: the set that renames several items at once takes the selection
+    // (its sheet, where its rules allow) and answers true; the others answer false.
+    virtual bool renameSeveralItems() { return false; }
+    // A click on the status line's Git branch capsule: the set that shows the repository there does so and
+    // answers true; the others answer false.
+    virtual bool gitBranchButtonClicked() { return false; }
 };
 
 // The command sets that feature areas and server modules add, each for the panes of one URL scheme and/or
@@ -67,9 +74,11 @@ struct Registration {
     Factory factory;
     // The kind of the providers served, as ServerModules::kindOf names it ("sftp"); empty for any.
     QString kind;
-    // The set's items of the main menu's feature menus (MainMenus), placed in each by order; read when a
-    // window's menu bar is built.
+    // The set's items of the main menu's feature menus and places (MainMenus), placed in each by order; read
+    // when a window's menu bar is built.
     QList<MainMenuItem> mainMenuItems;
+    // The set's optional items of the main toolbar; read when the toolbar's items are listed.
+    QList<FeatureToolbarItem> toolbarItems;
 };
 
 // Adds a set, replacing the one registered before under the same name; panes made later carry it.

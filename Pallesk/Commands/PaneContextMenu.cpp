@@ -164,8 +164,6 @@ QList<ContextMenuEntry> PaneContextMenu::ownItemMenuEntries() const
     entries << E::separator() << E::command(QStringLiteral("Get Info"), C::getInfo);
     if (count == 1)
         entries << E::command(QStringLiteral("Rename"), C::renameSelection);
-    else
-        entries << E::command(QStringLiteral("Rename %1 Items…").arg(count), C::batchRename);
     entries << E::groupPlace(ContextMenuGroups::itemRename);
     entries << E::command(QStringLiteral("Duplicate"), C::duplicate);
     if (local) {

@@ -31,7 +31,7 @@ inline const QString folderNew = QStringLiteral("folder.new");
 inline const QString itemOpen = QStringLiteral("item.open");
 // The folder menu, after Paste and Move Items Here (Upload…, Request Files…, Restore Deleted Files…).
 inline const QString folderServer = QStringLiteral("folder.server");
-// The item menu, after Rename (Change Case).
+// The item menu, after Rename (Rename k Items… with several selected, Change Case).
 inline const QString itemRename = QStringLiteral("item.rename");
 // The item menu, after Duplicate and the links (Compress, Compress As).
 inline const QString itemCompress = QStringLiteral("item.compress");

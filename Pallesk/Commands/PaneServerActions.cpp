@@ -137,6 +137,12 @@ void PaneServerActions::registerCommandSet(Services services)
                           }});
 }
 
+// The server commands of the feature list (PresentFeatures).
+void registerServerActions()
+{
+    PaneServerActions::registerCommandSet();
+}
+
 const QStringList& PaneServerActions::commandIDs()
 {
     static const QStringList ids{C::upload,        C::downloadSelection, C::copyWebURL,

@@ -6,6 +6,7 @@
 #include "DockerFileSystemProvider.h"
 #include "Error.h"
 #include "Jobs.h"
+#include "PaneCommands.h"
 #include "SystemColors.h"
 
 #include <QAction>
@@ -31,8 +32,6 @@
 namespace Pallesk {
 
 namespace {
-
-const QString showFilterID = QStringLiteral("showFilter");
 
 QHash<QString, QPointer<ContainerLogsWindowController>>& openWindows()
 {
@@ -207,7 +206,7 @@ void ContainerLogsWindowController::buildInterface()
 
     // The window's own shortcuts: the main menu belongs to the main windows.
     auto* filterAction =
-        CommandRouter::shared().bind(new QAction(QStringLiteral("Filter…"), this), showFilterID);
+        CommandRouter::shared().bind(new QAction(QStringLiteral("Filter…"), this), PaneCommands::showFilter);
     filterAction->setShortcut(QKeySequence::Find);
     addAction(filterAction);
     setFocusProxy(m_textView);
@@ -275,12 +274,12 @@ void ContainerLogsWindowController::showFilter()
 
 bool ContainerLogsWindowController::respondsToCommand(const QString& id) const
 {
-    return id == showFilterID;
+    return id == PaneCommands::showFilter;
 }
 
 void ContainerLogsWindowController::performCommand(const Command& command)
 {
-    if (command.id == showFilterID)
+    if (command.id == PaneCommands::showFilter)
         showFilter();
 }
 

@@ -4,11 +4,13 @@
 #include "DockerCleanUp.h"
 #include "DockerCleanUpModel.h"
 #include "DockerCleanUpView.h"
+#include "DockerCommands.h"
 #include "DockerDesktop.h"
 #include "DockerError.h"
 #include "DockerRecord.h"
 #include "FileSystemChange.h"
 #include "Jobs.h"
+#include "MainMenuItems.h"
 #include "PaneCommandHost.h"
 #include "PaneCommands.h"
 #include "Sheets.h"
@@ -24,15 +26,16 @@ namespace Pallesk {
 namespace {
 
 namespace C = PaneCommands;
+namespace D = DockerCommands;
 using Action = DockerFileSystemProvider::ContainerAction;
 
 const QString setName = QStringLiteral("docker.containers");
 
 const QStringList& commandIDs()
 {
-    static const QStringList ids{C::startContainers,   C::stopContainers,       C::restartContainers,
-                                 C::showContainerLogs, C::openShellInContainer, C::cleanUpDocker,
-                                 C::openDockerDesktop};
+    static const QStringList ids{D::startContainers,   D::stopContainers,       D::restartContainers,
+                                 D::showContainerLogs, D::openShellInContainer, D::cleanUpDocker,
+                                 D::openDockerDesktop};
     return ids;
 }
 
@@ -68,8 +71,30 @@ PaneDockerCommands::~PaneDockerCommands() = default;
 
 void PaneDockerCommands::registerCommandSet()
 {
-    PaneCommandSets::add({setName, QString(),
-                          [](PaneCommandHost& host) { return std::make_unique<PaneDockerCommands>(host); }});
+    PaneCommandSets::Registration registration{
+        setName, QString(), [](PaneCommandHost& host) { return std::make_unique<PaneDockerCommands>(host); }};
+    const auto item = [](int order, const QString& title, const QString& id) {
+        return MainMenuItem{.menu = MainMenus::docker, .order = order, .title = title, .commandID = id};
+    };
+    registration.mainMenuItems = {
+        item(10, QStringLiteral("Start"), D::startContainers),
+        item(20, QStringLiteral("Stop"), D::stopContainers),
+        item(30, QStringLiteral("Restart"), D::restartContainers),
+        MainMenuItem::separator(MainMenus::docker, 40),
+        item(50, QStringLiteral("Show Logs"), D::showContainerLogs),
+        item(60, QStringLiteral("Open Shell in Container"), D::openShellInContainer),
+        MainMenuItem::separator(MainMenus::docker, 70),
+        item(80, QStringLiteral("Clean Up Docker…"), D::cleanUpDocker),
+        item(90, QStringLiteral("Open Docker Desktop"), D::openDockerDesktop),
+    };
+    PaneCommandSets::add(std::move(registration));
+}
+
+// The Docker commands of the feature list (PresentFeatures); their window hooks join it from
+// Pallesk/App (DockerBrowsing).
+void registerDockerCommands()
+{
+    PaneDockerCommands::registerCommandSet();
 }
 
 bool PaneDockerCommands::handles(const QString& id) const
@@ -107,37 +132,37 @@ std::optional<FileItem> PaneDockerCommands::selectedRunningContainer() const
 
 bool PaneDockerCommands::isEnabled(const QString& id) const
 {
-    if (id == C::startContainers)
+    if (id == D::startContainers)
         return !filtered(selectedContainers(), false).isEmpty();
-    if (id == C::stopContainers)
+    if (id == D::stopContainers)
         return !filtered(selectedContainers(), true).isEmpty();
-    if (id == C::restartContainers)
+    if (id == D::restartContainers)
         return !selectedContainers().isEmpty();
-    if (id == C::showContainerLogs)
+    if (id == D::showContainerLogs)
         return selectedContainers().size() == 1;
-    if (id == C::openShellInContainer)
+    if (id == D::openShellInContainer)
         return selectedRunningContainer().has_value();
-    if (id == C::openDockerDesktop)
+    if (id == D::openDockerDesktop)
         return DockerDesktop::isInstalled();
-    return id == C::cleanUpDocker;
+    return id == D::cleanUpDocker;
 }
 
 void PaneDockerCommands::perform(const Command& command)
 {
     const QString& id = command.id;
-    if (id == C::startContainers)
+    if (id == D::startContainers)
         performContainerAction(Action::start, filtered(selectedContainers(), false));
-    else if (id == C::stopContainers)
+    else if (id == D::stopContainers)
         performContainerAction(Action::stop, filtered(selectedContainers(), true));
-    else if (id == C::restartContainers)
+    else if (id == D::restartContainers)
         performContainerAction(Action::restart, selectedContainers());
-    else if (id == C::showContainerLogs)
+    else if (id == D::showContainerLogs)
         showContainerLogs();
-    else if (id == C::openShellInContainer)
+    else if (id == D::openShellInContainer)
         openShellInContainer();
-    else if (id == C::cleanUpDocker)
+    else if (id == D::cleanUpDocker)
         cleanUpDocker();
-    else if (id == C::openDockerDesktop) {
+    else if (id == D::openDockerDesktop) {
         if (const auto entry = DockerDesktop::entry()) {
             Jobs::run(
                 QCoreApplication::instance(), [entry] { DockerDesktop::launch(*entry); },
@@ -164,10 +189,10 @@ std::optional<QList<ContextMenuEntry>> PaneDockerCommands::replacingMenuEntries(
     const auto desktopEntries = [&] {
         if (desktop)
             entries << ContextMenuEntry::separator()
-                    << ContextMenuEntry::command(QStringLiteral("Open Docker Desktop"), C::openDockerDesktop);
+                    << ContextMenuEntry::command(QStringLiteral("Open Docker Desktop"), D::openDockerDesktop);
     };
     if (!m_host.hasSelection()) {
-        entries << ContextMenuEntry::command(QStringLiteral("Clean Up Docker…"), C::cleanUpDocker)
+        entries << ContextMenuEntry::command(QStringLiteral("Clean Up Docker…"), D::cleanUpDocker)
                 << ContextMenuEntry::separator()
                 << ContextMenuEntry::command(QStringLiteral("Get Info"), C::getInfo)
                 << ContextMenuEntry::command(QStringLiteral("Refresh"), C::reload);
@@ -177,13 +202,13 @@ std::optional<QList<ContextMenuEntry>> PaneDockerCommands::replacingMenuEntries(
     if (selectionHoldsAFolder())
         return std::nullopt;
     if (!selectedContainers().isEmpty()) {
-        entries << ContextMenuEntry::command(QStringLiteral("Start"), C::startContainers)
-                << ContextMenuEntry::command(QStringLiteral("Stop"), C::stopContainers)
-                << ContextMenuEntry::command(QStringLiteral("Restart"), C::restartContainers)
+        entries << ContextMenuEntry::command(QStringLiteral("Start"), D::startContainers)
+                << ContextMenuEntry::command(QStringLiteral("Stop"), D::stopContainers)
+                << ContextMenuEntry::command(QStringLiteral("Restart"), D::restartContainers)
                 << ContextMenuEntry::separator()
-                << ContextMenuEntry::command(QStringLiteral("Show Logs"), C::showContainerLogs)
+                << ContextMenuEntry::command(QStringLiteral("Show Logs"), D::showContainerLogs)
                 << ContextMenuEntry::command(QStringLiteral("Open Shell in Container"),
-                                             C::openShellInContainer)
+                                             D::openShellInContainer)
                 << ContextMenuEntry::separator();
     }
     entries << ContextMenuEntry::command(QStringLiteral("Get Info"), C::getInfo)

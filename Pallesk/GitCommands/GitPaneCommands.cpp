@@ -3,16 +3,15 @@
 #include "DesktopApplications.h"
 #include "GitClient.h"
 #include "GitCommandError.h"
+#include "GitCommands.h"
 #include "GitCommitModel.h"
 #include "GitCommitView.h"
 #include "GitConflictsModel.h"
 #include "GitProblemView.h"
 #include "Jobs.h"
-#include "PaneCommandBridge.h"
+#include "MainMenuItems.h"
 #include "PaneCommandHost.h"
-#include "PaneCommands.h"
 #include "PaneController.h"
-#include "PaneFileCommands.h"
 #include "PaneGitStatus.h"
 #include "Sheets.h"
 
@@ -20,7 +19,7 @@
 
 namespace Pallesk {
 
-namespace C = PaneCommands;
+namespace C = GitCommands;
 
 namespace {
 
@@ -56,21 +55,36 @@ void GitPaneCommands::presentSheet(QWidget* window, QDialog* sheet)
     });
 }
 
-GitPaneCommands::GitPaneCommands(PaneCommandHost& host)
-    : m_host(host), m_bridge(dynamic_cast<PaneCommandBridge*>(&host))
-{}
+GitPaneCommands::GitPaneCommands(PaneCommandHost& host) : m_host(host), m_pane(host.paneController()) {}
 
 void GitPaneCommands::registerCommands()
 {
-    PaneCommandSets::add({registrationName, {}, [](PaneCommandHost& host) {
-                              return std::make_unique<GitPaneCommands>(host);
-                          }});
+    PaneCommandSets::Registration registration{
+        registrationName, {}, [](PaneCommandHost& host) { return std::make_unique<GitPaneCommands>(host); }};
+    const auto item = [](int order, const QString& title, const QString& id) {
+        return MainMenuItem{.menu = MainMenus::git, .order = order, .title = title, .commandID = id};
+    };
+    registration.mainMenuItems = {
+        item(10, QStringLiteral("Commit…"), C::commitGitChanges),
+        item(20, QStringLiteral("Pull"), C::pullGitChanges),
+        item(30, QStringLiteral("Push"), C::pushGitCommits),
+        MainMenuItem::separator(MainMenus::git, 40),
+        item(50, QStringLiteral("Resolve Conflicts…"), C::resolveGitConflicts),
+        item(60, QStringLiteral("Show Repository Details"), C::showGitRepository),
+    };
+    PaneCommandSets::add(std::move(registration));
+}
+
+// The Git commands of the feature list (PresentFeatures).
+void registerGitCommands()
+{
+    GitPaneCommands::registerCommands();
 }
 
 bool GitPaneCommands::handles(const QString& id) const
 {
-    return m_bridge && (id == C::commitGitChanges || id == C::pullGitChanges || id == C::pushGitCommits ||
-                        id == C::showGitRepository || id == C::resolveGitConflicts);
+    return m_pane && (id == C::commitGitChanges || id == C::pullGitChanges || id == C::pushGitCommits ||
+                      id == C::showGitRepository || id == C::resolveGitConflicts);
 }
 
 bool GitPaneCommands::isEnabled(const QString& id) const
@@ -102,33 +116,41 @@ void GitPaneCommands::perform(const Command& command)
         resolveGitConflicts();
 }
 
+bool GitPaneCommands::gitBranchButtonClicked()
+{
+    if (!m_pane)
+        return false;
+    showGitRepository();
+    return true;
+}
+
 bool GitPaneCommands::isRunningGitCommand() const
 {
-    return m_bridge->controller().gitStatus().runningCommandMessage().has_value();
+    return m_pane->gitStatus().runningCommandMessage().has_value();
 }
 
 bool GitPaneCommands::canCommitGitChanges() const
 {
-    const auto& status = m_bridge->controller().gitStatus().status();
+    const auto& status = m_pane->gitStatus().status();
     return !isRunningGitCommand() && status && status->hasChanges() && status->branch;
 }
 
 bool GitPaneCommands::canPullGitChanges() const
 {
-    const auto& status = m_bridge->controller().gitStatus().status();
+    const auto& status = m_pane->gitStatus().status();
     return !isRunningGitCommand() && status && status->upstreamBranch;
 }
 
 bool GitPaneCommands::canPushGitCommits() const
 {
-    const auto& status = m_bridge->controller().gitStatus().status();
+    const auto& status = m_pane->gitStatus().status();
     return !isRunningGitCommand() && status && status->branch &&
            (!status->upstreamBranch || status->commitsAhead >= 1);
 }
 
 bool GitPaneCommands::hasGitConflicts() const
 {
-    const auto& status = m_bridge->controller().gitStatus().status();
+    const auto& status = m_pane->gitStatus().status();
     if (isRunningGitCommand() || !status)
         return false;
     return std::any_of(status->changes.begin(), status->changes.end(),
@@ -137,9 +159,9 @@ bool GitPaneCommands::hasGitConflicts() const
 
 bool GitPaneCommands::canShowGitRepository() const
 {
-    const PaneController& pane = m_bridge->controller();
+    const PaneController& pane = *m_pane;
     return pane.gitStatus().status() && pane.status().gitBranchTitle && m_host.window() &&
-           m_bridge->gitBranchButton();
+           m_host.gitBranchButton();
 }
 
 // Repository details
@@ -148,13 +170,13 @@ void GitPaneCommands::showGitRepository()
 {
     if (!canShowGitRepository())
         return;
-    const GitStatus status = *m_bridge->controller().gitStatus().status();
+    const GitStatus status = *m_pane->gitStatus().status();
     Jobs::run(
         this, [status] { return GitClient::repositoryDetails(status); },
         [this, root = status.repositoryPath](JobResult<GitRepositoryDetails>& details) {
             // Dropped when the pane left the work tree or hid the capsule meanwhile.
-            const PaneController& pane = m_bridge->controller();
-            QWidget* anchor = m_bridge->gitBranchButton();
+            const PaneController& pane = *m_pane;
+            QWidget* anchor = m_host.gitBranchButton();
             if (!details.hasValue() || !pane.gitStatus().status() ||
                 pane.gitStatus().status()->repositoryPath != root || !canShowGitRepository() || !anchor ||
                 !anchor->isVisible())
@@ -165,7 +187,7 @@ void GitPaneCommands::showGitRepository()
             GitRepositoryPopover::Actions actions;
             actions.showRepositoryFolder = [self, root] {
                 if (self)
-                    self->m_bridge->controller().navigate(root, NavigationIntent::visit());
+                    self->m_pane->navigate(root, NavigationIntent::visit());
             };
             actions.resolveConflicts = [self] {
                 if (self && self->hasGitConflicts())
@@ -185,7 +207,7 @@ void GitPaneCommands::showGitRepository()
             };
             actions.openInTerminal = [self, root] {
                 if (self)
-                    self->m_bridge->fileCommands().openPathInTerminal(root);
+                    self->m_host.openInTerminal(root);
             };
             if (m_popover)
                 m_popover->close();
@@ -201,7 +223,7 @@ void GitPaneCommands::pullGitChanges()
 {
     if (!canPullGitChanges())
         return;
-    const GitStatus status = *m_bridge->controller().gitStatus().status();
+    const GitStatus status = *m_pane->gitStatus().status();
     const QString upstream = *status.upstreamBranch;
     const QString repository = status.repositoryPath;
     runGitCommand(QStringLiteral("Pulling from ") + upstream + QStringLiteral("…"),
@@ -215,7 +237,7 @@ void GitPaneCommands::pushGitCommits()
 {
     if (!canPushGitCommits())
         return;
-    const GitStatus status = *m_bridge->controller().gitStatus().status();
+    const GitStatus status = *m_pane->gitStatus().status();
     runGitCommand(QStringLiteral("Pushing to ") + GitProblemTitles::target(status) + QStringLiteral("…"),
                   GitProblemTitles::push(status), [status] { GitClient::push(status); });
 }
@@ -223,14 +245,14 @@ void GitPaneCommands::pushGitCommits()
 void GitPaneCommands::runGitCommand(const QString& runningMessage, const QString& failureTitle,
                                     Operation operation)
 {
-    PaneController& pane = m_bridge->controller();
+    PaneController& pane = *m_pane;
     if (!pane.gitStatus().status())
         return;
     const GitStatus status = *pane.gitStatus().status();
     pane.gitStatus().setRunningCommandMessage(runningMessage);
     // git runs to its end whatever happens to the pane; only the pane that is still there hears of it.
     Jobs::run(this, std::move(operation), [this, failureTitle, status](JobResult<void>& result) {
-        PaneController& pane = m_bridge->controller();
+        PaneController& pane = *m_pane;
         if (result.hasValue()) {
             pane.gitStatus().setRunningCommandMessage(std::nullopt);
             pane.navigate(pane.currentPath(), NavigationIntent::reload());
@@ -248,7 +270,7 @@ void GitPaneCommands::reportFailure(const std::exception_ptr& error, const QStri
         this, [repository] { return GitClient::status(repository); },
         [this, error, title, earlier](JobResult<std::optional<GitStatus>>& reread) {
             const GitStatus status = reread.hasValue() && reread.get() ? *reread.get() : earlier;
-            PaneController& pane = m_bridge->controller();
+            PaneController& pane = *m_pane;
             pane.gitStatus().setRunningCommandMessage(std::nullopt);
             pane.gitStatus().refresh();
             presentCommandError(error, title, status);
@@ -266,14 +288,14 @@ void GitPaneCommands::presentCommandError(const std::exception_ptr& error, const
 
 void GitPaneCommands::pullSettingChangesAside(const GitStatus& status, const QString& upstreamBranch)
 {
-    PaneController& pane = m_bridge->controller();
+    PaneController& pane = *m_pane;
     pane.gitStatus().setRunningCommandMessage(QStringLiteral("Pulling from ") + upstreamBranch +
                                               QStringLiteral("…"));
     const QString repository = status.repositoryPath;
     Jobs::run(
         this, [repository] { return GitClient::pullSettingChangesAside(repository); },
         [this, status, upstreamBranch](JobResult<QList<GitChange>>& result) {
-            PaneController& pane = m_bridge->controller();
+            PaneController& pane = *m_pane;
             pane.gitStatus().setRunningCommandMessage(std::nullopt);
             if (!result.hasValue()) {
                 pane.gitStatus().refresh();
@@ -327,13 +349,13 @@ void GitPaneCommands::presentGitProblem(GitProblemReport report, const QString& 
         if (!self)
             return;
         self->dismissGitProblems();
-        self->m_bridge->controller().browsing().revealPath(repositoryPath + QLatin1Char('/') + relativePath);
+        self->m_pane->browsing().revealPath(repositoryPath + QLatin1Char('/') + relativePath);
     };
     callbacks.openInTerminal = [self, repositoryPath] {
         if (!self)
             return;
         self->dismissGitProblems();
-        self->m_bridge->fileCommands().openPathInTerminal(repositoryPath);
+        self->m_host.openInTerminal(repositoryPath);
     };
     callbacks.dismiss = [self] {
         if (self)
@@ -368,7 +390,7 @@ QList<GitProblemView*> GitPaneCommands::problemSheets() const
 void GitPaneCommands::resolveGitConflicts()
 {
     if (hasGitConflicts())
-        openConflicts(m_bridge->controller().gitStatus().status()->repositoryPath);
+        openConflicts(m_pane->gitStatus().status()->repositoryPath);
 }
 
 void GitPaneCommands::openConflicts(const QString& repositoryPath)
@@ -388,7 +410,7 @@ void GitPaneCommands::openConflicts(const QString& repositoryPath)
                 repositoryPath, result.get(),
                 [self] {
                     if (self)
-                        self->m_bridge->controller().gitStatus().refresh();
+                        self->m_pane->gitStatus().refresh();
                 },
                 [self] {
                     if (!self)
@@ -446,14 +468,13 @@ void GitPaneCommands::commitGitChanges()
     QWidget* window = m_host.window();
     if (!canCommitGitChanges() || !window)
         return;
-    const GitStatus status = *m_bridge->controller().gitStatus().status();
+    const GitStatus status = *m_pane->gitStatus().status();
     QPointer<GitPaneCommands> self(this);
-    auto* model =
-        new GitCommitModel(status, initialCommitSelection(status), m_bridge->controller().defaults(),
-                           [self, status](std::exception_ptr pushError) {
-                               if (self)
-                                   self->finishCommit(pushError, status);
-                           });
+    auto* model = new GitCommitModel(status, initialCommitSelection(status), m_pane->defaults(),
+                                     [self, status](std::exception_ptr pushError) {
+                                         if (self)
+                                             self->finishCommit(pushError, status);
+                                     });
     auto* view = new GitCommitView(model, [self] {
         if (self && self->m_commitSheet)
             self->m_commitSheet->done(QDialog::Rejected);
@@ -467,7 +488,7 @@ void GitPaneCommands::finishCommit(const std::exception_ptr& pushError, const Gi
 {
     if (m_commitSheet)
         m_commitSheet->done(QDialog::Accepted);
-    PaneController& pane = m_bridge->controller();
+    PaneController& pane = *m_pane;
     pane.gitStatus().refresh();
     if (pushError)
         presentCommandError(pushError, GitProblemTitles::push(status), status);

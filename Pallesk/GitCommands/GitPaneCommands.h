@@ -18,7 +18,6 @@
 
 namespace Pallesk {
 
-class PaneCommandBridge;
 class PaneCommandHost;
 class PaneController;
 
@@ -27,7 +26,8 @@ class PaneController;
 // sets the pane's running message ("Pulling from origin/main…"), which disables all five until it ends; git
 // runs off the main thread and is never stopped once it runs. A failed pull or push is explained in a problem
 // report with at most one way out (setting changes aside and pulling, resolving the conflicts); one report is
-// shown per pane. Registered for every pane; a pane without a Git status has none of them enabled. Sheets
+// shown per pane. Registered for every pane with the Git menu's items; a pane without a Git status has none
+// of them enabled. Sheets
 // and callbacks hold the pane weakly: a result that comes after its sheet or pane went touches nothing.
 // Main thread only.
 class GitPaneCommands : public QObject, public PaneCommandSet {
@@ -42,6 +42,8 @@ public:
     [[nodiscard]] bool handles(const QString& id) const override;
     [[nodiscard]] bool isEnabled(const QString& id) const override;
     void perform(const Command& command) override;
+    // The branch capsule shows the repository's details (Show Repository Details).
+    bool gitBranchButtonClicked() override;
 
     [[nodiscard]] bool isRunningGitCommand() const;
     [[nodiscard]] bool canCommitGitChanges() const;
@@ -93,7 +95,9 @@ private:
     void finishCommit(const std::exception_ptr& pushError, const GitStatus& status);
 
     PaneCommandHost& m_host;
-    PaneCommandBridge* m_bridge;
+    // The pane whose Git status the commands read and drive; none for a host without a controller, where
+    // the set answers nothing.
+    PaneController* m_pane;
     QList<QPointer<GitProblemView>> m_problemSheets;
     QPointer<GitCommitView> m_commitSheet;
     QPointer<GitRepositoryPopover> m_popover;

@@ -10,12 +10,15 @@
 #include "LanguageNames.h"
 #include "LocalPath.h"
 #include "MediaInfoSections.h"
-#include "PaneCommands.h"
 #include "ProviderPath.h"
 #include "Sheets.h"
 #include "SymbolIcons.h"
 #include "SystemColors.h"
 #include "TransferViewStyle.h"
+
+#ifdef PALLESK_HAS_AUDIO_CD_COMMANDS
+#include "AudioCDCommands.h"
+#endif
 
 #include <QFileIconProvider>
 #include <QFileInfo>
@@ -30,9 +33,17 @@ namespace Pallesk {
 
 namespace {
 
-// The audio-CD buttons' commands, answered by the pane.
-using PaneCommands::importAudioCD;
-using PaneCommands::importAudioCDTrack;
+#ifdef PALLESK_HAS_AUDIO_CD_COMMANDS
+// The audio-CD display's Import buttons send the audio-CD commands, answered by the pane; a build without
+// them shows the disc without the buttons.
+constexpr bool importsAudioCDs = true;
+using AudioCDCommands::importAudioCD;
+using AudioCDCommands::importAudioCDTrack;
+#else
+constexpr bool importsAudioCDs = false;
+const QString importAudioCD;
+const QString importAudioCDTrack;
+#endif
 
 QString folderDisplayName(const QString& path)
 {
@@ -121,10 +132,12 @@ void InspectorViewController::renderAudioCD(const AudioCDVolume& volume,
     auto* importLayout = new QVBoxLayout(importStack);
     importLayout->setContentsMargins(0, 0, 0, 0);
     importLayout->setSpacing(6);
-    auto* importButton = new QPushButton(QStringLiteral("Import CD\u2026"));
-    connect(importButton, &QPushButton::clicked, this,
-            [importButton] { sendCommand(importAudioCD, importButton, 0); });
-    importLayout->addWidget(importButton, 0, Qt::AlignLeft);
+    if (importsAudioCDs) {
+        auto* importButton = new QPushButton(QStringLiteral("Import CD\u2026"));
+        connect(importButton, &QPushButton::clicked, this,
+                [importButton] { sendCommand(importAudioCD, importButton, 0); });
+        importLayout->addWidget(importButton, 0, Qt::AlignLeft);
+    }
     importLayout->addWidget(InspectorSectionViews::makeNoteLabel(
         info && info->release ? QStringLiteral("Album info from MusicBrainz")
                               : QStringLiteral("Track names from the disc"),
@@ -163,6 +176,11 @@ QWidget* InspectorViewController::tracksSection(const AudioCDVolume& volume,
         length->setText(duration ? InspectorTexts::formattedDuration(*duration) : QString());
         length->setFont(font);
         TransferViewStyle::setTextColor(length, secondary);
+        grid->addWidget(number, row, 0, Qt::AlignRight);
+        grid->addWidget(titleLabel, row, 1);
+        grid->addWidget(length, row, 2, Qt::AlignRight);
+        if (!importsAudioCDs)
+            continue;
         auto* button = new QToolButton;
         const QString description = QStringLiteral("Import \u201C") + title + QStringLiteral("\u201D\u2026");
         button->setIcon(SymbolIcons::icon(QStringLiteral("arrow.down.circle")));
@@ -173,9 +191,6 @@ QWidget* InspectorViewController::tracksSection(const AudioCDVolume& volume,
         const int trackNumber = track.number;
         connect(button, &QToolButton::clicked, this,
                 [button, trackNumber] { sendCommand(importAudioCDTrack, button, trackNumber); });
-        grid->addWidget(number, row, 0, Qt::AlignRight);
-        grid->addWidget(titleLabel, row, 1);
-        grid->addWidget(length, row, 2, Qt::AlignRight);
         grid->addWidget(button, row, 3, Qt::AlignCenter);
     }
     grid->setColumnStretch(1, 1);

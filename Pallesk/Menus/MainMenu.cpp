@@ -91,6 +91,16 @@ public:
         return built;
     }
 
+    // Hangs a feature menu (MainMenuItems) that some command set gives items; one without any (its feature
+    // not built) is left out.
+    void featureSubmenu(QMenu* built)
+    {
+        if (built->actions().isEmpty())
+            delete built;
+        else
+            submenu(built);
+    }
+
     [[nodiscard]] QMenu* menu() const { return m_menu; }
 
 private:
@@ -307,21 +317,21 @@ void fillCommandsMenu(QMenu* menu)
 {
     MenuFiller m(menu);
     m.item(QStringLiteral("Rename"), C::renameSelection, f2, none);
-    m.item(QStringLiteral("Batch Rename…"), C::batchRename, f2, shift);
-    m.submenu(makeChangeCaseMenu());
+    MainMenuItems::fill(menu, MainMenuItems::of(MainMenus::rename));
+    m.featureSubmenu(makeChangeCaseMenu());
     m.item(QStringLiteral("Duplicate"), C::duplicate, QStringLiteral("d"));
     m.item(QStringLiteral("Make Alias"), C::makeAlias, QStringLiteral("a"), command | control);
     m.item(QStringLiteral("Make Symbolic Link"), C::makeSymbolicLink);
-    m.item(QStringLiteral("Compress"), C::compress);
-    m.submenu(makeCompressMenu());
+    MainMenuItems::fill(menu, MainMenuItems::of(MainMenus::compress));
+    m.featureSubmenu(makeCompressMenu());
     MainMenuItems::fill(menu, MainMenuItems::of(MainMenus::archives));
     m.separator();
     m.item(QStringLiteral("Copy to Other Pane"), C::copyToOtherPane, f5, none);
     m.item(QStringLiteral("Move to Other Pane"), C::moveToOtherPane, f6, none);
     m.separator();
-    m.item(QStringLiteral("Import CD…"), C::importAudioCD);
-    m.submenu(MainMenuItems::makeMenu(QStringLiteral("Docker"), MainMenus::docker));
-    m.submenu(makeGitMenu());
+    MainMenuItems::fill(menu, MainMenuItems::of(MainMenus::audioCD));
+    m.featureSubmenu(MainMenuItems::makeMenu(QStringLiteral("Docker"), MainMenus::docker));
+    m.featureSubmenu(makeGitMenu());
 }
 
 void fillWindowMenu(QMenu* menu, const MainMenuSubmenus& submenus)

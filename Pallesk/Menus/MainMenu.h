@@ -26,7 +26,7 @@ struct MainMenuSubmenus {
 // Descending, handled by the active pane.
 [[nodiscard]] QMenu* ArrangeByMenu(QWidget* parent = nullptr);
 // New "Change Case", "Compress" (the formats of Compress As) and "Git" menus, filled from the command sets
-// (MainMenuItems).
+// (MainMenuItems); the menu bar leaves out one that no set gives items.
 [[nodiscard]] QMenu* makeChangeCaseMenu(QWidget* parent = nullptr);
 [[nodiscard]] QMenu* makeCompressMenu(QWidget* parent = nullptr);
 [[nodiscard]] QMenu* makeGitMenu(QWidget* parent = nullptr);

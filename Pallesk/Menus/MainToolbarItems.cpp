@@ -1,8 +1,11 @@
 #include "MainToolbarItems.h"
 
+#include "PaneCommandSet.h"
 #include "PaneCommands.h"
 #include "PlatformWords.h"
 #include "WindowCommands.h"
+
+#include <algorithm>
 
 namespace Pallesk::MainToolbarItems {
 
@@ -43,7 +46,10 @@ const QList<Item>& standardItems()
     return items;
 }
 
-const QList<Item>& extraItems()
+namespace {
+
+// The toolbar's own optional items, in table order.
+const QList<Item>& builtInExtraItems()
 {
     static const QList<Item> items = {
         item(Identifiers::spaceMap, QStringLiteral("Space Map"), "square.split.bottomrightquarter",
@@ -53,7 +59,6 @@ const QList<Item>& extraItems()
         item(Identifiers::newTab, QStringLiteral("New Tab"), "macwindow.badge.plus", W::newTab),
         item(Identifiers::rename, QStringLiteral("Rename"), "character.cursor.ibeam", C::renameSelection),
         item(Identifiers::duplicate, QStringLiteral("Duplicate"), "plus.square.on.square", C::duplicate),
-        item(Identifiers::compress, QStringLiteral("Compress"), "archivebox", C::compress),
         item(Identifiers::moveToOtherPane, QStringLiteral("Move to Other Pane"), "arrow.right.square",
              C::moveToOtherPane),
         item(Identifiers::swapPanes, QStringLiteral("Swap Panes"), "arrow.left.arrow.right", W::swapPanes),
@@ -65,9 +70,32 @@ const QList<Item>& extraItems()
     return items;
 }
 
+} // namespace
+
+QList<Item> extraItems()
+{
+    // The sets' items stand between the toolbar's own by order (FeatureToolbarItem), theirs in steps of ten.
+    QList<std::pair<int, Item>> placed;
+    const auto& builtIn = builtInExtraItems();
+    for (qsizetype index = 0; index < builtIn.size(); ++index)
+        placed.append({int(index + 1) * 10, builtIn.at(index)});
+    for (const auto& registration : PaneCommandSets::registered()) {
+        for (const auto& extra : registration.toolbarItems)
+            placed.append(
+                {extra.order, {extra.identifier, extra.text, extra.symbol, extra.commandID, false}});
+    }
+    std::stable_sort(placed.begin(), placed.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    QList<Item> items;
+    for (const auto& [order, extra] : placed)
+        items.append(extra);
+    return items;
+}
+
 std::optional<Item> commonItem(const QString& identifier)
 {
-    for (const auto* list : {&standardItems(), &extraItems()}) {
+    const auto extras = extraItems();
+    for (const auto* list : {&standardItems(), &extras}) {
         for (const auto& candidate : *list) {
             if (candidate.identifier == identifier)
                 return candidate;
@@ -108,16 +136,13 @@ const QStringList& defaultItemIdentifiers()
     return identifiers;
 }
 
-const QStringList& allowedItemIdentifiers()
+QStringList allowedItemIdentifiers()
 {
-    static const QStringList identifiers = [] {
-        QStringList list = defaultItemIdentifiers();
-        list.append(System::flexibleSpace);
-        for (const auto& extra : extraItems())
-            list.append(extra.identifier);
-        return list;
-    }();
-    return identifiers;
+    QStringList list = defaultItemIdentifiers();
+    list.append(System::flexibleSpace);
+    for (const auto& extra : extraItems())
+        list.append(extra.identifier);
+    return list;
 }
 
 QString paletteLabel(const QString& identifier)

@@ -9,7 +9,8 @@
 namespace Pallesk {
 
 // The items the main toolbar offers: their identifiers (stored in the saved layout), texts, symbols and the
-// commands they send, the default layout and the items allowed while customising.
+// commands they send, the default layout and the items allowed while customising. A feature's optional
+// items come with its command set's registration.
 namespace MainToolbarItems {
 
 // Items of the toolbar itself rather than of a command.
@@ -42,7 +43,6 @@ inline const QString newFile = QStringLiteral("Pallesk.newFile");
 inline const QString newTab = QStringLiteral("Pallesk.newTab");
 inline const QString rename = QStringLiteral("Pallesk.rename");
 inline const QString duplicate = QStringLiteral("Pallesk.duplicate");
-inline const QString compress = QStringLiteral("Pallesk.compress");
 inline const QString moveToOtherPane = QStringLiteral("Pallesk.moveToOtherPane");
 inline const QString swapPanes = QStringLiteral("Pallesk.swapPanes");
 inline const QString getInfo = QStringLiteral("Pallesk.getInfo");
@@ -68,15 +68,17 @@ struct Item {
 
 // The items of the default set built by the common rule, in table order.
 [[nodiscard]] const QList<Item>& standardItems();
-// The optional items, offered only while customising, in table order.
-[[nodiscard]] const QList<Item>& extraItems();
+// The optional items, offered only while customising, in table order: the toolbar's own and those of the
+// registered command sets (PaneCommandSets::Registration::toolbarItems) placed among them by order.
+[[nodiscard]] QList<Item> extraItems();
 // The common-rule item with this identifier, standard or optional.
 [[nodiscard]] std::optional<Item> commonItem(const QString& identifier);
 
 // The 25 entries of a toolbar without a saved layout.
 [[nodiscard]] const QStringList& defaultItemIdentifiers();
-// The default entries, one more flexible space and the optional items: 39 entries.
-[[nodiscard]] const QStringList& allowedItemIdentifiers();
+// The default entries, one more flexible space and the optional items (39 entries with the archive
+// commands' Compress).
+[[nodiscard]] QStringList allowedItemIdentifiers();
 
 // An item's label in the customisation palette; empty for an unknown identifier.
 [[nodiscard]] QString paletteLabel(const QString& identifier);

@@ -7,7 +7,9 @@
 namespace Pallesk {
 
 // The ids of the commands that reach a pane through the command router. Menus, the toolbar and the file
-// views send them without a target; the pane validates and performs those it implements.
+// views send them without a target; the pane validates and performs those it implements. The commands of a
+// feature area (Git, archives, audio CDs, Docker, batch rename) and of a server kind have their ids in the
+// area's own header (GitCommands.h, S3Commands.h), beside the set that answers them.
 namespace PaneCommands {
 
 // Navigation and viewing
@@ -48,9 +50,7 @@ inline const QString moveToTrash = QStringLiteral("moveToTrash");
 // Deletes the selection without the Trash, after the permanent-deletion question (Shift+Delete).
 inline const QString deleteImmediately = QStringLiteral("deleteImmediately");
 inline const QString duplicate = QStringLiteral("duplicate");
-inline const QString changeCase = QStringLiteral("changeCase");
 inline const QString renameSelection = QStringLiteral("renameSelection");
-inline const QString batchRename = QStringLiteral("batchRename");
 inline const QString newFolder = QStringLiteral("newFolder");
 inline const QString newFile = QStringLiteral("newFile");
 inline const QString newFromTemplate = QStringLiteral("newFromTemplate");
@@ -80,14 +80,6 @@ inline const QString openWithOtherApplication = QStringLiteral("openWithOtherApp
 inline const QString copyToOtherPane = QStringLiteral("copyToOtherPane");
 inline const QString moveToOtherPane = QStringLiteral("moveToOtherPane");
 
-// Archives and audio CDs
-inline const QString compress = QStringLiteral("compress");
-inline const QString compressAs = QStringLiteral("compressAs");
-inline const QString extractHere = QStringLiteral("extractHere");
-inline const QString extractToOtherPane = QStringLiteral("extractToOtherPane");
-inline const QString importAudioCD = QStringLiteral("importAudioCD");
-inline const QString importAudioCDTrack = QStringLiteral("importAudioCDTrack");
-
 // Server files
 inline const QString copyWebURL = QStringLiteral("copyWebURL");
 inline const QString openInBrowser = QStringLiteral("openInBrowser");
@@ -96,25 +88,9 @@ inline const QString upload = QStringLiteral("upload");
 inline const QString requestFiles = QStringLiteral("requestFiles");
 inline const QString downloadSelection = QStringLiteral("downloadSelection");
 
-// Git
-inline const QString commitGitChanges = QStringLiteral("commitGitChanges");
-inline const QString pullGitChanges = QStringLiteral("pullGitChanges");
-inline const QString pushGitCommits = QStringLiteral("pushGitCommits");
-inline const QString resolveGitConflicts = QStringLiteral("resolveGitConflicts");
-inline const QString showGitRepository = QStringLiteral("showGitRepository");
-
 // Cloud files
 inline const QString downloadCloudItems = QStringLiteral("downloadCloudItems");
 inline const QString removeCloudDownloads = QStringLiteral("removeCloudDownloads");
-
-// Containers
-inline const QString startContainers = QStringLiteral("startContainers");
-inline const QString stopContainers = QStringLiteral("stopContainers");
-inline const QString restartContainers = QStringLiteral("restartContainers");
-inline const QString showContainerLogs = QStringLiteral("showContainerLogs");
-inline const QString openShellInContainer = QStringLiteral("openShellInContainer");
-inline const QString openDockerDesktop = QStringLiteral("openDockerDesktop");
-inline const QString cleanUpDocker = QStringLiteral("cleanUpDocker");
 
 } // namespace PaneCommands
 

@@ -274,11 +274,10 @@ void PaneViewController::loadView()
     auto* pane = m_controller.get();
     m_view = new PaneView(activeIndicator());
     CommandRouter::shared().registerResponder(m_view, this);
-    // The branch capsule shows the repository's details.
+    // The branch capsule shows the repository's details, where a command set of the pane offers them.
     connect(m_view->gitBranchButton(), &QToolButton::clicked, this, [this] {
-        Command command;
-        command.id = PaneCommands::showGitRepository;
-        performCommand(command);
+        if (auto* bridge = PaneCommandBridge::of(m_controller.get()))
+            bridge->gitBranchButtonClicked();
     });
 
     auto* table = m_view->tableView();

@@ -7,17 +7,12 @@
 #include "SFTPFileSystemProvider.h"
 #include "SFTPServerForm.h"
 #include "SSHLoginPrompter.h"
+#include "SSHLoginPrompts.h"
 #include "SSHPromptProgram.h"
 #include "SavedServerKinds.h"
 #include "SystemColors.h"
 
 namespace Pallesk {
-
-SFTPServerKind::LoginPrompter& SFTPServerKind::loginPrompter()
-{
-    static LoginPrompter prompter;
-    return prompter;
-}
 
 QStringList SFTPServerKind::urlSchemes() const
 {
@@ -57,7 +52,7 @@ FileSystemProviderPtr SFTPServerKind::connectSFTP(const SSHDestination& destinat
 {
     std::optional<SSHPrompting> prompting;
     const QString program = SSHPrompting::ownExecutablePath();
-    const LoginPrompter prompter = loginPrompter();
+    const SSHLoginPrompts::Prompter prompter = SSHLoginPrompts::installed();
     if (prompter && !program.isEmpty())
         prompting =
             SSHPrompting{program, prompter(destination.displayName(), destination.providerID(), window)};
@@ -103,8 +98,8 @@ std::optional<int> SFTPServerKind::runHelperProgram(int argc, char** argv) const
 
 void SFTPServerKind::installLoginPrompts() const
 {
-    loginPrompter() = [](const QString& serverName, const QString& providerID,
-                         const QPointer<QWidget>& window) -> SSHAnswerFunction {
+    SSHLoginPrompts::installed() = [](const QString& serverName, const QString& providerID,
+                                      const QPointer<QWidget>& window) -> SSHAnswerFunction {
         auto prompter = std::make_shared<const SSHLoginPrompter>(serverName, providerID, window);
         return [prompter](const SSHPrompt& prompt) { return prompter->answer(prompt); };
     };

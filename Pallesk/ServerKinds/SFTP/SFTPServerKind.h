@@ -4,21 +4,13 @@
 #include "SSHDestination.h"
 #include "SavedServerKind.h"
 
-#include <functional>
-
 namespace Pallesk {
 
 // SFTP servers, reached through the system's ssh: an unknown host key is scanned, shown with its
-// fingerprint and trusted only when the user says so; ssh's login questions go to the installed prompter.
+// fingerprint and trusted only when the user says so; ssh's login questions go to the installed prompter
+// (SSHLoginPrompts, which installLoginPrompts sets to SSHLoginPrompter).
 class SFTPServerKind final : public SavedServerKind {
 public:
-    // The answer function of ssh's prompts for one connection attempt (server name, provider id, window),
-    // made on the connection's thread.
-    using LoginPrompter = std::function<SSHAnswerFunction(
-        const QString& serverName, const QString& providerID, const QPointer<QWidget>& window)>;
-    // Absent until installed (installLoginPrompts): ssh then runs without prompting.
-    [[nodiscard]] static LoginPrompter& loginPrompter();
-
     [[nodiscard]] QString key() const override { return SSHDestination::kindKey; }
     [[nodiscard]] int order() const override { return 0; }
     [[nodiscard]] QString displayName() const override { return QStringLiteral("SFTP"); }

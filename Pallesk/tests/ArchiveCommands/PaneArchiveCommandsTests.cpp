@@ -2,6 +2,7 @@
 // password), Back at its root and Enclosing Folder return with the archive selected, Copy to the other
 // pane writes a folder out through the archive's export; Compress As makes and selects a new archive (Escape
 // cancels it), and the Extract commands queue one job for the selected archives, asking for passwords first.
+#include "ArchiveCommands.h"
 #include "ArchiveModules.h"
 #include "BridgedPane.h"
 #include "LocalFileSystemProvider.h"
@@ -284,10 +285,10 @@ TEST_F(PaneArchiveTest, CompressAsMakesTheArchiveOfTheSelectionAndSelectsIt)
     auto pane = paneAt(folder.filePath(QStringLiteral("shown")));
     ASSERT_TRUE(pane->waitForRows(3));
     pane->controller.selectRows({0, 1, 2});
-    ASSERT_TRUE(pane->bridge->validateAction(C::compressAs));
+    ASSERT_TRUE(pane->bridge->validateAction(ArchiveCommands::compressAs));
 
-    send(*pane, C::compressAs, QStringLiteral("TarZstd"));
-    send(*pane, C::compressAs, 3);
+    send(*pane, ArchiveCommands::compressAs, QStringLiteral("TarZstd"));
+    send(*pane, ArchiveCommands::compressAs, 3);
     EXPECT_FALSE(pane->controller.status().text.startsWith(QStringLiteral("Compressing")));
     EXPECT_EQ(entriesOf(QStringLiteral("shown")), (QStringList{"a.txt", "b.txt", "c.txt"}))
         << "a represented object that names no format does nothing";
@@ -296,7 +297,7 @@ TEST_F(PaneArchiveTest, CompressAsMakesTheArchiveOfTheSelectionAndSelectsIt)
         const auto items = pane->controller.selectedItems();
         return items.size() == 1 ? items.first().name : QString();
     };
-    send(*pane, C::compressAs, QStringLiteral("tarZstd"));
+    send(*pane, ArchiveCommands::compressAs, QStringLiteral("tarZstd"));
     EXPECT_EQ(pane->controller.status().text, QStringLiteral("Compressing 3 items… · Esc to cancel"));
     ASSERT_TRUE(waitUntil([&] { return selected() == u"Archive.tar.zst"; }));
     QProcess list;
@@ -307,11 +308,11 @@ TEST_F(PaneArchiveTest, CompressAsMakesTheArchiveOfTheSelectionAndSelectsIt)
               (QStringList{"a.txt", "b.txt", "c.txt"}));
 
     pane->controller.selectRows({0, 1, 2});
-    send(*pane, C::compressAs, QStringLiteral("tarZstd"));
+    send(*pane, ArchiveCommands::compressAs, QStringLiteral("tarZstd"));
     ASSERT_TRUE(waitUntil([&] { return selected() == u"Archive 2.tar.zst"; }));
 
     pane->select(QStringLiteral("a.txt"));
-    send(*pane, C::compress);
+    send(*pane, ArchiveCommands::compress);
     EXPECT_EQ(pane->controller.status().text, QStringLiteral("Compressing “a.txt”… · Esc to cancel"));
     ASSERT_TRUE(waitUntil([&] { return selected() == u"a.txt.zip"; }));
     EXPECT_FALSE(pane->controller.status().text.startsWith(QStringLiteral("Compressing")));
@@ -325,7 +326,7 @@ TEST_F(PaneArchiveTest, EscapeCancelsACompressionAndLeavesNothing)
     auto pane = paneAt(folder.filePath(QStringLiteral("shown")));
     ASSERT_TRUE(pane->waitForRows(1));
     pane->select(QStringLiteral("big.bin"));
-    send(*pane, C::compressAs, QStringLiteral("tarXz"));
+    send(*pane, ArchiveCommands::compressAs, QStringLiteral("tarXz"));
     EXPECT_TRUE(pane->controller.status().text.startsWith(QStringLiteral("Compressing “big.bin”")));
     ASSERT_TRUE(waitUntil([&] { return entriesOf(QStringLiteral("shown")).size() == 2; }))
         << "the staging folder appears";
@@ -350,7 +351,7 @@ TEST_F(PaneArchiveTest, TheCompressingMessageStaysUntilTheCompressionEnds)
     auto pane = paneAt(folder.filePath(QStringLiteral("shown")));
     ASSERT_TRUE(pane->waitForRows(2));
     pane->select(QStringLiteral("big.bin"));
-    send(*pane, C::compress);
+    send(*pane, ArchiveCommands::compress);
     const QString compressing = QStringLiteral("Compressing “big.bin”… · Esc to cancel");
     EXPECT_EQ(pane->controller.status().text, compressing);
     // The staging folder appearing reloads the folder; so do a reload, a new selection and the free-space
@@ -381,7 +382,7 @@ TEST_F(PaneArchiveTest, AZipThatHidesItsEncryptionAsksForItsPassword)
     auto pane = paneAt(folder.filePath(QStringLiteral("shown")));
     ASSERT_TRUE(pane->waitForRows(1));
     pane->select(QStringLiteral("hidden.zip"));
-    send(*pane, C::extractHere);
+    send(*pane, ArchiveCommands::extractHere);
     ASSERT_TRUE(waitUntil([&] { return prompt(*pane) != nullptr; }));
     QDialog* dialog = prompt(*pane);
     dialog->findChild<QLineEdit*>()->setText(QStringLiteral("pa55"));
@@ -405,14 +406,14 @@ TEST_F(PaneArchiveTest, ExtractHereQueuesOneJobForTheSelectedArchives)
     auto pane = paneAt(folder.filePath(QStringLiteral("shown")));
     ASSERT_TRUE(pane->waitForRows(2));
     pane->controller.selectRows({0, 1});
-    ASSERT_TRUE(pane->bridge->validateAction(C::extractHere));
+    ASSERT_TRUE(pane->bridge->validateAction(ArchiveCommands::extractHere));
     QObject observer;
     QList<TransferProgress> seen;
     NotificationCenter::shared().observe(Notifications::transferQueueDidChange, &observer, [&](const Notification&) {
         if (!transfers.queue().jobs().isEmpty())
             seen.append(transfers.queue().jobs().first()->progress);
     });
-    send(*pane, C::extractHere);
+    send(*pane, ArchiveCommands::extractHere);
     ASSERT_TRUE(waitUntil([&] { return transfers.queue().jobs().size() == 1; }));
     const auto job = transfers.queue().jobs().first();
     EXPECT_EQ(job->subject, QStringLiteral("2 archives"));
@@ -472,14 +473,14 @@ TEST_F(PaneArchiveTest, PasswordsAreAskedInOrderAndACancelledPromptQueuesNothing
         EXPECT_TRUE(waitUntil([&] { return dialog.isNull() || !dialog->isVisible(); }));
     };
 
-    send(*pane, C::extractHere);
+    send(*pane, ArchiveCommands::extractHere);
     answer(QStringLiteral("s1.zip"), QStringLiteral("pa55"));
     answer(QStringLiteral("s2.zip"), std::nullopt);
     QTest::qWait(200);
     EXPECT_TRUE(transfers.queue().jobs().isEmpty()) << "not even the archives planned before";
 
-    ASSERT_TRUE(pane->bridge->validateAction(C::extractToOtherPane));
-    send(*pane, C::extractToOtherPane);
+    ASSERT_TRUE(pane->bridge->validateAction(ArchiveCommands::extractToOtherPane));
+    send(*pane, ArchiveCommands::extractToOtherPane);
     answer(QStringLiteral("s1.zip"), QStringLiteral("pa55"));
     answer(QStringLiteral("s2.zip"), QStringLiteral("wrong"));
     ASSERT_TRUE(waitUntil([&] { return transfers.queue().jobs().size() == 1; }));
@@ -503,7 +504,7 @@ TEST_F(PaneArchiveTest, CancellingTheExtractionJobStopsTheToolAndLeavesNothing)
     auto pane = paneAt(folder.filePath(QStringLiteral("shown")));
     ASSERT_TRUE(pane->waitForRows(1));
     pane->select(QStringLiteral("slow.tar"));
-    send(*pane, C::extractHere);
+    send(*pane, ArchiveCommands::extractHere);
     ASSERT_TRUE(waitUntil([&] {
         const auto& jobs = transfers.queue().jobs();
         return !jobs.isEmpty() && jobs.first()->state.kind() == TransferJob::State::Kind::running &&

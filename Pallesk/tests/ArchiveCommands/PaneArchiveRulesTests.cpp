@@ -1,10 +1,10 @@
 // When the archive commands are enabled and what their menu entries say, over scripted panes, and the
 // reports of an extraction job.
+#include "ArchiveCommands.h"
 #include "ArchiveExtractionJob.h"
 #include "CommandsTestSupport.h"
 #include "LocalFileSystemProvider.h"
 #include "PaneArchiveCommands.h"
-#include "PaneCommands.h"
 #include "ServerModules.h"
 #include "TemporaryFolder.h"
 #include "TestPaneHost.h"
@@ -18,7 +18,7 @@ using namespace Pallesk::Testing;
 
 namespace {
 
-namespace C = PaneCommands;
+namespace C = ArchiveCommands;
 
 enum class Side { local, sftp, otherSFTP, unknownServer, managedSFTP };
 

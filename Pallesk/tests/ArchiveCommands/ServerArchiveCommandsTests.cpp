@@ -1,8 +1,8 @@
 // Extract Here on a pane of an SFTP server (the test sshd): the archives are unpacked by the server itself,
 // in one job, and the pane lists what they gave.
+#include "ArchiveCommands.h"
 #include "BridgedPane.h"
 #include "PaneArchiveCommands.h"
-#include "PaneCommands.h"
 #include "ProviderPath.h"
 #include "SSHTestSupport.h"
 #include "TemporaryFolder.h"
@@ -40,9 +40,9 @@ TEST(ServerArchiveCommands, ExtractHereOnAnSFTPPaneUnpacksOnTheServer)
     BridgedPane pane(provider, folder, defaults, viewOptions, recentFolders, transfers.queue());
     ASSERT_TRUE(pane.waitForRows(2));
     pane.controller.selectRows({0, 1});
-    ASSERT_TRUE(pane.bridge->validateAction(PaneCommands::extractHere));
-    EXPECT_FALSE(pane.bridge->validateAction(PaneCommands::compress)) << "archives are made only locally";
-    pane.send(PaneCommands::extractHere);
+    ASSERT_TRUE(pane.bridge->validateAction(ArchiveCommands::extractHere));
+    EXPECT_FALSE(pane.bridge->validateAction(ArchiveCommands::compress)) << "archives are made only locally";
+    pane.send(ArchiveCommands::extractHere);
 
     ASSERT_EQ(transfers.queue().jobs().size(), 1);
     const auto job = transfers.queue().jobs().first();

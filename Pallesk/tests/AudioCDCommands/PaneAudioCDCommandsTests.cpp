@@ -1,5 +1,6 @@
 // The pane's audio-CD commands on real panes offscreen: the menu's titles and enabling, which CD Import CD…
 // takes, the album's titles in the listing (looked up from the stand-in), and the cover loader.
+#include "AudioCDCommands.h"
 #include "AudioCDFixture.h"
 #include "AudioCDInfoStore.h"
 #include "AudioCDVolumes.h"
@@ -37,7 +38,7 @@ void useAudioCDStandIn();
 namespace {
 
 using namespace Testing;
-namespace C = PaneCommands;
+namespace C = AudioCDCommands;
 
 class PaneAudioCDTest : public ::testing::Test {
 protected:
@@ -214,7 +215,7 @@ TEST_F(PaneAudioCDWindowTest, OpenQuickOpenOffersImportCDWhenTheReadLands)
 {
     ASSERT_NO_FATAL_FAILURE(selectCD());
     PaneViewController& pane = scene->leftPane();
-    ASSERT_TRUE(CommandRouter::shared().perform(Command{C::showQuickOpen}, pane.currentFileView()));
+    ASSERT_TRUE(CommandRouter::shared().perform(Command{PaneCommands::showQuickOpen}, pane.currentFileView()));
     QuickOpenPaletteView* palette = pane.quickOpen().palette();
     ASSERT_TRUE(palette);
     QTest::keyClicks(palette->field(), QStringLiteral("import cd"));

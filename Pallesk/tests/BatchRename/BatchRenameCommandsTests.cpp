@@ -2,13 +2,16 @@
 // back by one undo, Change Case refusing a clash over SFTP, the menu's enabling rules.
 #include "BatchRenameCommands.h"
 #include "BatchRenameSheet.h"
+#include "BridgedPane.h"
 #include "CommandsTestSupport.h"
 #include "Error.h"
 #include "FileSystemProviderError.h"
 #include "FileUndo.h"
 #include "LocalFileSystemProvider.h"
 #include "PaneCommands.h"
+#include "RenameCommands.h"
 #include "SSHTestSupport.h"
+#include "TemporaryFolder.h"
 #include "TestPaneHost.h"
 
 #include <QCheckBox>
@@ -19,6 +22,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -72,7 +76,7 @@ TEST_F(BatchRenameCommandsTest, SwapThroughTheSheetThenOneUndo)
     std::reverse(rows.begin(), rows.end());
     host->setItems(rows);
     host->setSelectedRows({1, 2});
-    commands->perform(Command{PaneCommands::batchRename});
+    commands->perform(Command{RenameCommands::batchRename});
     ASSERT_TRUE(waitUntil([&] { return sheet() && sheet()->isVisible(); }));
     ASSERT_EQ(sheet()->plan()->entries.size(), 2);
     EXPECT_EQ(sheet()->plan()->entries.at(0).item.name, "2.txt");
@@ -105,8 +109,8 @@ TEST_F(BatchRenameCommandsTest, ChangeCaseOfAFolderAndAFile)
     ASSERT_TRUE(QDir(folder.path()).mkdir("my photos.2020"));
     host->reload();
     host->select({"notes.txt", "my photos.2020"});
-    ASSERT_TRUE(commands->isEnabled(PaneCommands::changeCase));
-    commands->perform(Command{PaneCommands::changeCase, QStringLiteral("uppercase")});
+    ASSERT_TRUE(commands->isEnabled(RenameCommands::changeCase));
+    commands->perform(Command{RenameCommands::changeCase, QStringLiteral("uppercase")});
     ASSERT_TRUE(waitUntil([&] { return names().contains("NOTES.txt"); }));
     EXPECT_TRUE(QFileInfo(folder.filePath("MY PHOTOS.2020")).isDir());
     EXPECT_EQ(names(), QStringList({"NOTES.txt", "keep.txt"}));
@@ -116,7 +120,7 @@ TEST_F(BatchRenameCommandsTest, ChangeCaseLowercasesBesideAnUpperCaseTwinOnExt4)
 {
     open({"Readme.md", "README.md"});
     host->select({"Readme.md"});
-    commands->perform(Command{PaneCommands::changeCase, QStringLiteral("lowercase")});
+    commands->perform(Command{RenameCommands::changeCase, QStringLiteral("lowercase")});
     ASSERT_TRUE(waitUntil([&] { return FileUndo::undoStack(host->window())->canUndo(); }));
     EXPECT_EQ(names(), QStringList({"README.md", "readme.md"}));
     EXPECT_TRUE(host->errors.isEmpty());
@@ -164,15 +168,53 @@ TEST_F(BatchRenameCommandsTest, AFailureAtTheThirdOfFiveStepsShowsTheErrorAndUnd
 TEST_F(BatchRenameCommandsTest, EnablingRules)
 {
     open({"a"});
-    EXPECT_TRUE(commands->isEnabled(PaneCommands::batchRename));
-    EXPECT_FALSE(commands->isEnabled(PaneCommands::changeCase));
+    EXPECT_TRUE(commands->isEnabled(RenameCommands::batchRename));
+    EXPECT_FALSE(commands->isEnabled(RenameCommands::changeCase));
     host->select({"a"});
-    EXPECT_TRUE(commands->isEnabled(PaneCommands::changeCase));
+    EXPECT_TRUE(commands->isEnabled(RenameCommands::changeCase));
     host->readOnly = true;
-    EXPECT_FALSE(commands->isEnabled(PaneCommands::batchRename));
+    EXPECT_FALSE(commands->isEnabled(RenameCommands::batchRename));
     host->readOnly = false;
     host->fileSearch = true;
-    EXPECT_FALSE(commands->isEnabled(PaneCommands::changeCase));
+    EXPECT_FALSE(commands->isEnabled(RenameCommands::changeCase));
+}
+
+// On a pane with its bridge, as the registration gives every pane the set: Rename with several items selected
+// opens the sheet over them, and the item menu offers Rename k Items… and the Change Case styles.
+TEST(BatchRenameOnAPane, RenameWithSeveralItemsOpensTheSheetAndTheItemMenuOffersIt)
+{
+    Testing::TemporaryFolder folder;
+    for (const char* name : {"a.txt", "b.txt", "c.txt"})
+        folder.write(QLatin1String(name), "x");
+    BatchRenameCommands::registerCommandSet();
+    const auto forget = qScopeGuard([] { PaneCommandSets::remove(BatchRenameCommands::registrationName); });
+    Defaults defaults{QStringLiteral("batch-rename-pane-test"), folder.path()};
+    FolderViewOptionsStore viewOptions{defaults};
+    RecentFolderStore recentFolders{defaults};
+    Testing::TestTransferQueue transfers;
+    Testing::BridgedPane pane(std::make_shared<LocalFileSystemProvider>(), folder.path(), defaults, viewOptions,
+                              recentFolders, transfers.queue());
+    ASSERT_TRUE(pane.waitForRows(3));
+    pane.controller.selectRows({0, 2});
+
+    QStringList titles;
+    for (const auto& entry : pane.bridge->contextMenu().itemMenuEntries()) {
+        titles << entry.title;
+        if (entry.title == QStringLiteral("Change Case")) {
+            std::unique_ptr<QMenu> styles(entry.makeSubmenu());
+            EXPECT_EQ(styles->actions().size(), 8) << "the Change Case menu's styles";
+        }
+    }
+    EXPECT_EQ(titles.mid(titles.indexOf(QStringLiteral("Get Info")), 3),
+              (QStringList{"Get Info", "Rename 2 Items…", "Change Case"}));
+
+    pane.send(PaneCommands::renameSelection);
+    BatchRenameSheet* sheet = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (sheet = pane.window.findChild<BatchRenameSheet*>()) != nullptr; }));
+    ASSERT_TRUE(sheet->plan());
+    ASSERT_EQ(sheet->plan()->entries.size(), 2);
+    EXPECT_EQ(sheet->plan()->entries.at(1).item.name, "c.txt");
+    sheet->reject();
 }
 
 TEST(BatchRenameOverSFTP, ChangeCaseRefusesAClashAndRenamesNothing)
@@ -190,7 +232,7 @@ TEST(BatchRenameOverSFTP, ChangeCaseRefusesAClashAndRenamesNothing)
     host.reload();
     host.select({"a.txt", "A.txt"});
     BatchRenameCommands commands(host);
-    commands.perform(Command{PaneCommands::changeCase, QStringLiteral("uppercase")});
+    commands.perform(Command{RenameCommands::changeCase, QStringLiteral("uppercase")});
     ASSERT_TRUE(waitUntil([&] { return !host.errors.isEmpty(); }));
     try {
         std::rethrow_exception(host.errors.first());

@@ -3,10 +3,10 @@
 #include "LocalFileSystemProvider.h"
 #include "PaneCommands.h"
 #include "PaneContextMenu.h"
-#include "PaneFeatureMenuCommands.h"
 #include "PaneServerActions.h"
 #include "PaneTemplateCommands.h"
 #include "PlatformWords.h"
+#include "PresentFeaturesScope.h"
 #include "ServerModules.h"
 #include "TemplateStore.h"
 #include "TestPaneHost.h"
@@ -15,6 +15,9 @@
 #include <QMenu>
 
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
 
 using namespace Pallesk;
 using namespace Pallesk::Testing;
@@ -54,26 +57,44 @@ FileItem item(const QString& name, bool isDirectory = false, bool isPackage = fa
     return made;
 }
 
-// The menu of a pane with the two sets that add entries to every file pane's menu (New from Template, Change
-// Case, Compress), as its bridge makes them, and the test's own entries.
+// The menu of a pane with the sets that add entries to every file pane's menu (New from Template, and the
+// feature areas' of this build: Change Case, Compress …), as its bridge makes them, and the test's own
+// entries; the features stay registered while it lasts, for the submenus that list the main menu's items.
+// The server commands are left to the tests that add them.
 struct MenuOfPane {
     explicit MenuOfPane(PaneCommandHost& host, std::function<QList<ContextMenuEntry>()> more = {},
                         std::function<std::optional<QList<ContextMenuEntry>>()> replacing = {})
-        : templates(host), features(host), menu(host, services(std::move(more), std::move(replacing)))
+        : templates(host), features(featureSets(host)),
+          menu(host, services(std::move(more), std::move(replacing)))
     {}
+
+    static std::vector<std::unique_ptr<PaneCommandSet>> featureSets(PaneCommandHost& host)
+    {
+        std::vector<std::unique_ptr<PaneCommandSet>> sets;
+        for (const auto& registration : PaneCommandSets::registered()) {
+            if (registration.name == PaneServerActions::registrationName)
+                continue;
+            if (auto set = registration.factory(host))
+                sets.push_back(std::move(set));
+        }
+        return sets;
+    }
 
     PaneContextMenu::Services services(std::function<QList<ContextMenuEntry>()> more,
                                        std::function<std::optional<QList<ContextMenuEntry>>()> replacing)
     {
         return {[this, more] {
-                    return templates.contextMenuEntries() + features.contextMenuEntries() +
-                           (more ? more() : QList<ContextMenuEntry>{});
+                    auto entries = templates.contextMenuEntries();
+                    for (const auto& set : features)
+                        entries << set->contextMenuEntries();
+                    return entries + (more ? more() : QList<ContextMenuEntry>{});
                 },
                 std::move(replacing)};
     }
 
+    PresentFeaturesScope present;
     PaneTemplateCommands templates;
-    PaneFeatureMenuCommands features;
+    std::vector<std::unique_ptr<PaneCommandSet>> features;
     PaneContextMenu menu;
 };
 
@@ -105,8 +126,10 @@ TEST_F(PaneContextMenuTest, ARightClickChoosesTheRowsTheMenuActsOn)
     menu.rebuild(nullptr, 1);
     EXPECT_EQ(host.selectedRows(), (QList<int>{0, 1, 2})) << "a selected row keeps the selection";
     const auto three = titles(menu.entries());
-    EXPECT_TRUE(three.contains("Rename 3 Items…"));
-    EXPECT_TRUE(three.contains("Compress 3 Items"));
+    if (isFeatureBuilt("BatchRename"))
+        EXPECT_TRUE(three.contains("Rename 3 Items…"));
+    if (isFeatureBuilt("ArchiveCommands"))
+        EXPECT_TRUE(three.contains("Compress 3 Items"));
     EXPECT_FALSE(three.contains("Rename"));
 
     menu.rebuild(nullptr, -1);
@@ -125,11 +148,16 @@ TEST_F(PaneContextMenuTest, TheItemMenuOfALocalFile)
     host.setSelectedRows({0});
     MenuOfPane pane(host);
     auto& menu = pane.menu;
-    EXPECT_EQ(titles(menu.entries()),
-              (QStringList{"Open", "-", "Get Info", "Rename", "Change Case>", "Duplicate", "Make Alias",
-                           "Make Symbolic Link", "Compress “report.pdf”", "Compress As>",
-                           "Copy to Other Pane", "Move to Other Pane", "-", "Copy", "Share…", "Copy Path",
-                           PlatformWords::showInFileManager(), "-", "Move to Trash"}));
+    // The entries of the feature areas of this build among the pane's own.
+    QStringList expected{"Open", "-", "Get Info", "Rename"};
+    if (isFeatureBuilt("BatchRename"))
+        expected << "Change Case>";
+    expected << "Duplicate" << "Make Alias" << "Make Symbolic Link";
+    if (isFeatureBuilt("ArchiveCommands"))
+        expected << "Compress “report.pdf”" << "Compress As>";
+    expected << "Copy to Other Pane" << "Move to Other Pane" << "-" << "Copy" << "Share…" << "Copy Path"
+             << PlatformWords::showInFileManager() << "-" << "Move to Trash";
+    EXPECT_EQ(titles(menu.entries()), expected);
 }
 
 TEST_F(PaneContextMenuTest, FoldersPackagesAndSearchesChangeWhatIsOffered)
@@ -191,7 +219,7 @@ TEST_F(PaneContextMenuTest, SetsPlaceTheirEntriesByGroupOrReplaceTheMenu)
     MenuOfPane pane(
         host,
         [] {
-            return QList<E>{E::command("Extract Here", PaneCommands::extractHere)
+            return QList<E>{E::command("Extract Here", QStringLiteral("test.extractHere"))
                                 .inGroup(ContextMenuGroups::itemArchive, 1),
                             E::separator().inGroup(ContextMenuGroups::git, 0),
                             E::submenu("Git", [] { return new QMenu; }).inGroup(ContextMenuGroups::git, 1)};
@@ -200,13 +228,14 @@ TEST_F(PaneContextMenuTest, SetsPlaceTheirEntriesByGroupOrReplaceTheMenu)
     auto& menu = pane.menu;
 
     const auto entries = titles(menu.entries());
-    EXPECT_EQ(entries.at(entries.indexOf("Compress As>") + 1), "Extract Here");
+    const char* const beforeExtract = isFeatureBuilt("ArchiveCommands") ? "Compress As>" : "Make Symbolic Link";
+    EXPECT_EQ(entries.at(entries.indexOf(beforeExtract) + 1), "Extract Here");
     const auto git = entries.indexOf("Git>");
     ASSERT_GT(git, 0);
     EXPECT_EQ(entries.at(git - 1), "-");
     EXPECT_EQ(entries.last(), "Move to Trash") << "the groups stand inside the menu";
 
-    replacing = QList<E>{E::command("Start", PaneCommands::startContainers)};
+    replacing = QList<E>{E::command("Start", QStringLiteral("test.start"))};
     EXPECT_EQ(titles(menu.entries()), QStringList{"Start"});
     host.setSelectedRows({});
     EXPECT_EQ(titles(menu.entries()), QStringList{"Start"}) << "the folder menu too";

@@ -5,6 +5,7 @@
 #include "CommandsTestSupport.h"
 #include "ContainerLogsWindowController.h"
 #include "DockerCleanUpView.h"
+#include "DockerCommands.h"
 #include "DockerCommandsTestSupport.h"
 #include "DockerRecord.h"
 #include "Error.h"
@@ -34,7 +35,7 @@ using namespace Pallesk::Testing;
 
 namespace {
 
-namespace C = PaneCommands;
+namespace C = DockerCommands;
 
 const QStringList containerCommands{C::startContainers, C::stopContainers, C::restartContainers,
                                     C::showContainerLogs, C::openShellInContainer};
@@ -361,7 +362,7 @@ TEST_F(PaneDockerCommandsTest, DeletingAnImageInUseNamesEveryTagAndThenWhatStaye
     pane.showInWindow();
     PaneFileCommands commands(pane, PaneFileCommandServices{&transfers.queue(), nullptr, &settings});
     Command command;
-    command.id = C::moveToTrash;
+    command.id = PaneCommands::moveToTrash;
     commands.perform(command);
     QMessageBox* box = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (box = pane.window()->findChild<QMessageBox*>()) != nullptr; }));

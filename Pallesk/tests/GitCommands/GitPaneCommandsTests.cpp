@@ -2,6 +2,7 @@
 // their running message and problem reports, the commit sheet, and the report sheet's ways out.
 #include "BridgedPane.h"
 #include "FakeTerminals.h"
+#include "GitCommands.h"
 #include "GitCommitModel.h"
 #include "GitCommitView.h"
 #include "GitConflictsModel.h"
@@ -10,7 +11,6 @@
 #include "GitProblemView.h"
 #include "GitTestRepository.h"
 #include "LocalFileSystemProvider.h"
-#include "PaneCommands.h"
 #include "PaneGitStatus.h"
 
 #include <QApplication>
@@ -26,7 +26,7 @@
 namespace Pallesk::Testing {
 namespace {
 
-namespace C = PaneCommands;
+namespace C = GitCommands;
 
 const QStringList gitCommands{C::commitGitChanges, C::pullGitChanges, C::pushGitCommits};
 

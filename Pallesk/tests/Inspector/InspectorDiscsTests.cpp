@@ -3,8 +3,11 @@
 #include "FlippedStackView.h"
 #include "InspectorTestSupport.h"
 #include "MakeMKVApplication.h"
-#include "PaneCommands.h"
 #include "Responder.h"
+
+#ifdef PALLESK_HAS_AUDIO_CD_COMMANDS
+#include "AudioCDCommands.h"
+#endif
 
 #include <QLabel>
 #include <QPushButton>
@@ -15,16 +18,18 @@
 namespace Pallesk::Testing {
 namespace {
 
+#ifdef PALLESK_HAS_AUDIO_CD_COMMANDS
 // Records the commands that reach it through the chain.
 class RecordingResponder : public Responder {
 public:
     bool respondsToCommand(const QString& id) const override
     {
-        return id == PaneCommands::importAudioCD || id == PaneCommands::importAudioCDTrack;
+        return id == AudioCDCommands::importAudioCD || id == AudioCDCommands::importAudioCDTrack;
     }
     void performCommand(const Command& command) override { commands.append({command.id, command.tag}); }
     QList<QPair<QString, int>> commands;
 };
+#endif
 
 class InspectorDiscTest : public InspectorTest {
 protected:
@@ -191,6 +196,7 @@ TEST_F(InspectorDiscTest, TheDiscCopyHandOffAppearsOnlyWithMakeMKVAndStartsIt)
     EXPECT_TRUE(waitFor([&] { return QFileInfo::exists(folder.filePath(QStringLiteral("launched"))); }));
 }
 
+#ifdef PALLESK_HAS_AUDIO_CD_COMMANDS
 TEST_F(InspectorDiscTest, AnAudioCDListsItsTracksAndItsButtonsReachThePane)
 {
     RecordingResponder pane;
@@ -213,8 +219,8 @@ TEST_F(InspectorDiscTest, AnAudioCDListsItsTracksAndItsButtonsReachThePane)
     ASSERT_EQ(trackButtons.size(), 2);
     EXPECT_EQ(trackButtons[1]->accessibleName(), QStringLiteral("Import “Track 2”…"));
     QTest::mouseClick(trackButtons[1], Qt::LeftButton);
-    EXPECT_EQ(pane.commands, (QList<QPair<QString, int>>{{PaneCommands::importAudioCD, 0},
-                                                         {PaneCommands::importAudioCDTrack, 2}}));
+    EXPECT_EQ(pane.commands, (QList<QPair<QString, int>>{{AudioCDCommands::importAudioCD, 0},
+                                                         {AudioCDCommands::importAudioCDTrack, 2}}));
 
     // Looked up online: the release's names.
     looksUp = true;
@@ -226,6 +232,7 @@ TEST_F(InspectorDiscTest, AnAudioCDListsItsTracksAndItsButtonsReachThePane)
     EXPECT_EQ(noteText(), QStringLiteral("Album info from MusicBrainz"));
     CommandRouter::shared().unregisterResponder(window.get());
 }
+#endif
 
 } // namespace
 } // namespace Pallesk::Testing

@@ -1,34 +1,23 @@
 // Every item of a fresh window's menu bar, toolbar and pane context menus (in a local, an SFTP and an S3
-// pane) sends a command that some responder or command set answers, or one of the commands of features that
-// are not built, whose items stay disabled; and each command's title is the same wherever the command
+// pane) sends a command that some responder or command set answers, or one of the commands that nothing
+// performs yet, whose items stay disabled; and each command's title is the same wherever the command
 // appears.
 
-#include "BatchRenameCommands.h"
 #include "WindowScene.h"
 
 #include "ApplicationCommands.h"
 #include "CommandRouter.h"
-#include "GitPaneCommands.h"
 #include "MainToolbarController.h"
 #include "PaneCommandBridge.h"
 #include "PaneCommands.h"
-#ifdef PALLESK_HAS_AUDIO_CD_COMMANDS
-#include "PaneAudioCDCommands.h"
-#endif
 #include "PaneContextMenu.h"
-#include "PaneServerActions.h"
-#ifdef PALLESK_HAS_ARCHIVE_COMMANDS
-#include "PaneArchiveCommands.h"
-#endif
+#include "PresentFeatures.h"
 #include "PresentModules.h"
 #include "SavedServerKinds.h"
 #include "StandardCommands.h"
 #include "TestServer.h"
 #include "WindowCommands.h"
 #include "WindowTestSupport.h"
-#ifdef PALLESK_HAS_DOCKER_COMMANDS
-#include "PaneDockerCommands.h"
-#endif
 #ifdef PALLESK_COVERS_S3
 #include "S3TestConnection.h"
 #endif
@@ -120,23 +109,11 @@ void showInRightPane(WindowScene& scene, const FileSystemProviderPtr& provider, 
         << path.toStdString();
 }
 
-// The commands of features that are not built (cut; containers without the Docker module, audio CDs without
-// the audio-CD commands): nothing answers them yet, and their items are disabled.
+// The commands that nothing performs yet (cut): nothing answers them, and their items are disabled. A
+// feature that is not built brings no items.
 const QStringList& commandsOfLaterFeatures()
 {
     static const QStringList ids{
-#ifndef PALLESK_HAS_DOCKER_COMMANDS
-        C::startContainers,
-        C::stopContainers,
-        C::restartContainers,
-        C::showContainerLogs,
-        C::openShellInContainer,
-        C::openDockerDesktop,
-        C::cleanUpDocker,
-#endif
-#ifndef PALLESK_HAS_AUDIO_CD_COMMANDS
-        C::importAudioCD,
-#endif
         StandardCommands::cut,
     };
     return ids;
@@ -168,10 +145,10 @@ QString commandTitle(const Sighting& sighting)
 // Titles made from the selection or the provider, beside the command's one title.
 bool isContextualTitle(const Sighting& sighting)
 {
+    // Compress and Extract Here name the selected item or count them.
     static const QRegularExpression namedOrCounted(
         QStringLiteral("^(Compress|Extract) (“.*”|\\d+ (Items|Archives))$"));
-    if ((sighting.id == C::compress || sighting.id == C::extractHere) &&
-        namedOrCounted.match(sighting.title).hasMatch())
+    if (namedOrCounted.match(sighting.title).hasMatch())
         return true;
     if (sighting.id == C::moveToTrash)
         return sighting.title == QStringLiteral("Delete…"); // a provider without a trash
@@ -185,21 +162,10 @@ bool isContextualTitle(const Sighting& sighting)
 
 TEST(CommandCoverageTest, EveryItemOfAFreshWindowIsAnsweredAndTitledOnce)
 {
-    // The modules and command sets a launch registers.
+    // The modules, features and command sets a launch registers.
     registerPresentModules();
-    PaneServerActions::registerCommandSet();
-#ifdef PALLESK_HAS_ARCHIVE_COMMANDS
-    PaneArchiveCommands::registerCommandSet();
-#endif
-    BatchRenameCommands::registerCommandSet();
+    registerPresentFeatures();
     SavedServerKinds::registerCommands();
-    GitPaneCommands::registerCommands();
-#ifdef PALLESK_HAS_DOCKER_COMMANDS
-    PaneDockerCommands::registerCommandSet();
-#endif
-#ifdef PALLESK_HAS_AUDIO_CD_COMMANDS
-    PaneAudioCDCommands::registerCommandSet();
-#endif
     WindowScene scene;
     QList<Sighting> seen;
     walkMainMenuAndToolbar(scene, scene.leftPane().currentFileView(), QStringLiteral("local"), seen);

@@ -14,6 +14,7 @@
 #include "PaneTabsStorage.h"
 #include "PaneTabsViewController.h"
 #include "PaneViewController.h"
+#include "PresentFeaturesScope.h"
 #include "RecentFolderStore.h"
 #include "WindowTestSupport.h"
 
@@ -24,10 +25,12 @@
 #include <QDir>
 #include <QMenu>
 #include <QMenuBar>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -69,8 +72,9 @@ StandardLocation::Folders folders(const QString& home)
 
 TEST(MainMenuTest, NoTwoCommandsShareAShortcut)
 {
-    // Every key of every item counts, the desktop's own keys beside the mapped ones (Delete, Backspace,
-    // Alt+arrows) and the window's keys without an item (Shift+Delete).
+    // Every key of every item counts, the features' items included, the desktop's own keys beside the mapped
+    // ones (Delete, Backspace, Alt+arrows) and the window's keys without an item (Shift+Delete).
+    const Testing::PresentFeaturesScope features;
     QWidget window;
     std::unique_ptr<QMenuBar> bar(buildMainMenu({}, &window));
     QHash<QString, QString> owners;
@@ -95,6 +99,7 @@ TEST(MainMenuTest, NoTwoCommandsShareAShortcut)
 
 TEST(MainMenuTest, EveryCommandItemSendsACommand)
 {
+    const Testing::PresentFeaturesScope features;
     std::unique_ptr<QMenuBar> bar(buildMainMenu());
     forEachItem(bar.get(), [](QAction* item, const QString& path) {
         if (item->menu() || path.endsWith(QStringLiteral("Check for Updates…")))
@@ -105,17 +110,20 @@ TEST(MainMenuTest, EveryCommandItemSendsACommand)
 
 TEST(MainMenuTest, FactoriesGiveSeparateMenus)
 {
+    const Testing::PresentFeaturesScope features;
     std::unique_ptr<QMenu> first(ArrangeByMenu());
     std::unique_ptr<QMenu> second(ArrangeByMenu());
     EXPECT_NE(first.get(), second.get());
     EXPECT_EQ(dumpMenu(first.get()), dumpMenu(second.get()));
     EXPECT_EQ(first->actions().size(), 6);
     EXPECT_EQ(first->title(), "Arrange By");
-    for (auto* factory : {&makeChangeCaseMenu, &makeCompressMenu, &makeGitMenu}) {
+    for (const auto& [factory, feature] : {std::pair{&makeChangeCaseMenu, "BatchRename"},
+                                           std::pair{&makeCompressMenu, "ArchiveCommands"},
+                                           std::pair{&makeGitMenu, "GitCommands"}}) {
         std::unique_ptr<QMenu> a(factory(nullptr));
         std::unique_ptr<QMenu> b(factory(nullptr));
         EXPECT_EQ(dumpMenu(a.get()), dumpMenu(b.get()));
-        EXPECT_FALSE(a->actions().isEmpty());
+        EXPECT_EQ(a->actions().isEmpty(), !Testing::isFeatureBuilt(QLatin1String(feature))) << feature;
     }
 }
 
@@ -127,15 +135,24 @@ TEST(MainMenuTest, FeatureMenusTakeTheItemsOfTheRegisteredSets)
             result << (action->isSeparator() ? QStringLiteral("-") : action->text());
         return result;
     };
+    const Testing::PresentFeaturesScope features;
     std::unique_ptr<QMenu> standing(makeGitMenu());
-    EXPECT_EQ(titles(standing.get()).first(), "Commit…") << "no set gives Git items yet";
+    if (Testing::isFeatureBuilt(QStringLiteral("GitCommands")))
+        EXPECT_EQ(titles(standing.get()).first(), "Commit…") << "the Git commands' items";
 
+    // A set in place of the one that gives the Git menu its items.
+    for (const auto& present : PaneCommandSets::registered()) {
+        if (std::any_of(present.mainMenuItems.begin(), present.mainMenuItems.end(),
+                        [](const MainMenuItem& item) { return item.menu == MainMenus::git; }))
+            PaneCommandSets::remove(present.name);
+    }
+    const QString push = QStringLiteral("test.push");
     PaneCommandSets::Registration registration{QStringLiteral("git-test"), QString(), {}};
     registration.mainMenuItems = {
-        {MainMenus::git, 20, QStringLiteral("Push"), PaneCommands::pushGitCommits, {}, {}},
+        {MainMenus::git, 20, QStringLiteral("Push"), push, {}, {}},
         MainMenuItem::separator(MainMenus::git, 15),
-        {MainMenus::git, 10, QStringLiteral("Pull"), PaneCommands::pullGitChanges, {}, {}},
-        {MainMenus::docker, 10, QStringLiteral("Elsewhere"), PaneCommands::startContainers, {}, {}},
+        {MainMenus::git, 10, QStringLiteral("Pull"), QStringLiteral("test.pull"), {}, {}},
+        {MainMenus::docker, 10, QStringLiteral("Elsewhere"), QStringLiteral("test.elsewhere"), {}, {}},
         {MainMenus::fileServer, 10, QStringLiteral("Server Files…"), PaneCommands::upload, {}, {}}};
     PaneCommandSets::add(registration);
     std::unique_ptr<QMenu> git(makeGitMenu());
@@ -150,8 +167,9 @@ TEST(MainMenuTest, FeatureMenusTakeTheItemsOfTheRegisteredSets)
         << "the File menu's server items";
 
     EXPECT_EQ(titles(git.get()), (QStringList{"Pull", "-", "Push"}));
-    EXPECT_EQ(MenuCommand::action(git->actions().last()), PaneCommands::pushGitCommits);
-    EXPECT_EQ(caseMenu->actions().size(), 8) << "a menu the set gives nothing keeps its items";
+    EXPECT_EQ(MenuCommand::action(git->actions().last()), push);
+    if (Testing::isFeatureBuilt(QStringLiteral("BatchRename")))
+        EXPECT_EQ(caseMenu->actions().size(), 8) << "a menu the set gives nothing keeps its items";
 }
 
 TEST(MainMenuTest, GoMenuListsOnlyExistingStandardFolders)
@@ -192,7 +210,8 @@ TEST(MainMenuTest, GoMenuListsOnlyExistingStandardFolders)
 
 // The menu bar of a main window whose panes show local folders, as the command chain validates it: titles,
 // shortcuts, what the commands read (a path, a raw value, a tag) and whether each is enabled. Commands that
-// nothing in the program performs are present and disabled.
+// nothing in the program performs are present and disabled. A line tagged with a feature area ("{GitCommands}")
+// is one of its items, there only where the area is built.
 const char* const expectedMenuBar = R"tree(
 Pallesk
   About Pallesk |  |  | on
@@ -310,50 +329,50 @@ Go
   Connect to Server… | Ctrl+K |  | on
 Commands
   Rename | F2 |  | off
-  Batch Rename… | Shift+F2 |  | off
-  Change Case |  |  | on
-    lowercase |  | lowercase | off
-    UPPERCASE |  | uppercase | off
-    Title Case |  | titleCase | off
-    Sentence case |  | sentenceCase | off
-    camelCase |  | camelCase | off
-    PascalCase |  | pascalCase | off
-    snake_case |  | snakeCase | off
-    kebab-case |  | kebabCase | off
+{BatchRename}  Batch Rename… | Shift+F2 |  | off
+{BatchRename}  Change Case |  |  | on
+{BatchRename}    lowercase |  | lowercase | off
+{BatchRename}    UPPERCASE |  | uppercase | off
+{BatchRename}    Title Case |  | titleCase | off
+{BatchRename}    Sentence case |  | sentenceCase | off
+{BatchRename}    camelCase |  | camelCase | off
+{BatchRename}    PascalCase |  | pascalCase | off
+{BatchRename}    snake_case |  | snakeCase | off
+{BatchRename}    kebab-case |  | kebabCase | off
   Duplicate | Ctrl+D |  | off
   Make Alias | Meta+Ctrl+A |  | off
   Make Symbolic Link |  |  | off
-  Compress |  |  | off
-  Compress |  |  | on
-    Zip Archive |  | zip | off
-    Gzip Tarball (.tar.gz) |  | tarGzip | off
-    XZ Tarball (.tar.xz) |  | tarXz | off
-    Zstandard Tarball (.tar.zst) |  | tarZstd | off
-    7-Zip Archive (.7z) |  | sevenZip | off
-  Extract Here | Ctrl+Alt+X |  | off
-  Extract to Other Pane |  |  | off
+{ArchiveCommands}  Compress |  |  | off
+{ArchiveCommands}  Compress |  |  | on
+{ArchiveCommands}    Zip Archive |  | zip | off
+{ArchiveCommands}    Gzip Tarball (.tar.gz) |  | tarGzip | off
+{ArchiveCommands}    XZ Tarball (.tar.xz) |  | tarXz | off
+{ArchiveCommands}    Zstandard Tarball (.tar.zst) |  | tarZstd | off
+{ArchiveCommands}    7-Zip Archive (.7z) |  | sevenZip | off
+{ArchiveCommands}  Extract Here | Ctrl+Alt+X |  | off
+{ArchiveCommands}  Extract to Other Pane |  |  | off
   -
   Copy to Other Pane | F5 |  | off
   Move to Other Pane | F6 |  | off
   -
-  Import CD… |  |  | off
-  Docker |  |  | on
-    Start |  |  | off
-    Stop |  |  | off
-    Restart |  |  | off
-    -
-    Show Logs |  |  | off
-    Open Shell in Container |  |  | off
-    -
-    Clean Up Docker… |  |  | off
-    Open Docker Desktop |  |  | off
-  Git |  |  | on
-    Commit… |  |  | off
-    Pull |  |  | off
-    Push |  |  | off
-    -
-    Resolve Conflicts… |  |  | off
-    Show Repository Details |  |  | off
+{AudioCDCommands}  Import CD… |  |  | off
+{DockerCommands}  Docker |  |  | on
+{DockerCommands}    Start |  |  | off
+{DockerCommands}    Stop |  |  | off
+{DockerCommands}    Restart |  |  | off
+{DockerCommands}    -
+{DockerCommands}    Show Logs |  |  | off
+{DockerCommands}    Open Shell in Container |  |  | off
+{DockerCommands}    -
+{DockerCommands}    Clean Up Docker… |  |  | off
+{DockerCommands}    Open Docker Desktop |  |  | off
+{GitCommands}  Git |  |  | on
+{GitCommands}    Commit… |  |  | off
+{GitCommands}    Pull |  |  | off
+{GitCommands}    Push |  |  | off
+{GitCommands}    -
+{GitCommands}    Resolve Conflicts… |  |  | off
+{GitCommands}    Show Repository Details |  |  | off
 Window
   Minimize | Ctrl+M |  | on
   Zoom |  |  | on
@@ -381,6 +400,22 @@ Help
   Pallesk Website |  |  | on
 )tree";
 
+// The tree's lines, those of the feature areas not built left out and the others' tags taken off.
+QStringList linesOfThisBuild(const char* tree)
+{
+    static const QRegularExpression tag(QStringLiteral("^\\{(\\w+)\\}"));
+    QStringList lines;
+    for (QString line : QString::fromUtf8(tree).split(u'\n', Qt::SkipEmptyParts)) {
+        if (const auto feature = tag.match(line); feature.hasMatch()) {
+            if (!Testing::isFeatureBuilt(feature.captured(1)))
+                continue;
+            line.remove(0, feature.capturedLength());
+        }
+        lines << line;
+    }
+    return lines;
+}
+
 TEST(MainMenuWindowTest, MenuTreeOfAWindowWithLocalPanes)
 {
     // Both sides show one folder of this computer (the one recent folder), and the home folder has none of
@@ -394,6 +429,9 @@ TEST(MainMenuWindowTest, MenuTreeOfAWindowWithLocalPanes)
     clearRecentFolders();
     AppDelegate application;
     auto* window = new MainWindowController;
+    // The features' items are in the bar; the panes were made before their command sets were registered,
+    // so nothing answers those items and they show disabled.
+    const Testing::PresentFeaturesScope features;
     window->setMenuBar(buildMainMenu(MainMenuSubmenus{nullptr, nullptr, folders(home.path())}, window));
     window->show();
     window->activateWindow();
@@ -409,8 +447,7 @@ TEST(MainMenuWindowTest, MenuTreeOfAWindowWithLocalPanes)
 
     const auto actual = dumpMenuBar(window->menuBar()).replace(home.path(), QStringLiteral("$HOME"));
     clearRecentFolders();
-    EXPECT_EQ(actual.split(u'\n', Qt::SkipEmptyParts),
-              QString::fromUtf8(expectedMenuBar).split(u'\n', Qt::SkipEmptyParts));
+    EXPECT_EQ(actual.split(u'\n', Qt::SkipEmptyParts), linesOfThisBuild(expectedMenuBar));
 
     window->close();
     Testing::settle();

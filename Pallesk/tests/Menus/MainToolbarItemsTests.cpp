@@ -1,6 +1,7 @@
 #include "Defaults.h"
 #include "MainToolbarItems.h"
 #include "PaneCommands.h"
+#include "PresentFeaturesScope.h"
 #include "SymbolIcons.h"
 #include "ToolbarLayoutStore.h"
 #include "TransfersSummary.h"
@@ -18,6 +19,8 @@ namespace Items = Pallesk::MainToolbarItems;
 
 TEST(MainToolbarItemsTest, DefaultAndAllowedLists)
 {
+    // The features' optional items among the toolbar's own (Compress).
+    const Testing::PresentFeaturesScope features;
     const QStringList expectedDefault = {
         Items::System::toggleSidebar,
         Items::System::sidebarTrackingSeparator,
@@ -47,14 +50,18 @@ TEST(MainToolbarItemsTest, DefaultAndAllowedLists)
     };
     EXPECT_EQ(Items::defaultItemIdentifiers(), expectedDefault);
 
-    const QStringList extras = {"Pallesk.spaceMap", "Pallesk.terminal",        "Pallesk.newFile",
+    QStringList extras = {"Pallesk.spaceMap", "Pallesk.terminal",        "Pallesk.newFile",
                                 "Pallesk.newTab",   "Pallesk.rename",          "Pallesk.duplicate",
                                 "Pallesk.compress", "Pallesk.moveToOtherPane", "Pallesk.swapPanes",
                                 "Pallesk.getInfo",  "Pallesk.copyPath",        "Pallesk.showInFinder",
                                 "Pallesk.eject"};
+    // A build without the archive commands has no Compress.
+    const bool archives = Testing::isFeatureBuilt(QStringLiteral("ArchiveCommands"));
+    if (!archives)
+        extras.removeAll(QStringLiteral("Pallesk.compress"));
     EXPECT_EQ(Items::allowedItemIdentifiers(),
               expectedDefault + QStringList{Items::System::flexibleSpace} + extras);
-    EXPECT_EQ(Items::allowedItemIdentifiers().size(), 39);
+    EXPECT_EQ(Items::allowedItemIdentifiers().size(), archives ? 39 : 38);
 
     // Every identifier other than the system items and the four built on their own follows the common rule.
     for (const auto& identifier : Items::allowedItemIdentifiers()) {
@@ -83,7 +90,9 @@ TEST(MainToolbarItemsTest, EverySymbolHasAnImage)
                            "list.bullet",
                            "rectangle.split.3x1",
                            "rectangle"};
-    for (const auto* list : {&Items::standardItems(), &Items::extraItems()})
+    const Testing::PresentFeaturesScope features;
+    const auto extras = Items::extraItems();
+    for (const auto* list : {&Items::standardItems(), &extras})
         for (const auto& item : *list)
             symbols << item.symbol;
     for (const auto& symbol : symbols) {

@@ -5,6 +5,7 @@
 #include "MainMenu.h"
 #include "NotificationCenter.h"
 #include "PaneCommands.h"
+#include "PresentFeaturesScope.h"
 #include "WindowCommands.h"
 
 #include "TemporaryFolder.h"
@@ -76,8 +77,26 @@ struct Window {
     }
 };
 
+// A command of a submenu, without a default shortcut: a case style of Change Case, or, where batch rename is
+// not built, an order of Arrange By.
+struct SubmenuCommand {
+    QString id;
+    QString menuTitle;
+    QString submenu;
+};
+
+SubmenuCommand submenuCommand()
+{
+    if (Testing::isFeatureBuilt(QStringLiteral("BatchRename")))
+        return {QStringLiteral("Commands › Change Case › UPPERCASE"), QStringLiteral("Commands"),
+                QStringLiteral("Change Case")};
+    return {QStringLiteral("View › Arrange By › Size"), QStringLiteral("View"), QStringLiteral("Arrange By")};
+}
+
 class ShortcutStoreTest : public ::testing::Test {
 protected:
+    // The bars hold the features' items, as a launch registers them.
+    const Testing::PresentFeaturesScope features;
     Testing::TemporaryFolder folder;
     std::unique_ptr<Defaults> defaults = std::make_unique<Defaults>(QStringLiteral("test"), folder.path());
     RecordingResponder responder;
@@ -98,10 +117,11 @@ TEST_F(ShortcutStoreTest, CommandsAreTheMenusItemsByTheirTitles)
     ShortcutStore store(*defaults);
     QMainWindow window;
     store.apply(buildMainMenu({}, &window));
-    const auto upper = store.command(QStringLiteral("Commands › Change Case › UPPERCASE"));
+    const auto submenu = submenuCommand();
+    const auto upper = store.command(submenu.id);
     ASSERT_TRUE(upper);
-    EXPECT_EQ(upper->menuTitle, "Commands");
-    EXPECT_EQ(upper->submenuPath, QStringLiteral("Change Case"));
+    EXPECT_EQ(upper->menuTitle, submenu.menuTitle);
+    EXPECT_EQ(upper->submenuPath, submenu.submenu);
     EXPECT_FALSE(upper->defaultShortcut);
 
     const auto newFolder = store.command(newFolderID);
@@ -113,7 +133,7 @@ TEST_F(ShortcutStoreTest, CommandsAreTheMenusItemsByTheirTitles)
     // Check for Updates has its own target and is a command too; menus that fill themselves are not walked,
     // and a submenu's item is never a command itself.
     EXPECT_TRUE(store.command(QStringLiteral("Pallesk › Check for Updates…")));
-    EXPECT_FALSE(store.command(QStringLiteral("Commands › Change Case")));
+    EXPECT_FALSE(store.command(submenu.menuTitle + QStringLiteral(" › ") + submenu.submenu));
     for (const auto& command : store.commands()) {
         EXPECT_FALSE(command.id.startsWith(QStringLiteral("File › Open With ›"))) << command.id.toStdString();
         EXPECT_FALSE(command.id.startsWith(QStringLiteral("Go › Recent Folders ›")))
@@ -134,7 +154,7 @@ TEST_F(ShortcutStoreTest, ChangesAreStoredAndSurviveARelaunch)
         store.setShortcut(KeyboardShortcut::make("m", 786432), *store.command(newFolderID));
         store.setShortcut(std::nullopt, *store.command(newWindowID));
         // Back to the default, or none for a command without one: no entry.
-        const auto upper = *store.command(QStringLiteral("Commands › Change Case › UPPERCASE"));
+        const auto upper = *store.command(submenuCommand().id);
         store.setShortcut(std::nullopt, upper);
         const auto copy = *store.command(QStringLiteral("Edit › Copy"));
         store.setShortcut(KeyboardShortcut::make("k", KeyboardShortcut::commandBit), copy);

@@ -15,6 +15,7 @@
 #include "PaneQuickOpen.h"
 #include "PaneTerminal.h"
 #include "PaneTerminalController.h"
+#include "PresentFeaturesScope.h"
 #include "QtPrinters.h"
 #include "QuickOpenPaletteView.h"
 #include "WindowTestSupport.h"
@@ -38,6 +39,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <tuple>
 
 using namespace Pallesk;
 using Testing::WindowScene;
@@ -408,6 +410,7 @@ TEST(WindowCommandsTest, AtEightHundredBySixHundredTheSearchFieldStaysInTheToolb
 
 TEST(WindowCommandsTest, TheItemMenusCaseAndArchiveSubmenusAreTheMainMenus)
 {
+    const Testing::PresentFeaturesScope features;
     WindowScene scene;
     auto& pane = scene.leftPane();
     pane.focusCurrentFileView();
@@ -429,15 +432,15 @@ TEST(WindowCommandsTest, TheItemMenusCaseAndArchiveSubmenusAreTheMainMenus)
         }
         return titles;
     };
-    for (const auto& [title, builder] :
-         {std::pair{QStringLiteral("Change Case"), &makeChangeCaseMenu},
-          std::pair{QStringLiteral("Compress As"), &makeCompressMenu}}) {
+    for (const auto& [title, builder, feature] :
+         {std::tuple{QStringLiteral("Change Case"), &makeChangeCaseMenu, "BatchRename"},
+          std::tuple{QStringLiteral("Compress As"), &makeCompressMenu, "ArchiveCommands"}}) {
         SCOPED_TRACE(title.toStdString());
         std::unique_ptr<QMenu> mainMenu(builder(nullptr));
         QStringList expected;
         for (auto* item : mainMenu->actions())
             expected << item->text();
-        EXPECT_FALSE(expected.isEmpty());
+        EXPECT_EQ(expected.isEmpty(), !Testing::isFeatureBuilt(QLatin1String(feature)));
         EXPECT_EQ(submenuTitles(menu, title), expected);
     }
     menu->close();

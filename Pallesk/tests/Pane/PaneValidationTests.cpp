@@ -3,6 +3,7 @@
 #include "FilePasteboard.h"
 #include "PaneCommandBridge.h"
 #include "PaneCommands.h"
+#include "PresentFeaturesScope.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -40,6 +41,14 @@ protected:
 
     bool enabled(const QString& id) const { return bridge->validateAction(id); }
 
+    // The commands of the feature areas of this build (their main-menu items), which only the features'
+    // command sets answer; the pane's bridge, made before, has none of them.
+    static QStringList featureCommandIDs()
+    {
+        const PresentFeaturesScope features;
+        return PresentFeaturesScope::mainMenuCommandIDs();
+    }
+
     // Enabled state of each id, in order.
     QList<bool> states(const QStringList& ids) const
     {
@@ -68,7 +77,8 @@ TEST_F(PaneValidationTest, ItemsWithoutAnActionAreEnabledAndIdsNoSetAnswersAreNo
     EXPECT_FALSE(enabled(QStringLiteral("somethingElse")));
     EXPECT_TRUE(bridge->respondsToCommand(C::goBack));
     EXPECT_TRUE(bridge->respondsToCommand(C::newFolder));
-    EXPECT_FALSE(bridge->respondsToCommand(C::compress)) << "no set performs it";
+    for (const auto& id : featureCommandIDs())
+        EXPECT_FALSE(bridge->respondsToCommand(id)) << id.toStdString() << ": no set performs it";
 }
 
 TEST_F(PaneValidationTest, NavigationRulesFollowHistoryLoadingAndRoot)
@@ -180,10 +190,9 @@ TEST_F(PaneValidationTest, CommandsOfLaterFeaturesAreDisabled)
 {
     startAt("/w", mixedItems);
     pane->selectRows({0, 1});
-    for (const auto& id : {C::commitGitChanges, C::pullGitChanges, C::pushGitCommits, C::resolveGitConflicts,
-                           C::showGitRepository, C::extractHere, C::extractToOtherPane, C::importAudioCD,
-                           C::upload, C::downloadSelection, C::copyWebURL, C::startContainers,
-                           C::downloadCloudItems, C::ejectVolume, C::addToSidebar})
+    for (const auto& id :
+         featureCommandIDs() + QStringList{C::upload, C::downloadSelection, C::copyWebURL,
+                                           C::downloadCloudItems, C::ejectVolume, C::addToSidebar})
         EXPECT_FALSE(enabled(id)) << id.toStdString();
 }
 

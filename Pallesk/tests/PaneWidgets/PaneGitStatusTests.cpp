@@ -3,14 +3,17 @@
 #include "PaneViewController.h"
 
 #include "DeferredProvider.h"
-#include "GitPaneCommands.h"
-#include "GitRepositoryPopover.h"
 #include "GitTestRepository.h"
 #include "LocalFileSystemProvider.h"
 #include "LocalPath.h"
 #include "PaneController.h"
 #include "PaneGitStatus.h"
 #include "PaneTerminalSplitView.h"
+
+#ifdef PALLESK_COVERS_GIT_COMMANDS
+#include "GitPaneCommands.h"
+#include "GitRepositoryPopover.h"
+#endif
 
 #include <QDir>
 #include <QGuiApplication>
@@ -279,6 +282,8 @@ TEST_F(PaneGitStatusTest, ABurstOfRefreshesRunsOneGitAtATime)
     EXPECT_EQ(childProcessCount(), 0);
 }
 
+// The capsule opens the Git commands' popover, where they are built.
+#ifdef PALLESK_COVERS_GIT_COMMANDS
 TEST_F(PaneGitStatusTest, AClickOnTheCapsuleShowsTheDetailsUnlessThePaneLeftTheWorkTree)
 {
     GitPaneCommands::registerCommands();
@@ -311,6 +316,7 @@ TEST_F(PaneGitStatusTest, AClickOnTheCapsuleShowsTheDetailsUnlessThePaneLeftTheW
     EXPECT_EQ(window.findChild<GitRepositoryPopover*>(), nullptr);
     PaneCommandSets::remove(GitPaneCommands::registrationName);
 }
+#endif
 
 } // namespace
 } // namespace Pallesk::Testing

@@ -3,6 +3,7 @@
 #include "CommandRouter.h"
 #include "Defaults.h"
 #include "MainMenu.h"
+#include "PresentFeaturesScope.h"
 #include "ShortcutRecorderButton.h"
 #include "ShortcutStore.h"
 
@@ -31,6 +32,8 @@ const QString newFileID = QStringLiteral("File › New File");
 
 class KeyboardSettingsPaneTest : public ::testing::Test {
 protected:
+    // The bar holds the features' items, as a launch registers them.
+    const Testing::PresentFeaturesScope features;
     Testing::TemporaryFolder folder;
     Defaults defaults{QStringLiteral("shortcuts"), folder.path()};
     std::unique_ptr<ShortcutStore> store;
@@ -179,6 +182,9 @@ TEST_F(KeyboardSettingsPaneTest, SearchLooksAtTitlesSubmenusAndShortcuts)
         {"Help", "", "Help › Send Feedback…"},
     };
     for (const auto& c : cases) {
+        // Change Case's items are batch rename's.
+        if (QByteArray(c.query) == "change case" && !Testing::isFeatureBuilt(QStringLiteral("BatchRename")))
+            continue;
         pane->searchField()->setText(QString::fromUtf8(c.query));
         const auto listed = pane->listedCommandIDs();
         if (*c.listed) {

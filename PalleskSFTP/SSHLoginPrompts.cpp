@@ -1,0 +1,11 @@
+#include "SSHLoginPrompts.h"
+
+namespace Pallesk::SSHLoginPrompts {
+
+Prompter& installed()
+{
+    static Prompter prompter;
+    return prompter;
+}
+
+} // namespace Pallesk::SSHLoginPrompts
