@@ -9,6 +9,7 @@
 #include <curl/curl.h>
 #include <pthread.h>
 
+#include <algorithm>
 #include <thread>
 
 namespace Pallesk {
@@ -57,6 +58,11 @@ std::optional<QString> FTPReply::lastLineWithCode(int replyCode) const
     return std::nullopt;
 }
 
+bool FTPReply::isServerFailure() const
+{
+    return !lines.isEmpty() && lines.last().contains(QLatin1String("OOPS:"));
+}
+
 FTPRequestFailure::FTPRequestFailure(int code, FTPReply reply, QString curlMessage)
     : m_code(code), m_reply(std::move(reply)), m_curlMessage(std::move(curlMessage))
 {
@@ -72,6 +78,7 @@ struct FTPConnection::RequestContext {
     const std::function<void(QByteArrayView)>* consumeBody = nullptr;
     std::exception_ptr consumeFailure;
     QStringList replyLines;
+    bool movedData = false;
 };
 
 namespace {
@@ -82,6 +89,7 @@ size_t writeCallback(char* bytes, size_t size, size_t count, void* data)
     const auto length = size * count;
     if (!bytes || !context)
         return 0;
+    context->movedData = context->movedData || length > 0;
     if (context->consumeBody) {
         try {
             (*context->consumeBody)(QByteArrayView(bytes, qsizetype(length)));
@@ -124,6 +132,7 @@ size_t readCallback(char* buffer, size_t size, size_t count, void* data)
         const auto bytes = context->uploadPipe->read(qsizetype(size * count));
         if (!bytes)
             return 0;
+        context->movedData = true;
         std::memcpy(buffer, bytes->constData(), size_t(bytes->size()));
         return size_t(bytes->size());
     } catch (...) {
@@ -223,6 +232,8 @@ void FTPConnection::perform(RequestContext& context)
     auto* handle = handleOf(m_handle);
     m_controlSockets.beginRequest();
     const auto result = curl_easy_perform(handle);
+    m_lastRequest.usesDataConnection = context.consumeBody || context.downloadPipe || context.uploadPipe;
+    m_lastRequest.movedData = context.movedData;
     long code = 0;
     curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &code);
     // An upload the server cut (its disk full) fails in sending; the server's reason is on the control
@@ -414,7 +425,9 @@ void FTPClient::waitForRoom(std::unique_lock<std::mutex>& lock, int limit)
     const auto token = CurrentCancellation::token();
     const auto registration = token.onCancel([this] {
         // Taking the lock orders the wake-up after the waiter's check.
-        { std::lock_guard wake(m_poolMutex); }
+        {
+            std::lock_guard wake(m_poolMutex);
+        }
         m_poolChanged.notify_all();
     });
     const auto stall = std::chrono::seconds(timeouts().stallSeconds);
@@ -440,6 +453,27 @@ bool FTPClient::makeRoomAfterRefusal()
     return true;
 }
 
+void FTPClient::lowerAfterRefusedData(int attempt)
+{
+    {
+        std::lock_guard lock(m_poolMutex);
+        const int lowered = std::max(2, m_busyConnections);
+        m_connectionLimit = std::min(m_connectionLimit.value_or(lowered), lowered);
+    }
+    // A pause that grows with the attempts, so that data connections the server is still closing go first;
+    // a cancelled job stops waiting at once (the request then ends as cancelled).
+    const auto pause = std::chrono::milliseconds(std::min(1000, 50 << std::min(attempt, 5)));
+    const auto token = CurrentCancellation::token();
+    std::unique_lock lock(m_poolMutex);
+    const auto registration = token.onCancel([this] {
+        {
+            std::lock_guard wake(m_poolMutex);
+        }
+        m_poolChanged.notify_all();
+    });
+    m_poolChanged.wait_for(lock, pause, [&] { return token.isCancelled(); });
+}
+
 bool FTPClient::isRefusedForTooManyConnections(const FTPRequestFailure& failure)
 {
     const auto& reply = failure.reply();
@@ -453,6 +487,27 @@ bool FTPClient::isRefusedForTooManyConnections(const FTPRequestFailure& failure)
     }
     const auto message = reply.message().toLower();
     return message.contains(QStringLiteral("too many")) || message.contains(QStringLiteral("maximum number"));
+}
+
+bool FTPClient::isRefusedDataConnection(const FTPRequestFailure& failure)
+{
+    const auto& reply = failure.reply();
+    if (failure.code() == CURLE_ABORTED_BY_CALLBACK || failure.code() == CURLE_WRITE_ERROR)
+        return false;
+    const auto hasLine = [&](const char* code) {
+        return std::any_of(reply.lines.begin(), reply.lines.end(),
+                           [&](const QString& line) { return line.startsWith(QLatin1String(code)); });
+    };
+    // The login went through (in this request, or in an earlier one on a connection kept open): what failed
+    // belongs to the request, not to the connection's set-up.
+    if (hasLine("220") && !hasLine("230"))
+        return false;
+    const bool passiveNamed = hasLine("227") || hasLine("229");
+    if (reply.isServerFailure() || reply.code == 425)
+        return true;
+    if (reply.code == 421)
+        return passiveNamed;
+    return failure.code() == CURLE_COULDNT_CONNECT && passiveNamed;
 }
 
 std::optional<int> FTPClient::connectionLimit() const
@@ -493,12 +548,14 @@ FTPTimeouts FTPClient::timeouts() const
 
 void FTPClient::run(const std::function<void(FTPConnection&, FTPCancellation&)>& body)
 {
+    int dataRefusals = 0;
     for (;;) {
         auto connection = takeConnection();
         connection->setTimeouts(timeouts());
         FTPCancellation cancellation;
         std::exception_ptr error;
         bool refused = false;
+        bool dataRefused = false;
         {
             const auto registration =
                 CurrentCancellation::token().onCancel([&cancellation] { cancellation.isSet.store(true); });
@@ -510,6 +567,9 @@ void FTPClient::run(const std::function<void(FTPConnection&, FTPCancellation&)>&
                     body(*connection, cancellation);
                 } catch (const FTPRequestFailure& failure) {
                     refused = isRefusedForTooManyConnections(failure);
+                    dataRefused = !refused && isRefusedDataConnection(failure) &&
+                                  connection->lastRequest().usesDataConnection &&
+                                  !connection->lastRequest().movedData;
                     error = std::current_exception();
                 } catch (...) {
                     error = std::current_exception();
@@ -517,14 +577,21 @@ void FTPClient::run(const std::function<void(FTPConnection&, FTPCancellation&)>&
             });
             request.join();
         }
-        // A refused connection holds no place at the server and is not kept.
-        if (refused)
+        // A refused connection holds no place at the server and is not kept; nor is one whose data connection
+        // failed (vsftpd ends such a session).
+        if (refused || dataRefused)
             connection.reset();
         returnConnection(std::move(connection));
         if (cancellation.isSet.load())
             throw CancellationError();
         if (refused && makeRoomAfterRefusal())
             continue;
+        if (dataRefused && ++dataRefusals < dataConnectionAttempts) {
+            lowerAfterRefusedData(dataRefusals);
+            if (CurrentCancellation::token().isCancelled())
+                throw CancellationError();
+            continue;
+        }
         if (error)
             std::rethrow_exception(error);
         return;

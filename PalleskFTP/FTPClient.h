@@ -33,6 +33,8 @@ struct FTPReply {
     [[nodiscard]] QString message() const;
     // The last line that begins with the code and a space ("213 1234" for 213), or nothing.
     [[nodiscard]] std::optional<QString> lastLineWithCode(int replyCode) const;
+    // Whether the server gave up on the session with an error of its own (vsftpd's "500 OOPS: ...").
+    [[nodiscard]] bool isServerFailure() const;
 };
 
 // One failed libcurl transfer.
@@ -89,6 +91,14 @@ public:
     // For the requests from now on.
     void setTimeouts(const FTPTimeouts& timeouts) { m_timeouts = timeouts; }
 
+    // What the last request did: whether it needed a data connection (a listing, download or upload), and
+    // whether any of its bytes moved (then it can't simply be sent again).
+    struct RequestTrace {
+        bool usesDataConnection = false;
+        bool movedData = false;
+    };
+    [[nodiscard]] const RequestTrace& lastRequest() const { return m_lastRequest; }
+
     // "ftp://host:port" or "ftps://host:port" (implicit TLS).
     [[nodiscard]] QString baseURL() const;
     // The absolute URL of a path ("/%2F" + percent-encoded pieces), "/" at the end for folders.
@@ -105,6 +115,7 @@ private:
     FTPDestination m_destination;
     std::optional<QString> m_password;
     FTPTimeouts m_timeouts;
+    RequestTrace m_lastRequest;
     FTPControlSockets m_controlSockets;
     void* m_handle = nullptr;
 };
@@ -160,6 +171,11 @@ public:
     [[nodiscard]] std::optional<int> connectionLimit() const;
     // Whether the failure is a login refused for too many connections, before anything else happened.
     [[nodiscard]] static bool isRefusedForTooManyConnections(const FTPRequestFailure& failure);
+    // Whether a logged-in request's data connection was refused or failed (425, 421, an "OOPS" answer, or no
+    // connection to the passive port the server named).
+    [[nodiscard]] static bool isRefusedDataConnection(const FTPRequestFailure& failure);
+    // How often a request whose data connection was refused is sent again before its failure stands.
+    static constexpr int dataConnectionAttempts = 10;
     // For the requests that start from now on (tests shorten them).
     void setTimeouts(const FTPTimeouts& timeouts);
     [[nodiscard]] FTPTimeouts timeouts() const;
@@ -173,6 +189,9 @@ private:
     // After a refusal for too many connections (the refused one no longer counted): whether to try again,
     // having closed an idle connection or waited for a busy one to come back.
     bool makeRoomAfterRefusal();
+    // After a refused data connection (the refused one no longer counted): lowers the limit to the
+    // connections still busy, never below two, and pauses a little before the attempt-th try.
+    void lowerAfterRefusedData(int attempt);
     // Under the pool lock: waits until a connection is idle or fewer than limit are busy.
     void waitForRoom(std::unique_lock<std::mutex>& lock, int limit);
 

@@ -128,8 +128,9 @@ void FTPFileSystemProvider::listEntries(const QString& folderPath, const EntryTa
             });
         } catch (const FTPRequestFailure& failure) {
             const auto code = failure.reply().code;
-            const bool unsupported = (code >= 500 && code <= 509) ||
-                                     failure.reply().message().toLower().contains(QLatin1String("-a"));
+            const bool unsupported = !failure.reply().isServerFailure() &&
+                                     ((code >= 500 && code <= 509) ||
+                                      failure.reply().message().toLower().contains(QLatin1String("-a")));
             if (!remembered && unsupported && !tookAny) {
                 lastFailure = failure;
                 continue;
