@@ -70,8 +70,9 @@ FTPFileSystemProvider::connect(const FTPDestination& destination, const std::opt
     provider->m_homePath =
         home.startsWith(QLatin1Char('/')) ? ProviderPath::normalize(home) : ProviderPath::root();
     provider->m_displayName = displayName.value_or(destination.displayName());
-    // What earlier writers had to leave behind on this server goes now, where it is still as they left it.
-    LeftTemporaryStore::shared().removeLeftovers(*provider);
+    // What earlier writers and copies had to leave behind on this server goes now (on a thread of its own),
+    // where it is still as they left it.
+    LeftTemporaryStore::shared().removeLeftoversInBackground(provider);
     return provider;
 }
 

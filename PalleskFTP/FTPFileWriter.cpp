@@ -50,6 +50,7 @@ void FTPFileWriter::startUploadIfNeeded()
         } catch (...) {
             m_uploadError = std::current_exception();
         }
+        m_uploadEndedAt = QDateTime::currentDateTimeUtc();
         m_pipe->stopReading();
     });
 }
@@ -146,12 +147,15 @@ void FTPFileWriter::cancel() noexcept
     }
 }
 
-// The server has between none and all of the bytes handed to the upload.
+// The server has between none and all of the bytes handed to the upload, and wrote the last of them at the
+// latest when the upload ended and the stall time after it had passed (a server that stopped answering may
+// still write what it had received when it goes on). A file changed later is someone else's.
 void FTPFileWriter::rememberTemporary() noexcept
 {
     try {
-        LeftTemporaryStore::shared().remember(
-            {m_client->destination().providerID(), m_temporaryPath, 0, m_bytesWritten});
+        LeftTemporary left{m_client->destination().providerID(), m_temporaryPath, 0, m_bytesWritten};
+        left.latestModification = m_uploadEndedAt.addSecs(m_client->timeouts().stallSeconds);
+        LeftTemporaryStore::shared().remember(left);
     } catch (...) {
     }
 }

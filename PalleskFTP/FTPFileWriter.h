@@ -4,6 +4,7 @@
 #include "FTPClient.h"
 #include "FileWriter.h"
 
+#include <QDateTime>
 #include <QString>
 
 #include <exception>
@@ -50,6 +51,8 @@ private:
     std::thread m_upload;
     std::exception_ptr m_uploadError;
     qint64 m_bytesWritten = 0;
+    QDateTime m_uploadEndedAt; // written by the upload thread before it ends
+
     bool m_uploadStarted = false;
     bool m_ended = false;
 };

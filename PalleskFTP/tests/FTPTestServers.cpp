@@ -187,6 +187,32 @@ void killSessions(TestServer& server)
     ADD_FAILURE() << "the sessions outlived SIGKILL";
 }
 
+RestartedServer restartServer(const TestServer& server)
+{
+    RestartedServer process(new QProcess, [](QProcess* ended) {
+        ended->kill();
+        ended->waitForFinished();
+        delete ended;
+    });
+    process->setProcessChannelMode(QProcess::MergedChannels);
+    process->start(QStringLiteral("/usr/sbin/vsftpd"), {server.filePath(QStringLiteral("vsftpd.conf"))});
+    EXPECT_TRUE(eventually([&] { return portAcceptsConnection(server.port(0)); }))
+        << process->readAll().toStdString();
+    return process;
+}
+
+bool eventually(const std::function<bool()>& condition)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > 30000)
+            return false;
+        QThread::msleep(20);
+    }
+    return true;
+}
+
 QByteArray patternBytes(qsizetype size, int seed)
 {
     QByteArray bytes(size, Qt::Uninitialized);
