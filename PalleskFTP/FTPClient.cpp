@@ -148,13 +148,19 @@ FTPConnection::FTPConnection(FTPDestination destination, std::optional<QString> 
 {
     CurlSetup::initialise();
     m_handle = curl_easy_init();
-    if (!m_handle)
+    m_multi = curl_multi_init();
+    if (!m_handle || !m_multi) {
+        curl_multi_cleanup(static_cast<CURLM*>(m_multi));
+        curl_easy_cleanup(handleOf(m_handle));
         throw GenericError(QStringLiteral("The network library couldn’t make a connection."));
+    }
 }
 
 FTPConnection::~FTPConnection()
 {
+    // The control connection lives in the multi handle's cache; the easy handle is never added now.
     curl_easy_cleanup(handleOf(m_handle));
+    curl_multi_cleanup(static_cast<CURLM*>(m_multi));
 }
 
 QString FTPConnection::baseURL() const
@@ -227,11 +233,51 @@ void FTPConnection::applyCommonOptions(const QByteArray& url, RequestContext& co
     m_controlSockets.install(handle);
 }
 
+// libcurl 7.88's own loop (curl_easy_perform) can wait a whole second before it opens a passive data
+// connection: when the passive reply arrives at once, the data connection is set up without a timer to run
+// it, and the loop sleeps its default second (seen on loopback, once for every few dozen files of a folder).
+// The request runs on the connection's own multi handle instead, polled with a wait that starts at a
+// millisecond and grows while nothing happens, up to a quarter of a second: a forgotten timer costs a
+// millisecond, and a quiet server no busy loop. libcurl's own timers still wake the poll earlier.
+int FTPConnection::runTransfer()
+{
+    auto* multi = static_cast<CURLM*>(m_multi);
+    auto* handle = handleOf(m_handle);
+    if (curl_multi_add_handle(multi, handle) != CURLM_OK)
+        return CURLE_FAILED_INIT;
+    constexpr int shortestWait = 1;
+    constexpr int longestWait = 250;
+    int wait = shortestWait;
+    int running = 1;
+    CURLcode result = CURLE_OK;
+    for (;;) {
+        if (curl_multi_perform(multi, &running) != CURLM_OK) {
+            result = CURLE_FAILED_INIT;
+            break;
+        }
+        if (running == 0)
+            break;
+        int events = 0;
+        if (curl_multi_poll(multi, nullptr, 0, wait, &events) != CURLM_OK) {
+            result = CURLE_FAILED_INIT;
+            break;
+        }
+        wait = events > 0 ? shortestWait : std::min(wait * 2, longestWait);
+    }
+    int queued = 0;
+    while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
+        if (message->msg == CURLMSG_DONE && message->easy_handle == handle)
+            result = message->data.result;
+    }
+    curl_multi_remove_handle(multi, handle);
+    return result;
+}
+
 void FTPConnection::perform(RequestContext& context)
 {
     auto* handle = handleOf(m_handle);
     m_controlSockets.beginRequest();
-    const auto result = curl_easy_perform(handle);
+    const auto result = CURLcode(runTransfer());
     m_lastRequest.usesDataConnection = context.consumeBody || context.downloadPipe || context.uploadPipe;
     m_lastRequest.movedData = context.movedData;
     long code = 0;
@@ -389,8 +435,8 @@ std::unique_ptr<FTPConnection> FTPClient::takeConnection()
 {
     {
         std::unique_lock lock(m_poolMutex);
-        if (m_idleConnections.empty() && m_connectionLimit && m_busyConnections >= *m_connectionLimit)
-            waitForRoom(lock, *m_connectionLimit);
+        if (!hasRoom())
+            waitForRoom(lock, [this] { return hasRoom(); });
         ++m_busyConnections;
         if (!m_idleConnections.empty()) {
             auto connection = std::move(m_idleConnections.back());
@@ -407,6 +453,14 @@ std::unique_ptr<FTPConnection> FTPClient::takeConnection()
     }
 }
 
+bool FTPClient::hasRoom() const
+{
+    // An idle connection holds its place at the server already; data connections are what a busy one takes.
+    const bool underConnectionLimit =
+        !m_connectionLimit || m_busyConnections < *m_connectionLimit || !m_idleConnections.empty();
+    return underConnectionLimit && (!m_dataLimit || m_busyConnections < *m_dataLimit);
+}
+
 void FTPClient::returnConnection(std::unique_ptr<FTPConnection> connection)
 {
     std::unique_lock lock(m_poolMutex);
@@ -420,7 +474,7 @@ void FTPClient::returnConnection(std::unique_ptr<FTPConnection> connection)
     connection.reset();
 }
 
-void FTPClient::waitForRoom(std::unique_lock<std::mutex>& lock, int limit)
+void FTPClient::waitForRoom(std::unique_lock<std::mutex>& lock, const std::function<bool()>& roomMade)
 {
     const auto token = CurrentCancellation::token();
     const auto registration = token.onCancel([this] {
@@ -431,9 +485,7 @@ void FTPClient::waitForRoom(std::unique_lock<std::mutex>& lock, int limit)
         m_poolChanged.notify_all();
     });
     const auto stall = std::chrono::seconds(timeouts().stallSeconds);
-    m_poolChanged.wait_for(lock, stall, [&] {
-        return !m_idleConnections.empty() || m_busyConnections < limit || token.isCancelled();
-    });
+    m_poolChanged.wait_for(lock, stall, [&] { return roomMade() || token.isCancelled(); });
 }
 
 bool FTPClient::makeRoomAfterRefusal()
@@ -449,7 +501,8 @@ bool FTPClient::makeRoomAfterRefusal()
     if (m_busyConnections == 0)
         return false;
     m_connectionLimit = std::min(m_connectionLimit.value_or(m_busyConnections), m_busyConnections);
-    waitForRoom(lock, m_busyConnections);
+    const int limit = m_busyConnections;
+    waitForRoom(lock, [&] { return !m_idleConnections.empty() || m_busyConnections < limit; });
     return true;
 }
 
@@ -457,12 +510,17 @@ void FTPClient::lowerAfterRefusedData(int attempt)
 {
     {
         std::lock_guard lock(m_poolMutex);
-        const int lowered = std::max(2, m_busyConnections);
-        m_connectionLimit = std::min(m_connectionLimit.value_or(lowered), lowered);
+        const int lowered = std::max(minimumDataLimit, m_busyConnections);
+        m_dataLimitCeiling = std::max(m_dataLimitCeiling, m_busyConnections + 1);
+        m_dataLimit = std::min(m_dataLimit.value_or(lowered), lowered);
+        m_dataSuccesses = 0;
     }
-    // A pause that grows with the attempts, so that data connections the server is still closing go first;
-    // a cancelled job stops waiting at once (the request then ends as cancelled).
-    const auto pause = std::chrono::milliseconds(std::min(1000, 50 << std::min(attempt, 5)));
+    // The first try again goes at once (the server picks another port); later ones after a pause that grows,
+    // so that data connections the server is still closing go first. A cancelled job stops waiting at once
+    // (the request then ends as cancelled).
+    if (attempt < 2)
+        return;
+    const auto pause = std::chrono::milliseconds(std::min(1000, 25 << std::min(attempt - 2, 6)));
     const auto token = CurrentCancellation::token();
     std::unique_lock lock(m_poolMutex);
     const auto registration = token.onCancel([this] {
@@ -472,6 +530,29 @@ void FTPClient::lowerAfterRefusedData(int attempt)
         m_poolChanged.notify_all();
     });
     m_poolChanged.wait_for(lock, pause, [&] { return token.isCancelled(); });
+}
+
+void FTPClient::noteDataSuccess()
+{
+    bool raised = false;
+    {
+        std::lock_guard lock(m_poolMutex);
+        if (!m_dataLimit || ++m_dataSuccesses < dataSuccessesToRaise)
+            return;
+        m_dataSuccesses = 0;
+        *m_dataLimit += 1;
+        if (*m_dataLimit >= m_dataLimitCeiling)
+            m_dataLimit.reset();
+        raised = true;
+    }
+    if (raised)
+        m_poolChanged.notify_all();
+}
+
+std::optional<int> FTPClient::dataConnectionLimit() const
+{
+    std::lock_guard lock(m_poolMutex);
+    return m_dataLimit;
 }
 
 bool FTPClient::isRefusedForTooManyConnections(const FTPRequestFailure& failure)
@@ -577,6 +658,7 @@ void FTPClient::run(const std::function<void(FTPConnection&, FTPCancellation&)>&
             });
             request.join();
         }
+        const bool usedData = connection->lastRequest().usesDataConnection;
         // A refused connection holds no place at the server and is not kept; nor is one whose data connection
         // failed (vsftpd ends such a session).
         if (refused || dataRefused)
@@ -586,6 +668,8 @@ void FTPClient::run(const std::function<void(FTPConnection&, FTPCancellation&)>&
             throw CancellationError();
         if (refused && makeRoomAfterRefusal())
             continue;
+        if (!error && usedData)
+            noteDataSuccess();
         if (dataRefused && ++dataRefusals < dataConnectionAttempts) {
             lowerAfterRefusedData(dataRefusals);
             if (CurrentCancellation::token().isCancelled())

@@ -111,6 +111,8 @@ private:
     void applyCommonOptions(const QByteArray& url, RequestContext& context);
     void applyTLSOptions();
     void perform(RequestContext& context);
+    // Runs the handle's transfer to its end on the connection's multi handle.
+    int runTransfer();
 
     FTPDestination m_destination;
     std::optional<QString> m_password;
@@ -118,6 +120,7 @@ private:
     RequestTrace m_lastRequest;
     FTPControlSockets m_controlSockets;
     void* m_handle = nullptr;
+    void* m_multi = nullptr; // holds the logged-in control connection between requests
 };
 
 // The FTP engine of one server: a pool of logged-in connections (one per concurrent request, up to four
@@ -129,6 +132,14 @@ private:
 // the server's limit, waits for one of them to come back and performs the request again on it; from then on
 // a request that would pass the limit waits for a connection first. With no other connection to wait for,
 // the refusal is the request's failure.
+//
+// A server can also run out of what each data connection takes (vsftpd with a narrow passive port range ends
+// the session with "500 OOPS: ..." when it finds no free port; others answer 425 or 421). A listing, download
+// or upload refused that way before any of its bytes moved is sent again: the connection goes, the count of
+// requests the client runs at once drops to those still busy (never below two, what a copy inside the server
+// holds at once), and the request waits for room like any other (at once the first time, after a growing
+// pause when refused again). The lowered count is for the work under way: every dataSuccessesToRaise data
+// requests that go through raise it by one, back to where it was.
 class FTPClient {
 public:
     enum class ListingCommand { mlsd, listAll, list };
@@ -176,6 +187,10 @@ public:
     [[nodiscard]] static bool isRefusedDataConnection(const FTPRequestFailure& failure);
     // How often a request whose data connection was refused is sent again before its failure stands.
     static constexpr int dataConnectionAttempts = 10;
+    static constexpr int minimumDataLimit = 2;
+    static constexpr int dataSuccessesToRaise = 64;
+    // The requests run at once since a data connection was refused, while lowered.
+    [[nodiscard]] std::optional<int> dataConnectionLimit() const;
     // For the requests that start from now on (tests shorten them).
     void setTimeouts(const FTPTimeouts& timeouts);
     [[nodiscard]] FTPTimeouts timeouts() const;
@@ -183,17 +198,21 @@ public:
 private:
     void run(const std::function<void(FTPConnection&, FTPCancellation&)>& body);
     // Counts the connection as busy; waits first (within the stall time, as long as the job runs) while the
-    // server's limit is reached and none is idle.
+    // server's limit is reached and none is idle, or as many requests run as data connections may.
     std::unique_ptr<FTPConnection> takeConnection();
+    // Under the pool lock: whether a request may take a connection now.
+    [[nodiscard]] bool hasRoom() const;
     void returnConnection(std::unique_ptr<FTPConnection> connection);
     // After a refusal for too many connections (the refused one no longer counted): whether to try again,
     // having closed an idle connection or waited for a busy one to come back.
     bool makeRoomAfterRefusal();
-    // After a refused data connection (the refused one no longer counted): lowers the limit to the
-    // connections still busy, never below two, and pauses a little before the attempt-th try.
+    // After a refused data connection (the refused one no longer counted): lowers the data limit to the
+    // requests still busy, never below two, and pauses before the attempt-th try when it is not the first.
     void lowerAfterRefusedData(int attempt);
-    // Under the pool lock: waits until a connection is idle or fewer than limit are busy.
-    void waitForRoom(std::unique_lock<std::mutex>& lock, int limit);
+    // A data request went through: counts towards raising a lowered data limit.
+    void noteDataSuccess();
+    // Under the pool lock: waits until roomMade() holds (within the stall time, as long as the job runs).
+    void waitForRoom(std::unique_lock<std::mutex>& lock, const std::function<bool()>& roomMade);
 
     FTPDestination m_destination;
     std::optional<QString> m_password;
@@ -202,6 +221,9 @@ private:
     std::vector<std::unique_ptr<FTPConnection>> m_idleConnections;
     int m_busyConnections = 0;
     std::optional<int> m_connectionLimit;
+    std::optional<int> m_dataLimit;
+    int m_dataLimitCeiling = 0; // the requests that ran at once when the data limit was first lowered
+    int m_dataSuccesses = 0;
     mutable std::mutex m_listingMutex;
     std::optional<ListingCommand> m_listingCommand;
     FTPTimeouts m_timeouts; // guarded by m_listingMutex
