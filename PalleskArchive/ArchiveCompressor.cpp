@@ -1,12 +1,16 @@
 #include "ArchiveCompressor.h"
 
 #include "ArchiveError.h"
+#include "ArchiveSourceCheck.h"
 #include "ArchiveStagingFolder.h"
 #include "ArchiveToolRunner.h"
 #include "LocalPath.h"
+#include "MakeProviderError.h"
+#include "ProcessRunner.h"
 #include "ProviderPath.h"
 
 #include <QFile>
+#include <QTextBoundaryFinder>
 
 #include <sys/stat.h>
 
@@ -23,18 +27,55 @@ bool exists(const QString& path)
     return ::lstat(LocalPath::toBytes(path).constData(), &status) == 0;
 }
 
+// The longest file name, in bytes, of the file systems in use.
+constexpr qsizetype longestNameBytes = 255;
+
+// The base, cut at the end of a character (a grapheme, so no accent or emoji is split) when the base and
+// the ending would make a name of more than 255 bytes.
+QString fitted(const QString& base, const QString& ending)
+{
+    const qsizetype room = longestNameBytes - LocalPath::toBytes(ending).size();
+    if (LocalPath::toBytes(base).size() <= room)
+        return base;
+    QTextBoundaryFinder boundaries(QTextBoundaryFinder::Grapheme, base);
+    qsizetype kept = 0;
+    for (qsizetype next = boundaries.toNextBoundary(); next > 0; next = boundaries.toNextBoundary()) {
+        if (LocalPath::toBytes(base.left(next)).size() > room)
+            break;
+        kept = next;
+    }
+    const QString cut = base.left(kept);
+    // A cut that ends in a space would hide it before the number or the extension.
+    const qsizetype end = std::distance(
+        cut.begin(), std::find_if_not(cut.rbegin(), cut.rend(), [](QChar c) { return c.isSpace(); }).base());
+    return cut.left(end > 0 ? end : kept);
+}
+
 // "<base> <number>.<extension>" for an archive name that ends in the format's extension; any other name is
-// numbered before its last extension.
+// numbered before its last extension. The base is shortened where the name would pass 255 bytes.
 QString numberedArchiveName(const QString& name, CompressionFormat format, qint64 number)
 {
-    if (number < 2)
-        return name;
     const QString suffix = u'.' + CompressionFormats::fileExtension(format);
-    const QString numberText = u' ' + QString::number(number);
-    if (name.size() > suffix.size() && name.endsWith(suffix))
-        return name.left(name.size() - suffix.size()) + numberText + suffix;
-    const qsizetype dot = name.lastIndexOf(u'.');
-    return dot > 0 ? name.left(dot) + numberText + name.mid(dot) : name + numberText;
+    const QString numberText = number < 2 ? QString() : u' ' + QString::number(number);
+    qsizetype split = name.size();
+    if (name.size() > suffix.size() && name.endsWith(suffix)) {
+        split = name.size() - suffix.size();
+    } else if (const qsizetype dot = name.lastIndexOf(u'.'); dot > 0) {
+        split = dot;
+    }
+    const QString ending = numberText + name.mid(split);
+    return fitted(name.left(split), ending) + ending;
+}
+
+// The tool's line as the user reads it: the archive's own place instead of the staging folder's.
+ArchiveToolRunner::Reword withoutStagingPath(const ArchiveStagingFolder& staging,
+                                             const QString& archiveFolder)
+{
+    return [staging = staging.path(), archiveFolder](const QString& line) {
+        QString text = line;
+        text.replace(staging + u'/', archiveFolder.endsWith(u'/') ? archiveFolder : archiveFolder + u'/');
+        return text.replace(staging, archiveFolder);
+    };
 }
 
 } // namespace
@@ -42,7 +83,8 @@ QString numberedArchiveName(const QString& name, CompressionFormat format, qint6
 QString archiveName(const QStringList& itemNames, const QString& folderPath, CompressionFormat format)
 {
     const QString base = itemNames.size() == 1 ? itemNames.first() : QStringLiteral("Archive");
-    const QString name = base + u'.' + CompressionFormats::fileExtension(format);
+    const QString name =
+        numberedArchiveName(base + u'.' + CompressionFormats::fileExtension(format), format, 1);
     for (qint64 number = 1;; ++number) {
         const QString candidate = ProviderPath::join(folderPath, numberedArchiveName(name, format, number));
         if (!exists(candidate))
@@ -71,23 +113,35 @@ ToolCommand toolArguments(const QStringList& itemNames, const QString& archivePa
 QString createArchive(const QStringList& itemNames, const QString& folderPath, const QString& archivePath,
                       CompressionFormat format)
 {
-    const QString name = ProviderPath::lastComponent(archivePath);
+    const QString name = numberedArchiveName(ProviderPath::lastComponent(archivePath), format, 1);
     const QString archiveFolder = ProviderPath::parent(archivePath).value_or(ProviderPath::root());
+    // What the tools would leave out, or fail on without naming it, is named before any of them runs.
+    const auto check = ArchiveSourceCheck::check(itemNames, folderPath, format);
+    if (check.count > 0)
+        throw ArchiveError::toolFailed(ArchiveSourceCheck::description(check, name));
     ArchiveStagingFolder staging(archiveFolder, QStringLiteral(".pallesk-compressing-"));
     const QString written = staging.filePath(name);
     const auto command = toolArguments(itemNames, written, format);
-    // zip writes its complaints to standard output.
+    // zip warns on standard error ("zip warning: Permission denied") and says what failed on standard
+    // output ("zip error: … (was zipping secret.txt)").
     const QString output =
         format == CompressionFormat::zip ? staging.filePath(QStringLiteral(".output")) : QString();
+    const auto reword = withoutStagingPath(staging, archiveFolder);
     try {
         ArchiveToolRunner::run(command.executable, command.arguments, folderPath, output,
-                               QStringLiteral("The archive couldn’t be created."));
+                               QStringLiteral("The archive couldn’t be created."), {}, {}, reword);
+    } catch (const ProcessLaunchError& error) {
+        // The file for zip's output, beside the archive in the staging folder, could not be made.
+        if (output.isEmpty() || error.executable() != LocalPath::toBytes(output))
+            throw;
+        throw posixProviderError(error.errorNumber(), archivePath);
     } catch (const ArchiveError& error) {
         QFile file(output);
         if (output.isEmpty() || !file.open(QIODevice::ReadOnly))
             throw;
-        const auto message = ArchiveToolRunner::toolFailureMessage(QString::fromUtf8(file.read(64 * 1024)));
-        if (!message || error.text() != QStringLiteral("The archive couldn’t be created."))
+        const auto message =
+            ArchiveToolRunner::toolFailureMessage(QString::fromUtf8(file.read(64 * 1024)), reword);
+        if (!message)
             throw;
         throw ArchiveError::toolFailed(*message);
     }

@@ -13,7 +13,10 @@ namespace Pallesk {
 // The tool runs in the items' folder, never through a shell, and writes into a hidden staging folder
 // created there exclusively; the finished archive is then renamed onto its free name without replacing
 // anything (the next numbered name when one appeared meanwhile). A failure or cancellation removes the
-// staging folder and leaves nothing else behind. No passwords, no encrypted archives.
+// staging folder and leaves nothing else behind. No passwords, no encrypted archives. Before a tool runs,
+// the items are walked for what the format cannot store or the tool could not read (ArchiveSourceCheck):
+// any such item fails the creation, naming it, and nothing is made. Archive names are kept to 255 bytes,
+// the base cut at the end of a character.
 namespace ArchiveCompressor {
 
 struct ToolCommand {
@@ -24,8 +27,9 @@ struct ToolCommand {
 };
 
 // The first free archive path in the folder: "<item name>.<extension>" for exactly one item (report.pdf
-// gives report.pdf.zip), else "Archive.<extension>"; then "<base> 2.<extension>", "<base> 3…". Touches the
-// file system (existence tests) but changes nothing.
+// gives report.pdf.zip), else "Archive.<extension>"; then "<base> 2.<extension>", "<base> 3…", the base
+// shortened where the name would pass 255 bytes. Touches the file system (existence tests) but changes
+// nothing.
 [[nodiscard]] QString archiveName(const QStringList& itemNames, const QString& folderPath,
                                   CompressionFormat format);
 
@@ -36,7 +40,8 @@ struct ToolCommand {
 
 // Blocking; never on the main thread. Writes the archive and answers the path it ended at: archivePath
 // (normally archiveName's answer), or its next free numbered name when an item appeared there while the
-// tool ran. Throws ArchiveError::toolFailed (the tool's line, or "The archive couldn’t be created."),
+// tool ran. Throws ArchiveError::toolFailed (the items that cannot be stored, the tool's line without the
+// staging folder's path, or "The archive couldn’t be created."),
 // ProcessLaunchError, FileSystemProviderError (the staging folder or the rename), or CancellationError
 // when the current job is cancelled (the tool gets SIGTERM).
 QString createArchive(const QStringList& itemNames, const QString& folderPath, const QString& archivePath,

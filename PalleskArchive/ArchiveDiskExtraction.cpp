@@ -62,8 +62,8 @@ using Entry = std::unique_ptr<struct archive_entry, EntryFree>;
 // At most queueLimit bytes wait; the first failure stops the writing and is thrown to the reader.
 class DiskWriter {
 public:
-    explicit DiskWriter(const QString& failureReason)
-        : m_failureReason(failureReason), m_writer(archive_write_disk_new())
+    DiskWriter(const QString& failureReason, std::function<void()> guard)
+        : m_failureReason(failureReason), m_guard(std::move(guard)), m_writer(archive_write_disk_new())
     {
         if (!m_writer)
             throw ArchiveError::toolFailed(failureReason);
@@ -111,6 +111,7 @@ private:
         la_int64_t offset;
     };
     static constexpr qsizetype queueLimit = 16 * 1024 * 1024;
+    static constexpr qsizetype guardInterval = 1024 * 1024;
 
     void push(Step&& step)
     {
@@ -142,6 +143,16 @@ private:
             m_changed.notify_all();
             if (step.kind == Step::header)
                 current = std::move(step.entry);
+            if (std::optional<ArchiveError> refusal = guarded(step)) {
+                {
+                    const std::lock_guard lock(m_mutex);
+                    m_failure = std::move(refusal);
+                    m_queue.clear();
+                    m_queuedBytes = 0;
+                }
+                m_changed.notify_all();
+                return;
+            }
             if (!perform(step, current.get())) {
                 {
                     const std::lock_guard lock(m_mutex);
@@ -165,6 +176,24 @@ private:
         }
     }
 
+    // The guard's answer before the first write and after each MiB.
+    std::optional<ArchiveError> guarded(const Step& step)
+    {
+        if (!m_guard || step.kind != Step::data)
+            return std::nullopt;
+        m_unguardedBytes += step.bytes.size();
+        if (m_guardedOnce && m_unguardedBytes < guardInterval)
+            return std::nullopt;
+        m_guardedOnce = true;
+        m_unguardedBytes = 0;
+        try {
+            m_guard();
+        } catch (const ArchiveError& error) {
+            return error;
+        }
+        return std::nullopt;
+    }
+
     bool perform(const Step& step, struct archive_entry* current)
     {
         switch (step.kind) {
@@ -182,6 +211,9 @@ private:
     }
 
     QString m_failureReason;
+    std::function<void()> m_guard;
+    qsizetype m_unguardedBytes = 0;
+    bool m_guardedOnce = false;
     Writer m_writer;
     std::mutex m_mutex;
     std::condition_variable m_changed;
@@ -213,7 +245,8 @@ void copyData(struct archive* reader, DiskWriter& writer, struct archive_entry* 
 }
 
 void unpack(const QByteArray& archivePath, const QByteArray& password, const QString& failureReason,
-            const CancellationToken& token, const std::function<void(qint64)>& progress)
+            const CancellationToken& token, const std::function<void(qint64)>& progress,
+            const std::function<void()>& guard)
 {
     Reader reader(archive_read_new());
     if (!reader)
@@ -223,7 +256,7 @@ void unpack(const QByteArray& archivePath, const QByteArray& password, const QSt
     (void)archive_read_add_passphrase(reader.get(), password.constData());
     if (archive_read_open_filename(reader.get(), archivePath.constData(), blockSize) != ARCHIVE_OK)
         throw ArchiveError::toolFailed(errorText(reader.get(), failureReason));
-    DiskWriter writer(failureReason);
+    DiskWriter writer(failureReason, guard);
     auto nextReport = BootTimeClock::now() + progressInterval;
     const auto tick = [&] {
         if (!progress || BootTimeClock::now() < nextReport)
@@ -250,7 +283,8 @@ void unpack(const QByteArray& archivePath, const QByteArray& password, const QSt
 } // namespace
 
 void extract(const QString& archivePath, const QString& folderPath, const QByteArray& password,
-             const QString& failureReason, const std::function<void(qint64 bytesRead)>& progress)
+             const QString& failureReason, const std::function<void(qint64 bytesRead)>& progress,
+             const std::function<void()>& guard)
 {
     const CancellationToken token = CurrentCancellation::token();
     const QByteArray archive = LocalPath::toBytes(archivePath);
@@ -263,7 +297,7 @@ void extract(const QString& archivePath, const QString& folderPath, const QByteA
                 throw posixProviderError(errno, folderPath);
             if (::chdir(folder.constData()) != 0)
                 throw posixProviderError(errno, folderPath);
-            unpack(archive, password, failureReason, token, progress);
+            unpack(archive, password, failureReason, token, progress, guard);
         } catch (...) {
             failure = std::current_exception();
         }

@@ -15,11 +15,14 @@ namespace Pallesk {
 // on two threads, with at most 16 MiB between them.
 namespace ArchiveDiskExtraction {
 
-// Blocking. Progress gets the archive bytes read so far about every half second. Throws
-// ArchiveError::toolFailed with libarchive's text ("Incorrect passphrase") or failureReason, or
-// CancellationError when the current job is cancelled (checked between blocks).
+// Blocking. Progress gets the archive bytes read so far about every half second; guard, when given, is
+// called on the writing thread before the first write and after every MiB written, and whatever
+// ArchiveError it throws ends the extraction. Throws ArchiveError::toolFailed with libarchive's text
+// ("Incorrect passphrase") or failureReason, the guard's error, or CancellationError when the current job
+// is cancelled (checked between blocks).
 void extract(const QString& archivePath, const QString& folderPath, const QByteArray& password,
-             const QString& failureReason, const std::function<void(qint64 bytesRead)>& progress);
+             const QString& failureReason, const std::function<void(qint64 bytesRead)>& progress,
+             const std::function<void()>& guard = {});
 
 } // namespace ArchiveDiskExtraction
 

@@ -33,6 +33,22 @@ QString ArchiveError::description() const
     return m_text;
 }
 
+QString quotedName(const QString& name)
+{
+    constexpr qsizetype longest = 100;
+    QString text = name;
+    if (name.size() > longest) {
+        qsizetype head = longest / 2;
+        if (name.at(head - 1).isHighSurrogate())
+            --head;
+        qsizetype tail = name.size() - longest / 2;
+        if (name.at(tail).isLowSurrogate())
+            ++tail;
+        text = name.left(head) + QChar(0x2026) + name.mid(tail);
+    }
+    return QStringLiteral("“") + text + QStringLiteral("”");
+}
+
 bool isArchiveError(const std::exception_ptr& error, ArchiveError::Kind kind)
 {
     try {

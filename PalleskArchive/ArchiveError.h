@@ -30,6 +30,10 @@ private:
     QString m_text;
 };
 
+// A name in curly quotes for a message: “name”, a long one cut in its middle ("“start…end”") to at most
+// about 100 characters.
+[[nodiscard]] QString quotedName(const QString& name);
+
 // Whether a held exception is an ArchiveError of the kind.
 [[nodiscard]] bool isArchiveError(const std::exception_ptr& error, ArchiveError::Kind kind);
 

@@ -4,6 +4,8 @@
 #include "ArchiveError.h"
 #include "ArchiveFormat.h"
 #include "ArchiveOrigin.h"
+#include "ArchiveReader.h"
+#include "ArchiveSpaceGuard.h"
 #include "ArchiveStagingFolder.h"
 #include "ArchiveToolRunner.h"
 #include "FileNaming.h"
@@ -90,16 +92,18 @@ ArchiveToolRunner::Tick tarInputTick(qint64 total, const Progress& progress)
 }
 
 void unpackWithTool(const QString& archivePath, ArchiveFormat format, const QString& baseName,
-                    const ArchiveStagingFolder& staging, const Progress& progress)
+                    const ArchiveStagingFolder& staging, const Progress& progress,
+                    const ArchiveSpaceGuard& guard, const ArchiveToolRunner::Reword& reword)
 {
+    const auto watch = [&guard] { guard.check(); };
     switch (format) {
     case ArchiveFormat::zip:
     case ArchiveFormat::libarchive:
-        ArchiveToolRunner::run(tarTool,
-                               {QStringLiteral("-x"), QStringLiteral("-f"), archivePath, QStringLiteral("-C"),
-                                staging.path(), QStringLiteral("--no-same-owner"),
-                                QStringLiteral("--no-same-permissions")},
-                               {}, {}, failureReason(), tarInputTick(fileSize(archivePath), progress));
+        ArchiveToolRunner::run(
+            tarTool,
+            {QStringLiteral("-x"), QStringLiteral("-f"), archivePath, QStringLiteral("-C"), staging.path(),
+             QStringLiteral("--no-same-owner"), QStringLiteral("--no-same-permissions")},
+            {}, {}, failureReason(), tarInputTick(fileSize(archivePath), progress), watch, reword);
         return;
     case ArchiveFormat::gzip:
     case ArchiveFormat::bzip2: {
@@ -109,22 +113,100 @@ void unpackWithTool(const QString& archivePath, ArchiveFormat format, const QStr
                                  : FileNaming::numberedName(baseName, 2, false);
         ArchiveToolRunner::run(format == ArchiveFormat::gzip ? gunzipTool : bunzip2Tool,
                                {QStringLiteral("-c"), archivePath}, {}, staging.filePath(name),
-                               failureReason());
+                               failureReason(), {}, watch, reword);
         return;
     }
     }
 }
 
 void unpackInProcess(const QString& archivePath, const QString& password, const ArchiveStagingFolder& staging,
-                     const Progress& progress)
+                     const Progress& progress, const ArchiveSpaceGuard& guard)
 {
     const qint64 total = fileSize(archivePath);
     QByteArray bytes = password.toUtf8();
     const auto wipe = qScopeGuard([&] { bytes.fill('\0'); });
-    ArchiveDiskExtraction::extract(archivePath, staging.path(), bytes, failureReason(), [&](qint64 read) {
-        if (total >= 1 && progress)
-            progress(double(read) / double(total));
-    });
+    ArchiveDiskExtraction::extract(
+        archivePath, staging.path(), bytes, failureReason(),
+        [&](qint64 read) {
+            if (total >= 1 && progress)
+                progress(double(read) / double(total));
+        },
+        [&guard] { guard.check(); });
+}
+
+// The refusals of libarchive's disk writer (bsdtar's too) that keep a member from leaving the folder, said
+// with the member's name; none for any other line.
+std::optional<QString> refusalText(const QString& message, const QString& archiveName)
+{
+    static const QRegularExpression refusal(QStringLiteral(
+        "^(.+): (Path contains '\\.\\.'|Path is absolute|Cannot extract through symlink .+)$"));
+    const auto match = refusal.match(message);
+    if (!match.hasMatch())
+        return std::nullopt;
+    const QString reason = match.captured(2);
+    const QString why = reason.startsWith(QStringLiteral("Path contains"))
+                            ? QStringLiteral("its name leads out of the folder it would be extracted to")
+                        : reason.startsWith(QStringLiteral("Path is absolute"))
+                            ? QStringLiteral("its name is an absolute path")
+                            : QStringLiteral("it would be written through a symbolic link");
+    return quotedName(match.captured(1)) + QStringLiteral(" wasn’t extracted: ") + why +
+           QStringLiteral(", so nothing of ") + quotedName(archiveName) + QStringLiteral(" was kept.");
+}
+
+// A failure's line as the user reads it: without the staging folder's path, a refused member by its name.
+QString reworded(const QString& line, const QString& archiveName, const QString& staging,
+                 const QString& destination)
+{
+    QString text = line;
+    text.replace(staging + u'/', QString());
+    text.replace(staging, destination);
+    return refusalText(text, archiveName).value_or(text);
+}
+
+// A failure as the user reads it: a passphrase that bsdtar wanted is the archive's password question; the
+// runner has reworded the tools' lines already, the in-process lines are reworded and cut here.
+ArchiveError explained(const ArchiveError& error, const QString& archiveName, const QString& staging,
+                       const QString& destination, bool byTool)
+{
+    if (error.kind() != ArchiveError::Kind::toolFailed)
+        return error;
+    if (byTool && error.text().contains(QStringLiteral("passphrase"), Qt::CaseInsensitive))
+        return ArchiveError::passwordRequired(archiveName);
+    if (byTool)
+        return error;
+    return ArchiveError::toolFailed(
+        ArchiveToolRunner::bounded(reworded(error.text(), archiveName, staging, destination)));
+}
+
+// What a ZIP's directory says its members take; none when it cannot be read.
+std::optional<qint64> declaredSize(const QString& archivePath, ArchiveFormat format)
+{
+    if (format != ArchiveFormat::zip)
+        return std::nullopt;
+    try {
+        return ZipDirectory::read(archivePath, false).uncompressedSizeInBytes;
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+// Whether the archive holds a member by another account than the one the extraction followed: a ZIP's
+// directory or its first local header, the first member header libarchive reads of the other formats.
+bool holdsMembers(const QString& archivePath, ArchiveFormat format)
+{
+    try {
+        if (format == ArchiveFormat::zip) {
+            if (ZipDirectory::read(archivePath, false).entryCount > 0)
+                return true;
+        } else if (format == ArchiveFormat::libarchive) {
+            return ArchiveReader::open(archivePath, std::nullopt)->nextEntry().has_value();
+        }
+    } catch (...) {
+    }
+    if (format != ArchiveFormat::zip)
+        return false;
+    QFile file(archivePath);
+    return file.open(QIODevice::ReadOnly) && file.read(4) == QByteArray("PK\x03\x04", 4);
 }
 
 QStringList entriesOf(const QString& folderPath)
@@ -203,11 +285,28 @@ QString extract(const QString& archivePath, const QString& destinationPath,
         throw ArchiveError::unsupportedArchive(archiveName);
     const QString destination = ProviderPath::normalize(destinationPath);
     const QString baseName = ArchiveFormats::baseName(archiveName);
+    const ArchiveSpaceGuard guard(destination, archiveName);
+    if (const auto declared = declaredSize(archivePath, *format))
+        guard.checkRoomFor(*declared);
     ArchiveStagingFolder staging(destination, stagingPrefix);
-    if (password && (*format == ArchiveFormat::zip || *format == ArchiveFormat::libarchive))
-        unpackInProcess(archivePath, *password, staging, progress);
-    else
-        unpackWithTool(archivePath, *format, baseName, staging, progress);
+    const bool inProcess =
+        password && (*format == ArchiveFormat::zip || *format == ArchiveFormat::libarchive);
+    try {
+        if (inProcess) {
+            unpackInProcess(archivePath, *password, staging, progress, guard);
+        } else {
+            unpackWithTool(archivePath, *format, baseName, staging, progress, guard,
+                           [&](const QString& line) {
+                               return reworded(line, archiveName, staging.path(), destination);
+                           });
+        }
+    } catch (const ArchiveError& error) {
+        throw explained(error, archiveName, staging.path(), destination, !inProcess);
+    }
+    // A directory that lists nothing of what the archive holds (a false end record) unpacks nothing.
+    if (entriesOf(staging.path()).isEmpty() && holdsMembers(archivePath, *format))
+        throw ArchiveError::toolFailed(QStringLiteral("Nothing could be extracted from “") + archiveName +
+                                       QStringLiteral("”, though it isn’t empty: it may be damaged."));
     removeMacMetadata(staging);
     ArchiveOrigin::applyBelow(archivePath, staging.path());
     return placeResult(staging, destination, baseName);

@@ -19,21 +19,30 @@ namespace Pallesk {
 // the result is renamed into place without replacing anything: one top-level item keeps its name, several
 // (or none) stay together in a folder named after the archive's base name (given the default mode first).
 // Taken names become the next " 2", " 3"… name. A failure or cancellation removes the staging folder.
+//
+// The extraction keeps out of the destination's last few percent (ArchiveSpaceGuard): a ZIP whose directory
+// declares more than fits is refused before anything is written, and any extraction is stopped once the
+// free space falls that low. An extraction that wrote nothing of an archive that holds members (a ZIP
+// whose false end record lists none) fails. A member refused for its name ("..", an absolute path, a path
+// through a symbolic link) is named in the failure, and bsdtar's want of a passphrase for an archive
+// extracted without a password is ArchiveError::passwordRequired.
 namespace ArchiveExtractor {
 
 // Called with the fraction done (not clamped; 0 when the size cannot be known reports nothing), from the
 // extracting thread, every half second or so.
 using Progress = std::function<void(double fraction)>;
 
-// True only for a ZIP (by name) whose central directory marks a member as encrypted. Never throws;
-// blocking (reads the file).
+// True only for a ZIP (by name) that marks a member as encrypted, in its central directory or in the
+// member's local header. Never throws; blocking (reads the file).
 [[nodiscard]] bool isEncrypted(const QString& archivePath);
 
 // Blocking; never on the main thread. Answers the absolute path of what it placed in the destination.
 // A password (an empty one counts) makes the extraction run in process. Throws
 // ArchiveError::unsupportedArchive (a name without an archive suffix; nothing is made),
 // ArchiveError::toolFailed (the tool's or libarchive's line, or "The archive couldn’t be extracted.";
-// a wrong password gives libarchive's "Incorrect passphrase"), ProcessLaunchError, FileSystemProviderError
+// a wrong password gives libarchive's "Incorrect passphrase"; too little space; a refused member; nothing
+// extracted), ArchiveError::passwordRequired (bsdtar wanted a passphrase that was not given),
+// ProcessLaunchError, FileSystemProviderError
 // (a destination that is missing or not writable, a rename that fails), or CancellationError when the
 // current job is cancelled.
 QString extract(const QString& archivePath, const QString& destinationPath,

@@ -2,6 +2,7 @@
 
 #include "ArchiveError.h"
 #include "LocalPath.h"
+#include "MonotonicClock.h"
 #include "ProcessRunner.h"
 
 #include <QRegularExpression>
@@ -15,8 +16,16 @@ int progressSignal()
     return SIGUSR1;
 }
 
+namespace {
+
+constexpr auto watchInterval = std::chrono::milliseconds(5);
+constexpr auto tickInterval = std::chrono::milliseconds(500);
+
+} // namespace
+
 void run(const QString& executable, const QStringList& arguments, const QString& workingDirectory,
-         const QString& standardOutputPath, const QString& failureReason, const Tick& tick)
+         const QString& standardOutputPath, const QString& failureReason, const Tick& tick,
+         const Watch& watch, const Reword& reword)
 {
     ProcessRunner::Options options;
     options.workingDirectory = LocalPath::toBytes(workingDirectory);
@@ -25,7 +34,19 @@ void run(const QString& executable, const QStringList& arguments, const QString&
     // No controlling terminal: bsdtar asks for a missing passphrase on /dev/tty, which would wait for an
     // answer nobody gives when the program was started from a terminal.
     options.newSession = true;
-    if (tick) {
+    if (watch) {
+        // The watch runs often; the tick keeps its half second.
+        options.tickInterval = watchInterval;
+        options.tick = [tick, watch, next = BootTimeClock::now() + tickInterval](
+                           qint64 pid, const QByteArray& errorOutput) mutable {
+            watch();
+            if (tick && BootTimeClock::now() >= next) {
+                next = BootTimeClock::now() + tickInterval;
+                tick(pid, QString::fromUtf8(errorOutput));
+            }
+        };
+    } else if (tick) {
+        options.tickInterval = tickInterval;
         options.tick = [tick](qint64 pid, const QByteArray& errorOutput) {
             tick(pid, QString::fromUtf8(errorOutput));
         };
@@ -36,33 +57,58 @@ void run(const QString& executable, const QStringList& arguments, const QString&
     const auto result = ProcessRunner::run(LocalPath::toBytes(executable), argv, options);
     if (result.succeeded())
         return;
-    throw ArchiveError::toolFailed(toolFailureMessage(result.errorOutputText()).value_or(failureReason));
+    throw ArchiveError::toolFailed(
+        toolFailureMessage(result.errorOutputText(), reword).value_or(failureReason));
 }
 
-std::optional<QString> toolFailureMessage(const QString& errorOutput)
+std::optional<QString> toolFailureMessage(const QString& errorOutput, const Reword& reword)
 {
     static const QRegularExpression breaks(QStringLiteral("\\r\\n|[\\n\\v\\f\\r\\x{85}\\x{2028}\\x{2029}]"));
     static const QStringList dropped{QStringLiteral("In: "), QStringLiteral("Current: "),
                                      QStringLiteral("tar: Error exit delayed"),
                                      QStringLiteral("bsdtar: Error exit delayed")};
-    static const QStringList prefixes{QStringLiteral("tar: "),    QStringLiteral("bsdtar: "),
-                                      QStringLiteral("ditto: "),  QStringLiteral("zip: "),
-                                      QStringLiteral("gunzip: "), QStringLiteral("bunzip2: ")};
+    static const QStringList prefixes{QStringLiteral("tar: "),       QStringLiteral("bsdtar: "),
+                                      QStringLiteral("ditto: "),     QStringLiteral("zip: "),
+                                      QStringLiteral("zip error: "), QStringLiteral("zip warning: "),
+                                      QStringLiteral("gunzip: "),    QStringLiteral("bunzip2: ")};
+    // Warnings about work done as asked: bsdtar stores and extracts such members below the folder.
+    static const QStringList warnings{QStringLiteral("Removing leading '/' from member names")};
+    // bsdtar asks without a line break, so its prompts come before the line they led to.
+    static const QString prompt = QStringLiteral("Enter passphrase:");
+    static const QString strayErrno = QStringLiteral(": Unknown error -1");
     std::optional<QString> last;
     for (const auto& piece : errorOutput.split(breaks, Qt::SkipEmptyParts)) {
-        const QString line = piece.trimmed();
+        QString line = piece;
+        line.remove(prompt);
+        line = line.trimmed();
         if (line.isEmpty() || std::any_of(dropped.cbegin(), dropped.cend(),
                                           [&](const QString& start) { return line.startsWith(start); }))
+            continue;
+        for (const auto& prefix : prefixes) {
+            if (line.startsWith(prefix)) {
+                line = line.mid(prefix.size());
+                break;
+            }
+        }
+        if (warnings.contains(line))
             continue;
         last = line;
     }
     if (!last)
         return std::nullopt;
-    for (const auto& prefix : prefixes) {
-        if (last->startsWith(prefix))
-            return last->mid(prefix.size());
-    }
-    return last;
+    if (last->endsWith(strayErrno))
+        last->chop(strayErrno.size());
+    return bounded(reword ? reword(*last) : *last);
+}
+
+QString bounded(const QString& text, qsizetype limit)
+{
+    if (text.size() <= limit)
+        return text;
+    qsizetype keep = std::max<qsizetype>(0, limit - 1);
+    if (keep > 0 && text.at(keep - 1).isHighSurrogate())
+        --keep;
+    return text.left(keep).trimmed() + QChar(0x2026);
 }
 
 } // namespace Pallesk::ArchiveToolRunner

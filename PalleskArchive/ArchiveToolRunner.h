@@ -14,20 +14,37 @@ namespace Pallesk {
 // far. Cancelling the job sends SIGTERM, then SIGKILL after five seconds, and ends in CancellationError even
 // when the tool then exits 0. A non-zero status (a signal included) fails with ArchiveError::toolFailed and
 // the tool's last telling error line, or the failure reason. A tool that cannot start, or a standard-output
-// file that cannot be opened, gives ProcessLaunchError.
+// file that cannot be opened, gives ProcessLaunchError. The tool reads nothing: its standard input is
+// /dev/null and it leads a session of its own without a terminal, so a question it asks (bsdtar's
+// "Enter passphrase:") gets an empty answer at once and nobody waits for it.
 namespace ArchiveToolRunner {
 
 using Tick = std::function<void(qint64 pid, const QString& errorOutput)>;
+// Called about every 5 ms while the tool runs; whatever it throws ends the tool (SIGKILL) and the run.
+using Watch = std::function<void()>;
+// Rewrites a failure's telling line, whole, before it is cut to its length (a path the user never saw).
+using Reword = std::function<QString(const QString& line)>;
+
+// The longest message taken from a tool's output, in characters; a longer line is cut and ends in "…".
+inline constexpr qsizetype longestMessage = 300;
 
 // The signal that asks a running bsdtar for a progress line ("In: N bytes…"); Linux has no SIGINFO.
 [[nodiscard]] int progressSignal();
 
 void run(const QString& executable, const QStringList& arguments, const QString& workingDirectory,
-         const QString& standardOutputPath, const QString& failureReason, const Tick& tick = {});
+         const QString& standardOutputPath, const QString& failureReason, const Tick& tick = {},
+         const Watch& watch = {}, const Reword& reword = {});
 
 // The message of failed error output: the last line left once blank lines, progress lines ("In: ",
-// "Current: ") and the closing "Error exit delayed" summaries are dropped, without the tool's own prefix.
-[[nodiscard]] std::optional<QString> toolFailureMessage(const QString& errorOutput);
+// "Current: "), the closing "Error exit delayed" summaries and warnings that fail nothing ("Removing
+// leading '/' from member names") are dropped, without the tool's own prefix, bsdtar's passphrase prompts
+// and libarchive's stray ": Unknown error -1", reworded when a rewording is given, and at most
+// longestMessage characters long.
+[[nodiscard]] std::optional<QString> toolFailureMessage(const QString& errorOutput,
+                                                        const Reword& reword = {});
+
+// The text cut to at most limit characters (never inside a surrogate pair), ending in "…" when cut.
+[[nodiscard]] QString bounded(const QString& text, qsizetype limit = longestMessage);
 
 } // namespace ArchiveToolRunner
 

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <limits>
+#include <vector>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -101,7 +102,38 @@ struct Walk {
     quint64 total = 0;
     quint8 flagByte = 0;
     bool ended = false;
+    // Where the members' local headers start, kept while no directory entry is marked encrypted.
+    std::vector<quint64> localHeaders;
 };
+
+constexpr quint64 localHeaderSignature = 0x04034B50;
+
+// The offset of a member's local header: the directory's, or the ZIP64 extra record's value after the sizes
+// that the directory marks as too large (Info-ZIP's order: uncompressed, compressed, offset).
+std::optional<quint64> localHeaderOffset(QByteArrayView bytes, qint64 header, qint64 extraStart,
+                                         qint64 extraLength)
+{
+    const auto offset = ZipDirectory::readLittleEndian(bytes, header + 42, 4);
+    if (!offset || *offset != maximum32)
+        return offset;
+    int index = 0;
+    if (ZipDirectory::readLittleEndian(bytes, header + 24, 4) == maximum32)
+        ++index;
+    if (ZipDirectory::readLittleEndian(bytes, header + 20, 4) == maximum32)
+        ++index;
+    for (qint64 record = extraStart; record + 4 <= extraStart + extraLength;) {
+        const auto id = ZipDirectory::readLittleEndian(bytes, record, 2);
+        const auto dataSize = ZipDirectory::readLittleEndian(bytes, record + 2, 2);
+        if (!id || !dataSize)
+            return std::nullopt;
+        if (*id == 0x0001)
+            return qint64(*dataSize) >= 8 * (index + 1)
+                       ? ZipDirectory::readLittleEndian(bytes, record + 4 + 8 * index, 8)
+                       : std::nullopt;
+        record += 4 + qint64(*dataSize);
+    }
+    return std::nullopt;
+}
 
 constexpr qint64 readPiece = 1024 * 1024;
 
@@ -144,6 +176,11 @@ qint64 walkHeaders(QByteArrayView bytes, bool atEnd, Walk& walk)
         walk.total += memberSize;
         ++walk.count;
         walk.flagByte |= quint8(*flags & 0xFF);
+        if ((walk.flagByte & 1) != 0) {
+            walk.localHeaders.clear();
+        } else if (const auto local = localHeaderOffset(bytes, position, extraStart, qint64(*extraLength))) {
+            walk.localHeaders.push_back(*local);
+        }
         position = next;
     }
 }
@@ -160,7 +197,7 @@ QString ZipDirectoryError::description() const
     return QStringLiteral("The file is not a ZIP archive.");
 }
 
-ZipDirectory ZipDirectory::read(const QString& path)
+ZipDirectory ZipDirectory::read(const QString& path, bool checksLocalHeaders)
 {
     const OpenFile file(path);
     const qint64 fileSize = file.size();
@@ -187,7 +224,19 @@ ZipDirectory ZipDirectory::read(const QString& path)
         if (remaining == 0)
             break;
     }
-    return summary(walk);
+    ZipDirectory directory = summary(walk);
+    // A directory can clear the flag that the member's own header sets: the tools that unpack it go by the
+    // local header and would want a password that nobody was asked for.
+    for (const quint64 local : walk.localHeaders) {
+        if (directory.isEncrypted || !checksLocalHeaders)
+            break;
+        if (local > quint64(fileSize))
+            continue;
+        const QByteArray header = file.read(qint64(local), 8);
+        directory.isEncrypted = readLittleEndian(header, 0, 4) == localHeaderSignature &&
+                                (readLittleEndian(header, 6, 2).value_or(0) & 1) != 0;
+    }
+    return directory;
 }
 
 std::optional<quint64> ZipDirectory::readLittleEndian(QByteArrayView bytes, qint64 offset, int width)

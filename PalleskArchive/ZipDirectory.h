@@ -11,11 +11,12 @@ namespace Pallesk {
 
 // What a ZIP file's central directory says, read without libarchive and without touching member data: the
 // number of member headers, the sum of their uncompressed sizes and whether any member is encrypted (bit 0
-// of its general-purpose flag). Only the file's last 65,557 bytes, at most 56 bytes of a ZIP64 end record
-// and the central directory itself are read. The file is outside input: every read is bounded by the file's
-// size, counts and offsets from the file never size an allocation beyond it, and sums or offsets that
-// overflow end in ZipDirectoryError like any other damage. Prepended data (a self-extracting stub) is not
-// allowed for: such a file is usually not a ZIP here.
+// of its general-purpose flag, in the directory or in the member's own local header). Only the file's last
+// 65,557 bytes, at most 56 bytes of a ZIP64 end record, the central directory itself and, when the
+// directory marks no member as encrypted, the first 8 bytes of each member's local header are read. The file
+// is outside input: every read is bounded by the file's size, counts and offsets from the file never size an
+// allocation beyond it, and sums or offsets that overflow end in ZipDirectoryError like any other damage.
+// Prepended data (a self-extracting stub) is not allowed for: such a file is usually not a ZIP here.
 struct ZipDirectory {
     qint64 entryCount = 0;
     qint64 uncompressedSizeInBytes = 0;
@@ -24,8 +25,9 @@ struct ZipDirectory {
     friend bool operator==(const ZipDirectory&, const ZipDirectory&) = default;
 
     // Blocking. Throws ZipDirectoryError, or FileSystemProviderError for a file that cannot be opened or
-    // read.
-    [[nodiscard]] static ZipDirectory read(const QString& path);
+    // read. Without checksLocalHeaders only the directory's flags count (one read less per member, for a
+    // caller that wants the sizes).
+    [[nodiscard]] static ZipDirectory read(const QString& path, bool checksLocalHeaders = true);
 
     // The steps over bytes in memory.
     // An unsigned little-endian value of width 2, 4 or 8 at offset; none when it lies outside the bytes.

@@ -133,16 +133,20 @@ void AudioCDVolumes::startRead(const QString& key)
                 const QMutexLocker lock(&m_mutex);
                 m_reading.remove(key);
             }
-            store(key, result.hasValue() ? result.get() : std::nullopt, generation);
+            const bool changed = store(key, result.hasValue() ? result.get() : std::nullopt, generation);
             emit didRead(key);
+            if (changed)
+                emit answerChanged(key);
         });
 }
 
-void AudioCDVolumes::store(const QString& key, const std::optional<AudioCDVolume>& volume, quint64 generation)
+bool AudioCDVolumes::store(const QString& key, const std::optional<AudioCDVolume>& volume, quint64 generation)
 {
     const QMutexLocker lock(&m_mutex);
     if (generation != m_generation)
-        return;
+        return false;
+    const auto known = m_entries.constFind(key);
+    const bool changed = known == m_entries.cend() ? volume.has_value() : known->volume != volume;
     // Answers of paths long left are dropped (every folder a pane lists is asked about).
     if (m_entries.size() >= maximumEntries) {
         for (auto it = m_entries.begin(); it != m_entries.end();)
@@ -151,6 +155,7 @@ void AudioCDVolumes::store(const QString& key, const std::optional<AudioCDVolume
     Entry& entry = m_entries[key];
     entry.volume = volume;
     entry.age.start();
+    return changed;
 }
 
 std::optional<AudioCDVolume> AudioCDVolumes::read(const QString& key) const

@@ -17,11 +17,12 @@ namespace Pallesk {
 // The audio CDs of paths, read on workers and cached per path, so that menu validation and listings on the
 // main thread never wait for a drive. cached() answers at once from what is known and, for a path not read
 // yet or read a while ago, starts a read on the shared pool; didRead is emitted on the main thread when a
-// read lands (so callers can look again). A path inside a CD read lately is answered with that CD. A cached
-// answer older than refreshMilliseconds is read again in the background (a CD taken out or a folder gone then
-// drops out); "Pallesk.VolumeWillUnmount" drops every answer at or under its path at once. The blocking calls
-// serve workers (the inspector) through the same cache. cached() and cachedMounted() on the main thread;
-// containing() and forget() on any thread.
+// read lands, and answerChanged after it when the read found another answer than the one known before (a
+// path never read counts as no CD), so that commands validated against the cache can be validated again. A
+// path inside a CD read lately is answered with that CD. A cached answer older than refreshMilliseconds is
+// read again in the background (a CD taken out or a folder gone then drops out); "Pallesk.VolumeWillUnmount"
+// drops every answer at or under its path at once. The blocking calls serve workers (the inspector) through
+// the same cache. cached() and cachedMounted() on the main thread; containing() and forget() on any thread.
 class AudioCDVolumes : public QObject {
     Q_OBJECT
 public:
@@ -51,6 +52,8 @@ public:
 
 Q_SIGNALS:
     void didRead(const QString& path);
+    // The CD of path (empty: the first mounted CD) is now another than before.
+    void answerChanged(const QString& path);
 
 private:
     struct Entry {
@@ -61,7 +64,8 @@ private:
 
     std::optional<std::optional<AudioCDVolume>> lookUp(const QString& key, bool* isStale);
     void startRead(const QString& key);
-    void store(const QString& key, const std::optional<AudioCDVolume>& volume, quint64 generation);
+    // Answers whether the stored answer differs from the one known before.
+    bool store(const QString& key, const std::optional<AudioCDVolume>& volume, quint64 generation);
     [[nodiscard]] std::optional<AudioCDVolume> read(const QString& key) const;
 
     Reader m_containing;

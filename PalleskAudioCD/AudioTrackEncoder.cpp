@@ -57,26 +57,33 @@ struct FifoDeleter {
 using FramePtr = std::unique_ptr<AVFrame, FrameDeleter>;
 using PacketPtr = std::unique_ptr<AVPacket, PacketDeleter>;
 
-// Every FFmpeg failure ends the conversion with the track's name and FFmpeg's code.
+// Every FFmpeg failure ends the conversion with the track's number and title and FFmpeg's code (0: none;
+// a failed allocation is out of memory).
 class Failure {
 public:
-    explicit Failure(QString trackName) : m_trackName(std::move(trackName)) {}
+    Failure(int trackNumber, QString trackTitle)
+        : m_trackNumber(trackNumber), m_trackTitle(std::move(trackTitle))
+    {}
     int check(int result) const
     {
         if (result < 0)
-            throw AudioCDError::encodingFailed(m_trackName, result);
+            fail(result);
         return result;
     }
     template <typename T> T* check(T* pointer) const
     {
         if (!pointer)
-            throw AudioCDError::encodingFailed(m_trackName, -1);
+            fail(AVERROR(ENOMEM));
         return pointer;
     }
-    [[noreturn]] void fail(int status = -1) const { throw AudioCDError::encodingFailed(m_trackName, status); }
+    [[noreturn]] void fail(int status = 0) const
+    {
+        throw AudioCDError::encodingFailed(m_trackNumber, m_trackTitle, status);
+    }
 
 private:
-    QString m_trackName;
+    int m_trackNumber;
+    QString m_trackTitle;
 };
 
 // The source decoded to 16-bit interleaved PCM at its own rate and channels.
@@ -590,10 +597,10 @@ private:
 } // namespace
 
 void AudioTrackEncoder::encode(const QString& source, const QString& destination, AudioFileFormat format,
-                               const QString& trackName, const std::function<void(double)>& progress,
-                               bool* createdDestination)
+                               int trackNumber, const QString& trackTitle,
+                               const std::function<void(double)>& progress, bool* createdDestination)
 {
-    const Failure failure(trackName);
+    const Failure failure(trackNumber, trackTitle);
     if (format == AudioFileFormat::wav) {
         if (const auto plain = plainWAV(source)) {
             UniqueFd fd(::open(QFile::encodeName(destination).constData(),
@@ -651,7 +658,7 @@ void AudioTrackEncoder::encodeAndTag(const QString& source, const QString& desti
 {
     bool created = false;
     try {
-        encode(source, destination, format, tags.title, progress, &created);
+        encode(source, destination, format, tags.trackNumber, tags.title, progress, &created);
         switch (format) {
         case AudioFileFormat::aac:
         case AudioFileFormat::appleLossless:

@@ -18,7 +18,8 @@ namespace Pallesk {
 // alreadyExists is thrown, the existing file is left alone and the caller takes another name. Any other
 // failure, and cancellation of the calling job (checked before the first buffer and after every one), removes
 // what was written (the destination and any hidden copy) and passes the first error on:
-// AudioCDError::encodingFailed with the title and FFmpeg's error code, a tag writer's error, or
+// AudioCDError::encodingFailed with the track's number and title and FFmpeg's error code, a tag writer's
+// error, or
 // CancellationError. Blocking: runs on the calling job's thread, never the main thread.
 class AudioTrackEncoder {
 public:
@@ -33,8 +34,8 @@ public:
     // The conversion alone, into the destination created exclusively; the caller removes it on failure once
     // createdDestination says it was made.
     static void encode(const QString& source, const QString& destination, AudioFileFormat format,
-                       const QString& trackName, const std::function<void(double)>& progress,
-                       bool* createdDestination = nullptr);
+                       int trackNumber, const QString& trackTitle,
+                       const std::function<void(double)>& progress, bool* createdDestination = nullptr);
 };
 
 } // namespace Pallesk

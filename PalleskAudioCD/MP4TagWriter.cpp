@@ -62,7 +62,7 @@ void MP4TagWriter::write(const QString& path, const AudioTrackTags& tags)
     }
     if (!tagCopy(copy, tags)) {
         QFile::remove(copy);
-        throw AudioCDError::encodingFailed(tags.title, -1);
+        throw AudioCDError::taggingFailed(tags.trackNumber, tags.title);
     }
     if (std::rename(QFile::encodeName(copy).constData(), QFile::encodeName(path).constData()) != 0) {
         const int error = errno;

@@ -13,7 +13,7 @@ namespace Pallesk {
 // the file is left as it was. Blocking.
 class MP4TagWriter {
 public:
-    // Throws AudioCDError::encodingFailed (the title, -1) when the file cannot be tagged, or
+    // Throws AudioCDError::taggingFailed when the file cannot be tagged, or
     // FileSystemProviderError when the copy cannot be made or renamed.
     static void write(const QString& path, const AudioTrackTags& tags);
 };

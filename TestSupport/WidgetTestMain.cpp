@@ -1,4 +1,5 @@
 #include "PrivateHome.h"
+#include "SanitizerOptions.h"
 
 #include <QApplication>
 #include <QStandardPaths>

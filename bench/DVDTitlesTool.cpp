@@ -1,5 +1,6 @@
 // Prints the titles of the DVD-Video folders named on the command line, as `lsdvd` prints its summary: for
-// the media benchmark (bench/media.sh), which runs it once per disc as it runs lsdvd.
+// the media benchmark (bench/media.sh), which reads all its discs in one run, as the inspector reads discs
+// inside the running program, and lsdvd once per disc.
 #include "DVDDisc.h"
 
 #include <cstdio>

@@ -27,6 +27,8 @@ int main(int argc, char** argv)
     for (const auto& track : info->videoTracks)
         std::printf("video %s\n", qPrintable(track.codec));
     for (const auto& track : info->audioTracks)
-        std::printf("audio %s\n", qPrintable(track.codec));
+        std::printf("audio %s, %d channels, %.0f Hz, %.0f bit/s\n", qPrintable(track.codec),
+                    track.channelCount.value_or(0), track.sampleRate.value_or(0),
+                    track.bitsPerSecond.value_or(0));
     return 0;
 }

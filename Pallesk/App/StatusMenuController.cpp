@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QList>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
@@ -37,9 +38,9 @@ QIcon applicationIcon()
 } // namespace
 
 StatusMenuController::StatusMenuController(AppDelegate& delegate, QObject* parent)
-    : QObject(parent), m_delegate(delegate), m_statusItem(new QSystemTrayIcon(this)), m_menu(new QMenu)
+    : QObject(parent), m_delegate(delegate), m_statusItem(new QSystemTrayIcon(this)), m_menu(new QMenu),
+      m_favoriteAlternates(std::make_unique<QMenu>()), m_serverAlternates(std::make_unique<QMenu>())
 {
-    keyboardModifiers = [] { return QGuiApplication::queryKeyboardModifiers(); };
     openApplications = [] { return OpenApplications::list(); };
     activateApplication = [](const OpenApplication& application) {
         return OpenApplications::activate(application);
@@ -53,6 +54,7 @@ StatusMenuController::StatusMenuController(AppDelegate& delegate, QObject* paren
 
 StatusMenuController::~StatusMenuController()
 {
+    m_placesJob.cancel();
     m_statusItem->setContextMenu(nullptr);
     delete m_menu;
 }
@@ -72,6 +74,7 @@ void StatusMenuController::install()
                     m_menu->popup(QCursor::pos());
             });
     updateVisibility();
+    findPlaces();
 }
 
 bool StatusMenuController::isShown() const
@@ -104,7 +107,32 @@ void StatusMenuController::updateVisibility()
 void StatusMenuController::menuNeedsUpdate()
 {
     PALLESK_REQUIRE_MAIN_THREAD();
+    fill();
+    findPlaces();
+}
+
+void StatusMenuController::findPlaces()
+{
+    // The cloud folders need the mount table, the desktop's GVfs folder and the home folder: never the
+    // main thread's work. A later search supersedes an earlier one.
+    const quint64 generation = ++m_placesGeneration;
+    m_placesJob.cancel();
+    m_placesJob = Jobs::run(
+        this, [] { return StandardLocation::sidebarLocations(); },
+        [this, generation](JobResult<QList<StandardLocation>>& found) {
+            if (generation != m_placesGeneration || !found.hasValue() || found.get() == m_places)
+                return;
+            m_places = found.get();
+            // An open menu shows them at once (a tray that draws the menu itself shows it as changed).
+            fill();
+        });
+}
+
+void StatusMenuController::fill()
+{
     m_menu->clear();
+    m_favoriteAlternates->clear();
+    m_serverAlternates->clear();
     auto* pallesk =
         m_menu->addAction(applicationIcon(), QStringLiteral("Pallesk"), this, [this] { showPallesk(); });
     pallesk->setIconVisibleInMenu(true);
@@ -113,15 +141,18 @@ void StatusMenuController::menuNeedsUpdate()
 
     const bool opensInNewTab = Defaults::standard().boolean(opensInNewTabKey).value_or(false);
     m_menu->addSection(QStringLiteral("Favorites"));
-    for (const auto& location : StandardLocation::sidebarLocations())
-        addPlaceItem(location.title, location.icon.icon(),
-                     {Destination::Place::folder, location.path, {}, opensInNewTab});
+    for (const auto& location : std::as_const(m_places))
+        addPlaceItems(location.title, location.icon.icon(),
+                      {Destination::Place::folder, location.path, {}, opensInNewTab},
+                      m_favoriteAlternates.get());
+    addAlternatesMenu(m_favoriteAlternates.get(), opensInNewTab);
     m_menu->addSeparator();
 
     m_menu->addSection(QStringLiteral("Servers"));
     for (const auto& server : SavedServerStore::shared().servers())
-        addPlaceItem(server.displayName(), QIcon(ServerIcon::imageForServer(server, 13)),
-                     {Destination::Place::server, {}, server, opensInNewTab});
+        addPlaceItems(server.displayName(), QIcon(ServerIcon::imageForServer(server, 13)),
+                      {Destination::Place::server, {}, server, opensInNewTab}, m_serverAlternates.get());
+    addAlternatesMenu(m_serverAlternates.get(), opensInNewTab);
     m_menu->addAction(QStringLiteral("Connect to Server…"), this,
                       [this] { m_delegate.activeBrowserViewController()->presentConnectToServer(); });
 
@@ -132,15 +163,27 @@ void StatusMenuController::menuNeedsUpdate()
     m_menu->addAction(QStringLiteral("Quit Pallesk"), this, [this] { m_delegate.requestQuit(); });
 }
 
-void StatusMenuController::addPlaceItem(const QString& title, const QIcon& icon, Destination destination)
+void StatusMenuController::addPlaceItems(const QString& title, const QIcon& icon,
+                                         const Destination& destination, QMenu* alternates)
 {
-    // Menus here cannot swap an item while a key is held: Alt held when choosing opens the other way.
-    auto* item = m_menu->addAction(icon, title, this, [this, destination]() mutable {
-        if (keyboardModifiers && keyboardModifiers().testFlag(Qt::AltModifier))
-            destination.opensInNewTab = !destination.opensInNewTab;
-        open(destination);
-    });
+    auto* item = m_menu->addAction(icon, title, this, [this, destination] { open(destination); });
     item->setIconVisibleInMenu(true);
+    // The same place the other way, in the section's submenu.
+    Destination other = destination;
+    other.opensInNewTab = !destination.opensInNewTab;
+    const QString suffix =
+        destination.opensInNewTab ? QStringLiteral(" in Current Tab") : QStringLiteral(" in New Tab");
+    auto* alternate = alternates->addAction(icon, title + suffix, this, [this, other] { open(other); });
+    alternate->setIconVisibleInMenu(true);
+}
+
+void StatusMenuController::addAlternatesMenu(QMenu* alternates, bool opensInNewTab)
+{
+    if (alternates->isEmpty())
+        return;
+    alternates->setTitle(opensInNewTab ? QStringLiteral("Open in Current Tab")
+                                       : QStringLiteral("Open in New Tab"));
+    m_menu->addMenu(alternates);
 }
 
 void StatusMenuController::addOpenApplications()

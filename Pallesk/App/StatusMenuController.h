@@ -1,7 +1,9 @@
 #pragma once
 
+#include "Jobs.h"
 #include "OpenApplications.h"
 #include "SavedServer.h"
+#include "StandardLocation.h"
 
 #include <QColor>
 #include <QIcon>
@@ -11,6 +13,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QMenu;
@@ -25,10 +28,14 @@ class AppDelegate;
 // Pallesk's item in the desktop's tray, with a menu that reaches the program's places without a window
 // first: Pallesk and New Window; the standard places; the saved servers and Connect to Server…; the
 // applications with windows on the desktop (X11 with a window manager that lists them); Settings… and Quit.
-// The menu is filled afresh each time it opens. A place opens in the frontmost window (one is opened when
-// there is none): in its active pane, or in a new tab after the selected one when "OpensMenuBarItemsInNewTab"
-// is set; holding Alt while choosing opens it the other way. The item shows while the "Pallesk" setting is
-// true or absent and a tray exists; so shown, it keeps the application running without windows. Main thread.
+// The menu is filled afresh each time it opens; the places (the standard folders and the cloud folders) are
+// looked for on the pool and fill in when found, also while the menu is open. A place opens in the frontmost
+// window (one is opened when there is none): in its active pane, or in a new tab after the selected one when
+// "OpensMenuBarItemsInNewTab" is set. The other way is the submenu at the end of the place's section ("Open
+// in New Tab", or "Open in Current Tab" under the setting), whose items are titled "Documents in New Tab"
+// and so on: trays show menus that cannot change while a key is held, and the window manager takes Alt with
+// a click. The item shows while the "Pallesk" setting is true or absent and a tray exists; so shown, it keeps
+// the application running without windows. Main thread.
 class StatusMenuController : public QObject {
     Q_OBJECT
 public:
@@ -56,13 +63,13 @@ public:
     [[nodiscard]] bool isShown() const;
     void setShown(bool shown);
 
-    // Empties the menu and fills it again.
+    // Empties the menu and fills it again, and looks for the places again.
     void menuNeedsUpdate();
+    // The places the Favorites section shows, as last found.
+    [[nodiscard]] const QList<StandardLocation>& places() const { return m_places; }
     // Opens the destination in the frontmost window (opening one first when there is none).
     void open(const Destination& destination);
 
-    // The modifier keys held when an item is chosen; tests replace it.
-    std::function<Qt::KeyboardModifiers()> keyboardModifiers;
     // The applications on the desktop; tests replace it.
     std::function<std::optional<QList<OpenApplication>>()> openApplications;
     std::function<bool(const OpenApplication&)> activateApplication;
@@ -72,7 +79,11 @@ public:
     [[nodiscard]] static QIcon statusImage(const QColor& color);
 
 private:
-    void addPlaceItem(const QString& title, const QIcon& icon, Destination destination);
+    void fill();
+    void findPlaces();
+    void addPlaceItems(const QString& title, const QIcon& icon, const Destination& destination,
+                       QMenu* alternates);
+    void addAlternatesMenu(QMenu* alternates, bool opensInNewTab);
     void addOpenApplications();
     void updateVisibility();
     void showPallesk();
@@ -80,6 +91,13 @@ private:
     AppDelegate& m_delegate;
     QSystemTrayIcon* m_statusItem;
     QMenu* m_menu;
+    // The other way of the Favorites' and the Servers' items; kept across fillings, so that refilling an
+    // open menu never deletes an open submenu.
+    std::unique_ptr<QMenu> m_favoriteAlternates;
+    std::unique_ptr<QMenu> m_serverAlternates;
+    QList<StandardLocation> m_places;
+    JobHandle m_placesJob;
+    quint64 m_placesGeneration = 0;
     QTimer m_trayLookup;
 };
 

@@ -63,7 +63,7 @@ PaneArchiveCommands::~PaneArchiveCommands()
 {
     m_opening.cancel();
     for (const auto& [id, compression] : m_compressions)
-        compression.cancel();
+        compression.job.cancel();
     if (m_controller)
         m_controller->openArchive = {};
 }
@@ -131,10 +131,20 @@ bool PaneArchiveCommands::cancelTask()
         ++m_generation;
     }
     for (const auto& [id, compression] : m_compressions)
-        compression.cancel();
+        compression.job.cancel();
     m_compressions.clear();
-    m_host.updateStatusBar();
+    updateRunningMessage();
     return true;
+}
+
+void PaneArchiveCommands::updateRunningMessage()
+{
+    if (m_isOpening)
+        m_host.setRunningTaskMessage(m_openingMessage);
+    else if (!m_compressions.empty())
+        m_host.setRunningTaskMessage(m_compressions.rbegin()->second.message);
+    else
+        m_host.setRunningTaskMessage(std::nullopt);
 }
 
 void PaneArchiveCommands::openArchive(const FileItem& item)
@@ -149,14 +159,15 @@ void PaneArchiveCommands::openArchive(const FileItem& item)
     const QString folder = m_host.currentPath();
     auto provider = module->open(path, std::nullopt);
     m_isOpening = true;
-    m_host.showStatusText(QStringLiteral("Opening “") + name + QStringLiteral("”…") + escapeHint);
+    m_openingMessage = QStringLiteral("Opening “") + name + QStringLiteral("”…") + escapeHint;
+    updateRunningMessage();
     m_opening = Jobs::run(
         this, [provider, needsPassword = module->needsPassword] { return needsPassword(*provider); },
         [this, generation, provider, path, name, folder, open = module->open](JobResult<bool>& result) {
             if (generation != m_generation)
                 return;
             m_isOpening = false;
-            m_host.updateStatusBar();
+            updateRunningMessage();
             if (m_host.currentPath() != folder)
                 return;
             if (!result.hasValue()) {
@@ -195,8 +206,7 @@ void PaneArchiveCommands::compressSelection(CompressionFormat format)
     const auto provider = m_host.provider();
     const QString archivePath = ArchiveCompressor::archiveName(names, folder, format);
     const quint64 id = ++m_lastCompression;
-    m_host.showStatusText(compressingText(items) + escapeHint);
-    m_compressions[id] = Jobs::runOnThread(
+    auto job = Jobs::runOnThread(
         this,
         [names, folder, archivePath, format] {
             return ArchiveCompressor::createArchive(names, folder, archivePath, format);
@@ -204,6 +214,8 @@ void PaneArchiveCommands::compressSelection(CompressionFormat format)
         [this, id, folder, provider](JobResult<QString>& result) {
             finishCompression(id, result, folder, provider);
         });
+    m_compressions[id] = Compression{std::move(job), compressingText(items) + escapeHint};
+    updateRunningMessage();
 }
 
 void PaneArchiveCommands::finishCompression(quint64 id, JobResult<QString>& result, const QString& folder,
@@ -212,8 +224,7 @@ void PaneArchiveCommands::finishCompression(quint64 id, JobResult<QString>& resu
     // A compression that Escape cancelled has already given the status line back.
     if (m_compressions.erase(id) == 0)
         return;
-    if (m_compressions.empty())
-        m_host.updateStatusBar();
+    updateRunningMessage();
     if (!result.hasValue()) {
         if (!isCancellation(result.error()))
             m_host.presentError(result.error());

@@ -69,6 +69,9 @@ private:
     struct ExtractionPlan;
 
     void showArchive(const FileSystemProviderPtr& provider);
+    // The status line's message while an opening or a compression runs: the opening's, else the latest
+    // running compression's; none when nothing runs.
+    void updateRunningMessage();
     void finishCompression(quint64 id, JobResult<QString>& result, const QString& folder,
                            const FileSystemProviderPtr& provider);
     void planLocalExtraction(const QList<FileItem>& archives, const QString& destinationFolderPath);
@@ -82,8 +85,13 @@ private:
     quint64 m_generation = 0;
     bool m_isOpening = false;
     QPointer<QDialog> m_prompt;
+    QString m_openingMessage;
+    struct Compression {
+        JobHandle job;
+        QString message;
+    };
     // The running compressions by their number.
-    std::map<quint64, JobHandle> m_compressions;
+    std::map<quint64, Compression> m_compressions;
     quint64 m_lastCompression = 0;
 };
 

@@ -52,9 +52,20 @@ QPixmap roundedCover(const QImage& cover, qreal scale)
     return rounded;
 }
 
+// A wrapping label of a fixed width. A grid asks for its height at the width of its cell, which may be wider
+// than the label can be: the height is that of the lines at the label's own width, so a note that wraps to
+// two lines gets the room for two.
+class NoteLabel : public QLabel {
+public:
+    [[nodiscard]] int heightForWidth(int width) const override
+    {
+        return QLabel::heightForWidth(std::min(width, maximumWidth()));
+    }
+};
+
 QLabel* noteLabel(int width, const QPalette& palette)
 {
-    auto* label = new QLabel;
+    auto* label = new NoteLabel;
     label->setWordWrap(true);
     label->setFont(TransferViewStyle::smallFont());
     QPalette colors = label->palette();

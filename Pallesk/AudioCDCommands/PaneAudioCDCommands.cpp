@@ -2,6 +2,7 @@
 
 #include "AudioCDInfoStore.h"
 #include "AudioCDVolumes.h"
+#include "CommandRouter.h"
 #include "ImportAudioCDViewController.h"
 #include "LocalFileSystemProvider.h"
 #include "PaneCommandBridge.h"
@@ -40,6 +41,13 @@ PaneAudioCDCommands::PaneAudioCDCommands(PaneCommandHost& host) : m_host(host)
         };
     }
     connect(&AudioCDVolumes::shared(), &AudioCDVolumes::didRead, this, &PaneAudioCDCommands::volumeDidRead);
+    // A read that finds a CD (or finds it gone) enables or disables Import CD… in a menu or palette that is
+    // open by then.
+    connect(&AudioCDVolumes::shared(), &AudioCDVolumes::answerChanged, this,
+            [] { CommandRouter::shared().commandStatesDidChange(); });
+    // The selected item's CD is read as soon as it is selected, so that it is known when a menu opens.
+    if (m_controller)
+        connect(m_controller, &PaneController::selectionChanged, this, [this] { readSelectedItemsCD(); });
 }
 
 PaneAudioCDCommands::~PaneAudioCDCommands()
@@ -215,6 +223,18 @@ void PaneAudioCDCommands::volumeDidRead(const QString& path)
         m_host.reloadFolder();
     else if (!cached)
         lookUpTitles(*volume);
+}
+
+void PaneAudioCDCommands::readSelectedItemsCD()
+{
+    if (!isLocal(m_host))
+        return;
+    const QList<int> rows = m_host.selectedRows();
+    if (rows.isEmpty())
+        return;
+    const QList<FileItem> items = m_host.items();
+    if (rows.first() >= 0 && rows.first() < items.size())
+        (void)AudioCDVolumes::shared().cached(items.at(rows.first()).path);
 }
 
 void PaneAudioCDCommands::presentSheet(const AudioCDVolume& volume, std::optional<QSet<int>> trackNumbers)

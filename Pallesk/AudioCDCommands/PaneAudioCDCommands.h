@@ -19,10 +19,11 @@ class PaneController;
 // The audio-CD commands of a pane (every pane carries the set). Import CD… imports the CD of this pane (its
 // selected track files alone when any are selected, else the whole disc), else the other pane's, else the
 // first mounted CD, whole; Import Track… (the track number in the command's tag) one track of this pane's CD.
-// Only panes on this computer's files have a CD. Validation reads the CD cache only (AudioCDVolumes): a
-// pane's CD is enabled once its read landed. The pane's listings of a CD's root show its tracks under their
-// album titles once the disc was looked up (the pane is reloaded when the lookup lands); no file is renamed.
-// Main thread only.
+// Only panes on this computer's files have a CD. Validation reads the CD cache only (AudioCDVolumes), so
+// the main thread never waits for a drive: the first selected item's CD is read when it is selected, and a
+// read that lands with another answer validates open menus and palettes again (CommandRouter). The pane's
+// listings of a CD's root show its tracks under their album titles once the disc was looked up (the pane is
+// reloaded when the lookup lands); no file is renamed. Main thread only.
 class PaneAudioCDCommands : public QObject, public PaneCommandSet {
     Q_OBJECT
 public:
@@ -57,6 +58,7 @@ public:
 private:
     void presentSheet(const AudioCDVolume& volume, std::optional<QSet<int>> trackNumbers);
     void volumeDidRead(const QString& path);
+    void readSelectedItemsCD();
     void lookUpTitles(const AudioCDVolume& volume);
 
     PaneCommandHost& m_host;

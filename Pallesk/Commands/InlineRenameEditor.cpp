@@ -40,7 +40,8 @@ bool InlineRenameEditor::begin(QAbstractItemView* view, const QModelIndex& index
 
 bool InlineRenameEditor::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_field && event->type() == QEvent::KeyPress) {
+    // The type first: a field being destroyed still sends events, and is then no field to compare with.
+    if (event->type() == QEvent::KeyPress && watched == m_field) {
         const auto* key = static_cast<QKeyEvent*>(event);
         switch (key->key()) {
         case Qt::Key_Escape:

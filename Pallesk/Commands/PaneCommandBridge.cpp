@@ -264,6 +264,16 @@ QList<int> PaneCommandBridge::selectedRows() const
     return m_controller.selectedRows();
 }
 
+QList<FileItem> PaneCommandBridge::selectedItems() const
+{
+    return m_controller.selectedItems();
+}
+
+bool PaneCommandBridge::hasSelection() const
+{
+    return m_controller.hasSelection();
+}
+
 bool PaneCommandBridge::isReadOnly() const
 {
     return m_controller.isReadOnly();
@@ -326,6 +336,11 @@ void PaneCommandBridge::selectRows(const QList<int>& rows)
 void PaneCommandBridge::showStatusText(const QString& text)
 {
     m_controller.showStatusText(text);
+}
+
+void PaneCommandBridge::setRunningTaskMessage(std::optional<QString> message)
+{
+    m_controller.setRunningTaskMessage(std::move(message));
 }
 
 void PaneCommandBridge::openLocalFolder(const QString& path)

@@ -128,6 +128,8 @@ public:
     QString currentPath() const override;
     QList<FileItem> items() const override;
     QList<int> selectedRows() const override;
+    QList<FileItem> selectedItems() const override;
+    bool hasSelection() const override;
     bool isReadOnly() const override;
     bool hasFileSearch() const override;
     bool isTaggedItemsRoot() const override;
@@ -140,6 +142,7 @@ public:
     void beginInlineRename(int row) override;
     void selectRows(const QList<int>& rows) override;
     void showStatusText(const QString& text) override;
+    void setRunningTaskMessage(std::optional<QString> message) override;
     void updateStatusBar() override;
     void reloadFolder() override;
     void disconnectServer() override;

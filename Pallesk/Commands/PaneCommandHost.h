@@ -53,6 +53,9 @@ public:
     virtual void selectRows(const QList<int>& rows) = 0;
     // A status text of the pane's own work ("Saved 3 templates"); the next status update replaces it.
     virtual void showStatusText(const QString& text) { (void)text; }
+    // The status text of work that runs until it ends ("Compressing “a”…"): kept through reloads and
+    // selection changes until it is set again or to none.
+    virtual void setRunningTaskMessage(std::optional<QString> message) { (void)message; }
     // Shows a folder of this computer, switching the pane to this computer's provider when it shows another.
     virtual void openLocalFolder(const QString& path) { (void)path; }
 
@@ -80,10 +83,11 @@ public:
     // Hands the pane's server to the window to disconnect; nothing where the window offers none.
     virtual void disconnectServer() {}
 
-    // Shared derivations.
-    [[nodiscard]] QList<FileItem> selectedItems() const;
+    // Shared derivations. A pane that keeps its selected items between changes of its selection answers
+    // the first two from there (every rule of every command reads them).
+    [[nodiscard]] virtual QList<FileItem> selectedItems() const;
+    [[nodiscard]] virtual bool hasSelection() const { return !selectedRows().isEmpty(); }
     [[nodiscard]] QStringList selectedItemPaths() const;
-    [[nodiscard]] bool hasSelection() const { return !selectedRows().isEmpty(); }
 
     // The terms of the command sets' rules.
     // The provider lists objects it manages (containers, buckets' keys...) rather than plain files.

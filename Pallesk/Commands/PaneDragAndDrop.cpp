@@ -302,6 +302,20 @@ bool PaneDragAndDrop::drop(QAbstractItemView* view, QDropEvent* drop)
 
 bool PaneDragAndDrop::eventFilter(QObject* watched, QEvent* event)
 {
+    // Only the pointer's and the drags' events concern the views: the others reach a viewport also while
+    // its view is being destroyed, when the view may no longer be asked for anything.
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseMove:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::DragLeave:
+    case QEvent::Drop:
+        break;
+    default:
+        return QObject::eventFilter(watched, event);
+    }
     auto* view = viewOfViewport(watched);
     if (!view)
         return QObject::eventFilter(watched, event);

@@ -87,6 +87,11 @@ public:
     [[nodiscard]] static std::optional<QString> pathToSelectAfterRemoving(const QList<FileItem>& rows,
                                                                           const QList<int>& selectedRows,
                                                                           const QList<FileItem>& removed);
+    // The selection once a removal of items ended, removed naming those that went: the items still there
+    // when any is (a refusal stops the removal), else the neighbour.
+    [[nodiscard]] static QSet<QString> selectionAfterRemoving(const QList<FileItem>& items,
+                                                              const QSet<QString>& removed,
+                                                              const std::optional<QString>& neighbour);
 
     // Rename.
     void renameSelection();

@@ -152,7 +152,7 @@ std::optional<QString> PaneFileCommands::pathToSelectAfterRemoving(const QList<F
 
 void PaneFileCommands::removeItems(const QList<FileItem>& items, bool permanently)
 {
-    const auto select = pathToSelectAfterRemoving(m_host.items(), m_host.selectedRows(), items);
+    const auto neighbour = pathToSelectAfterRemoving(m_host.items(), m_host.selectedRows(), items);
     QPointer<QUndoStack> undoStack = FileUndo::undoStack(m_host.window());
     auto provider = m_host.provider();
     const auto folder = m_host.currentPath();
@@ -160,6 +160,7 @@ void PaneFileCommands::removeItems(const QList<FileItem>& items, bool permanentl
 
     struct Outcome {
         QList<FileMove> trashMoves;
+        QSet<QString> removed;
         std::exception_ptr error;
     };
     auto work = [provider, items, permanently] {
@@ -170,6 +171,7 @@ void PaneFileCommands::removeItems(const QList<FileItem>& items, bool permanentl
                     provider->deleteItem(item.path);
                 else
                     outcome.trashMoves.append({item.path, provider->moveToTrash(item.path)});
+                outcome.removed.insert(item.path);
             } catch (...) {
                 outcome.error = std::current_exception();
                 break;
@@ -178,17 +180,33 @@ void PaneFileCommands::removeItems(const QList<FileItem>& items, bool permanentl
         return outcome;
     };
     Jobs::run(QCoreApplication::instance(), std::move(work),
-              [self, provider, folder, select, undoStack](JobResult<Outcome>& result) {
-                  const auto outcome = result.hasValue() ? result.get() : Outcome{{}, result.error()};
+              [self, provider, folder, items, neighbour, undoStack](JobResult<Outcome>& result) {
+                  const auto outcome = result.hasValue() ? result.get() : Outcome{{}, {}, result.error()};
                   if (outcome.error && self)
                       self->m_host.presentError(outcome.error);
                   if (undoStack && !outcome.trashMoves.isEmpty())
                       FileUndo::registerTrashUndo(outcome.trashMoves, provider, undoStack);
                   if (self)
-                      self->m_host.setPathsToSelectAfterReload(select ? QSet<QString>{*select}
-                                                                      : QSet<QString>{});
+                      self->m_host.setPathsToSelectAfterReload(
+                          selectionAfterRemoving(items, outcome.removed, neighbour));
                   FileSystemChange{provider->id(), {folder}}.post();
               });
+}
+
+QSet<QString> PaneFileCommands::selectionAfterRemoving(const QList<FileItem>& items,
+                                                       const QSet<QString>& removed,
+                                                       const std::optional<QString>& neighbour)
+{
+    // Only what went moves the selection on: the items still there (refused, or never reached after a
+    // refusal) stay selected, so a second Delete asks about them again and about nothing else.
+    QSet<QString> remaining;
+    for (const auto& item : items) {
+        if (!removed.contains(item.path))
+            remaining.insert(item.path);
+    }
+    if (!remaining.isEmpty())
+        return remaining;
+    return neighbour ? QSet<QString>{*neighbour} : QSet<QString>{};
 }
 
 void PaneFileCommands::renameSelection()

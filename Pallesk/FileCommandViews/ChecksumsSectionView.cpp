@@ -1,6 +1,8 @@
 #include "ChecksumsSectionView.h"
 
+#include "ChecksumValueView.h"
 #include "Error.h"
+#include "LocalPath.h"
 #include "ProgressThrottle.h"
 #include "SymbolIcons.h"
 #include "SystemColors.h"
@@ -8,7 +10,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QEvent>
-#include <QFontDatabase>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -17,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include <memory>
+#include <sys/stat.h>
 
 namespace Pallesk {
 
@@ -41,6 +43,54 @@ QPushButton* smallButton(const QString& title)
     font.setPointSizeF(font.pointSizeF() * 0.85);
     button->setFont(font);
     return button;
+}
+
+// What a file of this computer is, its links followed.
+struct LocalTarget {
+    bool exists = false;
+    bool isRegular = false;
+    qint64 size = 0;
+    // "a device", "a pipe" or "a socket" for what has no contents to hash.
+    QString special;
+};
+
+QString specialKindText(mode_t mode)
+{
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return QStringLiteral("a device");
+    if (S_ISFIFO(mode))
+        return QStringLiteral("a pipe");
+    if (S_ISSOCK(mode))
+        return QStringLiteral("a socket");
+    return {};
+}
+
+// The same from the type the listing gave ("inode/chardevice"…); empty for other files.
+QString specialKindText(const std::optional<QString>& contentType)
+{
+    if (!contentType)
+        return {};
+    if (*contentType == u"inode/chardevice" || *contentType == u"inode/blockdevice")
+        return QStringLiteral("a device");
+    if (*contentType == u"inode/fifo")
+        return QStringLiteral("a pipe");
+    if (*contentType == u"inode/socket")
+        return QStringLiteral("a socket");
+    return {};
+}
+
+// Blocking (a stat): workers only. stat never waits on a pipe.
+LocalTarget examineLocalTarget(const QString& path)
+{
+    LocalTarget target;
+    struct stat status {};
+    if (::stat(LocalPath::toBytes(path).constData(), &status) != 0)
+        return target;
+    target.exists = true;
+    target.isRegular = S_ISREG(status.st_mode);
+    target.size = qint64(status.st_size);
+    target.special = specialKindText(status.st_mode);
+    return target;
 }
 
 } // namespace
@@ -87,11 +137,53 @@ ChecksumsSectionView::ChecksumsSectionView(FileItem item, FileSystemProviderPtr 
         showResults(*found);
         return;
     }
+    // Only regular files of this computer are hashed without asking, sized by what a link leads to: a
+    // device or a pipe would be read without end.
     const bool present = !m_item.cloudStatus || *m_item.cloudStatus != FileCloudStatus::notDownloaded;
-    if (m_provider->isLocal() && m_item.sizeInBytes && *m_item.sizeInBytes <= automaticLimit && present)
-        calculate();
-    else
+    if (!m_provider->isLocal() || !present) {
         showCalculate();
+    } else if (const QString special = specialKindText(m_item.contentType); !special.isEmpty()) {
+        showRefusal(special);
+    } else if (m_item.isSymbolicLink) {
+        showCalculate();
+        examineLinkTarget();
+    } else if (m_item.sizeInBytes && *m_item.sizeInBytes <= automaticLimit) {
+        calculate();
+    } else {
+        showCalculate();
+    }
+}
+
+QString ChecksumsSectionView::refusalText(const QString& name, bool isLink, const QString& special)
+{
+    return u'\u201c' + LocalPath::displayText(name) + u'\u201d' +
+           (isLink ? QStringLiteral(" leads to ") : QStringLiteral(" is ")) + special +
+           QStringLiteral(", not a file, so it has no checksum.");
+}
+
+void ChecksumsSectionView::examineLinkTarget()
+{
+    const int generation = m_generation;
+    const QString path = m_item.path;
+    m_job = Jobs::run(
+        this, [path] { return examineLocalTarget(path); },
+        [this, generation](JobResult<LocalTarget>& result) {
+            if (m_generation != generation || !result.hasValue())
+                return;
+            m_job.reset();
+            const LocalTarget& target = result.get();
+            if (!target.special.isEmpty())
+                showRefusal(target.special);
+            else if (target.isRegular && target.size <= automaticLimit)
+                calculate();
+        });
+}
+
+void ChecksumsSectionView::showRefusal(const QString& special)
+{
+    m_state = State::refused;
+    m_messageText = refusalText(m_item.name, m_item.isSymbolicLink, special);
+    setContent(noteLabel(m_messageText));
 }
 
 ChecksumsSectionView::~ChecksumsSectionView()
@@ -177,33 +269,50 @@ void ChecksumsSectionView::calculate()
     const qint64 size = m_item.sizeInBytes.value_or(0);
     QPointer<ChecksumsSectionView> self(this);
     auto throttle = std::make_shared<ProgressThrottle>(0.1);
-    auto work = [provider, path, throttle, self, generation, size] {
-        return FileChecksum::checksums(FileChecksum::allCases(), path, *provider, [=](qint64 bytesRead) {
-            if (!throttle->shouldUpdate() || !self)
-                return;
-            Jobs::deliver(self.data(), [self, generation, bytesRead, size] {
-                if (!self || self->m_generation != generation || !self->m_progressBar)
+    const bool checksLocalTarget = provider->isLocal();
+    auto work = [provider, path, throttle, self, generation, size, checksLocalTarget] {
+        Outcome outcome;
+        if (checksLocalTarget) {
+            // Asked for by hand too, a device or a pipe is refused before anything is read.
+            const LocalTarget target = examineLocalTarget(path);
+            if (!target.special.isEmpty()) {
+                outcome.refusal = target.special;
+                return outcome;
+            }
+        }
+        outcome.checksums =
+            FileChecksum::checksums(FileChecksum::allCases(), path, *provider, [=](qint64 bytesRead) {
+                if (!throttle->shouldUpdate() || !self)
                     return;
-                const double scale = size > std::numeric_limits<int>::max() ? double(self->m_progressBar->maximum()) / double(size) : 1.0;
-                self->m_progressBar->setValue(int(double(bytesRead) * scale));
+                Jobs::deliver(self.data(), [self, generation, bytesRead, size] {
+                    if (!self || self->m_generation != generation || !self->m_progressBar)
+                        return;
+                    const double scale = size > std::numeric_limits<int>::max()
+                                             ? double(self->m_progressBar->maximum()) / double(size)
+                                             : 1.0;
+                    self->m_progressBar->setValue(int(double(bytesRead) * scale));
+                });
             });
-        });
+        return outcome;
     };
     // The cache is filled on the main thread through the application object, so a result also counts
     // when this section is gone.
     m_job = Jobs::run(QCoreApplication::instance(), std::move(work),
-                      [self, generation, key](JobResult<Checksums>& result) {
+                      [self, generation, key](JobResult<Outcome>& result) {
                           if (result.isCancelled())
                               return;
-                          if (result.hasValue() && isCacheable(key))
-                              cache().insert(key, result.get());
+                          const bool hashed = result.hasValue() && !result.get().refusal;
+                          if (hashed && isCacheable(key))
+                              cache().insert(key, result.get().checksums);
                           if (!self || self->m_generation != generation)
                               return;
                           self->m_job.reset();
-                          if (result.hasValue())
-                              self->showResults(result.get());
-                          else
+                          if (!result.hasValue())
                               self->showError(result.errorText());
+                          else if (const auto& refusal = result.get().refusal)
+                              self->showRefusal(*refusal);
+                          else
+                              self->showResults(result.get().checksums);
                       });
 }
 
@@ -232,17 +341,14 @@ void ChecksumsSectionView::showResults(const Checksums& checksums)
     grid->setVerticalSpacing(6);
     grid->setHorizontalSpacing(10);
     grid->setColumnMinimumWidth(0, m_rowLabelWidth);
+    // The checksums take the room the titles leave.
+    grid->setColumnStretch(1, 1);
     int row = 0;
     for (const auto algorithm : FileChecksum::allCases()) {
         if (!checksums.contains(algorithm))
             continue;
         grid->addWidget(noteLabel(FileChecksum::title(algorithm)), row, 0, Qt::AlignLeading | Qt::AlignTop);
-        auto* value = new QLabel(checksums.value(algorithm));
-        value->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-        value->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        value->setWordWrap(true);
-        value->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        grid->addWidget(value, row++, 1);
+        grid->addWidget(new ChecksumValueView(checksums.value(algorithm)), row++, 1);
     }
     layout->addLayout(grid);
 

@@ -1,6 +1,7 @@
 #include "InspectorPreviewBar.h"
 
 #include "Defaults.h"
+#include "ElidingLabel.h"
 #include "SystemColors.h"
 #include "TransferViewStyle.h"
 
@@ -44,7 +45,7 @@ InspectorPreviewBar::InspectorPreviewBar(QWidget* parent)
     : QWidget(parent), m_modeControl(new QWidget(this)), m_modeGroup(new QButtonGroup(this)),
       m_previewButton(segment(QStringLiteral("Preview"), m_modeControl)),
       m_hexButton(segment(QStringLiteral("Hex"), m_modeControl)),
-      m_statusLabel(TransferViewStyle::makePlainLabel(this)),
+      m_statusLabel(new ElidingLabel(Qt::ElideRight, this)),
       m_revertButton(smallButton(QStringLiteral("Revert"), this)),
       m_editButton(smallButton(QStringLiteral("Edit"), this))
 {
@@ -60,8 +61,8 @@ InspectorPreviewBar::InspectorPreviewBar(QWidget* parent)
     (showsHex() ? m_hexButton : m_previewButton)->setChecked(true);
     connect(m_modeGroup, &QButtonGroup::idClicked, this, [this](int) { changeMode(); });
 
+    // A long load error is cut at its end with an ellipsis; the whole text is its tool tip.
     m_statusLabel->setFont(TransferViewStyle::smallFont());
-    m_statusLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_statusLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_revertButton->setToolTip(QStringLiteral("Put back the file as it was when you started editing"));
     connect(m_revertButton, &QToolButton::clicked, this, [this] {
@@ -148,7 +149,7 @@ void InspectorPreviewBar::showError(const QString& message)
 
 void InspectorPreviewBar::setStatus(const QString& text, const QString& toolTip, bool isError)
 {
-    m_statusLabel->setText(text);
+    m_statusLabel->setFullText(text);
     m_statusLabel->setToolTip(TransferViewStyle::plainToolTip(toolTip));
     TransferViewStyle::setTextColor(m_statusLabel, isError
                                                        ? QColor(SystemColors::red)

@@ -7,10 +7,11 @@
 #include <functional>
 
 class QButtonGroup;
-class QLabel;
 class QToolButton;
 
 namespace Pallesk {
+
+class ElidingLabel;
 
 // The bar under the inspector's preview of a file of this computer: the Preview/Hex switch (kept under
 // "InspectorShowsHex" for every window), and for plain text Edit/Done, Revert and the status of the edits.
@@ -40,7 +41,7 @@ public:
     [[nodiscard]] QToolButton* previewButton() const { return m_previewButton; }
     [[nodiscard]] QToolButton* hexButton() const { return m_hexButton; }
     [[nodiscard]] QWidget* modeControl() const { return m_modeControl; }
-    [[nodiscard]] QLabel* statusLabel() const { return m_statusLabel; }
+    [[nodiscard]] ElidingLabel* statusLabel() const { return m_statusLabel; }
     [[nodiscard]] QToolButton* revertButton() const { return m_revertButton; }
     [[nodiscard]] QToolButton* editButton() const { return m_editButton; }
 
@@ -52,7 +53,7 @@ private:
     QButtonGroup* m_modeGroup;
     QToolButton* m_previewButton;
     QToolButton* m_hexButton;
-    QLabel* m_statusLabel;
+    ElidingLabel* m_statusLabel;
     QToolButton* m_revertButton;
     QToolButton* m_editButton;
     bool m_isEditing = false;

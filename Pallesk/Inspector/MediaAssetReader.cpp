@@ -1,5 +1,6 @@
 #include "MediaAssetReader.h"
 
+#include "AudioStreamHeaders.h"
 #include "CancellationToken.h"
 
 extern "C" {
@@ -15,6 +16,7 @@ extern "C" {
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <utility>
 
 namespace Pallesk::MediaAssetReader {
 
@@ -249,6 +251,44 @@ MediaAsset::Track track(const AVStream& stream, bool isQuickTimeFamily)
     return track;
 }
 
+// The formats whose container-level open leaves out what only the stream's own headers say (an MP3's rate
+// and channels, a FLAC's or an Ogg's duration…), by libavformat's demuxer name.
+std::optional<AudioStreamHeaders::Format> headerFormat(const char* demuxer)
+{
+    using Format = AudioStreamHeaders::Format;
+    static constexpr std::pair<const char*, Format> formats[] = {
+        {"mp3", Format::mpegAudio}, {"flac", Format::flac}, {"ogg", Format::ogg},
+        {"wav", Format::wave},      {"aiff", Format::aiff},
+    };
+    for (const auto& [name, format] : formats) {
+        if (std::strcmp(demuxer, name) == 0)
+            return format;
+    }
+    return std::nullopt;
+}
+
+// Fills in what the demuxer left out, from the stream's headers; what it gave stays.
+void addHeaderFacts(MediaAsset& asset, const AudioStreamFacts& facts)
+{
+    if (!std::isfinite(asset.durationInSeconds) && facts.durationInSeconds)
+        asset.durationInSeconds = *facts.durationInSeconds;
+    MediaAsset::Track& track = asset.audioTracks.first();
+    if (track.estimatedDataRate <= 0 && facts.bitsPerSecond)
+        track.estimatedDataRate = *facts.bitsPerSecond;
+    if (track.formatDescriptions.isEmpty())
+        return;
+    MediaAsset::FormatDescription& description = track.formatDescriptions.first();
+    if (description.sampleRate <= 0 && facts.sampleRate)
+        description.sampleRate = *facts.sampleRate;
+    if (description.channelsPerFrame <= 0 && facts.channelCount)
+        description.channelsPerFrame = *facts.channelCount;
+    // Layers I and II go by the codec's name, as other codecs missing from the names table do.
+    if (facts.mpegAudioLayer == 1)
+        description.mediaSubType = QStringLiteral("mp1");
+    else if (facts.mpegAudioLayer == 2)
+        description.mediaSubType = QStringLiteral("mp2");
+}
+
 } // namespace
 
 std::optional<MediaAsset> read(QIODevice& device, const QString& fileName)
@@ -307,6 +347,11 @@ std::optional<MediaAsset> read(QIODevice& device, const QString& fileName)
         default:
             break;
         }
+    }
+    const auto headers = format->iformat ? headerFormat(format->iformat->name) : std::nullopt;
+    if (headers && asset.audioTracks.size() == 1) {
+        addHeaderFacts(asset, AudioStreamHeaders::read(device, *headers));
+        checkCancelled();
     }
     return asset;
 }

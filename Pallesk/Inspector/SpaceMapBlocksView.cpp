@@ -230,8 +230,14 @@ QString SpaceMapBlocksView::toolTipText(int index) const
     const double share = m_totalInBytes < 1 ? 0.0 : double(block.sizeInBytes) / double(m_totalInBytes);
     const QLocale locale = QLocale::system();
     const QString percent = locale.toString(qRound(share * 100)) + locale.percent();
-    return blockName(block) + QStringLiteral(" — ") + ByteCountFormatter::string(block.sizeInBytes) +
-           QStringLiteral(", ") + percent + QStringLiteral(" of this folder");
+    QString text = blockName(block) + QStringLiteral(" — ") + ByteCountFormatter::string(block.sizeInBytes) +
+                   QStringLiteral(", ") + percent + QStringLiteral(" of this folder");
+    // A folder read in part is bigger than it shows.
+    if (const int unreadable = block.entry ? block.entry->unreadableFolderCount : 0; unreadable > 0)
+        text += unreadable == 1 ? QStringLiteral(", not counting 1 unreadable folder inside")
+                                : QStringLiteral(", not counting %1 unreadable folders inside")
+                                      .arg(locale.toString(unreadable));
+    return text;
 }
 
 std::optional<int> SpaceMapBlocksView::blockAt(const QPointF& point) const

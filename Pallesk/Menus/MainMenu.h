@@ -25,7 +25,8 @@ struct MainMenuSubmenus {
 // A new "Arrange By" menu (the View menu's and the toolbar's): Name, Date Modified, Size, Ascending and
 // Descending, handled by the active pane.
 [[nodiscard]] QMenu* ArrangeByMenu(QWidget* parent = nullptr);
-// New "Change Case", "Compress As" and "Git" menus, filled from the command sets (MainMenuItems).
+// New "Change Case", "Compress" (the formats of Compress As) and "Git" menus, filled from the command sets
+// (MainMenuItems).
 [[nodiscard]] QMenu* makeChangeCaseMenu(QWidget* parent = nullptr);
 [[nodiscard]] QMenu* makeCompressMenu(QWidget* parent = nullptr);
 [[nodiscard]] QMenu* makeGitMenu(QWidget* parent = nullptr);

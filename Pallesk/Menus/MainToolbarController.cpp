@@ -390,9 +390,11 @@ void MainToolbarController::fitFilterField()
 
 bool MainToolbarController::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_toolBar && event->type() == QEvent::Resize)
+    // The event's type first: events reach the filter while the toolbar is being destroyed, and comparing
+    // with a guarded pointer to it then reads an object that is no longer a toolbar.
+    if (event->type() == QEvent::Resize && watched == m_toolBar)
         fitFilterField();
-    if (watched == m_filterItem && event->type() == QEvent::KeyPress) {
+    if (event->type() == QEvent::KeyPress && watched == m_filterItem) {
         if (filterFieldCommand(::Pallesk::filterFieldCommand(*static_cast<QKeyEvent*>(event))))
             return true;
     }

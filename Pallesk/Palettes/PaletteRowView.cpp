@@ -129,7 +129,9 @@ private:
 PaletteRowView::PaletteRowView(Style style, const QString& title, QWidget* parent)
     : QWidget(parent), m_style(style), m_title(title)
 {
-    setAttribute(Qt::WA_Hover);
+    // Hover follows the pointer's own moves: rows rebuilt under a resting pointer take no highlight from
+    // it, and a row's labels leave the pointer to the row.
+    setMouseTracking(true);
 }
 
 PaletteRowView::PaletteRowView(const QString& title, const QList<qint64>& matchedOffsets, const QIcon& image,
@@ -159,6 +161,7 @@ PaletteRowView::PaletteRowView(const QString& title, const QList<qint64>& matche
         parts.append(shortcut);
     setAccessibleName(parts.join(QStringLiteral(", ")));
     applyColors();
+    leavePointerToRow();
 }
 
 PaletteRowView* PaletteRowView::header(const QString& text)
@@ -175,6 +178,7 @@ PaletteRowView* PaletteRowView::header(const QString& text)
     row->setMinimumHeight(24);
     row->setAccessibleName(text);
     row->applyColors();
+    row->leavePointerToRow();
     return row;
 }
 
@@ -192,6 +196,7 @@ PaletteRowView* PaletteRowView::note(const QString& text)
     row->setMinimumHeight(26);
     row->setAccessibleName(text);
     row->applyColors();
+    row->leavePointerToRow();
     return row;
 }
 
@@ -303,10 +308,16 @@ void PaletteRowView::paintEvent(QPaintEvent*)
     painter.fillPath(path, palette().color(QPalette::Highlight));
 }
 
-void PaletteRowView::enterEvent(QEnterEvent* event)
+void PaletteRowView::leavePointerToRow()
 {
-    QWidget::enterEvent(event);
-    if (m_isChoosable && onHover)
+    for (auto* child : findChildren<QWidget*>())
+        child->setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void PaletteRowView::mouseMoveEvent(QMouseEvent* event)
+{
+    QWidget::mouseMoveEvent(event);
+    if (m_isChoosable && onHover && rect().contains(event->position().toPoint()))
         onHover();
 }
 

@@ -16,7 +16,8 @@ class ElidingLabel;
 
 // One row of a palette: an item (image, title with its matched characters in bold, detail and shortcut at
 // the right), a section header or a note of up to two lines. Only choosable rows can be highlighted,
-// hovered or clicked; a click acts on release inside the row. The highlight is a rounded rectangle in the
+// hovered or clicked; hovering is the pointer moving over the row (not a row appearing under a resting
+// pointer), and a click acts on release inside the row. The highlight is a rounded rectangle in the
 // selection colour, with the texts in the selected-text colour. The title is drawn with text-layout
 // formats, never as rich text, so a title such as "<b>x</b>" shows as named. Main thread only.
 class PaletteRowView : public QWidget {
@@ -50,7 +51,7 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
@@ -58,6 +59,7 @@ private:
     PaletteRowView(Style style, const QString& title, QWidget* parent);
     void applyColors();
     void layOutItem();
+    void leavePointerToRow();
 
     Style m_style;
     bool m_isChoosable = false;

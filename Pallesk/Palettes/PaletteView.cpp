@@ -105,9 +105,15 @@ void PaletteView::reposition()
 
 void PaletteView::reloadRowViews(const QList<PaletteRowView*>& rows, std::optional<int> keep)
 {
-    for (auto* row : std::as_const(m_rowViews))
+    // The old rows leave the list before they go: removing the row under the pointer sends the pointer's
+    // enter to its neighbour, which must find no way back to a list of rows being deleted.
+    const QList<PaletteRowView*> old = std::exchange(m_rowViews, rows);
+    for (auto* row : old) {
+        row->onHover = nullptr;
+        row->onClick = nullptr;
+    }
+    for (auto* row : old)
         delete row;
-    m_rowViews = rows;
     for (int index = 0; index < int(rows.size()); ++index) {
         auto* row = rows.at(index);
         const QPointer<PaletteView> palette(this);

@@ -80,8 +80,8 @@ QList<Row> QuickSelectPaletteView::makeRows(const QuickSelectPattern& pattern) c
                                          QStringLiteral("”. Try kind:image, size:>10MB or date:week.")));
         return rows;
     }
-    const QList<FileItem> matches = matchingItems ? matchingItems(pattern) : QList<FileItem>();
-    if (matches.isEmpty()) {
+    const Matches matches = matchingItems ? matchingItems(pattern) : Matches();
+    if (matches.count == 0) {
         rows.append(textRow(Row::Type::note, QStringLiteral("Nothing here matches.")));
         return rows;
     }
@@ -91,18 +91,18 @@ QList<Row> QuickSelectPaletteView::makeRows(const QuickSelectPattern& pattern) c
             rows.append(commandRow(command));
     }
     const QLocale locale;
-    rows.append(textRow(Row::Type::header, matches.size() == 1 ? QStringLiteral("1 Match")
-                                                               : locale.toString(qint64(matches.size())) +
-                                                                     QStringLiteral(" Matches")));
-    for (const auto& item : matches.mid(0, matchRows)) {
+    rows.append(textRow(Row::Type::header, matches.count == 1 ? QStringLiteral("1 Match")
+                                                              : locale.toString(qint64(matches.count)) +
+                                                                    QStringLiteral(" Matches")));
+    for (const auto& item : matches.first.mid(0, matchRows)) {
         Row row;
         row.type = Row::Type::match;
         row.item = item;
         rows.append(row);
     }
-    if (matches.size() > matchRows)
+    if (matches.count > matchRows)
         rows.append(textRow(Row::Type::note, QStringLiteral("and ") +
-                                                 locale.toString(qint64(matches.size() - matchRows)) +
+                                                 locale.toString(qint64(matches.count - matchRows)) +
                                                  QStringLiteral(" more")));
     return rows;
 }

@@ -34,9 +34,15 @@ public:
     static constexpr int recentRows = 5;
     static constexpr int matchRows = 8;
 
+    // What the pane's items hold of a pattern: how many match, and the first matchRows of them in order.
+    struct Matches {
+        qsizetype count = 0;
+        QList<FileItem> first;
+    };
+
     explicit QuickSelectPaletteView(QStringList recentTexts, QWidget* parent = nullptr);
 
-    std::function<QList<FileItem>(const QuickSelectPattern& pattern)> matchingItems;
+    std::function<Matches(const QuickSelectPattern& pattern)> matchingItems;
     std::function<QIcon(const FileItem& item)> icon;
     std::function<void(std::optional<QuickSelectCommand> command, const QuickSelectPattern& pattern)>
         onPreview;

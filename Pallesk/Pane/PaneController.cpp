@@ -18,6 +18,7 @@
 #include "ProcessMemory.h"
 #include "ProviderPath.h"
 #include "RecentFolderStore.h"
+#include "SelectionRanges.h"
 #include "SharedFolderIndex.h"
 #include "TaggedItemsSearch.h"
 #include "TextMatching.h"
@@ -109,9 +110,16 @@ PaneController::PaneController(FileSystemProviderPtr provider, const QString& pa
     m_showsHiddenFiles = defaults().boolean(showsHiddenFilesKey).value_or(false);
     m_hiddenColumns = {ListColumn::location, ListColumn::status};
     connect(m_selectionModel.get(), &QItemSelectionModel::selectionChanged, this, [this] {
+        forgetSelectionCache();
         if (!m_isReloadingRows)
             tableSelectionDidChange();
     });
+    // The selected items are the rows' items: a change of the rows is a change of them.
+    connect(m_model.get(), &QAbstractItemModel::modelReset, this, [this] { forgetSelectionCache(); });
+    connect(m_model.get(), &QAbstractItemModel::layoutChanged, this, [this] { forgetSelectionCache(); });
+    connect(m_model.get(), &QAbstractItemModel::dataChanged, this, [this] { forgetSelectionCache(); });
+    connect(m_model.get(), &QAbstractItemModel::rowsInserted, this, [this] { forgetSelectionCache(); });
+    connect(m_model.get(), &QAbstractItemModel::rowsRemoved, this, [this] { forgetSelectionCache(); });
     m_loadingIndicatorTimer.setSingleShot(true);
     m_loadingIndicatorTimer.setInterval(loadingIndicatorDelayMilliseconds);
     connect(&m_loadingIndicatorTimer, &QTimer::timeout, this, [this] {
@@ -198,30 +206,50 @@ const QList<FileItem>& PaneController::items() const
     return m_model->items();
 }
 
-QList<int> PaneController::selectedRows() const
+const PaneController::SelectionCache& PaneController::selectionCache() const
 {
-    QList<int> rows;
-    const auto indexes = m_selectionModel->selectedRows(0);
-    rows.reserve(indexes.size());
-    for (const auto& index : indexes)
-        rows.append(index.row());
-    std::sort(rows.begin(), rows.end());
-    return rows;
+    if (!m_selectionCache) {
+        SelectionCache cache;
+        cache.rows = SelectionRanges::rows(m_selectionModel->selection());
+        const auto& shown = m_model->items();
+        cache.rows.removeIf([&](int row) { return row >= shown.size(); });
+        // Every row selected: the items are the rows' own list, shared rather than copied.
+        if (cache.rows.size() == shown.size()) {
+            cache.items = shown;
+        } else {
+            cache.items.reserve(cache.rows.size());
+            for (const int row : std::as_const(cache.rows))
+                cache.items.append(shown.at(row));
+        }
+        m_selectionCache = std::move(cache);
+    }
+    return *m_selectionCache;
 }
 
-QList<FileItem> PaneController::selectedItems() const
+const QList<int>& PaneController::selectedRows() const
 {
-    QList<FileItem> selected;
-    for (const int row : selectedRows())
-        selected.append(m_model->item(row));
-    return selected;
+    return selectionCache().rows;
+}
+
+const QList<FileItem>& PaneController::selectedItems() const
+{
+    return selectionCache().items;
+}
+
+qsizetype PaneController::selectedCount() const
+{
+    if (m_selectionCache)
+        return m_selectionCache->rows.size();
+    return std::min<qsizetype>(SelectionRanges::rowCount(m_selectionModel->selection()), m_model->rowCount());
 }
 
 QSet<QString> PaneController::selectedPaths() const
 {
     QSet<QString> paths;
-    for (const int row : selectedRows())
-        paths.insert(m_model->item(row).path);
+    const auto& selected = selectedItems();
+    paths.reserve(selected.size());
+    for (const auto& item : selected)
+        paths.insert(item.path);
     return paths;
 }
 
@@ -414,14 +442,8 @@ void PaneController::selectItem(const QString& path)
 
 void PaneController::selectRows(const QList<int>& rows)
 {
-    QItemSelection selection;
-    const int lastColumn = m_model->columnCount() - 1;
-    for (const int row : rows) {
-        if (row >= 0 && row < m_model->rowCount())
-            selection.select(m_model->index(row, 0), m_model->index(row, lastColumn));
-    }
-    m_selectionModel->select(selection, QItemSelectionModel::ClearAndSelect);
-    if (!rows.isEmpty())
+    m_selectionModel->select(SelectionRanges::forRows(rows, *m_model), QItemSelectionModel::ClearAndSelect);
+    if (!rows.isEmpty() && rows.first() >= 0 && rows.first() < m_model->rowCount())
         m_selectionModel->setCurrentIndex(m_model->index(rows.first(), 0), QItemSelectionModel::NoUpdate);
 }
 
@@ -439,8 +461,10 @@ bool PaneController::hasSelection() const
 
 bool PaneController::isOneFolderSelected() const
 {
-    const auto rows = selectedRows();
-    return rows.size() == 1 && m_model->item(rows.first()).isFolder();
+    if (selectedCount() != 1)
+        return false;
+    const auto& selected = selectedItems();
+    return selected.size() == 1 && selected.first().isFolder();
 }
 
 // Life cycle
@@ -520,7 +544,7 @@ void PaneController::navigate(const QString& path, const NavigationIntent& inten
         return;
     const QString folder = ProviderPath::normalize(path);
     const FileSystemProviderPtr target =
-        intent.kind() == NavigationIntent::Kind::open ? intent.provider() : m_provider;
+        intent.kind() == NavigationIntent::Kind::open ? intent.provider() : providerFor(folder);
     if (!target)
         return;
     if (!intent.isRefresh() && onNavigationStart)
@@ -587,6 +611,20 @@ void PaneController::navigate(const QString& path, const NavigationIntent& inten
                 presentError(result.error());
             listChangedFolderAgain();
         });
+}
+
+FileSystemProviderPtr PaneController::providerFor(const QString& folder) const
+{
+    // A tag's provider answers for its own folder only: any other folder, reached in the same tab, is one of
+    // this computer and shows with its provider (its path bar, search scopes, Git status, visits), and
+    // going back to the tag's folder shows the tag again.
+    if (const auto* tagged = dynamic_cast<const TaggedItemsProvider*>(m_provider.get());
+        tagged && folder != taggedItemsRootPath)
+        return tagged->localProvider();
+    if (m_taggedItemsHistoryProvider && folder == taggedItemsRootPath &&
+        m_taggedItemsHistoryProvider->id() == m_provider->id())
+        return m_taggedItemsHistoryProvider;
+    return m_provider;
 }
 
 void PaneController::dropListing(QList<FileItem> listing)
@@ -703,6 +741,11 @@ void PaneController::applyListing(Listing listing, const NavigationIntent& inten
     if (m_pathsToSelectAfterReload)
         toSelect = *std::exchange(m_pathsToSelectAfterReload, std::nullopt);
 
+    // Between a tag's folder and this computer's folders of the same history the provider changes, its
+    // identity (this computer's) does not.
+    if (kind != NavigationIntent::Kind::open && listing.provider && listing.provider != m_provider &&
+        listing.provider->id() == m_provider->id())
+        m_provider = listing.provider;
     switch (kind) {
     case NavigationIntent::Kind::visit:
         m_history.visit(path);
@@ -728,6 +771,11 @@ void PaneController::applyListing(Listing listing, const NavigationIntent& inten
         break;
     }
 
+    if (dynamic_cast<const TaggedItemsProvider*>(m_provider.get()))
+        m_taggedItemsHistoryProvider = m_provider;
+    else if (kind == NavigationIntent::Kind::open)
+        m_taggedItemsHistoryProvider.reset();
+
     if (!intent.isRefresh())
         emptyFilter();
     if (!intent.isRefresh() || path != previous) {
@@ -747,11 +795,14 @@ void PaneController::applyListing(Listing listing, const NavigationIntent& inten
     refreshAvailableSpace();
     refreshFolderTitle();
 
-    if (!(intent.isRefresh() && path == previous)) {
+    const bool movedOn = !(intent.isRefresh() && path == previous);
+    // A new pane's first listing (the launch's tabs, a folder opened in a new tab) shows a folder too.
+    const bool isFirstListing = !std::exchange(m_hasShownListing, true);
+    const bool isNewlyShown = movedOn || isFirstListing;
+    if (movedOn)
         Q_EMIT locationChanged();
-        if (dynamic_cast<const LocalFileSystemProvider*>(m_provider.get()))
-            recentFolders().recordVisit(currentPath());
-    }
+    if (isNewlyShown && dynamic_cast<const LocalFileSystemProvider*>(m_provider.get()))
+        recentFolders().recordVisit(currentPath());
     if (intent.isHistoryMove() && !isSynchronizedMove && path != previous)
         Q_EMIT browsed(previous, path);
     reloadRows(toSelect, kind != NavigationIntent::Kind::liveRefresh, &listing.presorted);
@@ -1047,6 +1098,8 @@ void PaneController::applyContentTypes(const QHash<QString, QString>& resolved)
 {
     if (resolved.isEmpty())
         return;
+    // The selected items may share the rows' list, which changes in place below.
+    forgetSelectionCache();
     QHash<int, FileItem> replaced;
     for (auto type = resolved.constBegin(); type != resolved.constEnd(); ++type) {
         if (const auto row = m_model->rowOfPath(type.key()))

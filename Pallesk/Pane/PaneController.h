@@ -192,8 +192,12 @@ public:
     // The listing in the provider's order (the pane keeps it sorted; this order is made when asked for).
     [[nodiscard]] const QList<FileItem>& loadedItems() const;
     [[nodiscard]] const QList<FileItem>& items() const;
-    [[nodiscard]] QList<int> selectedRows() const;
-    [[nodiscard]] QList<FileItem> selectedItems() const;
+    // The selection, worked out once per change of the selection or of the rows and shared by every
+    // reader until the next: the selected rows (ascending) and their items. Counting it and asking whether
+    // anything is selected read the selection's ranges alone.
+    [[nodiscard]] const QList<int>& selectedRows() const;
+    [[nodiscard]] const QList<FileItem>& selectedItems() const;
+    [[nodiscard]] qsizetype selectedCount() const;
     [[nodiscard]] QSet<QString> selectedPaths() const;
     [[nodiscard]] QSet<QString> loadedItemNames() const;
     [[nodiscard]] QList<FileItem> unhiddenItems() const;
@@ -202,7 +206,8 @@ public:
     void reloadItems(const QSet<QString>& pathsToSelect, bool scrollToFirst);
     // Selects the first row with path (alone) and scrolls to it.
     void selectItem(const QString& path);
-    // Selects exactly these rows (the views' own selection gestures go through the selection model).
+    // Selects exactly these rows, as one range per run of adjacent rows (the views' own selection gestures
+    // go through the selection model).
     void selectRows(const QList<int>& rows);
 
     // Life cycle: start() once the view exists (observers, sort order, first listing, free-space timer).
@@ -280,6 +285,11 @@ public:
     void updateStatusBar();
     // A status text of the pane's own work ("Receiving 3 items…"); the next status update replaces it.
     void showStatusText(const QString& text);
+    // The message of work the pane runs until it ends ("Compressing “a.txt”… · Esc to cancel"): while set,
+    // the status line shows it through reloads, selection changes and free-space updates; the overlay's
+    // message and a pull's or push's go before it.
+    void setRunningTaskMessage(std::optional<QString> message);
+    [[nodiscard]] const std::optional<QString>& runningTaskMessage() const { return m_runningTaskMessage; }
     // A status text about work the pane's files went through elsewhere ("Saved “a.txt” to …" of an edited
     // server file): it stays through the pane's reloads of the shown folder and its free-space updates, and
     // gives way to the overlay's message, the next status text or notice, a selection change and a move to
@@ -298,6 +308,8 @@ public:
     void updatePathControl(const QString& folderPath);
     // A click on the path control's item at index.
     void pathControlClicked(int index);
+    // The name a tab, the path control and messages show for a folder of the pane: the provider's name at its
+    // root, an online account's service for its folder in the desktop's GVfs folder, else the folder's name.
     [[nodiscard]] QString folderName(const QString& path) const;
     [[nodiscard]] QString currentFolderTitle() const;
     [[nodiscard]] QString locationTitle() const;
@@ -440,21 +452,35 @@ private:
     void openSelectedFiles(const QList<FileItem>& selected);
     void enterFolder(const QString& path);
     void tableSelectionDidChange();
+    // The provider a navigation to folder that changes no provider lists it with.
+    [[nodiscard]] FileSystemProviderPtr providerFor(const QString& folder) const;
     [[nodiscard]] FileSortOrder predictedSortOrder(const QString& path, const FileSystemProviderPtr& provider,
                                                    const NavigationIntent& intent) const;
 
     Services m_services;
     FileSystemProviderPtr m_provider;
+    // The tag's provider of the history's tag folder while the pane shows this computer's folders after it.
+    FileSystemProviderPtr m_taggedItemsHistoryProvider;
     NavigationHistory m_history;
     FileViewMode m_viewMode;
     bool m_isActive = false;
     bool m_showsHiddenFiles = false;
     bool m_hasStarted = false;
+    // Whether a listing has been applied: the first one shows the pane's folder for the first time.
+    bool m_hasShownListing = false;
     bool m_isTornDown = false;
 
     FileTypeResolver m_fileTypeResolver;
     std::unique_ptr<FileListModel> m_model;
     std::unique_ptr<QItemSelectionModel> m_selectionModel;
+    // What selectedRows and selectedItems answer until the selection or the rows change.
+    struct SelectionCache {
+        QList<int> rows;
+        QList<FileItem> items;
+    };
+    mutable std::optional<SelectionCache> m_selectionCache;
+    void forgetSelectionCache() { m_selectionCache.reset(); }
+    const SelectionCache& selectionCache() const;
     // The listing, in the order of m_loadedItemsOrder; the rows share it when the filter drops nothing.
     QList<FileItem> m_loadedItems;
     struct ItemsOrder {
@@ -524,6 +550,7 @@ private:
     // A refresh came while a read was ending; it starts when that one has.
     bool m_hasPendingGitRefresh = false;
     std::optional<QString> m_runningGitCommandMessage;
+    std::optional<QString> m_runningTaskMessage;
     QList<QMetaObject::Connection> m_observers;
 
     // The host goes after the search that holds it.

@@ -3,6 +3,7 @@
 #include "PaneController.h"
 
 #include "ByteCountFormatter.h"
+#include "CloudStorageFolders.h"
 #include "Error.h"
 #include "FileListModel.h"
 #include "LocalPath.h"
@@ -10,6 +11,7 @@
 #include "PaneSearch.h"
 #include "PlatformWords.h"
 #include "ProviderPath.h"
+#include "StandardLocation.h"
 #include "VolumeList.h"
 
 #include <QFileInfo>
@@ -58,7 +60,7 @@ struct SpaceAnswer {
 
 QString PaneController::selectionStatusText() const
 {
-    const qsizetype selected = m_selectionModel->selectedRows(0).size();
+    const qsizetype selected = selectedCount();
     const qsizetype rows = m_model->rowCount();
     if (const auto search = m_search->searchStatusText())
         return selected == 0 ? *search : QString::number(selected) + QStringLiteral(" selected, ") + *search;
@@ -92,6 +94,8 @@ void PaneController::updateStatusBar()
         status.text = *m_progressStatusMessage;
     } else if (m_runningGitCommandMessage) {
         status.text = *m_runningGitCommandMessage;
+    } else if (m_runningTaskMessage) {
+        status.text = *m_runningTaskMessage;
     } else if (m_statusNotice) {
         status.text = *m_statusNotice;
     } else {
@@ -159,6 +163,14 @@ void PaneController::showStatusText(const QString& text)
     Q_EMIT statusChanged();
 }
 
+void PaneController::setRunningTaskMessage(std::optional<QString> message)
+{
+    if (message == m_runningTaskMessage)
+        return;
+    m_runningTaskMessage = std::move(message);
+    updateStatusBar();
+}
+
 void PaneController::showStatusNotice(const QString& text)
 {
     m_statusNotice = text;
@@ -206,12 +218,8 @@ void PaneController::showConnectionFailure(const QString& serverName, const std:
 void PaneController::updatePathControl(const QString& folderPath)
 {
     QList<PathComponent> items;
-    for (const auto& component : pathComponents(folderPath)) {
-        const QString title = component == m_provider->rootPath()
-                                  ? m_provider->displayName()
-                                  : LocalPath::visibleText(ProviderPath::lastComponent(component));
-        items.append(PathComponent{component, title});
-    }
+    for (const auto& component : pathComponents(folderPath))
+        items.append(PathComponent{component, folderName(component)});
     if (items == m_pathControlItems)
         return;
     m_pathControlItems = items;
@@ -231,6 +239,11 @@ QString PaneController::folderName(const QString& path) const
     if (path == m_provider->rootPath())
         return m_provider->displayName();
     const QString name = ProviderPath::lastComponent(path);
+    // An online account's folder of the desktop's GVfs folder is named by its service ("Google Drive").
+    if (m_provider->isLocal() && ProviderPath::parent(path) == StandardLocation::Folders::standardGvfs()) {
+        if (const auto account = CloudStorageFolders::gvfsAccount(name))
+            return account->name;
+    }
     return LocalPath::visibleText(name);
 }
 

@@ -54,7 +54,12 @@ QMenuBar* menuBarOf(QWidget* window)
 
 } // namespace
 
-PaneQuickOpen::PaneQuickOpen(PaneViewController& pane) : m_pane(pane) {}
+PaneQuickOpen::PaneQuickOpen(PaneViewController& pane) : m_pane(pane)
+{
+    // A command that becomes available while the palette is open (a background read landed) is offered.
+    connect(&CommandRouter::shared(), &CommandRouter::commandStatesChanged, this,
+            [this] { gatherCommandsAgain(m_start); });
+}
 
 PaneQuickOpen::~PaneQuickOpen()
 {
@@ -93,14 +98,9 @@ void PaneQuickOpen::present(const std::optional<QString>& text)
     m_pane.dismissQuickSelect();
     QWidget* start = m_pane.currentFileView();
     m_gathered = {};
-    if (QMenuBar* bar = menuBarOf(m_pane.view()->window())) {
-        for (QAction* top : bar->actions()) {
-            if (top->menu() && top->isVisible())
-                walkMenu(top->menu(),
-                         {menuTitle(top->menu()->title().isEmpty() ? top->text() : top->menu()->title())},
-                         start, m_gathered);
-        }
-    }
+    m_recentFolders.clear();
+    m_rankedFolders.clear();
+    gatherMenus(start, m_gathered);
     const auto& store = SidebarFavoriteStore::shared();
     const auto favorites = store.customFavorites().value_or(store.defaultFavorites());
     for (const auto& favorite : favorites) {
@@ -137,6 +137,7 @@ void PaneQuickOpen::present(const std::optional<QString>& text)
             pane->dismissQuickOpen();
     };
     m_palette = palette;
+    m_start = start;
     m_pane.placePalette(palette);
     if (text)
         palette->setText(*text);
@@ -166,6 +167,30 @@ void PaneQuickOpen::goToPath(const QString& folder, const std::optional<QString>
         m_pane.setPathsToSelectAfterReload(QSet<QString>{*pathToSelect});
     m_pane.navigate(folder, NavigationIntent::visit());
     m_pane.focusCurrentFileView();
+}
+
+void PaneQuickOpen::gatherMenus(QWidget* start, Gathered& gathered)
+{
+    QMenuBar* bar = menuBarOf(m_pane.view()->window());
+    if (!bar)
+        return;
+    for (QAction* top : bar->actions()) {
+        if (top->menu() && top->isVisible())
+            walkMenu(top->menu(),
+                     {menuTitle(top->menu()->title().isEmpty() ? top->text() : top->menu()->title())}, start,
+                     gathered);
+    }
+}
+
+void PaneQuickOpen::gatherCommandsAgain(QWidget* start)
+{
+    if (!m_palette || !start)
+        return;
+    Gathered menus;
+    gatherMenus(start, menus);
+    m_gathered.menuFolders = menus.menuFolders;
+    m_gathered.commands = menus.commands;
+    m_palette->setSources(m_recentFolders, assemble(m_rankedFolders));
 }
 
 void PaneQuickOpen::walkMenu(QMenu* menu, const QStringList& titlePath, QWidget* start, Gathered& gathered)
@@ -382,6 +407,8 @@ void PaneQuickOpen::checkRecentFolders()
                         recent.append(folderItem(visit.path));
                 }
             }
+            m_recentFolders = recent;
+            m_rankedFolders = ranked;
             m_palette->setSources(recent, assemble(ranked));
         });
 }

@@ -24,7 +24,8 @@ class SidebarFavorite;
 // window's menu bar), shows the palette over the file list, runs the chosen item and goes to a typed path.
 // The palette opens at once: the recent folders are tested for existence on a worker, and their items
 // (with the visit bonus of every folder item) fill in when that returns. A folder offered by several
-// sources shows once, the first of Go menu, favourite, recent folder. Main thread only.
+// sources shows once, the first of Go menu, favourite, recent folder. While the palette is open, the
+// menus' commands are gathered again whenever CommandRouter says their states changed. Main thread only.
 class PaneQuickOpen : public QObject {
     Q_OBJECT
 public:
@@ -54,6 +55,10 @@ private:
         QList<QuickOpenItem> commands;
     };
 
+    // The enabled items of the window's menu bar, validated from start.
+    void gatherMenus(QWidget* start, Gathered& gathered);
+    // The menus' items gathered again for the open palette, the other sources kept.
+    void gatherCommandsAgain(QWidget* start);
     void walkMenu(QMenu* menu, const QStringList& titlePath, QWidget* start, Gathered& gathered);
     void addMenuItem(QAction* action, const QStringList& titlePath, QWidget* start, Gathered& gathered);
     [[nodiscard]] std::optional<QuickOpenItem> favoriteItem(const SidebarFavorite& favorite);
@@ -65,7 +70,12 @@ private:
 
     PaneViewController& m_pane;
     QPointer<QuickOpenPaletteView> m_palette;
+    // The file view the open palette's commands are validated from.
+    QPointer<QWidget> m_start;
     Gathered m_gathered;
+    // What the recent-folder check gave the open palette.
+    QList<QuickOpenItem> m_recentFolders;
+    QList<std::pair<QString, qint64>> m_rankedFolders;
     quint64 m_generation = 0;
 };
 

@@ -1,6 +1,7 @@
 #include "PaneQuickSelect.h"
 
 #include "Defaults.h"
+#include "FileListModel.h"
 #include "PaneController.h"
 #include "PaneViewController.h"
 #include "QuickSelectPaletteView.h"
@@ -22,7 +23,15 @@ bool isFolder(const FileItem& item)
 
 PaneQuickSelect::PaneQuickSelect(PaneViewController& pane, Defaults& defaults)
     : m_pane(pane), m_defaults(defaults)
-{}
+{
+    const auto* model = &pane.controller().model();
+    const auto forget = [this] { m_matches.reset(); };
+    connect(model, &QAbstractItemModel::modelReset, this, forget);
+    connect(model, &QAbstractItemModel::layoutChanged, this, forget);
+    connect(model, &QAbstractItemModel::dataChanged, this, forget);
+    connect(model, &QAbstractItemModel::rowsInserted, this, forget);
+    connect(model, &QAbstractItemModel::rowsRemoved, this, forget);
+}
 
 PaneQuickSelect::~PaneQuickSelect()
 {
@@ -43,7 +52,7 @@ void PaneQuickSelect::present()
     auto* palette = new QuickSelectPaletteView(QuickSelectPattern::recentPatterns(m_defaults));
     const QPointer<PaneViewController> pane(&m_pane);
     palette->matchingItems = [pane](const QuickSelectPattern& pattern) {
-        return pane ? pane->quickSelect().matchingItems(pattern) : QList<FileItem>();
+        return pane ? pane->quickSelect().matchingItems(pattern) : QuickSelectPaletteView::Matches();
     };
     palette->icon = [pane](const FileItem& item) {
         return pane ? pane->controller().fileTypeResolver().icon(item, pane->provider()->isLocal()) : QIcon();
@@ -66,7 +75,8 @@ void PaneQuickSelect::present()
     palette->onCancel = [pane, opening] {
         if (!pane)
             return;
-        pane->quickSelect().apply(opening, nullptr);
+        auto& quickSelect = pane->quickSelect();
+        quickSelect.apply(quickSelect.selection(std::nullopt, QuickSelectPattern(), opening), nullptr);
         pane->dismissQuickSelect();
     };
     m_palette = palette;
@@ -80,6 +90,7 @@ void PaneQuickSelect::dismiss()
         return;
     QPointer<QuickSelectPaletteView> palette = m_palette;
     m_palette = nullptr;
+    m_matches.reset();
     palette->setClosing();
     palette->hide();
     palette->setParent(nullptr);
@@ -87,75 +98,88 @@ void PaneQuickSelect::dismiss()
     m_pane.focusCurrentFileView();
 }
 
-QList<FileItem> PaneQuickSelect::matchingItems(const QuickSelectPattern& pattern) const
+const QList<int>& PaneQuickSelect::matchingRows(const QuickSelectPattern& pattern) const
 {
-    QList<FileItem> matches;
+    const auto& items = m_pane.items();
     const QDateTime now = QDateTime::currentDateTimeUtc();
     const QTimeZone zone = QTimeZone::systemTimeZone();
-    for (const auto& item : m_pane.items()) {
-        if (pattern.matches(item, now, zone))
-            matches.append(item);
+    const QDate day = now.toTimeZone(zone).date();
+    if (m_matches && m_matches->pattern == pattern && m_matches->day == day)
+        return m_matches->rows;
+    MatchCache cache{pattern, day, {}};
+    for (int row = 0; row < int(items.size()); ++row) {
+        if (pattern.matches(items.at(row), now, zone))
+            cache.rows.append(row);
     }
+    m_matches = std::move(cache);
+    return m_matches->rows;
+}
+
+QuickSelectPaletteView::Matches PaneQuickSelect::matchingItems(const QuickSelectPattern& pattern) const
+{
+    const QList<int>& rows = matchingRows(pattern);
+    QuickSelectPaletteView::Matches matches;
+    matches.count = rows.size();
+    const auto& items = m_pane.items();
+    for (const int row : rows.mid(0, QuickSelectPaletteView::matchRows))
+        matches.first.append(items.at(row));
     return matches;
 }
 
-QSet<QString> PaneQuickSelect::selection(std::optional<QuickSelectCommand> command,
-                                         const QuickSelectPattern& pattern,
-                                         const QSet<QString>& opening) const
+QList<int> PaneQuickSelect::selection(std::optional<QuickSelectCommand> command,
+                                      const QuickSelectPattern& pattern, const QSet<QString>& opening) const
 {
-    if (!command)
-        return opening;
     const auto& items = m_pane.items();
-    QSet<QString> all;
-    for (const auto& item : items)
-        all.insert(item.path);
-    auto matches = [&] {
-        QSet<QString> paths;
-        for (const auto& item : matchingItems(pattern))
-            paths.insert(item.path);
-        return paths;
+    const int count = int(items.size());
+    auto rowsWhere = [&](const auto& keeps) {
+        QList<int> rows;
+        for (int row = 0; row < count; ++row) {
+            if (keeps(row))
+                rows.append(row);
+        }
+        return rows;
     };
-    QSet<QString> result;
+    auto wasSelected = [&](int row) { return opening.contains(items.at(row).path); };
+    if (!command)
+        return opening.isEmpty() ? QList<int>() : rowsWhere(wasSelected);
     switch (*command) {
     case QuickSelectCommand::selectAll:
-        return all;
+        return rowsWhere([](int) { return true; });
     case QuickSelectCommand::deselectAll:
         return {};
     case QuickSelectCommand::invertSelection:
-        return all.subtract(opening);
+        return rowsWhere([&](int row) { return !wasSelected(row); });
     case QuickSelectCommand::selectFiles:
-    case QuickSelectCommand::selectFolders:
-        for (const auto& item : items) {
-            if (isFolder(item) == (*command == QuickSelectCommand::selectFolders))
-                result.insert(item.path);
-        }
-        return result;
-    case QuickSelectCommand::selectMatches:
-        return matches();
-    case QuickSelectCommand::addMatches:
-        return QSet<QString>(opening).unite(matches());
-    case QuickSelectCommand::removeMatches:
-        return QSet<QString>(opening).subtract(matches());
+    case QuickSelectCommand::selectFolders: {
+        const bool folders = *command == QuickSelectCommand::selectFolders;
+        return rowsWhere([&](int row) { return isFolder(items.at(row)) == folders; });
     }
-    return opening;
+    case QuickSelectCommand::selectMatches:
+        return matchingRows(pattern);
+    case QuickSelectCommand::addMatches:
+    case QuickSelectCommand::removeMatches: {
+        // Both lists are ascending: one walk through the matches decides every row.
+        const QList<int>& matches = matchingRows(pattern);
+        const bool adds = *command == QuickSelectCommand::addMatches;
+        qsizetype next = 0;
+        return rowsWhere([&](int row) {
+            const bool matched = next < matches.size() && matches.at(next) == row;
+            if (matched)
+                ++next;
+            return adds ? matched || wasSelected(row) : !matched && wasSelected(row);
+        });
+    }
+    }
+    return {};
 }
 
-void PaneQuickSelect::apply(const QSet<QString>& paths, const QuickSelectPattern* pattern)
+void PaneQuickSelect::apply(const QList<int>& rows, const QuickSelectPattern* pattern)
 {
-    const auto& items = m_pane.items();
-    QList<int> rows;
-    std::optional<int> firstMatch;
-    const QDateTime now = QDateTime::currentDateTimeUtc();
-    const QTimeZone zone = QTimeZone::systemTimeZone();
-    for (int row = 0; row < int(items.size()); ++row) {
-        if (paths.contains(items.at(row).path))
-            rows.append(row);
-        if (pattern && !firstMatch && pattern->matches(items.at(row), now, zone))
-            firstMatch = row;
-    }
     m_pane.controller().selectRows(rows);
-    if (firstMatch)
-        m_pane.scrollToRow(*firstMatch);
+    if (!pattern)
+        return;
+    if (const QList<int>& matches = matchingRows(*pattern); !matches.isEmpty())
+        m_pane.scrollToRow(matches.first());
 }
 
 void PaneQuickSelect::perform(QuickSelectCommand command, const QuickSelectPattern& pattern,

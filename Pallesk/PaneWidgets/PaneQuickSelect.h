@@ -5,6 +5,7 @@
 #include "QuickSelectPaletteView.h"
 #include "QuickSelectPattern.h"
 
+#include <QDate>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -35,13 +36,18 @@ public:
     void present();
     void dismiss();
 
-    [[nodiscard]] QSet<QString> selection(std::optional<QuickSelectCommand> command,
-                                          const QuickSelectPattern& pattern,
-                                          const QSet<QString>& opening) const;
-    [[nodiscard]] QList<FileItem> matchingItems(const QuickSelectPattern& pattern) const;
+    // The rows a command selects, ascending, against the selection at opening (paths, found among the items
+    // shown now).
+    [[nodiscard]] QList<int> selection(std::optional<QuickSelectCommand> command,
+                                       const QuickSelectPattern& pattern, const QSet<QString>& opening) const;
+    // The rows of the shown items the pattern matches, in display order. Worked out once per pattern, day
+    // and change of the rows, so the palette's rows, the preview and the chosen command share one pass over
+    // the items.
+    [[nodiscard]] const QList<int>& matchingRows(const QuickSelectPattern& pattern) const;
+    [[nodiscard]] QuickSelectPaletteView::Matches matchingItems(const QuickSelectPattern& pattern) const;
 
-    // Selects the shown items of paths (alone) and scrolls to the first item the pattern matches.
-    void apply(const QSet<QString>& paths, const QuickSelectPattern* pattern);
+    // Selects exactly these rows and scrolls to the first item the pattern matches.
+    void apply(const QList<int>& rows, const QuickSelectPattern* pattern);
 
 private:
     void perform(QuickSelectCommand command, const QuickSelectPattern& pattern, const QSet<QString>& opening);
@@ -49,6 +55,13 @@ private:
     PaneViewController& m_pane;
     Defaults& m_defaults;
     QPointer<QuickSelectPaletteView> m_palette;
+    // Dropped whenever the pane's rows change.
+    struct MatchCache {
+        QuickSelectPattern pattern;
+        QDate day;
+        QList<int> rows;
+    };
+    mutable std::optional<MatchCache> m_matches;
 };
 
 } // namespace Pallesk

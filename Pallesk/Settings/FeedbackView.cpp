@@ -1,12 +1,14 @@
 #include "FeedbackView.h"
 
 #include "AppSettings.h"
+#include "ElidingLabel.h"
 #include "FeedbackModel.h"
 #include "PlatformWords.h"
 #include "SettingsIcon.h"
 #include "SettingsSection.h"
 #include "SymbolIcons.h"
 #include "SystemColors.h"
+#include "TransferViewStyle.h"
 
 #include <QButtonGroup>
 #include <QFormLayout>
@@ -152,8 +154,13 @@ QWidget* FeedbackView::makeBottomBar()
     failure->addWidget(
         symbol(QStringLiteral("exclamationmark.triangle.fill"), QColor(SystemColors::yellow), 16), 0,
         Qt::AlignTop);
-    m_failureLabel = SettingsSection::secondaryLabel(QString());
-    m_failureLabel->setMaximumHeight(m_failureLabel->fontMetrics().lineSpacing() * 2 + 2);
+    // At most two lines, cut at the end of the second; the whole text is the tool tip.
+    m_failureLabel = new ElidingLabel(Qt::ElideRight);
+    m_failureLabel->setMaximumLines(2);
+    m_failureLabel->setAlignment(Qt::AlignLeading | Qt::AlignTop);
+    QPalette secondary = m_failureLabel->palette();
+    secondary.setColor(QPalette::WindowText, TransferViewStyle::secondaryTextColor(secondary));
+    m_failureLabel->setPalette(secondary);
     failure->addWidget(m_failureLabel, 1);
     layout->addWidget(m_failureRow, 1);
 
@@ -191,6 +198,15 @@ QWidget* FeedbackView::makeBottomBar()
     };
     connect(m_cancelButton, &QPushButton::clicked, this, close);
     connect(m_doneButton, &QPushButton::clicked, this, close);
+    // Done is the default button once sent: Return presses it (the window is no dialog, so the button's
+    // default flag alone does nothing). The keys are taken only then, so Return types a line break before.
+    for (const auto key : {Qt::Key_Return, Qt::Key_Enter}) {
+        auto* done = new QShortcut(QKeySequence(key), this);
+        done->setContext(Qt::WindowShortcut);
+        done->setEnabled(false);
+        connect(done, &QShortcut::activated, m_doneButton, &QPushButton::click);
+        m_doneShortcuts.append(done);
+    }
     return bar;
 }
 
@@ -219,7 +235,11 @@ void FeedbackView::refresh()
     for (auto* button : m_kinds->buttons())
         button->setEnabled(phase != Phase::sending);
     m_formFields->setEnabled(phase != Phase::sending);
-    m_messageField->setPlaceholderText(FeedbackKinds::prompt(kind));
+    if (m_messageField->placeholderText() != FeedbackKinds::prompt(kind)) {
+        m_messageField->setPlaceholderText(FeedbackKinds::prompt(kind));
+        // The field repaints its placeholder only when it appears or goes, not when it changes.
+        m_messageField->viewport()->update();
+    }
     if (m_messageField->toPlainText() != m_model.message()) {
         const QSignalBlocker blocker(m_messageField);
         m_messageField->setPlainText(m_model.message());
@@ -228,7 +248,8 @@ void FeedbackView::refresh()
         const QSignalBlocker blocker(m_emailField);
         m_emailField->setText(m_model.email());
     }
-    m_failureLabel->setText(m_model.failureMessage().value_or(QString()));
+    m_failureLabel->setFullText(m_model.failureMessage().value_or(QString()));
+    m_failureLabel->setToolTip(m_model.failureMessage().value_or(QString()));
     m_failureRow->setVisible(phase == Phase::editing);
     m_failureRow->setEnabled(true);
     for (auto* child : m_failureRow->findChildren<QWidget*>())
@@ -237,8 +258,13 @@ void FeedbackView::refresh()
     m_cancelButton->setVisible(phase == Phase::editing);
     m_sendButton->setVisible(phase == Phase::editing);
     m_sendButton->setEnabled(m_model.canSend());
+    const bool wasSent = m_doneButton->isDefault();
     m_doneButton->setVisible(phase == Phase::sent);
     m_doneButton->setDefault(phase == Phase::sent);
+    for (auto* shortcut : std::as_const(m_doneShortcuts))
+        shortcut->setEnabled(phase == Phase::sent);
+    if (phase == Phase::sent && !wasSent && isVisible())
+        m_doneButton->setFocus(Qt::OtherFocusReason);
     m_thanksText->setText(
         m_model.hasEmail() ? QStringLiteral("We read every message, and we\u2019ll write back if we have a "
                                             "question or an answer.")

@@ -11,17 +11,20 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QShortcut;
 class QStackedWidget;
 
 namespace Pallesk {
 
+class ElidingLabel;
 class FeedbackModel;
 class SettingsIcon;
 
 // The feedback form over its model, 480 wide: a header with the kind's symbol tile and the kind picker,
 // the message (the kind's prompt as its placeholder) and the optional e-mail with a note of what else is
 // sent; then Cancel and Send (Ctrl+Return), a spinner while sending, and the thanks with Done once sent.
-// A failure shows its text above the buttons with everything typed still there. Main thread only.
+// A failure shows its text beside the buttons, in at most two lines (cut at the end, the whole text in its
+// tool tip), with everything typed still there. Once sent, Return presses Done. Main thread only.
 class FeedbackView : public QWidget {
     Q_OBJECT
 public:
@@ -35,7 +38,7 @@ public:
     [[nodiscard]] QPlainTextEdit* messageField() const { return m_messageField; }
     [[nodiscard]] QLineEdit* emailField() const { return m_emailField; }
     [[nodiscard]] QLabel* footnote() const { return m_footnote; }
-    [[nodiscard]] QLabel* failureLabel() const { return m_failureLabel; }
+    [[nodiscard]] ElidingLabel* failureLabel() const { return m_failureLabel; }
     [[nodiscard]] QLabel* thanksLabel() const { return m_thanksText; }
     [[nodiscard]] QPushButton* cancelButton() const { return m_cancelButton; }
     [[nodiscard]] QPushButton* sendButton() const { return m_sendButton; }
@@ -60,11 +63,12 @@ private:
     QLabel* m_footnote = nullptr;
     QLabel* m_thanksText = nullptr;
     QWidget* m_failureRow = nullptr;
-    QLabel* m_failureLabel = nullptr;
+    ElidingLabel* m_failureLabel = nullptr;
     QWidget* m_sendingRow = nullptr;
     QPushButton* m_cancelButton = nullptr;
     QPushButton* m_sendButton = nullptr;
     QPushButton* m_doneButton = nullptr;
+    QList<QShortcut*> m_doneShortcuts;
 };
 
 } // namespace Pallesk

@@ -41,7 +41,17 @@ void SidebarFavoriteStore::load()
 
 QList<SidebarFavorite> SidebarFavoriteStore::defaultFavorites() const
 {
-    return m_defaultList ? m_defaultList() : standardFolders();
+    if (m_defaultList)
+        return m_defaultList();
+    // The cloud folders need the mount table and the desktop's mounts: only a worker looks at them.
+    if (m_rememberedDefaults)
+        return *m_rememberedDefaults;
+    return standardFolders(StandardLocation::sidebarPlaces());
+}
+
+void SidebarFavoriteStore::rememberDefaultFavorites(const QList<SidebarFavorite>& favorites)
+{
+    m_rememberedDefaults = favorites;
 }
 
 QList<SidebarFavorite> SidebarFavoriteStore::favorites() const
@@ -95,10 +105,10 @@ std::optional<qsizetype> SidebarFavoriteStore::index(const SidebarFavorite& favo
     return position;
 }
 
-QList<SidebarFavorite> SidebarFavoriteStore::standardFolders()
+QList<SidebarFavorite> SidebarFavoriteStore::standardFolders(const QList<StandardLocation>& locations)
 {
     QList<SidebarFavorite> folders;
-    for (const auto& location : StandardLocation::sidebarLocations()) {
+    for (const auto& location : locations) {
         const auto favorite = SidebarFavorite::folder(location.path);
         if (!folders.contains(favorite))
             folders.append(favorite);

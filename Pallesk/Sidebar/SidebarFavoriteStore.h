@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SidebarFavorite.h"
+#include "StandardLocation.h"
 
 #include <QList>
 #include <QObject>
@@ -13,7 +14,7 @@ namespace Pallesk {
 class Defaults;
 
 // The user's favourites, kept under "SidebarFavorites" in the standard defaults. Until the user changes
-// anything the default list applies (the standard folders that exist at the time of asking). Every change is
+// anything the default list applies (the standard folders and cloud folders that exist). Every change is
 // saved and announced with "Pallesk.SidebarFavoritesDidChange" (object: the store) before it returns.
 // Main thread only.
 class SidebarFavoriteStore : public QObject {
@@ -29,7 +30,11 @@ public:
     void load();
 
     [[nodiscard]] const std::optional<QList<SidebarFavorite>>& customFavorites() const { return m_custom; }
+    // The default list as the sidebar last worked it out off the main thread (with the cloud folders); before
+    // that, the standard places that exist (their folders looked at on the calling thread).
     [[nodiscard]] QList<SidebarFavorite> defaultFavorites() const;
+    // Keeps the default list the sidebar worked out, for the main thread's later questions.
+    void rememberDefaultFavorites(const QList<SidebarFavorite>& favorites);
     [[nodiscard]] QList<SidebarFavorite> favorites() const;
 
     void setFavorites(const QList<SidebarFavorite>& favorites);
@@ -41,13 +46,15 @@ public:
 
     [[nodiscard]] static std::optional<qsizetype> index(const SidebarFavorite& favorite,
                                                         const QList<SidebarFavorite>& list);
-    // The standard places of the sidebar that exist now (StandardLocation::sidebarLocations), as favourites.
-    [[nodiscard]] static QList<SidebarFavorite> standardFolders();
+    // The folders of the sidebar's standard locations (StandardLocation::sidebarLocations), as favourites,
+    // each once.
+    [[nodiscard]] static QList<SidebarFavorite> standardFolders(const QList<StandardLocation>& locations);
 
 private:
     Defaults& m_defaults;
     DefaultList m_defaultList;
     std::optional<QList<SidebarFavorite>> m_custom;
+    std::optional<QList<SidebarFavorite>> m_rememberedDefaults;
 };
 
 } // namespace Pallesk

@@ -1,6 +1,6 @@
 #include "StandardLocation.h"
 
-#include "Defaults.h"
+#include "CloudStorageFolders.h"
 #include "LocalPath.h"
 #include "PlatformWords.h"
 #include "ProviderPath.h"
@@ -14,6 +14,8 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+
+#include <unistd.h>
 
 namespace Pallesk {
 
@@ -162,9 +164,16 @@ StandardLocation::Folders StandardLocation::Folders::standard()
     folders.pictures = userFolder(QStandardPaths::PicturesLocation, "XDG_PICTURES_DIR", folders.home, off);
     folders.music = userFolder(QStandardPaths::MusicLocation, "XDG_MUSIC_DIR", folders.home, off);
     folders.movies = userFolder(QStandardPaths::MoviesLocation, "XDG_VIDEOS_DIR", folders.home, off);
-    if (const auto cloud = Defaults::standard().string(cloudStorageFolderKey); cloud && !cloud->isEmpty())
-        folders.cloudStorage = ProviderPath::normalize(QDir::cleanPath(*cloud));
+    folders.gvfs = standardGvfs();
     return folders;
+}
+
+QString StandardLocation::Folders::standardGvfs()
+{
+    QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (runtime.isEmpty())
+        runtime = QStringLiteral("/run/user/") + QString::number(::getuid());
+    return ProviderPath::join(QDir::cleanPath(runtime), QStringLiteral("gvfs"));
 }
 
 QList<StandardLocation> StandardLocation::goMenuLocations(const Folders& folders)
@@ -175,44 +184,42 @@ QList<StandardLocation> StandardLocation::goMenuLocations(const Folders& folders
 
 QList<StandardLocation> StandardLocation::sidebarLocations(const Folders& folders)
 {
+    return sidebarPlaces(folders) + cloudStorageLocations(folders);
+}
+
+QList<StandardLocation> StandardLocation::sidebarPlaces(const Folders& folders)
+{
     return existing(QList<StandardLocation>{home(folders)} + userLocations(folders) +
-                    mediaLocations(folders) + systemLocations(folders)) +
-           cloudStorageLocations(folders);
+                    mediaLocations(folders) + systemLocations(folders));
 }
 
 QList<StandardLocation> StandardLocation::cloudStorageLocations(const Folders& folders)
 {
-    if (folders.cloudStorage.isEmpty())
-        return {};
-    QStringList names =
-        QDir(folders.cloudStorage).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-    names.erase(
-        std::remove_if(names.begin(), names.end(), [](const QString& name) { return name.startsWith(u'.'); }),
-        names.end());
+    return cloudStorageLocations(folders, MountTable::current());
+}
+
+QList<StandardLocation> StandardLocation::cloudStorageLocations(const Folders& folders,
+                                                                const QList<MountTableEntry>& table)
+{
+    QList<CloudStorageFolder> found = CloudStorageFolders::find(folders.home, folders.gvfs, table);
     QCollator collator;
     collator.setNumericMode(true);
     collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::sort(names.begin(), names.end(), collator);
+    std::stable_sort(found.begin(), found.end(),
+                     [&](const CloudStorageFolder& a, const CloudStorageFolder& b) {
+                         if (const int order = collator.compare(a.name, b.name); order != 0)
+                             return order < 0;
+                         return collator.compare(a.qualifier, b.qualifier) < 0;
+                     });
     QHash<QString, int> counts;
-    QStringList displayNames;
-    for (const auto& name : std::as_const(names)) {
-        displayNames.append(cloudStorageDisplayName(name));
-        ++counts[displayNames.last()];
-    }
+    for (const auto& folder : std::as_const(found))
+        ++counts[folder.name];
     QList<StandardLocation> locations;
-    for (qsizetype index = 0; index < names.size(); ++index) {
-        const QString& name = names[index];
-        QString title = displayNames[index];
-        if (counts.value(title) > 1) {
-            const QStringList pieces = splitAtDash(name);
-            title += QStringLiteral(" (") + (pieces.size() > 1 ? pieces[1] : name) + u')';
-        }
-        locations.append({LocalPath::displayText(title),
-                          SidebarIcon::symbol(QStringLiteral("cloud")),
-                          ProviderPath::join(folders.cloudStorage, name),
-                          {},
-                          false,
-                          false});
+    for (const auto& folder : std::as_const(found)) {
+        QString title = folder.name;
+        if (counts.value(title) > 1)
+            title += QStringLiteral(" (") + folder.qualifier + u')';
+        locations.append({LocalPath::displayText(title), folder.icon, folder.path, {}, false, false});
     }
     return locations;
 }
@@ -225,13 +232,20 @@ QString StandardLocation::cloudStorageDisplayName(const QString& folderName)
     return provider.replace(camel, QStringLiteral("\\1 \\2"));
 }
 
+QString StandardLocation::cloudStorageQualifier(const QString& folderName)
+{
+    return splitAtDash(folderName).value(1);
+}
+
 QString StandardLocation::displayName(const QString& path, const Folders& folders)
 {
     const auto normalized = ProviderPath::normalize(path);
     if (normalized == QLatin1String("/"))
         return PlatformWords::thisComputer();
-    if (!folders.cloudStorage.isEmpty() && ProviderPath::parent(normalized) == folders.cloudStorage)
-        return LocalPath::displayText(cloudStorageDisplayName(ProviderPath::lastComponent(normalized)));
+    if (!folders.gvfs.isEmpty() && ProviderPath::parent(normalized) == folders.gvfs) {
+        if (const auto account = CloudStorageFolders::gvfsAccount(ProviderPath::lastComponent(normalized)))
+            return account->name;
+    }
     return LocalPath::displayText(ProviderPath::lastComponent(normalized));
 }
 

@@ -39,12 +39,16 @@ std::function<void()> DialogTransferAlertPresenter::askConflict(const TransferCo
 }
 
 void DialogTransferAlertPresenter::showFailure(const QString& description,
-                                               const std::optional<QString>& recoverySuggestion)
+                                               const std::optional<QString>& recoverySuggestion,
+                                               const std::optional<QString>& details)
 {
     auto* window = frontWindow();
     auto* alert = new QMessageBox(QMessageBox::Warning, QString(), description, QMessageBox::Ok, window);
     if (recoverySuggestion)
         alert->setInformativeText(*recoverySuggestion);
+    // Behind the box's "Show Details…" button.
+    if (details)
+        alert->setDetailedText(*details);
     Sheets::presentDialog(alert, window);
 }
 

@@ -12,7 +12,8 @@ class DialogTransferAlertPresenter final : public TransferAlertPresenter {
 public:
     std::function<void()> askConflict(const TransferConflictQuestion& question,
                                       ConflictAnswer answer) override;
-    void showFailure(const QString& description, const std::optional<QString>& recoverySuggestion) override;
+    void showFailure(const QString& description, const std::optional<QString>& recoverySuggestion,
+                     const std::optional<QString>& details) override;
 
     [[nodiscard]] static QWidget* frontWindow();
 };

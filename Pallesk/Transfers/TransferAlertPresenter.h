@@ -38,9 +38,9 @@ public:
     // question (the job ended meanwhile); answer is then never called.
     virtual std::function<void()> askConflict(const TransferConflictQuestion& question,
                                               ConflictAnswer answer) = 0;
-    // Shows a failed job's error, without waiting.
-    virtual void showFailure(const QString& description,
-                             const std::optional<QString>& recoverySuggestion) = 0;
+    // Shows a failed job's error, without waiting; the details only when the user asks for them.
+    virtual void showFailure(const QString& description, const std::optional<QString>& recoverySuggestion,
+                             const std::optional<QString>& details) = 0;
 };
 
 } // namespace Pallesk

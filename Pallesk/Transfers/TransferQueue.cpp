@@ -322,7 +322,10 @@ void TransferQueue::finish(const TransferJobPtr& job, std::exception_ptr error, 
         job->state = TransferJob::State::failed(text);
         if (auto alerts = m_services.alerts) {
             const auto suggestion = errorRecoverySuggestion(error);
-            Jobs::deliver(this, [alerts, text, suggestion] { alerts->showFailure(text, suggestion); });
+            const auto details = errorDetails(error);
+            Jobs::deliver(this, [alerts, text, suggestion, details] {
+                alerts->showFailure(text, suggestion, details);
+            });
         }
     }
 

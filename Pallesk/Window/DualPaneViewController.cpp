@@ -138,9 +138,13 @@ PaneSide DualPaneViewController::side(PaneTabsViewController* tabs) const
 
 QString DualPaneViewController::fallbackFolder(PaneSide side)
 {
-    // The right side starts in the desktop's download folder, the one Go › Downloads opens.
+    // The right side starts in the desktop's download folder, the one Go › Downloads opens, where the home
+    // has one (a new account may not: the side then starts at home, with nothing to report).
     const auto folders = StandardLocation::Folders::standard();
-    return side == PaneSide::left || folders.downloads.isEmpty() ? folders.home : folders.downloads;
+    if (side == PaneSide::left || folders.downloads.isEmpty() ||
+        !PaneController::isLocalDirectory(folders.downloads))
+        return folders.home;
+    return folders.downloads;
 }
 
 // MARK: Building

@@ -59,12 +59,8 @@ Facts gatherFacts(const std::optional<QList<SidebarFavorite>>& customFavorites,
     Facts facts;
     const auto folders = StandardLocation::Folders::standard();
     facts.standardLocations = StandardLocation::sidebarLocations(folders);
-    if (customFavorites) {
-        facts.favorites = *customFavorites;
-    } else {
-        for (const auto& place : std::as_const(facts.standardLocations))
-            facts.favorites.append(SidebarFavorite::folder(place.path));
-    }
+    facts.favorites =
+        customFavorites.value_or(SidebarFavoriteStore::standardFolders(facts.standardLocations));
     for (const auto& favorite : std::as_const(facts.favorites)) {
         if (favorite.kind() != SidebarFavorite::Kind::folder ||
             facts.existingFolderNames.contains(favorite.path()))

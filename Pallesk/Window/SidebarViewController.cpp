@@ -151,6 +151,8 @@ void SidebarViewController::reloadSections()
             // A later reload supersedes this one.
             if (generation != m_generation || !facts.hasValue())
                 return;
+            if (!inputs.customFavorites)
+                SidebarFavoriteStore::shared().rememberDefaultFavorites(facts.get().favorites);
             applySections(SidebarSections::make(inputs, facts.get()));
         });
 }
@@ -194,10 +196,11 @@ void SidebarViewController::applySections(QList<SidebarSection> sections)
     Q_EMIT sectionsReloaded();
 }
 
-QIcon SidebarViewController::rowIcon(const SidebarIcon& icon)
+QIcon SidebarViewController::rowIcon(const SidebarIcon& given)
 {
     // Symbols take the accent colour (the selection's text colour on a selected row); theme icons, tag dots
     // and ready images are shown as they are.
+    const SidebarIcon icon = given.shown();
     if (icon.kind() != SidebarIcon::Kind::symbol || !SymbolIcons::hasSymbol(icon.name()))
         return icon.icon();
     const QColor accent = palette().color(QPalette::Highlight);

@@ -59,6 +59,38 @@ QString itemCountText(qsizetype count)
     return QLocale::system().toString(qint64(count)) + QStringLiteral(" items");
 }
 
+// What a total leaves out, on a line of its own: "Not counting 2 unreadable folders"; nothing when all was
+// read.
+QString unreadableText(int count)
+{
+    if (count <= 0)
+        return {};
+    return count == 1 ? QStringLiteral("\nNot counting 1 unreadable folder")
+                      : QStringLiteral("\nNot counting ") + QLocale::system().toString(count) +
+                            QStringLiteral(" unreadable folders");
+}
+
+// The tool tip that names the entries Pallesk couldn't read whole.
+QString unreadableToolTip(const FolderSizes& sizes)
+{
+    QStringList whole;
+    QStringList partly;
+    for (const auto& entry : sizes.entries) {
+        if (entry.isUnreadable)
+            whole.append(u'\u201c' + entry.name + u'\u201d');
+        else if (entry.unreadableFolderCount > 0)
+            partly.append(u'\u201c' + entry.name + u'\u201d');
+    }
+    QStringList lines;
+    if (!whole.isEmpty())
+        lines.append(QStringLiteral("Can’t be read, so not counted: ") + whole.join(QStringLiteral(", ")) +
+                     u'.');
+    if (!partly.isEmpty())
+        lines.append(QStringLiteral("Counted without the folders inside them that can’t be read: ") +
+                     partly.join(QStringLiteral(", ")) + u'.');
+    return lines.join(u'\n');
+}
+
 QFont smallFont(const QFont& base, QFont::Weight weight)
 {
     QFont font = base;
@@ -115,6 +147,8 @@ void SpaceMapViewController::buildView()
     m_contentStack = new QWidget(this);
     m_summaryLabel = makeSecondaryLabel(m_contentStack);
     m_summaryLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // The note of unreadable folders takes a second line, wrapped rather than cut.
+    m_summaryLabel->setWordWrap(true);
     m_progressIndicator = new QProgressBar(m_contentStack);
     m_progressIndicator->setRange(0, 0);
     m_progressIndicator->setTextVisible(false);
@@ -305,16 +339,22 @@ void SpaceMapViewController::apply(const FolderSizes& sizes)
 {
     m_blocksView->setEntries(sizes.folderPath, sizes.entries, sizes.isComplete);
     if (onFolderSizesChange) {
+        // A folder that can't be read has no size to show (it is not empty).
         QHash<QString, qint64> folders;
         for (const auto& entry : sizes.entries) {
-            if (entry.isFolder)
+            if (entry.isFolder && !entry.isUnreadable)
                 folders.insert(entry.path, entry.sizeInBytes);
         }
         onFolderSizesChange(folders);
     }
     const QString sizeText = ByteCountFormatter::string(sizes.totalSizeInBytes());
+    m_summaryLabel->setToolTip(unreadableToolTip(sizes));
     if (sizes.isComplete) {
-        m_summaryLabel->setText(sizeText + QStringLiteral(" · ") + itemCountText(sizes.entries.size()));
+        if (sizes.isUnreadable)
+            m_summaryLabel->setText(QStringLiteral("This folder can’t be read."));
+        else
+            m_summaryLabel->setText(sizeText + QStringLiteral(" · ") + itemCountText(sizes.entries.size()) +
+                                    unreadableText(sizes.unreadableFolderCount()));
         setMeasuringState(false);
     } else {
         m_summaryLabel->setText(QStringLiteral("Measuring… ") + sizeText + QStringLiteral(" so far"));

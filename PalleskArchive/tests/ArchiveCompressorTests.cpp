@@ -1,19 +1,25 @@
 #include "ArchiveCompressor.h"
 #include "ArchiveError.h"
+#include "ArchiveFixtures.h"
 #include "CancellationToken.h"
 #include "Error.h"
 #include "TemporaryFolder.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
-#include <exception>
+#include <cstring>
+#include <optional>
 #include <thread>
 
-#include <sched.h>
-#include <sys/mount.h>
+#include <linux/capability.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace Pallesk::Testing {
@@ -42,30 +48,6 @@ QStringList listing(const QString& archive)
         names.append(line.endsWith(u'/') ? line.chopped(1) : line);
     names.sort();
     return names;
-}
-
-// Runs body on a thread of its own in a private mount namespace with a small tmpfs at the folder; answers
-// false when this process may not mount.
-bool onSmallTmpfs(const QString& folder, const std::function<void()>& body)
-{
-    bool mounted = false;
-    std::exception_ptr failure;
-    std::thread worker([&] {
-        if (::unshare(CLONE_NEWNS) != 0 ||
-            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-            ::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, "size=1m") != 0)
-            return;
-        mounted = true;
-        try {
-            body();
-        } catch (...) {
-            failure = std::current_exception();
-        }
-    });
-    worker.join();
-    if (failure)
-        std::rethrow_exception(failure);
-    return mounted;
 }
 
 } // namespace
@@ -167,12 +149,158 @@ TEST(ArchiveCompressorTest, AFailedOrCancelledCreationLeavesNothing)
     EXPECT_EQ(entriesOf(folder.path()), QStringList{QStringLiteral("a.txt")});
 }
 
+TEST(ArchiveCompressorTest, ItemsAnArchiveCannotHoldAreNamedBeforeAnythingIsMade)
+{
+    TemporaryFolder folder;
+    folder.write(QStringLiteral("a.txt"), "a");
+    folder.write(QStringLiteral("tree/notes.txt"), "n");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(folder.filePath(QStringLiteral("tree/pipe"))).constData(), 0644), 0);
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray socketPath = QFile::encodeName(folder.filePath(QStringLiteral("sock")));
+    ASSERT_LT(socketPath.size(), qsizetype(sizeof address.sun_path));
+    std::memcpy(address.sun_path, socketPath.constData(), size_t(socketPath.size()));
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ::close(listener);
+    const QStringList before = entriesOf(folder.path());
+    const struct {
+        QStringList items;
+        CompressionFormat format;
+        std::optional<QString> failure;
+    } cases[] = {
+        {{QStringLiteral("a.txt"), QStringLiteral("tree")},
+         CompressionFormat::zip,
+         QStringLiteral(
+             "“tree/pipe” can’t be stored in “Archive.zip”: it’s a named pipe. Nothing was compressed.")},
+        {{QStringLiteral("a.txt"), QStringLiteral("sock")},
+         CompressionFormat::tarGzip,
+         QStringLiteral(
+             "“sock” can’t be stored in “Archive.tar.gz”: it’s a socket. Nothing was compressed.")},
+        {{QStringLiteral("sock"), QStringLiteral("tree")},
+         CompressionFormat::zip,
+         QStringLiteral(
+             "2 items can’t be stored in “Archive.zip”: “sock” (a socket) and “tree/pipe” (a named "
+             "pipe). Nothing was compressed.")},
+        // tar keeps a named pipe, 7-Zip a socket's entry too.
+        {{QStringLiteral("a.txt"), QStringLiteral("tree")}, CompressionFormat::tarGzip, std::nullopt},
+        {{QStringLiteral("sock"), QStringLiteral("tree")}, CompressionFormat::sevenZip, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const QString path = ArchiveCompressor::archiveName(c.items, folder.path(), c.format);
+        SCOPED_TRACE(QFileInfo(path).fileName().toStdString() + " of " + c.items.join(u' ').toStdString());
+        try {
+            (void)ArchiveCompressor::createArchive(c.items, folder.path(), path, c.format);
+            EXPECT_FALSE(c.failure) << "created";
+            EXPECT_TRUE(listing(path).contains(QStringLiteral("tree/pipe")));
+            QFile::remove(path);
+        } catch (const ArchiveError& error) {
+            EXPECT_EQ(error.description(), c.failure.value_or(QStringLiteral("(none)")));
+        }
+        EXPECT_EQ(entriesOf(folder.path()), before) << "nothing is made, not even a staging folder";
+    }
+}
+
+// As root the check runs on a thread that gave up its power to pass over permissions (capabilities belong
+// to a thread); the tools it starts get theirs back, as root's programs do, and would read everything.
+TEST(ArchiveCompressorTest, AnItemThatCannotBeReadIsNamedBeforeAnythingIsMade)
+{
+    TemporaryFolder folder;
+    folder.write(QStringLiteral("a.txt"), "a");
+    const QString secret = folder.write(QStringLiteral("secret.txt"), "s");
+    const QString locked = folder.makeFolder(QStringLiteral("locked"));
+    folder.write(QStringLiteral("locked/inside.txt"), "i");
+    ASSERT_EQ(::chmod(QFile::encodeName(secret).constData(), 0), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(locked).constData(), 0), 0);
+    const QStringList items{QStringLiteral("a.txt"), QStringLiteral("secret.txt"), QStringLiteral("locked")};
+    std::optional<QString> failure;
+    std::thread worker([&] {
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        __user_cap_data_struct data[2]{};
+        if (::syscall(SYS_capget, &header, data) == 0) {
+            data[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+            (void)::syscall(SYS_capset, &header, data);
+        }
+        try {
+            (void)ArchiveCompressor::createArchive(
+                items, folder.path(), folder.filePath(QStringLiteral("a.zip")), CompressionFormat::zip);
+        } catch (const ArchiveError& error) {
+            failure = error.description();
+        }
+    });
+    worker.join();
+    ::chmod(QFile::encodeName(locked).constData(), 0755);
+    EXPECT_EQ(failure, QStringLiteral("2 items can’t be stored in “a.zip”: “secret.txt” (not readable) and "
+                                      "“locked” (not readable). Nothing was compressed."));
+    EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral("a.zip"))));
+}
+
+// 83 three-byte characters and ".tar.gz" make 256 bytes; 85 accented letters written as a letter and a
+// combining accent make 255 bytes before ".zip".
+TEST(ArchiveCompressorTest, ANameOfMoreThan255BytesIsShortenedAtTheEndOfACharacter)
+{
+    TemporaryFolder folder;
+    const struct {
+        QString name;
+        CompressionFormat format;
+    } cases[] = {
+        {QString(83, QChar(0x65E5)), CompressionFormat::tarGzip},
+        {QStringLiteral("e\u0301").repeated(85), CompressionFormat::zip},
+    };
+    for (const auto& c : cases) {
+        folder.write(c.name, "x");
+        const QString suffix = u'.' + CompressionFormats::fileExtension(c.format);
+        for (const auto& ending : {suffix, u" 2"_qs + suffix}) {
+            const QString path = ArchiveCompressor::archiveName({c.name}, folder.path(), c.format);
+            const QString fileName = QFileInfo(path).fileName();
+            EXPECT_LE(fileName.toUtf8().size(), 255) << fileName.toStdString();
+            ASSERT_TRUE(fileName.endsWith(ending)) << fileName.toStdString();
+            const QString base = fileName.chopped(ending.size());
+            EXPECT_TRUE(c.name.startsWith(base));
+            EXPECT_GE(base.toUtf8().size(), 255 - ending.toUtf8().size() - 3) << "cut only as far as needed";
+            EXPECT_NE(base.back(), u'e') << "no letter is parted from its accent";
+            EXPECT_EQ(ArchiveCompressor::createArchive({c.name}, folder.path(), path, c.format), path);
+            EXPECT_EQ(listing(path), QStringList{c.name});
+        }
+    }
+}
+
+// A folder so deep that the staging folder fits in it but the archive inside it passes the longest path:
+// the tool's complaint names the archive where it was to be, not the hidden folder the user never sees.
+TEST(ArchiveCompressorTest, NoTextNamesTheStagingFolder)
+{
+    TemporaryFolder folder;
+    QString deep = folder.path();
+    const qsizetype wanted = 4095 - 58 - 4;
+    while (deep.size() < wanted)
+        deep += u'/' + QString(std::min<qsizetype>(200, wanted - deep.size() - 1), u'd');
+    ASSERT_TRUE(QDir().mkpath(deep));
+    QFile item(deep + QStringLiteral("/a"));
+    ASSERT_TRUE(item.open(QIODevice::WriteOnly));
+    item.close();
+    for (const auto format : {CompressionFormat::zip, CompressionFormat::tarGzip}) {
+        const QString path = ArchiveCompressor::archiveName({QStringLiteral("a")}, deep, format);
+        try {
+            (void)ArchiveCompressor::createArchive({QStringLiteral("a")}, deep, path, format);
+            ADD_FAILURE() << "created";
+        } catch (const ArchiveError& error) {
+            EXPECT_FALSE(error.description().contains(QStringLiteral(".pallesk-")))
+                << error.description().toStdString();
+            EXPECT_LE(error.description().size(), 300);
+        } catch (const Error& error) {
+            EXPECT_FALSE(error.description().contains(QStringLiteral(".pallesk-")))
+                << error.description().toStdString();
+        }
+        EXPECT_EQ(entriesOf(deep), QStringList{QStringLiteral("a")});
+    }
+}
+
 TEST(ArchiveCompressorTest, AFullDiskLeavesNoArchiveAndNoStagingFolder)
 {
     TemporaryFolder outer;
     const QString disk = outer.makeFolder(QStringLiteral("disk"));
     QStringList left;
-    const bool mounted = onSmallTmpfs(disk, [&] {
+    const bool mounted = onSmallTmpfs(disk, "size=1m", [&] {
         QFile big(disk + QStringLiteral("/big.bin"));
         ASSERT_TRUE(big.open(QIODevice::WriteOnly));
         QFile random(QStringLiteral("/dev/urandom"));
@@ -182,7 +310,13 @@ TEST(ArchiveCompressorTest, AFullDiskLeavesNoArchiveAndNoStagingFolder)
         for (const auto format : {CompressionFormat::zip, CompressionFormat::tarZstd}) {
             const QStringList items{QStringLiteral("big.bin")};
             const QString path = ArchiveCompressor::archiveName(items, disk, format);
-            EXPECT_THROW((void)ArchiveCompressor::createArchive(items, disk, path, format), Error);
+            try {
+                (void)ArchiveCompressor::createArchive(items, disk, path, format);
+                ADD_FAILURE() << "created " << path.toStdString();
+            } catch (const Error& error) {
+                EXPECT_FALSE(error.description().contains(QStringLiteral(".pallesk-")))
+                    << error.description().toStdString();
+            }
         }
         left = entriesOf(disk);
     });

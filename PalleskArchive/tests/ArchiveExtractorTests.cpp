@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include <thread>
 
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace Pallesk::Testing {
@@ -270,6 +272,179 @@ TEST(ArchiveExtractorTest, APasswordZipExtractsWithoutThePasswordOnAnyCommandLin
     extracting = false;
     sampler.join();
     EXPECT_EQ(seen, 0);
+}
+
+// A ZIP whose central directory clears the encryption flag that its members' own headers set: bsdtar wants
+// a passphrase and has nobody to ask.
+TEST(ArchiveExtractorTest, AZipThatHidesItsEncryptionFromItsDirectoryStillGetsItsPassword)
+{
+    ArchiveFixtures fixtures;
+    fixtures.makeTree();
+    const QString archive = fixtures.zip(QStringLiteral("hidden.zip"), QStringLiteral("secret"));
+    ArchiveFixtures::hideEncryptionFlags(archive);
+    EXPECT_TRUE(ArchiveExtractor::isEncrypted(archive)) << "the pane asks for its password";
+
+    const QString destination = fixtures.folder.makeFolder(QStringLiteral("out"));
+    const auto started = std::chrono::steady_clock::now();
+    try {
+        (void)ArchiveExtractor::extract(archive, destination, std::nullopt);
+        ADD_FAILURE() << "extracted without its password";
+    } catch (const ArchiveError& error) {
+        EXPECT_EQ(error, ArchiveError::passwordRequired(QStringLiteral("hidden.zip")));
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20)) << "nothing waited";
+    EXPECT_EQ(entriesOf(destination), QStringList{});
+
+    const QString placed = ArchiveExtractor::extract(archive, destination, QStringLiteral("secret"));
+    EXPECT_EQ(contents(placed + QStringLiteral("/docs/readme.txt")), QByteArray("Read me first.\n"));
+}
+
+// Members whose names lead out ("../../x") or start at the root; the destination lies two folders down, so
+// "../../x" would land in the fixture's own folder.
+TEST(ArchiveExtractorTest, AMemberRefusedForItsNameIsNamedAndNothingEscapes)
+{
+    ArchiveFixtures fixtures;
+    const QString zip = fixtures.pythonZip(QStringLiteral("slip.zip"),
+                                           QStringLiteral("    z.writestr('ok.txt', 'fine')\n"
+                                                          "    z.writestr('../../x', 'evil')\n"
+                                                          "    z.writestr('/slip-absolute/y', 'evil')\n"));
+    const QString tar = fixtures.pythonTar(QStringLiteral("slip.tar"),
+                                           QStringLiteral("    add(t, 'ok.txt', b'fine')\n"
+                                                          "    add(t, '../../x', b'evil')\n"
+                                                          "    add(t, '/slip-absolute/y', b'evil')\n"));
+    for (const auto& route : routes) {
+        for (const auto& archive : {zip, tar}) {
+            const QString name = QFileInfo(archive).fileName();
+            const QString destination = fixtures.folder.makeFolder(
+                QStringLiteral("a/b/%1-%2").arg(name).arg(route ? "in-process" : "bsdtar"));
+            try {
+                (void)ArchiveExtractor::extract(archive, destination, route);
+                ADD_FAILURE() << "extracted " << name.toStdString();
+            } catch (const ArchiveError& error) {
+                EXPECT_EQ(
+                    error.description(),
+                    QStringLiteral("“../../x” wasn’t extracted: its name leads out of the folder it would "
+                                   "be extracted to, so nothing of “%1” was kept.")
+                        .arg(name));
+            }
+            EXPECT_EQ(entriesOf(destination), QStringList{});
+            EXPECT_FALSE(QFile::exists(fixtures.folder.filePath(QStringLiteral("x"))));
+            EXPECT_FALSE(QFile::exists(QStringLiteral("/slip-absolute")));
+        }
+    }
+}
+
+// A ZIP whose comment holds a false end record that lists nothing: libarchive takes that one and writes
+// nothing, which must not pass for an archive that was empty.
+TEST(ArchiveExtractorTest, AnExtractionThatWritesNothingOfAFullArchiveFails)
+{
+    ArchiveFixtures fixtures;
+    fixtures.makeTree();
+    const QString falseEnd =
+        QStringLiteral("e = d.rfind(b'PK\\x05\\x06')\n"
+                       "fake = b'PK\\x05\\x06' + struct.pack('<HHHHIIH', 0, 0, 0, 0, 0, 0, 0) + b'xyz'\n"
+                       "struct.pack_into('<H', d, e + 20, len(fake))\n"
+                       "d = d[:e + 22] + fake\n");
+    const QString plain = fixtures.pythonZip(QStringLiteral("false-end.zip"),
+                                             QStringLiteral("    z.writestr('a.txt', 'a')\n"
+                                                            "    z.writestr('b.txt', 'b')\n"),
+                                             falseEnd);
+    const QString encrypted = fixtures.zip(QStringLiteral("secret-false-end.zip"), QStringLiteral("secret"));
+    mustRun(QStringLiteral("python3"),
+            {QStringLiteral("-c"),
+             QStringLiteral("import struct, sys\nd = bytearray(open(sys.argv[1], 'rb').read())\n") +
+                 falseEnd + QStringLiteral("open(sys.argv[1], 'wb').write(d)\n"),
+             encrypted});
+    EXPECT_TRUE(ArchiveExtractor::isEncrypted(encrypted));
+    const QString destination = fixtures.folder.makeFolder(QStringLiteral("out"));
+    for (const auto& [archive, password] :
+         {std::pair{plain, std::optional<QString>()}, std::pair{encrypted, std::optional(u"secret"_qs)}}) {
+        const QString name = QFileInfo(archive).fileName();
+        try {
+            const QString placed = ArchiveExtractor::extract(archive, destination, password);
+            ADD_FAILURE() << name.toStdString() << " gave " << entriesOf(placed).join(u' ').toStdString();
+        } catch (const ArchiveError& error) {
+            EXPECT_EQ(error.description(), QStringLiteral("Nothing could be extracted from “%1”, though it "
+                                                          "isn’t empty: it may be damaged.")
+                                               .arg(name));
+        }
+        EXPECT_EQ(entriesOf(destination), QStringList{});
+    }
+
+    // An archive that is empty gives its empty folder.
+    const QString empty = fixtures.pythonZip(QStringLiteral("empty.zip"), QStringLiteral("    pass\n"));
+    EXPECT_EQ(ArchiveExtractor::extract(empty, destination, std::nullopt), destination + u"/empty"_qs);
+    EXPECT_EQ(entriesOf(destination + u"/empty"_qs), QStringList{});
+}
+
+// 128 MiB of file system and archives of 160 MB of one letter: a ZIP declares its size in its directory and
+// is refused before anything is written; a tar.gz and a .gz declare nothing and are stopped while they run.
+// A sampler watches the free space all along: it never reaches the last few MiB.
+TEST(ArchiveExtractorTest, AnArchiveThatWouldFillTheDiskStopsBeforeTheDiskIsFull)
+{
+    ArchiveFixtures fixtures;
+    // Not zeros: those the tools would write as holes, which take no space.
+    const QString bomb = fixtures.folder.makeFolder(QStringLiteral("bomb"));
+    ASSERT_EQ(runShell(QStringLiteral("head -c 160000000 /dev/zero | tr '\\0' a > '%1/zeros.bin'").arg(bomb)),
+              0);
+    mustRun(QStringLiteral("zip"),
+            {QStringLiteral("-q"), QStringLiteral("../bomb.zip"), QStringLiteral("zeros.bin")}, bomb);
+    mustRun(QStringLiteral("zip"),
+            {QStringLiteral("-q"), QStringLiteral("-P"), QStringLiteral("pw"),
+             QStringLiteral("../secret-bomb.zip"), QStringLiteral("zeros.bin")},
+            bomb);
+    mustRun(QStringLiteral("bsdtar"),
+            {QStringLiteral("-c"), QStringLiteral("-a"), QStringLiteral("-f"),
+             QStringLiteral("../bomb.tar.gz"), QStringLiteral("zeros.bin")},
+            bomb);
+    ASSERT_EQ(runShell(QStringLiteral("cd '%1' && gzip -c zeros.bin > ../zeros.bin.gz").arg(bomb)), 0);
+    const struct {
+        const char* archive;
+        std::optional<QString> password;
+        bool declared;
+    } cases[] = {
+        {"bomb.zip", std::nullopt, true},      {"secret-bomb.zip", QStringLiteral("pw"), true},
+        {"bomb.tar.gz", std::nullopt, false},  {"bomb.tar.gz", QString(), false},
+        {"zeros.bin.gz", std::nullopt, false},
+    };
+    const QString disk = fixtures.folder.makeFolder(QStringLiteral("disk"));
+    const auto freeBytes = [&] {
+        struct statvfs status {};
+        return ::statvfs(QFile::encodeName(disk).constData(), &status) == 0
+                   ? qint64(status.f_bavail) * qint64(status.f_frsize)
+                   : qint64(-1);
+    };
+    const bool mounted = onSmallTmpfs(disk, "size=128m", [&] {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.archive);
+            const qint64 before = freeBytes();
+            std::atomic<bool> running{true};
+            std::atomic<qint64> least{before};
+            std::thread sampler([&] {
+                while (running) {
+                    least = std::min(least.load(), freeBytes());
+                    std::this_thread::sleep_for(std::chrono::microseconds(200));
+                }
+            });
+            try {
+                (void)ArchiveExtractor::extract(fixtures.folder.filePath(QString::fromUtf8(c.archive)), disk,
+                                                c.password);
+                ADD_FAILURE() << "extracted";
+            } catch (const ArchiveError& error) {
+                EXPECT_TRUE(error.description().startsWith(
+                    QStringLiteral("There isn’t enough space to extract “%1”: ").arg(c.archive)))
+                    << error.description().toStdString();
+            }
+            running = false;
+            sampler.join();
+            EXPECT_GT(least, 4 * 1024 * 1024) << "the disk came within " << least << " bytes of full";
+            if (c.declared)
+                EXPECT_GE(least, before - 1024 * 1024) << "nothing was written";
+            EXPECT_EQ(entriesOf(disk), QStringList{});
+        }
+    });
+    if (!mounted)
+        GTEST_SKIP() << "this process may not mount a tmpfs in a namespace of its own";
 }
 
 TEST(ArchiveExtractorTest, ProgressComesFromTheLastInputLine)

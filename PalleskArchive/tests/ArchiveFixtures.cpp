@@ -6,6 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <exception>
+#include <thread>
+
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 
 namespace Pallesk::Testing {
@@ -20,6 +25,28 @@ void mustRun(const QString& program, const QStringList& arguments, const QString
     ASSERT_TRUE(process.waitForFinished(120000)) << program.toStdString();
     ASSERT_EQ(process.exitStatus(), QProcess::NormalExit);
     ASSERT_EQ(process.exitCode(), 0) << program.toStdString() << ": " << process.readAll().toStdString();
+}
+
+bool onSmallTmpfs(const QString& folder, const char* options, const std::function<void()>& body)
+{
+    bool mounted = false;
+    std::exception_ptr failure;
+    std::thread worker([&] {
+        if (::unshare(CLONE_NEWNS) != 0 ||
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, options) != 0)
+            return;
+        mounted = true;
+        try {
+            body();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    });
+    worker.join();
+    if (failure)
+        std::rethrow_exception(failure);
+    return mounted;
 }
 
 ArchiveFixtures::~ArchiveFixtures()
@@ -89,6 +116,31 @@ QString ArchiveFixtures::pythonTar(const QString& archiveName, const QString& bo
         body;
     mustRun(QStringLiteral("python3"), {QStringLiteral("-c"), script, path});
     return path;
+}
+
+QString ArchiveFixtures::pythonZip(const QString& archiveName, const QString& body,
+                                   const QString& ending) const
+{
+    const QString path = folder.filePath(archiveName);
+    const QString script = QStringLiteral("import struct, sys, zipfile\n"
+                                          "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n") +
+                           body + QStringLiteral("\nd = bytearray(open(sys.argv[1], 'rb').read())\n") +
+                           ending + QStringLiteral("\nopen(sys.argv[1], 'wb').write(d)\n");
+    mustRun(QStringLiteral("python3"), {QStringLiteral("-c"), script, path});
+    return path;
+}
+
+void ArchiveFixtures::hideEncryptionFlags(const QString& zipPath)
+{
+    const QString script =
+        QStringLiteral("import struct, sys\n"
+                       "d = bytearray(open(sys.argv[1], 'rb').read())\n"
+                       "i = d.find(b'PK\\x01\\x02')\n"
+                       "while i >= 0:\n"
+                       "    struct.pack_into('<H', d, i + 8, struct.unpack_from('<H', d, i + 8)[0] & ~1)\n"
+                       "    i = d.find(b'PK\\x01\\x02', i + 4)\n"
+                       "open(sys.argv[1], 'wb').write(d)\n");
+    mustRun(QStringLiteral("python3"), {QStringLiteral("-c"), script, zipPath});
 }
 
 QStringList ArchiveFixtures::listedPaths(const QString& archivePath) const

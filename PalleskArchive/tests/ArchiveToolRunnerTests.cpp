@@ -5,6 +5,7 @@
 #include "TemporaryFolder.h"
 
 #include <QFile>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -24,11 +25,30 @@ TEST(ArchiveToolRunnerTest, TheFailureMessageIsTheLastTellingLineWithoutItsToolP
         {"ditto: first\nditto: second\n", QStringLiteral("second")},
         {"zip: tar: both\n", QStringLiteral("tar: both")},
         {"odd\xe2\x80\xa8  last line  \xc2\x85", QStringLiteral("last line")},
+        // bsdtar's passphrase prompts (no line break of their own) and libarchive's stray error number.
+        {"Enter passphrase:Enter passphrase:Enter passphrase:a.txt: Too many incorrect passphrases: Unknown "
+         "error -1\nbsdtar: Error exit delayed from previous errors.\n",
+         QStringLiteral("a.txt: Too many incorrect passphrases")},
+        {"Enter passphrase:Enter passphrase:", std::nullopt},
+        // A warning about work done as asked is not the failure.
+        {"../../x: Path contains '..': Unknown error -1\nbsdtar: Removing leading '/' from member names\n"
+         "bsdtar: Error exit delayed from previous errors.\n",
+         QStringLiteral("../../x: Path contains '..'")},
+        {"zip warning: No such device or address\n", QStringLiteral("No such device or address")},
     };
     for (const auto& [text, expected] : cases)
         EXPECT_EQ(ArchiveToolRunner::toolFailureMessage(QString::fromUtf8(text)), expected) << text;
     EXPECT_EQ(ArchiveToolRunner::toolFailureMessage(QString::fromUtf8("tar: caf\xff\n")),
               QStringLiteral("caf\uFFFD"));
+
+    // A line of any length is cut to a few hundred characters, never inside a surrogate pair.
+    for (const QString& line : {QString(5000, u'x'), QStringLiteral("\U0001F600").repeated(2000)}) {
+        const auto message = ArchiveToolRunner::toolFailureMessage(QStringLiteral("bsdtar: ") + line);
+        ASSERT_TRUE(message);
+        EXPECT_LE(message->size(), ArchiveToolRunner::longestMessage);
+        EXPECT_TRUE(message->endsWith(QChar(0x2026)));
+        EXPECT_TRUE(line.startsWith(message->chopped(1)));
+    }
 }
 
 TEST(ArchiveToolRunnerTest, AFailingToolGivesItsLineOrTheReasonAndOutputGoesToTheFile)
@@ -92,6 +112,34 @@ TEST(ArchiveToolRunnerTest, TicksCarryThePidAndErrorOutputAndACancelEndsTheTool)
                                ticks.append({pid, errors});
                            });
     EXPECT_TRUE(ticks.isEmpty()) << "a tool ending within half a second gets no tick";
+}
+
+TEST(ArchiveToolRunnerTest, AWatchThatThrowsEndsTheToolAtOnce)
+{
+    TemporaryFolder folder;
+    const QString marker = folder.filePath(QStringLiteral("ran-on"));
+    int watched = 0;
+    QList<qint64> ticks;
+    const auto started = std::chrono::steady_clock::now();
+    const auto elapsed = [&] { return std::chrono::steady_clock::now() - started; };
+    try {
+        ArchiveToolRunner::run(
+            QStringLiteral("/bin/sh"),
+            {QStringLiteral("-c"), QStringLiteral("sleep 1; touch '%1'").arg(marker)}, {}, {},
+            QStringLiteral("r"), [&](qint64 pid, const QString&) { ticks.append(pid); },
+            [&] {
+                ++watched;
+                if (elapsed() >= std::chrono::milliseconds(600))
+                    throw ArchiveError::toolFailed(QStringLiteral("stopped"));
+            });
+        ADD_FAILURE() << "the tool ran to its end";
+    } catch (const ArchiveError& error) {
+        EXPECT_EQ(error, ArchiveError::toolFailed(QStringLiteral("stopped")));
+    }
+    EXPECT_GT(watched, 10) << "the watch runs far more often than the tick";
+    EXPECT_GE(ticks.size(), 1) << "the half-second tick goes on beside the watch";
+    QThread::msleep(1200);
+    EXPECT_FALSE(QFile::exists(marker)) << "the tool was ended";
 }
 
 } // namespace Pallesk::Testing

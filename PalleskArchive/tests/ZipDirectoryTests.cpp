@@ -104,6 +104,26 @@ TEST(ZipDirectoryTest, CountsSizesAndEncryptionAsZipinfoDoes)
     EXPECT_EQ(ZipDirectory::read(empty), ZipDirectory{});
 }
 
+TEST(ZipDirectoryTest, AMemberEncryptedOnlyInItsLocalHeaderCountsAsEncrypted)
+{
+    ArchiveFixtures fixtures;
+    fixtures.makeTree();
+    const QString plain = fixtures.zip(QStringLiteral("plain.zip"));
+    ArchiveFixtures::hideEncryptionFlags(plain);
+    EXPECT_FALSE(ZipDirectory::read(plain).isEncrypted);
+    // ZIP64 directory entries keep the local header's offset in their extra field.
+    const auto shell = [&](const QString& line) { ASSERT_EQ(runShell(line), 0) << line.toStdString(); };
+    shell(QStringLiteral("cd '%1' && zip -q -r -fz -P secret '%2/zip64.zip' .")
+              .arg(fixtures.treePath(), fixtures.folder.path()));
+    for (const auto& path : {fixtures.zip(QStringLiteral("hidden.zip"), QStringLiteral("secret")),
+                             fixtures.folder.filePath(QStringLiteral("zip64.zip"))}) {
+        ArchiveFixtures::hideEncryptionFlags(path);
+        const ZipDirectory directory = ZipDirectory::read(path);
+        EXPECT_TRUE(directory.isEncrypted) << path.toStdString();
+        EXPECT_EQ(directory.entryCount, zipinfoSummary(path).entryCount);
+    }
+}
+
 TEST(ZipDirectoryTest, DamagedOrHostileFilesAreNotAZip)
 {
     ArchiveFixtures fixtures;

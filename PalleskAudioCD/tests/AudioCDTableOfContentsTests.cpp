@@ -182,8 +182,53 @@ TEST(AudioCDErrorTest, Texts)
 {
     EXPECT_EQ(AudioCDError::lookupFailed(503).description(),
               QStringLiteral("MusicBrainz didn’t answer (HTTP 503)."));
-    EXPECT_EQ(AudioCDError::encodingFailed(QStringLiteral("Song"), -22).description(),
-              QStringLiteral("“Song” couldn’t be converted (error -22)."));
+}
+
+// A failed conversion names the track by number and title and says why in words; FFmpeg's code is only in
+// the details.
+TEST(AudioCDErrorTest, ConversionFailuresSayWhyInWords)
+{
+    struct Case {
+        int status;
+        QString title;
+        QString description;
+        std::optional<QString> suggestion;
+        QString details;
+    };
+    const QString clean =
+        QStringLiteral("Clean the CD and import the track again. The tracks before it are kept.");
+    const QList<Case> cases{
+        {-1094995529, QStringLiteral("Song"),
+         QStringLiteral("Track 3 “Song” couldn’t be converted because its audio data is damaged."), clean,
+         QStringLiteral("FFmpeg error -1094995529: Invalid data found when processing input.")},
+        {-22, QStringLiteral("Song"),
+         QStringLiteral("Track 3 “Song” couldn’t be converted because its audio data is damaged."), clean,
+         QStringLiteral("FFmpeg error -22: Invalid argument.")},
+        {-5, QStringLiteral("Song"),
+         QStringLiteral("Track 3 “Song” couldn’t be converted because the CD couldn’t be read there."), clean,
+         QStringLiteral("FFmpeg error -5: Input/output error.")},
+        {-28, QString(),
+         QStringLiteral("Track 3 couldn’t be converted because the destination disk is full."),
+         QStringLiteral("Make room on the disk, or choose another folder, and import again."),
+         QStringLiteral("FFmpeg error -28: No space left on device.")},
+        {-13, QStringLiteral("Song"),
+         QStringLiteral("Track 3 “Song” couldn’t be converted because Pallesk has no permission to read the "
+                        "track or write the file."),
+         QStringLiteral("Choose a folder you can write to, and import again."),
+         QStringLiteral("FFmpeg error -13: Permission denied.")},
+        {0, QStringLiteral("Song"),
+         QStringLiteral("Track 3 “Song” couldn’t be converted: FFmpeg stopped with an error."), std::nullopt,
+         QStringLiteral("FFmpeg gave no error code.")},
+    };
+    for (const auto& c : cases) {
+        const AudioCDError error = AudioCDError::encodingFailed(3, c.title, c.status);
+        EXPECT_EQ(error.description(), c.description) << c.status;
+        EXPECT_FALSE(error.description().contains(QString::number(c.status))) << c.status;
+        EXPECT_EQ(error.recoverySuggestion(), c.suggestion) << c.status;
+        EXPECT_EQ(error.details(), c.details) << c.status;
+    }
+    EXPECT_EQ(AudioCDError::taggingFailed(4, QStringLiteral("Intro")).description(),
+              QStringLiteral("Track 4 “Intro” was converted, but its tags couldn’t be written."));
 }
 
 } // namespace

@@ -176,7 +176,9 @@ TEST(AudioTrackEncoderTest, CancellationAndFailuresLeaveNothingBehind)
     } catch (const AudioCDError& error) {
         EXPECT_EQ(error.kind(), AudioCDError::Kind::encodingFailed);
         EXPECT_LT(error.status(), 0);
-        EXPECT_EQ(error.trackName(), QStringLiteral("Tïtle"));
+        EXPECT_EQ(error.trackNumber(), 3);
+        EXPECT_EQ(error.trackTitle(), QStringLiteral("Tïtle"));
+        EXPECT_EQ(error.reason(), AudioCDError::Reason::damagedAudio) << error.status();
     }
     EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral("out.flac"))));
 

@@ -25,6 +25,11 @@ public:
                         bool supportsTrash = true);
 
     [[nodiscard]] const FileTag& tag() const { return m_tag; }
+    // The provider of this computer that every path but the root goes to.
+    [[nodiscard]] const std::shared_ptr<LocalFileSystemProvider>& localProvider() const
+    {
+        return m_localProvider;
+    }
     // The root's item: a folder named after the tag, with no other facts.
     [[nodiscard]] FileItem rootItem() const;
 

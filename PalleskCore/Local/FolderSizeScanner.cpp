@@ -8,6 +8,7 @@
 #include "ProviderPath.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <ctime>
@@ -46,6 +47,8 @@ struct ScanControl {
     std::condition_variable changed;
     bool isCancelled = false;
     QHash<QString, qint64> sizesByPath;
+    // Folders at or inside each walked subfolder that could not be read; -1: the subfolder itself.
+    QHash<QString, int> unreadableByPath;
     size_t runningWalks = 0;
     size_t nextWork = 0;
 
@@ -65,10 +68,18 @@ struct ScanControl {
         changed.notify_all();
     }
 
-    void store(const QString& path, qint64 size)
+    void store(const QString& path, qint64 size, int unreadableFolders = 0)
     {
         std::lock_guard lock(stateMutex);
         sizesByPath.insert(path, size);
+        if (unreadableFolders != 0)
+            unreadableByPath.insert(path, unreadableFolders);
+    }
+
+    void storeUnreadable(const QString& path)
+    {
+        std::lock_guard lock(stateMutex);
+        unreadableByPath.insert(path, -1);
     }
 
     QHash<QString, qint64> sizes()
@@ -97,25 +108,42 @@ void sortBySize(QList<FolderSizes::Entry>& entries)
     });
 }
 
-QList<FolderSizes::Entry> applySizes(QList<FolderSizes::Entry> entries, const QHash<QString, qint64>& sizes)
+void applyUnreadable(FolderSizes::Entry& entry, int unreadable)
+{
+    entry.isUnreadable = unreadable < 0;
+    entry.unreadableFolderCount = unreadable < 0 ? 1 : unreadable;
+}
+
+// A folder that could not be opened for a reason other than being gone meanwhile.
+bool isUnreadableFolderError(int error)
+{
+    return error != ENOENT && error != ENOTDIR;
+}
+
+QList<FolderSizes::Entry> applySizes(QList<FolderSizes::Entry> entries, const QHash<QString, qint64>& sizes,
+                                     const QHash<QString, int>& unreadable)
 {
     for (auto& entry : entries) {
         const auto found = sizes.constFind(entry.path);
         if (found != sizes.constEnd())
             entry.sizeInBytes = found.value();
+        if (const auto missing = unreadable.constFind(entry.path); missing != unreadable.constEnd())
+            applyUnreadable(entry, *missing);
     }
     sortBySize(entries);
     return entries;
 }
 
-// The items directly inside the folder; an unreadable folder has none.
-QList<FolderSizes::Entry> listEntries(const QString& folder, ScanControl& control)
+// The items directly inside the folder; an unreadable folder has none (and isUnreadable says so).
+QList<FolderSizes::Entry> listEntries(const QString& folder, ScanControl& control, bool* isUnreadable)
 {
     QList<FolderSizes::Entry> entries;
     UniqueFd fd(::open(LocalPath::toBytes(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     struct stat folderStatus {};
-    if (!fd || ::fstat(fd.get(), &folderStatus) != 0)
+    if (!fd || ::fstat(fd.get(), &folderStatus) != 0) {
+        *isUnreadable = isUnreadableFolderError(errno);
         return entries;
+    }
     DirectoryReader reader(std::move(fd));
     while (const dirent* entry = reader.next()) {
         const auto name = LocalPath::fromBytes(QByteArray(entry->d_name));
@@ -148,13 +176,16 @@ public:
         UniqueFd fd(
             ::open(LocalPath::toBytes(m_root).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         struct stat status {};
-        if (!fd || ::fstat(fd.get(), &status) != 0)
+        if (!fd || ::fstat(fd.get(), &status) != 0) {
+            if (isUnreadableFolderError(errno))
+                m_control.storeUnreadable(m_root);
             return;
+        }
         m_device = status.st_dev;
         try {
-            const qint64 size = walk(std::move(fd), m_root);
-            m_finished.insert(m_root, size);
-            m_control.store(m_root, size);
+            const auto walked = walk(std::move(fd), m_root);
+            m_finished.insert(m_root, walked);
+            m_control.store(m_root, walked.sizeInBytes, walked.unreadableFolderCount);
         } catch (const Stopped&) {
             // Folders finished so far stay cached; the root is not.
         }
@@ -174,36 +205,52 @@ private:
         m_control.store(m_root, m_counted);
     }
 
-    qint64 walk(UniqueFd fd, const QString& path)
+    using Walked = FolderSizeScanner::Cache::Walked;
+
+    Walked walk(UniqueFd fd, const QString& path)
     {
         DirectoryReader reader(std::move(fd));
-        qint64 size = 0;
+        Walked walked;
+        // A folder whose entries cannot be looked at (read but no search permission) counts once.
+        bool hidesEntries = false;
         while (const dirent* entry = reader.next()) {
             visit();
             struct stat status {};
-            if (::fstatat(reader.fd(), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0)
+            if (::fstatat(reader.fd(), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
+                hidesEntries = hidesEntries || errno == EACCES;
                 continue;
+            }
             if (!S_ISDIR(status.st_mode)) {
                 const qint64 itemSize = allocatedSize(status, m_control);
-                size += itemSize;
+                walked.sizeInBytes += itemSize;
                 m_counted += itemSize;
                 continue;
             }
             if (status.st_dev != m_device)
                 continue;
             const auto childPath = ProviderPath::join(path, LocalPath::fromBytes(QByteArray(entry->d_name)));
-            if (const auto cached = m_cache.freshSize(childPath)) {
-                size += *cached;
-                m_counted += *cached;
+            if (const auto cached = m_cache.freshMeasure(childPath)) {
+                walked.sizeInBytes += cached->sizeInBytes;
+                walked.unreadableFolderCount += cached->unreadableFolderCount;
+                m_counted += cached->sizeInBytes;
                 continue;
             }
             UniqueFd child(
                 ::openat(reader.fd(), entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-            const qint64 childSize = child ? walk(std::move(child), childPath) : 0;
-            m_finished.insert(childPath, childSize);
-            size += childSize;
+            if (!child) {
+                // An unreadable folder is not remembered: it is tried again next time.
+                if (isUnreadableFolderError(errno))
+                    ++walked.unreadableFolderCount;
+                continue;
+            }
+            const Walked childWalked = walk(std::move(child), childPath);
+            m_finished.insert(childPath, childWalked);
+            walked.sizeInBytes += childWalked.sizeInBytes;
+            walked.unreadableFolderCount += childWalked.unreadableFolderCount;
         }
-        return size;
+        if (hidesEntries)
+            ++walked.unreadableFolderCount;
+        return walked;
     }
 
     QString m_root;
@@ -212,7 +259,7 @@ private:
     dev_t m_device = 0;
     qint64 m_visited = 0;
     qint64 m_counted = 0;
-    QHash<QString, qint64> m_finished;
+    QHash<QString, Walked> m_finished;
 };
 
 // Starts the walks of the work list, at most four at a time; the caller joins the threads.
@@ -250,19 +297,22 @@ void scan(const QString& folder, FolderSizeScanner::Cache& cache, ChannelSink<Fo
     auto control = std::make_shared<ScanControl>();
     auto onCancel = CurrentCancellation::token().onCancel([control] { control->cancel(); });
 
-    auto entries = listEntries(folder, *control);
+    bool isUnreadable = false;
+    auto entries = listEntries(folder, *control, &isUnreadable);
     std::vector<QString> work;
     for (auto& entry : entries) {
         if (!entry.isFolder)
             continue;
-        if (const auto cached = cache.freshSize(entry.path))
-            entry.sizeInBytes = *cached;
-        else
+        if (const auto cached = cache.freshMeasure(entry.path)) {
+            entry.sizeInBytes = cached->sizeInBytes;
+            entry.unreadableFolderCount = cached->unreadableFolderCount;
+        } else {
             work.push_back(entry.path);
+        }
     }
     sortBySize(entries);
     if (work.empty()) {
-        sink.yield(FolderSizes{folder, entries, true});
+        sink.yield(FolderSizes{folder, entries, true, isUnreadable});
         return;
     }
     if (!sink.yield(FolderSizes{folder, entries, false}))
@@ -276,8 +326,10 @@ void scan(const QString& folder, FolderSizeScanner::Cache& cache, ChannelSink<Fo
             break;
         if (!control->isCancelled) {
             const auto sizes = control->sizesByPath;
+            const auto unreadable = control->unreadableByPath;
             lock.unlock();
-            const bool delivered = sink.yield(FolderSizes{folder, applySizes(entries, sizes), false});
+            const bool delivered =
+                sink.yield(FolderSizes{folder, applySizes(entries, sizes, unreadable), false});
             lock.lock();
             if (!delivered)
                 control->isCancelled = true;
@@ -286,30 +338,38 @@ void scan(const QString& folder, FolderSizeScanner::Cache& cache, ChannelSink<Fo
     }
     const bool cancelled = control->isCancelled;
     const auto sizes = control->sizesByPath;
+    const auto unreadable = control->unreadableByPath;
     lock.unlock();
     for (auto& walk : walks)
         walk.join();
     if (cancelled)
         return;
-    sink.yield(FolderSizes{folder, applySizes(entries, sizes), true});
+    sink.yield(FolderSizes{folder, applySizes(entries, sizes, unreadable), true});
 }
 
 } // namespace
 
-std::optional<qint64> FolderSizeScanner::Cache::freshSize(const QString& path) const
+std::optional<FolderSizeScanner::Cache::Measured>
+FolderSizeScanner::Cache::freshMeasure(const QString& path) const
 {
     std::lock_guard lock(mutex);
     const auto found = measuredFolderSizes.constFind(path);
     if (found == measuredFolderSizes.constEnd() || clock() - found->measuredAt >= freshnessInSeconds)
         return std::nullopt;
-    return found->sizeInBytes;
+    return *found;
 }
 
-void FolderSizeScanner::Cache::remember(const QHash<QString, qint64>& sizes, double time)
+std::optional<qint64> FolderSizeScanner::Cache::freshSize(const QString& path) const
+{
+    const auto measured = freshMeasure(path);
+    return measured ? std::optional<qint64>(measured->sizeInBytes) : std::nullopt;
+}
+
+void FolderSizeScanner::Cache::remember(const QHash<QString, Walked>& sizes, double time)
 {
     std::lock_guard lock(mutex);
     for (auto it = sizes.constBegin(); it != sizes.constEnd(); ++it)
-        measuredFolderSizes.insert(it.key(), Measured{it.value(), time});
+        measuredFolderSizes.insert(it.key(), Measured{it->sizeInBytes, time, it->unreadableFolderCount});
 }
 
 FolderSizeScanner::FolderSizeScanner(double freshnessInSeconds, Clock clock)

@@ -14,9 +14,11 @@ namespace Pallesk {
 
 // Measures how much disk space each item directly inside a local folder takes (allocated sizes; a file with
 // several hard links counts once per measurement; links are never followed; other mounted file systems are
-// not entered). Reports come as a stream: one at once, a refreshed one every quarter second while
-// subfolders are walked (at most four at a time), and a final complete one. Folder sizes found by a walk are
-// cached and reused while they are younger than the freshness window.
+// not entered). A folder that cannot be read (no permission) is counted as such, not as empty: an entry
+// that cannot be read is marked unreadable, and every entry tells how many folders at or inside it could
+// not be read, so a total knows what it leaves out. Reports come as a stream: one at once, a refreshed one
+// every quarter second while subfolders are walked (at most four at a time), and a final complete one. Folder
+// sizes found by a walk are cached and reused while they are younger than the freshness window.
 class FolderSizeScanner {
 public:
     // Seconds on a monotonic clock that keeps counting while the computer sleeps.
@@ -43,6 +45,13 @@ public:
         struct Measured {
             qint64 sizeInBytes = 0;
             double measuredAt = 0;
+            // Folders at or inside it that could not be read.
+            int unreadableFolderCount = 0;
+        };
+        // A walked folder's size and the folders in it that could not be read.
+        struct Walked {
+            qint64 sizeInBytes = 0;
+            int unreadableFolderCount = 0;
         };
         mutable std::mutex mutex;
         QHash<QString, Measured> measuredFolderSizes;
@@ -50,7 +59,8 @@ public:
         Clock clock;
 
         std::optional<qint64> freshSize(const QString& path) const;
-        void remember(const QHash<QString, qint64>& sizes, double time);
+        std::optional<Measured> freshMeasure(const QString& path) const;
+        void remember(const QHash<QString, Walked>& sizes, double time);
     };
 
 private:

@@ -10,4 +10,12 @@ qint64 FolderSizes::totalSizeInBytes() const
     return total;
 }
 
+int FolderSizes::unreadableFolderCount() const
+{
+    int count = 0;
+    for (const auto& entry : entries)
+        count += entry.unreadableFolderCount;
+    return count;
+}
+
 } // namespace Pallesk

@@ -51,6 +51,17 @@ std::optional<QString> errorRecoverySuggestion(const std::exception_ptr& error)
     }
 }
 
+std::optional<QString> errorDetails(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const Error& known) {
+        return known.details();
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
 bool isCancellation(const std::exception_ptr& error)
 {
     if (!error)

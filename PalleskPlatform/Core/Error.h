@@ -15,6 +15,8 @@ public:
 
     [[nodiscard]] virtual QString description() const = 0;
     [[nodiscard]] virtual std::optional<QString> recoverySuggestion() const { return std::nullopt; }
+    // Technical facts for the curious (a library's error code), shown only when asked for.
+    [[nodiscard]] virtual std::optional<QString> details() const { return std::nullopt; }
 
     // UTF-8 form of description(), kept alive by the error itself.
     const char* what() const noexcept override;
@@ -48,6 +50,8 @@ private:
 [[nodiscard]] QString errorDescription(const std::exception_ptr& error);
 // The recovery suggestion of a held Error; nothing for any other exception.
 [[nodiscard]] std::optional<QString> errorRecoverySuggestion(const std::exception_ptr& error);
+// The details of a held Error; nothing for any other exception.
+[[nodiscard]] std::optional<QString> errorDetails(const std::exception_ptr& error);
 // True when the exception pointer holds a CancellationError.
 [[nodiscard]] bool isCancellation(const std::exception_ptr& error);
 

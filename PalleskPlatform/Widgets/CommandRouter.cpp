@@ -1,6 +1,7 @@
 #include "CommandRouter.h"
 
 #include "KeyMapping.h"
+#include "KeyboardReturn.h"
 #include "MainThread.h"
 #include "SymbolIcons.h"
 
@@ -18,6 +19,8 @@ namespace {
 const char* const commandProperty = "palleskCommand";
 const char* const tagProperty = "palleskCommandTag";
 const char* const attachedProperty = "palleskCommandMenuAttached";
+// The widget that had the focus when the menu last opened: its chain validates the menu while open.
+const char* const openedFromProperty = "palleskCommandMenuOpenedFrom";
 } // namespace
 
 CommandRouter& CommandRouter::shared()
@@ -33,6 +36,8 @@ CommandRouter::CommandRouter(QObject* parent) : QObject(parent)
 {
     if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance())) {
         application->installEventFilter(this);
+        // The chain starts at the focus: a closed dialog gives it back to the window it came from.
+        KeyboardReturn::install();
         connect(application, &QApplication::focusChanged, this, [this] { setNeedsValidation(); });
     }
 }
@@ -138,14 +143,46 @@ void CommandRouter::attachMenu(QMenu* menu)
     if (!menu || menu->property(attachedProperty).toBool())
         return;
     menu->setProperty(attachedProperty, true);
+    m_menus.append(menu);
     connect(menu, &QMenu::aboutToShow, this, [this, menu] {
-        for (auto* action : menu->actions()) {
-            if (action->menu())
-                attachMenu(action->menu());
-            else if (!commandID(action).isEmpty())
-                validateAction(action, CommandItem::Kind::menuItem);
-        }
+        QWidget* start = QApplication::focusWidget();
+        menu->setProperty(openedFromProperty, QVariant::fromValue(QPointer<QWidget>(start)));
+        validateMenu(menu, start);
     });
+}
+
+void CommandRouter::validateMenu(QMenu* menu, QWidget* start)
+{
+    for (auto* action : menu->actions()) {
+        if (action->menu())
+            attachMenu(action->menu());
+        else if (!commandID(action).isEmpty())
+            validateAction(action, CommandItem::Kind::menuItem, start);
+    }
+}
+
+void CommandRouter::commandStatesDidChange()
+{
+    if (m_stateChangeScheduled)
+        return;
+    m_stateChangeScheduled = true;
+    QTimer::singleShot(0, this, [this] {
+        m_stateChangeScheduled = false;
+        validateOpenMenus();
+        validateToolBars();
+        Q_EMIT commandStatesChanged();
+    });
+}
+
+void CommandRouter::validateOpenMenus()
+{
+    m_menus.removeAll(nullptr);
+    for (const auto& menu : QList<QPointer<QMenu>>(m_menus)) {
+        if (!menu || !menu->isVisible())
+            continue;
+        const auto start = menu->property(openedFromProperty).value<QPointer<QWidget>>();
+        validateMenu(menu, start ? start.data() : QApplication::focusWidget());
+    }
 }
 
 void CommandRouter::attachToolBar(QToolBar* toolBar)

@@ -24,7 +24,10 @@ namespace Pallesk {
 // Actions bound here carry a command id and no target: triggering one performs its command; a menu
 // validates its bound actions when it is about to show (titles and check marks included); a shortcut is
 // validated right before it fires; toolbar actions are validated when the focus changes and when
-// setNeedsValidation() is called after a state change.
+// setNeedsValidation() is called after a state change. State that commands validate against may also change
+// on its own (a background read lands): commandStatesDidChange() then validates the open menus (from the
+// widget that had the focus when each opened) and the toolbars again, and emits commandStatesChanged, on
+// which open palettes gather their commands again.
 class CommandRouter : public QObject {
     Q_OBJECT
 public:
@@ -63,6 +66,12 @@ public:
     // Asks for the toolbars to be validated again soon (coalesced).
     void setNeedsValidation();
     void validateToolBars();
+    // Something commands are validated against changed without a user's action: open menus and toolbars are
+    // validated again soon and commandStatesChanged follows (coalesced).
+    void commandStatesDidChange();
+
+Q_SIGNALS:
+    void commandStatesChanged();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -70,12 +79,16 @@ protected:
 private:
     void actionTriggered(QAction* action);
     void validateShortcut(QObject* receiver, const QKeyEvent& event);
+    void validateMenu(QMenu* menu, QWidget* start);
+    void validateOpenMenus();
 
     QHash<QObject*, Responder*> m_responders;
     Responder* m_applicationResponder = nullptr;
     QList<QPointer<QAction>> m_actions;
     QList<QPointer<QToolBar>> m_toolBars;
+    QList<QPointer<QMenu>> m_menus;
     bool m_validationScheduled = false;
+    bool m_stateChangeScheduled = false;
 };
 
 } // namespace Pallesk

@@ -1,6 +1,7 @@
 #include "Sheets.h"
 
 #include "Error.h"
+#include "KeyboardReturn.h"
 
 #include <QBoxLayout>
 #include <QDialog>
@@ -9,6 +10,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
 #include <QWidget>
 
@@ -69,16 +71,83 @@ QString wrappable(const QString& text, const QFontMetrics& metrics)
     return result;
 }
 
+// The most characters an alert shows of its message and of its informative text: far more than any sentence
+// of ours, and few enough that the box stays on the screen; a longer text (a tool's output) is cut and ends
+// in "…".
+constexpr qsizetype longestMessage = 600;
+constexpr qsizetype longestInformativeText = 1500;
+
+QString bounded(const QString& text, qsizetype limit)
+{
+    if (text.size() <= limit)
+        return text;
+    qsizetype keep = std::max<qsizetype>(0, limit - 1);
+    if (keep > 0 && text.at(keep - 1).isHighSurrogate())
+        --keep;
+    return text.left(keep).trimmed() + QChar(0x2026);
+}
+
+// The height the dialog may take: most of the screen it is shown on.
+int tallestOn(const QWidget* dialog)
+{
+    const QScreen* screen = dialog->screen();
+    if (!screen)
+        return 0;
+    return screen->availableGeometry().height() * 9 / 10;
+}
+
+// Shortens the texts until the box fits its screen: the informative text first, then the message. A shown
+// box sizes itself anew on every change of its texts.
+template <typename Height, typename SetTexts>
+void shortenToFit(const QWidget* dialog, QString message, QString informative, Height height, SetTexts set)
+{
+    const int tallest = tallestOn(dialog);
+    for (int round = 0; round < 16 && tallest > 0 && height() > tallest; ++round) {
+        if (informative.size() > 40)
+            informative = bounded(informative, informative.size() * 2 / 3);
+        else if (message.size() > 40)
+            message = bounded(message, message.size() * 2 / 3);
+        else
+            return;
+        set(message, informative);
+    }
+}
+
+// A message box's texts bounded, and once it is shown, shortened until it fits the screen.
+void fitMessageBox(QMessageBox* box)
+{
+    const QString message = bounded(box->text(), longestMessage);
+    const QString informative = bounded(box->informativeText(), longestInformativeText);
+    if (message != box->text())
+        box->setText(message);
+    if (informative != box->informativeText())
+        box->setInformativeText(informative);
+    if (!box->isVisible())
+        return;
+    shortenToFit(
+        box, message, informative, [box] { return box->height(); },
+        [box](const QString& shorterMessage, const QString& shorterInformative) {
+            box->setText(shorterMessage);
+            box->setInformativeText(shorterInformative);
+        });
+}
+
 // A sheet of its window, or a modal box of the application without one. open() would make even a box without
-// a window window-modal, which blocks nothing.
+// a window window-modal, which blocks nothing. Message boxes keep to the screen.
 void present(QDialog* dialog)
 {
+    KeyboardReturn::install();
+    auto* box = qobject_cast<QMessageBox*>(dialog);
+    if (box)
+        fitMessageBox(box);
     if (dialog->parentWidget()) {
         dialog->open();
-        return;
+    } else {
+        dialog->setWindowModality(Qt::ApplicationModal);
+        dialog->show();
     }
-    dialog->setWindowModality(Qt::ApplicationModal);
-    dialog->show();
+    if (box)
+        fitMessageBox(box);
 }
 
 } // namespace
@@ -88,8 +157,8 @@ QMessageBox* showAlert(QWidget* window, const Alert& alert, std::function<void(i
     auto* box = new QMessageBox(topLevel(window));
     box->setIcon(iconOf(alert.style));
     const QFontMetrics metrics(box->font());
-    box->setText(wrappable(alert.messageText, metrics));
-    box->setInformativeText(wrappable(alert.informativeText, metrics));
+    box->setText(wrappable(bounded(alert.messageText, longestMessage), metrics));
+    box->setInformativeText(wrappable(bounded(alert.informativeText, longestInformativeText), metrics));
     const QStringList titles = alert.buttons.isEmpty() ? QStringList{QStringLiteral("OK")} : alert.buttons;
     QList<QAbstractButton*> buttons;
     const int cancelIndex = alert.cancelButton.value_or(titles.size() > 1 ? int(titles.size()) - 1 : 0);
@@ -125,14 +194,15 @@ QDialog* showAccessoryAlert(QWidget* window, const Alert& alert, QWidget* access
                                                                      : QStyle::SP_MessageBoxWarning;
     icon->setPixmap(dialog->style()->standardIcon(standard, nullptr, dialog).pixmap(iconSide, iconSide));
     icon->setAlignment(Qt::AlignTop);
-    auto* message = new QLabel(wrappable(alert.messageText, metrics), dialog);
+    auto* message = new QLabel(wrappable(bounded(alert.messageText, longestMessage), metrics), dialog);
     message->setObjectName(QStringLiteral("messageText"));
     QFont bold = message->font();
     bold.setBold(true);
     message->setFont(bold);
     message->setWordWrap(true);
     message->setTextFormat(Qt::PlainText);
-    auto* informative = new QLabel(wrappable(alert.informativeText, metrics), dialog);
+    auto* informative =
+        new QLabel(wrappable(bounded(alert.informativeText, longestInformativeText), metrics), dialog);
     informative->setObjectName(QStringLiteral("informativeText"));
     informative->setWordWrap(true);
     informative->setTextFormat(Qt::PlainText);
@@ -174,6 +244,13 @@ QDialog* showAccessoryAlert(QWidget* window, const Alert& alert, QWidget* access
             completion(*chosen);
     });
     present(dialog);
+    shortenToFit(
+        dialog, message->text(), informative->text(), [dialog] { return dialog->sizeHint().height(); },
+        [dialog, message, informative](const QString& shorterMessage, const QString& shorterInformative) {
+            message->setText(shorterMessage);
+            informative->setText(shorterInformative);
+            dialog->adjustSize();
+        });
     return dialog;
 }
 
@@ -223,13 +300,19 @@ void beginSheet(QWidget* window, QDialog* dialog, std::function<void(int result)
 
 void presentDialog(QDialog* dialog, QWidget* window)
 {
+    KeyboardReturn::install();
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    auto* box = qobject_cast<QMessageBox*>(dialog);
+    if (box)
+        fitMessageBox(box);
     if (window) {
         dialog->open();
-        return;
+    } else {
+        dialog->setWindowModality(Qt::ApplicationModal);
+        dialog->show();
     }
-    dialog->setWindowModality(Qt::ApplicationModal);
-    dialog->show();
+    if (box)
+        fitMessageBox(box);
 }
 
 } // namespace Pallesk::Sheets

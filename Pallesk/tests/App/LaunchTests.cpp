@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -165,6 +166,20 @@ protected:
         return PaneTabsState::fromData(data);
     }
 
+    // The paths of the stored "FolderVisits", in their order.
+    QStringList storedVisits()
+    {
+        QFile file(config + QStringLiteral("/com.wexfold.Pallesk.json"));
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        const auto stored =
+            QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("FolderVisits"));
+        QStringList visited;
+        for (const auto& visit : stored.toArray())
+            visited.append(visit.toObject().value(QStringLiteral("path")).toString());
+        return visited;
+    }
+
     static QStringList paths(const PaneTabsState& state)
     {
         QStringList result;
@@ -230,6 +245,26 @@ TEST_F(LaunchTest, OneRunningInstanceKeepsItsTabsAcrossLaunches)
     EXPECT_EQ(handOver({}), 0);
     QThread::msleep(500);
     EXPECT_EQ(windowCount(), 1);
+}
+
+TEST_F(LaunchTest, TheFoldersTheWindowOpensWithAreRecentFolders)
+{
+    // The left side's first tab, the folder given (a tab after it) and the right side's download folder.
+    launch({place("a")});
+    ASSERT_TRUE(waitForWindow());
+    QStringList expected{home, place("a"), home + QStringLiteral("/Downloads")};
+    expected.sort();
+    QElapsedTimer timer;
+    timer.start();
+    QStringList visited;
+    while (timer.elapsed() < 15000) {
+        visited = storedVisits();
+        visited.sort();
+        if (visited == expected)
+            break;
+        QThread::msleep(100);
+    }
+    EXPECT_EQ(visited, expected) << visited.join(u' ').toStdString();
 }
 
 TEST_F(LaunchTest, AFolderWithNamedPipesNeitherHangsTheWindowNorItsQuitting)

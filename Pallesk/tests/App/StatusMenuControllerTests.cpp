@@ -30,12 +30,19 @@ using namespace Pallesk;
 
 namespace {
 
+// The item of that title in the menu or in one of its submenus.
 QAction* item(QMenu* menu, const QString& title)
 {
     Q_EMIT menu->aboutToShow();
     for (auto* action : menu->actions()) {
         if (action->text() == title)
             return action;
+        if (action->menu()) {
+            for (auto* inner : action->menu()->actions()) {
+                if (inner->text() == title)
+                    return inner;
+            }
+        }
     }
     ADD_FAILURE() << "no item " << title.toStdString();
     return nullptr;
@@ -63,7 +70,6 @@ protected:
     std::unique_ptr<AppDelegate> delegate = std::make_unique<AppDelegate>();
     StatusMenuController* controller = nullptr;
     int quits = 0;
-    Qt::KeyboardModifiers held;
 
     void SetUp() override
     {
@@ -79,9 +85,10 @@ protected:
         saveTabsState(PaneTabsState{{PaneLocation{folder.makeFolder("left")}}, 0}, PaneSide::left);
         saveTabsState(PaneTabsState{{PaneLocation{folder.makeFolder("right")}}, 0}, PaneSide::right);
         controller = new StatusMenuController(*delegate, delegate.get());
-        controller->keyboardModifiers = [this] { return held; };
         controller->openApplications = [] { return std::nullopt; };
         controller->install();
+        // The places are looked for on the pool.
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !controller->places().isEmpty(); }, 5000));
     }
 
     void TearDown() override
@@ -109,9 +116,13 @@ protected:
 TEST_F(StatusMenuTest, TheMenuListsPlacesServersAndCommandsInOrder)
 {
     QStringList expected{"Pallesk", "New Window", "-", "== Favorites"};
-    for (const auto& location : StandardLocation::sidebarLocations())
+    QStringList alternates;
+    for (const auto& location : StandardLocation::sidebarLocations()) {
         expected.append(location.title);
-    expected << "-"
+        alternates.append(location.title + " in New Tab");
+    }
+    expected << "Open in New Tab"
+             << "-"
              << "== Servers"
              << "Connect to Server…"
              << "-"
@@ -119,6 +130,9 @@ TEST_F(StatusMenuTest, TheMenuListsPlacesServersAndCommandsInOrder)
              << "Quit Pallesk";
     EXPECT_EQ(lines(controller->menu()), expected);
     EXPECT_TRUE(expected.contains("Documents"));
+    auto* submenu = item(controller->menu(), "Open in New Tab");
+    ASSERT_TRUE(submenu && submenu->menu());
+    EXPECT_EQ(lines(submenu->menu()), alternates);
 
     // A saved server joins its section; running applications come in their own section, the active one
     // checked. Without a tray (offscreen) there is no item, and closing the last window quits.
@@ -133,7 +147,11 @@ TEST_F(StatusMenuTest, TheMenuListsPlacesServersAndCommandsInOrder)
     };
     const auto shown = lines(controller->menu());
     const auto servers = shown.indexOf("== Servers");
-    EXPECT_EQ(shown.mid(servers, 3), (QStringList{"== Servers", "Box", "Connect to Server…"}));
+    EXPECT_EQ(shown.mid(servers, 4),
+              (QStringList{"== Servers", "Box", "Open in New Tab", "Connect to Server…"}));
+    auto* serverSubmenu = controller->menu()->actions().value(servers + 2);
+    ASSERT_TRUE(serverSubmenu && serverSubmenu->menu());
+    EXPECT_EQ(lines(serverSubmenu->menu()), QStringList{"Box in New Tab"});
     EXPECT_EQ(shown.mid(shown.indexOf("== Open Apps"), 3),
               (QStringList{"== Open Apps", "Editor", "Pallesk (checked)"}));
     EXPECT_FALSE(controller->statusItem()->isVisible());
@@ -141,7 +159,7 @@ TEST_F(StatusMenuTest, TheMenuListsPlacesServersAndCommandsInOrder)
     SavedServerStore::shared().remove(server);
 }
 
-TEST_F(StatusMenuTest, DocumentsOpensInTheActivePaneOrANewTabAndAltFlipsIt)
+TEST_F(StatusMenuTest, DocumentsOpensInTheActivePaneOrANewTabAndItsSubmenuTheOtherWay)
 {
     // No window: one opens first, and Documents opens in its active pane.
     ASSERT_TRUE(delegate->windowControllers().isEmpty());
@@ -150,23 +168,31 @@ TEST_F(StatusMenuTest, DocumentsOpensInTheActivePaneOrANewTabAndAltFlipsIt)
     ASSERT_TRUE(QTest::qWaitFor([&] { return activePaths() == QStringList{documents}; }, 5000))
         << activePaths().join(", ").toStdString();
 
-    // Alt held: a new tab after the selected one, selected.
-    held = Qt::AltModifier;
+    // The submenu's item: a new tab after the selected one, selected.
     dualPane()->activeTabs()->openNewTab();
     dualPane()->activeTabs()->selectTab(0, false);
-    item(controller->menu(), "Documents")->trigger();
+    auto* inNewTab = item(controller->menu(), "Documents in New Tab");
+    ASSERT_TRUE(inNewTab);
+    inNewTab->trigger();
     EXPECT_EQ(dualPane()->activeTabs()->panes().size(), 3);
     EXPECT_EQ(dualPane()->activeTabs()->selectedIndex(), 1);
     EXPECT_EQ(dualPane()->activeTabs()->selectedPane()->history().currentPath, documents);
 
-    // The setting makes a new tab the rule; Alt then opens in the active pane.
+    // The setting makes a new tab the rule; the submenu then opens in the active pane.
     Defaults::standard().setBoolean(StatusMenuController::opensInNewTabKey, true);
-    held = {};
     item(controller->menu(), "Documents")->trigger();
     EXPECT_EQ(dualPane()->activeTabs()->panes().size(), 4);
-    held = Qt::AltModifier;
-    item(controller->menu(), "Documents")->trigger();
+    EXPECT_TRUE(item(controller->menu(), "Open in Current Tab"));
+    const QString elsewhere = folder.makeFolder("elsewhere");
+    dualPane()->showLocalFolder(elsewhere);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return dualPane()->activeTabs()->selectedPane()->history().currentPath == elsewhere; }, 5000));
+    auto* inCurrentTab = item(controller->menu(), "Documents in Current Tab");
+    ASSERT_TRUE(inCurrentTab);
+    inCurrentTab->trigger();
     EXPECT_EQ(dualPane()->activeTabs()->panes().size(), 4);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return dualPane()->activeTabs()->selectedPane()->history().currentPath == documents; }, 5000));
 
     // New Window and Quit go to the delegate.
     item(controller->menu(), "New Window")->trigger();

@@ -1,14 +1,20 @@
 #include "StatusMenuController.h"
 
 #include "AppDelegate.h"
+#include "BrowserSplitViewController.h"
 #include "Defaults.h"
+#include "DualPaneViewController.h"
 #include "MainWindowController.h"
 #include "OpenApplications.h"
 #include "PaneTabsStorage.h"
+#include "PaneTabsViewController.h"
+#include "PaneViewController.h"
+#include "StandardLocation.h"
 #include "TemporaryFolder.h"
 #include "WindowTestSupport.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QMenu>
 #include <QProcess>
 #include <QSystemTrayIcon>
@@ -64,6 +70,27 @@ QAction* item(QMenu* menu, const QString& title)
             return action;
     }
     return nullptr;
+}
+
+// A real click of the pointer at a point of the screen (xdotool), as a user's.
+void clickAt(const QPoint& point)
+{
+    int status = -1;
+    Testing::runProgram(QStringLiteral("xdotool"),
+                        {QStringLiteral("mousemove"), QString::number(point.x()), QString::number(point.y()),
+                         QStringLiteral("click"), QStringLiteral("1")},
+                        &status);
+    EXPECT_EQ(status, 0);
+}
+
+// The centre of the item of that title in a shown menu, on the screen; none without it.
+std::optional<QPoint> itemCentre(QMenu* menu, const QString& title)
+{
+    for (auto* action : menu->actions()) {
+        if (action->text() == title)
+            return menu->mapToGlobal(menu->actionGeometry(action).center());
+    }
+    return std::nullopt;
 }
 
 class StatusMenuTrayTest : public ::testing::Test {
@@ -184,4 +211,52 @@ TEST_F(StatusMenuTrayTest, WithTheTrayShownClosingTheLastWindowKeepsRunningUntil
     delegate->windowControllers().first()->close();
     Testing::settle();
     EXPECT_TRUE(QTest::qWaitFor([&] { return quits == 2; }, 3000));
+}
+
+TEST_F(StatusMenuTrayTest, AClickOnTheTrayItemOpensItsMenuWhoseSubmenuOpensAPlaceInANewTab)
+{
+    const QString documents = StandardLocation::Folders::standard().documents;
+    ASSERT_TRUE(QDir().mkpath(documents));
+    delegate->finishLaunching();
+    auto* controller = delegate->statusMenuController();
+    ASSERT_NE(controller, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return controller->statusItem()->geometry().isValid() &&
+                   !controller->statusItem()->geometry().isEmpty() && !controller->places().isEmpty();
+        },
+        10000));
+    auto* tabs = delegate->windowControllers()
+                     .first()
+                     ->browserViewController()
+                     ->dualPaneViewController()
+                     ->activeTabs();
+    const auto before = tabs->panes().size();
+
+    // The tray host passes the click on: the menu opens under the pointer.
+    clickAt(controller->statusItem()->geometry().center());
+    auto* menu = controller->menu();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, 5000)) << "no menu";
+    // The other way of the places is a submenu, reached without a modifier key.
+    const auto submenuItem = itemCentre(menu, QStringLiteral("Open in New Tab"));
+    ASSERT_TRUE(submenuItem);
+    clickAt(*submenuItem);
+    QMenu* alternates = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (auto* action : menu->actions()) {
+                if (action->menu() && action->menu()->isVisible())
+                    alternates = action->menu();
+            }
+            return alternates != nullptr;
+        },
+        5000))
+        << "no submenu";
+    const auto documentsItem = itemCentre(alternates, QStringLiteral("Documents in New Tab"));
+    ASSERT_TRUE(documentsItem);
+    clickAt(*documentsItem);
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tabs->panes().size() == before + 1; }, 5000));
+    EXPECT_FALSE(menu->isVisible());
+    EXPECT_EQ(tabs->selectedPane()->history().currentPath, documents);
 }

@@ -340,6 +340,61 @@ TEST_F(PaneArchiveTest, EscapeCancelsACompressionAndLeavesNothing)
         EXPECT_FALSE(dialog->isVisible()) << "a cancelled compression shows no error";
 }
 
+TEST_F(PaneArchiveTest, TheCompressingMessageStaysUntilTheCompressionEnds)
+{
+    // zip reads the holes of a sparse file as the zeros they stand for (bsdtar would skip them): seconds of
+    // work.
+    const QString big = folder.write(QStringLiteral("shown/big.bin"));
+    ASSERT_EQ(::truncate(QFile::encodeName(big).constData(), qint64(8) << 30), 0);
+    folder.write(QStringLiteral("shown/other.txt"), "o");
+    auto pane = paneAt(folder.filePath(QStringLiteral("shown")));
+    ASSERT_TRUE(pane->waitForRows(2));
+    pane->select(QStringLiteral("big.bin"));
+    send(*pane, C::compress);
+    const QString compressing = QStringLiteral("Compressing “big.bin”… · Esc to cancel");
+    EXPECT_EQ(pane->controller.status().text, compressing);
+    // The staging folder appearing reloads the folder; so do a reload, a new selection and the free-space
+    // updates of the next second.
+    ASSERT_TRUE(waitUntil([&] { return entriesOf(QStringLiteral("shown")).size() == 3; }));
+    pane->bridge->reloadFolder();
+    pane->select(QStringLiteral("other.txt"));
+    QTest::qWait(1000);
+    EXPECT_EQ(pane->controller.status().text, compressing);
+    pane->controller.dismissQuickLookOrFilter();
+    EXPECT_NE(pane->controller.status().text, compressing);
+    EXPECT_TRUE(waitUntil([&] { return entriesOf(QStringLiteral("shown")).size() == 2; }, 15000));
+}
+
+// A ZIP whose directory hides the encryption that its members' headers set gets the password question.
+TEST_F(PaneArchiveTest, AZipThatHidesItsEncryptionAsksForItsPassword)
+{
+    const QString archive = folder.filePath(QStringLiteral("shown/hidden.zip"));
+    pack(QStringLiteral("zip"), {QStringLiteral("-q"), QStringLiteral("-P"), QStringLiteral("pa55"), archive,
+                                 QStringLiteral("notes.txt")});
+    pack(QStringLiteral("python3"),
+         {QStringLiteral("-c"),
+          QStringLiteral("import struct, sys\nd = bytearray(open(sys.argv[1], 'rb').read())\n"
+                         "i = d.find(b'PK\\x01\\x02')\n"
+                         "struct.pack_into('<H', d, i + 8, struct.unpack_from('<H', d, i + 8)[0] & ~1)\n"
+                         "open(sys.argv[1], 'wb').write(d)\n"),
+          archive});
+    auto pane = paneAt(folder.filePath(QStringLiteral("shown")));
+    ASSERT_TRUE(pane->waitForRows(1));
+    pane->select(QStringLiteral("hidden.zip"));
+    send(*pane, C::extractHere);
+    ASSERT_TRUE(waitUntil([&] { return prompt(*pane) != nullptr; }));
+    QDialog* dialog = prompt(*pane);
+    dialog->findChild<QLineEdit*>()->setText(QStringLiteral("pa55"));
+    button(dialog, QStringLiteral("Extract"))->click();
+    ASSERT_TRUE(waitUntil([&] { return transfers.queue().jobs().size() == 1; }));
+    ASSERT_TRUE(transfers.waitUntilIdle());
+    const auto job = transfers.queue().jobs().first();
+    EXPECT_EQ(job->state.kind(), TransferJob::State::Kind::finished) << job->state.errorText().toStdString();
+    QFile notes(folder.filePath(QStringLiteral("shown/notes.txt")));
+    ASSERT_TRUE(notes.open(QIODevice::ReadOnly));
+    EXPECT_EQ(notes.readAll(), QByteArray("notes\n"));
+}
+
 TEST_F(PaneArchiveTest, ExtractHereQueuesOneJobForTheSelectedArchives)
 {
     const QString zip = folder.filePath(QStringLiteral("shown/t.zip"));

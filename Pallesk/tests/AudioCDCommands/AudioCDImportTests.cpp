@@ -213,7 +213,10 @@ TEST(AudioCDImportTest, FailuresEndTheJobWithTheirError)
         ADD_FAILURE() << "the job went on";
     } catch (const AudioCDError& error) {
         EXPECT_EQ(error.kind(), AudioCDError::Kind::encodingFailed);
-        EXPECT_EQ(error.trackName(), QStringLiteral("Audio Track"));
+        EXPECT_EQ(
+            error.description(),
+            QStringLiteral("Track 2 “Audio Track” couldn’t be converted because its audio data is damaged."));
+        EXPECT_TRUE(error.details().value_or(QString()).startsWith(QStringLiteral("FFmpeg error -")));
     }
     EXPECT_EQ(filesUnder(destination), QStringList{QStringLiteral("01 Audio Track.wav")});
 }

@@ -151,6 +151,25 @@ TEST_F(ImportAudioCDSheetStoreTest, ALateLookupBringsTheCoverAndTheNames)
     EXPECT_EQ(again->titleLabel()->text(), QStringLiteral("Import \u201cStore Album\u201d"));
 }
 
+// The WAV note takes two lines: the sheet makes room for both, above the destination's row.
+TEST_F(ImportAudioCDSheetStoreTest, TheFormatNoteIsShownWhole)
+{
+    online = false;
+    auto shown = sheet(twelveTracks());
+    for (int format = 0; format < shown->formatPopUp()->count(); ++format) {
+        shown->formatPopUp()->setCurrentIndex(format);
+        QTest::qWait(50);
+        const QLabel* note = shown->formatNoteLabel();
+        const int needed = note->heightForWidth(note->width());
+        EXPECT_GE(note->height(), needed) << note->text().toStdString();
+        const QRect noteArea(note->mapTo(shown.get(), QPoint(0, 0)), note->size());
+        const QWidget* below = shown->destinationControl();
+        EXPECT_LE(noteArea.top() + needed, below->mapTo(shown.get(), QPoint(0, 0)).y())
+            << note->text().toStdString();
+        EXPECT_TRUE(shown->rect().contains(noteArea));
+    }
+}
+
 TEST_F(ImportAudioCDSheetStoreTest, ClosingWhileTheLookupRunsDropsItsAnswer)
 {
     auto shown = sheet(knownDisc());

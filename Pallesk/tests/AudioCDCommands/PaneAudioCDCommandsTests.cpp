@@ -5,19 +5,25 @@
 #include "AudioCDVolumes.h"
 #include "AudioTrackEncoder.h"
 #include "BridgedPane.h"
+#include "CommandRouter.h"
 #include "CommandsTestSupport.h"
 #include "CoverArtLoader.h"
 #include "ImportAudioCDViewController.h"
 #include "LocalFileSystemProvider.h"
 #include "PaneAudioCDCommands.h"
 #include "PaneCommands.h"
+#include "PaneQuickOpen.h"
+#include "QuickOpenPaletteView.h"
 #include "TemporaryFolder.h"
+#include "WindowScene.h"
 
 #include <QApplication>
 #include <QBuffer>
 #include <QDir>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -154,6 +160,74 @@ TEST_F(PaneAudioCDTest, ACDInTheOtherPaneImportsWholeAServerPaneHasNone)
     EXPECT_FALSE(server->bridge->validateAction(C::importAudioCDTrack));
     EXPECT_EQ(shownNames(*server),
               (QStringList{QStringLiteral("1 Audio Track.aiff"), QStringLiteral("2 Audio Track.aiff")}));
+}
+
+// A CD folder selected in its parent folder of a real window: the CD is read on a worker, and the Commands
+// menu and Quick Open, asked at once, offer Import CD… when the read lands.
+class PaneAudioCDWindowTest : public PaneAudioCDTest {
+protected:
+    // A window whose left pane lists a folder with a CD in it, the CD just selected (its read not landed).
+    void selectCD()
+    {
+        scene = std::make_unique<WindowScene>();
+        const QString root = scene->path(QStringLiteral("Audio CD"));
+        ASSERT_TRUE(
+            writeAudioCDFolder(root, tableOfContents({750, 1500}),
+                               {QStringLiteral("1 Audio Track.aiff"), QStringLiteral("2 Audio Track.aiff")}));
+        PaneViewController& pane = scene->leftPane();
+        pane.navigate(scene->folder.path(), NavigationIntent::reload());
+        ASSERT_TRUE(scene->waitForNames(pane, {QStringLiteral("a.txt"), QStringLiteral("b.txt"),
+                                               QStringLiteral("other"), QStringLiteral("sub"),
+                                               QStringLiteral("Audio CD")}));
+        pane.focusCurrentFileView();
+        pane.selectItem(root);
+    }
+    QAction* importItem(QMenu* menu) const
+    {
+        for (QAction* action : menu->actions()) {
+            if (action->text() == QStringLiteral("Import CD\u2026"))
+                return action;
+        }
+        return nullptr;
+    }
+
+    std::unique_ptr<WindowScene> scene;
+};
+
+TEST_F(PaneAudioCDWindowTest, TheOpenCommandsMenuOffersImportCDWhenTheReadLands)
+{
+    ASSERT_NO_FATAL_FAILURE(selectCD());
+    QMenu* commands = scene->menuItem(QStringList{QStringLiteral("Commands")})->menu();
+    ASSERT_TRUE(commands);
+    commands->popup(QPoint(0, 0));
+    QAction* import = importItem(commands);
+    ASSERT_TRUE(import);
+    EXPECT_TRUE(waitUntil([&] { return import->isEnabled(); }));
+    commands->hide();
+    import->trigger();
+    ASSERT_TRUE(waitUntil([&] { return openSheet() != nullptr; }));
+    EXPECT_EQ(openSheet()->volume().rootPath, scene->path(QStringLiteral("Audio CD")));
+    openSheet()->reject();
+}
+
+TEST_F(PaneAudioCDWindowTest, OpenQuickOpenOffersImportCDWhenTheReadLands)
+{
+    ASSERT_NO_FATAL_FAILURE(selectCD());
+    PaneViewController& pane = scene->leftPane();
+    ASSERT_TRUE(CommandRouter::shared().perform(Command{C::showQuickOpen}, pane.currentFileView()));
+    QuickOpenPaletteView* palette = pane.quickOpen().palette();
+    ASSERT_TRUE(palette);
+    QTest::keyClicks(palette->field(), QStringLiteral("import cd"));
+    const auto offered = [&] {
+        for (const auto& row : palette->rows()) {
+            if (row.type == QuickOpenPaletteView::Row::Type::item &&
+                row.item.title == QStringLiteral("Import CD\u2026"))
+                return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(waitUntil(offered));
+    QTest::keyClick(palette->field(), Qt::Key_Escape);
 }
 
 // Runs the blocking loader on a worker while the main thread serves the store.

@@ -140,7 +140,8 @@ std::function<void()> AnsweringAlertPresenter::askConflict(const TransferConflic
     return [] {};
 }
 
-void AnsweringAlertPresenter::showFailure(const QString& description, const std::optional<QString>&)
+void AnsweringAlertPresenter::showFailure(const QString& description, const std::optional<QString>&,
+                                          const std::optional<QString>&)
 {
     failures.append(description);
 }

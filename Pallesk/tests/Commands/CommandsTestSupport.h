@@ -104,7 +104,8 @@ class AnsweringAlertPresenter final : public TransferAlertPresenter {
 public:
     std::function<void()> askConflict(const TransferConflictQuestion& question,
                                       ConflictAnswer answer) override;
-    void showFailure(const QString& description, const std::optional<QString>& recoverySuggestion) override;
+    void showFailure(const QString& description, const std::optional<QString>& recoverySuggestion,
+                     const std::optional<QString>& details) override;
 
     int response = TransferAlertResponse::keepBoth;
     QList<TransferConflictQuestion> questions;

@@ -326,6 +326,8 @@ TEST_F(PaneFileCommandsTest, TheFirstFailureStopsTheRemovalAndKeepsWhatWasDone)
     EXPECT_FALSE(exists(folder.filePath("a.txt")));
     EXPECT_TRUE(exists(folder.filePath("c.txt")));
     EXPECT_EQ(pane.errors.size(), 1);
+    EXPECT_EQ(pane.pathsToSelect, (QSet<QString>{folder.filePath("b.txt"), folder.filePath("c.txt")}))
+        << "what was not removed stays selected";
     EXPECT_EQ(recorder.changes.last(), (FileSystemChange{"local", {folder.path()}}));
     EXPECT_EQ(FileUndo::undoStack(pane.window())->count(), 1) << "the trashed item stays undoable";
 }

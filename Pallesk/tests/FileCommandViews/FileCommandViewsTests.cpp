@@ -10,13 +10,18 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QLabel>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 #include <QWidgetAction>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using namespace Pallesk;
 using Pallesk::Testing::TemporaryFolder;
@@ -187,6 +192,88 @@ TEST_F(ChecksumsSectionViewTest, StopReturnsToCalculateAndFilesWithoutSizeOrDate
     waitForState(failing, ChecksumsSectionView::State::error);
     EXPECT_EQ(failing.state(), ChecksumsSectionView::State::error);
     EXPECT_TRUE(failing.messageText().startsWith("Couldn’t read the file: "));
+}
+
+// At the inspector's width every checksum is shown whole, wrapped inside the section, and can be selected.
+TEST_F(ChecksumsSectionViewTest, ChecksumsWrapInsideTheInspectorsWidth)
+{
+    const QString path = folder.write("wide.txt", "checksums are wider than the inspector\n");
+    QWidget inspector;
+    auto* layout = new QVBoxLayout(&inspector);
+    layout->setContentsMargins(14, 0, 14, 0);
+    auto* view = new ChecksumsSectionView(fileItem(path), provider, 64);
+    layout->addWidget(view);
+    layout->addStretch(1);
+    inspector.resize(280, 400);
+    inspector.show();
+    waitForState(*view, ChecksumsSectionView::State::results);
+    ASSERT_EQ(view->state(), ChecksumsSectionView::State::results);
+    QTest::qWait(50);
+    int values = 0;
+    for (QWidget* child : view->findChildren<QWidget*>()) {
+        QString text;
+        if (auto* label = qobject_cast<QLabel*>(child))
+            text = label->text();
+        else if (auto* edit = qobject_cast<QPlainTextEdit*>(child))
+            text = edit->toPlainText();
+        if (text.size() < 32 || text.contains(u' '))
+            continue;
+        ++values;
+        const QRect area(child->mapTo(&inspector, QPoint(0, 0)), child->size());
+        EXPECT_LE(area.right(), 280 - 14) << text.toStdString();
+        // The lines it has room for hold the whole text.
+        const QFontMetrics metrics(child->font());
+        const int lines = child->height() / metrics.lineSpacing();
+        const int perLine = child->width() / metrics.horizontalAdvance(QLatin1Char('0'));
+        EXPECT_GE(qsizetype(lines) * perLine, text.size()) << text.toStdString();
+        if (auto* edit = qobject_cast<QPlainTextEdit*>(child))
+            EXPECT_TRUE(edit->textInteractionFlags() & Qt::TextSelectableByMouse);
+    }
+    EXPECT_EQ(values, 3);
+}
+
+// Only regular files are hashed without asking, a link by the size of what it leads to; a device or a
+// pipe is never read, also when asked for by hand.
+TEST_F(ChecksumsSectionViewTest, LinksGoByTheirTargetAndDevicesAndPipesAreRefused)
+{
+    using State = ChecksumsSectionView::State;
+    folder.write("small.txt", "abc");
+    ASSERT_TRUE(QFile(folder.write("big.bin", "")).resize(ChecksumsSectionView::automaticLimit + 1));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(folder.filePath("pipe")).constData(), 0600), 0);
+    for (const auto& [name, target] :
+         {std::pair{"toZero", "/dev/zero"}, std::pair{"toRandom", "/dev/urandom"},
+          std::pair{"toSmall", "small.txt"}, std::pair{"toBig", "big.bin"}})
+        ASSERT_TRUE(QFile::link(QString::fromLatin1(target), folder.filePath(QString::fromLatin1(name))));
+    struct Case {
+        const char* name;
+        State state;
+        QString message;
+    };
+    const Case cases[] = {
+        {"toZero", State::refused, "“toZero” leads to a device, not a file, so it has no checksum."},
+        {"toRandom", State::refused, "“toRandom” leads to a device, not a file, so it has no checksum."},
+        {"pipe", State::refused, "“pipe” is a pipe, not a file, so it has no checksum."},
+        {"toSmall", State::results, {}},
+        {"toBig", State::calculate, "Reads the whole file."},
+    };
+    for (const auto& c : cases) {
+        ChecksumsSectionView view(fileItem(folder.filePath(QString::fromLatin1(c.name))), provider);
+        waitForState(view, c.state);
+        QTest::qWait(50);
+        EXPECT_EQ(view.state(), c.state) << c.name;
+        EXPECT_EQ(view.messageText(), c.message) << c.name;
+    }
+
+    // Asked for by hand of a device the listing did not name as one: refused, nothing read.
+    FileItem unnamed = fileItem(folder.filePath("toZero"));
+    unnamed.contentType.reset();
+    unnamed.sizeInBytes = ChecksumsSectionView::automaticLimit + 1;
+    ChecksumsSectionView view(unnamed, provider);
+    EXPECT_EQ(view.state(), State::calculate);
+    view.calculate();
+    waitForState(view, State::refused);
+    EXPECT_EQ(view.state(), State::refused);
+    EXPECT_EQ(view.messageText(), "“toZero” leads to a device, not a file, so it has no checksum.");
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "Defaults.h"
+#include "ElidingLabel.h"
 #include "InspectorPreviewBar.h"
 #include "InspectorTestSupport.h"
 #include "Jobs.h"
@@ -84,6 +85,26 @@ TEST_F(InspectorEditingTest, TypingSavesASecondLaterAndDoneEndsEditing)
     EXPECT_TRUE(inspector->textView()->isReadOnly());
     EXPECT_EQ(inspector->previewBar()->editButton()->text(), QStringLiteral("Edit"));
     EXPECT_TRUE(inspector->previewBar()->modeControl()->isEnabled());
+}
+
+// A load error too long for the bar is cut at its end with an ellipsis, its start kept; the whole text is
+// the tool tip.
+TEST(InspectorPreviewBarTest, ALongErrorIsCutAtItsEnd)
+{
+    InspectorPreviewBar bar;
+    bar.resize(240 - 28, 24);
+    bar.showForFile(true, false);
+    const QString error = QStringLiteral(
+        "You don’t have permission to access “secret.txt”, which sits in a folder only its owner reads.");
+    bar.showError(error);
+    QTest::qWait(20);
+    const ElidingLabel* label = bar.statusLabel();
+    ASSERT_LT(label->width(), label->fontMetrics().horizontalAdvance(error));
+    const QString shown = label->shownText();
+    EXPECT_TRUE(shown.endsWith(u'\u2026')) << shown.toStdString();
+    EXPECT_TRUE(error.startsWith(shown.chopped(1))) << shown.toStdString();
+    EXPECT_LE(label->fontMetrics().horizontalAdvance(shown), label->contentsRect().width());
+    EXPECT_TRUE(label->toolTip().contains(error)) << label->toolTip().toStdString();
 }
 
 TEST_F(InspectorEditingTest, OnlyFilesUpToOneMegabyteCanBeEdited)

@@ -300,7 +300,9 @@ Go
   Home | Ctrl+Shift+H | $HOME | on
   -
   Recent Folders |  |  | on
-    No Recent Folders |  |  | off
+    shown |  | $HOME/shown | on
+    -
+    Clear Menu |  |  | on
   Servers |  |  | on
     No Saved Servers |  |  | off
   -
@@ -322,7 +324,7 @@ Commands
   Make Alias | Meta+Ctrl+A |  | off
   Make Symbolic Link |  |  | off
   Compress |  |  | off
-  Compress As |  |  | on
+  Compress |  |  | on
     Zip Archive |  | zip | off
     Gzip Tarball (.tar.gz) |  | tarGzip | off
     XZ Tarball (.tar.xz) |  | tarXz | off
@@ -381,7 +383,8 @@ Help
 
 TEST(MainMenuWindowTest, MenuTreeOfAWindowWithLocalPanes)
 {
-    // Both sides show one folder of this computer, and the home folder has none of the standard folders.
+    // Both sides show one folder of this computer (the one recent folder), and the home folder has none of
+    // the standard folders.
     Testing::TemporaryFolder home;
     const auto shown = home.makeFolder("shown");
     PaneLocation location;

@@ -12,10 +12,13 @@
 #include "MainToolbarController.h"
 #include "NavigationIntent.h"
 #include "PaneCommands.h"
+#include "PaneQuickOpen.h"
 #include "PaneTerminal.h"
 #include "PaneTerminalController.h"
 #include "QtPrinters.h"
+#include "QuickOpenPaletteView.h"
 #include "WindowTestSupport.h"
+#include "WorkspaceNameDialog.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -29,6 +32,7 @@
 #include <QTest>
 #include <QToolBar>
 #include <QUndoStack>
+#include <QUuid>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -522,4 +526,44 @@ TEST(WindowCommandsTest, TheTransfersPopoverLeavesKeysAndClicksToThePanes)
     EXPECT_EQ(scene.leftPane().selectedPaths(), QSet<QString>{scene.path("b.txt")});
     QTest::keyClick(window, Qt::Key_F5);
     EXPECT_TRUE(QTest::qWaitFor([&] { return exists(scene.path("other/b.txt")); }, timeoutMilliseconds));
+}
+
+// A sheet hands the keyboard back to the pane it came from when it goes, also when its answer opened a second
+// one: the pane's shortcuts work at once, without a click into the pane first.
+TEST(WindowCommandsTest, AfterSaveWorkspaceTheKeyboardIsBackInThePane)
+{
+    WindowScene scene;
+    PaneViewController& pane = scene.leftPane();
+    const QString name = QStringLiteral("Desk ") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const auto saveAs = [&] {
+        QAction* save = scene.menuItem(QStringList{"Window", "Workspaces", "Save Workspace…"});
+        ASSERT_NE(save, nullptr);
+        ASSERT_TRUE(save->isEnabled());
+        save->trigger();
+        WorkspaceNameDialog* dialog = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return (dialog = scene.window->findChild<WorkspaceNameDialog*>()) != nullptr; }, 5000));
+        dialog->nameField()->setText(name);
+        QTest::keyClick(dialog->nameField(), Qt::Key_Return);
+        Testing::settle();
+    };
+    const auto quickOpenFromTheKeyboard = [&] {
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return QApplication::focusWidget() == pane.currentFileView(); }, 5000))
+            << "the focus is on " << (QApplication::focusWidget() ? "another widget" : "no widget");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+        ASSERT_NE(pane.quickOpen().palette(), nullptr);
+        QTest::keyClick(pane.quickOpen().palette()->field(), Qt::Key_Escape);
+        EXPECT_EQ(pane.quickOpen().palette(), nullptr);
+    };
+
+    saveAs();
+    quickOpenFromTheKeyboard();
+
+    saveAs();
+    QMessageBox* replace = Testing::shownAlert(scene.window);
+    ASSERT_NE(replace, nullptr);
+    EXPECT_TRUE(replace->text().startsWith(QStringLiteral("Replace the workspace")));
+    Testing::answer(replace, QStringLiteral("Replace"));
+    quickOpenFromTheKeyboard();
 }

@@ -70,9 +70,17 @@ protected:
         palette->place(&host.window, host.area, 6);
         palette->beginEditing();
         ASSERT_TRUE(QTest::qWaitFor([&] { return palette->field()->hasFocus(); }, 2000));
+        // Away from the rows: a move to where the pointer already is reports nothing.
+        QTest::mouseMove(host.other);
     }
 
     void key(Qt::Key key) { QTest::keyClick(palette->field(), key); }
+    // Moves the pointer over the row, as the window system reports it (enter, leave and move events).
+    void pointAt(QWidget* row, std::optional<QPoint> at = std::nullopt)
+    {
+        QTest::mouseMove(row, at.value_or(row->rect().center()));
+        QApplication::processEvents();
+    }
 
     PaletteHost host;
     QPointer<RecordingPalette> palette;
@@ -171,14 +179,39 @@ TEST_F(PaletteViewTest, ClicksChooseChoosableRowsOnRelease)
 
 TEST_F(PaletteViewTest, HoverHighlightsOnlyChoosableRowsAndOnlyOnce)
 {
-    palette->showKinds({Kind::header, Kind::item, Kind::item});
+    palette->showKinds({Kind::header, Kind::item, Kind::item, Kind::disabled});
     auto rows = palette->rowViews();
-    QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
-    QApplication::sendEvent(rows.at(0), &enter);
-    QApplication::sendEvent(rows.at(1), &enter);
-    QApplication::sendEvent(rows.at(2), &enter);
-    QApplication::sendEvent(rows.at(2), &enter);
+    pointAt(rows.at(0));
+    pointAt(rows.at(1));
+    pointAt(rows.at(2));
+    pointAt(rows.at(2), QPoint(4, 4));
+    pointAt(rows.at(3));
     EXPECT_EQ(palette->highlightChanges, QList<int>{2});
+    EXPECT_EQ(palette->highlightedIndex(), 2);
+}
+
+// The rows under a resting pointer are replaced on every keystroke, and when results come in on their own:
+// the old rows go without reaching back into the palette, and the new ones take no highlight from a
+// pointer that did not move.
+TEST_F(PaletteViewTest, RowsRebuiltUnderTheRestingPointerKeepTheKeyboardHighlight)
+{
+    palette->showKinds({Kind::header, Kind::item, Kind::item, Kind::item, Kind::item});
+    pointAt(palette->rowViews().at(3));
+    ASSERT_EQ(palette->highlightedIndex(), 3);
+    QTest::keyClicks(palette->field(), QStringLiteral("new"));
+    EXPECT_EQ(palette->highlightedIndex(), 1);
+    key(Qt::Key_Backspace);
+    EXPECT_EQ(palette->highlightedIndex(), 1);
+    // Fewer rows, the one under the pointer among those that go.
+    palette->showKinds({Kind::header, Kind::item});
+    QApplication::processEvents();
+    EXPECT_EQ(palette->highlightedIndex(), 1);
+    palette->showKinds({Kind::header, Kind::item, Kind::item, Kind::item, Kind::item});
+    QApplication::processEvents();
+    EXPECT_EQ(palette->highlightedIndex(), 1);
+    EXPECT_EQ(palette->highlightChanges, QList<int>{3}) << "only the pointer's own move highlighted";
+    pointAt(palette->rowViews().at(4));
+    EXPECT_EQ(palette->highlightedIndex(), 4) << "the new rows follow the pointer once it moves";
 }
 
 TEST_F(PaletteViewTest, PlacedOverTheAreaWithMarginsWhenNarrow)

@@ -49,10 +49,12 @@ protected:
     {
         palette = new QuickSelectPaletteView(std::move(recent));
         palette->matchingItems = [this](const QuickSelectPattern& pattern) {
-            QList<FileItem> matches;
+            QuickSelectPaletteView::Matches matches;
             for (const auto& item : std::as_const(items)) {
-                if (pattern.matches(item, QDateTime::currentDateTimeUtc()))
-                    matches.append(item);
+                if (!pattern.matches(item, QDateTime::currentDateTimeUtc()))
+                    continue;
+                if (matches.count++ < QuickSelectPaletteView::matchRows)
+                    matches.first.append(item);
             }
             return matches;
         };

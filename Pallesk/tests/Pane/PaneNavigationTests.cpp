@@ -10,6 +10,7 @@
 
 #include <QElapsedTimer>
 #include <QItemSelectionModel>
+#include <QScopeGuard>
 
 using namespace Pallesk;
 using namespace Pallesk::Testing;
@@ -96,7 +97,9 @@ TEST_F(PaneNavigationTest, FastListingsNeverShowTheOverlay)
 {
     startAt("/start", startItems);
     bool overlayShown = false;
-    QObject::connect(pane.get(), &PaneController::overlayChanged,
+    // Connected for this test's body only: the tear-down hides the overlay too.
+    QObject watching;
+    QObject::connect(pane.get(), &PaneController::overlayChanged, &watching,
                      [&] { overlayShown = overlayShown || pane->overlay().isVisible(); });
     QElapsedTimer timer;
     timer.start();
@@ -337,6 +340,8 @@ TEST_F(PaneNavigationTest, VolumeUnmountLeavesFoldersOnTheVolumeOnly)
         EXPECT_EQ(previewsClosed, leaves ? 1 : 0) << shown.toStdString();
         pane->tearDown();
         EXPECT_EQ(previewsClosed, leaves ? 2 : 1) << "closing the tab closes the preview";
+        // The count goes with this round; the fixture's own tear-down comes later.
+        pane->closeQuickLook = nullptr;
     }
     qputenv("HOME", home);
 }
@@ -348,6 +353,13 @@ TEST_F(PaneNavigationTest, LocalVisitsAreRecordedAsRecentFolders)
     const QString second = disk.makeFolder("second");
     makePane(first, LocalFileSystemProvider::create());
     pane->start();
+    ASSERT_TRUE(waitUntil([this] { return !pane->isLoading(); }));
+    // The folder a new pane opens with is shown for the first time: a visit.
+    ASSERT_EQ(recentFolders.visits().size(), 1);
+    EXPECT_EQ(recentFolders.visits().at(0).path, first);
+    // Refreshing it afterwards is none.
+    recentFolders.setVisits({});
+    pane->navigate(first, NavigationIntent::reload());
     ASSERT_TRUE(waitUntil([this] { return !pane->isLoading(); }));
     EXPECT_TRUE(recentFolders.visits().isEmpty());
 
@@ -370,6 +382,27 @@ TEST_F(PaneNavigationTest, LocalVisitsAreRecordedAsRecentFolders)
     localLooking->completeListing("/.Pallesk Tagged Items", {});
     ASSERT_TRUE(waitUntil([this] { return !pane->isLoading(); }));
     EXPECT_EQ(recentFolders.visits().size(), 2);
+}
+
+TEST_F(PaneNavigationTest, AnOnlineAccountsFolderIsNamedByItsService)
+{
+    Testing::TemporaryFolder runtime;
+    const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    const auto restore = qScopeGuard([&] { qputenv("XDG_RUNTIME_DIR", saved); });
+    const QString drive = runtime.makeFolder("gvfs/google-drive:host=gmail.com,user=jdoe");
+    const QString share = runtime.makeFolder("gvfs/smb-share:server=nas,share=docs");
+    makePane(drive, LocalFileSystemProvider::create());
+    pane->start();
+    ASSERT_TRUE(waitUntil([this] { return !pane->isLoading(); }));
+    // The tab and the path control name it by its service; other mounts and folders keep their names.
+    EXPECT_EQ(pane->folderName(drive), QStringLiteral("Google Drive"));
+    ASSERT_FALSE(pane->pathControlItems().isEmpty());
+    EXPECT_EQ(pane->pathControlItems().last().title, QStringLiteral("Google Drive"));
+    EXPECT_EQ(pane->pathControlItems().value(pane->pathControlItems().size() - 2).title,
+              QStringLiteral("gvfs"));
+    EXPECT_EQ(pane->folderName(share), QStringLiteral("smb-share:server=nas,share=docs"));
+    EXPECT_EQ(pane->folderName(drive + "/Sub"), QStringLiteral("Sub"));
 }
 
 TEST_F(PaneNavigationTest, OpeningAFolderRowEntersIt)

@@ -6,6 +6,7 @@
 #include "FileListModel.h"
 #include "FileSystemChange.h"
 #include "NotificationCenter.h"
+#include "PaneMenuQueries.h"
 
 #include <QItemSelectionModel>
 #include <QSignalSpy>
@@ -41,6 +42,69 @@ TEST_F(PaneRowsTest, StatusCountsItemsSelectionAndFreeSpace)
     ASSERT_TRUE(waitUntil([this] { return pane->availableSpaceInBytes().has_value(); }));
     pane->selectRows({3, 4, 5});
     EXPECT_EQ(pane->status().text, QStringLiteral("3 of 250 items selected, 2.5 GB available"));
+}
+
+// The selection is kept as one range per run of adjacent rows, whoever made it: the pane's own commands or
+// the views' gestures (adding, toggling and taking away rows), and the rows, count and items follow it.
+TEST_F(PaneRowsTest, TheSelectionIsRunsOfRowsWhoeverMadeIt)
+{
+    startAt("/sel", numberedFiles("/sel", 20));
+    pane->selectRows({7, 3, 4, 5, 3, 9, 42, -1});
+    EXPECT_EQ(pane->selectionModel().selection().size(), 3);
+    EXPECT_EQ(pane->selectedRows(), (QList<int>{3, 4, 5, 7, 9}));
+    EXPECT_EQ(pane->selectedCount(), 5);
+    EXPECT_EQ(pane->status().text, QStringLiteral("5 of 20 items selected"));
+    pane->selectRows(PaneMenuQueries::invertedRows({}, 20));
+    EXPECT_EQ(pane->selectionModel().selection().size(), 1) << "Select All is one range";
+    EXPECT_EQ(pane->selectedCount(), 20);
+
+    auto& selection = pane->selectionModel();
+    const auto rows = [this](int top, int bottom) {
+        return QItemSelection(pane->model().index(top, 0), pane->model().index(bottom, 0));
+    };
+    const auto flags = [](QItemSelectionModel::SelectionFlags command) {
+        return command | QItemSelectionModel::Rows;
+    };
+    struct Gesture {
+        const char* name;
+        QItemSelection rows;
+        QItemSelectionModel::SelectionFlags command;
+        QList<int> expected;
+    };
+    const Gesture gestures[] = {
+        {"a click", rows(2, 2), QItemSelectionModel::ClearAndSelect, {2}},
+        {"a shift click below", rows(2, 6), QItemSelectionModel::ClearAndSelect, {2, 3, 4, 5, 6}},
+        {"a control click inside", rows(4, 4), QItemSelectionModel::Toggle, {2, 3, 5, 6}},
+        {"a control click outside", rows(10, 10), QItemSelectionModel::Toggle, {2, 3, 5, 6, 10}},
+        {"an overlapping band", rows(5, 11), QItemSelectionModel::Select, {2, 3, 5, 6, 7, 8, 9, 10, 11}},
+        {"a band taken away", rows(0, 6), QItemSelectionModel::Deselect, {7, 8, 9, 10, 11}},
+    };
+    for (const auto& gesture : gestures) {
+        selection.select(gesture.rows, flags(gesture.command));
+        EXPECT_EQ(pane->selectedRows(), gesture.expected) << gesture.name;
+        EXPECT_EQ(pane->selectedCount(), gesture.expected.size()) << gesture.name;
+        QStringList paths;
+        for (const auto& item : pane->selectedItems())
+            paths.append(item.path);
+        QStringList expectedPaths;
+        for (const int row : gesture.expected)
+            expectedPaths.append(pane->items().at(row).path);
+        EXPECT_EQ(paths, expectedPaths) << gesture.name;
+    }
+}
+
+// The selected items are worked out once per change, and a change of the rows is one: a refresh that brings
+// new facts of the same files shows them in the selection.
+TEST_F(PaneRowsTest, TheSelectedItemsFollowANewListingOfTheSameFiles)
+{
+    startAt("/same", {fileItem("/same/a", 1), fileItem("/same/b", 2)});
+    pane->selectRows({0, 1});
+    ASSERT_EQ(pane->selectedItems().first().sizeInBytes, 1);
+    pane->navigate("/same", NavigationIntent::reload());
+    answer("/same", {fileItem("/same/a", 100), fileItem("/same/b", 200)});
+    ASSERT_EQ(pane->selectedCount(), 2);
+    EXPECT_EQ(pane->selectedItems().first().sizeInBytes, 100);
+    EXPECT_EQ(pane->selectedItems().last().sizeInBytes, 200);
 }
 
 TEST_F(PaneRowsTest, FilterNarrowsRowsAndTheStatusCountsMatches)

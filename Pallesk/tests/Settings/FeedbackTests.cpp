@@ -1,3 +1,4 @@
+#include "ElidingLabel.h"
 #include "FeedbackModel.h"
 #include "FeedbackView.h"
 #include "FeedbackWindowController.h"
@@ -5,10 +6,15 @@
 #include "ServiceStandIn.h"
 #include "SettingsIcon.h"
 
+#include <QApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -166,4 +172,68 @@ TEST_F(FeedbackTest, TheKindChangesTheTileAndThePrompt)
     EXPECT_EQ(view()->kindIcon()->symbolName(), "bubble.left.fill");
     EXPECT_EQ(view()->messageField()->placeholderText(), "What would you like to tell us?");
     EXPECT_TRUE(service.requests().isEmpty());
+}
+
+// What the screen shows of a widget of the window: the offscreen platform keeps the window's painted pixels.
+QImage shownPixels(QWidget* window, QWidget* widget)
+{
+    QTest::qWait(50);
+    const QRect area(widget->mapTo(window, QPoint(0, 0)), widget->size());
+    return window->screen()
+        ->grabWindow(window->winId(), area.x(), area.y(), area.width(), area.height())
+        .toImage();
+}
+
+TEST_F(FeedbackTest, AnotherKindRepaintsTheEmptyMessagesPrompt)
+{
+    QWidget* field = view()->messageField()->viewport();
+    const QImage bug = shownPixels(window.get(), field);
+    view()->kindButton(FeedbackKind::featureRequest)->click();
+    const QImage feature = shownPixels(window.get(), field);
+    EXPECT_NE(bug, feature) << "the bug's prompt stayed on screen";
+    view()->kindButton(FeedbackKind::other)->click();
+    EXPECT_NE(shownPixels(window.get(), field), feature);
+}
+
+TEST_F(FeedbackTest, ReturnTypesALineBreakWhileEditingAndPressesDoneOnceSent)
+{
+    view()->messageField()->setFocus();
+    QTest::keyClicks(view()->messageField(), "First");
+    QTest::keyClick(view()->messageField(), Qt::Key_Return);
+    QTest::keyClicks(view()->messageField(), "second");
+    EXPECT_EQ(model().message(), "First\nsecond");
+    EXPECT_TRUE(window->isVisible());
+
+    view()->sendButton()->click();
+    ASSERT_TRUE(waitForPhase(Phase::sent));
+    ASSERT_TRUE(QApplication::focusWidget());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(FeedbackTest, ALongFailureShowsTwoWholeLinesAndItsWholeTextAsToolTip)
+{
+    const QString message = QStringLiteral(
+        "The feedback service is down for maintenance tonight, and messages sent now would be lost, so "
+        "please try again tomorrow morning or write to the address on the website instead.");
+    service.answer("/v1/feedback", 422,
+                   QJsonDocument(QJsonObject{{"errors", QJsonArray{QJsonObject{{"code", "down"},
+                                                                               {"message", message}}}}})
+                       .toJson());
+    type("Hello.");
+    view()->sendButton()->click();
+    ASSERT_TRUE(waitForPhase(Phase::editing));
+    QTest::qWait(50);
+    QLabel* label = view()->failureLabel();
+    EXPECT_EQ(label->toolTip(), message);
+    // The label is as high as the lines it draws, and they are two, the second cut at its end.
+    EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+    EXPECT_GE(label->height(), 2 * label->fontMetrics().lineSpacing());
+    const auto* eliding = dynamic_cast<ElidingLabel*>(label);
+    ASSERT_TRUE(eliding);
+    const QStringList lines = eliding->shownLines();
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(message.startsWith(lines.first()));
+    EXPECT_TRUE(lines.last().endsWith(u'\u2026'));
+    EXPECT_TRUE(label->parentWidget()->rect().contains(label->geometry()));
 }

@@ -16,6 +16,13 @@ TEST(SidebarIconTest, EachKindDrawsOrIsMissing)
     EXPECT_TRUE(SidebarIcon::symbol("no.such.symbol").icon().isNull());
     EXPECT_TRUE(SidebarIcon::themeIcon("no-such-theme-icon").icon().isNull()) << "the row shows no icon";
     EXPECT_TRUE(SidebarIcon::themeIcon({}).icon().isNull());
+    // A program's icon that the theme lacks falls back to its symbol, shown as a symbol.
+    const auto service = SidebarIcon::themeIcon({"no-such-theme-icon", "nor-this"}, "cloud");
+    EXPECT_FALSE(service.icon().isNull());
+    EXPECT_EQ(service.shown(), SidebarIcon::symbol("cloud"));
+    EXPECT_EQ(SidebarIcon::themeIcon("no-such-theme-icon").shown(),
+              SidebarIcon::themeIcon("no-such-theme-icon"));
+    EXPECT_NE(service, SidebarIcon::themeIcon({"no-such-theme-icon"}, "cloud"));
 
     // A tag is its colour dot, 12 points however large the row's icons are.
     const QIcon dot = SidebarIcon::tag({"Work", FileTagColor::red}).icon();

@@ -1,7 +1,7 @@
-// The standard places of this computer and the cloud-storage folders, under a temporary home.
+// The standard places of this computer and its cloud folders, under a temporary home.
 #include "StandardLocation.h"
 
-#include "Defaults.h"
+#include "MountTable.h"
 #include "PlatformWords.h"
 #include "TemporaryFolder.h"
 
@@ -63,34 +63,80 @@ TEST(StandardLocationTest, SidebarPlacesInOrderWithoutMissingOrSwitchedOffFolder
     EXPECT_TRUE(folders.documents.isEmpty());
     EXPECT_EQ(folders.movies, home.folder.filePath("Videos"));
 
-    const auto sidebar = StandardLocation::sidebarLocations(folders);
+    const auto sidebar = StandardLocation::sidebarPlaces(folders);
     EXPECT_EQ(titles(sidebar),
               (QStringList{"Home", "Desktop", "Downloads", "Music", PlatformWords::videos()}));
     EXPECT_EQ(sidebar.at(2).path, home.folder.filePath("Downloads"));
     EXPECT_EQ(titles(StandardLocation::goMenuLocations(folders)),
               (QStringList{"Home", "Desktop", "Downloads"}));
+    // The cloud folders follow the places.
+    home.folder.makeFolder(QStringLiteral("Dropbox"));
+    const auto withCloud = StandardLocation::sidebarLocations(folders);
+    EXPECT_EQ(withCloud.mid(0, sidebar.size()), sidebar);
+    EXPECT_TRUE(titles(withCloud.mid(sidebar.size())).contains("Dropbox"));
+}
 
-    // Cloud-storage folders follow, titled by their providers.
-    folders.cloudStorage = home.folder.makeFolder(QStringLiteral("Cloud"));
-    for (const char* name : {"ExampleDrive-Team", "ExampleDrive-Home", "ExampleDrive", "-Drive",
-                             "Examplebox-Team", ".hidden", "AcmeCloudBox-Personal-Files"})
-        home.folder.makeFolder(QStringLiteral("Cloud/") + QString::fromLatin1(name));
-    const auto cloud = StandardLocation::cloudStorageLocations(folders);
+TEST(StandardLocationTest, CloudFoldersOfOnlineAccountsSyncMountsAndSyncClientsTitledByTheirServices)
+{
+    TemporaryHome home;
+    auto folders = StandardLocation::Folders::standard();
+    folders.gvfs = home.folder.makeFolder(QStringLiteral("run/gvfs"));
+    for (const char* name :
+         {"google-drive:host=gmail.com,user=jdoe", "google-drive:host=example.org,user=ann",
+          "dav:host=cloud.example.org,ssl=true,user=jdoe,prefix=%2Fremote.php%2Fwebdav",
+          "dav:host=files.example.org,ssl=true", "smb-share:server=nas,share=docs", "mtp:host=Phone"})
+        home.folder.makeFolder(QStringLiteral("run/gvfs/") + QString::fromLatin1(name));
+    for (const char* name :
+         {"Dropbox", "Nextcloud", "OneDrive", "GoogleDrive-Work", "Photos", ".cache/remote", "Server"})
+        home.folder.makeFolder(QString::fromLatin1(name));
+    home.folder.write(QStringLiteral("MEGA"), "a file, not a sync folder");
+    const auto mount = [&](const char* path, const char* type, const char* source) {
+        return MountTableEntry{QFile::encodeName(home.folder.filePath(QString::fromLatin1(path))), type,
+                               source};
+    };
+    const QList<MountTableEntry> table{
+        {QFile::encodeName(folders.gvfs), "fuse.gvfsd-fuse", "gvfsd-fuse"},
+        mount("GoogleDrive-Work", "fuse.rclone", "gdrive:"),
+        mount("Photos", "fuse.rclone", "photos:"),
+        mount(".cache/remote", "fuse.rclone", "hidden:"),
+        mount("OneDrive", "fuse.onedriver", "onedriver"),
+        mount("Server", "fuse.sshfs", "me@server:"),
+    };
+
+    const auto cloud = StandardLocation::cloudStorageLocations(folders, table);
     EXPECT_EQ(titles(cloud),
-              (QStringList{"Drive", "Acme Cloud Box", "Examplebox", "Example Drive (ExampleDrive)",
-                           "Example Drive (Home)", "Example Drive (Team)"}));
-    EXPECT_EQ(cloud.at(0).path, home.folder.filePath("Cloud/-Drive"));
-    EXPECT_EQ(cloud.at(0).icon, SidebarIcon::symbol("cloud"));
-    EXPECT_EQ(StandardLocation::sidebarLocations(folders).mid(5), cloud);
+              (QStringList{"Dropbox", "Google Drive (ann@example.org)", "Google Drive (jdoe@gmail.com)",
+                           "Google Drive (Work)", "Nextcloud (jdoe@cloud.example.org)",
+                           "Nextcloud (Nextcloud)", "OneDrive", "Photos"}));
+    ASSERT_EQ(cloud.size(), 8);
+    QStringList paths;
+    for (const auto& location : cloud)
+        paths.append(location.path);
+    EXPECT_EQ(paths.at(2), folders.gvfs + "/google-drive:host=gmail.com,user=jdoe");
+    EXPECT_EQ(paths.at(3), home.folder.filePath("GoogleDrive-Work"));
+    EXPECT_EQ(paths.count(home.folder.filePath("OneDrive")), 1) << "a sync client's folder mounted by a tool";
+    // Each service's own icon where the theme has one, else the cloud.
+    EXPECT_EQ(cloud.at(0).icon, SidebarIcon::themeIcon({"dropbox"}, "cloud"));
+    EXPECT_EQ(cloud.at(1).icon, SidebarIcon::themeIcon({"goa-account-google"}, "cloud"));
+    EXPECT_EQ(cloud.at(7).icon.shown(), SidebarIcon::symbol("cloud"));
+    EXPECT_TRUE(cloud.at(7).keyEquivalent.isEmpty());
 
-    // The display name of a folder: a cloud folder's provider, the computer, else the folder's name.
+    // Without GVfs mounted there, its folder is not read; one account of a service is not qualified.
+    QList<MountTableEntry> noGvfs = table.mid(1);
+    noGvfs.removeAt(1);
+    EXPECT_EQ(titles(StandardLocation::cloudStorageLocations(folders, noGvfs)),
+              (QStringList{"Dropbox", "Google Drive", "Nextcloud", "OneDrive"}));
+
+    // The display name of a folder: an online account's service, the computer, else the folder's name.
     const struct {
         QString path;
         QString name;
     } names[] = {
-        {home.folder.filePath("Cloud/ExampleDrive-Team"), "Example Drive"},
-        {home.folder.filePath("Cloud/ExampleDrive-Team/Sub"), "Sub"},
-        {home.folder.filePath("Cloud"), "Cloud"},
+        {folders.gvfs + "/google-drive:host=gmail.com,user=jdoe", "Google Drive"},
+        {folders.gvfs + "/google-drive:host=gmail.com,user=jdoe/Sub", "Sub"},
+        {folders.gvfs + "/smb-share:server=nas,share=docs", "smb-share:server=nas,share=docs"},
+        {folders.gvfs, "gvfs"},
+        {home.folder.filePath("Dropbox"), "Dropbox"},
         {"/", PlatformWords::thisComputer()},
         {"/srv/data/", "data"},
     };
@@ -98,34 +144,26 @@ TEST(StandardLocationTest, SidebarPlacesInOrderWithoutMissingOrSwitchedOffFolder
         EXPECT_EQ(StandardLocation::displayName(c.path, folders), c.name) << c.path.toStdString();
 }
 
-TEST(StandardLocationTest, CloudStorageDisplayNames)
+TEST(StandardLocationTest, CloudStorageDisplayNamesAndQualifiers)
 {
     const struct {
         const char* folder;
         const char* name;
+        const char* qualifier;
     } cases[] = {
-        {"ExampleDrive-Team", "Example Drive"},
-        {"AcmeCloudBox-Personal-Files", "Acme Cloud Box"},
-        {"-Drive", "Drive"},
-        {"Examplebox-Team", "Examplebox"},
-        {"ABCorp", "ABCorp"},
-        {"---", "---"},
+        {"ExampleDrive-Team", "Example Drive", "Team"},
+        {"AcmeCloudBox-Personal-Files", "Acme Cloud Box", "Personal-Files"},
+        {"-Drive", "Drive", ""},
+        {"Examplebox-Team", "Examplebox", "Team"},
+        {"ABCorp", "ABCorp", ""},
+        {"---", "---", ""},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(StandardLocation::cloudStorageDisplayName(QString::fromUtf8(c.folder)),
                   QString::fromUtf8(c.name))
             << c.folder;
-}
-
-TEST(StandardLocationTest, TheCloudStorageSettingNamesTheFolder)
-{
-    TemporaryHome home;
-    Defaults::standard().remove(StandardLocation::cloudStorageFolderKey);
-    EXPECT_TRUE(StandardLocation::Folders::standard().cloudStorage.isEmpty());
-    EXPECT_TRUE(StandardLocation::cloudStorageLocations().isEmpty());
-    Defaults::standard().setString(StandardLocation::cloudStorageFolderKey, home.folder.path() + "/Cloud/");
-    EXPECT_EQ(StandardLocation::Folders::standard().cloudStorage, home.folder.filePath("Cloud"));
-    // A folder that cannot be read gives no locations.
-    EXPECT_TRUE(StandardLocation::cloudStorageLocations().isEmpty());
-    Defaults::standard().remove(StandardLocation::cloudStorageFolderKey);
+        EXPECT_EQ(StandardLocation::cloudStorageQualifier(QString::fromUtf8(c.folder)),
+                  QString::fromUtf8(c.qualifier))
+            << c.folder;
+    }
 }

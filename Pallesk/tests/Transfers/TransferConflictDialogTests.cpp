@@ -97,11 +97,14 @@ TEST(DialogTransferAlertPresenter, AsksWindowModallyOnTheFrontWindow)
     QTest::qWait(10);
     EXPECT_FALSE(openDialog<TransferConflictDialog>()); // closed and deleted
 
-    presenter.showFailure(QStringLiteral("The disk is full."), QStringLiteral("Free some space."));
+    presenter.showFailure(QStringLiteral("The disk is full."), QStringLiteral("Free some space."),
+                          QStringLiteral("FFmpeg error -28: No space left on device."));
     auto* alert = openDialog<QMessageBox>();
     ASSERT_TRUE(alert);
     EXPECT_EQ(alert->text(), QStringLiteral("The disk is full."));
     EXPECT_EQ(alert->informativeText(), QStringLiteral("Free some space."));
+    // The library's code only behind Show Details.
+    EXPECT_EQ(alert->detailedText(), QStringLiteral("FFmpeg error -28: No space left on device."));
     EXPECT_EQ(alert->windowModality(), Qt::WindowModal);
     alert->close();
 }

@@ -36,7 +36,8 @@ std::function<void()> ScriptedAlertPresenter::askConflict(const TransferConflict
     return {};
 }
 
-void ScriptedAlertPresenter::showFailure(const QString& description, const std::optional<QString>&)
+void ScriptedAlertPresenter::showFailure(const QString& description, const std::optional<QString>&,
+                                         const std::optional<QString>&)
 {
     failures.append(description);
 }

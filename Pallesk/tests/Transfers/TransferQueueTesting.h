@@ -32,7 +32,8 @@ public:
 
     std::function<void()> askConflict(const TransferConflictQuestion& question,
                                       ConflictAnswer answer) override;
-    void showFailure(const QString& description, const std::optional<QString>& recoverySuggestion) override;
+    void showFailure(const QString& description, const std::optional<QString>& recoverySuggestion,
+                     const std::optional<QString>& details) override;
 
     // Answered in order; when empty, questions wait for answerPending().
     QList<Response> script;

@@ -5,6 +5,7 @@
 #include "CenteringSplitView.h"
 #include "FolderIndex.h"
 #include "NotificationCenter.h"
+#include "PaneController.h"
 #include "PaneTabsStorage.h"
 #include "PaneTabsViewController.h"
 #include "PaneViewController.h"
@@ -88,14 +89,29 @@ protected:
 
 } // namespace
 
+// A first launch: home on the left, the download folder on the right, or home again where the home has no
+// download folder, without an alert about the missing folder.
 TEST_F(DualPaneTest, ANewWindowShowsTheFallbackFolders)
 {
-    DualPaneViewController dualPane;
-    EXPECT_EQ(Testing::currentPaths(dualPane.leftTabs()->panes()), QStringList{QDir::homePath()});
-    EXPECT_EQ(Testing::currentPaths(dualPane.rightTabs()->panes()),
-              QStringList{QDir::homePath() + QStringLiteral("/Downloads")});
-    EXPECT_EQ(dualPane.activeTabs(), dualPane.leftTabs());
-    EXPECT_EQ(dualPane.leftTabs()->selectedPane()->viewMode(), FileViewMode::list);
+    const QString downloads = QDir::homePath() + QStringLiteral("/Downloads");
+    for (const bool hasDownloads : {true, false}) {
+        if (hasDownloads)
+            QDir().mkpath(downloads);
+        else
+            QDir(downloads).removeRecursively();
+        auto shown = showDualPane();
+        DualPaneViewController& dualPane = *shown->dualPane;
+        EXPECT_EQ(Testing::currentPaths(dualPane.leftTabs()->panes()), QStringList{QDir::homePath()});
+        EXPECT_EQ(Testing::currentPaths(dualPane.rightTabs()->panes()),
+                  QStringList{hasDownloads ? downloads : QDir::homePath()});
+        EXPECT_EQ(dualPane.activeTabs(), dualPane.leftTabs());
+        EXPECT_EQ(dualPane.leftTabs()->selectedPane()->viewMode(), FileViewMode::list);
+        auto* right = dualPane.rightTabs()->selectedPane();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !right->controller().isLoading(); }, 5000));
+        Testing::settle();
+        EXPECT_EQ(Testing::shownAlert(&shown->window), nullptr) << "with a download folder: " << hasDownloads;
+        EXPECT_EQ(right->controller().status().isError, false);
+    }
 }
 
 TEST_F(DualPaneTest, ActivationPostsTheActivePaneOncePerChangeAfterAppearing)

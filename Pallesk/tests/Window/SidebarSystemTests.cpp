@@ -179,53 +179,99 @@ TEST_F(SidebarSystemTest, RemovingAServerAsksThenDeletesItAndItsKeyringItem)
     EXPECT_EQ(sidebar->itemFor("Servers"), nullptr);
 }
 
+// A squashfs image mounted by squashfuse at a folder of the home folder, with mount options; unmounted at the
+// end. Skips (or fails under PALLESK_REQUIRE_FUSE) where FUSE is missing or refuses to mount.
+class SquashfuseMount {
+public:
+    std::optional<QString> mount(const QString& folderName, const QList<QByteArray>& options = {})
+    {
+        const QString squashfuse = QStandardPaths::findExecutable("squashfuse");
+        const QString mksquashfs = QStandardPaths::findExecutable("mksquashfs");
+        if (squashfuse.isEmpty() || mksquashfs.isEmpty() ||
+            QStandardPaths::findExecutable("fusermount3").isEmpty() || !QFile::exists("/dev/fuse"))
+            return QStringLiteral("no FUSE here");
+        m_folder.write("content/a.txt", "a");
+        const QByteArray image = LocalPath::toBytes(m_folder.filePath("image.sqfs"));
+        if (!ProcessRunner::run(
+                 LocalPath::toBytes(mksquashfs),
+                 {LocalPath::toBytes(m_folder.filePath("content")), image, "-quiet", "-noappend"})
+                 .succeeded())
+            return QStringLiteral("mksquashfs failed");
+        m_mountPoint = LocalPath::toBytes(QDir::homePath()) + '/' + LocalPath::toBytes(folderName);
+        if (::mkdir(m_mountPoint.constData(), 0700) != 0)
+            return QStringLiteral("no mount folder");
+        QList<QByteArray> arguments;
+        for (const auto& option : options)
+            arguments << "-o" << option;
+        arguments << image << m_mountPoint;
+        const auto mounted = ProcessRunner::run(LocalPath::toBytes(squashfuse), arguments);
+        if (!mounted.succeeded())
+            return QStringLiteral("squashfuse cannot mount here: ") + mounted.errorOutputText();
+        return std::nullopt;
+    }
+    ~SquashfuseMount()
+    {
+        if (m_mountPoint.isEmpty())
+            return;
+        if (isMounted(m_mountPoint))
+            (void)ProcessRunner::run("/usr/bin/fusermount3", {"-u", m_mountPoint});
+        ::rmdir(m_mountPoint.constData());
+    }
+    [[nodiscard]] const QByteArray& mountPoint() const { return m_mountPoint; }
+
+private:
+    Testing::TemporaryFolder m_folder;
+    QByteArray m_mountPoint;
+};
+
+// Marks the test skipped (failed under PALLESK_REQUIRE_FUSE) for a mount that could not be made; the test
+// returns after it.
+void skipWithoutMount(const QString& failure)
+{
+    if (qEnvironmentVariableIntValue("PALLESK_REQUIRE_FUSE") == 1)
+        FAIL() << failure.toStdString();
+    GTEST_SKIP() << failure.toStdString();
+}
+
 TEST_F(SidebarSystemTest, ASquashfuseVolumeEjectsFromItsButtonAndItsRowGoes)
 {
-    const QString squashfuse = QStandardPaths::findExecutable("squashfuse");
-    const QString mksquashfs = QStandardPaths::findExecutable("mksquashfs");
-    const bool required = qEnvironmentVariableIntValue("PALLESK_REQUIRE_FUSE") == 1;
-    if (squashfuse.isEmpty() || mksquashfs.isEmpty() ||
-        QStandardPaths::findExecutable("fusermount3").isEmpty() || !QFile::exists("/dev/fuse")) {
-        if (required)
-            FAIL() << "squashfuse, mksquashfs, fusermount3 and /dev/fuse are required";
-        GTEST_SKIP() << "no FUSE here";
-    }
-    Testing::TemporaryFolder folder;
-    folder.write("content/a.txt", "a");
-    const QByteArray image = LocalPath::toBytes(folder.filePath("image.sqfs"));
-    ASSERT_TRUE(
-        ProcessRunner::run(LocalPath::toBytes(mksquashfs),
-                           {LocalPath::toBytes(folder.filePath("content")), image, "-quiet", "-noappend"})
-            .succeeded());
     // Mounts in the home folder are listed.
-    const QByteArray mountPoint = LocalPath::toBytes(QDir::homePath()) + "/Photos Disk";
-    ASSERT_EQ(::mkdir(mountPoint.constData(), 0700), 0);
-    const auto mounted = ProcessRunner::run(LocalPath::toBytes(squashfuse), {image, mountPoint});
-    if (!mounted.succeeded()) {
-        if (required)
-            FAIL() << mounted.errorOutputText().toStdString();
-        GTEST_SKIP() << "squashfuse cannot mount here: " << mounted.errorOutputText().toStdString();
-    }
-    const auto unmountAtEnd = qScopeGuard([&] {
-        if (isMounted(mountPoint))
-            (void)ProcessRunner::run("/usr/bin/fusermount3", {"-u", mountPoint});
-        ::rmdir(mountPoint.constData());
-    });
+    SquashfuseMount disk;
+    if (const auto failure = disk.mount(QStringLiteral("Photos Disk")))
+        return skipWithoutMount(*failure);
+    const QByteArray mountPoint = disk.mountPoint();
     // As the launch does: a change of the mount table has the sidebars list the volumes again.
     MountTableWatcher watcher;
     QObject::connect(&watcher, &MountTableWatcher::mountsChanged,
                      [] { NotificationCenter::shared().post(Notifications::volumesDidChange); });
     ASSERT_TRUE(watcher.start());
     show();
-    QTreeWidgetItem* disk = row("Locations", "Photos Disk");
-    ASSERT_NE(disk, nullptr);
-    const auto* location = sidebar->locationOf(disk);
+    QTreeWidgetItem* row = this->row("Locations", "Photos Disk");
+    ASSERT_NE(row, nullptr);
+    const auto* location = sidebar->locationOf(row);
     EXPECT_TRUE(location->isEjectable);
     EXPECT_EQ(location->icon.name(), QStringLiteral("externaldrive"));
 
     auto* outline = sidebar->outlineView();
-    const QPoint button = SidebarItemDelegate::ejectButtonRect(outline->visualItemRect(disk)).center();
+    const QPoint button = SidebarItemDelegate::ejectButtonRect(outline->visualItemRect(row)).center();
     QTest::mouseClick(outline->viewport(), Qt::LeftButton, {}, button);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !isMounted(mountPoint); }, 15000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return row("Locations", "Photos Disk") == nullptr; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return this->row("Locations", "Photos Disk") == nullptr; }, 5000));
+}
+
+// A sync tool's mount in the mount table: squashfuse posing as rclone (its type "fuse.rclone", its source
+// the remote "gdrive:").
+TEST_F(SidebarSystemTest, ASyncToolsMountIsACloudFavoriteNamedByItsFolder)
+{
+    SquashfuseMount drive;
+    if (const auto failure =
+            drive.mount(QStringLiteral("GoogleDrive-Work"), {"subtype=rclone", "fsname=gdrive:"}))
+        return skipWithoutMount(*failure);
+    Defaults::standard().remove(QStringLiteral("SidebarFavorites"));
+    SidebarFavoriteStore::shared().load();
+    show();
+    QTreeWidgetItem* cloud = row("Favorites", "Google Drive");
+    ASSERT_NE(cloud, nullptr);
+    EXPECT_EQ(sidebar->locationOf(cloud)->target.path, LocalPath::fromBytes(drive.mountPoint()));
+    EXPECT_FALSE(cloud->icon(0).isNull());
 }

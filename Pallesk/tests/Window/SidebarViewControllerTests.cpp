@@ -32,6 +32,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 using namespace Pallesk;
 
 namespace {
@@ -182,10 +184,12 @@ protected:
         QTest::mouseClick(outline()->viewport(), Qt::LeftButton, {}, at);
     }
 
-    // Drags data over the item and drops it there; whether the drop was taken.
+    // Drags data over the item and drops it there; whether the drop was taken. The data goes with the drag,
+    // as at the end of a real one.
     bool drop(QMimeData* data, QTreeWidgetItem* item,
               Qt::DropActions actions = Qt::CopyAction | Qt::LinkAction, int dy = 0)
     {
+        const std::unique_ptr<QMimeData> dragged(data);
         const QPointF at = centre(item) + QPoint(0, dy);
         QDragEnterEvent enter(at.toPoint(), actions, data, Qt::LeftButton, {});
         QApplication::sendEvent(outline()->viewport(), &enter);
@@ -382,6 +386,43 @@ TEST_F(SidebarTest, AClickOpensArrowKeysOnlyMove)
     click(sidebar->itemFor("Tags", 0));
     ASSERT_EQ(tags.size(), 1);
     EXPECT_EQ(tags.first().color, FileTagColor::red);
+}
+
+TEST_F(SidebarTest, TheDefaultFavoritesEndWithTheComputersCloudFolders)
+{
+    const QString dropbox = QDir::homePath() + QStringLiteral("/Dropbox");
+    const QString nextcloud = QDir::homePath() + QStringLiteral("/Nextcloud");
+    ASSERT_TRUE(QDir().mkpath(dropbox));
+    ASSERT_TRUE(QDir().mkpath(nextcloud));
+    const auto cleanUp = qScopeGuard([&] {
+        QDir(dropbox).removeRecursively();
+        QDir(nextcloud).removeRecursively();
+    });
+    show();
+    const QStringList rows = rowTitles(section("Favorites"));
+    ASSERT_GE(rows.size(), 3);
+    EXPECT_EQ(rows.first(), QStringLiteral("Home"));
+    EXPECT_EQ(rows.mid(rows.size() - 2), (QStringList{"Dropbox", "Nextcloud"}));
+    // The service's icon, else the cloud symbol drawn as the sidebar's other symbols.
+    const auto& dropboxRow = section("Favorites").locations.at(rows.size() - 2);
+    EXPECT_EQ(dropboxRow.icon.shown(), SidebarIcon::symbol("cloud"));
+    EXPECT_FALSE(sidebar->itemFor("Favorites", int(rows.size()) - 2)->icon(0).isNull());
+
+    QStringList opened;
+    sidebar->onSelectLocation = [&](const QString& path) { opened.append(path); };
+    click(sidebar->itemFor("Favorites", int(rows.size()) - 2));
+    EXPECT_EQ(opened, QStringList{dropbox});
+
+    // The main thread's questions (Quick Open, a drop's row) get the list the sidebar shows without looking
+    // at the cloud folders again: a drop onto the last row adds after it.
+    EXPECT_TRUE(SidebarFavoriteStore::shared().defaultFavorites().contains(SidebarFavorite::folder(dropbox)));
+    const QString work = folder.makeFolder("Work");
+    EXPECT_TRUE(drop(urls({work}), sidebar->itemFor("Favorites", int(rows.size()) - 1), Qt::LinkAction, 8));
+    const auto stored = SidebarFavoriteStore::shared().favorites();
+    ASSERT_GE(stored.size(), 3);
+    EXPECT_EQ(stored.mid(stored.size() - 3),
+              (QList{SidebarFavorite::folder(dropbox), SidebarFavorite::folder(nextcloud),
+                     SidebarFavorite::folder(work)}));
 }
 
 TEST_F(SidebarTest, AMountChangeReexpandsACollapsedSection)

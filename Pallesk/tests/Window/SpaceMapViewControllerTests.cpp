@@ -21,6 +21,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 using namespace Pallesk;
 
 namespace {
@@ -75,6 +79,25 @@ qint64 du(const QString& path)
         size -= blocks.toLongLong() * 512;
     return size;
 }
+
+// While it lives, the calling thread acts as user nobody, and so do the threads it starts (they keep that
+// identity); the saved root identity comes back at the end.
+class ActingAsNobody {
+public:
+    static constexpr uid_t nobody = 65534;
+    static bool isPossible() { return ::geteuid() == 0; }
+    ActingAsNobody()
+    {
+        // Raw system calls change this thread only, not the whole process.
+        EXPECT_EQ(::syscall(SYS_setresgid, -1, nobody, -1), 0);
+        EXPECT_EQ(::syscall(SYS_setresuid, -1, nobody, -1), 0);
+    }
+    ~ActingAsNobody()
+    {
+        ::syscall(SYS_setresuid, -1, 0, -1);
+        ::syscall(SYS_setresgid, -1, 0, -1);
+    }
+};
 
 class SpaceMapTest : public ::testing::Test {
 protected:
@@ -170,6 +193,39 @@ TEST_F(SpaceMapTest, MeasuresTheFolderAsDuDoesWithItsVolumeAsDfDoes)
         QStringLiteral(" of ") + ByteCountFormatter::string(dfTotal) + QStringLiteral(" used")))
         << map.volumeUsageLabel()->text().toStdString();
     EXPECT_NEAR(map.volumeBar()->value(), int(double(dfTotal - dfAvailable) / double(dfTotal) * 100), 1);
+}
+
+// A folder that cannot be read is no empty folder: the pane gets no size for it, and the total says what it
+// leaves out, naming the folders in its tool tip.
+TEST_F(SpaceMapTest, UnreadableFoldersAreLeftOutAndSaidSo)
+{
+    if (!ActingAsNobody::isPossible())
+        GTEST_SKIP() << "refusing a permission to root needs root to act as another user";
+    const auto mode = [&](const char* name, mode_t bits) {
+        ::chmod(QFile::encodeName(folder.filePath(QLatin1String(name))).constData(), bits);
+    };
+    folder.write(QStringLiteral("Secret/film.bin"), QByteArray(3'000'000, 's'));
+    folder.write(QStringLiteral("Docs/Closed/notes.bin"), QByteArray(50'000, 'n'));
+    mode("", 0755);
+    for (const char* name : {"Docs", "Documents", "Documents/inner", "Doc"})
+        mode(name, 0755);
+    mode("Secret", 0700);
+    mode("Docs/Closed", 0700);
+    QSignalSpy applied(&map, &SpaceMapViewController::measurementApplied);
+    {
+        const ActingAsNobody nobody;
+        map.show(folder.path(), local, {});
+    }
+    const auto sizes = waitForComplete(applied);
+    const QString secret = folder.filePath(QStringLiteral("Secret"));
+    EXPECT_FALSE(reported.last().contains(secret)) << "no size, not Zero KB";
+    EXPECT_TRUE(reported.last().contains(folder.filePath(QStringLiteral("Docs"))));
+    EXPECT_EQ(map.summaryLabel()->text(),
+              ByteCountFormatter::string(sizes.totalSizeInBytes()) +
+                  QStringLiteral(" · 5 items\nNot counting 2 unreadable folders"));
+    EXPECT_EQ(map.summaryLabel()->toolTip(),
+              QStringLiteral("Can’t be read, so not counted: “Secret”.\n"
+                             "Counted without the folders inside them that can’t be read: “Docs”."));
 }
 
 TEST_F(SpaceMapTest, FileSystemChangesMeasureAgainOnlyForRelatedFolders)

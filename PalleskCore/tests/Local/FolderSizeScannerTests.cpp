@@ -220,4 +220,49 @@ TEST(FolderSizeScanner, OtherMountedVolumesAreNotEntered)
     });
 }
 
+// Folders that cannot be read are marked, not measured as empty: the closed one itself, and the open one
+// with a closed folder inside it; a second measurement from the cache keeps the marks.
+TEST(FolderSizeScanner, UnreadableFoldersAreMarkedAndCounted)
+{
+    if (!canDropPrivileges())
+        GTEST_SKIP() << "refusing a permission to root needs a thread that drops privileges (run as root)";
+    TemporaryFolder folder;
+    ::chmod(LocalPath::toBytes(folder.path()).constData(), 0755);
+    folder.write(QStringLiteral("open/file"), randomBytes(40000, 1));
+    folder.write(QStringLiteral("closed/file"), randomBytes(3000000, 2));
+    folder.write(QStringLiteral("partly/file"), randomBytes(20000, 3));
+    folder.write(QStringLiteral("partly/closed/file"), randomBytes(100000, 4));
+    for (const char* name : {"open", "partly"})
+        ::chmod(LocalPath::toBytes(folder.filePath(QLatin1String(name))).constData(), 0755);
+    for (const char* name : {"closed", "partly/closed"})
+        ::chmod(LocalPath::toBytes(folder.filePath(QLatin1String(name))).constData(), 0700);
+    runWithoutPrivileges([&] {
+        FolderSizeScanner scanner(1800);
+        for (int round = 0; round < 2; ++round) {
+            const auto reports = allReports(scanner, folder.path());
+            ASSERT_FALSE(reports.isEmpty());
+            const FolderSizes& sizes = reports.last();
+            ASSERT_TRUE(sizes.isComplete);
+            EXPECT_FALSE(sizes.isUnreadable);
+            const auto* closed = entryNamed(sizes, QStringLiteral("closed"));
+            const auto* partly = entryNamed(sizes, QStringLiteral("partly"));
+            const auto* open = entryNamed(sizes, QStringLiteral("open"));
+            ASSERT_TRUE(closed && partly && open);
+            EXPECT_TRUE(closed->isUnreadable) << round;
+            EXPECT_EQ(closed->unreadableFolderCount, 1) << round;
+            EXPECT_FALSE(partly->isUnreadable) << round;
+            EXPECT_EQ(partly->unreadableFolderCount, 1) << round;
+            EXPECT_EQ(partly->sizeInBytes, allocated(folder.filePath(QStringLiteral("partly/file"))))
+                << round;
+            EXPECT_FALSE(open->isUnreadable);
+            EXPECT_EQ(open->unreadableFolderCount, 0);
+            EXPECT_EQ(sizes.unreadableFolderCount(), 2) << round;
+        }
+        const auto inside = allReports(scanner, folder.filePath(QStringLiteral("closed")));
+        ASSERT_FALSE(inside.isEmpty());
+        EXPECT_TRUE(inside.last().isUnreadable);
+        EXPECT_TRUE(inside.last().entries.isEmpty());
+    });
+}
+
 } // namespace Pallesk::Testing

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -88,6 +89,47 @@ TEST(Sheets, ALongNameWrapsInABoxOfUsualWidth)
     EXPECT_LE(label->width(), 640);
     EXPECT_EQ(box->informativeText(), QStringLiteral("The name is too long."));
     box->buttons().first()->click();
+}
+
+// A tool's whole output as an error (170,000 characters of repeated prompts) keeps every box on the screen
+// with its buttons in reach: alerts, alerts with an accessory, and message boxes of others shown as sheets.
+TEST(Sheets, EveryAlertFitsTheScreenWhateverItsTexts)
+{
+    QWidget window;
+    window.resize(700, 500);
+    window.show();
+    const QString flood = QStringLiteral("Enter passphrase:").repeated(10000);
+    const QString run(20000, u'x');
+    const QRect screen = window.screen()->availableGeometry();
+    const auto fitsWithItsButtons = [&](QDialog* dialog) {
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+        QApplication::processEvents();
+        EXPECT_LE(dialog->frameGeometry().height(), screen.height());
+        const auto buttons = dialog->findChildren<QPushButton*>();
+        ASSERT_FALSE(buttons.isEmpty());
+        for (auto* button : buttons) {
+            const QRect place(button->mapToGlobal(QPoint(0, 0)), button->size());
+            EXPECT_TRUE(screen.contains(place.center()))
+                << "a button at " << place.y() << " on a screen " << screen.height() << " high";
+        }
+    };
+    for (const auto& [message, informative] : {std::pair{flood, QString()}, std::pair{run, flood}}) {
+        auto* box = Sheets::showAlert(&window, {message, informative});
+        fitsWithItsButtons(box);
+        EXPECT_LT(box->text().size() + box->informativeText().size(), 5000);
+        box->buttons().first()->click();
+
+        auto* accessoryAlert =
+            Sheets::showAccessoryAlert(&window, {message, informative, {"OK", "Cancel"}}, new QLineEdit);
+        fitsWithItsButtons(accessoryAlert);
+        accessoryAlert->reject();
+
+        auto* plain = new QMessageBox(QMessageBox::Warning, QString(), message, QMessageBox::Ok, &window);
+        plain->setInformativeText(informative);
+        Sheets::presentDialog(plain, &window);
+        fitsWithItsButtons(plain);
+        plain->buttons().first()->click();
+    }
 }
 
 TEST(Sheets, ErrorsShowTheirSentencesAndCancellationsNothing)

@@ -1,7 +1,8 @@
 // Fuzz target over the media facts of files that are not Matroska: any bytes, read through libavformat's
 // demuxers over an in-memory device, must end in facts or none, never a crash or a hang, and never open
 // anything but the device. The seed corpus (media-corpus/: mp4, mov and m4a files from ffmpeg, truncated and
-// with a lying box size) replays as a plain test on every run.
+// with a lying box size, and short MP3, FLAC, Ogg, WAV and AIFF files, whose stream headers are read too)
+// replays as a plain test on every run.
 #include "MediaAssetReader.h"
 #include "MediaInfo.h"
 

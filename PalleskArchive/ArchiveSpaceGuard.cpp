@@ -1,0 +1,74 @@
+#include "ArchiveSpaceGuard.h"
+
+#include "ArchiveError.h"
+#include "ByteCountFormatter.h"
+#include "LocalPath.h"
+
+#include <algorithm>
+#include <cerrno>
+
+#include <sys/statvfs.h>
+
+namespace Pallesk {
+
+namespace {
+
+constexpr qint64 mebibyte = 1024 * 1024;
+
+QString notEnoughSpace(const QString& archiveName)
+{
+    return QStringLiteral("There isn’t enough space to extract “") + archiveName + QStringLiteral("”: ");
+}
+
+} // namespace
+
+ArchiveSpaceGuard::ArchiveSpaceGuard(QString folderPath, QString archiveName)
+    : m_folderPath(std::move(folderPath)), m_archiveName(std::move(archiveName))
+{}
+
+qint64 ArchiveSpaceGuard::reserveFor(qint64 capacity)
+{
+    const qint64 share = std::max(capacity / 50, 16 * mebibyte);
+    return std::min({share, capacity / 8, 1024 * mebibyte});
+}
+
+std::optional<ArchiveSpaceGuard::Space> ArchiveSpaceGuard::spaceOf(const QString& folderPath)
+{
+    struct statvfs status {};
+    int result;
+    do {
+        result = ::statvfs(LocalPath::toBytes(folderPath).constData(), &status);
+    } while (result != 0 && errno == EINTR);
+    if (result != 0 || status.f_frsize == 0 || status.f_blocks == 0)
+        return std::nullopt;
+    const auto unit = qint64(status.f_frsize);
+    return Space{qint64(status.f_blocks) * unit, qint64(status.f_bavail) * unit};
+}
+
+void ArchiveSpaceGuard::checkRoomFor(qint64 bytes) const
+{
+    const auto space = spaceOf(m_folderPath);
+    if (!space || bytes <= space->available - reserveFor(space->capacity))
+        return;
+    const QString taken = QStringLiteral("its files take ") + ByteCountFormatter::string(bytes);
+    const QString free = ByteCountFormatter::string(space->available);
+    if (bytes > space->available)
+        throw ArchiveError::toolFailed(notEnoughSpace(m_archiveName) + taken + QStringLiteral(", and ") +
+                                       free + QStringLiteral(" is free on the disk."));
+    throw ArchiveError::toolFailed(notEnoughSpace(m_archiveName) + taken +
+                                   QStringLiteral(", which would leave the disk almost full (") + free +
+                                   QStringLiteral(" is free)."));
+}
+
+void ArchiveSpaceGuard::check() const
+{
+    const auto space = spaceOf(m_folderPath);
+    if (!space || space->available >= reserveFor(space->capacity))
+        return;
+    throw ArchiveError::toolFailed(
+        notEnoughSpace(m_archiveName) +
+        QStringLiteral(
+            "the disk was almost full, so the extraction was stopped and nothing of it was kept."));
+}
+
+} // namespace Pallesk
