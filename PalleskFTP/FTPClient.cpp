@@ -348,7 +348,7 @@ void FTPConnection::download(const QString& path, FTPBytePipe& pipe, FTPCancella
 }
 
 void FTPConnection::upload(const QString& path, std::optional<qint64> sizeInBytes, FTPBytePipe& pipe,
-                           FTPCancellation& cancellation)
+                           FTPCancellation& cancellation, const QStringList& commandsAfterwards)
 {
     RequestContext context;
     context.cancellation = &cancellation;
@@ -358,9 +358,24 @@ void FTPConnection::upload(const QString& path, std::optional<qint64> sizeInByte
     curl_easy_setopt(handle, CURLOPT_UPLOAD, 1L);
     curl_easy_setopt(handle, CURLOPT_READFUNCTION, readCallback);
     curl_easy_setopt(handle, CURLOPT_READDATA, &context);
-    if (sizeInBytes)
+    // With a size, libcurl ends the upload once that many bytes went, even when more come (a file that grew):
+    // the commands afterwards (a rename onto the user's name) must follow only the pipe's own end.
+    if (sizeInBytes && commandsAfterwards.isEmpty())
         curl_easy_setopt(handle, CURLOPT_INFILESIZE_LARGE, curl_off_t(*sizeInBytes));
-    perform(context);
+    curl_slist* list = nullptr;
+    for (const auto& command : commandsAfterwards)
+        list = curl_slist_append(list, command.toUtf8().constData());
+    const std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> owned(list, curl_slist_free_all);
+    if (list)
+        curl_easy_setopt(handle, CURLOPT_POSTQUOTE, list);
+    try {
+        perform(context);
+    } catch (...) {
+        curl_easy_setopt(handle, CURLOPT_POSTQUOTE, nullptr);
+        throw;
+    }
+    // The list is freed below: libcurl must not keep pointing at it.
+    curl_easy_setopt(handle, CURLOPT_POSTQUOTE, nullptr);
 }
 
 void FTPConnection::appendNothing(const QString& path, FTPCancellation& cancellation)

@@ -78,9 +78,12 @@ public:
                         const std::function<void(QByteArrayView)>& consume, FTPCancellation& cancellation);
     // The whole file, into the pipe's blocking write.
     void download(const QString& path, FTPBytePipe& pipe, FTPCancellation& cancellation);
-    // Stores the file with the bytes read from the pipe until its end.
+    // Stores the file with the bytes read from the pipe until its end, then sends the commands afterwards
+    // (when the file was stored) on the same connection; a refused one fails the request with
+    // CURLE_QUOTE_ERROR after the 226 of the stored file. The size is announced only without commands
+    // afterwards (libcurl would end the upload at it).
     void upload(const QString& path, std::optional<qint64> sizeInBytes, FTPBytePipe& pipe,
-                FTPCancellation& cancellation);
+                FTPCancellation& cancellation, const QStringList& commandsAfterwards = {});
     // Appends no bytes to the file (APPE): makes it empty where it is missing and never truncates it.
     void appendNothing(const QString& path, FTPCancellation& cancellation);
     // The server certificate in PEM form, read without judging it; for a connection without credentials.

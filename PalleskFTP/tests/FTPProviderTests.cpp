@@ -322,6 +322,21 @@ TEST_F(FTPProvider, AnOverwriteCancelledOrCutKeepsTheOldFileWhole)
     EXPECT_TRUE(localFileContents(at("kept")) == old);
 }
 
+// A file that grew after its size was taken (the engine's sized writer) arrives whole, never cut at the size
+// it was announced with.
+TEST_F(FTPProvider, AFileThatGrewAfterItsSizeWasTakenArrivesWhole)
+{
+    put(*provider, at("grown"), "old");
+    const auto contents = patternBytes(300 * 1024, 7);
+    auto writer = provider->makeSizedWriter(at("grown"), 1000);
+    for (qsizetype at = 0; at < contents.size(); at += 64 * 1024)
+        writer->write(contents.mid(at, 64 * 1024));
+    writer->finish();
+    EXPECT_TRUE(localFileContents(this->at("grown")) == contents)
+        << localFileContents(this->at("grown")).size() << " bytes";
+    EXPECT_EQ(sortedNames(provider->contentsOfFolder(data)), QStringList{"grown"});
+}
+
 // A cut says the connection was lost and a stall that the server stopped answering, naming the item; never
 // that Pallesk couldn't connect, and never in libcurl's words.
 TEST_F(FTPProvider, CutAndStalledTransfersSaySoWithTheItemsName)
