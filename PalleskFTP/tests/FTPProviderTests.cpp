@@ -445,15 +445,31 @@ TEST_F(FTPProvider, AFolderCopyThatCannotBeTakenBackLeavesAHiddenFolderForTheNex
         }
         return {};
     };
+    const struct {
+        const char* label;
+        FTPSecurity security;
+        bool serverLost;
+    } cases[] = {
+        {"plain FTP, server killed", FTPSecurity::none, true},
+        {"FTPS, server killed", FTPSecurity::explicitTLS, true},
+        {"plain FTP, clean-up refused", FTPSecurity::none, false},
+    };
     RestartedServer restarted(nullptr, [](QProcess*) {});
-    for (const bool serverLost : {true, false}) {
-        SCOPED_TRACE(serverLost ? "server killed" : "clean-up refused");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const bool serverLost = c.serverLost;
+        const auto destination = c.security == FTPSecurity::none ? vsftpdDestination(*server, c.security)
+                                                                 : pinnedDestination(*server, c.security);
+        provider = connectTo(destination);
         bool stopped = false;
         const auto halfWay = [&](const CopyProgress& progress) {
             if (progress.copiedFiles < 5 || std::exchange(stopped, true))
                 return;
             if (serverLost) {
-                killServer(*server);
+                if (restarted)
+                    killProcessFamily(pid_t(restarted->processId()));
+                else
+                    killServer(*server);
                 return;
             }
             // The next file can't be read, and nothing in the hidden folder can be removed.
@@ -478,11 +494,13 @@ TEST_F(FTPProvider, AFolderCopyThatCannotBeTakenBackLeavesAHiddenFolderForTheNex
             return record.path == left && record.kind == LeftTemporary::Kind::folder;
         }));
 
-        if (serverLost)
+        if (serverLost) {
+            restarted.reset();
             restarted = restartServer(*server);
-        else
+        } else {
             ::chmod(QFile::encodeName(left).constData(), 0755);
-        provider = connectTo(vsftpdDestination(*server, FTPSecurity::none));
+        }
+        provider = connectTo(destination);
         EXPECT_TRUE(eventually([&] { return hiddenFolder().isEmpty(); }))
             << entries().join(u' ').toStdString();
         EXPECT_EQ(entries(), QStringList{"source"});

@@ -112,12 +112,17 @@ QList<pid_t> liveFamilyOf(pid_t root, const QMap<pid_t, ProcessStatus>& statuses
 
 void killServer(TestServer& server)
 {
+    killProcessFamily(server.pid());
+}
+
+void killProcessFamily(pid_t root)
+{
     // Stopped processes fork no more, and their children keep them as parents: stop the family until a
     // look at /proc finds nobody new, so that a session forked meanwhile can't outlive the kill.
     QList<pid_t> stopped;
     for (;;) {
         bool grew = false;
-        for (const auto pid : liveFamilyOf(server.pid(), processStatuses())) {
+        for (const auto pid : liveFamilyOf(root, processStatuses())) {
             if (stopped.contains(pid))
                 continue;
             ::kill(pid, SIGSTOP);

@@ -30,6 +30,8 @@ namespace Pallesk::Testing {
 // Kills the server and every session process it forked (vsftpd's sessions leave its process group); its
 // folder stays until the server object goes.
 void killServer(TestServer& server);
+// The same for a process and every process below it.
+void killProcessFamily(pid_t root);
 // Kills the connected sessions only, as a dropped connection would end them: the server takes new ones.
 void killSessions(TestServer& server);
 // Sends the signal to the connected sessions (SIGSTOP: a server that stops answering).
