@@ -139,10 +139,18 @@ std::optional<QString> FTPError::recoverySuggestion() const
     case Kind::timedOut:
         return QStringLiteral("The server or the network may be busy. Try again later.");
     case Kind::serverFailed:
-        return QStringLiteral("The server said: “") + m_reason + QStringLiteral("”");
+        return QStringLiteral(
+            "Try again later. If it keeps happening, the server’s administrator can look into it.");
     default:
         return std::nullopt;
     }
+}
+
+std::optional<QString> FTPError::details() const
+{
+    if (m_kind == Kind::serverFailed)
+        return QStringLiteral("The server said: “") + m_reason + QStringLiteral("”");
+    return std::nullopt;
 }
 
 QString FTPCertificateProblem::description() const

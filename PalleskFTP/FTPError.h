@@ -35,7 +35,8 @@ public:
     // The connection to the host broke, or the server stopped answering, while working on the item at path.
     [[nodiscard]] static FTPError connectionLost(const QString& host, const QString& path);
     [[nodiscard]] static FTPError timedOut(const QString& host, const QString& path);
-    // The server gave up on the session with an error of its own (vsftpd's "OOPS: ..."), which is its reply.
+    // The server gave up on the session with an error of its own (vsftpd's "OOPS: ..."): our sentence, the
+    // server's reply in the details.
     [[nodiscard]] static FTPError serverFailed(const QString& host, const QString& reply);
 
     [[nodiscard]] Kind kind() const { return m_kind; }
@@ -50,6 +51,8 @@ public:
 
     [[nodiscard]] QString description() const override;
     [[nodiscard]] std::optional<QString> recoverySuggestion() const override;
+    // The server's own reply of serverFailed.
+    [[nodiscard]] std::optional<QString> details() const override;
 
     friend bool operator==(const FTPError& a, const FTPError& b)
     {

@@ -24,4 +24,9 @@ std::optional<QString> PartialCopyError::recoverySuggestion() const
     return errorRecoverySuggestion(m_cause);
 }
 
+std::optional<QString> PartialCopyError::details() const
+{
+    return errorDetails(m_cause);
+}
+
 } // namespace Pallesk

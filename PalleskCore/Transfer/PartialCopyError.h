@@ -23,6 +23,7 @@ public:
     [[nodiscard]] QString description() const override;
     // The cause's.
     [[nodiscard]] std::optional<QString> recoverySuggestion() const override;
+    [[nodiscard]] std::optional<QString> details() const override;
 
     // The one sentence every kind of server gives for what is left.
     [[nodiscard]] static QString leftSentence(const QString& name);

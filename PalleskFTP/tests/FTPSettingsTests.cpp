@@ -113,13 +113,18 @@ TEST(FTPSettings, ErrorTexts)
          "The server or the network may be busy. Try again later."},
         {FTPError::serverFailed(QStringLiteral("h"), QStringLiteral("OOPS: priv_sock_get_int")),
          "“h” ran into a problem of its own and ended the session.",
-         "The server said: “OOPS: priv_sock_get_int”"},
+         "Try again later. If it keeps happening, the server’s administrator can look into it."},
         {FTPError::serverRefused(QStringLiteral("No.")), "The server refused: No.", nullptr},
         {FTPError::insufficientStorage(), "The server is out of space.", nullptr},
         {FTPError::invalidAddress(QStringLiteral("x y")),
          "“x y” isn’t a server address Pallesk can connect to.",
          "Enter an address such as ftp.example.com or ftp.example.com:2121."},
     };
+    // The server's own words stay in the details, shown only when asked for.
+    EXPECT_EQ(
+        FTPError::serverFailed(QStringLiteral("h"), QStringLiteral("OOPS: priv_sock_get_int")).details(),
+        QStringLiteral("The server said: “OOPS: priv_sock_get_int”"));
+    EXPECT_EQ(FTPError::serverRefused(QStringLiteral("No.")).details(), std::nullopt);
     for (const auto& c : cases) {
         EXPECT_EQ(c.error.description(), QString::fromUtf8(c.description));
         EXPECT_EQ(c.error.recoverySuggestion(),
