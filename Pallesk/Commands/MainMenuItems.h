@@ -13,8 +13,8 @@ namespace Pallesk {
 // The main menu's places that command sets fill (PaneCommandSets::Registration::mainMenuItems): the
 // Commands menu's Git, Docker, Change Case and Compress As submenus and its places between its own items.
 // The menus and places are the main menu's; their items come with the sets that answer them, so a feature
-// not built leaves its places empty (and the menu bar its submenus out). The item context menu shows the Change Case and
-// Compress As submenus with the same items.
+// not built leaves its places empty (and the menu bar its submenus out). The item context menu shows the
+// Change Case and Compress As submenus with the same items.
 namespace MainMenus {
 inline const QString git = QStringLiteral("menu.git");
 inline const QString docker = QStringLiteral("menu.docker");

@@ -116,6 +116,17 @@ void GitPaneCommands::perform(const Command& command)
         resolveGitConflicts();
 }
 
+QList<ContextMenuEntry> GitPaneCommands::contextMenuEntries() const
+{
+    if (!m_pane || !m_pane->gitStatus().status())
+        return {};
+    using E = ContextMenuEntry;
+    return {E::separator().inGroup(ContextMenuGroups::git, 0),
+            E::submenu(QStringLiteral("Git"), [] {
+                return MainMenuItems::makeMenu(QStringLiteral("Git"), MainMenus::git);
+            }).inGroup(ContextMenuGroups::git, 10)};
+}
+
 bool GitPaneCommands::gitBranchButtonClicked()
 {
     if (!m_pane)

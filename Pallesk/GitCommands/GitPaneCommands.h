@@ -42,6 +42,9 @@ public:
     [[nodiscard]] bool handles(const QString& id) const override;
     [[nodiscard]] bool isEnabled(const QString& id) const override;
     void perform(const Command& command) override;
+    // A separator and the Git submenu (the main menu's Git items) in the folder and item menus of a pane
+    // with a Git status.
+    [[nodiscard]] QList<ContextMenuEntry> contextMenuEntries() const override;
     // The branch capsule shows the repository's details (Show Repository Details).
     bool gitBranchButtonClicked() override;
 

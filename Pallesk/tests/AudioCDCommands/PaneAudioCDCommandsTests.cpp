@@ -215,7 +215,8 @@ TEST_F(PaneAudioCDWindowTest, OpenQuickOpenOffersImportCDWhenTheReadLands)
 {
     ASSERT_NO_FATAL_FAILURE(selectCD());
     PaneViewController& pane = scene->leftPane();
-    ASSERT_TRUE(CommandRouter::shared().perform(Command{PaneCommands::showQuickOpen}, pane.currentFileView()));
+    ASSERT_TRUE(
+        CommandRouter::shared().perform(Command{PaneCommands::showQuickOpen}, pane.currentFileView()));
     QuickOpenPaletteView* palette = pane.quickOpen().palette();
     ASSERT_TRUE(palette);
     QTest::keyClicks(palette->field(), QStringLiteral("import cd"));

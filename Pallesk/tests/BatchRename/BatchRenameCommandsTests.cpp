@@ -192,8 +192,8 @@ TEST(BatchRenameOnAPane, RenameWithSeveralItemsOpensTheSheetAndTheItemMenuOffers
     FolderViewOptionsStore viewOptions{defaults};
     RecentFolderStore recentFolders{defaults};
     Testing::TestTransferQueue transfers;
-    Testing::BridgedPane pane(std::make_shared<LocalFileSystemProvider>(), folder.path(), defaults, viewOptions,
-                              recentFolders, transfers.queue());
+    Testing::BridgedPane pane(std::make_shared<LocalFileSystemProvider>(), folder.path(), defaults,
+                              viewOptions, recentFolders, transfers.queue());
     ASSERT_TRUE(pane.waitForRows(3));
     pane.controller.selectRows({0, 2});
 

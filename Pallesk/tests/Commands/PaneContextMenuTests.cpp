@@ -152,11 +152,18 @@ TEST_F(PaneContextMenuTest, TheItemMenuOfALocalFile)
     QStringList expected{"Open", "-", "Get Info", "Rename"};
     if (isFeatureBuilt("BatchRename"))
         expected << "Change Case>";
-    expected << "Duplicate" << "Make Alias" << "Make Symbolic Link";
+    expected += QStringList{"Duplicate", "Make Alias", "Make Symbolic Link"};
     if (isFeatureBuilt("ArchiveCommands"))
-        expected << "Compress “report.pdf”" << "Compress As>";
-    expected << "Copy to Other Pane" << "Move to Other Pane" << "-" << "Copy" << "Share…" << "Copy Path"
-             << PlatformWords::showInFileManager() << "-" << "Move to Trash";
+        expected += QStringList{"Compress “report.pdf”", "Compress As>"};
+    expected += QStringList{"Copy to Other Pane",
+                            "Move to Other Pane",
+                            "-",
+                            "Copy",
+                            "Share…",
+                            "Copy Path",
+                            PlatformWords::showInFileManager(),
+                            "-",
+                            "Move to Trash"};
     EXPECT_EQ(titles(menu.entries()), expected);
 }
 
@@ -228,7 +235,8 @@ TEST_F(PaneContextMenuTest, SetsPlaceTheirEntriesByGroupOrReplaceTheMenu)
     auto& menu = pane.menu;
 
     const auto entries = titles(menu.entries());
-    const char* const beforeExtract = isFeatureBuilt("ArchiveCommands") ? "Compress As>" : "Make Symbolic Link";
+    const char* const beforeExtract =
+        isFeatureBuilt("ArchiveCommands") ? "Compress As>" : "Make Symbolic Link";
     EXPECT_EQ(entries.at(entries.indexOf(beforeExtract) + 1), "Extract Here");
     const auto git = entries.indexOf("Git>");
     ASSERT_GT(git, 0);

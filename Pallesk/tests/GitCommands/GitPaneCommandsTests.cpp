@@ -15,8 +15,10 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -260,6 +262,40 @@ TEST_F(GitPaneCommandsTest, APushWithoutUpstreamSetsOne)
     EXPECT_EQ(git(bare, {"log", "--format=%s", "topic"}), "topic\nbase\n");
     EXPECT_TRUE(
         waitUntil([&] { return pane->controller.gitStatus().status()->upstreamBranch == "origin/topic"; }));
+}
+
+// The folder and item menus of a work tree end the pane's commands with a separator and the Git submenu,
+// which holds the main menu's Git items; a folder outside a work tree has none.
+TEST_F(GitPaneCommandsTest, TheContextMenusOfAWorkTreeOfferTheGitSubmenu)
+{
+    repo = makeRepository();
+    openPane(repo);
+    const auto gitEntries = [](const QList<ContextMenuEntry>& entries) {
+        QStringList found;
+        for (qsizetype index = 1; index < entries.size(); ++index) {
+            const auto& entry = entries.at(index);
+            if (entry.kind != ContextMenuEntry::Kind::submenu || entry.title != QStringLiteral("Git"))
+                continue;
+            EXPECT_EQ(entries.at(index - 1).kind, ContextMenuEntry::Kind::separator);
+            std::unique_ptr<QMenu> submenu(entry.makeSubmenu());
+            for (auto* action : submenu->actions())
+                found << (action->isSeparator() ? QStringLiteral("-") : action->text());
+        }
+        return found;
+    };
+    const QStringList gitMenu{
+        "Commit…", "Pull", "Push", "-", "Resolve Conflicts…", "Show Repository Details"};
+    auto& menu = pane->bridge->contextMenu();
+    EXPECT_EQ(gitEntries(menu.folderMenuEntries()), gitMenu);
+    pane->controller.selectRows({0});
+    EXPECT_EQ(gitEntries(menu.itemMenuEntries()), gitMenu);
+
+    pane->controller.navigate(QDir::rootPath(), NavigationIntent::visit());
+    ASSERT_TRUE(waitUntil([&] {
+        return pane->controller.currentPath() == QDir::rootPath() && !pane->controller.isLoading() &&
+               !pane->controller.gitStatus().isReading() && !pane->controller.gitStatus().status();
+    }));
+    EXPECT_TRUE(gitEntries(menu.folderMenuEntries()).isEmpty());
 }
 
 TEST_F(GitPaneCommandsTest, TheCommitSheetCommitsTheTickedChangesWithARenamesOldPath)

@@ -117,9 +117,9 @@ TEST(MainMenuTest, FactoriesGiveSeparateMenus)
     EXPECT_EQ(dumpMenu(first.get()), dumpMenu(second.get()));
     EXPECT_EQ(first->actions().size(), 6);
     EXPECT_EQ(first->title(), "Arrange By");
-    for (const auto& [factory, feature] : {std::pair{&makeChangeCaseMenu, "BatchRename"},
-                                           std::pair{&makeCompressMenu, "ArchiveCommands"},
-                                           std::pair{&makeGitMenu, "GitCommands"}}) {
+    for (const auto& [factory, feature] :
+         {std::pair{&makeChangeCaseMenu, "BatchRename"}, std::pair{&makeCompressMenu, "ArchiveCommands"},
+          std::pair{&makeGitMenu, "GitCommands"}}) {
         std::unique_ptr<QMenu> a(factory(nullptr));
         std::unique_ptr<QMenu> b(factory(nullptr));
         EXPECT_EQ(dumpMenu(a.get()), dumpMenu(b.get()));
@@ -210,8 +210,8 @@ TEST(MainMenuTest, GoMenuListsOnlyExistingStandardFolders)
 
 // The menu bar of a main window whose panes show local folders, as the command chain validates it: titles,
 // shortcuts, what the commands read (a path, a raw value, a tag) and whether each is enabled. Commands that
-// nothing in the program performs are present and disabled. A line tagged with a feature area ("{GitCommands}")
-// is one of its items, there only where the area is built.
+// nothing in the program performs are present and disabled. A line tagged with a feature area
+// ("{GitCommands}") is one of its items, there only where the area is built.
 const char* const expectedMenuBar = R"tree(
 Pallesk
   About Pallesk |  |  | on

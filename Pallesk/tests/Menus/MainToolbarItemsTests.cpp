@@ -51,10 +51,10 @@ TEST(MainToolbarItemsTest, DefaultAndAllowedLists)
     EXPECT_EQ(Items::defaultItemIdentifiers(), expectedDefault);
 
     QStringList extras = {"Pallesk.spaceMap", "Pallesk.terminal",        "Pallesk.newFile",
-                                "Pallesk.newTab",   "Pallesk.rename",          "Pallesk.duplicate",
-                                "Pallesk.compress", "Pallesk.moveToOtherPane", "Pallesk.swapPanes",
-                                "Pallesk.getInfo",  "Pallesk.copyPath",        "Pallesk.showInFinder",
-                                "Pallesk.eject"};
+                          "Pallesk.newTab",   "Pallesk.rename",          "Pallesk.duplicate",
+                          "Pallesk.compress", "Pallesk.moveToOtherPane", "Pallesk.swapPanes",
+                          "Pallesk.getInfo",  "Pallesk.copyPath",        "Pallesk.showInFinder",
+                          "Pallesk.eject"};
     // A build without the archive commands has no Compress.
     const bool archives = Testing::isFeatureBuilt(QStringLiteral("ArchiveCommands"));
     if (!archives)
