@@ -38,17 +38,6 @@ constexpr std::chrono::seconds bucketListTimeoutAtConnect{15};
 
 const QString unreadableListing = QStringLiteral("S3 sent a listing Pallesk couldn’t read.");
 
-std::optional<qint64> decimal(const std::optional<QString>& text)
-{
-    if (!text || text->isEmpty())
-        return std::nullopt;
-    bool ok = false;
-    const qint64 value = text->toLongLong(&ok, 10);
-    if (!ok)
-        return std::nullopt;
-    return value;
-}
-
 bool isRequestFailure(const S3Error& error, int status)
 {
     return error.kind() == S3Error::Kind::requestFailed && error.statusCode() == status;
@@ -395,7 +384,7 @@ std::optional<Head> headObject(S3Client& client, const QString& bucket, const QS
     item.path = S3FileSystemProvider::providerPath(bucket, key);
     item.name = S3FileSystemProvider::itemName(key);
     item.isHidden = item.name.startsWith(u'.');
-    item.sizeInBytes = decimal(response.header(QStringLiteral("content-length")));
+    item.sizeInBytes = S3ListingParser::decimal(response.header(QStringLiteral("content-length")));
     if (const auto date = response.header(QStringLiteral("last-modified")))
         item.modifiedAt = parseHTTPDate(*date);
     item.contentType = response.header(QStringLiteral("content-type"));

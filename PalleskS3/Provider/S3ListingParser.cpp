@@ -14,17 +14,6 @@ std::optional<QString> childText(const S3XMLElement& element, const QString& nam
     return std::nullopt;
 }
 
-std::optional<qint64> decimal(const std::optional<QString>& text)
-{
-    if (!text || text->isEmpty())
-        return std::nullopt;
-    bool ok = false;
-    const qint64 value = text->toLongLong(&ok, 10);
-    if (!ok)
-        return std::nullopt;
-    return value;
-}
-
 bool isTruncated(const S3XMLElement& root)
 {
     return childText(root, QStringLiteral("IsTruncated")) == QStringLiteral("true");
@@ -63,6 +52,17 @@ std::optional<S3VersionEntry> versionEntry(const S3XMLElement& element)
 }
 
 } // namespace
+
+std::optional<qint64> decimal(const std::optional<QString>& text)
+{
+    if (!text || text->isEmpty())
+        return std::nullopt;
+    bool ok = false;
+    const qint64 value = text->toLongLong(&ok, 10);
+    if (!ok)
+        return std::nullopt;
+    return value;
+}
 
 QList<S3ListedBucket> parseBucketList(const QByteArray& body)
 {

@@ -79,6 +79,9 @@ namespace S3ListingParser {
 // DeleteResult: the first failure it reports, if any (an unreadable answer reports none).
 [[nodiscard]] std::optional<S3DeleteFailure> parseDeleteResult(const QByteArray& body);
 
+// A number written in decimal, as sizes are in listings and headers; none when absent, empty or unreadable.
+[[nodiscard]] std::optional<qint64> decimal(const std::optional<QString>& text);
+
 } // namespace S3ListingParser
 
 } // namespace Pallesk
