@@ -474,9 +474,10 @@ TEST(SFTPFaults, AFolderCopyStoppedHalfwayLeavesNoPartialTree)
             EXPECT_TRUE(loseTheSession) << error.what();
         }
         EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"source"});
-        if (!loseTheSession)
+        if (!loseTheSession) {
             EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                       QStringList{"source"});
+        }
     }
 }
 
