@@ -1,5 +1,7 @@
 #include "DockerError.h"
 
+#include "QuotedNames.h"
+
 namespace Pallesk {
 
 DockerError::DockerError(Kind kind, QString name, QString action, QString message)
@@ -9,6 +11,22 @@ DockerError::DockerError(Kind kind, QString name, QString action, QString messag
 DockerError DockerError::removalFailed(const QString& name, const QString& message)
 {
     return DockerError(Kind::removalFailed, name, {}, message);
+}
+
+DockerError DockerError::removalStopped(const QString& refusedName, const QString& message,
+                                        const QStringList& removedNames, const QStringList& keptNames)
+{
+    DockerError error(Kind::removalFailed, refusedName, {}, message);
+    const QString kept = QuotedNames::list(keptNames) +
+                         (keptNames.size() == 1 ? QStringLiteral(" stays.") : QStringLiteral(" stay."));
+    if (removedNames.isEmpty())
+        error.m_outcome = QStringLiteral("Nothing was removed: ") + kept;
+    else
+        error.m_outcome = QuotedNames::list(removedNames) +
+                          (removedNames.size() == 1 ? QStringLiteral(" was removed; ")
+                                                    : QStringLiteral(" were removed; ")) +
+                          kept;
+    return error;
 }
 
 DockerError DockerError::requestFailed(const QString& message)
@@ -45,6 +63,7 @@ std::optional<QString> DockerError::recoverySuggestion() const
 {
     switch (m_kind) {
     case Kind::removalFailed:
+        return m_outcome.isEmpty() ? sentence(m_message) : sentence(m_message) + u' ' + m_outcome;
     case Kind::requestFailed:
     case Kind::containerActionFailed:
         return sentence(m_message);

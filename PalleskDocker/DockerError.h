@@ -3,6 +3,7 @@
 #include "Error.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace Pallesk {
 
@@ -21,6 +22,11 @@ public:
     };
 
     [[nodiscard]] static DockerError removalFailed(const QString& name, const QString& message);
+    // One of several names of one object was refused after the ones before it went (an image's tags, removed
+    // one by one): the refused name, the engine's message, and then which went and which stay.
+    [[nodiscard]] static DockerError removalStopped(const QString& refusedName, const QString& message,
+                                                    const QStringList& removedNames,
+                                                    const QStringList& keptNames);
     [[nodiscard]] static DockerError requestFailed(const QString& message);
     [[nodiscard]] static DockerError containerActionFailed(const QString& name, const QString& action,
                                                            const QString& message);
@@ -32,6 +38,8 @@ public:
     [[nodiscard]] const QString& name() const { return m_name; }
     [[nodiscard]] const QString& action() const { return m_action; }
     [[nodiscard]] const QString& message() const { return m_message; }
+    // After a removal that stopped part-way: what went and what stays, as a sentence; empty otherwise.
+    [[nodiscard]] const QString& outcome() const { return m_outcome; }
 
     [[nodiscard]] QString description() const override;
     [[nodiscard]] std::optional<QString> recoverySuggestion() const override;
@@ -42,7 +50,7 @@ public:
     friend bool operator==(const DockerError& a, const DockerError& b)
     {
         return a.m_kind == b.m_kind && a.m_name == b.m_name && a.m_action == b.m_action &&
-               a.m_message == b.m_message;
+               a.m_message == b.m_message && a.m_outcome == b.m_outcome;
     }
 
 private:
@@ -52,6 +60,7 @@ private:
     QString m_name;
     QString m_action;
     QString m_message;
+    QString m_outcome;
 };
 
 } // namespace Pallesk

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DeletionNaming.h"
 #include "DockerContainerLogs.h"
 #include "DockerEngine.h"
 #include "DockerRecord.h"
@@ -11,7 +12,9 @@ namespace Pallesk {
 // Containers, Volumes and Build Cache, each listing its objects as plain items with size, date, kind and
 // state. Objects can be inspected and removed and containers started, stopped and restarted; every other
 // change throws DockerError::notSupported before any request. Nothing is cached: every call asks the engine.
-class DockerFileSystemProvider final : public FileSystemProvider, public FolderSizeReporting {
+class DockerFileSystemProvider final : public FileSystemProvider,
+                                       public FolderSizeReporting,
+                                       public DeletionNaming {
 public:
     enum class ContainerAction { start, stop, restart };
 
@@ -39,6 +42,8 @@ public:
                   const CopyProgressCallback& progress) override;
     QString moveToTrash(const QString& path) override;
     void deleteItem(const QString& path) override;
+    // An image's tags, in the order deleteItem removes them; any other object's name.
+    [[nodiscard]] QStringList namesRemovedByDeleting(const QString& path) override;
     FileChunkStream readContents(const QString& path) override;
     FileWriterPtr makeWriter(const QString& path) override;
     FileWriterPtr makeSizedWriter(const QString& path, std::optional<qint64> expectedSize) override;

@@ -1,6 +1,9 @@
 #include "DockerLogParser.h"
 
 #include <QDate>
+#include <QList>
+
+#include <algorithm>
 
 namespace Pallesk::DockerLogParser {
 namespace {
@@ -89,8 +92,13 @@ QList<TimestampedLine> parseText(QByteArrayView bytes, bool isError)
         qsizetype lineEnd = end;
         if (broken && lineEnd > start && text[lineEnd - 1] == u'\r')
             --lineEnd;
-        if (lineEnd > start)
-            lines.append(parseLine(QStringView(text).sliced(start, lineEnd - start), isError));
+        if (lineEnd > start) {
+            // A line of nothing but control characters shows nothing; a stamped one still moves the reader
+            // on.
+            auto line = parseLine(QStringView(text).sliced(start, lineEnd - start), isError);
+            if (line.timestamp || !line.line.text.isEmpty())
+                lines.append(std::move(line));
+        }
         start = end + 1;
     }
     return lines;
@@ -101,8 +109,95 @@ TimestampedLine parseLine(QStringView line, bool isError)
     const qsizetype space = line.indexOf(u' ');
     const auto stamp = space < 0 ? std::nullopt : parseTimestamp(line.first(space));
     if (!stamp)
-        return {{line.toString(), isError, std::nullopt}, std::nullopt};
-    return {{line.sliced(space + 1).toString(), isError, dateOf(*stamp)}, stamp};
+        return {{visibleText(line), isError, std::nullopt}, std::nullopt};
+    return {{visibleText(line.sliced(space + 1)), isError, dateOf(*stamp)}, stamp};
+}
+
+namespace {
+
+constexpr uint escape = 0x1b;
+constexpr uint bell = 0x07;
+
+// The end of a control string (OSC, DCS, SOS, PM, APC) that starts at from: after BEL, ST (ESC "\" or
+// U+009C) or the end of the line.
+qsizetype afterControlString(const QList<uint>& text, qsizetype from)
+{
+    for (qsizetype i = from; i < text.size(); ++i) {
+        if (text[i] == bell || text[i] == 0x9c)
+            return i + 1;
+        if (text[i] == escape && i + 1 < text.size() && text[i + 1] == U'\\')
+            return i + 2;
+    }
+    return text.size();
+}
+
+// The end of a control sequence (CSI) whose parameters start at from: after its final byte.
+qsizetype afterControlSequence(const QList<uint>& text, qsizetype from)
+{
+    qsizetype i = from;
+    while (i < text.size() && text[i] >= 0x20 && text[i] <= 0x3f)
+        ++i;
+    return i < text.size() && text[i] >= 0x40 && text[i] <= 0x7e ? i + 1 : i;
+}
+
+bool startsControlString(uint c)
+{
+    return c == 0x90 || c == 0x98 || c == 0x9d || c == 0x9e || c == 0x9f;
+}
+
+} // namespace
+
+QString visibleText(QStringView line)
+{
+    const bool plain = std::none_of(line.begin(), line.end(), [](QChar c) {
+        return (c.unicode() < 0x20 && c != u'\t') || (c.unicode() >= 0x7f && c.unicode() < 0xa0);
+    });
+    if (plain)
+        return line.toString();
+    const QList<uint> text = line.toUcs4();
+    QList<uint> shown;
+    shown.reserve(text.size());
+    qsizetype column = 0;
+    for (qsizetype i = 0; i < text.size();) {
+        const uint c = text[i];
+        if (c == escape) {
+            const uint next = i + 1 < text.size() ? text[i + 1] : 0;
+            if (next == U'[')
+                i = afterControlSequence(text, i + 2);
+            else if (next == U']' || next == U'P' || next == U'X' || next == U'^' || next == U'_')
+                i = afterControlString(text, i + 2);
+            else {
+                // ESC, its intermediate bytes and one final byte ("ESC ( B", "ESC 7").
+                qsizetype j = i + 1;
+                while (j < text.size() && text[j] >= 0x20 && text[j] <= 0x2f)
+                    ++j;
+                i = j < text.size() && text[j] >= 0x30 && text[j] <= 0x7e ? j + 1 : j;
+            }
+            continue;
+        }
+        if (c == 0x9b) {
+            i = afterControlSequence(text, i + 1);
+            continue;
+        }
+        if (startsControlString(c)) {
+            i = afterControlString(text, i + 1);
+            continue;
+        }
+        ++i;
+        if (c == U'\r') {
+            column = 0;
+        } else if (c == 0x08) {
+            column = std::max<qsizetype>(column - 1, 0);
+        } else if ((c < 0x20 && c != U'\t') || (c >= 0x7f && c < 0xa0)) {
+            // Other control characters move nothing on screen and show nothing.
+        } else if (column < shown.size()) {
+            shown[column++] = c;
+        } else {
+            shown.append(c);
+            ++column;
+        }
+    }
+    return QString::fromUcs4(shown.constData(), shown.size());
 }
 
 std::optional<LogTimestamp> parseTimestamp(QStringView token)

@@ -1,6 +1,7 @@
 // Deleting a Docker item removes the engine object behind it, never forced: what the engine refuses stays
 // and the user reads the engine's reason. A tagged image loses its tags one by one (the image goes with its
-// last tag); a build-cache record is pruned by its id and must be gone from the listing afterwards.
+// last tag; a refused tag stops the removal, and its error says which tags went and which stay); a
+// build-cache record is pruned by its id and must be gone from the listing afterwards.
 #include "DockerError.h"
 #include "DockerFileSystemProvider.h"
 #include "ProviderPath.h"
@@ -20,11 +21,31 @@ void DockerFileSystemProvider::deleteItem(const QString& path)
         const QStringList tags = image->tags();
         if (tags.isEmpty())
             m_engine.remove(QStringLiteral("/images/") + escaped(image->id), name);
-        for (const auto& tag : tags)
-            m_engine.remove(QStringLiteral("/images/") + escaped(tag), name);
+        for (qsizetype index = 0; index < tags.size(); ++index) {
+            const QString& tag = tags.at(index);
+            try {
+                m_engine.remove(QStringLiteral("/images/") + escaped(tag), tag);
+            } catch (const DockerError& error) {
+                // The refused tag and the later ones stay: say which went and which did not.
+                if (tags.size() == 1 || error.kind() != DockerError::Kind::removalFailed)
+                    throw;
+                throw DockerError::removalStopped(tag, error.message(), tags.first(index), tags.mid(index));
+            }
+        }
     } else if (const auto* cache = std::get_if<DockerBuildCacheRecord>(&found.kind)) {
         removeBuildCache(*cache, name);
     }
+}
+
+QStringList DockerFileSystemProvider::namesRemovedByDeleting(const QString& path)
+{
+    const auto found = record(path);
+    if (const auto* image = std::get_if<DockerImage>(&found.kind)) {
+        const QStringList tags = image->tags();
+        if (!tags.isEmpty())
+            return tags;
+    }
+    return {found.item.name};
 }
 
 void DockerFileSystemProvider::removeBuildCache(const DockerBuildCacheRecord& record,

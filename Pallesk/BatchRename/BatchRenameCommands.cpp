@@ -69,7 +69,7 @@ void BatchRenameCommands::perform(const Command& command)
     }
 }
 
-void BatchRenameCommands::withCaseRule(const QList<FileItem>& items, PlanWork work)
+void BatchRenameCommands::withNameRules(const QList<FileItem>& items, PlanWork work)
 {
     QSet<QString> otherNames = m_host.loadedItemNames();
     for (const FileItem& item : items)
@@ -77,9 +77,13 @@ void BatchRenameCommands::withCaseRule(const QList<FileItem>& items, PlanWork wo
     const FileSystemProviderPtr provider = m_host.provider();
     const QString folder = m_host.currentPath();
     Jobs::run(
-        this, [provider, folder] { return NameCaseProbe::namesAreCaseInsensitive(*provider, folder); },
-        [items, otherNames, work = std::move(work)](JobResult<bool>& result) {
-            work(items, otherNames, result.hasValue() && result.get());
+        this,
+        [provider, folder] {
+            return NameRules{NameCaseProbe::namesAreCaseInsensitive(*provider, folder),
+                             provider->refusedNameCharacters(folder)};
+        },
+        [items, otherNames, work = std::move(work)](JobResult<NameRules>& result) {
+            work(items, otherNames, result.hasValue() ? result.get() : NameRules{});
         });
 }
 
@@ -91,12 +95,13 @@ void BatchRenameCommands::showBatchRename()
         return;
     const bool canReadMetadata = dynamic_cast<LocalFileSystemProvider*>(m_host.provider().get()) != nullptr;
     QPointer<BatchRenameCommands> self(this);
-    withCaseRule(items, [self, canReadMetadata](const QList<FileItem>& items, const QSet<QString>& otherNames,
-                                                bool caseInsensitive) {
+    withNameRules(items, [self, canReadMetadata](const QList<FileItem>& items,
+                                                 const QSet<QString>& otherNames, const NameRules& rules) {
         if (!self || self->m_sheet)
             return;
-        auto* sheet =
-            new BatchRenameSheet(items, otherNames, caseInsensitive, canReadMetadata, self->m_host.window());
+        auto* sheet = new BatchRenameSheet(items, otherNames, rules.namesAreCaseInsensitive, canReadMetadata,
+                                           self->m_host.window());
+        sheet->setRefusedNameCharacters(rules.refusedCharacters);
         sheet->setAttribute(Qt::WA_DeleteOnClose);
         sheet->onRename = [self](const BatchRenamePlan& plan) {
             if (self)
@@ -124,14 +129,15 @@ void BatchRenameCommands::changeCase(NameCase style)
     if (items.isEmpty())
         return;
     QPointer<BatchRenameCommands> self(this);
-    withCaseRule(items, [self, style](const QList<FileItem>& items, const QSet<QString>& otherNames,
-                                      bool caseInsensitive) {
+    withNameRules(items, [self, style](const QList<FileItem>& items, const QSet<QString>& otherNames,
+                                       const NameRules& nameRules) {
         if (!self)
             return;
         BatchRenameRules rules;
         rules.caseChange = style;
         BatchRenameError error;
-        const auto plan = BatchRenamePlan::make(items, rules, otherNames, caseInsensitive, {}, &error);
+        const auto plan = BatchRenamePlan::make(items, rules, otherNames, nameRules.namesAreCaseInsensitive,
+                                                {}, &error, nameRules.refusedCharacters);
         if (!plan) {
             self->m_host.presentError(std::make_exception_ptr(GenericError(error.description())));
             return;

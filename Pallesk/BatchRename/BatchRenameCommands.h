@@ -42,10 +42,15 @@ public:
     [[nodiscard]] QWidget* openSheet() const { return m_sheet; }
 
 private:
+    // What names the shown folder takes: whether they ignore case, and what its file system refuses.
+    struct NameRules {
+        bool namesAreCaseInsensitive = false;
+        QString refusedCharacters;
+    };
     using PlanWork = std::function<void(const QList<FileItem>& items, const QSet<QString>& otherNames,
-                                        bool namesAreCaseInsensitive)>;
-    // Reads the case rule of the shown folder off the main thread, then calls work with the items.
-    void withCaseRule(const QList<FileItem>& items, PlanWork work);
+                                        const NameRules& rules)>;
+    // Reads the name rules of the shown folder off the main thread, then calls work with the items.
+    void withNameRules(const QList<FileItem>& items, PlanWork work);
 
     PaneCommandHost& m_host;
     QPointer<QWidget> m_sheet;

@@ -377,6 +377,12 @@ void BatchRenameSheet::readDetailsIfNeeded()
         });
 }
 
+void BatchRenameSheet::setRefusedNameCharacters(const QString& characters)
+{
+    m_refusedCharacters = characters;
+    updatePlan();
+}
+
 void BatchRenameSheet::updatePlan()
 {
     const BatchRenameRules rules = currentRules();
@@ -388,7 +394,8 @@ void BatchRenameSheet::updatePlan()
         readDetailsIfNeeded();
     BatchRenameError error;
     m_plan = BatchRenamePlan::make(m_items, rules, m_otherNames, m_caseInsensitive,
-                                   m_metadata.value_or(QHash<QString, FileMetadata>()), &error);
+                                   m_metadata.value_or(QHash<QString, FileMetadata>()), &error,
+                                   m_refusedCharacters);
     m_model->setPlan(m_plan);
     if (!m_plan) {
         renameButton->setEnabled(false);

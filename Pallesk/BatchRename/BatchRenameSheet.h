@@ -36,6 +36,9 @@ public:
     ~BatchRenameSheet() override;
 
     std::function<void(const BatchRenamePlan&)> onRename;
+    // What the folder's file system refuses in names besides "/" and NUL (none until set); a new name that
+    // holds one is invalid.
+    void setRefusedNameCharacters(const QString& characters);
     // How details are read (the real reader unless a test sets another before the first read).
     FileMetadataReader::ItemReader readItem;
 
@@ -89,6 +92,7 @@ private:
     QList<FileItem> m_items;
     QSet<QString> m_otherNames;
     bool m_caseInsensitive = false;
+    QString m_refusedCharacters;
     bool m_canReadMetadata = false;
     Defaults* m_defaults = nullptr;
     std::optional<BatchRenamePlan> m_plan;

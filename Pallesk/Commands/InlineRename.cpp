@@ -23,7 +23,7 @@ Decision decide(const QString& oldName, const QString& typedText)
     const auto name = trimmed(typedText);
     if (name == oldName)
         return {Outcome::unchanged, {}};
-    if (FileNaming::isValidName(name) && !name.contains(QChar(0)))
+    if (FileNaming::isValidNewName(name))
         return {Outcome::rename, name};
     return {Outcome::refused, {}};
 }

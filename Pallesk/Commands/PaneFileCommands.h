@@ -78,9 +78,13 @@ public:
 
     // Removal.
     void moveToTrash();
+    // Asks before deleting; where the provider names what a deletion removes (DeletionNaming), it asks
+    // that first, off the main thread, and the alert names it.
     void confirmPermanentDeletion(const QList<FileItem>& items);
     void removeItems(const QList<FileItem>& items, bool permanently);
-    [[nodiscard]] static Sheets::Alert makePermanentDeletionAlert(const QList<FileItem>& items);
+    // removedNames: what the deletion removes, where it names more than the items (empty: their names).
+    [[nodiscard]] static Sheets::Alert makePermanentDeletionAlert(const QList<FileItem>& items,
+                                                                  const QStringList& removedNames = {});
     [[nodiscard]] static Sheets::Alert makeDeleteBucketsAlert(const QList<FileItem>& items);
     // The row to select once the removed items are gone: the first remaining row after the selection, else
     // the last remaining one before it; absent when none remains or nothing is selected.
@@ -94,6 +98,8 @@ public:
                                                               const std::optional<QString>& neighbour);
 
     // Rename.
+    // Why a name that FileNaming::isValidNewName refuses cannot be used, as the alert says it.
+    [[nodiscard]] static QString whyNameIsRefused(const QString& name, const QString& refusedCharacters = {});
     void renameSelection();
     // Renames the item within its folder; an existing other item of that name is never replaced.
     void renameItem(const FileItem& item, const QString& newName);
@@ -116,21 +122,22 @@ public:
     [[nodiscard]] bool canGetInfo() const;
     void openInTerminal();
     void openPathInTerminal(const QString& folderPath);
-    // The script that opens an ssh session in the folder of the server (the seam of SSHTerminalAccess).
-    // Blocking file work; throws the file system's error.
-    [[nodiscard]] static QString writeSSHTerminalScript(const class SSHTerminalAccess& access,
-                                                        const QString& host, const QString& folderPath);
-    // Runs a written script in the preferred terminal; a failure is shown in the pane.
-    void runScriptInPreferredTerminal(const QString& scriptPath);
+    // The command that opens an ssh session in the folder of the server (the seam of SSHTerminalAccess).
+    [[nodiscard]] static QString sshTerminalCommand(const class SSHTerminalAccess& access,
+                                                    const QString& folderPath);
+    // Runs the command through a script (TerminalScript::run) in the preferred terminal, off the main
+    // thread; a failure is shown in the pane.
+    void runInPreferredTerminal(const QString& name, const QString& command);
 
 private:
     [[nodiscard]] TransferQueue& queue() const;
     [[nodiscard]] QClipboard& clipboard() const;
     [[nodiscard]] Defaults& defaults() const;
     void createNewItem(const QString& placeholder, bool keepsExtension, bool isFolder);
+    void showPermanentDeletionAlert(const QList<FileItem>& items, const QStringList& removedNames);
     void finishInlineRename(const InlineRenameEditor::Ending& ending, int row);
     // Tells why a typed name cannot be used ("Not a valid name"); an empty one only beeps.
-    void refuseName(const QString& name);
+    void refuseName(const QString& name, const QString& refusedCharacters = {});
 
     PaneCommandHost& m_host;
     Services m_services;

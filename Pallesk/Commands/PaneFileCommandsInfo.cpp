@@ -95,33 +95,25 @@ void PaneFileCommands::openPathInTerminal(const QString& folderPath)
     const auto host = access ? access->sshTerminalHost() : std::nullopt;
     if (!host)
         return;
-    QString script;
-    try {
-        script = writeSSHTerminalScript(*access, *host, folderPath);
-    } catch (...) {
-        m_host.presentError(std::current_exception());
-        return;
-    }
-    runScriptInPreferredTerminal(script);
+    runInPreferredTerminal(*host, sshTerminalCommand(*access, folderPath));
 }
 
-QString PaneFileCommands::writeSSHTerminalScript(const SSHTerminalAccess& access, const QString& host,
-                                                 const QString& folderPath)
+QString PaneFileCommands::sshTerminalCommand(const SSHTerminalAccess& access, const QString& folderPath)
 {
     const auto remoteCommand =
         QStringLiteral("cd ") + shellQuoted(folderPath) + QStringLiteral(" && exec \"$SHELL\" -l");
     const auto words =
         QStringList{QStringLiteral("/usr/bin/ssh")} + access.sshTerminalArguments(remoteCommand);
-    return TerminalScript::write(host, QStringLiteral("exec ") + shellCommandLine(words));
+    return QStringLiteral("exec ") + shellCommandLine(words);
 }
 
-void PaneFileCommands::runScriptInPreferredTerminal(const QString& scriptPath)
+void PaneFileCommands::runInPreferredTerminal(const QString& name, const QString& command)
 {
     QPointer<PaneFileCommands> self(this);
     auto* settings = &defaults();
     Jobs::run(
         QCoreApplication::instance(),
-        [settings, scriptPath] { TerminalApp::preferred(*settings).runScript(scriptPath); },
+        [settings, name, command] { TerminalScript::run(TerminalApp::preferred(*settings), name, command); },
         [self](JobResult<void>& result) {
             if (self && !result.hasValue())
                 self->m_host.presentError(result.error());

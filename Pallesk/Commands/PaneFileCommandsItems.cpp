@@ -2,6 +2,8 @@
 #include "PaneFileCommands.h"
 
 #include "AvailableName.h"
+#include "DeletionNaming.h"
+#include "Error.h"
 #include "FileNaming.h"
 #include "FileSystemChange.h"
 #include "FileSystemProviderError.h"
@@ -10,6 +12,7 @@
 #include "Jobs.h"
 #include "PaneCommandHost.h"
 #include "ProviderPath.h"
+#include "QuotedNames.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -46,12 +49,13 @@ void PaneFileCommands::createNewItem(const QString& placeholder, bool keepsExten
     QPointer<PaneFileCommands> self(this);
     auto work = [provider, folder, placeholder, keepsExtension, isFolder] {
         // Created exclusively: a name taken after the probe moves on to the next number.
-        return FileNaming::createWithAvailableName(placeholder, folder, keepsExtension, [&](const QString& path) {
-            if (isFolder)
-                provider->createFolder(path);
-            else
-                provider->createEmptyFile(path);
-        });
+        return FileNaming::createWithAvailableName(placeholder, folder, keepsExtension,
+                                                   [&](const QString& path) {
+                                                       if (isFolder)
+                                                           provider->createFolder(path);
+                                                       else
+                                                           provider->createEmptyFile(path);
+                                                   });
     };
     Jobs::run(QCoreApplication::instance(), std::move(work),
               [self, provider, folder](JobResult<QString>& result) {
@@ -80,14 +84,26 @@ void PaneFileCommands::moveToTrash()
         confirmPermanentDeletion(items);
 }
 
-Sheets::Alert PaneFileCommands::makePermanentDeletionAlert(const QList<FileItem>& items)
+Sheets::Alert PaneFileCommands::makePermanentDeletionAlert(const QList<FileItem>& items,
+                                                           const QStringList& removedNames)
 {
+    QStringList ownNames;
+    for (const auto& item : items)
+        ownNames.append(item.name);
+    // Where the deletion takes more names than the items show (an image's every tag), the alert names them.
+    const bool namesMore = !removedNames.isEmpty() && removedNames != ownNames;
     Sheets::Alert alert;
     alert.style = Sheets::Alert::Style::warning;
-    alert.messageText = items.size() == 1 ? QStringLiteral("Delete ") + quoted(items.first().name) +
-                                                QStringLiteral(" permanently?")
-                                          : QStringLiteral("Delete %1 items permanently?").arg(items.size());
+    if (items.size() == 1)
+        alert.messageText = QStringLiteral("Delete ") +
+                            (namesMore ? QuotedNames::list(removedNames) : quoted(items.first().name)) +
+                            QStringLiteral(" permanently?");
+    else
+        alert.messageText = QStringLiteral("Delete %1 items permanently?").arg(items.size());
     alert.informativeText = QStringLiteral("This location has no Trash. You can’t undo this action.");
+    if (namesMore && items.size() > 1)
+        alert.informativeText = QStringLiteral("This removes ") + QuotedNames::list(removedNames) +
+                                QStringLiteral(". ") + alert.informativeText;
     alert.buttons = {QStringLiteral("Delete"), QStringLiteral("Cancel")};
     return alert;
 }
@@ -114,11 +130,44 @@ Sheets::Alert PaneFileCommands::makeDeleteBucketsAlert(const QList<FileItem>& it
 
 void PaneFileCommands::confirmPermanentDeletion(const QList<FileItem>& items)
 {
+    if (!m_host.window())
+        return;
+    auto provider = m_host.provider();
+    if (!dynamic_cast<DeletionNaming*>(provider.get())) {
+        showPermanentDeletionAlert(items, {});
+        return;
+    }
+    // What goes is asked first; an item that cannot be asked about counts with its own name.
+    QPointer<PaneFileCommands> self(this);
+    auto work = [provider, items] {
+        auto* naming = dynamic_cast<DeletionNaming*>(provider.get());
+        QStringList names;
+        for (const auto& item : items) {
+            try {
+                names.append(naming->namesRemovedByDeleting(item.path));
+            } catch (const CancellationError&) {
+                throw;
+            } catch (...) {
+                names.append(item.name);
+            }
+        }
+        return names;
+    };
+    Jobs::run(this, std::move(work), [self, items](JobResult<QStringList>& result) {
+        if (self)
+            self->showPermanentDeletionAlert(items, result.hasValue() ? result.get() : QStringList());
+    });
+}
+
+void PaneFileCommands::showPermanentDeletionAlert(const QList<FileItem>& items,
+                                                  const QStringList& removedNames)
+{
     auto* window = m_host.window();
     if (!window)
         return;
-    auto alert = m_host.provider()->forbidsFiles(m_host.currentPath()) ? makeDeleteBucketsAlert(items)
-                                                                       : makePermanentDeletionAlert(items);
+    auto alert = m_host.provider()->forbidsFiles(m_host.currentPath())
+                     ? makeDeleteBucketsAlert(items)
+                     : makePermanentDeletionAlert(items, removedNames);
     // Asked for with Shift+Delete where a Trash exists: only the last sentence holds there.
     if (m_host.provider()->supportsTrash())
         alert.informativeText = QStringLiteral("You can’t undo this action.");
@@ -259,7 +308,25 @@ void PaneFileCommands::finishInlineRename(const InlineRenameEditor::Ending& endi
         onInlineRenameEnded();
 }
 
-void PaneFileCommands::refuseName(const QString& name)
+QString PaneFileCommands::whyNameIsRefused(const QString& name, const QString& refusedCharacters)
+{
+    if (name.contains(u'/'))
+        return QStringLiteral("A name can’t contain “/”.");
+    if (name.contains(QChar(0)))
+        return QStringLiteral("A name can’t contain a null character.");
+    if (name == u"." || name == u"..")
+        return QStringLiteral("A name can’t be “.” or “..”.");
+    for (const QChar c : name) {
+        if (!refusedCharacters.contains(c))
+            continue;
+        if (c.unicode() < 0x20)
+            return QStringLiteral("A name on this disk can’t contain control characters.");
+        return QStringLiteral("A name on this disk can’t contain “") + c + QStringLiteral("”.");
+    }
+    return QStringLiteral("A name can’t be longer than %1 bytes.").arg(FileNaming::maximumNameBytes);
+}
+
+void PaneFileCommands::refuseName(const QString& name, const QString& refusedCharacters)
 {
     // An emptied field only beeps; any other refused name says why.
     auto* window = m_host.window();
@@ -270,10 +337,7 @@ void PaneFileCommands::refuseName(const QString& name)
     Sheets::Alert alert;
     alert.style = Sheets::Alert::Style::warning;
     alert.messageText = QStringLiteral("Not a valid name");
-    alert.informativeText = name.contains(u'/') ? QStringLiteral("A name can’t contain “/”.")
-                            : name.contains(QChar(0))
-                                ? QStringLiteral("A name can’t contain a null character.")
-                                : QStringLiteral("A name can’t be “.” or “..”.");
+    alert.informativeText = whyNameIsRefused(name, refusedCharacters);
     alert.buttons = {QStringLiteral("OK")};
     Sheets::showAlert(window, alert);
 }
@@ -287,15 +351,27 @@ void PaneFileCommands::renameItem(const FileItem& item, const QString& newName)
     QPointer<QUndoStack> undoStack = FileUndo::undoStack(m_host.window());
     auto provider = m_host.provider();
     QPointer<PaneFileCommands> self(this);
-    auto work = [provider, item, newName, newPath] {
+    auto work = [provider, item, newName, newPath, folder = *parent]() -> std::optional<QString> {
+        // What the folder's file system refuses besides "/" and NUL is known only here: such a name is
+        // refused as a typed one is, and nothing is moved.
+        const QString refused = provider->refusedNameCharacters(folder);
+        if (!FileNaming::isValidNewName(newName, refused))
+            return refused;
         // A change of letter case alone is the provider's to make; onto any other existing item, no provider
         // may rename (some would replace it).
         if (newName.compare(item.name, Qt::CaseInsensitive) != 0 && provider->existingItem(newPath))
             throw FileSystemProviderError::alreadyExists(newPath);
         provider->moveItem(item.path, newPath);
+        return std::nullopt;
     };
     Jobs::run(QCoreApplication::instance(), std::move(work),
-              [self, provider, item, newPath, undoStack, folder = *parent](JobResult<void>& result) {
+              [self, provider, item, newName, newPath, undoStack,
+               folder = *parent](JobResult<std::optional<QString>>& result) {
+                  if (result.hasValue() && result.get()) {
+                      if (self)
+                          self->refuseName(newName, *result.get());
+                      return;
+                  }
                   if (result.hasValue()) {
                       FileUndo::registerMoveUndo({{item.path, newPath}}, provider, QStringLiteral("Rename"),
                                                  undoStack);

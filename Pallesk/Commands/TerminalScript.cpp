@@ -3,6 +3,8 @@
 #include "LocalPath.h"
 #include "MakeProviderError.h"
 #include "ProviderPath.h"
+#include "TerminalApp.h"
+#include "TerminalAppError.h"
 
 #include <QSaveFile>
 #include <QStandardPaths>
@@ -81,6 +83,21 @@ QString write(const QString& name, const QString& command, const QString& folder
     if (::chmod(LocalPath::toBytes(path).constData(), 0700) != 0)
         throw posixProviderError(errno, path);
     return path;
+}
+
+void run(const TerminalApp& terminal, const QString& name, const QString& command, const QString& folder)
+{
+    // The script holds what the command needs (an engine's address, a host): it is written only once a
+    // terminal can take it.
+    if (!terminal.scriptLaunch(folder))
+        throw TerminalAppError::notInstalled({});
+    const QString path = write(name, command, folder);
+    try {
+        terminal.runScript(path);
+    } catch (...) {
+        ::unlink(LocalPath::toBytes(path).constData());
+        throw;
+    }
 }
 
 } // namespace Pallesk::TerminalScript

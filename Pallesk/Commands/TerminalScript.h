@@ -4,6 +4,8 @@
 
 namespace Pallesk {
 
+class TerminalApp;
+
 // Self-deleting shell scripts that a terminal application runs (the ssh hand-off of a server folder, a shell
 // in a container). They live in a folder only the user can enter, "Pallesk/Terminal" in the cache folder;
 // each removes its own file as soon as it starts and then replaces itself with the command.
@@ -21,6 +23,11 @@ namespace TerminalScript {
 // Writes a script (mode 0700) into the folder, creating it (mode 0700) where it is missing, and answers its
 // path. Blocking; throws FileSystemProviderError for the folder or the file.
 QString write(const QString& name, const QString& command, const QString& folder = folderPath());
+// Runs the command in the terminal application through a script: nothing is written unless the terminal
+// can run scripts, and a script it could not be started with is removed again. Blocking; throws
+// TerminalAppError or the file system's error.
+void run(const TerminalApp& terminal, const QString& name, const QString& command,
+         const QString& folder = folderPath());
 
 } // namespace TerminalScript
 

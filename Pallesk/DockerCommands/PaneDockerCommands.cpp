@@ -263,7 +263,7 @@ void PaneDockerCommands::openShellInContainer()
     QPointer<PaneDockerCommands> self(this);
     Jobs::run(
         QCoreApplication::instance(),
-        [name, script, terminal] { terminal.runScript(TerminalScript::write(name, script)); },
+        [name, script, terminal] { TerminalScript::run(terminal, name, script); },
         [self](JobResult<void>& result) {
             if (self && !result.hasValue())
                 self->m_host.presentError(result.error());

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMutex>
+#include <QSet>
 
 #include <mutex>
 
@@ -356,26 +357,89 @@ QByteArray runChecked(const QList<QByteArray>& arguments, const QString& reposit
     throw GitCommandError(title, GitRemoteAddress::withoutUserInfo(message));
 }
 
+namespace {
+
+bool isInWorkTree(const QString& repositoryPath, const QString& relativePath)
+{
+    struct stat status {};
+    return ::lstat(bytes(repositoryPath + QLatin1Char('/') + relativePath).constData(), &status) == 0;
+}
+
+// The paths that git knows (an entry of the index, or of HEAD's tree with withHead, is the path or lies
+// below it): those a pathspec of add or commit matches where the work tree has nothing.
+QSet<QByteArray> knownPaths(const QList<QByteArray>& paths, const QString& repositoryPath, bool withHead)
+{
+    QSet<QByteArray> known;
+    if (paths.isEmpty())
+        return known;
+    const QString title = QStringLiteral("The changes couldn’t be added to the commit.");
+    QList<QByteArray> arguments{"--literal-pathspecs", "ls-files", "-z", "--cached"};
+    if (withHead)
+        arguments.append("--with-tree=HEAD");
+    QByteArray listed;
+    try {
+        listed = runChecked(arguments + QList<QByteArray>{"--"} + paths, repositoryPath, title);
+    } catch (const GitCommandError&) {
+        if (!withHead)
+            throw;
+        // No commit yet: only the index knows anything.
+        return knownPaths(paths, repositoryPath, false);
+    }
+    QSet<QByteArray> entries;
+    for (const auto& entry : listed.split('\0')) {
+        // Each entry and every folder above it.
+        for (qsizetype slash = entry.size(); slash > 0; slash = entry.lastIndexOf('/', slash - 1))
+            entries.insert(entry.left(slash));
+    }
+    for (const auto& path : paths)
+        if (entries.contains(path))
+            known.insert(path);
+    return known;
+}
+
+} // namespace
+
 void commit(const QList<GitChange>& changes, bool commitsEverything, const QString& message,
             const QString& repositoryPath)
 {
     const QString commitTitle = QStringLiteral("The commit couldn’t be made.");
+    const QString addTitle = QStringLiteral("The changes couldn’t be added to the commit.");
     if (!commitsEverything && changes.isEmpty())
         throw GitCommandError(commitTitle, QStringLiteral("No changes are selected."));
     QList<QByteArray> add{"--literal-pathspecs", "add", "--all"};
     QList<QByteArray> commit{"--literal-pathspecs", "commit", "--message", message.toUtf8()};
-    if (!commitsEverything) {
-        add.append("--");
-        commit.append("--");
-        for (const auto& change : changes) {
-            add.append(bytes(change.relativePath));
-            commit.append(bytes(change.relativePath));
-            if (change.originalRelativePath)
-                commit.append(bytes(*change.originalRelativePath));
-        }
+    if (commitsEverything) {
+        runChecked(add, repositoryPath, addTitle);
+        runChecked(commit, repositoryPath, commitTitle);
+        return;
     }
-    runChecked(add, repositoryPath, QStringLiteral("The changes couldn’t be added to the commit."));
-    runChecked(commit, repositoryPath, commitTitle);
+    // A pathspec that matches nothing fails the whole command, so each one goes only where git can match
+    // it: add takes what the work tree or the index holds (not a deletion that is staged already), commit
+    // what the index or HEAD holds after the add (not a file added and then deleted again).
+    QList<QByteArray> changed;
+    QList<QByteArray> elsewhere;
+    QList<QByteArray> origins;
+    for (const auto& change : changes) {
+        const QByteArray path = bytes(change.relativePath);
+        (isInWorkTree(repositoryPath, change.relativePath) ? changed : elsewhere).append(path);
+        if (change.originalRelativePath)
+            origins.append(bytes(*change.originalRelativePath));
+    }
+    const QSet<QByteArray> indexed = knownPaths(elsewhere, repositoryPath, false);
+    QList<QByteArray> added = changed;
+    for (const auto& path : elsewhere)
+        if (indexed.contains(path))
+            added.append(path);
+    if (!added.isEmpty())
+        runChecked(add + QList<QByteArray>{"--"} + added, repositoryPath, addTitle);
+    const QSet<QByteArray> committable = knownPaths(elsewhere + origins, repositoryPath, true);
+    QList<QByteArray> committed = changed;
+    for (const auto& path : elsewhere + origins)
+        if (committable.contains(path))
+            committed.append(path);
+    if (committed.isEmpty())
+        throw GitCommandError(commitTitle, QStringLiteral("The selected changes leave nothing to commit."));
+    runChecked(commit + QList<QByteArray>{"--"} + committed, repositoryPath, commitTitle);
 }
 
 QList<GitChange> pullSettingChangesAside(const QString& repositoryPath)

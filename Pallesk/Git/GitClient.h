@@ -75,7 +75,9 @@ readOnlyEnvironment(const QByteArray& home,
 QByteArray runChecked(const QList<QByteArray>& arguments, const QString& repositoryPath,
                       const QString& title);
 // Stages and commits the changes (their paths, a rename's old path too), or everything there is. An empty
-// list without everything is refused before git runs: "--" without paths would commit the whole tree.
+// list without everything is refused before git runs: "--" without paths would commit the whole tree. Each
+// path goes only to the commands that can match it (a staged deletion is not added again); a selection that
+// leaves nothing git knows is refused.
 void commit(const QList<GitChange>& changes, bool commitsEverything, const QString& message,
             const QString& repositoryPath);
 // pull --ff-only --autostash; answers the changes that are conflicted afterwards (the changes set aside did

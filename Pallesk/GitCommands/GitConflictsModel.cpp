@@ -281,22 +281,22 @@ void GitConflictsModel::finish()
     Jobs::run(
         this, [state = m_state, repository = m_repositoryPath] { GitClient::finish(state, repository); },
         [this](JobResult<void>& result) {
-            if (!result.hasValue()) {
+            const bool finished = result.hasValue();
+            if (!finished)
                 failWith(result.error());
+            // git ends a rebase, cherry-pick or revert that stops again on the next commit's conflicts as a
+            // failure: what each step left is read again either way.
+            reload([this, finished] {
                 m_isWorking = false;
-                Q_EMIT changed();
-                return;
-            }
-            reload([this] {
-                m_isWorking = false;
-                if (m_state.files.isEmpty()) {
-                    if (m_onFinished)
-                        m_onFinished();
-                    return;
+                if (!m_state.files.isEmpty()) {
+                    // Stopped again with new conflicts: new rows, nothing resolved yet, and the new list says
+                    // what git's message did.
+                    m_failureMessage.reset();
+                    m_resolutions.clear();
+                    fillRows();
+                } else if (finished && m_onFinished) {
+                    m_onFinished();
                 }
-                // Stopped again with new conflicts: new rows, nothing resolved yet.
-                m_resolutions.clear();
-                fillRows();
             });
         });
 }

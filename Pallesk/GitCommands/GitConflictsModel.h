@@ -15,7 +15,8 @@ namespace Pallesk {
 // The conflicts sheet's state: the repository stopped on conflicts, its rows (the files in conflict when
 // the sheet opened, in name order, kept while they get resolved), the selection, how each file was resolved,
 // whether git runs and the last failure. Each step runs git off the main thread through GitClient, then
-// reads the conflict state again (onChange); finishing or aborting calls onFinished. Mark as Resolved reads
+// reads the conflict state again (onChange), also after a failure; finishing that stops on new conflicts
+// starts the rows over, finishing or aborting calls onFinished. Mark as Resolved reads
 // the selected files off the main thread and refuses while one still has conflict markers (a missing file
 // counts as clean). Nothing is ever cancelled: a closed sheet's step still ends. Main thread only.
 class GitConflictsModel : public QObject {

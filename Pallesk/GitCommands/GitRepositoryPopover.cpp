@@ -17,12 +17,18 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QTextLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace Pallesk {
 
 namespace {
+
+// The grid's row labels.
+constexpr const char* rowTitles[] = {"Branch", "Upstream", "Remote", "Last Commit", "Changes", "Stash"};
 
 QLabel* label(const QString& text, QWidget* parent, bool selectable = true)
 {
@@ -51,6 +57,41 @@ QFrame* divider(QWidget* parent)
     return line;
 }
 
+// The text broken into lines of at most width (at word boundaries where a word fits, anywhere where it does
+// not), at most maxLines of them; when text is left over, the last line ends in "…".
+QString fittedLines(const QString& text, const QFont& font, int width, int maxLines)
+{
+    const QFontMetrics metrics(font);
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    QStringList lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        if (lines.size() == maxLines - 1) {
+            lines.append(metrics.elidedText(text.mid(line.textStart()), Qt::ElideRight, width));
+            break;
+        }
+        QString part = text.mid(line.textStart(), line.textLength());
+        while (part.endsWith(u' '))
+            part.chop(1);
+        lines.append(part);
+    }
+    layout.endLayout();
+    return lines.join(u'\n');
+}
+
+// One line of at most width, cut with "…" where mode says.
+void fitOneLine(QLabel* label, const QString& text, int width, Qt::TextElideMode mode)
+{
+    const QString shown = label->fontMetrics().elidedText(text, mode, width);
+    label->setText(shown);
+    if (shown != text)
+        label->setToolTip(text);
+}
+
 QString homeAbbreviated(const QString& path)
 {
     const QString home = QDir::homePath();
@@ -70,6 +111,14 @@ GitRepositoryPopover::GitRepositoryPopover(GitRepositoryModel model, Actions act
     setFrameShape(QFrame::StyledPanel);
     setFixedWidth(380);
     const GitStatus& status = m_model.status;
+    // The widths every text is fitted to: the header's beside the icon, and the grid's value column beside
+    // the widest row label.
+    const int innerWidth = 380 - 2 * 16;
+    const int headerWidth = innerWidth - 32 - 10;
+    int titleWidth = 0;
+    for (const char* title : rowTitles)
+        titleWidth = std::max(titleWidth, fontMetrics().horizontalAdvance(QString::fromLatin1(title)));
+    const int valueWidth = innerWidth - 12 - titleWidth;
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 16, 16, 16);
     layout->setSpacing(12);
@@ -80,10 +129,11 @@ GitRepositoryPopover::GitRepositoryPopover(GitRepositoryModel model, Actions act
                                        QColor::fromRgba(SystemColors::orange), 32, this));
     auto* titles = new QVBoxLayout;
     titles->setSpacing(2);
-    auto* name = label(ProviderPath::lastComponent(status.repositoryPath), this);
+    auto* name = label(QString(), this);
     QFont headline = name->font();
     headline.setBold(true);
     name->setFont(headline);
+    fitOneLine(name, ProviderPath::lastComponent(status.repositoryPath), headerWidth, Qt::ElideRight);
     titles->addWidget(name);
     auto* folder = new QPushButton(this);
     folder->setObjectName(QStringLiteral("repositoryFolder"));
@@ -92,7 +142,7 @@ GitRepositoryPopover::GitRepositoryPopover(GitRepositoryModel model, Actions act
     folder->setCursor(Qt::PointingHandCursor);
     folder->setToolTip(QStringLiteral("Show the repository’s top folder"));
     const QString shownPath = homeAbbreviated(status.repositoryPath);
-    folder->setText(folder->fontMetrics().elidedText(shownPath, Qt::ElideMiddle, 280));
+    folder->setText(folder->fontMetrics().elidedText(shownPath, Qt::ElideMiddle, headerWidth));
     folder->setStyleSheet(QStringLiteral("text-align: left; padding: 0; color: palette(link);"));
     connect(folder, &QPushButton::clicked, this, closingFirst(m_actions.showRepositoryFolder));
     titles->addWidget(folder);
@@ -108,12 +158,13 @@ GitRepositoryPopover::GitRepositoryPopover(GitRepositoryModel model, Actions act
     auto* branchRow = new QHBoxLayout(branchBox);
     branchRow->setContentsMargins(0, 0, 0, 0);
     branchRow->setSpacing(6);
-    auto* branch = label(status.branch.value_or(QStringLiteral("No branch checked out")), branchBox);
+    auto* branch = label(QString(), branchBox);
     branch->setObjectName(QStringLiteral("Branch"));
     QFont medium = branch->font();
     medium.setWeight(QFont::Medium);
     branch->setFont(medium);
     branchRow->addWidget(branch);
+    int branchWidth = valueWidth;
     if (status.branch) {
         auto* copy = new QToolButton(branchBox);
         copy->setAutoRaise(true);
@@ -123,7 +174,10 @@ GitRepositoryPopover::GitRepositoryPopover(GitRepositoryModel model, Actions act
         connect(copy, &QToolButton::clicked, this,
                 [name = *status.branch] { QApplication::clipboard()->setText(name); });
         branchRow->addWidget(copy);
+        branchWidth -= branchRow->spacing() + copy->sizeHint().width();
     }
+    fitOneLine(branch, status.branch.value_or(QStringLiteral("No branch checked out")), branchWidth,
+               Qt::ElideRight);
     branchRow->addStretch(1);
     addRow(grid, QStringLiteral("Branch"), branchBox);
 
@@ -131,12 +185,15 @@ GitRepositoryPopover::GitRepositoryPopover(GitRepositoryModel model, Actions act
     auto* upstreamColumn = new QVBoxLayout(upstreamBox);
     upstreamColumn->setContentsMargins(0, 0, 0, 0);
     upstreamColumn->setSpacing(2);
-    auto* upstream = label(status.upstreamBranch.value_or(QStringLiteral("Not pushed yet")), upstreamBox);
+    auto* upstream = label(QString(), upstreamBox);
     upstream->setObjectName(QStringLiteral("Upstream"));
+    fitOneLine(upstream, status.upstreamBranch.value_or(QStringLiteral("Not pushed yet")), valueWidth,
+               Qt::ElideRight);
     upstreamColumn->addWidget(upstream);
     if (status.upstreamBranch) {
-        auto* sync = secondary(label(m_model.syncSummary(), upstreamBox), true);
+        auto* sync = secondary(label(QString(), upstreamBox), true);
         sync->setObjectName(QStringLiteral("Sync"));
+        fitOneLine(sync, m_model.syncSummary(), valueWidth, Qt::ElideRight);
         upstreamColumn->addWidget(sync);
     }
     addRow(grid, QStringLiteral("Upstream"), upstreamBox);
@@ -145,9 +202,9 @@ GitRepositoryPopover::GitRepositoryPopover(GitRepositoryModel model, Actions act
     auto* remoteColumn = new QVBoxLayout(remoteBox);
     remoteColumn->setContentsMargins(0, 0, 0, 0);
     remoteColumn->setSpacing(2);
-    auto* remote = label(m_model.remoteText(), remoteBox);
+    auto* remote = label(QString(), remoteBox);
     remote->setObjectName(QStringLiteral("Remote"));
-    remote->setText(remote->fontMetrics().elidedText(m_model.remoteText(), Qt::ElideMiddle, 260));
+    fitOneLine(remote, m_model.remoteText(), valueWidth, Qt::ElideMiddle);
     remote->setToolTip(m_model.remoteText());
     remoteColumn->addWidget(remote);
     const auto address =
@@ -175,19 +232,21 @@ GitRepositoryPopover::GitRepositoryPopover(GitRepositoryModel model, Actions act
         auto* commitColumn = new QVBoxLayout(commitBox);
         commitColumn->setContentsMargins(0, 0, 0, 0);
         commitColumn->setSpacing(2);
-        auto* subject = label(m_model.details.lastCommit->subject, commitBox);
+        const QString& text = m_model.details.lastCommit->subject;
+        auto* subject = label(fittedLines(text, font(), valueWidth, 2), commitBox);
         subject->setObjectName(QStringLiteral("Last Commit"));
-        subject->setWordWrap(true);
-        subject->setMaximumHeight(subject->fontMetrics().lineSpacing() * 2 + 2);
+        if (subject->text().endsWith(QStringLiteral("…")))
+            subject->setToolTip(text);
         commitColumn->addWidget(subject);
-        auto* line =
-            secondary(label(m_model.lastCommitLine(QDateTime::currentDateTimeUtc()), commitBox), true);
+        auto* line = secondary(label(QString(), commitBox), true);
         line->setObjectName(QStringLiteral("CommitLine"));
+        fitOneLine(line, m_model.lastCommitLine(QDateTime::currentDateTimeUtc()), valueWidth, Qt::ElideRight);
         commitColumn->addWidget(line);
         addRow(grid, QStringLiteral("Last Commit"), commitBox);
     }
 
-    auto* changes = label(m_model.changesSummary(), this);
+    // As many lines as the counts take (six kinds at most).
+    auto* changes = label(fittedLines(m_model.changesSummary(), font(), valueWidth, 6), this);
     changes->setObjectName(QStringLiteral("Changes"));
     if (m_model.hasConflicts()) {
         QPalette red = changes->palette();
@@ -196,10 +255,13 @@ GitRepositoryPopover::GitRepositoryPopover(GitRepositoryModel model, Actions act
     }
     addRow(grid, QStringLiteral("Changes"), changes);
     if (m_model.details.stashCount >= 1) {
-        auto* stash = label(m_model.stashText(), this);
+        auto* stash = label(QString(), this);
         stash->setObjectName(QStringLiteral("Stash"));
+        fitOneLine(stash, m_model.stashText(), valueWidth, Qt::ElideRight);
         addRow(grid, QStringLiteral("Stash"), stash);
     }
+    grid->setColumnMinimumWidth(0, titleWidth);
+    grid->setColumnMinimumWidth(1, valueWidth);
     grid->setColumnStretch(1, 1);
     layout->addLayout(grid);
     layout->addWidget(divider(this));

@@ -13,10 +13,11 @@
 #include "LocalTreeRemover.h"
 #include "MakeProviderError.h"
 #include "ParallelTasks.h"
-#include "SpecialFileType.h"
 #include "PlatformWords.h"
 #include "ProviderPath.h"
+#include "RefusedNameCharacters.h"
 #include "RenameWithoutReplacing.h"
+#include "SpecialFileType.h"
 #include "UniqueFd.h"
 
 #include <QDateTime>
@@ -258,8 +259,8 @@ void LocalFileSystemProvider::createFolder(const QString& path)
 void LocalFileSystemProvider::createEmptyFile(const QString& path)
 {
     // O_EXCL fails on any item with the name, a dangling link included.
-    UniqueFd fd(::open(LocalPath::toBytes(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                       0666));
+    UniqueFd fd(::open(LocalPath::toBytes(path).constData(),
+                       O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
     if (!fd)
         throw posixProviderError(errno, path);
     if (const int error = fd.close())
@@ -377,6 +378,11 @@ bool LocalFileSystemProvider::isReadOnly(const QString& path)
 {
     struct statvfs values {};
     return ::statvfs(LocalPath::toBytes(path).constData(), &values) == 0 && (values.f_flag & ST_RDONLY);
+}
+
+QString LocalFileSystemProvider::refusedNameCharacters(const QString& folderPath)
+{
+    return RefusedNameCharacters::ofFolder(folderPath);
 }
 
 std::optional<QUrl> LocalFileSystemProvider::url(const QString& path) const

@@ -52,6 +52,7 @@ public:
     FileWriterPtr makeWriter(const QString& path) override;
     std::optional<qint64> availableCapacity(const QString& path) override;
     bool isReadOnly(const QString& path) override;
+    QString refusedNameCharacters(const QString& folderPath) override;
     [[nodiscard]] std::optional<QUrl> url(const QString& path) const override;
     FileItemBatchStream searchItems(const QString& folderPath) override;
     // As many as the local copies use: folders on separate threads.

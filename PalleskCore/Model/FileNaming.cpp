@@ -1,7 +1,10 @@
 #include "FileNaming.h"
 
 #include "FileItem.h"
+#include "LocalPath.h"
 #include "ProviderPath.h"
+
+#include <algorithm>
 
 namespace Pallesk::FileNaming {
 
@@ -9,6 +12,13 @@ bool isValidName(const QString& name)
 {
     return !name.isEmpty() && !name.contains(QLatin1Char('/')) && name != QLatin1String(".") &&
            name != QLatin1String("..");
+}
+
+bool isValidNewName(const QString& name, QStringView refusedCharacters)
+{
+    if (!isValidName(name) || name.contains(QChar(0)) || LocalPath::toBytes(name).size() > maximumNameBytes)
+        return false;
+    return std::none_of(name.begin(), name.end(), [&](QChar c) { return refusedCharacters.contains(c); });
 }
 
 bool isUsableListedName(const QString& name)

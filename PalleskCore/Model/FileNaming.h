@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 
 namespace Pallesk {
 
@@ -9,6 +10,12 @@ namespace FileNaming {
 
 // Not empty, no "/", neither "." nor "..".
 [[nodiscard]] bool isValidName(const QString& name);
+// The most bytes a name may have (in its local byte form, LocalPath).
+constexpr qsizetype maximumNameBytes = 255;
+// Whether an item may be given the name: a valid name without NUL, at most maximumNameBytes long, holding
+// none of refusedCharacters (what the folder's file system refuses besides, FileSystemProvider::
+// refusedNameCharacters).
+[[nodiscard]] bool isValidNewName(const QString& name, QStringView refusedCharacters = {});
 // Whether a name that another source listed (a server, an archive, another program) may become a path
 // component here: a valid name that holds no NUL either.
 [[nodiscard]] bool isUsableListedName(const QString& name);

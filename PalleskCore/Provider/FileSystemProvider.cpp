@@ -61,6 +61,11 @@ std::optional<QString> FileSystemProvider::contentType(const QString&)
     return std::nullopt;
 }
 
+QString FileSystemProvider::refusedNameCharacters(const QString&)
+{
+    return {};
+}
+
 bool FileSystemProvider::forbidsFiles(const QString&) const
 {
     return false;

@@ -46,8 +46,8 @@ public:
     virtual FileDetails details(const QString& path) = 0;
     // One folder at the full path; the parent must exist.
     virtual void createFolder(const QString& path) = 0;
-    // An empty file at the full path, never replacing: alreadyExists when any item has the name. By default the
-    // name is probed and then written, which a provider that can create exclusively improves on.
+    // An empty file at the full path, never replacing: alreadyExists when any item has the name. By default
+    // the name is probed and then written, which a provider that can create exclusively improves on.
     virtual void createEmptyFile(const QString& path);
     // Copies inside this provider to a destination that does not exist yet, reporting cumulative progress.
     virtual void copyItem(const QString& sourcePath, const QString& destinationPath,
@@ -72,6 +72,9 @@ public:
     // thread, the main thread included. A provider that connects per request never ends.
     [[nodiscard]] virtual bool hasEndedConnection() const;
     virtual bool isReadOnly(const QString& path);
+    // The characters besides "/" and NUL that names in the folder may not hold (a FAT or exFAT disk refuses
+    // more); empty where the file system takes every other.
+    virtual QString refusedNameCharacters(const QString& folderPath);
     [[nodiscard]] virtual std::optional<QUrl> url(const QString& path) const;
     virtual std::optional<QString> contentType(const QString& path);
     [[nodiscard]] virtual bool forbidsFiles(const QString& folderPath) const;

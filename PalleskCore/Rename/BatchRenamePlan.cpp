@@ -1,5 +1,6 @@
 #include "BatchRenamePlan.h"
 
+#include "FileNaming.h"
 #include "NameReplacer.h"
 #include "ProviderPath.h"
 #include "UnicodeText.h"
@@ -34,7 +35,8 @@ NameParts partsOf(const FileItem& item, bool includesExtension)
     return {item.name.left(item.name.size() - extension.size() - 1), extension};
 }
 
-void markProblems(QList<BatchRenameEntry>& entries, const QSet<QString>& otherNames, bool caseInsensitive)
+void markProblems(QList<BatchRenameEntry>& entries, const QSet<QString>& otherNames, bool caseInsensitive,
+                  const QString& refusedCharacters)
 {
     QHash<QString, int> counts;
     QList<QString> keys;
@@ -50,7 +52,7 @@ void markProblems(QList<BatchRenameEntry>& entries, const QSet<QString>& otherNa
         BatchRenameEntry& entry = entries[i];
         if (entry.problem)
             continue;
-        if (!BatchRenamePlan::isValidName(entry.newName))
+        if (!BatchRenamePlan::isValidName(entry.newName, refusedCharacters))
             entry.problem = BatchRenameEntry::Problem::invalidName;
         else if (counts.value(keys.at(i)) > 1)
             entry.problem = BatchRenameEntry::Problem::duplicateName;
@@ -87,7 +89,8 @@ QString BatchRenameError::description() const
 std::optional<BatchRenamePlan>
 BatchRenamePlan::make(const QList<FileItem>& items, const BatchRenameRules& rules,
                       const QSet<QString>& otherNamesInFolder, bool namesAreCaseInsensitive,
-                      const QHash<QString, FileMetadata>& metadataByPath, BatchRenameError* error)
+                      const QHash<QString, FileMetadata>& metadataByPath, BatchRenameError* error,
+                      const QString& refusedCharacters)
 {
     const std::unique_ptr<NameReplacer> replacer = NameReplacer::make(rules);
     if (!replacer) {
@@ -127,7 +130,7 @@ BatchRenamePlan::make(const QList<FileItem>& items, const BatchRenameRules& rule
             entry.problem = BatchRenameEntry::Problem::invalidName;
         plan.entries.append(std::move(entry));
     }
-    markProblems(plan.entries, otherNamesInFolder, namesAreCaseInsensitive);
+    markProblems(plan.entries, otherNamesInFolder, namesAreCaseInsensitive, refusedCharacters);
     return plan;
 }
 
@@ -208,10 +211,9 @@ QList<FileMove> BatchRenamePlan::apply(bool caseInsensitive) const
     return moves;
 }
 
-bool BatchRenamePlan::isValidName(const QString& name)
+bool BatchRenamePlan::isValidName(const QString& name, QStringView refusedCharacters)
 {
-    return !name.isEmpty() && !name.contains(QLatin1Char('/')) && name != u"." && name != u".." &&
-           name.toUtf8().size() <= 255;
+    return FileNaming::isValidNewName(name, refusedCharacters);
 }
 
 QString BatchRenamePlan::nameKey(const QString& name, bool caseInsensitive)

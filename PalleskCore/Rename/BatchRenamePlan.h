@@ -41,11 +41,12 @@ struct BatchRenameError {
 class BatchRenamePlan {
 public:
     // Fails with the pattern when the find is a regular expression that does not compile. The items are in
-    // numbering order; otherNamesInFolder holds the folder's names without the items of the plan.
+    // numbering order; otherNamesInFolder holds the folder's names without the items of the plan;
+    // refusedCharacters what the folder's file system refuses in names besides "/" and NUL.
     [[nodiscard]] static std::optional<BatchRenamePlan>
     make(const QList<FileItem>& items, const BatchRenameRules& rules, const QSet<QString>& otherNamesInFolder,
          bool namesAreCaseInsensitive, const QHash<QString, FileMetadata>& metadataByPath,
-         BatchRenameError* error = nullptr);
+         BatchRenameError* error = nullptr, const QString& refusedCharacters = {});
 
     QList<BatchRenameEntry> entries;
     bool namesAreCaseInsensitive = false;
@@ -57,8 +58,9 @@ public:
     // Only for a plan that canApply.
     [[nodiscard]] QList<FileMove> apply(bool namesAreCaseInsensitive) const;
 
-    // Not empty, no "/", neither "." nor "..", at most 255 bytes of UTF-8.
-    [[nodiscard]] static bool isValidName(const QString& name);
+    // Not empty, no "/" and no NUL, neither "." nor "..", at most 255 bytes, none of refusedCharacters
+    // (FileNaming::isValidNewName).
+    [[nodiscard]] static bool isValidName(const QString& name, QStringView refusedCharacters = {});
     // NFC then lowercased when names are case-insensitive; else the name unchanged.
     [[nodiscard]] static QString nameKey(const QString& name, bool namesAreCaseInsensitive);
     // ".pallesk-rename-" and a new upper-case UUID.

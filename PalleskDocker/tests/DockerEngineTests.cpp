@@ -202,6 +202,22 @@ TEST_F(DockerEngineTest, RemovalsTakeWhatTheEngineAllowsAndReportTheRest)
     EXPECT_TRUE(used->recoverySuggestion()->contains(QStringLiteral("container")))
         << used->recoverySuggestion()->toStdString();
 
+    // With three tags the first two go (untagging an image in use is allowed while another tag holds it)
+    // and the last is refused: the error names it and says what went and what stays.
+    for (const char* tag : {"pallesk/tiny:two", "pallesk/tiny:three"})
+        docker({QStringLiteral("tag"), QStringLiteral("pallesk/tiny:1"), QString::fromLatin1(tag)});
+    const QStringList tags = provider->namesRemovedByDeleting(tiny.path);
+    ASSERT_EQ(tags.size(), 3) << tags.join(u',').toStdString();
+    EXPECT_TRUE(tags.contains(QStringLiteral("pallesk/tiny:two")));
+    const auto partly = dockerError([&] { provider->deleteItem(tiny.path); });
+    ASSERT_TRUE(partly);
+    EXPECT_EQ(partly->description(), QStringLiteral("“%1” couldn’t be removed.").arg(tags.at(2)));
+    EXPECT_TRUE(partly->recoverySuggestion()->endsWith(
+        QStringLiteral(" “%1” and “%2” were removed; “%3” stays.").arg(tags.at(0), tags.at(1), tags.at(2))))
+        << partly->recoverySuggestion()->toStdString();
+    EXPECT_EQ(provider->item(tiny.path).name, tags.at(2));
+    EXPECT_EQ(provider->namesRemovedByDeleting(QStringLiteral("/Containers/web")), QStringList{"web"});
+
     const auto built = named(QStringLiteral("/Images"), QStringLiteral("pallesk/built:1"));
     provider->deleteItem(built.path);
     EXPECT_FALSE(provider->existingItem(built.path)) << "its one tag held \"/\"";
@@ -298,7 +314,8 @@ TEST_F(DockerEngineTest, ATerminalsLogsAreReadUnframedAndASilentContainerGivesNo
     const QString id = QString::fromUtf8(
         docker({"run", "-d", "-t", "--network", "none", "--name", "tty", "pallesk/tiny:1", "sh", "-c",
                 QStringLiteral(
-                    "trap 'exit 0' TERM; i=0; while true; do i=$((i+1)); echo \"tty $i\"; sleep 0.5; done")})
+                    "trap 'exit 0' TERM; i=0; while true; do i=$((i+1)); "
+                    "printf '\\033[1;32mtty\\033[0m %s\\033]0;title\\007\\n' \"$i\"; sleep 0.5; done")})
             .trimmed());
     waitForOutput(provider->engine(), id);
     const auto logs = provider->containerLogs(QStringLiteral("/Containers/tty"));
@@ -307,8 +324,10 @@ TEST_F(DockerEngineTest, ATerminalsLogsAreReadUnframedAndASilentContainerGivesNo
     const auto numbers = numbersOf(lines, QStringLiteral("tty"), false);
     ASSERT_FALSE(numbers.isEmpty());
     EXPECT_EQ(numbers, oneTo(numbers.size()));
-    for (const auto& line : lines)
+    for (const auto& line : lines) {
         EXPECT_FALSE(line.text.contains(u'\r')) << "the terminal's CRLF is one break";
+        EXPECT_FALSE(line.text.contains(QChar(0x1b))) << "colours and titles are dropped";
+    }
 
     DockerContainerLogs missing(provider->engine(), QStringLiteral("no-such-container"));
     EXPECT_THROW((void)missing.readNewLines(), DockerError);

@@ -66,7 +66,7 @@ TEST(DockerLogParser, BodiesBecomeLines)
          {"a|O", "cut|E"}},
         {"each frame splits on its own", frame(1, "hal") + frame(1, "f\n"), true, {"hal|O", "f|O"}},
         {"CRLF is one break, blank lines vanish", frame(1, "a\r\nb\n\n\r\nc"), true, {"a|O", "b|O", "c|O"}},
-        {"a lone CR stays", frame(1, "a\rb\nend\r"), true, {"a\rb|O", "end\r|O"}},
+        {"a lone CR goes back to the start", frame(1, "ab\rc\nend\r"), true, {"cb|O", "end|O"}},
         {"invalid UTF-8 is replaced",
          frame(1, "x\xff"
                   "y\n"),
@@ -80,16 +80,57 @@ TEST(DockerLogParser, BodiesBecomeLines)
          frame(1, "hello world\n" + stamp + "\n"),
          true,
          {"hello world|O", QString::fromLatin1(stamp) + "|O"}},
-        {"a terminal's body is never read as frames",
-         "\x01\0\0\0 a\r\nb"_qba,
-         false,
-         {QStringLiteral("\x01") + QChar(0) + QChar(0) + QChar(0) + " a|O", "b|O"}},
+        {"a terminal's body is never read as frames", "\x01\0\0\0 a\r\nb"_qba, false, {" a|O", "b|O"}},
+        {"a line of controls alone shows nothing", frame(1, "\x1b[2K\r\nx\n"), true, {"x|O"}},
+        {"a terminal's colours are dropped", stamp + " \x1b[1;31mred\x1b[0m\r\n"_qba, false, {"red|O" + at}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(described(DockerLogParser::parse(c.body, c.isMultiplexed)), c.lines) << c.name;
 
     for (int size = 0; size < 8; ++size)
         EXPECT_TRUE(DockerLogParser::parse(twoFrames.first(size), true).isEmpty()) << size << " bytes";
+}
+
+TEST(DockerLogParser, TerminalOutputShowsAsATerminalShowsIt)
+{
+    const struct {
+        const char* name;
+        QString line;
+        QString shown;
+    } cases[] = {
+        {"colours", QStringLiteral("\x1b[31merror\x1b[0m: \x1b[1;38;5;208mdisk\x1b[m full"),
+         QStringLiteral("error: disk full")},
+        {"a private mode and erasing", QStringLiteral("\x1b[?25l\x1b[2Kready\x1b[?25h"),
+         QStringLiteral("ready")},
+        {"a window title, ended by BEL or ST",
+         QStringLiteral("\x1b]0;title\x07"
+                        "a\x1b]2;t\x1b\\b"),
+         QStringLiteral("ab")},
+        {"a link", QStringLiteral("\x1b]8;;https://example.org\x1b\\site\x1b]8;;\x1b\\"),
+         QStringLiteral("site")},
+        {"short sequences and a character set",
+         QStringLiteral("\x1b(B\x1b"
+                        "7x\x1b"
+                        "8\x1b=y"),
+         QStringLiteral("xy")},
+        {"C1 forms", QStringLiteral("\u009b31mz\u009b0m\u009d0;t\u009cq"), QStringLiteral("zq")},
+        {"a sequence cut at the end", QStringLiteral("left\x1b[3"), QStringLiteral("left")},
+        {"a lone ESC at the end", QStringLiteral("left\x1b"), QStringLiteral("left")},
+        {"progress overwritten", QStringLiteral("10%\r20%\r100%"), QStringLiteral("100%")},
+        {"a shorter overwrite keeps the rest", QStringLiteral("abcdef\rXY"), QStringLiteral("XYcdef")},
+        {"backspace",
+         QStringLiteral("ab\x08"
+                        "c"),
+         QStringLiteral("ac")},
+        {"other controls vanish, a tab stays",
+         QStringLiteral("a\x07\x00"
+                        "b\x7f\tc"),
+         QStringLiteral("ab\tc")},
+        {"text beyond the BMP", QStringLiteral("x\U0001F600\ry"), QStringLiteral("y\U0001F600")},
+        {"plain text", QStringLiteral("plain [31m text"), QStringLiteral("plain [31m text")},
+    };
+    for (const auto& test : cases)
+        EXPECT_EQ(DockerLogParser::visibleText(test.line), test.shown) << test.name;
 }
 
 TEST(DockerLogParser, TimestampsKeepNineFractionDigitsAndReadTheZone)

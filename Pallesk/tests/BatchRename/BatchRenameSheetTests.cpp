@@ -7,7 +7,9 @@
 #include "Defaults.h"
 #include "ProviderPath.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -81,6 +83,26 @@ TEST_F(SheetTest, EveryKeystrokeUpdatesPreviewAndSummary)
               QColor(Qt::red));
     EXPECT_EQ(sheet->previewTable->model()->index(1, 1).data(Qt::ToolTipRole).toString(),
               "Same name as another item");
+    EXPECT_FALSE(sheet->renameButton->isEnabled());
+}
+
+TEST_F(SheetTest, ANameWithANulOrACharacterTheDiskRefusesIsInvalid)
+{
+    open({"nul byte.txt", "other.txt"});
+    QTest::keyClicks(sheet->findField, " ");
+    QApplication::clipboard()->setText(QStringLiteral("-") + QChar(0) + QStringLiteral("-"));
+    sheet->replacementField->setFocus();
+    QTest::keySequence(sheet->replacementField, QKeySequence::Paste);
+    ASSERT_TRUE(sheet->replacementField->text().contains(QChar(0))) << "pasting keeps the NUL";
+    EXPECT_EQ(sheet->previewTable->model()->index(0, 1).data(Qt::ToolTipRole).toString(), "Not a valid name");
+    EXPECT_EQ(sheet->summaryLabel->text(), "1 name can’t be used: not a valid name.");
+    EXPECT_FALSE(sheet->renameButton->isEnabled());
+
+    sheet->replacementField->selectAll();
+    QTest::keyClicks(sheet->replacementField, ":");
+    EXPECT_TRUE(sheet->renameButton->isEnabled()) << "\":\" is a name on most disks";
+    sheet->setRefusedNameCharacters(QStringLiteral("\":*"));
+    EXPECT_EQ(sheet->summaryLabel->text(), "1 name can’t be used: not a valid name.");
     EXPECT_FALSE(sheet->renameButton->isEnabled());
 }
 

@@ -2,6 +2,7 @@
 #include "BatchRenamePlan.h"
 #include "LocalFileSystemProvider.h"
 #include "NameCaseProbe.h"
+#include "RefusedNameCharacters.h"
 #include "RenameMoves.h"
 
 #include <QDir>
@@ -57,6 +58,20 @@ TEST_F(ExfatTest, ACaseOnlyRenameWorksAndACaseTwinIsTaken)
     ASSERT_TRUE(plan);
     EXPECT_EQ(plan->entries.at(0).newName, "X.txt");
     EXPECT_EQ(plan->entries.at(0).problem, BatchRenameEntry::Problem::nameTaken);
+}
+
+TEST_F(ExfatTest, NamesTheDiskRefusesAreInvalidBeforeAnythingMoves)
+{
+    make("notes.txt");
+    EXPECT_EQ(local.refusedNameCharacters(folder), RefusedNameCharacters::fat());
+    BatchRenameRules colon;
+    colon.findText = "notes";
+    colon.replacementText = "a:b";
+    const auto plan = BatchRenamePlan::make({local.item(QDir(folder).filePath("notes.txt"))}, colon, {}, true,
+                                            {}, nullptr, local.refusedNameCharacters(folder));
+    ASSERT_TRUE(plan);
+    EXPECT_EQ(plan->entries.at(0).problem, BatchRenameEntry::Problem::invalidName);
+    EXPECT_TRUE(local.refusedNameCharacters(QDir::tempPath()).isEmpty()) << "the build disk refuses no more";
 }
 
 } // namespace

@@ -38,6 +38,27 @@ TEST(InlineRenameRulesTest, DecidesFromTheTrimmedText)
     };
     for (const auto& c : cases)
         EXPECT_EQ(InlineRename::decide("old.txt", QString::fromUtf8(c.typed)), c.expected) << c.typed;
+    EXPECT_EQ(InlineRename::decide("old.txt", QStringLiteral("a") + QChar(0) + QStringLiteral("b")).outcome,
+              Outcome::refused);
+    EXPECT_EQ(InlineRename::decide("old.txt", QString(256, u'x')).outcome, Outcome::refused);
+    EXPECT_EQ(InlineRename::decide("old.txt", QString(255, u'x')).outcome, Outcome::rename);
+    const struct {
+        QString name;
+        QString refused;
+        const char* why;
+    } reasons[] = {
+        {QStringLiteral("a/b"), {}, "A name can’t contain “/”."},
+        {QStringLiteral("a") + QChar(0), {}, "A name can’t contain a null character."},
+        {QStringLiteral(".."), {}, "A name can’t be “.” or “..”."},
+        {QString(128, u'é'), {}, "A name can’t be longer than 255 bytes."},
+        {QStringLiteral("a:b"), QStringLiteral("\":*"), "A name on this disk can’t contain “:”."},
+        {QStringLiteral("a\x01"), QStringLiteral("\x01"),
+         "A name on this disk can’t contain control characters."},
+    };
+    for (const auto& reason : reasons)
+        EXPECT_EQ(PaneFileCommands::whyNameIsRefused(reason.name, reason.refused),
+                  QString::fromUtf8(reason.why))
+            << reason.why;
     EXPECT_EQ(InlineRename::trimmed(QString::fromUtf8("\u00a0name\u2003")), "name") << "space separators";
 }
 

@@ -378,6 +378,19 @@ TEST_F(PaneFileCommandsTest, WithoutTrashTheDeletionIsConfirmedFirst)
     EXPECT_EQ(alert.informativeText,
               QStringLiteral("This location has no Trash. You can’t undo this action."));
     EXPECT_EQ(alert.buttons, (QStringList{"Delete", "Cancel"}));
+    // A deletion that takes more names than the items show names them all.
+    FileItem image;
+    image.name = QStringLiteral("web:1");
+    FileItem other;
+    other.name = QStringLiteral("db:2");
+    EXPECT_EQ(PaneFileCommands::makePermanentDeletionAlert({image}, {"web:1", "web:latest"}).messageText,
+              QStringLiteral("Delete “web:1” and “web:latest” permanently?"));
+    EXPECT_EQ(PaneFileCommands::makePermanentDeletionAlert({image, other}, {"web:1", "web:latest", "db:2"})
+                  .informativeText,
+              QStringLiteral("This removes “web:1”, “web:latest” and “db:2”. This location has no Trash. You "
+                             "can’t undo this action."));
+    EXPECT_EQ(PaneFileCommands::makePermanentDeletionAlert({image}, {"web:1"}).messageText,
+              QStringLiteral("Delete “web:1” permanently?"));
 }
 
 TEST(DeleteBucketsAlertTest, ReturnAnswersCancel)
@@ -484,6 +497,30 @@ TEST_F(PaneFileCommandsTest, RenameNeverReplacesAnotherItemOnAnyProvider)
         EXPECT_EQ(pane.errors.size(), 1) << "a change of letter case goes through";
         EXPECT_EQ(read(own.filePath("A.txt")), "a");
     }
+}
+
+// This computer's files on a disk that refuses what FAT does.
+class FATLikeProvider final : public LocalFileSystemProvider {
+public:
+    QString refusedNameCharacters(const QString&) override { return QStringLiteral("\":*?"); }
+};
+
+TEST_F(PaneFileCommandsTest, ANameTheDiskRefusesIsRefusedBeforeAnythingMoves)
+{
+    folder.write("a.txt", "a");
+    TestPaneHost pane(std::make_shared<FATLikeProvider>(), folder.path());
+    pane.showInWindow();
+    auto commands = commandsFor(pane);
+    const auto changes = recorder.changes.size();
+    commands->renameItem(pane.provider()->item(folder.filePath("a.txt")), "a:b.txt");
+    QMessageBox* box = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (box = pane.window()->findChild<QMessageBox*>()) != nullptr; }));
+    EXPECT_EQ(box->text(), QStringLiteral("Not a valid name"));
+    EXPECT_EQ(box->informativeText(), QStringLiteral("A name on this disk can’t contain “:”."));
+    box->close();
+    EXPECT_TRUE(exists(folder.filePath("a.txt")));
+    EXPECT_EQ(recorder.changes.size(), changes) << "nothing changed";
+    EXPECT_TRUE(pane.errors.isEmpty());
 }
 
 // Get Info, Copy URL and Open in Terminal

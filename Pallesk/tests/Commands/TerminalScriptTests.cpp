@@ -1,6 +1,9 @@
+#include "FakeTerminals.h"
 #include "FileSystemProviderError.h"
 #include "ShellQuoting.h"
 #include "TemporaryFolder.h"
+#include "TerminalApp.h"
+#include "TerminalAppError.h"
 #include "TerminalScript.h"
 
 #include <QDir>
@@ -87,4 +90,32 @@ TEST(TerminalScriptTest, TakesBackAnOpenFolderAndRefusesALink)
     const auto created = cache.filePath("new/Pallesk/Terminal");
     (void)TerminalScript::write("host", "true", created);
     EXPECT_EQ(modeOf(created), 0700u) << "a missing folder is made private";
+}
+
+TEST(TerminalScriptTest, RunningWritesNothingWithoutATerminalAndTakesBackWhatNoneStarted)
+{
+    TemporaryFolder cache;
+    const auto folder = cache.filePath("Pallesk/Terminal");
+    const auto scripts = [&] { return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System); };
+    FakeTerminals fakes;
+    EXPECT_THROW(TerminalScript::run(TerminalApp(), "web", "true", folder), TerminalAppError);
+    EXPECT_TRUE(scripts().isEmpty()) << "no terminal: nothing written";
+
+    fakes.install("xterm");
+    const auto program = fakes.binPath() + "/xterm";
+    {
+        QFile broken(program);
+        ASSERT_TRUE(broken.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        broken.write("#!/nonexistent/interpreter\n");
+    }
+    EXPECT_THROW(TerminalScript::run(TerminalApp(), "web", "true", folder), TerminalAppError);
+    EXPECT_TRUE(scripts().isEmpty()) << "a terminal that did not start leaves no script";
+
+    QFile::remove(program);
+    fakes.install("xterm");
+    TerminalScript::run(TerminalApp(), "web", "true", folder);
+    const auto record = fakes.waitForRecord();
+    ASSERT_TRUE(record);
+    EXPECT_EQ(scripts().size(), 1) << "the started terminal's script stays for it to run";
+    EXPECT_EQ(record->arguments.last(), folder + "/" + scripts().first());
 }

@@ -76,13 +76,15 @@ TEST_F(ContainerLogsWindowTest, ShowsTheTailThenOnlyNewLinesWithStandardErrorRed
 {
     makeDockerFixture();
     // The error line comes a second later: the engine copies the two streams apart, so only time orders them.
+    // "later" waits for a signal, which reaches the container through the engine alone (what docker exec
+    // sees of the container's files depends on the machine: in a chroot it is the machine's own).
     docker({QStringLiteral("run"), QStringLiteral("-d"), QStringLiteral("--network"), QStringLiteral("none"),
             QStringLiteral("--name"), QStringLiteral("talker"), QStringLiteral("pallesk/tiny:1"),
             QStringLiteral("sh"), QStringLiteral("-c"),
             QStringLiteral(
+                "trap 'exit 0' TERM; trap 'go=1' USR1; go=; "
                 "i=1; while [ $i -le 11 ]; do echo \"line $i\"; i=$((i+1)); done; sleep 1; echo oops >&2; "
-                "trap 'exit 0' TERM; while [ ! -e /go ]; do sleep 1; done; echo later; "
-                "while true; do sleep 1; done")});
+                "while [ -z \"$go\" ]; do sleep 1; done; echo later; while true; do sleep 1; done")});
     auto provider = testDockerProvider();
     ASSERT_TRUE(provider);
     window = ContainerLogsWindowController::show(container(*provider, QStringLiteral("talker")), provider);
@@ -118,8 +120,8 @@ TEST_F(ContainerLogsWindowTest, ShowsTheTailThenOnlyNewLinesWithStandardErrorRed
     EXPECT_TRUE(window->lines().isEmpty());
     EXPECT_TRUE(window->textView()->toPlainText().isEmpty());
     EXPECT_TRUE(statusIs(QStringLiteral("No output yet.")));
-    docker({QStringLiteral("exec"), QStringLiteral("talker"), QStringLiteral("sh"), QStringLiteral("-c"),
-            QStringLiteral("echo > /go")});
+    docker({QStringLiteral("kill"), QStringLiteral("--signal"), QStringLiteral("USR1"),
+            QStringLiteral("talker")});
     ASSERT_TRUE(
         waitUntil([&] { return statusIs(QStringLiteral("1 line, updated every few seconds")); }, 15000))
         << window->statusLabel()->text().toStdString();

@@ -12,13 +12,16 @@
 #include "LocalFileSystemProvider.h"
 #include "PaneCommands.h"
 #include "PaneDockerCommands.h"
+#include "PaneFileCommands.h"
 #include "TemporaryFolder.h"
+#include "TerminalScript.h"
 #include "TestPaneHost.h"
 
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMessageBox>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QPushButton>
@@ -255,7 +258,7 @@ TEST_F(PaneDockerCommandsTest, ShowLogsTwiceBringsTheOneWindowForward)
     PaneCommandSets::remove(QStringLiteral("docker.containers"));
 }
 
-TEST_F(PaneDockerCommandsTest, TheShellScriptOpensShInTheContainer)
+TEST_F(PaneDockerCommandsTest, TheShellScriptOpensAShellInTheContainer)
 {
     struct Case {
         const char* name;
@@ -273,6 +276,23 @@ TEST_F(PaneDockerCommandsTest, TheShellScriptOpensShInTheContainer)
         ASSERT_TRUE(golden.open(QIODevice::ReadOnly));
         EXPECT_EQ(PaneDockerCommands::shellScript(QString::fromUtf8(test.name), test.host),
                   QString::fromUtf8(golden.readAll()));
+    }
+
+    {
+        // No terminal: the error, and no script left behind with the engine's address in it.
+        FakeTerminals none;
+        const auto written = [] {
+            return QDir(TerminalScript::folderPath()).entryList({QStringLiteral("r1-*")}, QDir::Files);
+        };
+        const auto before = written();
+        auto pane = paneSelecting({QStringLiteral("r1")});
+        pane->showInWindow();
+        PaneDockerCommands commands(*pane);
+        Command command;
+        command.id = C::openShellInContainer;
+        commands.perform(command);
+        ASSERT_TRUE(waitUntil([&] { return !pane->errors.isEmpty(); }, 10000));
+        EXPECT_EQ(written(), before);
     }
 
     QString scriptPath;
@@ -308,8 +328,57 @@ TEST_F(PaneDockerCommandsTest, TheShellScriptOpensShInTheContainer)
     shell.write("echo \"shell=$0\"; exit\n");
     ASSERT_TRUE(shell.waitForFinished(30000));
     const QString output = QString::fromUtf8(shell.readAll());
-    EXPECT_TRUE(output.contains(QStringLiteral("shell=sh"))) << output.toStdString();
+    // bash where docker exec finds one in the container, else sh. The test's image has none, but what docker
+    // exec sees depends on the machine (in a chroot, the machine's own files), so the test asks it.
+    const QString found =
+        QString::fromUtf8(
+            docker({QStringLiteral("exec"), QStringLiteral("r1"), QStringLiteral("sh"), QStringLiteral("-c"),
+                    QStringLiteral("if command -v bash >/dev/null 2>&1; then echo bash; else echo "
+                                   "sh; fi")}))
+            .trimmed();
+    ASSERT_TRUE(found == QStringLiteral("bash") || found == QStringLiteral("sh")) << found.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("shell=") + found)) << output.toStdString();
     EXPECT_FALSE(QFile::exists(scriptPath)) << "the script removes itself";
+}
+
+TEST_F(PaneDockerCommandsTest, DeletingAnImageInUseNamesEveryTagAndThenWhatStayed)
+{
+    for (const char* tag : {"pallesk/tiny:two", "pallesk/tiny:three"})
+        docker({QStringLiteral("tag"), QStringLiteral("pallesk/tiny:1"), QString::fromLatin1(tag)});
+    QList<FileItem> image;
+    for (const auto& item : provider->contentsOfFolder(QStringLiteral("/Images")))
+        if (item.name.startsWith(QStringLiteral("pallesk/tiny:")))
+            image.append(item);
+    ASSERT_EQ(image.size(), 1);
+    const QStringList tags = provider->namesRemovedByDeleting(image.first().path);
+    ASSERT_EQ(tags.size(), 3);
+    const TemporaryFolder settingsFolder;
+    Defaults settings{QStringLiteral("docker-delete-test"), settingsFolder.path()};
+    TestTransferQueue transfers;
+    TestPaneHost pane(provider, QStringLiteral("/Images"));
+    pane.setItems(image);
+    pane.setSelectedRows({0});
+    pane.showInWindow();
+    PaneFileCommands commands(pane, PaneFileCommandServices{&transfers.queue(), nullptr, &settings});
+    Command command;
+    command.id = C::moveToTrash;
+    commands.perform(command);
+    QMessageBox* box = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (box = pane.window()->findChild<QMessageBox*>()) != nullptr; }));
+    EXPECT_EQ(
+        box->text(),
+        QStringLiteral("Delete “%1”, “%2” and “%3” permanently?").arg(tags.at(0), tags.at(1), tags.at(2)));
+    for (auto* button : box->buttons())
+        if (button->text() == QStringLiteral("Delete"))
+            button->click();
+    ASSERT_TRUE(waitUntil([&] { return !pane.errors.isEmpty(); }, 60000));
+    EXPECT_EQ(errorDescription(pane.errors.first()),
+              QStringLiteral("“%1” couldn’t be removed.").arg(tags.at(2)));
+    const auto suggestion = errorRecoverySuggestion(pane.errors.first());
+    ASSERT_TRUE(suggestion);
+    EXPECT_TRUE(suggestion->endsWith(
+        QStringLiteral(" “%1” and “%2” were removed; “%3” stays.").arg(tags.at(0), tags.at(1), tags.at(2))))
+        << suggestion->toStdString();
 }
 
 TEST_F(PaneDockerCommandsTest, DockerDesktopIsOfferedAndLaunchedWhenItsEntryExists)

@@ -4,6 +4,7 @@
 #include "QtPrinters.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <functional>
@@ -50,6 +51,163 @@ TEST_F(GitClientTest, ARenameCommittedAloneCommitsBothPaths)
     EXPECT_EQ(git(repo, {"show", "--name-status", "--format=%s", "HEAD"}),
               "Move it\n\nR100\tfile.txt\tmoved.txt\n");
     EXPECT_EQ(git(repo, {"status", "--porcelain"}), "?? other.txt\n");
+}
+
+// One kind of change beside two others that are left out (file.txt modified, "a" not in Git): ticked alone,
+// exactly its change is committed; left out while the other two are committed, it stays as it was. The
+// awkward names are pathspec magic unless taken literally ("*" and "[a]" would match "a", ":!a" everything
+// but "a") or options without "--" ("-n" is add's dry run).
+struct TickedCase {
+    const char* name;
+    // Commits what the case needs in HEAD, then makes the change.
+    std::function<void(const QString& repo)> setUp;
+    // The status paths of the change.
+    QStringList paths;
+    // git show --name-status --no-renames of the commit that takes the change.
+    const char* committed;
+};
+
+TEST_F(GitClientTest, EveryTickedChangeIsCommittedAndNoOther)
+{
+    const auto committedFile = [](const QString& repo, const char* name) {
+        writeFile(repo + "/" + name, "committed\n");
+        git(repo, {"add", "--", name});
+        git(repo, {"commit", "-q", "-m", QByteArray("add ") + name});
+    };
+    const auto untracked = [](const char* name) {
+        return [name](const QString& repo) { writeFile(repo + "/" + name, "new\n"); };
+    };
+    const TickedCase cases[] = {
+        {"modified",
+         [&](const QString& repo) {
+             committedFile(repo, "m.txt");
+             writeFile(repo + "/m.txt", "changed\n");
+         },
+         {"m.txt"},
+         "M\tm.txt\n"},
+        {"added",
+         [&](const QString& repo) {
+             writeFile(repo + "/n.txt", "new\n");
+             git(repo, {"add", "n.txt"});
+         },
+         {"n.txt"},
+         "A\tn.txt\n"},
+        {"deleted",
+         [&](const QString& repo) {
+             committedFile(repo, "d.txt");
+             QFile::remove(repo + "/d.txt");
+         },
+         {"d.txt"},
+         "D\td.txt\n"},
+        {"staged deletion",
+         [&](const QString& repo) {
+             committedFile(repo, "s.txt");
+             git(repo, {"rm", "-q", "s.txt"});
+         },
+         {"s.txt"},
+         "D\ts.txt\n"},
+        {"renamed",
+         [&](const QString& repo) {
+             committedFile(repo, "r.txt");
+             git(repo, {"mv", "r.txt", "r2.txt"});
+         },
+         {"r2.txt"},
+         "D\tr.txt\nA\tr2.txt\n"},
+        {"renamed and modified",
+         [&](const QString& repo) {
+             writeFile(repo + "/rm.txt", "line one\nline two\nline three\nline four\n");
+             git(repo, {"add", "rm.txt"});
+             git(repo, {"commit", "-q", "-m", "rm"});
+             git(repo, {"mv", "rm.txt", "rm2.txt"});
+             writeFile(repo + "/rm2.txt", "line one\nline two\nline three\nline four\nline five\n");
+         },
+         {"rm2.txt"},
+         "D\trm.txt\nA\trm2.txt\n"},
+        {"untracked folder",
+         [](const QString& repo) { writeFile(repo + "/u/inner.txt", "new\n"); },
+         {"u"},
+         "A\tu/inner.txt\n"},
+        {"spaces", untracked(" with  spaces .txt"), {" with  spaces .txt"}, "A\t with  spaces .txt\n"},
+        {"star", untracked("*"), {"*"}, "A\t*\n"},
+        {"brackets", untracked("[a]"), {"[a]"}, "A\t[a]\n"},
+        {"colon", untracked(":!a"), {":!a"}, "A\t:!a\n"},
+        {"dash",
+         [&](const QString& repo) {
+             committedFile(repo, "-n");
+             writeFile(repo + "/-n", "changed\n");
+         },
+         {"-n"},
+         "M\t-n\n"},
+    };
+    const auto changesAt = [](const GitStatus& status, const QStringList& paths, bool inside) {
+        QList<GitChange> picked;
+        for (const auto& change : status.changes)
+            if (paths.contains(change.relativePath) == inside)
+                picked.append(change);
+        return picked;
+    };
+    const QStringList others{"file.txt", "a"};
+    int number = 0;
+    for (const auto& test : cases) {
+        for (const bool ticked : {true, false}) {
+            SCOPED_TRACE(std::string(test.name) + (ticked ? ", ticked" : ", left out"));
+            const QString repo = makeRepository(QStringLiteral("repo%1").arg(++number));
+            test.setUp(repo);
+            writeFile(repo + "/file.txt", "left out\n");
+            writeFile(repo + "/a", "left out\n");
+            const GitStatus status = statusOf(repo);
+            ASSERT_EQ(changesAt(status, test.paths, true).size(), test.paths.size());
+            ASSERT_EQ(changesAt(status, others, true).size(), 2);
+            const QByteArray before = git(repo, {"status", "--porcelain"});
+            const auto selected =
+                ticked ? changesAt(status, test.paths, true) : changesAt(status, others, true);
+            ASSERT_EQ(
+                failureMessage([&] { GitClient::commit(selected, false, QStringLiteral("part"), repo); }),
+                QString());
+            const QByteArray shown =
+                git(repo, {"show", "--name-status", "--no-renames", "--format=", "HEAD"});
+            QByteArray expectedStatus;
+            for (const auto& line : before.split('\n')) {
+                const bool isOther = line == " M file.txt" || line == "?? a";
+                if (!line.isEmpty() && isOther == ticked)
+                    expectedStatus += line + '\n';
+            }
+            if (ticked) {
+                EXPECT_EQ(shown, test.committed);
+            } else {
+                EXPECT_EQ(shown, "A\ta\nM\tfile.txt\n");
+            }
+            EXPECT_EQ(git(repo, {"status", "--porcelain"}), expectedStatus);
+        }
+    }
+}
+
+TEST_F(GitClientTest, AFileAddedAndDeletedAgainLeavesNothingOfItself)
+{
+    const QString repo = makeRepository();
+    writeFile(repo + "/gone.txt", "briefly\n");
+    git(repo, {"add", "gone.txt"});
+    QFile::remove(repo + "/gone.txt");
+    writeFile(repo + "/file.txt", "changed\n");
+    writeFile(repo + "/left-out.txt", "not this time\n");
+    const GitStatus status = statusOf(repo);
+    QList<GitChange> gone;
+    QList<GitChange> both;
+    for (const auto& change : status.changes) {
+        if (change.relativePath == QStringLiteral("gone.txt"))
+            gone.append(change);
+        if (change.relativePath != QStringLiteral("left-out.txt"))
+            both.append(change);
+    }
+    ASSERT_EQ(gone.size(), 1);
+    ASSERT_EQ(both.size(), 2);
+    const QByteArray head = git(repo, {"rev-parse", "HEAD"});
+    EXPECT_EQ(failureMessage([&] { GitClient::commit(gone, false, QStringLiteral("m"), repo); }),
+              QStringLiteral("The selected changes leave nothing to commit."));
+    EXPECT_EQ(git(repo, {"rev-parse", "HEAD"}), head);
+    GitClient::commit(both, false, QStringLiteral("with it"), repo);
+    EXPECT_EQ(git(repo, {"show", "--name-status", "--format=", "HEAD"}), "M\tfile.txt\n");
+    EXPECT_EQ(git(repo, {"status", "--porcelain"}), "?? left-out.txt\n");
 }
 
 TEST_F(GitClientTest, AnEmptySelectionIsNotCommitted)

@@ -478,6 +478,54 @@ TEST_F(GitPaneCommandsTest, AMergeIsResolvedFileByFileAndCommitted)
     EXPECT_EQ(git(repo, {"status", "--porcelain"}), "");
 }
 
+TEST_F(GitPaneCommandsTest, ARebaseThatStopsAgainShowsTheNextCommitsConflicts)
+{
+    makeClones();
+    git(repo, {"checkout", "-q", "-b", "feature"});
+    for (const char* name : {"a.txt", "b.txt"}) {
+        writeFile(repo + "/" + name, "feature\n");
+        git(repo, {"add", name});
+        git(repo, {"commit", "-q", "-m", QByteArray("feature ") + name});
+    }
+    git(repo, {"checkout", "-q", "main"});
+    for (const char* name : {"a.txt", "b.txt"})
+        writeFile(repo + "/" + name, "main\n");
+    git(repo, {"add", "."});
+    git(repo, {"commit", "-q", "-m", "main"});
+    git(repo, {"checkout", "-q", "feature"});
+    git(repo, {"rebase", "-q", "main"}, 1);
+    openPane(repo);
+    pane->send(C::resolveGitConflicts);
+    GitConflictsView* sheet = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (sheet = pane->window.findChild<GitConflictsView*>()) != nullptr; }));
+    auto* model = sheet->model();
+    ASSERT_EQ(model->relativePaths(), QStringList{"a.txt"});
+    sheet->fileTable()->topLevelItem(0)->setSelected(true);
+    sheet->button("Use Yours")->click();
+    ASSERT_TRUE(waitUntil([&] { return !model->isWorking(); }, 20000));
+    ASSERT_TRUE(sheet->button("Continue Rebase")->isEnabled());
+
+    sheet->button("Continue Rebase")->click();
+    ASSERT_TRUE(waitUntil([&] { return !model->isWorking(); }, 20000));
+    EXPECT_EQ(model->relativePaths(), QStringList{"b.txt"});
+    EXPECT_EQ(sheet->fileTable()->topLevelItemCount(), 1);
+    EXPECT_EQ(sheet->fileTable()->topLevelItem(0)->text(1), "In conflict") << "no resolution carried over";
+    EXPECT_EQ(sheet->leftLabel()->text(), "1 left");
+    EXPECT_FALSE(sheet->button("Continue Rebase")->isEnabled());
+    EXPECT_FALSE(model->failureMessage()) << model->failureMessage()->toStdString();
+    EXPECT_TRUE(sheet->isVisible());
+
+    sheet->fileTable()->topLevelItem(0)->setSelected(true);
+    sheet->button("Use Yours")->click();
+    ASSERT_TRUE(waitUntil([&] { return !model->isWorking(); }, 20000));
+    QPointer<GitConflictsView> shown(sheet);
+    sheet->button("Continue Rebase")->click();
+    ASSERT_TRUE(waitUntil([&] { return !shown; }, 20000));
+    EXPECT_EQ(git(repo, {"log", "--format=%s", "main..HEAD"}), "feature b.txt\nfeature a.txt\n");
+    EXPECT_EQ(readFile(repo + "/b.txt"), "feature\n");
+    EXPECT_EQ(git(repo, {"status", "--porcelain"}), "");
+}
+
 TEST_F(GitPaneCommandsTest, MarkersInTwoFilesAndInLatin1TextRefuseMarkingThemResolved)
 {
     makeClones();

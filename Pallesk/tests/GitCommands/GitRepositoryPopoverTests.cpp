@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
+#include <QMap>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -89,6 +90,87 @@ TEST(GitRepositoryPopover, ConflictsPutResolveFirstAndTheBranchCanBeCopied)
     popover->button("Resolve Conflicts…")->click();
     EXPECT_EQ(resolved, 1);
     EXPECT_FALSE(popover->isVisible()) << "closed before the action";
+}
+
+// Every text of the popover, once laid out at its width, is shown whole or cut with "…": a label's lines
+// fit its width and its height holds them all, and no label reaches past the popover.
+TEST(GitRepositoryPopover, EveryTextFitsOrEndsInAnEllipsis)
+{
+    using S = GitFileState;
+    struct Case {
+        const char* name;
+        const char* subject;
+        const char* branch;
+        const char* author;
+    };
+    const Case cases[] = {
+        {"merge subject", "Merge branch 'feature'", "main", "Ann"},
+        {"long subject",
+         "Teach the importer to keep the original creation dates of every photo it copies from a camera card "
+         "and to say so in the summary at the end",
+         "main", "Ann"},
+        {"one long word",
+         "Aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", "main",
+         "Ann"},
+        {"long names", "Fix", "feature/a-branch-name-that-goes-on-and-on-past-the-edge-of-the-popover",
+         "Bartholomew Fitzgerald-Montgomery Wolfeschlegelsteinhausen"},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        auto model = modelWith(12, 34,
+                               {S::modified, S::modified, S::added, S::renamed, S::deleted, S::untracked,
+                                S::untracked, S::untracked},
+                               2);
+        model.status.branch = QString::fromUtf8(test.branch);
+        model.status.upstreamBranch = QStringLiteral("origin/") + *model.status.branch;
+        model.details.remoteURL =
+            QStringLiteral("https://github.com/owner/a-repository-with-a-long-name.git");
+        model.details.lastCommit =
+            GitCommitSummary{QStringLiteral("a1b2c3d"), QString::fromUtf8(test.author),
+                             QDateTime::currentDateTimeUtc().addDays(-3), QString::fromUtf8(test.subject)};
+        ASSERT_EQ(model.changesSummary(), "2 modified, 1 added, 1 renamed, 1 deleted, 3 not in Git");
+        GitRepositoryPopover popover(model, {});
+        popover.show();
+        popover.adjustSize();
+        QApplication::processEvents();
+        const QRect inside = popover.contentsRect();
+        const QMap<QString, QString> whole{
+            {QStringLiteral("Last Commit"), model.details.lastCommit->subject},
+            {QStringLiteral("Changes"), model.changesSummary()},
+            {QStringLiteral("Branch"), *model.status.branch},
+            {QStringLiteral("Upstream"), *model.status.upstreamBranch},
+            {QStringLiteral("CommitLine"), model.lastCommitLine(QDateTime::currentDateTimeUtc())},
+        };
+        for (auto it = whole.cbegin(); it != whole.cend(); ++it) {
+            const QString shown = popover.valueOf(it.key())->text();
+            QString joined = shown;
+            joined.replace(u'\n', u' ');
+            EXPECT_TRUE(joined == it.value() || shown.endsWith(QStringLiteral("…")))
+                << it.key().toStdString() << ": " << shown.toStdString();
+        }
+        EXPECT_EQ(popover.valueOf("Changes")->text().replace(u'\n', u' '), model.changesSummary());
+        for (auto* label : popover.findChildren<QLabel*>()) {
+            if (!label->isVisible() || label->text().isEmpty() || label->textFormat() == Qt::RichText ||
+                label->text().startsWith(u'<'))
+                continue;
+            const QString text = label->text();
+            const QFontMetrics metrics = label->fontMetrics();
+            const QStringList lines = text.split(u'\n');
+            for (const auto& line : lines)
+                EXPECT_LE(metrics.horizontalAdvance(line), label->contentsRect().width())
+                    << line.toStdString();
+            EXPECT_GE(label->contentsRect().height(),
+                      lines.size() * metrics.lineSpacing() - metrics.leading())
+                << text.toStdString();
+            const QRect placed(label->mapTo(&popover, QPoint(0, 0)), label->size());
+            EXPECT_TRUE(inside.contains(placed)) << text.toStdString();
+        }
+        for (auto* button : popover.findChildren<QPushButton*>()) {
+            const QRect placed(button->mapTo(&popover, QPoint(0, 0)), button->size());
+            EXPECT_TRUE(inside.contains(placed)) << button->text().toStdString();
+            EXPECT_GE(button->width(), button->sizeHint().width()) << button->text().toStdString();
+        }
+    }
 }
 
 TEST(GitRepositoryPopover, EverySymbolOfTheGitSheetsIsThere)

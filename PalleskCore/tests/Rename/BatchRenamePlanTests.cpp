@@ -160,6 +160,12 @@ TEST(BatchRenamePlanTests, Problems)
         {"slash", {"old"}, "a/b", {}, false, {Problem::invalidName}},
         {"dot", {"old"}, ".", {}, false, {Problem::invalidName}},
         {"dot dot", {"old"}, "..", {}, false, {Problem::invalidName}},
+        {"NUL",
+         {"old.txt"},
+         QStringLiteral("a") + QChar(0) + QStringLiteral("b"),
+         {},
+         false,
+         {Problem::invalidName}},
         {"255 bytes", {"old.txt"}, QString(251, 'x'), {}, false, {std::nullopt}},
         {"256 bytes", {"old.txt"}, QString(252, 'x'), {}, false, {Problem::invalidName}},
         {"two alike", {"old1", "old2"}, "x", {}, false, {std::nullopt, std::nullopt}},
@@ -188,6 +194,12 @@ TEST(BatchRenamePlanTests, Problems)
     EXPECT_TRUE(BatchRenamePlan::isValidName(name255));
     EXPECT_FALSE(BatchRenamePlan::isValidName(name256));
     EXPECT_TRUE(BatchRenamePlan::isValidName(".hidden: x "));
+    // What the folder's file system refuses besides "/" and NUL is invalid too.
+    rename.replacementText = "a:b";
+    const auto refusing = BatchRenamePlan::make(items({"old.txt"}), rename, {}, false, {}, nullptr, "\":*");
+    ASSERT_TRUE(refusing);
+    EXPECT_EQ(refusing->entries.at(0).problem, Problem::invalidName);
+    EXPECT_FALSE(refusing->canApply());
 
     BatchRenameRules overflow;
     overflow.numberPosition = Position::afterName;
