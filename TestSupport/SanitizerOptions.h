@@ -11,6 +11,10 @@ extern "C" __attribute__((used, visibility("default"))) const char* __asan_defau
     return "detect_stack_use_after_return=1:strict_string_checks=1:check_initialization_order=1:"
            "suppressions=" PALLESK_SANITIZER_SUPPRESSIONS "/address.supp";
 }
+extern "C" __attribute__((used, visibility("default"))) const char* __lsan_default_options()
+{
+    return "suppressions=" PALLESK_SANITIZER_SUPPRESSIONS "/leak.supp";
+}
 extern "C" __attribute__((used, visibility("default"))) const char* __ubsan_default_options()
 {
     return "print_stacktrace=1";
