@@ -4,7 +4,7 @@
 // read by the runtime before main (ASAN_OPTIONS, UBSAN_OPTIONS and TSAN_OPTIONS given by hand still come after
 // them). Undefined behaviour already stops the program (-fno-sanitize-recover); its report carries the stack.
 // The findings inside system libraries are named in the suppression files of sanitizers/ (the folder's path
-// given by the build). Included once per program, by its test main.
+// given by the build): address.supp, leak.supp and thread.supp. Included once per program, by its main.
 #if defined(__SANITIZE_ADDRESS__)
 extern "C" __attribute__((used, visibility("default"))) const char* __asan_default_options()
 {

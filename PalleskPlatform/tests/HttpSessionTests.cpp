@@ -307,7 +307,9 @@ TEST(HttpSession, StreamsAGibibyteWithFlatMemory)
     EXPECT_EQ(received, size);
     EXPECT_LE(largestPiece, 2 * 1024 * 1024);
     std::printf("peak RSS: %ld KiB before, %ld KiB after streaming 1 GiB\n", before, after);
+#if !defined(__SANITIZE_ADDRESS__) // its quarantine of freed blocks is no measure of what the client holds
     EXPECT_LT(after - before, 64 * 1024) << "the body was held, not streamed";
+#endif
     QFile::remove(big.fileName());
 }
 
