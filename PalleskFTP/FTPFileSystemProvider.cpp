@@ -5,12 +5,12 @@
 #include "FTPError.h"
 #include "FTPFileReader.h"
 #include "FTPFileWriter.h"
-#include "FTPListedItems.h"
 #include "FTPListingReader.h"
 #include "FTPRequestErrors.h"
 #include "FileNaming.h"
 #include "FileSystemProviderError.h"
 #include "LeftTemporaryStore.h"
+#include "ListedItems.h"
 #include "ProviderPath.h"
 
 #include <algorithm>
@@ -216,7 +216,7 @@ FileItem FTPFileSystemProvider::makeFileItem(const FTPEntry& entry, const QStrin
 QList<FileItem> FTPFileSystemProvider::contentsOfFolder(const QString& path)
 {
     const auto folder = ProviderPath::normalize(path);
-    FTPListedItems items;
+    ListedItems items;
     QList<std::pair<qsizetype, FTPEntry>> links;
     listEntries(folder, [&](FTPEntry&& entry) {
         items.append(makeFileItem(entry, folder));

@@ -3,6 +3,7 @@
 #include "CancellationToken.h"
 #include "FileSystemProviderError.h"
 #include "HttpError.h"
+#include "ListingProgress.h"
 #include "ProviderPath.h"
 #include "WebDAVError.h"
 #include "WebDAVFileReader.h"
@@ -125,6 +126,9 @@ QList<FileItem> WebDAVFileSystemProvider::contentsOfFolder(const QString& path)
         if (item.contentType)
             item.contentType = *contentTypes.insert(*item.contentType);
         items.append(std::move(item));
+        // A long answer shows its count while it arrives.
+        if (items.size() % 1024 == 0)
+            ListingProgress::report(items.size());
     });
     return items;
 }

@@ -99,7 +99,7 @@ void resetPeakMemory()
         clear.write("5");
 }
 
-void reportPeakMemory(const char* name)
+qint64 reportPeakMemory(const char* name)
 {
     QFile status(QStringLiteral("/proc/self/status"));
     qint64 kib = 0;
@@ -111,6 +111,7 @@ void reportPeakMemory(const char* name)
     }
     std::printf("%s: ours=%lld MiB\n", name, static_cast<long long>(kib / 1024));
     std::fflush(stdout);
+    return kib / 1024;
 }
 
 } // namespace Pallesk::Benchmarks

@@ -27,7 +27,7 @@ inline constexpr int smallTreeFiles = 2000;
 // Starts a new peak of the resident memory (the kernel's high-water mark, reset through clear_refs) from the
 // memory in use (freed memory is handed back first).
 void resetPeakMemory();
-// "NAME: ours=N MiB": the peak since the last reset.
-void reportPeakMemory(const char* name);
+// "NAME: ours=N MiB": the peak since the last reset; answers N.
+qint64 reportPeakMemory(const char* name);
 
 } // namespace Pallesk::Benchmarks

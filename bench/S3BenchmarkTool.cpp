@@ -4,7 +4,9 @@
 // chunks from 16 MiB on, upload concurrency 4, path style), so like is compared with like. Prints
 // "CASE: ours=S peer=S ratio=R" per case, best of three, then the peak RSS. PALLESK_S3_BENCH_BYTES, _LIST
 // and _DELETE scale the cases down for a check. Last, a tree of 2,000 small files up and down against rclone
-// copy, each with the peak memory of ours. PALLESK_BENCH_ONLY=case,case runs only those cases.
+// copy, each with the peak memory of ours. Then list_1m_rss: the peak memory of a folder listing of 1,000,000
+// keys in the provider a pane lists with, from the S3 stand-in (1000 pages; s3rver would take hours to hold
+// them), target under 400 MiB (the tool fails beyond). PALLESK_BENCH_ONLY=case,case runs only those cases.
 #include "BenchmarkSupport.h"
 #include "CancellationToken.h"
 #include "Error.h"
@@ -249,6 +251,28 @@ int main(int argc, char** argv)
                 [&] { QDir(work.path() + QStringLiteral("/peerdown/tree")).removeRecursively(); });
             Benchmarks::reportCase("download_2k_small", oursTime, peerTime);
             Benchmarks::reportPeakMemory("download_2k_small_peak");
+        }
+        if (Benchmarks::runsCase("list_1m_rss")) {
+            constexpr qsizetype keys = 1'000'000;
+            constexpr qint64 targetMiB = 400;
+            auto standIn = TestServer::start(QStringLiteral(PALLESK_S3_TEST_SERVERS "/s3-standin.sh"));
+            S3Destination served;
+            served.accessKeyID = QStringLiteral("S3RVER");
+            served.endpoint = QStringLiteral("http://127.0.0.1:%1").arg(standIn->port());
+            served.bucket = QStringLiteral("endless");
+            auto listed =
+                S3FileSystemProvider::connect(served, QStringLiteral("S3RVER"), std::nullopt,
+                                              QStringLiteral("/nonexistent"), QStringLiteral("/nonexistent"));
+            Benchmarks::resetPeakMemory();
+            const qsizetype count =
+                listed->contentsOfFolder(QStringLiteral("/endless/count-%1").arg(keys)).size();
+            if (count != keys)
+                throw GenericError(QStringLiteral("the listing held %1 items").arg(count));
+            if (Benchmarks::reportPeakMemory("list_1m_rss") >= targetMiB) {
+                std::fprintf(stderr, "s3_bench: list_1m_rss is over its target of %lld MiB\n",
+                             static_cast<long long>(targetMiB));
+                return 1;
+            }
         }
     } catch (const std::exception& error) {
         std::fprintf(stderr, "s3_bench: %s\n", errorDescription(error).toLocal8Bit().constData());

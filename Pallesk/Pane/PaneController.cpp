@@ -9,6 +9,7 @@
 #include "FolderIndex.h"
 #include "FolderViewOptionsStore.h"
 #include "FolderWatcher.h"
+#include "ListingCountWatch.h"
 #include "LocalFileSystemProvider.h"
 #include "LocalPath.h"
 #include "MainThread.h"
@@ -126,6 +127,8 @@ PaneController::PaneController(FileSystemProviderPtr provider, const QString& pa
         if (auto fire = std::exchange(m_loadingIndicatorFire, {}))
             fire();
     });
+    m_listingCount =
+        std::make_unique<ListingCountWatch>([this](const QString& text) { showListingCount(text); });
     m_availableSpaceTimer.setInterval(availableSpaceIntervalMilliseconds);
     m_availableSpaceTimer.setTimerType(Qt::VeryCoarseTimer);
     connect(&m_availableSpaceTimer, &QTimer::timeout, this, &PaneController::availableSpaceTimerDidFire);
@@ -505,6 +508,7 @@ void PaneController::tearDown()
     m_loadingIndicatorTimer.stop();
     m_loadingIndicatorFire = {};
     m_loadingFolderPath.reset();
+    m_listingCount->stop();
     hideOverlay();
     if (cancelPaneTask)
         cancelPaneTask();
@@ -578,6 +582,8 @@ void PaneController::navigate(const QString& path, const NavigationIntent& inten
     stopLoadingIndicator();
     if (!intent.isRefresh())
         startLoadingIndicator(folder, target->id() != m_provider->id());
+    m_isLoadingOtherProvider = target != m_provider;
+    auto listingCount = m_listingCount->start();
 
     Presorted plan{m_showsHiddenFiles,
                    intent.isRefresh() ? m_filterText : QString(),
@@ -588,9 +594,11 @@ void PaneController::navigate(const QString& path, const NavigationIntent& inten
                    {}};
     m_loadTask = Jobs::run(
         this,
-        [target, folder, plan = std::move(plan), replaced = std::move(replaced)]() mutable {
+        [target, folder, plan = std::move(plan), replaced = std::move(replaced),
+         listingCount = std::move(listingCount)]() mutable {
             dropListing(std::move(replaced));
             Listing listing{target, folder, {}, std::move(plan)};
+            const ListingProgress::Scope counting(std::move(listingCount));
             QList<FileItem> contents = target->contentsOfFolder(folder);
             checkCancelled();
             listing.presorted.sortAndFilter(std::move(contents));
@@ -601,6 +609,7 @@ void PaneController::navigate(const QString& path, const NavigationIntent& inten
             if (generation != m_loadGeneration || m_isTornDown || result.isCancelled())
                 return;
             m_loadTask.reset();
+            m_listingCount->stop();
             stopLoadingIndicator();
             if (result.hasValue()) {
                 applyListing(std::move(result.get()), intent, isSynchronizedMove);
@@ -671,6 +680,15 @@ void PaneController::startLoadingIndicator(const QString& path, bool providerCha
     m_loadingIndicatorTimer.start();
 }
 
+void PaneController::showListingCount(const QString& text)
+{
+    if (!m_loadTask)
+        return;
+    showOverlay(PaneOverlay{PaneOverlay::Face::progress, text, std::nullopt, [this] { cancelLoading(); }});
+    m_progressStatusMessage = text;
+    updateStatusBar();
+}
+
 void PaneController::stopLoadingIndicator()
 {
     m_loadingIndicatorTimer.stop();
@@ -689,6 +707,7 @@ void PaneController::cancelLoading()
         m_loadTask->cancel();
     m_loadTask.reset();
     ++m_loadGeneration;
+    m_listingCount->stop();
     stopLoadingIndicator();
     updatePathControl(currentPath());
     updateStatusBar();
@@ -696,19 +715,30 @@ void PaneController::cancelLoading()
 
 std::optional<QString> PaneController::enclosingFolderPath() const
 {
-    if (currentPath() == m_provider->rootPath())
+    const QString from =
+        m_loadingFolderPath && !m_isLoadingOtherProvider ? *m_loadingFolderPath : currentPath();
+    if (from == m_provider->rootPath())
         return std::nullopt;
-    return ProviderPath::parent(currentPath());
+    return ProviderPath::parent(from);
 }
 
 void PaneController::openEnclosingFolder()
 {
-    if (isArchiveProvider() && currentPath() == m_provider->rootPath()) {
+    if (isArchiveProvider() && currentPath() == m_provider->rootPath() && !m_loadingFolderPath) {
         leaveArchive();
         return;
     }
-    if (const auto parent = enclosingFolderPath())
-        navigate(*parent, NavigationIntent::visit());
+    const auto parent = enclosingFolderPath();
+    if (!parent)
+        return;
+    // Up from a folder still loading into the one shown: the load ends, and the folder left is selected.
+    if (m_loadingFolderPath && !m_isLoadingOtherProvider && *parent == currentPath()) {
+        const QString left = *m_loadingFolderPath;
+        cancelLoading();
+        selectItem(left);
+        return;
+    }
+    navigate(*parent, NavigationIntent::visit());
 }
 
 QStringList PaneController::pathComponents(const QString& path) const

@@ -39,6 +39,7 @@ class Defaults;
 class FileListModel;
 class FolderViewOptionsStore;
 class FolderWatcher;
+class ListingCountWatch;
 class PaneSearch;
 class PaneSearchHost;
 class RecentFolderStore;
@@ -223,6 +224,8 @@ public:
     void openEnclosingFolder();
     // When the pane shows an archive: this computer's folder that holds it, with the archive selected.
     void leaveArchive();
+    // The folder above the shown one, or while a folder of the shown provider loads, above that one (the
+    // path control shows it).
     [[nodiscard]] std::optional<QString> enclosingFolderPath() const;
     [[nodiscard]] QStringList pathComponents(const QString& path) const;
     // Opens the selection: a single folder is entered, files open in their default applications.
@@ -434,6 +437,8 @@ private:
     void listChangedFolderAgain();
     void startLoadingIndicator(const QString& path, bool providerChanges);
     void stopLoadingIndicator();
+    // The running listing's count, once it has run for a second (ListingCountWatch).
+    void showListingCount(const QString& text);
     void showOverlay(PaneOverlay overlay);
     void hideOverlay();
     void clearProgressMessage();
@@ -521,6 +526,9 @@ private:
     std::function<void()> m_loadingIndicatorFire;
     std::optional<QString> m_statusNotice;
     std::optional<QString> m_loadingFolderPath;
+    // The folder loading belongs to the provider the pane is opening, not to the one it shows.
+    bool m_isLoadingOtherProvider = false;
+    std::unique_ptr<ListingCountWatch> m_listingCount;
     std::optional<QString> m_connectingServerName;
     std::optional<QString> m_progressStatusMessage;
     PaneOverlay m_overlay;

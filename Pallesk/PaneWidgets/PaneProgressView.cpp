@@ -132,6 +132,14 @@ void PaneProgressView::resizeEvent(QResizeEvent* event)
 
 void PaneProgressView::showProgress(const QString& message, std::function<void()> cancel)
 {
+    // A progress already shown only changes its words (a listing's growing count): no new announcement.
+    if (!isHidden() && m_spinner->isSpinning()) {
+        m_messageLabel->setText(message);
+        m_messageLabel->setAccessibleName(message);
+        fitLabels();
+        onCancel = std::move(cancel);
+        return;
+    }
     showFace(message, std::nullopt, false);
     onCancel = std::move(cancel);
     onRetry = nullptr;

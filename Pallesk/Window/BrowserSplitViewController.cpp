@@ -8,6 +8,7 @@
 #include "InspectorPanelViewController.h"
 #include "MainThread.h"
 #include "PaneCommands.h"
+#include "PaneController.h"
 #include "PaneProgressView.h"
 #include "PaneTabsViewController.h"
 #include "PaneViewController.h"
@@ -297,10 +298,14 @@ void BrowserSplitViewController::openSavedServer(const SavedServer& server,
     if (active->provider() && active->provider()->id() == identity) {
         // Shown already: the folder, if any, and the pane takes the focus. A connection that ended is made
         // anew by the navigation (the pane's reconnecting), so choosing the server again always answers.
+        // While a folder of it loads, choosing the server goes to its start, which ends that listing.
+        const auto& pane = active->controller();
         if (folder)
             active->navigate(*folder, NavigationIntent::visit());
         else if (active->provider()->hasEndedConnection())
             active->navigate(active->history().currentPath, NavigationIntent::reload());
+        else if (pane.loadingFolderPath() && pane.loadingFolderPath() != active->provider()->homePath())
+            active->navigate(active->provider()->homePath(), NavigationIntent::visit());
         m_dualPane->focusActivePane();
         return;
     }

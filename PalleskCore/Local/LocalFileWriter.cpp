@@ -55,6 +55,9 @@ FileWriterPtr LocalFileWriter::create(const QString& path)
     struct stat existing {};
     const bool exists = ::stat(target.constData(), &existing) == 0;
     const bool replaces = exists && S_ISREG(existing.st_mode);
+    // Only a file is ever replaced: a folder (or anything else) that has the name keeps it.
+    if (exists && !replaces)
+        throw FileSystemProviderError::alreadyExists(canonical);
     // A file that is new gets no name until it is whole: it is written anonymously in the folder and linked
     // in by finish(), which never replaces. Where that is not possible, it goes under a hidden name.
     if (!exists && LocalNewFile::canNameAnonymousFiles()) {
@@ -144,8 +147,11 @@ void LocalFileWriter::finish()
     if (const int error = m_fd.close())
         throw posixProviderError(error, m_path);
     if (!m_temporaryPath.isEmpty() &&
-        ::rename(m_temporaryPath.constData(), LocalPath::toBytes(m_path).constData()) != 0)
-        throw posixProviderError(errno, m_path);
+        ::rename(m_temporaryPath.constData(), LocalPath::toBytes(m_path).constData()) != 0) {
+        const int error = errno;
+        // A folder took the name meanwhile.
+        throw posixProviderError(error == EISDIR || error == ENOTEMPTY ? EEXIST : error, m_path);
+    }
     m_ended = true;
 }
 
@@ -165,7 +171,11 @@ void LocalFileWriter::linkAnonymousFile()
         throw posixProviderError(failure, m_path);
     m_temporaryPath = temporary;
     struct stat existing {};
-    m_replaces = ::stat(LocalPath::toBytes(m_path).constData(), &existing) == 0 && S_ISREG(existing.st_mode);
+    const bool exists = ::stat(LocalPath::toBytes(m_path).constData(), &existing) == 0;
+    m_replaces = exists && S_ISREG(existing.st_mode);
+    // Only a file that took the name meanwhile is replaced; a folder keeps it (cancel() removes ours).
+    if (exists && !m_replaces)
+        throw FileSystemProviderError::alreadyExists(m_path);
 }
 
 void LocalFileWriter::cancel() noexcept

@@ -17,6 +17,9 @@ public:
     [[nodiscard]] virtual std::optional<QString> recoverySuggestion() const { return std::nullopt; }
     // Technical facts for the curious (a library's error code), shown only when asked for.
     [[nodiscard]] virtual std::optional<QString> details() const { return std::nullopt; }
+    // Whether the failure is a passing one that the same request, sent again, may not meet: set where the
+    // failure is known (the connection layer), read by whoever may send the request again.
+    [[nodiscard]] virtual bool isRetryable() const { return false; }
 
     // UTF-8 form of description(), kept alive by the error itself.
     const char* what() const noexcept override;

@@ -1,9 +1,11 @@
 #include "HttpError.h"
 
+#include <curl/curl.h>
+
 namespace Pallesk {
 
-HttpError::HttpError(Kind kind, QString host, QString reason, int curlCode)
-    : m_kind(kind), m_host(std::move(host)), m_reason(std::move(reason)), m_curlCode(curlCode)
+HttpError::HttpError(Kind kind, QString host, int curlCode, bool retryable)
+    : m_kind(kind), m_host(std::move(host)), m_curlCode(curlCode), m_retryable(retryable)
 {}
 
 QString HttpError::description() const
@@ -27,9 +29,39 @@ QString HttpError::description() const
 
 std::optional<QString> HttpError::recoverySuggestion() const
 {
-    if (m_reason.isEmpty())
+    switch (m_kind) {
+    case Kind::invalidAddress:
+    case Kind::answerTooLarge:
         return std::nullopt;
-    return m_reason;
+    case Kind::connectionFailed:
+        if (m_curlCode == CURLE_COULDNT_CONNECT)
+            return QStringLiteral(
+                "Check that the server is running and that its address and port are right.");
+        return QStringLiteral("Check the server’s name and your network connection.");
+    case Kind::timedOut:
+        return QStringLiteral("Check your network connection, or try again later.");
+    case Kind::secureConnectionFailed:
+        if (m_curlCode == CURLE_PEER_FAILED_VERIFICATION)
+            return QStringLiteral(
+                "The server’s certificate isn’t trusted on this computer, or it was made for "
+                "another name.");
+        if (m_curlCode == CURLE_SSL_PINNEDPUBKEYNOTMATCH)
+            return QStringLiteral("The server’s key isn’t the one that was trusted before.");
+        return QStringLiteral(
+            "Check that the address is right and that the server takes secure connections.");
+    case Kind::transferFailed:
+        break;
+    }
+    return QStringLiteral("The connection broke off. Check your network connection and try again.");
+}
+
+std::optional<QString> HttpError::details() const
+{
+    if (m_curlCode == 0)
+        return std::nullopt;
+    return QStringLiteral("libcurl error %1: %2.")
+        .arg(m_curlCode)
+        .arg(QString::fromUtf8(curl_easy_strerror(CURLcode(m_curlCode))));
 }
 
 } // namespace Pallesk

@@ -4,8 +4,8 @@
 
 namespace Pallesk {
 
-// A request that got no complete answer. The texts name the host only, never the address: query strings of
-// presigned addresses are secrets.
+// A request that got no complete answer. The texts name the host only, never the address (query strings of
+// presigned addresses are secrets), and are our own sentences; libcurl's words are details only.
 class HttpError final : public Error {
 public:
     enum class Kind {
@@ -14,10 +14,12 @@ public:
         timedOut,         // no connection in time, or nothing moved for the idle time-out
         secureConnectionFailed,
         answerTooLarge,
-        transferFailed, // anything else, with libcurl's reason
+        transferFailed, // anything else
     };
 
-    HttpError(Kind kind, QString host, QString reason = {}, int curlCode = 0);
+    // retryable: the connection broke before any byte of the answer came, so the server may never have
+    // seen the request and the same request may go again.
+    HttpError(Kind kind, QString host, int curlCode = 0, bool retryable = false);
 
     [[nodiscard]] Kind kind() const { return m_kind; }
     [[nodiscard]] const QString& host() const { return m_host; }
@@ -26,12 +28,15 @@ public:
 
     [[nodiscard]] QString description() const override;
     [[nodiscard]] std::optional<QString> recoverySuggestion() const override;
+    // libcurl's code and its words, for Show Details only.
+    [[nodiscard]] std::optional<QString> details() const override;
+    [[nodiscard]] bool isRetryable() const override { return m_retryable; }
 
 private:
     Kind m_kind;
     QString m_host;
-    QString m_reason;
     int m_curlCode;
+    bool m_retryable;
 };
 
 } // namespace Pallesk

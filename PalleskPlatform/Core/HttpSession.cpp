@@ -130,7 +130,7 @@ std::unique_ptr<HttpTransfer> HttpSession::start(const HttpRequest& request)
     state->multi = curl_multi_init();
     state->easy = curl_easy_init();
     if (!state->multi || !state->easy)
-        throw HttpError(HttpError::Kind::transferFailed, state->host, QStringLiteral("Out of memory."));
+        throw HttpError(HttpError::Kind::transferFailed, state->host);
     CURL* easy = state->easy;
     CurlSetup::applyCommonOptions(easy, "http,https", &state->cancellation);
     curl_easy_setopt(easy, CURLOPT_SHARE, m_shared->share);
@@ -145,7 +145,6 @@ std::unique_ptr<HttpTransfer> HttpSession::start(const HttpRequest& request)
     curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, long(std::max<qint64>(request.idleTimeout.count(), 1)));
     curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, receiveBufferSize);
-    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, state->errorBuffer);
     curl_easy_setopt(easy, CURLOPT_USERAGENT, m_options.userAgent.constData());
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, HttpTransfer::State::headerCallback);
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, state.get());

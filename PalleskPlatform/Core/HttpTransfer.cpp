@@ -14,20 +14,19 @@ namespace {
 // A reader that falls behind pauses the transfer once this much waits for it.
 constexpr qsizetype receivedLimit = 1024 * 1024;
 
-HttpError failureOf(CURLcode code, const QString& host, const char* detail)
+HttpError failureOf(CURLcode code, const QString& host, bool answerStarted)
 {
-    const QString reason = QString::fromUtf8(detail && *detail ? detail : curl_easy_strerror(code));
     using Kind = HttpError::Kind;
     switch (code) {
     case CURLE_URL_MALFORMAT:
     case CURLE_UNSUPPORTED_PROTOCOL:
-        return HttpError(Kind::invalidAddress, host, reason, code);
+        return HttpError(Kind::invalidAddress, host, code);
     case CURLE_COULDNT_RESOLVE_HOST:
     case CURLE_COULDNT_RESOLVE_PROXY:
     case CURLE_COULDNT_CONNECT:
-        return HttpError(Kind::connectionFailed, host, reason, code);
+        return HttpError(Kind::connectionFailed, host, code);
     case CURLE_OPERATION_TIMEDOUT:
-        return HttpError(Kind::timedOut, host, reason, code);
+        return HttpError(Kind::timedOut, host, code);
     case CURLE_SSL_CONNECT_ERROR:
     case CURLE_PEER_FAILED_VERIFICATION:
     case CURLE_SSL_CERTPROBLEM:
@@ -35,9 +34,14 @@ HttpError failureOf(CURLcode code, const QString& host, const char* detail)
     case CURLE_SSL_CACERT_BADFILE:
     case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
     case CURLE_SSL_INVALIDCERTSTATUS:
-        return HttpError(Kind::secureConnectionFailed, host, reason, code);
+        return HttpError(Kind::secureConnectionFailed, host, code);
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_GOT_NOTHING:
+        // Reset or closed by the server before the answer began: the server may not have taken the request.
+        return HttpError(Kind::transferFailed, host, code, !answerStarted);
     default:
-        return HttpError(Kind::transferFailed, host, reason, code);
+        return HttpError(Kind::transferFailed, host, code);
     }
 }
 
@@ -63,6 +67,10 @@ size_t HttpTransfer::State::headerCallback(char* data, size_t size, size_t count
     while (line.endsWith('\n') || line.endsWith('\r'))
         line.chop(1);
     if (line.startsWith("HTTP/")) {
+        // An interim answer (100 Continue) is no part of the answer itself.
+        const QList<QByteArray> words = line.split(' ');
+        if (words.size() < 2 || !words[1].startsWith('1'))
+            state->answerStarted = true;
         // Every answer starts a new block: interim answers, refused logins and followed redirections.
         state->headerBlock.clear();
     } else if (!line.isEmpty() && (line.front() == ' ' || line.front() == '\t')) {
@@ -199,7 +207,7 @@ void drive(HttpTransfer::State& state, const std::function<bool()>& ready)
     if (state.done && state.result != CURLE_OK) {
         if (state.sourceError)
             std::rethrow_exception(state.sourceError);
-        throw failureOf(state.result, state.host, state.errorBuffer);
+        throw failureOf(state.result, state.host, state.answerStarted);
     }
 }
 

@@ -24,9 +24,9 @@ struct HttpTransfer::State {
     CURL* easy = nullptr;
     curl_slist* headerList = nullptr;
     CurlSetup::CancellationFlag cancellation;
-    char errorBuffer[CURL_ERROR_SIZE] = {};
 
-    // The answer.
+    // The answer; answerStarted once its status line came (an interim 1xx one does not count).
+    bool answerStarted = false;
     QList<HttpHeader> headerBlock;
     HttpResponseHead head;
     bool headIsFinal = false;

@@ -4,11 +4,14 @@
 #include "AWSSigner.h"
 #include "HttpSession.h"
 #include "HttpTransfer.h"
+#include "MonotonicClock.h"
 #include "S3Error.h"
 #include "S3XMLElement.h"
 #include "SignatureHashes.h"
 
 #include <QDateTime>
+
+#include <algorithm>
 
 namespace Pallesk {
 
@@ -145,7 +148,45 @@ S3Response S3Client::send(const S3Request& request)
     return responseOf(prepared.http.url, answer, answer.body);
 }
 
-S3Response S3Client::request(const S3Request& request)
+S3Retries S3Client::retries() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_retries;
+}
+
+void S3Client::setRetries(const S3Retries& retries)
+{
+    std::lock_guard lock(m_mutex);
+    m_retries = retries;
+}
+
+bool S3Client::maySendTwice(const S3Request& request)
+{
+    const QByteArray method = request.method.toUpper();
+    if (method == "GET" || method == "HEAD" || method == "DELETE")
+        return true;
+    if (method == "PUT") {
+        const bool conditional =
+            std::any_of(request.headers.begin(), request.headers.end(), [](const auto& header) {
+                return header.first.compare("If-None-Match", Qt::CaseInsensitive) == 0 ||
+                       header.first.compare("If-Match", Qt::CaseInsensitive) == 0;
+            });
+        return request.key && !request.key->isEmpty() && !conditional;
+    }
+    return method == "POST" && request.query.contains(QStringLiteral("delete"));
+}
+
+void S3Client::waitForNextTry(const S3Request& request, int tried,
+                              const std::optional<QString>& retryAfter) const
+{
+    const auto wait = retries().waitAfter(tried, retryAfter, QDateTime::currentDateTimeUtc());
+    if (!wait || !maySendTwice(request))
+        throw;
+    const CurrentCancellation::Scope scope(request.waitCancellation.value_or(CurrentCancellation::token()));
+    MonotonicClock::system()->sleepFor(*wait);
+}
+
+S3Response S3Client::sendInBucketRegion(const S3Request& request)
 {
     S3Response response = send(request);
     if (request.bucket) {
@@ -154,10 +195,41 @@ S3Response S3Client::request(const S3Request& request)
             response = send(request);
         }
     }
-    return validate(std::move(response));
+    return response;
+}
+
+S3Response S3Client::request(const S3Request& request)
+{
+    for (int tried = 1;; ++tried) {
+        std::optional<QString> retryAfter;
+        try {
+            S3Response response = sendInBucketRegion(request);
+            retryAfter = response.header(QStringLiteral("retry-after"));
+            return validate(std::move(response));
+        } catch (const Error& error) {
+            if (!error.isRetryable())
+                throw;
+            waitForNextTry(request, tried, retryAfter);
+        }
+    }
 }
 
 std::unique_ptr<HttpTransfer> S3Client::startStreamed(const S3Request& request)
+{
+    for (int tried = 1;; ++tried) {
+        std::optional<QString> retryAfter;
+        try {
+            return startStreamedOnce(request, retryAfter);
+        } catch (const Error& error) {
+            if (!error.isRetryable())
+                throw;
+            waitForNextTry(request, tried, retryAfter);
+        }
+    }
+}
+
+std::unique_ptr<HttpTransfer> S3Client::startStreamedOnce(const S3Request& request,
+                                                          std::optional<QString>& retryAfter)
 {
     for (int attempt = 0;; ++attempt) {
         const Prepared prepared = prepare(request);
@@ -177,6 +249,7 @@ std::unique_ptr<HttpTransfer> S3Client::startStreamed(const S3Request& request)
                 continue;
             }
         }
+        retryAfter = response.header(QStringLiteral("retry-after"));
         (void)validate(std::move(response));
         return transfer; // not reached: validate threw
     }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "CancellationToken.h"
 #include "S3Response.h"
+#include "S3Retries.h"
 
 #include <QByteArray>
 #include <QList>
@@ -32,15 +34,20 @@ struct S3Request {
     std::optional<std::chrono::seconds> timeout;
     // The largest body the answer may have (HttpError::Kind::answerTooLarge beyond).
     qint64 maximumAnswerSize = 64 * 1024 * 1024;
+    // Ends the waits between the tries of a request S3 asks to be sent again; by default the current job's
+    // token. A request that runs to its answer whatever its job does (a CopyObject) still stops waiting for
+    // its next try when its job is cancelled.
+    std::optional<CancellationToken> waitCancellation;
 
     void addHeader(QByteArray name, QByteArray value) { headers.append({std::move(name), std::move(value)}); }
 };
 
 // The request client of one S3 connection: addresses (virtual-hosted on AWS for buckets without dots, path
 // style everywhere else), Signature Version 4 for every request, the region of each bucket as S3 names it,
-// one more send when S3 answers that a bucket lives in another region, and S3 error documents read into
-// S3Error. Redirections are never followed, so signed headers never go to another host. Safe from many
-// threads at once; requests block and run on workers.
+// one more send when S3 answers that a bucket lives in another region, more sends after a passing failure
+// for the requests that may go twice (S3Retries, maySendTwice), and S3 error documents read into S3Error.
+// Redirections are never followed, so signed headers never go to another host. Safe from many threads at
+// once; requests block and run on workers.
 class S3Client {
 public:
     S3Client(std::shared_ptr<AWSCredentialProvider> credentialProvider, QString defaultRegion,
@@ -58,11 +65,21 @@ public:
 
     // One signed request, no status check and no retry. Transport errors (HttpError) pass through.
     [[nodiscard]] S3Response send(const S3Request& request);
-    // send(), one more send in the region a wrong-region answer names, then validate().
+    // send(), one more send in the region a wrong-region answer names, then validate(); a request that may
+    // go twice and meets a passing failure goes again after a wait (S3Retries). After the last try, or for
+    // any other failure, the error is the one of that send.
     [[nodiscard]] S3Response request(const S3Request& request);
-    // A GET whose body the caller pulls; the answer's status is checked (after the wrong-region retry)
-    // before the transfer is handed back.
+    // A GET whose body the caller pulls; the answer's status is checked (after the wrong-region retry, and
+    // the tries of request()) before the transfer is handed back. Once the body flows, nothing is sent again.
     [[nodiscard]] std::unique_ptr<HttpTransfer> startStreamed(const S3Request& request);
+
+    // Whether sending the request twice leaves what sending it once does: reads, listings, deletions
+    // (DeleteObjects included), the upload of an object or a part with its whole body, and CopyObject. Not
+    // the start or completion of a multipart upload, a conditional write, or the creation of a bucket.
+    [[nodiscard]] static bool maySendTwice(const S3Request& request);
+
+    [[nodiscard]] S3Retries retries() const;
+    void setRetries(const S3Retries& retries);
 
     // The bucket's region named by a 301, 307 or 400 answer, when it differs from the one in use.
     [[nodiscard]] std::optional<QString> correctedRegion(const S3Response& response,
@@ -80,6 +97,12 @@ public:
 private:
     struct Prepared;
     [[nodiscard]] Prepared prepare(const S3Request& request) const;
+    // send(), and once more in the region a wrong-region answer names.
+    [[nodiscard]] S3Response sendInBucketRegion(const S3Request& request);
+    [[nodiscard]] std::unique_ptr<HttpTransfer> startStreamedOnce(const S3Request& request,
+                                                                  std::optional<QString>& retryAfter);
+    // Rethrows the failure being handled unless the request goes again; then waits for its next try.
+    void waitForNextTry(const S3Request& request, int tried, const std::optional<QString>& retryAfter) const;
 
     std::shared_ptr<AWSCredentialProvider> m_credentialProvider;
     QString m_defaultRegion;
@@ -88,6 +111,7 @@ private:
     std::unique_ptr<HttpSession> m_session;
     mutable std::mutex m_mutex;
     QHash<QString, QString> m_regionsByBucket;
+    S3Retries m_retries;
 };
 
 // Throws S3Error::requestFailed when a success answer's body is an S3 "Error" document.

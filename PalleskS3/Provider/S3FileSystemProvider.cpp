@@ -9,6 +9,8 @@
 #include "FileSystemProviderError.h"
 #include "HttpError.h"
 #include "HttpSession.h"
+#include "ListedItems.h"
+#include "ListingProgress.h"
 #include "ProviderPath.h"
 #include "S3BackgroundTask.h"
 #include "S3Client.h"
@@ -151,16 +153,26 @@ S3FileSystemProvider::Bucket S3FileSystemProvider::bucketAndKey(const QString& p
 
 QString S3FileSystemProvider::providerPath(const QString& bucket, const QString& key)
 {
-    QString trimmed = key;
-    while (trimmed.endsWith(u'/'))
-        trimmed.chop(1);
-    return trimmed.isEmpty() ? u'/' + bucket : u'/' + bucket + u'/' + trimmed;
+    qsizetype keyLength = key.size();
+    while (keyLength > 0 && key[keyLength - 1] == u'/')
+        --keyLength;
+    // Made at its exact size: a listing holds one per row.
+    QString path;
+    path.reserve(1 + bucket.size() + (keyLength > 0 ? 1 + keyLength : 0));
+    path.append(u'/').append(bucket);
+    if (keyLength > 0)
+        path.append(u'/').append(QStringView(key).first(keyLength));
+    return path;
 }
 
 QString S3FileSystemProvider::itemName(const QString& keyOrPath)
 {
-    const QStringList components = keyOrPath.split(u'/', Qt::SkipEmptyParts);
-    return components.isEmpty() ? QString() : components.last();
+    // The last non-empty component.
+    qsizetype end = keyOrPath.size();
+    while (end > 0 && keyOrPath[end - 1] == u'/')
+        --end;
+    const qsizetype start = keyOrPath.lastIndexOf(u'/', end - 1) + 1;
+    return end > 0 ? QStringView(keyOrPath).sliced(start, end - start).toString() : QString();
 }
 
 std::exception_ptr S3FileSystemProvider::providerError(std::exception_ptr error, const QString& path)
@@ -193,6 +205,7 @@ S3FileSystemProvider::connect(const S3Destination& destination, const std::optio
     (void)credentials->credentials();
     auto client = std::make_shared<S3Client>(std::move(credentials), settings.region, settings.endpoint,
                                              AWSServiceEndpoints::standard().domain);
+    client->setRetries(options.retries);
     auto provider = std::make_shared<S3FileSystemProvider>(
         destination.providerID(), displayName.value_or(destination.title()), std::move(client),
         destination.bucket, settings.region, options.limits);
@@ -311,8 +324,10 @@ QList<FileItem> S3FileSystemProvider::contentsOfFolder(const QString& path)
             const qsizetype slash = relative.indexOf(u'/');
             return !relative.isEmpty() && (slash < 0 || slash == relative.size() - 1);
         };
+        // Files gather in blocks that go back to the system as they move into the answer, so that a large
+        // folder costs its answer once.
         QList<FileItem> folders;
-        QList<FileItem> files;
+        ListedItems files;
         std::optional<QString> token;
         S3ListingPages pages;
         do {
@@ -333,9 +348,14 @@ QList<FileItem> S3FileSystemProvider::contentsOfFolder(const QString& path)
                 const QString name = itemName(entry.key);
                 files.append(fileItem(*bucket, entry, name.startsWith(u'.')));
             }
+            const qint64 gathered = qint64(folders.size()) + files.size();
+            if (gathered > m_limits.listedItemsLimit)
+                throw FileSystemProviderError::operationFailed(
+                    listed, ListingProgress::tooManyItemsReason(m_limits.listedItemsLimit));
+            ListingProgress::report(gathered);
             token = followedToken(pages, page);
         } while (token);
-        return folders + files;
+        return files.take(std::move(folders));
     });
 }
 
@@ -402,9 +422,19 @@ FileItem S3FileSystemProvider::lookUp(const QString& path)
         return folderItem(normalized, *bucket, false);
     if (auto item = objectItem(*bucket, key))
         return *item;
-    const ListPage probe = listPage(*bucket, key + u'/', QStringLiteral("/"), 1, std::nullopt);
-    if (probe.entries.isEmpty() && probe.commonPrefixes.isEmpty())
-        throw FileSystemProviderError::notFound(path);
+    // A folder is whatever has a key below it. A listing may begin with pages that hold nothing yet: those
+    // are followed (S3ListingPages ends a run of them that never stops).
+    S3ListingPages pages;
+    std::optional<QString> token;
+    for (;;) {
+        const ListPage probe = listPage(*bucket, key + u'/', QStringLiteral("/"), 1, token);
+        if (!probe.entries.isEmpty() || !probe.commonPrefixes.isEmpty())
+            break;
+        token = followedToken(pages, probe);
+        if (!token)
+            throw FileSystemProviderError::notFound(path);
+        checkCancelled();
+    }
     const QString name = itemName(key);
     return folderItem(normalized, name, name.startsWith(u'.'));
 }
@@ -671,7 +701,9 @@ void S3FileSystemProvider::sendCopyObject(const QString& sourceBucket, const QSt
     request.addHeader("x-amz-copy-source", copySource.toUtf8());
     request.body = QByteArray();
     // Once sent, the copy happens on the server whether or not anyone waits for it: the request runs to its
-    // end even when the job is cancelled meanwhile, so that the caller knows what the server did.
+    // end even when the job is cancelled meanwhile, so that the caller knows what the server did. A try
+    // that S3 refused copied nothing, so the wait for the next one ends with the job.
+    request.waitCancellation = CurrentCancellation::token();
     const CurrentCancellation::Scope uncancelled{CancellationToken()};
     rejectErrorDocument(m_client->request(request));
 }
@@ -946,6 +978,9 @@ QList<S3FileSystemProvider::ObjectEntry> S3FileSystemProvider::listAllObjects(co
         checkCancelled();
         const ListPage page = listPage(bucket, prefix, std::nullopt, std::nullopt, token);
         objects.append(page.entries);
+        if (objects.size() > m_limits.listedItemsLimit)
+            throw FileSystemProviderError::operationFailed(
+                providerPath(bucket, prefix), ListingProgress::tooManyItemsReason(m_limits.listedItemsLimit));
         token = followedToken(pages, page);
     } while (token);
     return objects;

@@ -9,6 +9,7 @@
 #include "S3Destination.h"
 #include "S3FileVersion.h"
 #include "S3Limits.h"
+#include "S3Retries.h"
 
 #include <QDateTime>
 #include <QStringList>
@@ -82,6 +83,7 @@ public:
         // The session of the credential sources' own requests (STS, sign-in); a new one when empty.
         std::shared_ptr<HttpSession> credentialSession;
         S3Limits limits;
+        S3Retries retries;
     };
 
     // Resolves the destination, proves the keys, builds the client and checks that the account or the bound

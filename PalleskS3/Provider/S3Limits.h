@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ListingProgress.h"
+
 #include <QtGlobal>
 
 namespace Pallesk {
@@ -21,6 +23,8 @@ struct S3Limits {
     int requestsInFlight = 4;
     // DeleteObjects batches of one deletion in flight at once.
     int deletesInFlight = 4;
+    // The most keys and folders one listing gathers (a folder listing, or every object under a prefix).
+    qint64 listedItemsLimit = ListingProgress::mostItems;
 
     // The part size for an upload of the expected size: the part size, or larger so that the object fits in
     // the part count (rounded up to a MiB).

@@ -23,6 +23,11 @@ void S3ListingPages::follow(const QString& token, int status)
     if (m_tokens.contains(token))
         throw S3Error::requestFailed(status, std::nullopt,
                                      QStringLiteral("S3 sent the same listing page twice."));
+    // A listing that moves on never comes back to an earlier token, so only the tokens since the last news
+    // are kept: a listing that goes round returns without news, and its memory stays bounded whatever the
+    // number of pages.
+    if (m_pageBroughtNews)
+        m_tokens.clear();
     m_tokens.insert(token);
     m_pagesWithoutNews = m_pageBroughtNews ? 0 : m_pagesWithoutNews + 1;
     m_pageBroughtNews = false;

@@ -10,8 +10,9 @@ namespace Pallesk {
 // bring something. S3 lists keys in UTF-8 byte order and each page goes on after the one before, so a page
 // that moves on holds a key or common prefix beyond every key of the pages before it (or, in a version
 // listing, another version of the greatest key). A listing fails with S3Error::requestFailed when a token
-// comes back a second time, or after more than pagesWithoutNews pages in a row that brought nothing new:
-// a server that hands out a fresh token with every page would otherwise be followed for ever.
+// comes back a second time since the last page that brought something, or after more than pagesWithoutNews
+// pages in a row that brought nothing new: a server that hands out a fresh token with every page would
+// otherwise be followed for ever. What it keeps stays bounded, however many pages a listing has.
 class S3ListingPages {
 public:
     // Empty pages are rare but legal (a page can fall between keys the service skips); this many in a row

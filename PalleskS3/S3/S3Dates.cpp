@@ -1,7 +1,6 @@
 #include "S3Dates.h"
 
 #include <QRegularExpression>
-#include <QTimeZone>
 
 namespace Pallesk {
 
@@ -41,7 +40,8 @@ std::optional<QDateTime> parseDateTime(const QString& text, Fraction fraction, O
             return std::nullopt;
         offsetSeconds = (hours * 3600 + minutes * 60) * (zone.startsWith(u'-') ? -1 : 1);
     }
-    return QDateTime(date, time, QTimeZone::utc()).addSecs(-offsetSeconds);
+    // UTC as a time spec, which QDateTime keeps inline: a listing holds one date per row.
+    return QDateTime(date, time, Qt::UTC).addSecs(-offsetSeconds);
 }
 
 } // namespace
@@ -73,7 +73,7 @@ std::optional<QDateTime> parseHTTPDate(const QString& text)
     const QTime time(match.captured(5).toInt(), match.captured(6).toInt(), match.captured(7).toInt());
     if (!date.isValid() || !time.isValid())
         return std::nullopt;
-    return QDateTime(date, time, QTimeZone::utc());
+    return QDateTime(date, time, Qt::UTC);
 }
 
 QString internetDateTime(const QDateTime& date)

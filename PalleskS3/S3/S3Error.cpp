@@ -172,6 +172,12 @@ QString S3Error::description() const
     return {};
 }
 
+bool S3Error::isRetryable() const
+{
+    return m_kind == Kind::requestFailed &&
+           (m_statusCode == 500 || m_statusCode == 502 || m_statusCode == 503 || m_statusCode == 504);
+}
+
 std::optional<QString> S3Error::recoverySuggestion() const
 {
     switch (m_kind) {

@@ -57,6 +57,8 @@ public:
 
     [[nodiscard]] QString description() const override;
     [[nodiscard]] std::optional<QString> recoverySuggestion() const override;
+    // A refused request that S3 asks to be sent again: the statuses 500, 502, 503 ("SlowDown") and 504.
+    [[nodiscard]] bool isRetryable() const override;
 
     // S3 error codes that mean the key itself was refused (matched exactly).
     [[nodiscard]] static bool isRejectedKeyCode(const QString& code);

@@ -212,3 +212,44 @@ TEST(S3Module, SavedServersAreS3AddressesAndProvidersAnswerS3URLs)
               "s3://photos/2024/a%20b.jpg");
     EXPECT_EQ(provider->url("/photos")->toString(), "s3://photos");
 }
+
+TEST(S3Retries, WaitsDoubleWithinTheirJitterAndHonourRetryAfter)
+{
+    using namespace std::chrono_literals;
+    S3Retries retries;
+    retries.tries = 4;
+    retries.firstWait = 100ms;
+    retries.longestWait = 300ms;
+    const QDateTime now(QDate(2024, 5, 1), QTime(12, 30, 45), Qt::UTC);
+    // Between half and all of a wait that doubles up to the longest, and none after the last try.
+    const std::chrono::milliseconds ceilings[] = {100ms, 200ms, 300ms};
+    for (int tried = 1; tried <= 3; ++tried) {
+        for (int draw = 0; draw < 20; ++draw) {
+            const auto wait = retries.waitAfter(tried, std::nullopt, now);
+            ASSERT_TRUE(wait) << tried;
+            EXPECT_GE(*wait, ceilings[tried - 1] / 2);
+            EXPECT_LE(*wait, ceilings[tried - 1]);
+        }
+    }
+    EXPECT_FALSE(retries.waitAfter(4, std::nullopt, now));
+
+    const struct {
+        const char* retryAfter;
+        std::optional<std::chrono::milliseconds> atLeast;
+    } cases[] = {
+        {"2", 2000ms},
+        {"Wed, 01 May 2024 12:31:00 GMT", 15000ms},
+        {"Wed, 01 May 2024 12:00:00 GMT", 0ms}, // passed: the back-off alone
+        {"soon", 0ms},                          // unreadable: the back-off alone
+        {"31", std::nullopt},                   // longer than any wait taken: no more tries
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.retryAfter);
+        const auto wait = retries.waitAfter(1, QString::fromLatin1(c.retryAfter), now);
+        ASSERT_EQ(wait.has_value(), c.atLeast.has_value());
+        if (wait) {
+            EXPECT_GE(*wait, std::max(*c.atLeast, 50ms));
+            EXPECT_LE(*wait, std::max(*c.atLeast, 100ms));
+        }
+    }
+}

@@ -379,6 +379,17 @@ TEST(S3rverProvider, AServerKilledMidDownloadFailsTheReadWithTheTransportError)
             }
         },
         HttpError);
+    // The server gone: the texts are ours, never libcurl's.
+    try {
+        (void)provider->item("/data/file.bin");
+        ADD_FAILURE() << "no error";
+    } catch (const HttpError& error) {
+        EXPECT_EQ(error.kind(), HttpError::Kind::connectionFailed);
+        EXPECT_EQ(error.description(), QStringLiteral("The server “127.0.0.1” couldn’t be reached."));
+        EXPECT_EQ(
+            error.recoverySuggestion(),
+            QStringLiteral("Check that the server is running and that its address and port are right."));
+    }
 }
 
 namespace {

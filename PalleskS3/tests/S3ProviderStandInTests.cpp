@@ -3,12 +3,15 @@
 #include "Error.h"
 #include "FileSystemProviderError.h"
 #include "HttpError.h"
+#include "ListingProgress.h"
+#include "LocalFileSystemProvider.h"
 #include "S3Client.h"
 #include "S3Error.h"
 #include "S3ErrorCapture.h"
 #include "S3TestConnection.h"
 #include "TemporaryFolder.h"
 #include "TestServer.h"
+#include "TransferTestSupport.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -242,6 +245,53 @@ TEST_F(S3StandIn, ListingsThatNeverMoveOnEndWithTheListingError)
     const QList<FileItem> sparse = provider->contentsOfFolder("/endless/sparse");
     ASSERT_EQ(sparse.size(), 1);
     EXPECT_EQ(sparse[0].path, "/endless/sparse/z");
+}
+
+TEST_F(S3StandIn, AListingThatKeepsBringingNewKeysEndsPastItsBoundEverywhere)
+{
+    // A new page of 1000 new keys every time: only the bound on the items gathered ends it.
+    S3Limits limits;
+    limits.listedItemsLimit = 3500;
+    const auto provider = connect(QStringLiteral("endless"), limits);
+    // Four pages pass the bound; a look-up of the folder first costs one more.
+    const auto expectBound = [&](const char* what, qsizetype pages, const std::function<void()>& work) {
+        SCOPED_TRACE(what);
+        const qsizetype before = requestsFor(QStringLiteral("prefix=growing")).size();
+        try {
+            work();
+            ADD_FAILURE() << "the listing ended";
+        } catch (const FileSystemProviderError& error) {
+            EXPECT_EQ(error.kind(), FileSystemProviderError::Kind::operationFailed);
+            EXPECT_EQ(error.reason(), ListingProgress::tooManyItemsReason(3500));
+        }
+        EXPECT_EQ(requestsFor(QStringLiteral("prefix=growing")).size() - before, pages);
+    };
+    expectBound("the folder listing", 4, [&] { (void)provider->contentsOfFolder("/endless/growing"); });
+    expectBound("a deletion", 5, [&] { provider->deleteItem("/endless/growing"); });
+    expectBound("a copy on the server", 5,
+                [&] { provider->copyItem("/endless/growing", "/endless/copy", {}); });
+    // The engine's count ends the same way, before anything is written.
+    TemporaryFolder local;
+    expectBound("the engine's count", 5, [&] {
+        const auto run = runEngine(makeRequest(TransferKind::copy, {"/endless/growing"}, provider,
+                                               local.path(), LocalFileSystemProvider::create()));
+        if (run.error)
+            std::rethrow_exception(run.error);
+    });
+    EXPECT_EQ(localNames(local.path()), QStringList());
+}
+
+TEST_F(S3StandIn, AFolderWhoseListingStartsWithEmptyPagesIsFoundAndCopied)
+{
+    // 99 empty pages, then late/a.txt and late/b.txt.
+    const auto provider = connect(QStringLiteral("endless"));
+    EXPECT_TRUE(provider->item("/endless/late").isDirectory);
+    TemporaryFolder local;
+    const auto run = runEngine(makeRequest(TransferKind::copy, {"/endless/late"}, provider, local.path(),
+                                           LocalFileSystemProvider::create()));
+    ASSERT_FALSE(run.error) << run.errorText().toStdString();
+    EXPECT_EQ(localNames(local.filePath("late")), (QStringList{"a.txt", "b.txt"}));
+    EXPECT_EQ(readLocalFile(local.filePath("late/b.txt")), "late b, longer\n");
 }
 
 TEST_F(S3StandIn, ListingRowsAreTheListedFolderChildrenOnly)

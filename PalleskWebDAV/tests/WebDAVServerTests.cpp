@@ -334,6 +334,9 @@ TEST(WebDAVFaults, RefusedLoginsRedirectionsAndUntrustedCertificatesSendNothingF
             QStringLiteral("pallesk-test-password"));
     });
     EXPECT_EQ(untrusted.kind(), HttpError::Kind::secureConnectionFailed);
+    EXPECT_EQ(untrusted.recoverySuggestion(),
+              QStringLiteral("The server’s certificate isn’t trusted on this computer, or it was made for "
+                             "another name."));
     EXPECT_EQ(accessLog().count('\n'), before);
     EXPECT_EQ(caught<WebDAVError>([&] {
                   (void)WebDAVFileSystemProvider::connect(
@@ -456,6 +459,27 @@ TEST(WebDAVFaults, AListingShowsOnlyTheFoldersOwnChildren)
     // Not the folder itself or its parent (through "..", "%2e%2e", "." or the base), nothing deeper, nothing
     // of another folder or host: a walk of the listing ends, and every row is the item it shows.
     EXPECT_EQ(listed.join(' ').toStdString(), "/loop/inner/ /loop/file.txt /loop/absolute.txt");
+    expectOnlyAnsweredRequests(*server);
+}
+
+TEST(WebDAVFaults, AListingThatNamesAChildAsFolderAndFileStopsACopyWithTheNameTaken)
+{
+    // apache2 never lists a name twice: the stand-in lists x as a folder and as a file.
+    auto server = TestServer::start(QStringLiteral(PALLESK_WEBDAV_STANDINS "/hostile-webdav.sh"));
+    const auto provider = connectStandIn(*server);
+    TemporaryFolder local;
+    const auto failure = caught<FileSystemProviderError>([&] {
+        runTransferOnThread({TransferKind::copy,
+                             {QStringLiteral("/dup")},
+                             provider,
+                             local.path(),
+                             LocalFileSystemProvider::create()});
+    });
+    EXPECT_EQ(failure.kind(), Kind::alreadyExists);
+    EXPECT_EQ(failure.description(), QStringLiteral("An item named “x” already exists."));
+    // What the failed copy made is gone again.
+    EXPECT_EQ(QDir(local.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList());
     expectOnlyAnsweredRequests(*server);
 }
 

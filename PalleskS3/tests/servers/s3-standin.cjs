@@ -27,7 +27,19 @@
 //                                          no versions
 //   endless                                ListObjectsV2 pages that never end, each with a fresh token:
 //                                          prefix "empty/" brings no keys, "same/" the key same/a every
-//                                          time; "sparse/" ends after five empty pages with sparse/z
+//                                          time, "growing/" 1000 new keys every time; "sparse/" ends after
+//                                          five empty pages with sparse/z; "late/" brings 99 empty pages,
+//                                          then late/a.txt and late/b.txt (HEAD and GET answered, max-keys
+//                                          honoured); "count-N/" lists N keys, 1000 to a page; the top
+//                                          lists count-250000/, growing/ and late/ as folders
+//   flaky-KIND-N                           a bucket held in memory (objects, multipart uploads, CopyObject
+//                                          within the flaky buckets, ranged GETs, DeleteObjects, listings
+//                                          of 3 keys to a page) that fails each distinct request the first N
+//                                          times it arrives, logged as "FLAKY KIND METHOD URL": KIND 500,
+//                                          502, 503 (SlowDown) or 504; 503afterS with "Retry-After: S";
+//                                          reset closes the connection before any byte of the answer. The
+//                                          start and completion of a multipart upload never fail there;
+//                                          in flakystart-KIND-N only the start does
 //   stray                                  listings of "inside/" that also hold keys and prefixes outside
 //                                          it and below its children; batch deletes logged with every key
 //   slowcopy                               holds a.txt and c.txt; CopyObject answers after a second
@@ -107,8 +119,8 @@ function versionPage(url) {
         entry("Version", "c&amp;d.txt", "null", "true", 6) + "</ListVersionsResult>";
 }
 
-function objectAnswer(request, response, url, name, body) {
-    const bytes = objects[name];
+function objectAnswer(request, response, url, name, body, store = objects) {
+    const bytes = store[name];
     if (!bytes)
         return false;
     const headers = { "Content-Type": "application/octet-stream", ETag: etagOf(bytes), "Last-Modified": lastModified };
@@ -136,6 +148,10 @@ function objectAnswer(request, response, url, name, body) {
     }
     const first = +range[1];
     const last = Math.min(+range[2], bytes.length - 1);
+    if (first > last) {
+        error(response, 416, "InvalidRange", "The requested range is not satisfiable");
+        return true;
+    }
     if (name === "changing.bin" && first === 0)
         headers.ETag = etagOf(Buffer.from("the object before"));
     response.writeHead(206, { ...headers, "Content-Length": last - first + 1,
@@ -180,7 +196,22 @@ function emptyListing(response, bucket) {
     return true;
 }
 
-function endlessAnswer(request, response, url) {
+const lateObjects = { "late/a.txt": Buffer.from("late a\n"), "late/b.txt": Buffer.from("late b, longer\n") };
+
+function keyListing(response, bucket, keys, more) {
+    const truncated = more !== undefined
+        ? `<IsTruncated>true</IsTruncated><NextContinuationToken>${more}</NextContinuationToken>`
+        : "<IsTruncated>false</IsTruncated>";
+    xml(response, 200, `<ListBucketResult><Name>${bucket}</Name>${truncated}` +
+        keys.map((key) => `<Contents><Key>${key}</Key><Size>1</Size>` +
+                 "<LastModified>2024-05-01T12:30:45.000Z</LastModified></Contents>").join("") +
+        "</ListBucketResult>");
+    return true;
+}
+
+function endlessAnswer(request, response, url, key, body) {
+    if (lateObjects[key])
+        return objectAnswer(request, response, url, key, body, lateObjects);
     if (request.method === "HEAD") {
         response.writeHead(404);
         response.end();
@@ -189,9 +220,35 @@ function endlessAnswer(request, response, url) {
     if (request.method !== "GET" || url.searchParams.get("list-type") !== "2")
         return false;
     const prefix = url.searchParams.get("prefix") || "";
+    if (!prefix && url.searchParams.get("delimiter") === "/") {
+        // The top shows the folders to try by hand.
+        xml(response, 200, "<ListBucketResult><Name>endless</Name><IsTruncated>false</IsTruncated>" +
+            ["count-250000/", "growing/", "late/"].map((p) => `<CommonPrefixes><Prefix>${p}</Prefix></CommonPrefixes>`)
+                .join("") + "</ListBucketResult>");
+        return true;
+    }
     if (!prefix)
         return emptyListing(response, "endless");
     const page = Number(url.searchParams.get("continuation-token") || 0);
+    const numbered = (first, count) =>
+        Array.from({ length: count }, (_, i) => `${prefix}k${String(first + i).padStart(9, "0")}`);
+    if (prefix === "growing/")
+        return keyListing(response, "endless", numbered(page * 1000, 1000), page + 1);
+    const counted = /^count-(\d+)\/$/.exec(prefix);
+    if (counted) {
+        const total = Number(counted[1]);
+        const end = Math.min(page + 1000, total);
+        return keyListing(response, "endless", numbered(page, end - page), end < total ? end : undefined);
+    }
+    if (prefix === "late/" || prefix === "late/a.txt/" || prefix === "late/b.txt/") {
+        if (prefix !== "late/")
+            return keyListing(response, "endless", []);
+        if (page < 99)
+            return keyListing(response, "endless", [], page + 1);
+        const keys = Object.keys(lateObjects).slice(page - 99);
+        const shown = keys.slice(0, Number(url.searchParams.get("max-keys") || 1000));
+        return keyListing(response, "endless", shown, shown.length < keys.length ? page + shown.length : undefined);
+    }
     let contents = "";
     if (prefix === "same/" || (prefix === "sparse/" && page === 5))
         contents = `<Contents><Key>${prefix === "same/" ? "same/a" : "sparse/z"}</Key><Size>1</Size></Contents>`;
@@ -413,6 +470,142 @@ function historyAnswer(request, response, url, key, body) {
     return false;
 }
 
+// MARK: Buckets that fail requests for their first tries
+
+const flakyStores = {};
+const flakyArrivals = {};
+let flakyUploads = 0;
+
+function flakyFailure(request, response, url, body, [, family, kind, count]) {
+    const starts = request.method === "POST" && url.search === "?uploads=";
+    const completes = request.method === "POST" && url.searchParams.has("uploadId");
+    if (family === "flakystart" ? !starts : starts || completes)
+        return false;
+    const identity = `${request.method} ${request.url} ${request.headers["x-amz-copy-source"] || ""} ` +
+        `${request.headers.range || ""} ` +
+        crypto.createHash("md5").update(body).digest("hex");
+    flakyArrivals[identity] = (flakyArrivals[identity] || 0) + 1;
+    if (flakyArrivals[identity] > Number(count))
+        return false;
+    log(`FLAKY ${kind} ${request.method} ${request.url}`);
+    if (kind === "reset") {
+        request.socket.destroy();
+        return true;
+    }
+    const status = Number(kind.slice(0, 3));
+    const extra = kind.startsWith("503after") ? { "Retry-After": kind.slice(8) } : {};
+    const [code, message] = { 500: ["InternalError", "We encountered an internal error. Please try again."],
+                              502: ["BadGateway", "Bad Gateway"],
+                              503: ["SlowDown", "Please reduce your request rate."],
+                              504: ["GatewayTimeout", "Gateway Timeout"] }[status];
+    if (request.method === "HEAD") {
+        response.writeHead(status, extra);
+        response.end();
+    } else {
+        error(response, status, code, message, extra);
+    }
+    return true;
+}
+
+function flakyAnswer(request, response, url, bucket, key, body, flaky) {
+    if (flakyFailure(request, response, url, body, flaky))
+        return true;
+    const store = (flakyStores[bucket] = flakyStores[bucket] || { objects: {}, uploads: {} });
+    const ok = (status = 200, headers = {}) => {
+        response.writeHead(status, headers);
+        response.end();
+        return true;
+    };
+    if (request.method === "GET" && !key && url.searchParams.get("list-type") === "2") {
+        const prefix = url.searchParams.get("prefix") || "";
+        const delimiter = url.searchParams.get("delimiter");
+        const rows = [];
+        for (const name of Object.keys(store.objects).sort()) {
+            if (!name.startsWith(prefix))
+                continue;
+            const cut = delimiter ? name.indexOf(delimiter, prefix.length) : -1;
+            const row = cut < 0 ? { key: name } : { prefix: name.slice(0, cut + 1) };
+            if (row.prefix && rows.some((each) => each.prefix === row.prefix))
+                continue;
+            rows.push(row);
+        }
+        const start = Number(url.searchParams.get("continuation-token") || 0);
+        const end = Math.min(start + Math.min(3, Number(url.searchParams.get("max-keys") || 1000)), rows.length);
+        const more = end < rows.length ? `<IsTruncated>true</IsTruncated><NextContinuationToken>${end}</NextContinuationToken>`
+                                       : "<IsTruncated>false</IsTruncated>";
+        xml(response, 200, `<ListBucketResult><Name>${bucket}</Name>${more}` + rows.slice(start, end).map((row) =>
+            row.key !== undefined ? `<Contents><Key>${row.key}</Key><Size>${store.objects[row.key].length}</Size>` +
+                                    "<LastModified>2024-05-01T12:30:45.000Z</LastModified></Contents>"
+                                  : `<CommonPrefixes><Prefix>${row.prefix}</Prefix></CommonPrefixes>`).join("") +
+            "</ListBucketResult>");
+        return true;
+    }
+    if (request.method === "POST" && url.search === "?delete=") {
+        for (const [, name] of body.toString("utf8").matchAll(/<Key>([^<]*)<\/Key>/g))
+            delete store.objects[name.replace(/&lt;/g, "<").replace(/&gt;/g, ">").replace(/&amp;/g, "&")];
+        xml(response, 200, "<DeleteResult></DeleteResult>");
+        return true;
+    }
+    if (!key)
+        return false;
+    if (request.method === "POST" && url.search === "?uploads=") {
+        const id = `UPLOAD-${++flakyUploads}`;
+        store.uploads[id] = {};
+        xml(response, 200, `<InitiateMultipartUploadResult><Bucket>${bucket}</Bucket><Key>${key}</Key>` +
+            `<UploadId>${id}</UploadId></InitiateMultipartUploadResult>`);
+        return true;
+    }
+    const uploadID = url.searchParams.get("uploadId");
+    if (uploadID && !store.uploads[uploadID])
+        return false;
+    if (request.method === "PUT" && uploadID) {
+        store.uploads[uploadID][Number(url.searchParams.get("partNumber"))] = body;
+        return ok(200, { ETag: etagOf(body) });
+    }
+    if (request.method === "POST" && uploadID) {
+        const numbers = [...body.toString("utf8").matchAll(/<PartNumber>(\d+)<\/PartNumber>/g)].map((m) => Number(m[1]));
+        store.objects[key] = Buffer.concat(numbers.map((n) => store.uploads[uploadID][n]));
+        delete store.uploads[uploadID];
+        xml(response, 200, `<CompleteMultipartUploadResult><Key>${key}</Key><ETag>${etagOf(store.objects[key])}</ETag>` +
+            "</CompleteMultipartUploadResult>");
+        return true;
+    }
+    if (request.method === "DELETE" && uploadID) {
+        delete store.uploads[uploadID];
+        return ok(204);
+    }
+    if (request.method === "PUT" && request.headers["x-amz-copy-source"]) {
+        const source = /^\/([^/]+)\/(.+)$/.exec(request.headers["x-amz-copy-source"]);
+        const from = source && flakyStores[source[1]] &&
+            flakyStores[source[1]].objects[source[2].split("/").map(decodeURIComponent).join("/")];
+        if (!from)
+            return error(response, 404, "NoSuchKey", "The specified key does not exist."), true;
+        store.objects[key] = from;
+        xml(response, 200, `<CopyObjectResult><LastModified>2024-05-01T12:30:45.000Z</LastModified>` +
+            `<ETag>${etagOf(from)}</ETag></CopyObjectResult>`);
+        return true;
+    }
+    if (request.method === "PUT" && !url.search) {
+        if (request.headers["if-none-match"] === "*" && store.objects[key])
+            return error(response, 412, "PreconditionFailed", "At least one of the pre-conditions you specified did not hold"), true;
+        store.objects[key] = body;
+        return ok(200, { ETag: etagOf(body) });
+    }
+    if (request.method === "DELETE" && !url.search) {
+        delete store.objects[key];
+        return ok(204);
+    }
+    if ((request.method === "GET" || request.method === "HEAD") && !url.search) {
+        if (!store.objects[key]) {
+            if (request.method === "HEAD")
+                return ok(404);
+            return error(response, 404, "NoSuchKey", "The specified key does not exist."), true;
+        }
+        return objectAnswer(request, response, url, key, body, store.objects);
+    }
+    return false;
+}
+
 // MARK: Browser POST forms
 
 function formFields(request, body) {
@@ -534,7 +727,10 @@ async function answer(request, response, url, auth, body) {
     if (bucket === "history")
         return historyAnswer(request, response, url, key, body);
     if (bucket === "endless")
-        return endlessAnswer(request, response, url);
+        return endlessAnswer(request, response, url, key, body);
+    const flaky = /^(flaky|flakystart)-(500|502|503|504|503after\d+|reset)-(\d+)$/.exec(bucket);
+    if (flaky)
+        return flakyAnswer(request, response, url, bucket, key, body, flaky);
     if (bucket === "stray")
         return strayAnswer(request, response, url, body);
     if (bucket === "slowcopy")

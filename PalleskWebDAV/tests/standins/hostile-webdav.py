@@ -34,7 +34,19 @@ ANSWERS = {
         response("http://evil.example/dav/loop/x", False),
         response(f"http://127.0.0.1:{port}/dav/loop/absolute.txt", False),
     ),
+    # A listing that names one child twice, once as a folder and once as a file.
+    ("/dav/dup", "0"): multistatus(response("/dav/dup/", True)),
+    ("/dav/dup/", "1"): multistatus(
+        response("/dav/dup/", True),
+        response("/dav/dup/x/", True),
+        response("/dav/dup/x", False),
+    ),
+    ("/dav/dup/x/", "1"): multistatus(response("/dav/dup/x/", True)),
+    ("/dav/dup/x", "0"): multistatus(response("/dav/dup/x", False)),
 }
+
+# Files of the listings above, for GET.
+FILES = {"/dav/dup/x": b"the file x\n"}
 
 
 # /dav/huge/: 600 MB of one text, inside a response of an element no client asked for.
@@ -83,6 +95,17 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
     do_COPY = answer_other
     do_DELETE = answer_other
+
+    def do_GET(self):
+        body = FILES.get(self.path)
+        if body is None:
+            self.refuse()
+            return
+        self.send_response(200)
+        self.send_header("Content-Type", "application/octet-stream")
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
 
     def read_body(self):
         length = int(self.headers.get("Content-Length", "0"))

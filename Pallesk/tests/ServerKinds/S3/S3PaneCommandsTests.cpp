@@ -1,5 +1,6 @@
 // The s3 command set on a real pane over the versioned S3 stand-in: where Restore Deleted Files… is offered
-// (panes, context menu, File menu) and what New Folder does at the bucket list.
+// (panes, context menu, File menu) and what New Folder does at the bucket list; a pane listing a folder of
+// the stand-in whose listing never ends.
 #include "BridgedPane.h"
 #include "LocalFileSystemProvider.h"
 #include "MainMenuItems.h"
@@ -12,8 +13,12 @@
 #include "TemporaryFolder.h"
 #include "TestServer.h"
 
+#include <QFile>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
+#include <QRegularExpression>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -101,4 +106,74 @@ TEST_F(S3PaneTest, NewFolderAtTheBucketListAsksForABucketName)
         return field != nullptr;
     }));
     EXPECT_EQ(field->accessibleName(), QStringLiteral("Bucket name"));
+}
+
+namespace {
+
+qsizetype standInRequests(const QString& needle)
+{
+    QFile log(standIn->server().filePath(QStringLiteral("requests.log")));
+    if (!log.open(QIODevice::ReadOnly))
+        return 0;
+    return QString::fromUtf8(log.readAll()).count(needle);
+}
+
+} // namespace
+
+TEST_F(S3PaneTest, AListingThatNeverEndsShowsItsCountAndEveryNavigationEndsItAtOnce)
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    // Bound to the bucket: its top is the provider's root, the folder the pane shows.
+    const auto provider = connectToLoopback(standIn->server().port(), QStringLiteral("endless"));
+    auto pane = paneAt(provider, QStringLiteral("/endless"));
+    const QString elsewhere = settingsFolder.path();
+    const struct {
+        const char* what;
+        std::function<void()> navigate;
+        const char* landsIn;
+    } cases[] = {
+        {"up (Ctrl+Up)", [&] { pane->send(C::goToEnclosingFolder); }, "/endless"},
+        {"Back", [&] { pane->send(C::goBack); }, "/endless"},
+        {"a place of the Go menu",
+         [&] {
+             Command command;
+             command.id = C::goToLocation;
+             command.representedObject = elsewhere;
+             pane->bridge->performCommand(command);
+         },
+         ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (pane->controller.provider() != provider)
+            pane->controller.openLocation(provider, QStringLiteral("/endless"));
+        ASSERT_TRUE(waitUntil([&] { return !pane->controller.isLoading(); }));
+        // Every page brings 1000 new keys: the overlay counts them once the listing has run for a second.
+        pane->controller.navigate(QStringLiteral("/endless/growing"), NavigationIntent::visit());
+        QString shown;
+        ASSERT_TRUE(waitUntil([&] {
+            shown = pane->controller.overlay().message;
+            return shown.startsWith(QStringLiteral("Listing… "));
+        }));
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^Listing… [1-9][0-9]{0,2}(,[0-9]{3})* items$"))
+                        .match(shown)
+                        .hasMatch())
+            << shown.toStdString();
+        EXPECT_TRUE(waitUntil([&] { return pane->controller.overlay().message != shown; }))
+            << "the count grows";
+        EXPECT_EQ(pane->controller.progressStatusMessage(), pane->controller.overlay().message);
+
+        ASSERT_TRUE(pane->bridge->validateAction(C::goToEnclosingFolder));
+        c.navigate();
+        EXPECT_NE(pane->controller.loadingFolderPath(), QStringLiteral("/endless/growing"));
+        if (*c.landsIn) {
+            EXPECT_FALSE(pane->controller.isLoading());
+            EXPECT_FALSE(pane->controller.overlay().isVisible());
+            EXPECT_EQ(pane->controller.currentPath(), QString::fromLatin1(c.landsIn));
+        }
+        // The listing's requests stop with it.
+        const qsizetype sent = standInRequests(QStringLiteral("prefix=growing"));
+        QTest::qWait(500);
+        EXPECT_LE(standInRequests(QStringLiteral("prefix=growing")) - sent, 1);
+    }
 }

@@ -14,18 +14,18 @@ namespace Pallesk {
 // as one list: each block's pages go back to the system as soon as its items have moved on, so a folder of
 // a million items costs its final list and one block, never the list twice (which gathering into a growing
 // list would, or blocks the allocator keeps).
-class FTPListedItems {
+class ListedItems {
 public:
-    FTPListedItems() = default;
-    ~FTPListedItems();
-    FTPListedItems(const FTPListedItems&) = delete;
-    FTPListedItems& operator=(const FTPListedItems&) = delete;
+    ListedItems() = default;
+    ~ListedItems();
+    ListedItems(const ListedItems&) = delete;
+    ListedItems& operator=(const ListedItems&) = delete;
 
     void append(FileItem item);
     [[nodiscard]] qsizetype size() const { return m_size; }
     [[nodiscard]] FileItem& operator[](qsizetype index);
-    // Moves every item into the list; nothing is left here.
-    [[nodiscard]] QList<FileItem> take();
+    // Moves every item into the list, after the items of `before`; nothing is left here.
+    [[nodiscard]] QList<FileItem> take(QList<FileItem> before = {});
 
     static constexpr size_t itemsPerBlock = 4096;
 

@@ -1,4 +1,4 @@
-#include "FTPListedItems.h"
+#include "ListedItems.h"
 
 #include <new>
 
@@ -8,17 +8,17 @@ namespace Pallesk {
 
 namespace {
 
-constexpr size_t blockBytes = FTPListedItems::itemsPerBlock * sizeof(FileItem);
+constexpr size_t blockBytes = ListedItems::itemsPerBlock * sizeof(FileItem);
 
 } // namespace
 
 // The pages only: the items in them are destroyed first, as the block's count tells.
-void FTPListedItems::Unmap::operator()(FileItem* items) const
+void ListedItems::Unmap::operator()(FileItem* items) const
 {
     ::munmap(items, blockBytes);
 }
 
-FTPListedItems::~FTPListedItems()
+ListedItems::~ListedItems()
 {
     for (auto& block : m_blocks) {
         for (size_t i = 0; i < block.count; ++i)
@@ -26,7 +26,7 @@ FTPListedItems::~FTPListedItems()
     }
 }
 
-void FTPListedItems::append(FileItem item)
+void ListedItems::append(FileItem item)
 {
     if (m_blocks.empty() || m_blocks.back().count == itemsPerBlock) {
         void* pages = ::mmap(nullptr, blockBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -40,15 +40,15 @@ void FTPListedItems::append(FileItem item)
     m_size += 1;
 }
 
-FileItem& FTPListedItems::operator[](qsizetype index)
+FileItem& ListedItems::operator[](qsizetype index)
 {
     return m_blocks[size_t(index) / itemsPerBlock].items[size_t(index) % itemsPerBlock];
 }
 
-QList<FileItem> FTPListedItems::take()
+QList<FileItem> ListedItems::take(QList<FileItem> before)
 {
-    QList<FileItem> list;
-    list.reserve(m_size);
+    QList<FileItem> list = std::move(before);
+    list.reserve(list.size() + m_size);
     for (auto& block : m_blocks) {
         for (size_t i = 0; i < block.count; ++i) {
             list.append(std::move(block.items[i]));

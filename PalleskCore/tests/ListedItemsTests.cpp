@@ -1,4 +1,4 @@
-#include "FTPListedItems.h"
+#include "ListedItems.h"
 
 #include <gtest/gtest.h>
 
@@ -18,14 +18,14 @@ FileItem numbered(int number)
 } // namespace
 
 // Across several blocks: the order, an item changed in a later block, and an empty gathering after take.
-TEST(FTPListedItems, HandsOverEveryItemInOrderAcrossBlocks)
+TEST(ListedItems, HandsOverEveryItemInOrderAcrossBlocks)
 {
-    const int count = int(FTPListedItems::itemsPerBlock) * 2 + 17;
-    FTPListedItems items;
+    const int count = int(ListedItems::itemsPerBlock) * 2 + 17;
+    ListedItems items;
     for (int i = 0; i < count; ++i)
         items.append(numbered(i));
     ASSERT_EQ(items.size(), count);
-    const auto changed = qsizetype(FTPListedItems::itemsPerBlock) + 5;
+    const auto changed = qsizetype(ListedItems::itemsPerBlock) + 5;
     items[changed].isDirectory = true;
 
     const auto list = items.take();
@@ -39,8 +39,8 @@ TEST(FTPListedItems, HandsOverEveryItemInOrderAcrossBlocks)
     EXPECT_TRUE(items.take().isEmpty());
 
     // A listing that fails leaves its items to the destructor.
-    FTPListedItems abandoned;
-    for (int i = 0; i < int(FTPListedItems::itemsPerBlock) + 1; ++i)
+    ListedItems abandoned;
+    for (int i = 0; i < int(ListedItems::itemsPerBlock) + 1; ++i)
         abandoned.append(numbered(i));
 }
 
