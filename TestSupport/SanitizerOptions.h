@@ -5,6 +5,10 @@
 // them). Undefined behaviour already stops the program (-fno-sanitize-recover); its report carries the stack.
 // The findings inside system libraries are named in the suppression files of sanitizers/ (the folder's path
 // given by the build): address.supp, leak.supp and thread.supp. Included once per program, by its main.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#include <cstdlib>
+#endif
+
 #if defined(__SANITIZE_ADDRESS__)
 extern "C" __attribute__((used, visibility("default"))) const char* __asan_default_options()
 {
@@ -19,6 +23,13 @@ extern "C" __attribute__((used, visibility("default"))) const char* __ubsan_defa
 {
     return "print_stacktrace=1";
 }
+// The programs a test starts (the application, the helpers) read the same settings, unless given by hand.
+[[maybe_unused]] static const bool palleskSanitizerSettingsExported = [] {
+    setenv("ASAN_OPTIONS", __asan_default_options(), 0);
+    setenv("LSAN_OPTIONS", __lsan_default_options(), 0);
+    setenv("UBSAN_OPTIONS", __ubsan_default_options(), 0);
+    return true;
+}();
 #elif defined(__SANITIZE_THREAD__)
 // The first data race stops the test with both stacks. Qt and the system's libraries are not built with the
 // sanitizer: what they read and write themselves is not checked (ignore_noninstrumented_modules), as their
@@ -28,4 +39,8 @@ extern "C" __attribute__((used, visibility("default"))) const char* __tsan_defau
     return "halt_on_error=1:second_deadlock_stack=1:ignore_noninstrumented_modules=1:"
            "suppressions=" PALLESK_SANITIZER_SUPPRESSIONS "/thread.supp";
 }
+[[maybe_unused]] static const bool palleskSanitizerSettingsExported = [] {
+    setenv("TSAN_OPTIONS", __tsan_default_options(), 0);
+    return true;
+}();
 #endif
