@@ -9,6 +9,7 @@
 #include <curl/curl.h>
 #include <pthread.h>
 
+#include <algorithm>
 #include <thread>
 
 namespace Pallesk {
@@ -57,6 +58,11 @@ std::optional<QString> FTPReply::lastLineWithCode(int replyCode) const
     return std::nullopt;
 }
 
+bool FTPReply::isServerFailure() const
+{
+    return !lines.isEmpty() && lines.last().contains(QLatin1String("OOPS:"));
+}
+
 FTPRequestFailure::FTPRequestFailure(int code, FTPReply reply, QString curlMessage)
     : m_code(code), m_reply(std::move(reply)), m_curlMessage(std::move(curlMessage))
 {
@@ -72,6 +78,7 @@ struct FTPConnection::RequestContext {
     const std::function<void(QByteArrayView)>* consumeBody = nullptr;
     std::exception_ptr consumeFailure;
     QStringList replyLines;
+    bool movedData = false;
 };
 
 namespace {
@@ -82,6 +89,7 @@ size_t writeCallback(char* bytes, size_t size, size_t count, void* data)
     const auto length = size * count;
     if (!bytes || !context)
         return 0;
+    context->movedData = context->movedData || length > 0;
     if (context->consumeBody) {
         try {
             (*context->consumeBody)(QByteArrayView(bytes, qsizetype(length)));
@@ -125,6 +133,7 @@ size_t readCallback(char* buffer, size_t size, size_t count, void* data)
         const auto bytes = context->uploadPipe->read(qsizetype(room));
         if (!bytes)
             return 0;
+        context->movedData = true;
         std::memcpy(buffer, bytes->constData(), size_t(bytes->size()));
         return size_t(bytes->size());
     } catch (...) {
@@ -140,13 +149,19 @@ FTPConnection::FTPConnection(FTPDestination destination, std::optional<QString> 
 {
     CurlSetup::initialise();
     m_handle = curl_easy_init();
-    if (!m_handle)
+    m_multi = curl_multi_init();
+    if (!m_handle || !m_multi) {
+        curl_multi_cleanup(static_cast<CURLM*>(m_multi));
+        curl_easy_cleanup(handleOf(m_handle));
         throw GenericError(QStringLiteral("The network library couldn’t make a connection."));
+    }
 }
 
 FTPConnection::~FTPConnection()
 {
+    // The control connection lives in the multi handle's cache; the easy handle is never added now.
     curl_easy_cleanup(handleOf(m_handle));
+    curl_multi_cleanup(static_cast<CURLM*>(m_multi));
 }
 
 QString FTPConnection::baseURL() const
@@ -219,11 +234,53 @@ void FTPConnection::applyCommonOptions(const QByteArray& url, RequestContext& co
     m_controlSockets.install(handle);
 }
 
+// libcurl 7.88's own loop (curl_easy_perform) can wait a whole second before it opens a passive data
+// connection: when the passive reply arrives at once, the data connection is set up without a timer to run
+// it, and the loop sleeps its default second (seen on loopback, once for every few dozen files of a folder).
+// The request runs on the connection's own multi handle instead, polled with a wait that starts at a
+// millisecond and grows while nothing happens, up to a quarter of a second: a forgotten timer costs a
+// millisecond, and a quiet server no busy loop. libcurl's own timers still wake the poll earlier.
+int FTPConnection::runTransfer()
+{
+    auto* multi = static_cast<CURLM*>(m_multi);
+    auto* handle = handleOf(m_handle);
+    if (curl_multi_add_handle(multi, handle) != CURLM_OK)
+        return CURLE_FAILED_INIT;
+    constexpr int shortestWait = 1;
+    constexpr int longestWait = 250;
+    int wait = shortestWait;
+    int running = 1;
+    CURLcode result = CURLE_OK;
+    for (;;) {
+        if (curl_multi_perform(multi, &running) != CURLM_OK) {
+            result = CURLE_FAILED_INIT;
+            break;
+        }
+        if (running == 0)
+            break;
+        int events = 0;
+        if (curl_multi_poll(multi, nullptr, 0, wait, &events) != CURLM_OK) {
+            result = CURLE_FAILED_INIT;
+            break;
+        }
+        wait = events > 0 ? shortestWait : std::min(wait * 2, longestWait);
+    }
+    int queued = 0;
+    while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
+        if (message->msg == CURLMSG_DONE && message->easy_handle == handle)
+            result = message->data.result;
+    }
+    curl_multi_remove_handle(multi, handle);
+    return result;
+}
+
 void FTPConnection::perform(RequestContext& context)
 {
     auto* handle = handleOf(m_handle);
     m_controlSockets.beginRequest();
-    const auto result = curl_easy_perform(handle);
+    const auto result = CURLcode(runTransfer());
+    m_lastRequest.usesDataConnection = context.consumeBody || context.downloadPipe || context.uploadPipe;
+    m_lastRequest.movedData = context.movedData;
     long code = 0;
     curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &code);
     // An upload the server cut (its disk full) fails in sending; the server's reason is on the control
@@ -292,7 +349,7 @@ void FTPConnection::download(const QString& path, FTPBytePipe& pipe, FTPCancella
 }
 
 void FTPConnection::upload(const QString& path, std::optional<qint64> sizeInBytes, FTPBytePipe& pipe,
-                           FTPCancellation& cancellation)
+                           FTPCancellation& cancellation, const QStringList& commandsAfterwards)
 {
     RequestContext context;
     context.cancellation = &cancellation;
@@ -302,9 +359,24 @@ void FTPConnection::upload(const QString& path, std::optional<qint64> sizeInByte
     curl_easy_setopt(handle, CURLOPT_UPLOAD, 1L);
     curl_easy_setopt(handle, CURLOPT_READFUNCTION, readCallback);
     curl_easy_setopt(handle, CURLOPT_READDATA, &context);
-    if (sizeInBytes)
+    // With a size, libcurl ends the upload once that many bytes went, even when more come (a file that grew):
+    // the commands afterwards (a rename onto the user's name) must follow only the pipe's own end.
+    if (sizeInBytes && commandsAfterwards.isEmpty())
         curl_easy_setopt(handle, CURLOPT_INFILESIZE_LARGE, curl_off_t(*sizeInBytes));
-    perform(context);
+    curl_slist* list = nullptr;
+    for (const auto& command : commandsAfterwards)
+        list = curl_slist_append(list, command.toUtf8().constData());
+    const std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> owned(list, curl_slist_free_all);
+    if (list)
+        curl_easy_setopt(handle, CURLOPT_POSTQUOTE, list);
+    try {
+        perform(context);
+    } catch (...) {
+        curl_easy_setopt(handle, CURLOPT_POSTQUOTE, nullptr);
+        throw;
+    }
+    // The list is freed below: libcurl must not keep pointing at it.
+    curl_easy_setopt(handle, CURLOPT_POSTQUOTE, nullptr);
 }
 
 void FTPConnection::appendNothing(const QString& path, FTPCancellation& cancellation)
@@ -379,8 +451,8 @@ std::unique_ptr<FTPConnection> FTPClient::takeConnection()
 {
     {
         std::unique_lock lock(m_poolMutex);
-        if (m_idleConnections.empty() && m_connectionLimit && m_busyConnections >= *m_connectionLimit)
-            waitForRoom(lock, *m_connectionLimit);
+        if (!hasRoom())
+            waitForRoom(lock, [this] { return hasRoom(); });
         ++m_busyConnections;
         if (!m_idleConnections.empty()) {
             auto connection = std::move(m_idleConnections.back());
@@ -397,6 +469,14 @@ std::unique_ptr<FTPConnection> FTPClient::takeConnection()
     }
 }
 
+bool FTPClient::hasRoom() const
+{
+    // An idle connection holds its place at the server already; data connections are what a busy one takes.
+    const bool underConnectionLimit =
+        !m_connectionLimit || m_busyConnections < *m_connectionLimit || !m_idleConnections.empty();
+    return underConnectionLimit && (!m_dataLimit || m_busyConnections < *m_dataLimit);
+}
+
 void FTPClient::returnConnection(std::unique_ptr<FTPConnection> connection)
 {
     std::unique_lock lock(m_poolMutex);
@@ -410,18 +490,18 @@ void FTPClient::returnConnection(std::unique_ptr<FTPConnection> connection)
     connection.reset();
 }
 
-void FTPClient::waitForRoom(std::unique_lock<std::mutex>& lock, int limit)
+void FTPClient::waitForRoom(std::unique_lock<std::mutex>& lock, const std::function<bool()>& roomMade)
 {
     const auto token = CurrentCancellation::token();
     const auto registration = token.onCancel([this] {
         // Taking the lock orders the wake-up after the waiter's check.
-        { std::lock_guard wake(m_poolMutex); }
+        {
+            std::lock_guard wake(m_poolMutex);
+        }
         m_poolChanged.notify_all();
     });
     const auto stall = std::chrono::seconds(timeouts().stallSeconds);
-    m_poolChanged.wait_for(lock, stall, [&] {
-        return !m_idleConnections.empty() || m_busyConnections < limit || token.isCancelled();
-    });
+    m_poolChanged.wait_for(lock, stall, [&] { return roomMade() || token.isCancelled(); });
 }
 
 bool FTPClient::makeRoomAfterRefusal()
@@ -437,8 +517,58 @@ bool FTPClient::makeRoomAfterRefusal()
     if (m_busyConnections == 0)
         return false;
     m_connectionLimit = std::min(m_connectionLimit.value_or(m_busyConnections), m_busyConnections);
-    waitForRoom(lock, m_busyConnections);
+    const int limit = m_busyConnections;
+    waitForRoom(lock, [&] { return !m_idleConnections.empty() || m_busyConnections < limit; });
     return true;
+}
+
+void FTPClient::lowerAfterRefusedData(int attempt)
+{
+    {
+        std::lock_guard lock(m_poolMutex);
+        const int lowered = std::max(minimumDataLimit, m_busyConnections);
+        m_dataLimitCeiling = std::max(m_dataLimitCeiling, m_busyConnections + 1);
+        m_dataLimit = std::min(m_dataLimit.value_or(lowered), lowered);
+        m_dataSuccesses = 0;
+    }
+    // The first try again goes at once (the server picks another port); later ones after a pause that grows,
+    // so that data connections the server is still closing go first. A cancelled job stops waiting at once
+    // (the request then ends as cancelled).
+    if (attempt < 2)
+        return;
+    const auto pause = std::chrono::milliseconds(std::min(1000, 25 << std::min(attempt - 2, 6)));
+    const auto token = CurrentCancellation::token();
+    std::unique_lock lock(m_poolMutex);
+    const auto registration = token.onCancel([this] {
+        {
+            std::lock_guard wake(m_poolMutex);
+        }
+        m_poolChanged.notify_all();
+    });
+    m_poolChanged.wait_for(lock, pause, [&] { return token.isCancelled(); });
+}
+
+void FTPClient::noteDataSuccess()
+{
+    bool raised = false;
+    {
+        std::lock_guard lock(m_poolMutex);
+        if (!m_dataLimit || ++m_dataSuccesses < dataSuccessesToRaise)
+            return;
+        m_dataSuccesses = 0;
+        *m_dataLimit += 1;
+        if (*m_dataLimit >= m_dataLimitCeiling)
+            m_dataLimit.reset();
+        raised = true;
+    }
+    if (raised)
+        m_poolChanged.notify_all();
+}
+
+std::optional<int> FTPClient::dataConnectionLimit() const
+{
+    std::lock_guard lock(m_poolMutex);
+    return m_dataLimit;
 }
 
 bool FTPClient::isRefusedForTooManyConnections(const FTPRequestFailure& failure)
@@ -454,6 +584,27 @@ bool FTPClient::isRefusedForTooManyConnections(const FTPRequestFailure& failure)
     }
     const auto message = reply.message().toLower();
     return message.contains(QStringLiteral("too many")) || message.contains(QStringLiteral("maximum number"));
+}
+
+bool FTPClient::isRefusedDataConnection(const FTPRequestFailure& failure)
+{
+    const auto& reply = failure.reply();
+    if (failure.code() == CURLE_ABORTED_BY_CALLBACK || failure.code() == CURLE_WRITE_ERROR)
+        return false;
+    const auto hasLine = [&](const char* code) {
+        return std::any_of(reply.lines.begin(), reply.lines.end(),
+                           [&](const QString& line) { return line.startsWith(QLatin1String(code)); });
+    };
+    // The login went through (in this request, or in an earlier one on a connection kept open): what failed
+    // belongs to the request, not to the connection's set-up.
+    if (hasLine("220") && !hasLine("230"))
+        return false;
+    const bool passiveNamed = hasLine("227") || hasLine("229");
+    if (reply.isServerFailure() || reply.code == 425)
+        return true;
+    if (reply.code == 421)
+        return passiveNamed;
+    return failure.code() == CURLE_COULDNT_CONNECT && passiveNamed;
 }
 
 std::optional<int> FTPClient::connectionLimit() const
@@ -494,12 +645,14 @@ FTPTimeouts FTPClient::timeouts() const
 
 void FTPClient::run(const std::function<void(FTPConnection&, FTPCancellation&)>& body)
 {
+    int dataRefusals = 0;
     for (;;) {
         auto connection = takeConnection();
         connection->setTimeouts(timeouts());
         FTPCancellation cancellation;
         std::exception_ptr error;
         bool refused = false;
+        bool dataRefused = false;
         {
             const auto registration =
                 CurrentCancellation::token().onCancel([&cancellation] { cancellation.isSet.store(true); });
@@ -511,6 +664,9 @@ void FTPClient::run(const std::function<void(FTPConnection&, FTPCancellation&)>&
                     body(*connection, cancellation);
                 } catch (const FTPRequestFailure& failure) {
                     refused = isRefusedForTooManyConnections(failure);
+                    dataRefused = !refused && isRefusedDataConnection(failure) &&
+                                  connection->lastRequest().usesDataConnection &&
+                                  !connection->lastRequest().movedData;
                     error = std::current_exception();
                 } catch (...) {
                     error = std::current_exception();
@@ -518,14 +674,24 @@ void FTPClient::run(const std::function<void(FTPConnection&, FTPCancellation&)>&
             });
             request.join();
         }
-        // A refused connection holds no place at the server and is not kept.
-        if (refused)
+        const bool usedData = connection->lastRequest().usesDataConnection;
+        // A refused connection holds no place at the server and is not kept; nor is one whose data connection
+        // failed (vsftpd ends such a session).
+        if (refused || dataRefused)
             connection.reset();
         returnConnection(std::move(connection));
         if (cancellation.isSet.load())
             throw CancellationError();
         if (refused && makeRoomAfterRefusal())
             continue;
+        if (!error && usedData)
+            noteDataSuccess();
+        if (dataRefused && ++dataRefusals < dataConnectionAttempts) {
+            lowerAfterRefusedData(dataRefusals);
+            if (CurrentCancellation::token().isCancelled())
+                throw CancellationError();
+            continue;
+        }
         if (error)
             std::rethrow_exception(error);
         return;

@@ -33,6 +33,8 @@ struct FTPReply {
     [[nodiscard]] QString message() const;
     // The last line that begins with the code and a space ("213 1234" for 213), or nothing.
     [[nodiscard]] std::optional<QString> lastLineWithCode(int replyCode) const;
+    // Whether the server gave up on the session with an error of its own (vsftpd's "500 OOPS: ...").
+    [[nodiscard]] bool isServerFailure() const;
 };
 
 // One failed libcurl transfer.
@@ -76,9 +78,12 @@ public:
                         const std::function<void(QByteArrayView)>& consume, FTPCancellation& cancellation);
     // The whole file, into the pipe's blocking write.
     void download(const QString& path, FTPBytePipe& pipe, FTPCancellation& cancellation);
-    // Stores the file with the bytes read from the pipe until its end.
+    // Stores the file with the bytes read from the pipe until its end, then sends the commands afterwards
+    // (when the file was stored) on the same connection; a refused one fails the request with
+    // CURLE_QUOTE_ERROR after the 226 of the stored file. The size is announced only without commands
+    // afterwards (libcurl would end the upload at it).
     void upload(const QString& path, std::optional<qint64> sizeInBytes, FTPBytePipe& pipe,
-                FTPCancellation& cancellation);
+                FTPCancellation& cancellation, const QStringList& commandsAfterwards = {});
     // Appends no bytes to the file (APPE): makes it empty where it is missing and never truncates it.
     void appendNothing(const QString& path, FTPCancellation& cancellation);
     // The server certificate in PEM form, read without judging it; for a connection without credentials.
@@ -88,6 +93,14 @@ public:
 
     // For the requests from now on.
     void setTimeouts(const FTPTimeouts& timeouts) { m_timeouts = timeouts; }
+
+    // What the last request did: whether it needed a data connection (a listing, download or upload), and
+    // whether any of its bytes moved (then it can't simply be sent again).
+    struct RequestTrace {
+        bool usesDataConnection = false;
+        bool movedData = false;
+    };
+    [[nodiscard]] const RequestTrace& lastRequest() const { return m_lastRequest; }
 
     // "ftp://host:port" or "ftps://host:port" (implicit TLS).
     [[nodiscard]] QString baseURL() const;
@@ -101,12 +114,16 @@ private:
     void applyCommonOptions(const QByteArray& url, RequestContext& context);
     void applyTLSOptions();
     void perform(RequestContext& context);
+    // Runs the handle's transfer to its end on the connection's multi handle.
+    int runTransfer();
 
     FTPDestination m_destination;
     std::optional<QString> m_password;
     FTPTimeouts m_timeouts;
+    RequestTrace m_lastRequest;
     FTPControlSockets m_controlSockets;
     void* m_handle = nullptr;
+    void* m_multi = nullptr; // holds the logged-in control connection between requests
 };
 
 // The FTP engine of one server: a pool of logged-in connections (one per concurrent request, up to four
@@ -118,6 +135,14 @@ private:
 // the server's limit, waits for one of them to come back and performs the request again on it; from then on
 // a request that would pass the limit waits for a connection first. With no other connection to wait for,
 // the refusal is the request's failure.
+//
+// A server can also run out of what each data connection takes (vsftpd with a narrow passive port range ends
+// the session with "500 OOPS: ..." when it finds no free port; others answer 425 or 421). A listing, download
+// or upload refused that way before any of its bytes moved is sent again: the connection goes, the count of
+// requests the client runs at once drops to those still busy (never below two, what a copy inside the server
+// holds at once), and the request waits for room like any other (at once the first time, after a growing
+// pause when refused again). The lowered count is for the work under way: every dataSuccessesToRaise data
+// requests that go through raise it by one, back to where it was.
 class FTPClient {
 public:
     enum class ListingCommand { mlsd, listAll, list };
@@ -160,6 +185,15 @@ public:
     [[nodiscard]] std::optional<int> connectionLimit() const;
     // Whether the failure is a login refused for too many connections, before anything else happened.
     [[nodiscard]] static bool isRefusedForTooManyConnections(const FTPRequestFailure& failure);
+    // Whether a logged-in request's data connection was refused or failed (425, 421, an "OOPS" answer, or no
+    // connection to the passive port the server named).
+    [[nodiscard]] static bool isRefusedDataConnection(const FTPRequestFailure& failure);
+    // How often a request whose data connection was refused is sent again before its failure stands.
+    static constexpr int dataConnectionAttempts = 10;
+    static constexpr int minimumDataLimit = 2;
+    static constexpr int dataSuccessesToRaise = 64;
+    // The requests run at once since a data connection was refused, while lowered.
+    [[nodiscard]] std::optional<int> dataConnectionLimit() const;
     // For the requests that start from now on (tests shorten them).
     void setTimeouts(const FTPTimeouts& timeouts);
     [[nodiscard]] FTPTimeouts timeouts() const;
@@ -167,14 +201,21 @@ public:
 private:
     void run(const std::function<void(FTPConnection&, FTPCancellation&)>& body);
     // Counts the connection as busy; waits first (within the stall time, as long as the job runs) while the
-    // server's limit is reached and none is idle.
+    // server's limit is reached and none is idle, or as many requests run as data connections may.
     std::unique_ptr<FTPConnection> takeConnection();
+    // Under the pool lock: whether a request may take a connection now.
+    [[nodiscard]] bool hasRoom() const;
     void returnConnection(std::unique_ptr<FTPConnection> connection);
     // After a refusal for too many connections (the refused one no longer counted): whether to try again,
     // having closed an idle connection or waited for a busy one to come back.
     bool makeRoomAfterRefusal();
-    // Under the pool lock: waits until a connection is idle or fewer than limit are busy.
-    void waitForRoom(std::unique_lock<std::mutex>& lock, int limit);
+    // After a refused data connection (the refused one no longer counted): lowers the data limit to the
+    // requests still busy, never below two, and pauses before the attempt-th try when it is not the first.
+    void lowerAfterRefusedData(int attempt);
+    // A data request went through: counts towards raising a lowered data limit.
+    void noteDataSuccess();
+    // Under the pool lock: waits until roomMade() holds (within the stall time, as long as the job runs).
+    void waitForRoom(std::unique_lock<std::mutex>& lock, const std::function<bool()>& roomMade);
 
     FTPDestination m_destination;
     std::optional<QString> m_password;
@@ -183,6 +224,9 @@ private:
     std::vector<std::unique_ptr<FTPConnection>> m_idleConnections;
     int m_busyConnections = 0;
     std::optional<int> m_connectionLimit;
+    std::optional<int> m_dataLimit;
+    int m_dataLimitCeiling = 0; // the requests that ran at once when the data limit was first lowered
+    int m_dataSuccesses = 0;
     mutable std::mutex m_listingMutex;
     std::optional<ListingCommand> m_listingCommand;
     FTPTimeouts m_timeouts; // guarded by m_listingMutex

@@ -2,8 +2,19 @@
 
 #include "PlatformWords.h"
 #include "ProviderPath.h"
+#include "TransferHiddenName.h"
 
 namespace Pallesk {
+
+namespace {
+
+// The name of the item at path as the user knows it: a hidden temporary's name is the name it stands for.
+QString shownName(const QString& path)
+{
+    return TransferHiddenName::shownName(ProviderPath::lastComponent(path));
+}
+
+} // namespace
 
 FTPError::FTPError(Kind kind, QString subject, QString reason)
     : m_kind(kind), m_subject(std::move(subject)), m_reason(std::move(reason))
@@ -66,6 +77,11 @@ FTPError FTPError::timedOut(const QString& host, const QString& path)
     return error;
 }
 
+FTPError FTPError::serverFailed(const QString& host, const QString& reply)
+{
+    return FTPError(Kind::serverFailed, host, reply);
+}
+
 QString FTPError::description() const
 {
     const auto quoted = QStringLiteral("“") + m_subject + QStringLiteral("”");
@@ -93,11 +109,12 @@ QString FTPError::description() const
         return QStringLiteral("The server is out of space.");
     case Kind::connectionLost:
         return QStringLiteral("The connection to ") + quoted +
-               QStringLiteral(" was lost while working on “") + ProviderPath::lastComponent(m_path) +
-               QStringLiteral("”.");
+               QStringLiteral(" was lost while working on “") + shownName(m_path) + QStringLiteral("”.");
     case Kind::timedOut:
-        return quoted + QStringLiteral(" stopped answering while working on “") +
-               ProviderPath::lastComponent(m_path) + QStringLiteral("”.");
+        return quoted + QStringLiteral(" stopped answering while working on “") + shownName(m_path) +
+               QStringLiteral("”.");
+    case Kind::serverFailed:
+        return quoted + QStringLiteral(" ran into a problem of its own and ended the session.");
     }
     return {};
 }
@@ -121,9 +138,19 @@ std::optional<QString> FTPError::recoverySuggestion() const
         return QStringLiteral("Check the network connection and that the server is running, then try again.");
     case Kind::timedOut:
         return QStringLiteral("The server or the network may be busy. Try again later.");
+    case Kind::serverFailed:
+        return QStringLiteral(
+            "Try again later. If it keeps happening, the server’s administrator can look into it.");
     default:
         return std::nullopt;
     }
+}
+
+std::optional<QString> FTPError::details() const
+{
+    if (m_kind == Kind::serverFailed)
+        return QStringLiteral("The server said: “") + m_reason + QStringLiteral("”");
+    return std::nullopt;
 }
 
 QString FTPCertificateProblem::description() const

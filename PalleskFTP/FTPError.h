@@ -20,7 +20,8 @@ public:
         serverRefused,
         insufficientStorage,
         connectionLost,
-        timedOut
+        timedOut,
+        serverFailed
     };
 
     [[nodiscard]] static FTPError invalidAddress(const QString& address);
@@ -34,18 +35,24 @@ public:
     // The connection to the host broke, or the server stopped answering, while working on the item at path.
     [[nodiscard]] static FTPError connectionLost(const QString& host, const QString& path);
     [[nodiscard]] static FTPError timedOut(const QString& host, const QString& path);
+    // The server gave up on the session with an error of its own (vsftpd's "OOPS: ..."): our sentence, the
+    // server's reply in the details.
+    [[nodiscard]] static FTPError serverFailed(const QString& host, const QString& reply);
 
     [[nodiscard]] Kind kind() const { return m_kind; }
     // The address or host the error is about (the certificate's host for untrustedCertificate).
     [[nodiscard]] const QString& subject() const { return m_subject; }
     [[nodiscard]] const QString& reason() const { return m_reason; }
-    // The item a connectionLost or timedOut error is about.
+    // The item a connectionLost or timedOut error is about (a hidden temporary's name shows as the name it
+    // stands for).
     [[nodiscard]] const QString& path() const { return m_path; }
     [[nodiscard]] const FTPCertificate& certificate() const { return m_certificate; }
     [[nodiscard]] bool hasChanged() const { return m_hasChanged; }
 
     [[nodiscard]] QString description() const override;
     [[nodiscard]] std::optional<QString> recoverySuggestion() const override;
+    // The server's own reply of serverFailed.
+    [[nodiscard]] std::optional<QString> details() const override;
 
     friend bool operator==(const FTPError& a, const FTPError& b)
     {

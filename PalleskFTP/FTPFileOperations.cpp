@@ -7,7 +7,10 @@
 #include "FTPFileWriter.h"
 #include "FTPRequestErrors.h"
 #include "FileSystemProviderError.h"
+#include "LeftTemporaryStore.h"
+#include "PartialCopyError.h"
 #include "ProviderPath.h"
+#include "TransferHiddenName.h"
 
 namespace Pallesk {
 
@@ -75,21 +78,60 @@ void FTPFileSystemProvider::copyItem(const QString& sourcePath, const QString& d
     const auto source = lookUp(sourcePath).item;
     const auto destination = ProviderPath::normalize(destinationPath);
     CopyProgress record;
-    bool madeFolder = false;
+    if (source.isDirectory && !source.isSymbolicLink)
+        copyFolder(source, destination, record, progress);
+    else
+        copyTree(source, destination, record, progress); // a file appears under its name only when whole
+}
+
+// The folder is built under a hidden name (unless the target has one already) and takes its name once it is
+// whole, so a copy that stops half-way never looks finished. A failure or cancellation removes the hidden
+// folder with everything in it (all of it this copy's); when that can't be done (the server is gone), the
+// folder is remembered for the next connection to remove, and the error says what is left.
+void FTPFileSystemProvider::copyFolder(const FileItem& source, const QString& target, CopyProgress& record,
+                                       const CopyProgressCallback& progress)
+{
+    const QString name = ProviderPath::lastComponent(target);
+    const QString building =
+        TransferHiddenName::isHiddenName(name)
+            ? target
+            : ProviderPath::join(ProviderPath::parent(target).value_or(ProviderPath::root()),
+                                 TransferHiddenName::make(name));
+    bool made = false;
     try {
-        copyTree(source, destination, record, progress, &madeFolder);
+        runCommands({QStringLiteral("MKD ") + commandPath(building)}, building);
+        made = true;
+        const auto step = FolderWalkStep::start(source.path);
+        for (const auto& child : contentsOfFolder(source.path))
+            copyTree(child, ProviderPath::join(building, child.name), record, progress, step);
+        if (building != target)
+            moveItem(building, target, {});
     } catch (...) {
-        // A copy that stops half-way must not look finished: the folder it made goes again, with everything
-        // in it (all made by this copy, as the name was free). A file appears under its name only when whole.
-        if (madeFolder)
-            deleteQuietly(destination);
-        throw;
+        auto failure = std::current_exception();
+        const auto cutAt = QDateTime::currentDateTimeUtc();
+        // An error about the hidden folder or what lies in it names the folder the user asked for.
+        try {
+            std::rethrow_exception(failure);
+        } catch (const FileSystemProviderError& error) {
+            if (building != target && ProviderPath::isSameOrDescendant(error.path(), building))
+                failure = std::make_exception_ptr(FileSystemProviderError(
+                    error.kind(), target + error.path().mid(building.size()), error.reason()));
+        } catch (...) {
+        }
+        if (made && !deleteQuietly(building)) {
+            LeftTemporary left{id(), building};
+            left.kind = LeftTemporary::Kind::folder;
+            left.latestModification = cutAt.addSecs(m_client->timeouts().stallSeconds);
+            LeftTemporaryStore::shared().remember(left);
+            throw PartialCopyError(failure, TransferHiddenName::shownName(name));
+        }
+        std::rethrow_exception(failure);
     }
 }
 
 void FTPFileSystemProvider::copyTree(const FileItem& item, const QString& destinationPath,
                                      CopyProgress& record, const CopyProgressCallback& progress,
-                                     bool* madeFolder)
+                                     const FolderWalkStep::Ptr& parent)
 {
     checkCancelled();
     // A link to a folder is not followed: copying it would copy what it points to, perhaps its own parent.
@@ -99,14 +141,13 @@ void FTPFileSystemProvider::copyTree(const FileItem& item, const QString& destin
         copyFile(item, destinationPath, record, progress);
         return;
     }
+    const auto step = parent ? FolderWalkStep::enter(parent, item.path) : FolderWalkStep::start(item.path);
     runCommands({QStringLiteral("MKD ") + commandPath(destinationPath)}, destinationPath);
-    if (madeFolder)
-        *madeFolder = true;
     for (const auto& child : contentsOfFolder(item.path))
-        copyTree(child, ProviderPath::join(destinationPath, child.name), record, progress, nullptr);
+        copyTree(child, ProviderPath::join(destinationPath, child.name), record, progress, step);
 }
 
-void FTPFileSystemProvider::deleteQuietly(const QString& folderPath)
+bool FTPFileSystemProvider::deleteQuietly(const QString& folderPath)
 {
     const CurrentCancellation::Scope shielded{CancellationToken()};
     FileItem folder;
@@ -114,8 +155,10 @@ void FTPFileSystemProvider::deleteQuietly(const QString& folderPath)
     folder.isDirectory = true;
     try {
         deleteTree(folder);
+        return true;
     } catch (...) {
         // The server may be gone; the copy's own failure is what the user hears about.
+        return false;
     }
 }
 

@@ -70,8 +70,9 @@ FTPFileSystemProvider::connect(const FTPDestination& destination, const std::opt
     provider->m_homePath =
         home.startsWith(QLatin1Char('/')) ? ProviderPath::normalize(home) : ProviderPath::root();
     provider->m_displayName = displayName.value_or(destination.displayName());
-    // What earlier writers had to leave behind on this server goes now, where it is still as they left it.
-    LeftTemporaryStore::shared().removeLeftovers(*provider);
+    // What earlier writers and copies had to leave behind on this server goes now (on a thread of its own),
+    // where it is still as they left it.
+    LeftTemporaryStore::shared().removeLeftoversInBackground(provider);
     return provider;
 }
 
@@ -128,8 +129,9 @@ void FTPFileSystemProvider::listEntries(const QString& folderPath, const EntryTa
             });
         } catch (const FTPRequestFailure& failure) {
             const auto code = failure.reply().code;
-            const bool unsupported = (code >= 500 && code <= 509) ||
-                                     failure.reply().message().toLower().contains(QLatin1String("-a"));
+            const bool unsupported = !failure.reply().isServerFailure() &&
+                                     ((code >= 500 && code <= 509) ||
+                                      failure.reply().message().toLower().contains(QLatin1String("-a")));
             if (!remembered && unsupported && !tookAny) {
                 lastFailure = failure;
                 continue;

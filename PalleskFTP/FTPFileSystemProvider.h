@@ -5,6 +5,7 @@
 #include "FTPDestination.h"
 #include "FTPListingParser.h"
 #include "FileSystemProvider.h"
+#include "FolderWalkStep.h"
 
 #include <QString>
 
@@ -17,7 +18,7 @@ namespace Pallesk {
 // A saved FTP or FTPS server as a file source. Everything about items comes from folder listings (an item is
 // looked up by listing its parent; a symbolic link is classified by asking for its size); commands carry
 // paths that pass commandPath, libcurl URLs carry the rest. Copies inside the server download and upload
-// again (a copy of a folder that fails or is cancelled removes the folder it made), moves are RNFR/RNTO, and
+// again (a folder is built under a hidden name and takes its name when whole), moves are RNFR/RNTO, and
 // there is no Trash.
 class FTPFileSystemProvider final : public FileSystemProvider, public AdjustableStreams {
 public:
@@ -84,14 +85,16 @@ private:
     [[noreturn]] void throwMapped(const FTPRequestFailure& failure, const QString& path) const;
     void resolveLinks(QList<FTPEntry>& entries, const QString& folderPath, int limit);
     [[nodiscard]] FileItem makeFileItem(const FTPEntry& entry, const QString& folderPath) const;
-    // madeFolder, when given, is set once the folder at destinationPath has been made.
+    void copyFolder(const FileItem& source, const QString& target, CopyProgress& record,
+                    const CopyProgressCallback& progress);
+    // parent: the folder walked into, for a folder item.
     void copyTree(const FileItem& item, const QString& destinationPath, CopyProgress& record,
-                  const CopyProgressCallback& progress, bool* madeFolder);
+                  const CopyProgressCallback& progress, const FolderWalkStep::Ptr& parent = {});
     void copyFile(const FileItem& item, const QString& destinationPath, CopyProgress& record,
                   const CopyProgressCallback& progress);
     void deleteTree(const FileItem& item);
-    // Deletes the folder and what it holds under a fresh cancellation, ignoring failures.
-    void deleteQuietly(const QString& folderPath);
+    // Deletes the folder and what it holds under a fresh cancellation; whether it did.
+    bool deleteQuietly(const QString& folderPath);
     void refuseIntoItself(const QString& sourcePath, const QString& destinationPath,
                           const QString& reason) const;
 

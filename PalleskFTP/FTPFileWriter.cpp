@@ -8,6 +8,7 @@
 #include "ProviderPath.h"
 #include "TransferHiddenName.h"
 
+#include <curl/curl.h>
 #include <pthread.h>
 
 #include <chrono>
@@ -40,16 +41,27 @@ void FTPFileWriter::startUploadIfNeeded()
     m_upload = std::thread([this] {
         pthread_setname_np(pthread_self(), "ftp-pipe");
         const CurrentCancellation::Scope scope(m_uploadToken);
+        // The temporary takes the file's name in the same request once it is stored: no request of its own
+        // for each file, and libcurl's folder changes stay as they are.
+        const QStringList rename =
+            m_temporaryPath == m_path
+                ? QStringList()
+                : QStringList{QStringLiteral("RNFR ") + m_temporaryPath, QStringLiteral("RNTO ") + m_path};
         try {
             m_client->perform([&](FTPConnection& connection, FTPCancellation& cancellation) {
-                connection.upload(m_temporaryPath, m_sizeInBytes, *m_pipe, cancellation);
+                connection.upload(m_temporaryPath, m_sizeInBytes, *m_pipe, cancellation, rename);
             });
+            m_renamed = !rename.isEmpty();
         } catch (const FTPRequestFailure& failure) {
-            m_uploadError =
-                FTPRequestErrors::mapRequestFailure(failure, m_path, m_client->destination().host);
+            // Stored, but not renamed: finish() tries it again the long way.
+            const bool stored = failure.code() == CURLE_QUOTE_ERROR && failure.reply().lastLineWithCode(226);
+            if (!stored)
+                m_uploadError =
+                    FTPRequestErrors::mapRequestFailure(failure, m_path, m_client->destination().host);
         } catch (...) {
             m_uploadError = std::current_exception();
         }
+        m_uploadEndedAt = QDateTime::currentDateTimeUtc();
         m_pipe->stopReading();
     });
 }
@@ -111,7 +123,7 @@ void FTPFileWriter::finish()
     waitForUpload();
     if (m_uploadError)
         std::rethrow_exception(m_uploadError);
-    if (m_temporaryPath != m_path)
+    if (m_temporaryPath != m_path && !m_renamed)
         renameOntoPath();
     m_ended = true;
 }
@@ -146,12 +158,15 @@ void FTPFileWriter::cancel() noexcept
     }
 }
 
-// The server has between none and all of the bytes handed to the upload.
+// The server has between none and all of the bytes handed to the upload, and wrote the last of them at the
+// latest when the upload ended and the stall time after it had passed (a server that stopped answering may
+// still write what it had received when it goes on). A file changed later is someone else's.
 void FTPFileWriter::rememberTemporary() noexcept
 {
     try {
-        LeftTemporaryStore::shared().remember(
-            {m_client->destination().providerID(), m_temporaryPath, 0, m_bytesWritten});
+        LeftTemporary left{m_client->destination().providerID(), m_temporaryPath, 0, m_bytesWritten};
+        left.latestModification = m_uploadEndedAt.addSecs(m_client->timeouts().stallSeconds);
+        LeftTemporaryStore::shared().remember(left);
     } catch (...) {
     }
 }

@@ -4,6 +4,7 @@
 #include "FTPClient.h"
 #include "FileWriter.h"
 
+#include <QDateTime>
 #include <QString>
 
 #include <exception>
@@ -16,11 +17,13 @@ namespace Pallesk {
 class FTPBytePipe;
 
 // Writes one file on an FTP server: the upload (STOR) goes to a hidden temporary name in the same folder,
-// fed through a bounded pipe from a thread of its own, and finish() renames it onto the path, so a file that
-// is replaced stays whole until the new one is complete. Nothing is sent before the first write or finish;
-// cancel() (also when the writer is dropped unfinished) ends the upload and deletes only the temporary file.
-// A target whose name is a hidden name already is written in place. A temporary the server cannot be asked
-// to delete (no answer) is remembered in LeftTemporaryStore for the next connection to remove.
+// fed through a bounded pipe from a thread of its own, and is renamed onto the path once stored (RNFR/RNTO
+// after the STOR, on the same connection; finish() tries again, deleting the old file first, when the server
+// refuses), so a file that is replaced stays whole until the new one is complete. Nothing is sent before the
+// first write or finish; cancel() (also when the writer is dropped unfinished) ends the upload and deletes
+// only the temporary file. A target whose name is a hidden name already is written in place. A temporary the
+// server cannot be asked to delete (no answer) is remembered in LeftTemporaryStore for the next connection to
+// remove.
 class FTPFileWriter final : public FileWriter {
 public:
     // path: already checked for line breaks and normalized.
@@ -50,7 +53,10 @@ private:
     std::thread m_upload;
     std::exception_ptr m_uploadError;
     qint64 m_bytesWritten = 0;
+    QDateTime m_uploadEndedAt; // written by the upload thread before it ends
+
     bool m_uploadStarted = false;
+    bool m_renamed = false; // the upload's own request put the temporary in place
     bool m_ended = false;
 };
 

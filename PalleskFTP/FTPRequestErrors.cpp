@@ -24,6 +24,8 @@ std::exception_ptr FTPRequestErrors::mapReply(const FTPReply& reply, const QStri
     const auto message = reply.message();
     const auto lowered = message.toLower();
     const auto code = reply.code;
+    if (reply.isServerFailure())
+        return std::make_exception_ptr(FTPError::serverFailed(host, message));
     if (code == 550 || code == 450) {
         if (mentionsPermission(lowered))
             return std::make_exception_ptr(FileSystemProviderError::permissionDenied(path));

@@ -6,6 +6,7 @@
 #include "FileSystemProviderError.h"
 #include "FolderWalkStep.h"
 #include "LeftTemporaryStore.h"
+#include "PartialCopyError.h"
 #include "ProviderPath.h"
 #include "RunningScript.h"
 #include "SFTPConnectionError.h"
@@ -27,6 +28,9 @@ namespace Pallesk {
 namespace {
 
 constexpr quint64 largestSize = quint64(std::numeric_limits<qint64>::max());
+// How long after a cut the server may still write what reached it before: ssh gives a silent server up after
+// three keep-alives 30 seconds apart.
+constexpr int serverWritesAfterCutSeconds = 90;
 
 QByteArray pathPayload(const QString& path)
 {
@@ -99,8 +103,9 @@ std::shared_ptr<SFTPFileSystemProvider> SFTPFileSystemProvider::connect(const SS
         *opened = true;
         return extra;
     });
-    // What earlier writers had to leave behind on this server goes now, where it is still as they left it.
-    LeftTemporaryStore::shared().removeLeftovers(*provider);
+    // What earlier writers and copies had to leave behind on this server goes now (on a thread of its own),
+    // where it is still as they left it.
+    LeftTemporaryStore::shared().removeLeftoversInBackground(provider);
     return provider;
 }
 
@@ -391,7 +396,8 @@ FileChunkStream SFTPFileSystemProvider::readContents(const QString& path)
 {
     auto lease = leaseSession();
     const QByteArray handle = openFile(*lease->connection(), path, SFTPOpenFlags::read);
-    auto reader = std::make_shared<SFTPFileReader>(lease->connection(), handle, path, m_readLength, readWindow);
+    auto reader =
+        std::make_shared<SFTPFileReader>(lease->connection(), handle, path, m_readLength, readWindow);
     // The reader keeps its own window of READs; the channel holds a couple of chunks on top of it, so the
     // consumer never waits for a round trip and never lets the reader run far ahead. The session stays
     // leased while the stream lives.
@@ -449,7 +455,8 @@ void SFTPFileSystemProvider::copyItem(const QString& sourcePath, const QString& 
 
 // The folder is built under a hidden name (unless the target has one already) and takes its name once it is
 // whole. A failure or cancellation removes the hidden folder and everything in it: all of it is this copy's.
-// When the connection is lost meanwhile, only a hidden folder can stay behind, never one that looks whole.
+// When the connection is lost meanwhile, only a hidden folder can stay behind, never one that looks whole,
+// and it is remembered for the next connection to remove.
 void SFTPFileSystemProvider::copyFolder(const FileItem& source, const QString& target, CopyProgress& progress,
                                         const CopyProgressCallback& callback)
 {
@@ -471,24 +478,32 @@ void SFTPFileSystemProvider::copyFolder(const FileItem& source, const QString& t
         if (building != target)
             moveItem(building, target, {});
     } catch (...) {
-        const auto error = std::current_exception();
+        auto error = std::current_exception();
+        const auto cutAt = QDateTime::currentDateTimeUtc();
+        try {
+            std::rethrow_exception(error);
+        } catch (const FileSystemProviderError& failure) {
+            // An error about the hidden folder or what lies in it names the folder the user asked for.
+            if (building != target && ProviderPath::isSameOrDescendant(failure.path(), building))
+                error = std::make_exception_ptr(FileSystemProviderError(
+                    failure.kind(), target + failure.path().mid(building.size()), failure.reason()));
+        } catch (...) {
+        }
         if (made) {
             CurrentCancellation::Scope shielded{CancellationToken()};
             try {
                 removeRecursively(building, nullptr);
             } catch (...) {
-                // The original failure is what counts (a lost connection removes nothing).
+                // The server can't be reached (a refusal of a part is an answer, but leaves it too): the
+                // hidden folder waits for the next connection, and the error says so.
+                LeftTemporary left{m_id, building};
+                left.kind = LeftTemporary::Kind::folder;
+                left.latestModification = cutAt.addSecs(serverWritesAfterCutSeconds);
+                LeftTemporaryStore::shared().remember(left);
+                throw PartialCopyError(error, TransferHiddenName::shownName(name));
             }
         }
-        try {
-            std::rethrow_exception(error);
-        } catch (const FileSystemProviderError& failure) {
-            // An error about the hidden folder or what lies in it names the folder the user asked for.
-            if (building == target || !ProviderPath::isSameOrDescendant(failure.path(), building))
-                throw;
-            throw FileSystemProviderError(failure.kind(), target + failure.path().mid(building.size()),
-                                          failure.reason());
-        }
+        std::rethrow_exception(error);
     }
 }
 

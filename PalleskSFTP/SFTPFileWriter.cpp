@@ -1,5 +1,6 @@
 #include "SFTPFileWriter.h"
 
+#include "FileSystemProviderError.h"
 #include "LeftTemporaryStore.h"
 #include "ProviderPath.h"
 #include "SFTPFileSystemProvider.h"
@@ -77,8 +78,32 @@ void SFTPFileWriter::write(const QByteArray& chunk)
         sendPieces(chunk);
         collectReplies(windowLength);
     } catch (...) {
-        SFTPFileSystemProvider::throwProviderError(std::current_exception(), m_path);
+        SFTPFileSystemProvider::throwProviderError(diskFullOr(std::current_exception()), m_path);
     }
+}
+
+// OpenSSH's server answers a write to a full disk with a bare "Failure". Where it can tell the free space,
+// less room than the refused bytes means the disk is full, which is what the user should hear.
+std::exception_ptr SFTPFileWriter::diskFullOr(std::exception_ptr error) const
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const SFTPStatus& status) {
+        if (!status.is(SFTPStatusCode::failure) ||
+            !m_connection->hasExtension(QString::fromLatin1(SFTPWire::statvfsExtension)))
+            return error;
+        try {
+            const auto folder = ProviderPath::parent(m_temporaryPath).value_or(QStringLiteral("/"));
+            const auto available = m_connection->statvfs(folder);
+            if (available && *available < std::max<quint64>(m_sentEnd - m_offset, 1))
+                return std::make_exception_ptr(FileSystemProviderError::operationFailed(
+                    m_path, QStringLiteral("The server’s disk is full.")));
+        } catch (...) {
+            // No answer about the space: the server's own words stand.
+        }
+    } catch (...) {
+    }
+    return error;
 }
 
 void SFTPFileWriter::sendPieces(const QByteArray& chunk)
@@ -124,7 +149,8 @@ void SFTPFileWriter::finish()
     try {
         collectReplies(0);
     } catch (...) {
-        const auto error = std::current_exception();
+        // Asked before the temporary goes, which frees what it took.
+        const auto error = diskFullOr(std::current_exception());
         cancel();
         SFTPFileSystemProvider::throwProviderError(error, m_path);
     }
@@ -149,7 +175,7 @@ void SFTPFileWriter::finish()
             SFTPConnection::throwUnlessOk(m_connection->request(SFTPPacketType::rename, payload));
         }
     } catch (...) {
-        const auto error = std::current_exception();
+        const auto error = diskFullOr(std::current_exception());
         m_done = true;
         removeTemporary();
         SFTPFileSystemProvider::throwProviderError(error, m_path);

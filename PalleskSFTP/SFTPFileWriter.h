@@ -13,11 +13,12 @@ namespace Pallesk {
 // Writes one file under a hidden temporary name in the target's folder and puts it in place at finish():
 // an existing target stays whole until the new one is, and cancel() removes only the temporary. A target
 // whose name is a hidden name already (TransferHiddenName) is written in place. Each chunk goes out as WRITEs
-// of at most one chunk length, and write() returns once they are sent: up to windowLength bytes stay in flight
-// across chunks, so the sender never waits for a chunk's replies before sending the next one. A refused WRITE
-// is reported by the write() or finish() that next collects replies. A temporary that cannot be removed because the connection
-// is gone is remembered in LeftTemporaryStore under providerID, with the sizes it can have, for the next
-// connection to remove.
+// of at most one chunk length, and write() returns once they are sent: up to windowLength bytes stay in
+// flight across chunks, so the sender never waits for a chunk's replies before sending the next one. A
+// refused WRITE is reported by the write() or finish() that next collects replies; one refused for want of
+// room on the server's disk (as statvfs@openssh.com tells) says that the server's disk is full. A temporary
+// that cannot be removed because the connection is gone is remembered in LeftTemporaryStore under providerID,
+// with the sizes it can have, for the next connection to remove.
 class SFTPFileWriter final : public FileWriter {
 public:
     // Opens the temporary file. Throws the provider's error for the target path.
@@ -49,6 +50,8 @@ private:
     // Collects replies, oldest first, until at most `allowed` bytes are unanswered; throws the first refusal.
     void collectReplies(quint64 allowed);
     void closeHandle();
+    // The error, or the disk-full error when a refused write met a server without the room for it.
+    [[nodiscard]] std::exception_ptr diskFullOr(std::exception_ptr error) const;
     // Removes the temporary, remembering it when the server cannot be reached.
     void removeTemporary() noexcept;
 

@@ -1,10 +1,12 @@
 // The FTP provider against the curl command on the same test vsftpd (started here through the test launcher):
 // a 1 GiB download and upload through the transfer engine, a listing of one folder of 10,000 files, and a
 // tree of 2,000 small files up and down against lftp's mirror (mirror -R up), each with the peak memory of
-// ours. Prints "CASE: ours=S peer=S ratio=R" per case, best of three, then how far our resident memory grew
-// during the 1 GiB copies. PALLESK_BENCH_ONLY=case,case runs only those cases. With the argument list_1m it
-// lists one folder of 1,000,000 files instead (once each) and prints the process's peak resident memory
-// beside the times (goal: under 400 MiB); a process of its own, so that the peak is the listing's.
+// ours, also on a server whose passive range has only four ports (the cases ending in "_4ports"). Prints
+// "CASE: ours=S peer=S ratio=R" per case, best of three, then how far our resident memory grew during the 1
+// GiB copies; exits with 2 when a small-file case takes more than half its peer's time.
+// PALLESK_BENCH_ONLY=case,case runs only those cases. With the argument list_1m it lists one folder of
+// 1,000,000 files instead (once each) and prints the process's peak resident memory beside the times (goal:
+// under 400 MiB); a process of its own, so that the peak is the listing's.
 //   ftp_bench [list_1m]   (as root: the vsftpd script logs in the test accounts)
 #include "BenchmarkSupport.h"
 #include "CancellationToken.h"
@@ -136,6 +138,70 @@ void listMillion(const TestServer& server, FileSystemProvider& ftp, const QStrin
                 peak / 1024, before / 1024);
 }
 
+constexpr double smallFileTarget = 0.5;
+
+FTPDestination destinationOf(const TestServer& server)
+{
+    FTPDestination destination;
+    destination.host = TestServer::host();
+    destination.port = server.port(0);
+    destination.username = QString::fromLatin1(Testing::passwordAccount.name);
+    destination.security = FTPSecurity::none;
+    return destination;
+}
+
+QString password()
+{
+    return QString::fromLatin1(Testing::passwordAccount.password);
+}
+
+// upload_2k_small and download_2k_small (with the suffix) against lftp's mirror on the server: whether a
+// ratio missed the target.
+bool smallFileCases(const char* suffix, const TestServer& server, const FileSystemProviderPtr& ftp,
+                    const FileSystemProviderPtr& local, const QString& tree, const QString& work,
+                    const QString& localWork)
+{
+    bool missed = false;
+    const auto report = [&](const QByteArray& name, double ours, double peer) {
+        Benchmarks::reportCase(name.constData(), ours, peer);
+        missed = missed || ours / peer > smallFileTarget;
+    };
+    shell(QStringLiteral("mkdir -p '%1/up2k' '%1/peerup' '%1/src' && cp -r '%2' '%1/src/tree' && mkdir -p "
+                         "'%3/down2k' '%3/peerdown' && chmod -R a+rwX '%1'")
+              .arg(work, tree, localWork));
+    const QByteArray up = QByteArray("upload_2k_small") + suffix;
+    const QByteArray down = QByteArray("download_2k_small") + suffix;
+    if (Benchmarks::runsCase(up.constData())) {
+        Benchmarks::resetPeakMemory();
+        const double oursTime =
+            Benchmarks::bestOfThree([&] { transfer(local, tree, ftp, work + QStringLiteral("/up2k")); },
+                                    [&] { shell(QStringLiteral("rm -rf '%1/up2k/tree'").arg(work)); });
+        const double peerTime = Benchmarks::bestOfThree(
+            [&] { lftp(server, QStringLiteral("mirror -R '%1' '%2/peerup/tree'").arg(tree, work)); },
+            [&] { shell(QStringLiteral("rm -rf '%1/peerup/tree'").arg(work)); });
+        report(up, oursTime, peerTime);
+        Benchmarks::reportPeakMemory((up + "_peak").constData());
+    }
+    if (Benchmarks::runsCase(down.constData())) {
+        Benchmarks::resetPeakMemory();
+        const double oursTime = Benchmarks::bestOfThree(
+            [&] {
+                transfer(ftp, work + QStringLiteral("/src/tree"), local,
+                         localWork + QStringLiteral("/down2k"));
+            },
+            [&] { shell(QStringLiteral("rm -rf '%1/down2k/tree'").arg(localWork)); });
+        const double peerTime = Benchmarks::bestOfThree(
+            [&] {
+                lftp(server, QStringLiteral("mirror '%1/src/tree' '%2/peerdown/tree'").arg(work, localWork));
+            },
+            [&] { shell(QStringLiteral("rm -rf '%1/peerdown/tree'").arg(localWork)); });
+        report(down, oursTime, peerTime);
+        Benchmarks::reportPeakMemory((down + "_peak").constData());
+    }
+    shell(QStringLiteral("rm -rf '%1/down2k' '%1/peerdown'").arg(localWork));
+    return missed;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -143,13 +209,8 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     try {
         auto server = TestServer::start(QStringLiteral("vsftpd"));
-        FTPDestination destination;
-        destination.host = TestServer::host();
-        destination.port = server->port(0);
-        destination.username = QString::fromLatin1(Testing::passwordAccount.name);
-        destination.security = FTPSecurity::none;
-        std::shared_ptr<FileSystemProvider> ftp = FTPFileSystemProvider::connect(
-            destination, QString::fromLatin1(Testing::passwordAccount.password), std::nullopt);
+        std::shared_ptr<FileSystemProvider> ftp =
+            FTPFileSystemProvider::connect(destinationOf(*server), password(), std::nullopt);
         auto local = std::make_shared<LocalFileSystemProvider>(QStringLiteral("local"));
 
         const QString work = server->filePath(QStringLiteral("data")) + QStringLiteral("/bench");
@@ -208,37 +269,24 @@ int main(int argc, char** argv)
 
         const QString tree = localWork.path() + QStringLiteral("/tree");
         Benchmarks::writeSmallFileTree(tree);
-        shell(
-            QStringLiteral("mkdir -p '%1/up2k' '%1/peerup' '%1/src' && cp -r '%2' '%1/src/tree' && mkdir -p "
-                           "'%3/down2k' '%3/peerdown' && chmod -R a+rwX '%1'")
-                .arg(work, tree, localWork.path()));
-        if (Benchmarks::runsCase("upload_2k_small")) {
-            Benchmarks::resetPeakMemory();
-            const double oursTime =
-                Benchmarks::bestOfThree([&] { transfer(local, tree, ftp, work + QStringLiteral("/up2k")); },
-                                        [&] { shell(QStringLiteral("rm -rf '%1/up2k/tree'").arg(work)); });
-            const double peerTime = Benchmarks::bestOfThree(
-                [&] { lftp(*server, QStringLiteral("mirror -R '%1' '%2/peerup/tree'").arg(tree, work)); },
-                [&] { shell(QStringLiteral("rm -rf '%1/peerup/tree'").arg(work)); });
-            Benchmarks::reportCase("upload_2k_small", oursTime, peerTime);
-            Benchmarks::reportPeakMemory("upload_2k_small_peak");
+        bool missed = smallFileCases("", *server, ftp, local, tree, work, localWork.path());
+        // The same on a server whose passive range has four ports, which several files in flight (and the
+        // walk's listings beside them) can use up at once.
+        {
+            auto narrow = TestServer::start(QStringLiteral("vsftpd"), {.portRange = 8});
+            std::shared_ptr<FileSystemProvider> narrowFTP =
+                FTPFileSystemProvider::connect(destinationOf(*narrow), password(), std::nullopt);
+            const QString narrowWork = narrow->filePath(QStringLiteral("data")) + QStringLiteral("/bench");
+            shell(QStringLiteral("mkdir -p '%1' && chmod a+rwX '%1'").arg(narrowWork));
+            missed =
+                smallFileCases("_4ports", *narrow, narrowFTP, local, tree, narrowWork, localWork.path()) ||
+                missed;
         }
-        if (Benchmarks::runsCase("download_2k_small")) {
-            Benchmarks::resetPeakMemory();
-            const double oursTime = Benchmarks::bestOfThree(
-                [&] {
-                    transfer(ftp, work + QStringLiteral("/src/tree"), local,
-                             localWork.path() + QStringLiteral("/down2k"));
-                },
-                [&] { shell(QStringLiteral("rm -rf '%1/down2k/tree'").arg(localWork.path())); });
-            const double peerTime = Benchmarks::bestOfThree(
-                [&] {
-                    lftp(*server, QStringLiteral("mirror '%1/src/tree' '%2/peerdown/tree'")
-                                      .arg(work, localWork.path()));
-                },
-                [&] { shell(QStringLiteral("rm -rf '%1/peerdown/tree'").arg(localWork.path())); });
-            Benchmarks::reportCase("download_2k_small", oursTime, peerTime);
-            Benchmarks::reportPeakMemory("download_2k_small_peak");
+        if (missed) {
+            shell(QStringLiteral("rm -rf '%1'").arg(work));
+            std::fprintf(stderr, "ftp_bench: a small-file case took more than %.1f of its peer's time\n",
+                         smallFileTarget);
+            return 2;
         }
         shell(QStringLiteral("rm -rf '%1'").arg(work));
     } catch (const std::exception& error) {

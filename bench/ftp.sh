@@ -2,7 +2,9 @@
 # Times the FTP provider through the transfer engine against the curl command on the same test vsftpd
 # (plain FTP): download_1g and upload_1g (targets: ratio at most 1.1) and list_10k, one folder of 10,000 files
 # (target 1.5). Best of three each; prints how far our resident memory grew during the 1 GiB copies (goal:
-# under 16 MiB). Then list_1m in a process of its own: one folder of 1,000,000 files, with our peak
+# under 16 MiB). upload_2k_small and download_2k_small (a tree of 2,000 files of 8 KiB against lftp's mirror),
+# also on a vsftpd with four passive ports (the cases ending in "_4ports"): target at most 0.5, the script
+# fails when one misses it. Then list_1m in a process of its own: one folder of 1,000,000 files, with our peak
 # resident memory printed beside the times (goal: under 400 MiB). Needs root (the vsftpd script logs in the
 # test accounts).
 #   bench/ftp.sh [BUILD_DIR]   (default: build)
@@ -15,5 +17,7 @@ if [ ! -x "$tool" ]; then
     exit 1
 fi
 cd "$build"
-"$(realpath "bench/ftp_bench")"
-exec "$(realpath "bench/ftp_bench")" list_1m
+status=0
+"$(realpath "bench/ftp_bench")" || status=$?
+"$(realpath "bench/ftp_bench")" list_1m || status=$?
+exit "$status"

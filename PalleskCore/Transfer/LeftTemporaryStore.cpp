@@ -5,12 +5,16 @@
 #include "Error.h"
 #include "FileSystemProvider.h"
 #include "FileSystemProviderError.h"
+#include "FolderWalkStep.h"
+#include "Jobs.h"
 #include "ProviderPath.h"
 #include "StoredRecords.h"
 #include "TransferHiddenName.h"
 
+#include <QJsonArray>
 #include <QJsonValue>
 
+#include <algorithm>
 #include <cmath>
 
 namespace Pallesk {
@@ -29,22 +33,63 @@ std::optional<qint64> wholeNumber(const QJsonValue& value)
     return qint64(number);
 }
 
+const QString kindKey = QStringLiteral("kind");
+const QString latestKey = QStringLiteral("latestModification");
+const QString lastKeyKey = QStringLiteral("lastKey");
+const QString keptKeysKey = QStringLiteral("keptKeys");
+
+bool isModifiedAfter(const FileItem& item, const std::optional<QDateTime>& latest)
+{
+    // A date that can't be read can't show the item unchanged either.
+    return latest && (!item.modifiedAt || *item.modifiedAt > *latest);
+}
+
 // What the path holds now, compared with the record: whether the file is still the one that was left.
 bool isAsLeft(const FileItem& item, const LeftTemporary& temporary)
 {
     if (item.isDirectory || item.isSymbolicLink || !item.sizeInBytes)
         return false;
-    return *item.sizeInBytes >= temporary.minimumSize && *item.sizeInBytes <= temporary.maximumSize;
+    return *item.sizeInBytes >= temporary.minimumSize && *item.sizeInBytes <= temporary.maximumSize &&
+           !isModifiedAfter(item, temporary.latestModification);
+}
+
+// Whether the folder holds only folders and files that nobody changed since the copy stopped. Folders' own
+// dates are not compared: removing part of the folder (an earlier run cut short) changes them.
+bool folderIsAsLeft(FileSystemProvider& provider, const FolderWalkStep::Ptr& folder,
+                    const std::optional<QDateTime>& latest)
+{
+    for (const auto& child : provider.contentsOfFolder(folder->path())) {
+        checkCancelled();
+        if (child.isSymbolicLink)
+            return false;
+        if (child.isDirectory) {
+            if (!folderIsAsLeft(provider, FolderWalkStep::enter(folder, child.path), latest))
+                return false;
+        } else if (isModifiedAfter(child, latest)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace
 
 QJsonObject LeftTemporary::toJson() const
 {
-    return {{QStringLiteral("providerID"), providerID},
-            {QStringLiteral("path"), path},
-            {QStringLiteral("minimumSize"), minimumSize},
-            {QStringLiteral("maximumSize"), maximumSize}};
+    QJsonObject object{{QStringLiteral("providerID"), providerID},
+                       {QStringLiteral("path"), path},
+                       {QStringLiteral("minimumSize"), minimumSize},
+                       {QStringLiteral("maximumSize"), maximumSize}};
+    if (kind == Kind::folder)
+        object.insert(kindKey, QStringLiteral("folder"));
+    if (kind == Kind::objects) {
+        object.insert(kindKey, QStringLiteral("objects"));
+        object.insert(lastKeyKey, lastKey);
+        object.insert(keptKeysKey, QJsonArray::fromStringList(keptKeys));
+    }
+    if (latestModification)
+        object.insert(latestKey, latestModification->toUTC().toString(Qt::ISODateWithMs));
+    return object;
 }
 
 std::optional<LeftTemporary> LeftTemporary::fromJson(const QJsonObject& object)
@@ -55,7 +100,33 @@ std::optional<LeftTemporary> LeftTemporary::fromJson(const QJsonObject& object)
     const auto maximum = wholeNumber(object.value(QStringLiteral("maximumSize")));
     if (!providerID.isString() || !path.isString() || !minimum || !maximum || *minimum > *maximum)
         return std::nullopt;
-    return LeftTemporary{providerID.toString(), path.toString(), *minimum, *maximum};
+    LeftTemporary temporary{providerID.toString(), path.toString(), *minimum, *maximum};
+    const auto kind = object.value(kindKey);
+    if (kind.isString() && kind.toString() == u"folder") {
+        temporary.kind = Kind::folder;
+    } else if (kind.isString() && kind.toString() == u"objects") {
+        temporary.kind = Kind::objects;
+        const auto lastKey = object.value(lastKeyKey);
+        const auto kept = object.value(keptKeysKey);
+        if (!lastKey.isString() || !kept.isArray())
+            return std::nullopt;
+        temporary.lastKey = lastKey.toString();
+        for (const auto& key : kept.toArray()) {
+            if (!key.isString())
+                return std::nullopt;
+            temporary.keptKeys.append(key.toString());
+        }
+    } else if (!kind.isUndefined()) {
+        return std::nullopt;
+    }
+    const auto latest = object.value(latestKey);
+    if (!latest.isUndefined()) {
+        const auto date = QDateTime::fromString(latest.toString(), Qt::ISODateWithMs);
+        if (!latest.isString() || !date.isValid())
+            return std::nullopt;
+        temporary.latestModification = date.toUTC();
+    }
+    return temporary;
 }
 
 LeftTemporaryStore& LeftTemporaryStore::shared()
@@ -101,7 +172,27 @@ void LeftTemporaryStore::forget(const QString& providerID, const QString& path)
         save(records);
 }
 
-void LeftTemporaryStore::removeLeftovers(FileSystemProvider& provider)
+bool LeftTemporaryStore::hasRecords(const QString& providerID) const
+{
+    const auto all = records();
+    return std::any_of(all.begin(), all.end(),
+                       [&](const LeftTemporary& record) { return record.providerID == providerID; });
+}
+
+void LeftTemporaryStore::forgetOverlapping(const QString& providerID, const QString& path)
+{
+    const QString place = ProviderPath::normalize(path);
+    std::lock_guard lock(m_mutex);
+    auto records = StoredRecords::load<LeftTemporary>(m_defaults, recordsKey, &LeftTemporary::fromJson);
+    if (records.removeIf([&](const LeftTemporary& record) {
+            const QString recorded = ProviderPath::normalize(record.path);
+            return record.providerID == providerID && (ProviderPath::isSameOrDescendant(recorded, place) ||
+                                                       ProviderPath::isSameOrDescendant(place, recorded));
+        }) > 0)
+        save(records);
+}
+
+void LeftTemporaryStore::removeLeftovers(FileSystemProvider& provider, const ObjectsRemover& removeObjects)
 {
     const QString providerID = provider.id();
     QList<LeftTemporary> mine;
@@ -111,14 +202,30 @@ void LeftTemporaryStore::removeLeftovers(FileSystemProvider& provider)
     }
     for (const auto& temporary : mine) {
         checkCancelled();
-        if (!TransferHiddenName::isHiddenName(ProviderPath::lastComponent(temporary.path))) {
+        if (temporary.kind != LeftTemporary::Kind::objects &&
+            !TransferHiddenName::isHiddenName(ProviderPath::lastComponent(temporary.path))) {
             forget(providerID, temporary.path);
             continue;
         }
         try {
-            const auto item = provider.existingItem(temporary.path);
-            if (item && isAsLeft(*item, temporary))
-                provider.deleteItem(temporary.path);
+            switch (temporary.kind) {
+            case LeftTemporary::Kind::file:
+                if (const auto item = provider.existingItem(temporary.path);
+                    item && isAsLeft(*item, temporary))
+                    provider.deleteItem(temporary.path);
+                break;
+            case LeftTemporary::Kind::folder:
+                if (const auto item = provider.existingItem(temporary.path);
+                    item && item->isDirectory && !item->isSymbolicLink &&
+                    folderIsAsLeft(provider, FolderWalkStep::start(item->path), temporary.latestModification))
+                    provider.deleteItem(temporary.path);
+                break;
+            case LeftTemporary::Kind::objects:
+                if (!removeObjects)
+                    continue; // for a connection that knows how
+                removeObjects(temporary);
+                break;
+            }
             forget(providerID, temporary.path);
         } catch (const CancellationError&) {
             throw;
@@ -130,6 +237,30 @@ void LeftTemporaryStore::removeLeftovers(FileSystemProvider& provider)
             // The server could not be asked: the next connection asks again.
         }
     }
+}
+
+void LeftTemporaryStore::removeLeftoversInBackground(std::shared_ptr<FileSystemProvider> provider,
+                                                     ObjectsRemover removeObjects)
+{
+    const QString providerID = provider->id();
+    if (!hasRecords(providerID))
+        return;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_removing.contains(providerID))
+            return;
+        m_removing.insert(providerID);
+    }
+    Jobs::startThread(CancellationToken(), [this, provider = std::move(provider),
+                                            removeObjects = std::move(removeObjects), providerID] {
+        try {
+            removeLeftovers(*provider, removeObjects);
+        } catch (...) {
+            // What was not reached stays recorded for the next connection.
+        }
+        std::lock_guard lock(m_mutex);
+        m_removing.remove(providerID);
+    });
 }
 
 } // namespace Pallesk

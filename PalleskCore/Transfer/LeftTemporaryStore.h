@@ -1,9 +1,14 @@
 #pragma once
 
+#include <QDateTime>
 #include <QJsonObject>
 #include <QList>
+#include <QSet>
 #include <QString>
+#include <QStringList>
 
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 
@@ -12,28 +17,52 @@ namespace Pallesk {
 class Defaults;
 class FileSystemProvider;
 
-// A temporary file a writer left on a server because it could not remove it (the connection was gone): the
-// provider it lies on, its path, and the sizes it can have (what the server confirmed up to what was sent).
+// What a writer or a copy inside a server left there because it could not remove it (the connection was
+// gone): the provider it lies on, its path, and what tells it is still as it was left.
 struct LeftTemporary {
+    enum class Kind {
+        // A file under a hidden name, whose size lies between minimumSize (what the server confirmed) and
+        // maximumSize (what was sent).
+        file,
+        // A folder under a hidden name that a copy was building, with what the copy had put in it.
+        folder,
+        // Objects a copy wrote under the folder at path (a key prefix): every key from the first up to
+        // lastKey (relative to the folder, in the UTF-8 order of an object listing) except keptKeys, which
+        // were there before the copy.
+        objects,
+    };
+
     QString providerID;
     QString path;
     qint64 minimumSize = 0;
     qint64 maximumSize = 0;
+    Kind kind = Kind::file;
+    // An item changed later than this is no longer as it was left (it is someone else's since): the moment
+    // of the cut plus the time the server may still have been writing what was sent. Absent: not compared.
+    std::optional<QDateTime> latestModification;
+    QString lastKey;
+    QStringList keptKeys;
 
     friend bool operator==(const LeftTemporary&, const LeftTemporary&) = default;
 
-    // {"providerID", "path", "minimumSize", "maximumSize"}.
+    // {"providerID", "path", "minimumSize", "maximumSize"} and, where they apply, "kind" ("folder",
+    // "objects"; absent for a file), "latestModification" (ISO 8601, UTC), "lastKey" and "keptKeys".
     [[nodiscard]] QJsonObject toJson() const;
     // Nothing unless every key is present with its type, the sizes whole and in order.
     [[nodiscard]] static std::optional<LeftTemporary> fromJson(const QJsonObject& object);
 };
 
-// The temporary files that writers using hidden names (TransferHiddenName) left on servers, kept in the
-// setting "LeftTemporaries" (a JSON array decoded record by record, at most maximumRecords, the oldest going
-// first), so that the next connection to the server removes exactly them. Safe to use from any thread.
+// The files and folders that writers and copies using hidden names (TransferHiddenName) left on servers, and
+// the objects that copies wrote under users' names, kept in the setting "LeftTemporaries" (a JSON array
+// decoded record by record, at most maximumRecords, the oldest going first), so that the next connection to
+// the server removes exactly them while they are still as they were left. Safe to use from any thread.
 class LeftTemporaryStore {
 public:
     static constexpr int maximumRecords = 500;
+
+    // Removes the objects of one record of kind objects (the provider that wrote them knows how), throwing
+    // the provider's errors as a provider operation does.
+    using ObjectsRemover = std::function<void(const LeftTemporary&)>;
 
     // The store of the standard settings.
     static LeftTemporaryStore& shared();
@@ -42,13 +71,24 @@ public:
     // Remembers a temporary (a path remembered before is replaced).
     void remember(const LeftTemporary& temporary);
     [[nodiscard]] QList<LeftTemporary> records() const;
+    [[nodiscard]] bool hasRecords(const QString& providerID) const;
+    // Forgets what is remembered at the path, inside it or around it: a copy writes there now, so what lies
+    // there is no longer only what was left (the user may be replacing a partial copy with a whole one).
+    void forgetOverlapping(const QString& providerID, const QString& path);
 
-    // Removes the provider's remembered temporaries that are still there as they were left: a file (not a
-    // folder or link) with a hidden name, whose size lies within the remembered sizes. Anything else at the
-    // path is left alone. A record is forgotten once its item is removed, gone or no longer matches; it is
-    // kept when the server could not be asked or refused the removal for a reason other than absence, for the
-    // next connection. Stops at cancellation (CancellationError passes on), keeping what it did not reach.
-    void removeLeftovers(FileSystemProvider& provider);
+    // Removes the provider's remembered leftovers that are still there as they were left, and nothing else:
+    // - a file with a hidden name (not a folder or link), whose size lies within the remembered sizes and
+    //   which was not modified after the remembered moment;
+    // - a folder with a hidden name holding only folders and files none of which was modified after it;
+    // - objects, through removeObjects (kept for later without one).
+    // A record is forgotten once its item is removed, gone or no longer matches; it is kept when the server
+    // could not be asked or refused the removal for a reason other than absence, for the next connection.
+    // Stops at cancellation (CancellationError passes on), keeping what it did not reach.
+    void removeLeftovers(FileSystemProvider& provider, const ObjectsRemover& removeObjects = {});
+    // The same on a thread of its own, when the provider has records (a big tree takes long to remove, and a
+    // connection should not wait for it); one run per provider at a time. The run holds the provider.
+    void removeLeftoversInBackground(std::shared_ptr<FileSystemProvider> provider,
+                                     ObjectsRemover removeObjects = {});
 
 private:
     void save(const QList<LeftTemporary>& records);
@@ -56,6 +96,7 @@ private:
 
     Defaults& m_defaults;
     mutable std::mutex m_mutex;
+    QSet<QString> m_removing; // providers whose leftovers a background run is removing
 };
 
 } // namespace Pallesk

@@ -5,6 +5,7 @@
 #include "FileNaming.h"
 #include "FileSystemProviderError.h"
 #include "FolderWalkStep.h"
+#include "PartialCopyError.h"
 #include "ProviderPath.h"
 #include "TransferError.h"
 #include "TransferHiddenName.h"
@@ -32,8 +33,8 @@ void capToTotals(TransferProgress& progress, qint64 completedBytesBeforeArriving
     if (progress.arrivingItemPath && progress.arrivingItemTotalBytes > 0) {
         progress.arrivingItemCompletedBytes =
             std::min(progress.arrivingItemCompletedBytes, progress.arrivingItemTotalBytes);
-        progress.completedBytes = std::min(progress.completedBytes,
-                                           completedBytesBeforeArrivingItem + progress.arrivingItemTotalBytes);
+        progress.completedBytes = std::min(progress.completedBytes, completedBytesBeforeArrivingItem +
+                                                                        progress.arrivingItemTotalBytes);
     }
     if (progress.totalBytes > 0)
         progress.completedBytes = std::min(progress.completedBytes, progress.totalBytes);
@@ -52,6 +53,19 @@ void capToTotals(TransferProgress& progress, qint64 completedBytesBeforeArriving
             throw;
         throw FileSystemProviderError(error.kind(), shownPath + error.path().mid(hiddenPath.size()),
                                       error.reason());
+    } catch (const PartialCopyError& error) {
+        // What was left keeps its record; only the words about the cause change.
+        std::exception_ptr cause;
+        try {
+            std::rethrow_exception(error.cause());
+        } catch (...) {
+            try {
+                rethrowNaming(hiddenPath, shownPath);
+            } catch (...) {
+                cause = std::current_exception();
+            }
+        }
+        throw PartialCopyError(cause, error.name());
     }
 }
 } // namespace

@@ -11,12 +11,14 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <sys/stat.h>
 #include <thread>
 
 namespace Pallesk::Testing {
@@ -74,6 +76,40 @@ TEST(FTPParallelTransfer, AServerAllowingTwoConnectionsStillTakesTheWholeTree)
                                          computer}));
     EXPECT_TRUE(
         treesAreEqual(local.path() + QStringLiteral("/tree"), local.path() + QStringLiteral("/back/tree")));
+}
+
+// vsftpd with four passive ports for four files in flight (and a copy inside the server, which needs two data
+// connections per file): a data connection the server refuses or fails ("425", "421", "OOPS: ...") costs a
+// connection of the job's count and the file is sent again; the job never fails for it.
+TEST(FTPParallelTransfer, FourPassivePortsCarryATreeUpDownAndInsideTheServer)
+{
+    // The range is shared by vsftpd's two listeners: the plain one gets its first four ports.
+    auto server = TestServer::start(QStringLiteral("vsftpd"), {.portRange = 8});
+    auto provider = connectTo(vsftpdDestination(*server, FTPSecurity::none));
+    const TemporaryFolder local;
+    const auto tree = local.path() + QStringLiteral("/tree");
+    writeTree(tree, 50);
+    QDir().mkpath(local.path() + QStringLiteral("/back"));
+    const auto computer = LocalFileSystemProvider::create();
+    const auto data = server->filePath(QStringLiteral("data"));
+    QDir().mkpath(data + QStringLiteral("/inside"));
+    ::chmod(QFile::encodeName(data + QStringLiteral("/inside")).constData(), 0777);
+
+    ASSERT_NO_THROW(runTransferOnThread({TransferKind::copy, {tree}, computer, data, provider}))
+        << server->log().right(2000).toStdString();
+    EXPECT_TRUE(treesAreEqual(tree, data + QStringLiteral("/tree")));
+    ASSERT_NO_THROW(runTransferOnThread({TransferKind::copy,
+                                         {data + QStringLiteral("/tree")},
+                                         provider,
+                                         local.path() + QStringLiteral("/back"),
+                                         computer}));
+    EXPECT_TRUE(treesAreEqual(tree, local.path() + QStringLiteral("/back/tree")));
+    ASSERT_NO_THROW(runTransferOnThread({TransferKind::copy,
+                                         {data + QStringLiteral("/tree")},
+                                         provider,
+                                         data + QStringLiteral("/inside"),
+                                         provider}));
+    EXPECT_TRUE(treesAreEqual(tree, data + QStringLiteral("/inside/tree")));
 }
 
 // Killed while four uploads are in flight: the copy fails, and every file under its own name at the server

@@ -3,7 +3,9 @@
 #include "FTPError.h"
 #include "FTPTestServers.h"
 #include "FileSystemProviderError.h"
+#include "LeftTemporaryStore.h"
 #include "LocalFileSystemProvider.h"
+#include "PartialCopyError.h"
 #include "ProviderPath.h"
 #include "ServerModules.h"
 #include "ShellQuoting.h"
@@ -17,6 +19,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
+
+#include <sys/stat.h>
 
 namespace Pallesk {
 void registerPalleskFTP();
@@ -167,8 +172,9 @@ TEST_F(FTPProvider, OnlyTheFirst32LinksOfAListingAreProbed)
         ASSERT_TRUE(QFile::link(QStringLiteral("target"), at(QStringLiteral("links/l%1").arg(i))));
     const auto items = provider->contentsOfFolder(at("links"));
     ASSERT_EQ(items.size(), 41);
-    const auto folders = std::count_if(items.begin(), items.end(),
-                                       [](const FileItem& item) { return item.isSymbolicLink && item.isDirectory; });
+    const auto folders = std::count_if(items.begin(), items.end(), [](const FileItem& item) {
+        return item.isSymbolicLink && item.isDirectory;
+    });
     EXPECT_EQ(folders, FTPFileSystemProvider::probedLinksPerListing) << "the rest appear as files, as listed";
     // A lookup probes its one link whatever its place.
     for (const auto& item : items)
@@ -316,6 +322,21 @@ TEST_F(FTPProvider, AnOverwriteCancelledOrCutKeepsTheOldFileWhole)
     EXPECT_TRUE(localFileContents(at("kept")) == old);
 }
 
+// A file that grew after its size was taken (the engine's sized writer) arrives whole, never cut at the size
+// it was announced with.
+TEST_F(FTPProvider, AFileThatGrewAfterItsSizeWasTakenArrivesWhole)
+{
+    put(*provider, at("grown"), "old");
+    const auto contents = patternBytes(300 * 1024, 7);
+    auto writer = provider->makeSizedWriter(at("grown"), 1000);
+    for (qsizetype at = 0; at < contents.size(); at += 64 * 1024)
+        writer->write(contents.mid(at, 64 * 1024));
+    writer->finish();
+    EXPECT_TRUE(localFileContents(this->at("grown")) == contents)
+        << localFileContents(this->at("grown")).size() << " bytes";
+    EXPECT_EQ(sortedNames(provider->contentsOfFolder(data)), QStringList{"grown"});
+}
+
 // A cut says the connection was lost and a stall that the server stopped answering, naming the item; never
 // that Pallesk couldn't connect, and never in libcurl's words.
 TEST_F(FTPProvider, CutAndStalledTransfersSaySoWithTheItemsName)
@@ -399,6 +420,93 @@ TEST_F(FTPProvider, AFolderCopyCancelledOrCutLeavesNothingUnderItsName)
     }
     EXPECT_EQ(sortedNames(provider->contentsOfFolder(at("source"))), before);
     EXPECT_EQ(localFileContents(at("beside")), QByteArray("kept"));
+}
+
+// A folder copy inside the server that stops half-way and can't take back what it made (its server was
+// killed; or, with the server up, the clean-up was refused): nothing stands under the copy's name, only the
+// hidden folder it was building, the error says so, and the next connection removes that folder.
+TEST_F(FTPProvider, AFolderCopyThatCannotBeTakenBackLeavesAHiddenFolderForTheNextConnection)
+{
+    QDir().mkpath(at("source/inner"));
+    for (int i = 0; i < 12; ++i) {
+        writeLocalFile(at(QStringLiteral("source/f%1").arg(i, 2, 10, QLatin1Char('0'))),
+                       patternBytes(256 * 1024, i));
+        writeLocalFile(at(QStringLiteral("source/inner/g%1").arg(i)), patternBytes(1024, i));
+    }
+    const auto entries = [&] {
+        auto names = QDir(data).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        names.sort();
+        return names;
+    };
+    const auto hiddenFolder = [&]() -> QString {
+        for (const auto& name : entries()) {
+            if (name.startsWith(QLatin1String(".copy.pallesk-")))
+                return at(name);
+        }
+        return {};
+    };
+    const struct {
+        const char* label;
+        FTPSecurity security;
+        bool serverLost;
+    } cases[] = {
+        {"plain FTP, server killed", FTPSecurity::none, true},
+        {"FTPS, server killed", FTPSecurity::explicitTLS, true},
+        {"plain FTP, clean-up refused", FTPSecurity::none, false},
+    };
+    RestartedServer restarted(nullptr, [](QProcess*) {});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const bool serverLost = c.serverLost;
+        const auto destination = c.security == FTPSecurity::none ? vsftpdDestination(*server, c.security)
+                                                                 : pinnedDestination(*server, c.security);
+        provider = connectTo(destination);
+        bool stopped = false;
+        const auto halfWay = [&](const CopyProgress& progress) {
+            if (progress.copiedFiles < 5 || std::exchange(stopped, true))
+                return;
+            if (serverLost) {
+                if (restarted)
+                    killProcessFamily(pid_t(restarted->processId()));
+                else
+                    killServer(*server);
+                return;
+            }
+            // The next file can't be read, and nothing in the hidden folder can be removed.
+            ::chmod(QFile::encodeName(at("source/f05")).constData(), 0);
+            ::chmod(QFile::encodeName(hiddenFolder()).constData(), 0555);
+        };
+        try {
+            provider->copyItem(at("source"), at("copy"), halfWay);
+            ADD_FAILURE() << "the copy ended";
+        } catch (const PartialCopyError& error) {
+            EXPECT_TRUE(error.description().endsWith(PartialCopyError::leftSentence(QStringLiteral("copy"))))
+                << error.description().toStdString();
+        } catch (const std::exception& other) {
+            ADD_FAILURE() << other.what();
+        }
+        const QString left = hiddenFolder();
+        ASSERT_FALSE(left.isEmpty()) << entries().join(u' ').toStdString();
+        EXPECT_EQ(entries(), (QStringList{ProviderPath::lastComponent(left), "source"}))
+            << "nothing under the copy's name";
+        const auto records = LeftTemporaryStore::shared().records();
+        EXPECT_TRUE(std::any_of(records.begin(), records.end(), [&](const LeftTemporary& record) {
+            return record.path == left && record.kind == LeftTemporary::Kind::folder;
+        }));
+
+        if (serverLost) {
+            restarted.reset();
+            restarted = restartServer(*server);
+        } else {
+            ::chmod(QFile::encodeName(left).constData(), 0755);
+        }
+        provider = connectTo(destination);
+        EXPECT_TRUE(eventually([&] { return hiddenFolder().isEmpty(); }))
+            << entries().join(u' ').toStdString();
+        EXPECT_EQ(entries(), QStringList{"source"});
+        ::chmod(QFile::encodeName(at("source/f05")).constData(), 0644);
+        EXPECT_EQ(sortedNames(provider->contentsOfFolder(at("source"))).size(), 13);
+    }
 }
 
 TEST_F(FTPProvider, TheRegistryKnowsFTPAddressesAndProviders)

@@ -104,12 +104,27 @@ TEST(FTPSettings, ErrorTexts)
         {FTPError::timedOut(QStringLiteral("h"), QStringLiteral("/a/big.bin")),
          "“h” stopped answering while working on “big.bin”.",
          "The server or the network may be busy. Try again later."},
+        // A hidden temporary is named as the item it stands for.
+        {FTPError::connectionLost(QStringLiteral("h"), QStringLiteral("/a/.photos.pallesk-0A1B2C3D")),
+         "The connection to “h” was lost while working on “photos”.",
+         "Check the network connection and that the server is running, then try again."},
+        {FTPError::timedOut(QStringLiteral("h"), QStringLiteral("/a/.big.bin.pallesk-0A1B2C3D")),
+         "“h” stopped answering while working on “big.bin”.",
+         "The server or the network may be busy. Try again later."},
+        {FTPError::serverFailed(QStringLiteral("h"), QStringLiteral("OOPS: priv_sock_get_int")),
+         "“h” ran into a problem of its own and ended the session.",
+         "Try again later. If it keeps happening, the server’s administrator can look into it."},
         {FTPError::serverRefused(QStringLiteral("No.")), "The server refused: No.", nullptr},
         {FTPError::insufficientStorage(), "The server is out of space.", nullptr},
         {FTPError::invalidAddress(QStringLiteral("x y")),
          "“x y” isn’t a server address Pallesk can connect to.",
          "Enter an address such as ftp.example.com or ftp.example.com:2121."},
     };
+    // The server's own words stay in the details, shown only when asked for.
+    EXPECT_EQ(
+        FTPError::serverFailed(QStringLiteral("h"), QStringLiteral("OOPS: priv_sock_get_int")).details(),
+        QStringLiteral("The server said: “OOPS: priv_sock_get_int”"));
+    EXPECT_EQ(FTPError::serverRefused(QStringLiteral("No.")).details(), std::nullopt);
     for (const auto& c : cases) {
         EXPECT_EQ(c.error.description(), QString::fromUtf8(c.description));
         EXPECT_EQ(c.error.recoverySuggestion(),
@@ -132,6 +147,7 @@ enum class Outcome {
     tls,
     lost,
     timedOut,
+    serverFailed,
     failed
 };
 
@@ -167,6 +183,8 @@ Outcome outcomeOf(std::exception_ptr error, QString* reason)
         case FTPError::Kind::timedOut:
             EXPECT_EQ(e.path(), QStringLiteral("/p"));
             return Outcome::timedOut;
+        case FTPError::Kind::serverFailed:
+            return Outcome::serverFailed;
         default:
             return Outcome::connection;
         }
@@ -219,6 +237,11 @@ TEST(FTPSettings, FailuresMapByLibcurlCodeThenByReply)
         {CURLE_PARTIAL_FILE, 226, "226 Transfer complete.", Outcome::lost, ""},
         {CURLE_PARTIAL_FILE, 451, "451 Failure writing to local file.", Outcome::refused,
          "Failure writing to local file."},
+        // vsftpd's own failures are ours in words, with its reply kept.
+        {CURLE_FTP_WEIRD_PASV_REPLY, 500, "500 OOPS: priv_sock_get_int", Outcome::serverFailed,
+         "OOPS: priv_sock_get_int"},
+        {CURLE_WEIRD_SERVER_REPLY, 500, "500 OOPS: vsf_sysutil_bind", Outcome::serverFailed,
+         "OOPS: vsf_sysutil_bind"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
@@ -253,6 +276,53 @@ TEST(FTPSettings, FailuresMapByLibcurlCodeThenByReply)
                       &reason),
             Outcome::connection);
         EXPECT_EQ(reason, QString::fromUtf8(c.reason));
+    }
+}
+
+// Which failures are a data connection the server refused or failed after the login, so that the request goes
+// again; and which are not (a login refused, a command the server doesn't know, a cancel).
+TEST(FTPSettings, RefusedDataConnectionsAreToldApart)
+{
+    const QString greeting = QStringLiteral("220 (vsFTPd 3.0.3)");
+    const QString login = QStringLiteral("230 Login successful.");
+    const QString passive = QStringLiteral("229 Entering Extended Passive Mode (|||40001|)");
+    const struct {
+        const char* label;
+        int curlCode;
+        QStringList lines;
+        bool refused;
+    } cases[] = {
+        {"no free passive port, on a kept connection",
+         CURLE_FTP_WEIRD_PASV_REPLY,
+         {QStringLiteral("500 OOPS: vsf_sysutil_bind"), QStringLiteral("500 OOPS: priv_sock_get_int")},
+         true},
+        {"no free passive port, after a login",
+         CURLE_FTP_WEIRD_PASV_REPLY,
+         {greeting, login, QStringLiteral("500 OOPS: priv_sock_get_int")},
+         true},
+        {"425",
+         CURLE_FTP_COULDNT_RETR_FILE,
+         {passive, QStringLiteral("425 Failed to establish connection.")},
+         true},
+        {"421 after the passive reply", CURLE_GOT_NOTHING, {passive, QStringLiteral("421 Timeout.")}, true},
+        {"the passive port doesn't answer", CURLE_COULDNT_CONNECT, {passive}, true},
+        {"no server at all", CURLE_COULDNT_CONNECT, {}, false},
+        {"421 at the login", CURLE_GOT_NOTHING, {QStringLiteral("421 Service not available.")}, false},
+        {"OOPS before the login",
+         CURLE_WEIRD_SERVER_REPLY,
+         {greeting, QStringLiteral("500 OOPS: cannot change directory:/home/x")},
+         false},
+        {"MLSD unknown",
+         CURLE_FTP_COULDNT_RETR_FILE,
+         {passive, QStringLiteral("200 Switching to ASCII mode."), QStringLiteral("500 Unknown command.")},
+         false},
+        {"cancelled", CURLE_ABORTED_BY_CALLBACK, {QStringLiteral("500 OOPS: priv_sock_get_int")}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const long code = c.lines.isEmpty() ? 0 : c.lines.last().left(3).toLong();
+        const FTPRequestFailure failure(c.curlCode, FTPReply{code, c.lines}, {});
+        EXPECT_EQ(FTPClient::isRefusedDataConnection(failure), c.refused);
     }
 }
 

@@ -112,12 +112,17 @@ QList<pid_t> liveFamilyOf(pid_t root, const QMap<pid_t, ProcessStatus>& statuses
 
 void killServer(TestServer& server)
 {
+    killProcessFamily(server.pid());
+}
+
+void killProcessFamily(pid_t root)
+{
     // Stopped processes fork no more, and their children keep them as parents: stop the family until a
     // look at /proc finds nobody new, so that a session forked meanwhile can't outlive the kill.
     QList<pid_t> stopped;
     for (;;) {
         bool grew = false;
-        for (const auto pid : liveFamilyOf(server.pid(), processStatuses())) {
+        for (const auto pid : liveFamilyOf(root, processStatuses())) {
             if (stopped.contains(pid))
                 continue;
             ::kill(pid, SIGSTOP);
@@ -185,6 +190,32 @@ void killSessions(TestServer& server)
         QThread::msleep(5);
     }
     ADD_FAILURE() << "the sessions outlived SIGKILL";
+}
+
+RestartedServer restartServer(const TestServer& server)
+{
+    RestartedServer process(new QProcess, [](QProcess* ended) {
+        ended->kill();
+        ended->waitForFinished();
+        delete ended;
+    });
+    process->setProcessChannelMode(QProcess::MergedChannels);
+    process->start(QStringLiteral("/usr/sbin/vsftpd"), {server.filePath(QStringLiteral("vsftpd.conf"))});
+    EXPECT_TRUE(eventually([&] { return portAcceptsConnection(server.port(0)); }))
+        << process->readAll().toStdString();
+    return process;
+}
+
+bool eventually(const std::function<bool()>& condition)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > 30000)
+            return false;
+        QThread::msleep(20);
+    }
+    return true;
 }
 
 QByteArray patternBytes(qsizetype size, int seed)

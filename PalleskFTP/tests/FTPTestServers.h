@@ -5,8 +5,10 @@
 #include "TestServer.h"
 
 #include <QByteArray>
+#include <QProcess>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 namespace Pallesk::Testing {
@@ -28,10 +30,18 @@ namespace Pallesk::Testing {
 // Kills the server and every session process it forked (vsftpd's sessions leave its process group); its
 // folder stays until the server object goes.
 void killServer(TestServer& server);
+// The same for a process and every process below it.
+void killProcessFamily(pid_t root);
 // Kills the connected sessions only, as a dropped connection would end them: the server takes new ones.
 void killSessions(TestServer& server);
 // Sends the signal to the connected sessions (SIGSTOP: a server that stops answering).
 void stopSessions(TestServer& server, int signal);
+// Runs vsftpd again on the folder, config and ports of a server that was killed (its plain listener only),
+// until the handle goes.
+using RestartedServer = std::unique_ptr<QProcess, void (*)(QProcess*)>;
+[[nodiscard]] RestartedServer restartServer(const TestServer& server);
+// Waits (up to 30 s) until the condition holds; whether it did.
+[[nodiscard]] bool eventually(const std::function<bool()>& condition);
 
 // A file of the given size with a pattern that shows misplaced bytes.
 [[nodiscard]] QByteArray patternBytes(qsizetype size, int seed = 0);

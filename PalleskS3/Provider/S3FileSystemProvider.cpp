@@ -9,6 +9,7 @@
 #include "FileSystemProviderError.h"
 #include "HttpError.h"
 #include "HttpSession.h"
+#include "LeftTemporaryStore.h"
 #include "ListedItems.h"
 #include "ListingProgress.h"
 #include "ProviderPath.h"
@@ -211,18 +212,49 @@ S3FileSystemProvider::connect(const S3Destination& destination, const std::optio
         destination.bucket, settings.region, options.limits);
     if (destination.bucket) {
         (void)provider->listPage(*destination.bucket, {}, QStringLiteral("/"), 1, std::nullopt);
-        return provider;
+    } else {
+        try {
+            if (provider->listBuckets(bucketListTimeoutAtConnect).isEmpty())
+                throw S3Error::noBucketsVisible();
+        } catch (const HttpError& error) {
+            if (error.kind() != HttpError::Kind::timedOut)
+                throw;
+            const QString host = settings.endpoint ? settings.endpoint->host(QUrl::FullyEncoded) : QString();
+            throw S3Error::bucketListUnanswered(host.isEmpty() ? QStringLiteral("Amazon S3") : host);
+        }
     }
-    try {
-        if (provider->listBuckets(bucketListTimeoutAtConnect).isEmpty())
-            throw S3Error::noBucketsVisible();
-    } catch (const HttpError& error) {
-        if (error.kind() != HttpError::Kind::timedOut)
-            throw;
-        const QString host = settings.endpoint ? settings.endpoint->host(QUrl::FullyEncoded) : QString();
-        throw S3Error::bucketListUnanswered(host.isEmpty() ? QStringLiteral("Amazon S3") : host);
-    }
+    // What copies cut short had to leave on this server goes now (on a thread of its own), where it is still
+    // as they wrote it.
+    const std::weak_ptr<S3FileSystemProvider> weak = provider;
+    LeftTemporaryStore::shared().removeLeftoversInBackground(provider, [weak](const LeftTemporary& left) {
+        if (const auto self = weak.lock())
+            self->removeLeftObjects(left);
+    });
     return provider;
+}
+
+void S3FileSystemProvider::removeLeftObjects(const LeftTemporary& left)
+{
+    mappedFor(left.path, [&] {
+        const auto [bucket, key] = bucketAndKey(left.path);
+        if (!bucket || key.isEmpty())
+            return;
+        const QString prefix = key + u'/';
+        const QByteArray last = left.lastKey.toUtf8();
+        const QSet<QString> kept(left.keptKeys.begin(), left.keptKeys.end());
+        QList<ObjectVersion> objects;
+        for (const ObjectEntry& entry : listAllObjects(*bucket, prefix)) {
+            const QString relative = entry.key.mid(prefix.size());
+            // Written by the copy (in the range it sent, not there before) and not changed since.
+            if (relative.toUtf8() > last || kept.contains(relative))
+                continue;
+            if (left.latestModification &&
+                (!entry.modifiedAt || *entry.modifiedAt > *left.latestModification))
+                continue;
+            objects.append({entry.key, std::nullopt});
+        }
+        deleteInBatches(objects, *bucket);
+    });
 }
 
 QStringList S3FileSystemProvider::listBuckets(std::optional<std::chrono::seconds> timeout)
@@ -621,7 +653,8 @@ FileChunkStream S3FileSystemProvider::readContents(const QString& path)
             }
         }
         (void)lookUp(path); // not found, or a folder
-        throw FileSystemProviderError::operationFailed(path, QStringLiteral("Folders can’t be read as files."));
+        throw FileSystemProviderError::operationFailed(path,
+                                                       QStringLiteral("Folders can’t be read as files."));
     });
 }
 
@@ -757,6 +790,8 @@ void S3FileSystemProvider::copyWithoutMapping(const QString& sourcePath, const Q
         throw FileSystemProviderError::operationFailed(sourcePath,
                                                        QStringLiteral("Whole buckets can’t be copied."));
     refuseCopyOntoItself(sourcePath, destinationPath);
+    // What an earlier copy left where this one writes is this copy's to replace now, not to be removed later.
+    LeftTemporaryStore::shared().forgetOverlapping(id(), destinationPath);
     const auto report = [&](const CopyProgress& value) {
         if (progress)
             progress(value);
@@ -789,7 +824,7 @@ void S3FileSystemProvider::copyWithoutMapping(const QString& sourcePath, const Q
             keys.insert(entry.key);
         return keys;
     };
-    S3CopiedObjects copied(*destinationBucket, keysBefore(objectsThere));
+    S3CopiedObjects copied(*destinationBucket, keysBefore(objectsThere), destinationKey);
     copied.run(*this, destinationPath, [&] {
         CopyProgress total;
         for (const ObjectEntry& entry : entries) {

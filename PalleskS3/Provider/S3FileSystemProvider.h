@@ -22,6 +22,7 @@
 namespace Pallesk {
 
 class HttpSession;
+struct LeftTemporary;
 class S3Client;
 class S3ListingPages;
 
@@ -165,6 +166,9 @@ public:
     // order is thrown once the batches in flight have settled, and no later batch is sent. Accepted batches
     // stay deleted.
     void deleteInBatches(const QList<ObjectVersion>& objects, const QString& bucket);
+    // Removes what a folder copy cut short left (LeftTemporaryStore's record of kind objects): the keys of
+    // its range that were not there before it and that nobody changed since. Errors as for deleteItem.
+    void removeLeftObjects(const LeftTemporary& left);
     void deleteBucket(const QString& bucket);
     void deleteObjectOrFolder(const FileItem& item, const QString& bucket, const QString& key);
     [[nodiscard]] QList<ObjectVersion> allObjectVersions(const QString& bucket);

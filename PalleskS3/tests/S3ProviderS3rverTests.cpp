@@ -3,6 +3,8 @@
 #include "Error.h"
 #include "FileSystemProviderError.h"
 #include "HttpError.h"
+#include "LeftTemporaryStore.h"
+#include "PartialCopyError.h"
 #include "S3Error.h"
 #include "S3TestConnection.h"
 #include "TestServer.h"
@@ -15,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 
 #include <signal.h>
@@ -296,29 +299,119 @@ TEST(S3rverProvider, AFolderCopyCutShortTakesBackWhatItMadeAndNothingThatWasTher
     }
 }
 
-TEST(S3rverProvider, ACancelledCopyThatCanNotTakeBackWhatItMadeSaysSo)
+namespace {
+
+bool waitForPort(quint16 port, bool accepting)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 30000) {
+        if (portAcceptsConnection(port) == accepting)
+            return true;
+        QThread::msleep(50);
+    }
+    return false;
+}
+
+// s3rver again on the folder and port of a server that was killed, until the handle goes.
+std::unique_ptr<QProcess> restartS3rver(const TestServer& server)
+{
+    auto restarted = std::make_unique<QProcess>();
+    restarted->setProcessChannelMode(QProcess::MergedChannels);
+    restarted->start(QStringLiteral("node"),
+                     {QStringLiteral("--openssl-legacy-provider"), QStringLiteral("-r"),
+                      TestServer::scriptsFolder() + QStringLiteral("/s3rver-fixes.cjs"),
+                      TestServer::scriptsFolder() + QStringLiteral("/node_modules/.bin/s3rver"),
+                      QStringLiteral("--directory"), server.filePath(QStringLiteral("s3")),
+                      QStringLiteral("--address"), QStringLiteral("127.0.0.1"), QStringLiteral("--port"),
+                      QString::number(server.port()), QStringLiteral("--no-vhost-buckets")});
+    EXPECT_TRUE(waitForPort(server.port(), true)) << restarted->readAll().toStdString();
+    return restarted;
+}
+
+void stopRestarted(std::unique_ptr<QProcess>& restarted)
+{
+    restarted->kill();
+    restarted->waitForFinished();
+    restarted.reset();
+}
+
+} // namespace
+
+// A folder copy whose server is killed half-way can't take back the keys it wrote: the error says a partial
+// copy is left (after "The copy was stopped." when it was cancelled too), and the next connection removes
+// the keys it wrote, while they are as it wrote them: keys that were there before stay, and so does one
+// written again since.
+TEST(S3rverProvider, AFolderCopyCutByALostServerIsRemovedByTheNextConnection)
 {
     const auto server = TestServer::start("s3rver", {.environment = {"PALLESK_S3RVER_BUCKETS=data"}});
-    const auto provider = connectToLoopback(server->port());
-    for (const char* name : {"f0", "f1", "f2"})
-        write(*provider, QStringLiteral("/data/source/") + name, name);
-    const CancellationToken token;
-    try {
-        const CurrentCancellation::Scope scope(token);
-        provider->copyItem("/data/source", "/data/target", [&](const CopyProgress& progress) {
-            if (progress.copiedFiles == 2) {
-                server->kill();
-                token.cancel();
-            }
+    std::unique_ptr<QProcess> restarted;
+    for (const bool cancels : {false, true}) {
+        SCOPED_TRACE(cancels ? "cancelled and lost" : "lost");
+        const QString folder = QStringLiteral("/data/") + (cancels ? "cancelled" : "lost");
+        const auto provider = connectToLoopback(server->port());
+        for (const char* name : {"f0", "f1", "f2", "f3", "f4", "f5"})
+            write(*provider, folder + "/source/" + name, name);
+        write(*provider, folder + "/target/f1", "old");
+        write(*provider, folder + "/target/kept", "kept");
+        const CancellationToken token;
+        try {
+            const CurrentCancellation::Scope scope(token);
+            provider->copyItem(folder + "/source", folder + "/target", [&](const CopyProgress& progress) {
+                if (progress.copiedFiles != 3)
+                    return;
+                if (restarted)
+                    stopRestarted(restarted);
+                else
+                    server->kill();
+                if (cancels)
+                    token.cancel();
+            });
+            ADD_FAILURE() << "the copy ended";
+        } catch (const PartialCopyError& error) {
+            const QString text = error.description();
+            EXPECT_TRUE(text.endsWith(PartialCopyError::leftSentence(QStringLiteral("target"))))
+                << text.toStdString();
+            EXPECT_EQ(text.startsWith(QStringLiteral("The copy was stopped. ")), cancels)
+                << text.toStdString();
+        } catch (const std::exception& other) {
+            ADD_FAILURE() << other.what();
+        }
+        ASSERT_TRUE(waitForPort(server->port(), false));
+
+        restarted = restartS3rver(*server);
+        const auto target = [&] { return paths(provider->contentsOfFolder(folder + "/target")); };
+        const QStringList cut{folder + "/target/f0", folder + "/target/f1", folder + "/target/f2",
+                              folder + "/target/kept"};
+        ASSERT_EQ(target(), cut);
+        // Written again after the cut: no longer what the copy left. The record's moment is moved back to
+        // now, so that the test needn't wait for the time a server may still complete a sent request.
+        auto records = LeftTemporaryStore::shared().records();
+        const auto record = std::find_if(records.begin(), records.end(), [&](const LeftTemporary& left) {
+            return left.providerID == provider->id() && left.path == folder + "/target";
         });
-        ADD_FAILURE() << "the copy ended";
-    } catch (const FileSystemProviderError& error) {
-        EXPECT_EQ(error.kind(), FileSystemProviderError::Kind::operationFailed);
-        EXPECT_TRUE(error.description().startsWith(
-            "“target” couldn’t be accessed. The copy was stopped, but the items it had copied couldn’t be "
-            "removed. The server “127.0.0.1” couldn’t be reached."))
-            << error.description().toStdString();
+        ASSERT_NE(record, records.end());
+        EXPECT_EQ(record->kind, LeftTemporary::Kind::objects);
+        EXPECT_EQ(record->keptKeys, (QStringList{"f1"}));
+        ASSERT_TRUE(record->latestModification);
+        auto moved = *record;
+        moved.latestModification = QDateTime::currentDateTimeUtc();
+        LeftTemporaryStore::shared().remember(moved);
+        QThread::msleep(1100);
+        write(*provider, folder + "/target/f2", "again");
+
+        (void)connectToLoopback(server->port());
+        QElapsedTimer timer;
+        timer.start();
+        while (LeftTemporaryStore::shared().hasRecords(provider->id()) && timer.elapsed() < 30000)
+            QThread::msleep(20);
+        EXPECT_EQ(target(),
+                  (QStringList{folder + "/target/f1", folder + "/target/f2", folder + "/target/kept"}));
+        EXPECT_EQ(read(*provider, folder + "/target/f1"), "f1");
+        EXPECT_EQ(read(*provider, folder + "/target/f2"), "again");
+        EXPECT_EQ(provider->contentsOfFolder(folder + "/source").size(), 6);
     }
+    stopRestarted(restarted);
 }
 
 TEST(S3rverProvider, DeletionGoesInBatchesAndTakesWholeBuckets)
@@ -391,22 +484,6 @@ TEST(S3rverProvider, AServerKilledMidDownloadFailsTheReadWithTheTransportError)
             QStringLiteral("Check that the server is running and that its address and port are right."));
     }
 }
-
-namespace {
-
-bool waitForPort(quint16 port, bool accepting)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < 30000) {
-        if (portAcceptsConnection(port) == accepting)
-            return true;
-        QThread::msleep(50);
-    }
-    return false;
-}
-
-} // namespace
 
 TEST(S3rverProvider, AServerKilledMidUploadLeavesTheOldObjectWhole)
 {

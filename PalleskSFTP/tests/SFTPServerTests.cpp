@@ -3,6 +3,7 @@
 #include "FolderWalkStep.h"
 #include "HostKeys.h"
 #include "LocalFileSystemProvider.h"
+#include "PartialCopyError.h"
 #include "RemoteArchiveExtraction.h"
 #include "SFTPConnectionError.h"
 #include "SSHTestSupport.h"
@@ -22,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -30,6 +32,19 @@
 namespace Pallesk::Testing {
 
 namespace {
+
+// Waits (up to 30 s) until the condition holds; whether it did.
+bool eventually(const std::function<bool()>& condition)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > 30000)
+            return false;
+        QThread::msleep(20);
+    }
+    return true;
+}
 
 QByteArray readLocal(const QString& path)
 {
@@ -232,7 +247,8 @@ TEST(SFTPSessions, StreamsAtOnceGetSessionsOfTheirOwnWhereTheLoginAsksNothing)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         c.provider->setStreamLimit(3);
-        const auto folder = c.provider->homePath() + QStringLiteral("/sessions-") + QString::fromLatin1(c.name);
+        const auto folder =
+            c.provider->homePath() + QStringLiteral("/sessions-") + QString::fromLatin1(c.name);
         c.provider->createFolder(folder);
         std::vector<FileWriterPtr> writers;
         for (int i = 0; i < 5; ++i)
@@ -404,12 +420,13 @@ TEST(SFTPFaults, TemporariesOfUploadsCutOffGoOnTheNextConnection)
     runShell(QStringLiteral("echo x > '%1/%2'").arg(folder, stranger));
 
     (void)connectAsKeyAccount();
-    EXPECT_EQ(entries(), QStringList{stranger});
+    EXPECT_TRUE(eventually([&] { return entries() == QStringList{stranger}; }))
+        << entries().join(u' ').toStdString();
 }
 
-// WRITEs stay in flight across chunks, so a refusal can come back after write() returned: it must fail a later
-// write() or finish(), never pass as a finished file. The target is written in place (it has the engine's hidden
-// name) through a link to /dev/full, whose every write the server refuses.
+// WRITEs stay in flight across chunks, so a refusal can come back after write() returned: it must fail a
+// later write() or finish(), never pass as a finished file. The target is written in place (it has the
+// engine's hidden name) through a link to /dev/full, whose every write the server refuses.
 TEST(SFTPFaults, ARefusedWriteFailsTheUploadEvenWhenItsReplyComesLate)
 {
     const auto provider = connectAsKeyAccount();
@@ -442,7 +459,8 @@ TEST(SFTPFaults, ACancelledCopyLeavesNoPartialTarget)
 }
 
 // A folder copied inside the server and stopped halfway, by a cancel or a lost session, leaves nothing that
-// looks like the copy: cancelled, everything it made is gone; lost, at most a hidden folder stays.
+// looks like the copy: cancelled, everything it made is gone; lost, only the hidden folder it was building
+// stays, the error says so, and the next connection removes it.
 TEST(SFTPFaults, AFolderCopyStoppedHalfwayLeavesNoPartialTree)
 {
     for (const bool loseTheSession : {false, true}) {
@@ -470,14 +488,63 @@ TEST(SFTPFaults, AFolderCopyStoppedHalfwayLeavesNoPartialTree)
             ADD_FAILURE() << "the copy ended normally";
         } catch (const CancellationError&) {
             EXPECT_FALSE(loseTheSession);
+        } catch (const PartialCopyError& error) {
+            EXPECT_TRUE(loseTheSession);
+            const auto text = error.description();
+            EXPECT_TRUE(
+                text.startsWith(
+                    QStringLiteral("The connection to “127.0.0.1” was lost while working on “")) &&
+                text.endsWith(QStringLiteral("”. ") + PartialCopyError::leftSentence(QStringLiteral("copy"))))
+                << text.toStdString();
         } catch (const std::exception& error) {
-            EXPECT_TRUE(loseTheSession) << error.what();
+            ADD_FAILURE() << error.what();
         }
+        const auto entries = [&] {
+            auto names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+            names.sort();
+            return names;
+        };
         EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"source"});
         if (!loseTheSession) {
-            EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-                      QStringList{"source"});
+            EXPECT_EQ(entries(), QStringList{"source"});
+            continue;
         }
+        const auto left = entries();
+        ASSERT_EQ(left.size(), 2);
+        EXPECT_TRUE(left[0].startsWith(QStringLiteral(".copy.pallesk-"))) << left[0].toStdString();
+        (void)connectAsKeyAccount();
+        EXPECT_TRUE(eventually([&] { return entries() == QStringList{"source"}; }))
+            << entries().join(u' ').toStdString();
+        EXPECT_EQ(QDir(folder + QStringLiteral("/source")).entryList(QDir::Files).size(), 40);
+    }
+}
+
+// OpenSSH's server answers a write to a full disk with a bare "Failure": the upload says the server's disk is
+// full, and nothing of it stays.
+TEST(SFTPFullDisk, AnUploadToAFullDiskSaysTheServersDiskIsFull)
+{
+    auto server = TestServer::start(QStringLiteral(PALLESK_SFTP_TEST_SCRIPTS "/sshd-small-disk.sh"));
+    QFile knownHosts(server->filePath(QStringLiteral("known_hosts")));
+    ASSERT_TRUE(knownHosts.open(QIODevice::ReadOnly));
+    const auto candidate = HostKeys::bestCandidate(QString::fromUtf8(knownHosts.readAll()), std::nullopt);
+    ASSERT_TRUE(candidate);
+    candidate->trust();
+    const SSHDestination destination{TestServer::host(), QString::fromLatin1(keyAccount.name),
+                                     int(server->port()), server->filePath(QStringLiteral("client_key"))};
+    const auto provider = SFTPFileSystemProvider::connect(destination, nullptr);
+    const QString full = server->filePath(QStringLiteral("data/full"));
+    for (const int mebibytes : {3, 16}) {
+        SCOPED_TRACE(mebibytes);
+        auto writer = provider->makeWriter(full + QStringLiteral("/big.bin"));
+        const auto error = expectThrown<FileSystemProviderError>([&] {
+            for (int i = 0; i < mebibytes; ++i)
+                writer->write(QByteArray(1024 * 1024, 'f'));
+            writer->finish();
+        });
+        EXPECT_EQ(error.description().toStdString(),
+                  "“big.bin” couldn’t be accessed. The server’s disk is full.");
+        writer->cancel();
+        EXPECT_TRUE(QDir(full).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
     }
 }
 

@@ -5,7 +5,9 @@
 #include "LocalPath.h"
 #include "ProviderPath.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QTimeZone>
 #include <QUuid>
 
 #include <cerrno>
@@ -194,9 +196,11 @@ FileItem DirectoryTestProvider::item(const QString& path)
         target = link;
     const auto name = ProviderPath::lastComponent(path);
     const bool isDirectory = S_ISDIR(target.st_mode);
+    const auto modifiedAt = QDateTime::fromMSecsSinceEpoch(
+        qint64(link.st_mtim.tv_sec) * 1000 + link.st_mtim.tv_nsec / 1000000, QTimeZone::utc());
     return FileItem(ProviderPath::normalize(path), name, isDirectory, false, isLink,
                     name.startsWith(QLatin1Char('.')),
-                    isDirectory ? std::nullopt : std::optional<qint64>(target.st_size), std::nullopt,
+                    isDirectory ? std::nullopt : std::optional<qint64>(target.st_size), modifiedAt,
                     std::nullopt, {}, std::nullopt, std::nullopt, std::nullopt, std::nullopt);
 }
 

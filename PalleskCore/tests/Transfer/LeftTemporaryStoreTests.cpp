@@ -5,8 +5,12 @@
 #include "TemporaryFolder.h"
 #include "TransferTestSupport.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QJsonObject>
+#include <QTimeZone>
 
 #include <gtest/gtest.h>
 
@@ -28,6 +32,27 @@ protected:
     [[nodiscard]] bool exists(const QString& serverPath) const
     {
         return QFileInfo::exists(serverFolder.path() + serverPath);
+    }
+    // Sets the modification time of what lies at the server path.
+    void touch(const QString& serverPath, const QDateTime& when) const
+    {
+        QFile file(serverFolder.path() + serverPath);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(when, QFileDevice::FileModificationTime));
+    }
+    [[nodiscard]] LeftTemporary record(const QString& path, qint64 minimum, qint64 maximum,
+                                       std::optional<QDateTime> latest) const
+    {
+        LeftTemporary left{server->id(), path, minimum, maximum};
+        left.latestModification = latest;
+        return left;
+    }
+    [[nodiscard]] LeftTemporary folderRecord(const QString& path, const QDateTime& latest) const
+    {
+        LeftTemporary left{server->id(), path};
+        left.kind = LeftTemporary::Kind::folder;
+        left.latestModification = latest;
+        return left;
     }
 
     TemporaryFolder settingsFolder;
@@ -80,6 +105,85 @@ TEST_F(LeftTemporaryStoreTest, TheNextConnectionRemovesExactlyWhatWasLeft)
     EXPECT_EQ(store.records(), QList<LeftTemporary>{elsewhere});
 }
 
+// A file is still as it was left only when nobody wrote it after the cut (and the time a server may go on
+// writing after it): one emptied or refilled since, its size still in range, is someone else's and stays.
+TEST_F(LeftTemporaryStoreTest, AFileChangedAfterTheCutStaysAndIsForgotten)
+{
+    const auto now = QDateTime::currentDateTimeUtc();
+    const auto cutEnded = now.addSecs(-3600);
+    const QString untouched = leave(".a.pallesk-00000001", 300);
+    touch(untouched, cutEnded.addSecs(-30));
+    const QString emptied = leave(".b.pallesk-00000002", 0);
+    const QString refilled = leave(".c.pallesk-00000003", 200);
+    const QString timeless = leave(".d.pallesk-00000004", 300);
+    store.remember(record(untouched, 0, 1000, cutEnded));
+    store.remember(record(emptied, 0, 1000, cutEnded));
+    store.remember(record(refilled, 0, 1000, cutEnded));
+    store.remember(record(timeless, 0, 1000, std::nullopt));
+
+    store.removeLeftovers(*server);
+    EXPECT_FALSE(exists(untouched));
+    EXPECT_TRUE(exists(emptied));
+    EXPECT_TRUE(exists(refilled));
+    EXPECT_FALSE(exists(timeless)) << "a record without a moment compares the sizes only";
+    EXPECT_TRUE(store.records().isEmpty());
+}
+
+// A folder a copy was building goes whole while nothing in it changed after the cut; one holding a newer
+// file or a link (someone else's) stays, and its record is forgotten. Objects wait for a connection that
+// knows how to remove them.
+TEST_F(LeftTemporaryStoreTest, AFolderGoesWholeOnlyWhileNothingInItChanged)
+{
+    const auto cutEnded = QDateTime::currentDateTimeUtc().addSecs(-3600);
+    const auto makeTree = [&](const QString& name) {
+        serverFolder.makeFolder(name + QStringLiteral("/sub"));
+        for (const auto* file : {"/one", "/sub/two"}) {
+            const QString path = QStringLiteral("/") + name + QString::fromLatin1(file);
+            writeLocalFile(serverFolder.path() + path, "x");
+            touch(path, cutEnded.addSecs(-60));
+        }
+        return QStringLiteral("/") + name;
+    };
+    const QString asLeft = makeTree(QStringLiteral(".copy.pallesk-00000001"));
+    const QString written = makeTree(QStringLiteral(".copy.pallesk-00000002"));
+    writeLocalFile(serverFolder.path() + written + QStringLiteral("/sub/new"), "someone else's");
+    const QString linked = makeTree(QStringLiteral(".copy.pallesk-00000003"));
+    ASSERT_TRUE(QFile::link(serverFolder.path(), serverFolder.path() + linked + QStringLiteral("/sub/link")));
+    for (const auto& path : {asLeft, written, linked})
+        store.remember(folderRecord(path, cutEnded));
+    LeftTemporary objects{server->id(), QStringLiteral("/bucket/photos")};
+    objects.kind = LeftTemporary::Kind::objects;
+    objects.lastKey = QStringLiteral("b.jpg");
+    store.remember(objects);
+
+    store.removeLeftovers(*server);
+    EXPECT_FALSE(exists(asLeft));
+    EXPECT_TRUE(exists(written + QStringLiteral("/one")));
+    EXPECT_TRUE(exists(linked + QStringLiteral("/one")));
+    EXPECT_EQ(store.records(), QList<LeftTemporary>{objects});
+
+    QList<LeftTemporary> removed;
+    store.removeLeftovers(*server, [&](const LeftTemporary& left) { removed.append(left); });
+    EXPECT_EQ(removed, QList<LeftTemporary>{objects});
+    EXPECT_TRUE(store.records().isEmpty());
+}
+
+// A copy that writes where something was left takes that place over: the record goes, whether it lies at the
+// copy's path, inside it or around it; other places and servers keep theirs.
+TEST_F(LeftTemporaryStoreTest, ACopyOntoALeftPlaceForgetsItsRecord)
+{
+    const auto at = [&](const char* path, const QString& provider = QStringLiteral("server")) {
+        return LeftTemporary{provider, QString::fromLatin1(path)};
+    };
+    for (const auto& left : {at("/b/photos"), at("/b/photos/2024"), at("/b/photo"), at("/b/photos", "other")})
+        store.remember(left);
+    store.forgetOverlapping(QStringLiteral("server"), QStringLiteral("/b/photos/"));
+    EXPECT_EQ(store.records(), (QList<LeftTemporary>{at("/b/photo"), at("/b/photos", "other")}));
+    store.remember(at("/b/photos/2024"));
+    store.forgetOverlapping(QStringLiteral("server"), QStringLiteral("/b/photos/2024/a.jpg"));
+    EXPECT_EQ(store.records(), (QList<LeftTemporary>{at("/b/photo"), at("/b/photos", "other")}));
+}
+
 TEST_F(LeftTemporaryStoreTest, ARecordIsKeptWhileTheServerCannotAnswerForIt)
 {
     const QString path = leave(hidden, 100);
@@ -113,4 +217,33 @@ TEST_F(LeftTemporaryStoreTest, RecordsAreReadOneByOneAndKeptAcrossStores)
 
     Defaults again{QStringLiteral("test"), settingsFolder.path()};
     EXPECT_EQ(LeftTemporaryStore(again).records(), QList<LeftTemporary>{kept});
+}
+
+// Folders and objects keep their kind, moment and keys through the setting; a record of a kind this version
+// doesn't know, or with a moment that can't be read, is skipped.
+TEST_F(LeftTemporaryStoreTest, KindsMomentsAndKeysAreStored)
+{
+    LeftTemporary folder{QStringLiteral("ftp:u@h:21"), QStringLiteral("/d/.copy.pallesk-0A1B2C3D")};
+    folder.kind = LeftTemporary::Kind::folder;
+    folder.latestModification = QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7, 890), QTimeZone::utc());
+    LeftTemporary objects{QStringLiteral("s3:x"), QStringLiteral("/b/photos")};
+    objects.kind = LeftTemporary::Kind::objects;
+    objects.lastKey = QStringLiteral("2024/b.jpg");
+    objects.keptKeys = {QStringLiteral("2024/a.jpg")};
+    store.remember(folder);
+    store.remember(objects);
+    auto stored = *defaults.array(QStringLiteral("LeftTemporaries"));
+    EXPECT_EQ(stored.at(0).toObject().value(QStringLiteral("latestModification")).toString(),
+              QStringLiteral("2026-03-04T05:06:07.890Z"));
+    auto unknown = folder.toJson();
+    unknown.insert(QStringLiteral("kind"), QStringLiteral("bucket"));
+    auto unreadable = folder.toJson();
+    unreadable.insert(QStringLiteral("latestModification"), QStringLiteral("yesterday"));
+    stored.append(unknown);
+    stored.append(unreadable);
+    defaults.setArray(QStringLiteral("LeftTemporaries"), stored);
+    defaults.flush();
+
+    Defaults again{QStringLiteral("test"), settingsFolder.path()};
+    EXPECT_EQ(LeftTemporaryStore(again).records(), (QList<LeftTemporary>{folder, objects}));
 }

@@ -1,6 +1,7 @@
 #include "Error.h"
 #include "FileSystemProviderError.h"
 #include "ManualClock.h"
+#include "PartialCopyError.h"
 #include "TemporaryFolder.h"
 #include "TransferError.h"
 #include "TransferTestSupport.h"
@@ -186,9 +187,8 @@ TEST_F(TransferEngineTest, AnItemReachedThroughALinkedFolderIsItself)
     replacing.answers = {ConflictResolution::replace};
     const QStringList items{at(QStringLiteral("real/doc.txt")), at(QStringLiteral("real/dir"))};
 
-    const auto move =
-        runEngine(makeRequest(TransferKind::move, items, provider, at(QStringLiteral("link")), provider),
-                  replacing);
+    const auto move = runEngine(
+        makeRequest(TransferKind::move, items, provider, at(QStringLiteral("link")), provider), replacing);
     expectNoThrow(move);
     EXPECT_TRUE(move.conflicts.isEmpty());
     EXPECT_TRUE(move.moves.isEmpty());
@@ -196,13 +196,13 @@ TEST_F(TransferEngineTest, AnItemReachedThroughALinkedFolderIsItself)
     EXPECT_EQ(names(QStringLiteral("real")), (QStringList{QStringLiteral("dir"), QStringLiteral("doc.txt")}));
     EXPECT_EQ(read(QStringLiteral("real/dir/inside")), "inside");
 
-    const auto copy =
-        runEngine(makeRequest(TransferKind::copy, items, provider, at(QStringLiteral("link")), provider),
-                  replacing);
+    const auto copy = runEngine(
+        makeRequest(TransferKind::copy, items, provider, at(QStringLiteral("link")), provider), replacing);
     expectNoThrow(copy);
     EXPECT_TRUE(copy.conflicts.isEmpty());
-    EXPECT_EQ(names(QStringLiteral("real")), (QStringList{QStringLiteral("dir"), QStringLiteral("dir 2"),
-                                                          QStringLiteral("doc 2.txt"), QStringLiteral("doc.txt")}));
+    EXPECT_EQ(names(QStringLiteral("real")),
+              (QStringList{QStringLiteral("dir"), QStringLiteral("dir 2"), QStringLiteral("doc 2.txt"),
+                           QStringLiteral("doc.txt")}));
     EXPECT_EQ(read(QStringLiteral("real/doc.txt")), "doc");
 
     folder.makeFolder(QStringLiteral("other"));
@@ -441,6 +441,27 @@ TEST_F(TransferEngineTest, ReplaceRemovesTheOldItemOnlyAfterTheNewOneIsComplete)
             QStringLiteral("”")))
             << run.errorText().toStdString();
     }
+}
+
+// A provider's own copy that replaces a folder and leaves a partial copy under the engine's hidden name says
+// so in words about the folder the user knows, never its hidden name.
+TEST_F(TransferEngineTest, APartialCopyLeftUnderTheHiddenNameIsNamedAsTheUsersFolder)
+{
+    write(QStringLiteral("src/photos/a.jpg"), "a");
+    write(QStringLiteral("dst/photos/old.jpg"), "old");
+    local->setFault([&](Operation operation, const QString& path) {
+        if (operation == Operation::copy)
+            throw PartialCopyError(std::make_exception_ptr(FileSystemProviderError::notFound(path)),
+                                   QStringLiteral("photos"));
+    });
+    EngineOptions options;
+    options.answers = {ConflictResolution::replace};
+    const auto run = runEngine(
+        request(TransferKind::copy, {QStringLiteral("src/photos")}, QStringLiteral("dst")), options);
+    EXPECT_EQ(run.errorText().toStdString(),
+              "“photos” couldn’t be found. " +
+                  PartialCopyError::leftSentence(QStringLiteral("photos")).toStdString());
+    EXPECT_EQ(read(QStringLiteral("dst/photos/old.jpg")), "old");
 }
 
 TEST_F(TransferEngineTest, KeepBothTakesTheNumberedNameEvenWhenSomeoneIsFaster)
