@@ -3,6 +3,7 @@
 #include "AudioCDDrive.h"
 #include "MountTable.h"
 #include "ProviderPath.h"
+#include "TextTrimming.h"
 #include "VolumeList.h"
 
 #include <QDir>
@@ -208,11 +209,7 @@ std::optional<AudioCDVolume::Track> AudioCDVolume::makeTrack(const QString& file
         return std::nullopt;
     Track track;
     track.number = number;
-    QString title = base.mid(end);
-    while (!title.isEmpty() && (title.front() == u' ' || title.front() == u'\t'))
-        title.remove(0, 1);
-    while (!title.isEmpty() && (title.back() == u' ' || title.back() == u'\t'))
-        title.chop(1);
+    const QString title = trimmingWhitespaces(base.mid(end), TrimmedWhitespace::spacesAndTabs);
     track.title = title.isEmpty() ? QStringLiteral("Track %1").arg(number) : title;
     track.path = ProviderPath::join(folderPath, fileName);
     const QFileInfo info(track.path);

@@ -3,6 +3,7 @@
 #include "CancellationToken.h"
 #include "Error.h"
 #include "FTPBytePipe.h"
+#include "TextTrimming.h"
 
 #include <QUrl>
 
@@ -38,14 +39,7 @@ QString FTPReply::message() const
         ++i;
     if (i < last.size())
         ++i;
-    qsizetype start = i;
-    qsizetype end = last.size();
-    const auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
-    while (start < end && blank(last[start]))
-        ++start;
-    while (end > start && blank(last[end - 1]))
-        --end;
-    return last.mid(start, end - start);
+    return trimmingWhitespaces(last.mid(i), TrimmedWhitespace::spacesAndTabs);
 }
 
 std::optional<QString> FTPReply::lastLineWithCode(int replyCode) const

@@ -1,5 +1,7 @@
 #include "FTPDestination.h"
 
+#include "TextTrimming.h"
+
 #include <QHash>
 #include <QUrl>
 
@@ -34,25 +36,13 @@ int FTPSecurityText::defaultPort(FTPSecurity security)
 
 namespace {
 
-QString trimmedSpacesAndTabs(const QString& text)
-{
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    const auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
-    while (start < end && blank(text[start]))
-        ++start;
-    while (end > start && blank(text[end - 1]))
-        --end;
-    return text.mid(start, end - start);
-}
-
 } // namespace
 
 std::optional<FTPDestination> FTPDestination::parse(const QString& address,
                                                     const std::optional<QString>& username,
                                                     FTPSecurity defaultSecurity)
 {
-    const auto trimmed = trimmedSpacesAndTabs(address);
+    const auto trimmed = trimmingWhitespaces(address, TrimmedWhitespace::spacesAndTabs);
     const auto lowered = trimmed.toLower();
     std::optional<FTPSecurity> implied;
     QString rest = trimmed;

@@ -22,9 +22,9 @@ struct HostKeyCandidate {
     [[nodiscard]] QString fingerprint() const;
     // The short type for the trust sheet: ED25519, ECDSA, RSA ...
     [[nodiscard]] QString keyTypeName() const;
-    // Appends the key to the program's own known-hosts file. Throws HostKeyTrustError for a line that
-    // would not be one plain entry for one host, and the file system's error when the file cannot be
-    // written; in both cases the file is left as it was.
+    // Appends the key to the program's own known-hosts file. Throws "Pallesk couldn’t save the server’s key
+    // in “…”.", whose suggestion says why: a line that would not be one plain entry for one host, or the file
+    // system's reason when the file cannot be written; in both cases the file is left as it was.
     void trust() const;
     // Where trust() writes; the program's known-hosts file unless a caller names another.
     void trust(const QString& knownHostsFile) const;

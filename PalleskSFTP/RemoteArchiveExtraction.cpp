@@ -4,6 +4,7 @@
 #include "SFTPFileSystemProvider.h"
 #include "SSHLines.h"
 #include "ShellQuoting.h"
+#include "TextTrimming.h"
 
 #include <QUuid>
 
@@ -281,11 +282,7 @@ std::optional<QString> script(const QString& archivePath, const QString& folderP
 std::optional<QString> lastErrorLine(const QString& errorOutput)
 {
     for (const auto& line : linesFromLast(errorOutput)) {
-        QString trimmed = line;
-        while (!trimmed.isEmpty() && (trimmed.front() == u' ' || trimmed.front() == u'\t'))
-            trimmed.remove(0, 1);
-        while (!trimmed.isEmpty() && (trimmed.back() == u' ' || trimmed.back() == u'\t'))
-            trimmed.chop(1);
+        const QString trimmed = trimmingWhitespaces(line, TrimmedWhitespace::spacesAndTabs);
         if (!trimmed.isEmpty())
             return trimmed;
     }

@@ -3,6 +3,7 @@
 #include "PlatformWords.h"
 #include "SSHDestination.h"
 #include "SSHLines.h"
+#include "TextTrimming.h"
 
 namespace Pallesk {
 
@@ -28,7 +29,7 @@ SFTPConnectionError SFTPConnectionError::classify(const QString& errorOutput,
         return {Kind::connectionFailed, host, QStringLiteral("The server doesn’t offer SFTP.")};
     const QStringList lines = splitLines(errorOutput);
     for (auto line = lines.crbegin(); line != lines.crend(); ++line) {
-        if (!trimmedSpaces(*line).isEmpty())
+        if (!trimmingWhitespaces(*line).isEmpty())
             return {Kind::connectionFailed, host, QString(*line).remove(QStringLiteral("ssh: "))};
     }
     return SFTPConnectionError(Kind::connectionClosed);

@@ -258,15 +258,20 @@ void SFTPFileSystemProvider::makeFolderRequest(const QString& path)
         SFTPWire::appendEmptyAttributes(payload);
         return payload;
     }());
-    if (response.kind == SFTPResponse::Kind::status && response.status->is(SFTPStatusCode::failure)) {
-        try {
-            (void)lstat(path);
-        } catch (...) {
-            throw *response.status;
-        }
-        throw FileSystemProviderError::alreadyExists(path);
-    }
+    throwIfNameTaken(response, path);
     expectSuccess(response);
+}
+
+void SFTPFileSystemProvider::throwIfNameTaken(const SFTPResponse& response, const QString& path)
+{
+    if (response.kind != SFTPResponse::Kind::status || !response.status->is(SFTPStatusCode::failure))
+        return;
+    try {
+        (void)lstat(path);
+    } catch (...) {
+        throw *response.status;
+    }
+    throw FileSystemProviderError::alreadyExists(path);
 }
 
 void SFTPFileSystemProvider::createFolder(const QString& path)
@@ -286,15 +291,7 @@ void SFTPFileSystemProvider::createEmptyFile(const QString& path)
                                SFTPOpenFlags::write | SFTPOpenFlags::create | SFTPOpenFlags::exclusive);
         SFTPWire::appendEmptyAttributes(payload);
         const auto response = m_connection->request(SFTPPacketType::open, payload);
-        // Version 3 has no status for a taken name: a plain failure where the name now exists is that.
-        if (response.kind == SFTPResponse::Kind::status && response.status->is(SFTPStatusCode::failure)) {
-            try {
-                (void)lstat(path);
-            } catch (...) {
-                throw *response.status;
-            }
-            throw FileSystemProviderError::alreadyExists(path);
-        }
+        throwIfNameTaken(response, path);
         if (response.kind != SFTPResponse::Kind::handle)
             SFTPConnection::throwUnexpected(response);
         QByteArray handle;
@@ -312,14 +309,7 @@ void SFTPFileSystemProvider::moveItem(const QString& sourcePath, const QString& 
         QByteArray payload = pathPayload(sourcePath);
         SFTPWire::appendString(payload, destinationPath);
         const auto response = m_connection->request(SFTPPacketType::rename, payload);
-        if (response.kind == SFTPResponse::Kind::status && response.status->is(SFTPStatusCode::failure)) {
-            try {
-                (void)lstat(destinationPath);
-            } catch (...) {
-                throw *response.status;
-            }
-            throw FileSystemProviderError::alreadyExists(destinationPath);
-        }
+        throwIfNameTaken(response, destinationPath);
         expectSuccess(response);
     } catch (...) {
         throwProviderError(std::current_exception(), sourcePath);

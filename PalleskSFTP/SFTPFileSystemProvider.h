@@ -94,6 +94,10 @@ private:
     SFTPAttributes lstat(const QString& path);
     std::optional<SFTPAttributes> statIfPossible(const QString& path);
     void makeFolderRequest(const QString& path);
+    // Version 3 has no status for a taken name: a plain failure where the name now exists is that. Throws
+    // alreadyExists for the path when the answer is such a failure and the name exists, the failure itself
+    // when it does not; any other answer returns.
+    void throwIfNameTaken(const SFTPResponse& response, const QString& path);
     // The walks of deletion and copying enter folders through FolderWalkStep (parent: absent at the top).
     void removeRecursively(const QString& path, const FolderWalkStep::Ptr& parent);
     void copyEntry(const FileItem& item, const QString& targetPath, const FolderWalkStep::Ptr& parent,

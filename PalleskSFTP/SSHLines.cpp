@@ -22,11 +22,6 @@ bool isNewline(QChar c)
     }
 }
 
-bool isSpace(QChar c)
-{
-    return c == u' ' || c == u'\t' || c.category() == QChar::Separator_Space;
-}
-
 } // namespace
 
 QStringList splitLines(const QString& text)
@@ -41,17 +36,6 @@ QStringList splitLines(const QString& text)
         start = i + 1;
     }
     return lines;
-}
-
-QString trimmedSpaces(const QString& text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && isSpace(text.at(begin)))
-        ++begin;
-    while (end > begin && isSpace(text.at(end - 1)))
-        --end;
-    return text.mid(begin, end - begin);
 }
 
 QString expandTilde(const QString& path)

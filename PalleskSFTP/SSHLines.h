@@ -9,9 +9,6 @@ namespace Pallesk {
 // U+2029); empty lines are dropped. Shared by the parsers of ssh's outputs and configuration.
 [[nodiscard]] QStringList splitLines(const QString& text);
 
-// The text without spaces, tabs and other space separators at both ends (line breaks are no spaces here).
-[[nodiscard]] QString trimmedSpaces(const QString& text);
-
 // "~" and "~/…" made absolute with the user's home folder, as ssh reads them in options and configuration;
 // any other path unchanged.
 [[nodiscard]] QString expandTilde(const QString& path);

@@ -1,23 +1,13 @@
 #include "WebDAVDestination.h"
 
+#include "TextTrimming.h"
+
 #include <QHashFunctions>
 #include <QUrl>
 
 namespace Pallesk {
 
 namespace {
-
-QString trimmedOfSpacesAndTabs(const QString& text)
-{
-    qsizetype first = 0;
-    qsizetype last = text.size();
-    const auto isBlank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
-    while (first < last && isBlank(text.at(first)))
-        ++first;
-    while (last > first && isBlank(text.at(last - 1)))
-        --last;
-    return text.mid(first, last - first);
-}
 
 QString withDefaultScheme(const QString& text)
 {
@@ -44,7 +34,8 @@ QString withDefaultScheme(const QString& text)
 std::optional<WebDAVDestination> WebDAVDestination::parse(const QString& text,
                                                           const std::optional<QString>& username)
 {
-    QUrl url(withDefaultScheme(trimmedOfSpacesAndTabs(text)), QUrl::StrictMode);
+    QUrl url(withDefaultScheme(trimmingWhitespaces(text, TrimmedWhitespace::spacesAndTabs)),
+             QUrl::StrictMode);
     if (!url.isValid() || url.host().isEmpty())
         return std::nullopt;
     const QString writtenUser = url.userName(QUrl::FullyDecoded);

@@ -4,6 +4,7 @@
 #include "FileSystemProviderError.h"
 #include "LocalFileSystemProvider.h"
 #include "ProviderPath.h"
+#include "TextTrimming.h"
 #include "TransferJob.h"
 #include "TransferQueue.h"
 
@@ -35,15 +36,6 @@ QString fittedToUTF8Bytes(const QString& text, int maxBytes)
         end += pair ? 2 : 1;
     }
     return text.left(end);
-}
-
-QString trimmedOfSpacesAndTabs(QString text)
-{
-    while (!text.isEmpty() && (text.front() == u' ' || text.front() == u'\t'))
-        text.remove(0, 1);
-    while (!text.isEmpty() && (text.back() == u' ' || text.back() == u'\t'))
-        text.chop(1);
-    return text;
 }
 
 int digitCount(int value)
@@ -139,7 +131,7 @@ QString AudioCDImport::safeFileName(const QString& text, int maxBytes)
     QString name = text;
     name.remove(QChar(u'\0'));
     name.replace(u'/', u'-').replace(u':', u'-');
-    name = trimmedOfSpacesAndTabs(name);
+    name = trimmingWhitespaces(name, TrimmedWhitespace::spacesAndTabs);
     qsizetype dots = 0;
     while (dots < name.size() && name.at(dots) == u'.')
         ++dots;

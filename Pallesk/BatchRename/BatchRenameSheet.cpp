@@ -6,6 +6,7 @@
 #include "MainThread.h"
 #include "RenameTokens.h"
 #include "SettingsIcon.h"
+#include "TextTrimming.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -31,17 +32,6 @@ const char* const valuesProperty = "choiceValues";
 QString redStyle()
 {
     return QStringLiteral("color: red;");
-}
-
-QString trimmedBlanks(const QString& text)
-{
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && (text.at(start) == u' ' || text.at(start) == u'\t'))
-        ++start;
-    while (end > start && (text.at(end - 1) == u' ' || text.at(end - 1) == u'\t'))
-        --end;
-    return text.mid(start, end - start);
 }
 
 int selectedIndex(const QToolButton* button)
@@ -305,7 +295,7 @@ void BatchRenameSheet::done(int result)
 
 qint64 BatchRenameSheet::startNumberOf(const QString& text)
 {
-    const QString trimmed = trimmedBlanks(text);
+    const QString trimmed = trimmingWhitespaces(text, TrimmedWhitespace::spacesAndTabs);
     if (trimmed.isEmpty())
         return 1;
     bool ok = false;
@@ -489,7 +479,7 @@ void BatchRenameSheet::applyPreset(const QString& name)
 
 void BatchRenameSheet::savePreset(const QString& name)
 {
-    const QString trimmed = trimmedBlanks(name);
+    const QString trimmed = trimmingWhitespaces(name, TrimmedWhitespace::spacesAndTabs);
     if (trimmed.isEmpty())
         return;
     BatchRenamePresets::save(*m_defaults, trimmed, currentRules());
@@ -519,7 +509,7 @@ void BatchRenameSheet::askForPresetName()
     connect(dialog, &QInputDialog::textValueSelected, this, [self, rules](const QString& text) {
         if (!self)
             return;
-        const QString trimmed = trimmedBlanks(text);
+        const QString trimmed = trimmingWhitespaces(text, TrimmedWhitespace::spacesAndTabs);
         if (trimmed.isEmpty())
             return;
         BatchRenamePresets::save(*self->m_defaults, trimmed, rules);

@@ -1,5 +1,7 @@
 #include "FileMetadataReader.h"
 
+#include "TextTrimming.h"
+
 #include <QFile>
 #include <QImageReader>
 #include <QMimeDatabase>
@@ -36,17 +38,6 @@ std::optional<QDateTime> birthTime(const QByteArray& path)
                                           info.stx_btime.tv_nsec / 1000000);
 }
 
-QString trimmedBlanks(const QString& text)
-{
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && (text.at(start) == u' ' || text.at(start) == u'\t'))
-        ++start;
-    while (end > start && (text.at(end - 1) == u' ' || text.at(end - 1) == u'\t'))
-        --end;
-    return text.mid(start, end - start);
-}
-
 void readImage(const QString& path, FileMetadata& metadata)
 {
     try {
@@ -59,7 +50,8 @@ void readImage(const QString& path, FileMetadata& metadata)
                 metadata.takenAt = parseExifDate(QString::fromStdString(taken->toString()));
             const auto model = exif.findKey(Exiv2::ExifKey("Exif.Image.Model"));
             if (model != exif.end() && model->typeId() == Exiv2::asciiString)
-                metadata.camera = trimmedBlanks(QString::fromStdString(model->toString()));
+                metadata.camera = trimmingWhitespaces(QString::fromStdString(model->toString()),
+                                                      TrimmedWhitespace::spacesAndTabs);
             if (image->pixelWidth() > 0 && image->pixelHeight() > 0) {
                 metadata.width = image->pixelWidth();
                 metadata.height = image->pixelHeight();

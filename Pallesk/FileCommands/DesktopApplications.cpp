@@ -124,7 +124,7 @@ QByteArray fileURL(const QByteArray& path)
     return QByteArrayLiteral("file://") + path.toPercentEncoding("/");
 }
 
-// One argument with its field codes expanded; files are handed in by expandArguments.
+// One argument with its field codes expanded; commandLines hands in all the files or one of them.
 QList<QByteArray> expandArgument(const QString& argument, const DesktopApplications::Entry& entry,
                                  const QList<QByteArray>& files)
 {

@@ -2,6 +2,7 @@
 
 #include "EjectTitle.h"
 #include "LocalFileSystemProvider.h"
+#include "LocalPath.h"
 #include "SavedServerStore.h"
 #include "ServerConnector.h"
 
@@ -73,12 +74,9 @@ QList<SidebarFavorite> sidebarFavoritesForSelection(const FileSystemProvider& pr
 QString goToFolderText(const FileSystemProvider& provider, const QString& currentPath, const QString& homePath)
 {
     QString text = currentPath;
-    if (provider.isLocal() && !homePath.isEmpty() && homePath != u'/') {
-        if (text == homePath)
-            text = QStringLiteral("~");
-        else if (text.startsWith(homePath + u'/'))
-            text = u'~' + text.mid(homePath.size());
-    }
+    // With home at the root the path is shown as it is.
+    if (provider.isLocal() && !homePath.isEmpty() && homePath != u'/')
+        text = LocalPath::homeAbbreviated(text, homePath);
     if (!text.endsWith(u'/'))
         text += u'/';
     return text;

@@ -15,7 +15,7 @@ namespace Pallesk {
 // The sheet of one problem report: the title and explanation under a warning tile, the files with their
 // badges and problems (double-click or "Show in Pallesk" shows one in the pane), git's message behind a
 // disclosure, and "Open in Terminal", the report's action and OK. The view never closes itself: OK and
-// Escape call onDismiss, and the host closes it. Main thread only.
+// Escape call Callbacks::dismiss, and the host closes it. Main thread only.
 class GitProblemView : public QDialog {
     Q_OBJECT
 public:

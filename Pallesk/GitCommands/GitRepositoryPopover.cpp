@@ -1,6 +1,7 @@
 #include "GitRepositoryPopover.h"
 
 #include "GitRemoteAddress.h"
+#include "LocalPath.h"
 #include "ProviderPath.h"
 #include "SettingsIcon.h"
 #include "SymbolIcons.h"
@@ -9,7 +10,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDesktopServices>
-#include <QDir>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -92,16 +92,6 @@ void fitOneLine(QLabel* label, const QString& text, int width, Qt::TextElideMode
         label->setToolTip(text);
 }
 
-QString homeAbbreviated(const QString& path)
-{
-    const QString home = QDir::homePath();
-    if (path == home)
-        return QStringLiteral("~");
-    if (path.startsWith(home + QLatin1Char('/')))
-        return QStringLiteral("~") + path.mid(home.size());
-    return path;
-}
-
 } // namespace
 
 GitRepositoryPopover::GitRepositoryPopover(GitRepositoryModel model, Actions actions, QWidget* parent)
@@ -141,7 +131,7 @@ GitRepositoryPopover::GitRepositoryPopover(GitRepositoryModel model, Actions act
     folder->setFocusPolicy(Qt::NoFocus);
     folder->setCursor(Qt::PointingHandCursor);
     folder->setToolTip(QStringLiteral("Show the repository’s top folder"));
-    const QString shownPath = homeAbbreviated(status.repositoryPath);
+    const QString shownPath = LocalPath::homeAbbreviated(status.repositoryPath);
     folder->setText(folder->fontMetrics().elidedText(shownPath, Qt::ElideMiddle, headerWidth));
     folder->setStyleSheet(QStringLiteral("text-align: left; padding: 0; color: palette(link);"));
     connect(folder, &QPushButton::clicked, this, closingFirst(m_actions.showRepositoryFolder));

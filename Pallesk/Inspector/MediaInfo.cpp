@@ -3,6 +3,7 @@
 #include "LocalFileDevice.h"
 #include "MatroskaFile.h"
 #include "MediaAssetReader.h"
+#include "TextTrimming.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -188,14 +189,7 @@ QString MediaInfo::audioCodecName(const QString& code)
     };
     if (const auto it = names.constFind(code); it != names.constEnd())
         return *it;
-    qsizetype start = 0;
-    qsizetype end = code.size();
-    const auto isBlank = [](QChar c) { return c == u' ' || c == u'\t'; };
-    while (start < end && isBlank(code[start]))
-        ++start;
-    while (end > start && isBlank(code[end - 1]))
-        --end;
-    return code.sliced(start, end - start);
+    return trimmingWhitespaces(code, TrimmedWhitespace::spacesAndTabs);
 }
 
 std::optional<QString> MediaInfo::dynamicRange(const MediaAsset::FormatDescription& description)

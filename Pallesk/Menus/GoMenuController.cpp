@@ -15,7 +15,6 @@
 
 #include <QAction>
 #include <QCoreApplication>
-#include <QDir>
 #include <QFileIconProvider>
 #include <QMenu>
 
@@ -95,12 +94,7 @@ QString GoMenuController::displayName(const QString& path)
 
 QString GoMenuController::abbreviatedPath(const QString& path)
 {
-    const auto home = QDir::homePath();
-    if (path == home)
-        return QStringLiteral("~");
-    if (home != QLatin1String("/") && path.startsWith(home + QLatin1Char('/')))
-        return QLatin1Char('~') + LocalPath::displayText(path.mid(home.size()));
-    return LocalPath::displayText(path);
+    return LocalPath::displayText(LocalPath::homeAbbreviated(path));
 }
 
 void GoMenuController::refillRecentFolders()

@@ -5,6 +5,7 @@
 #include "ProviderPath.h"
 #include "SpotlightFolderSearch.h"
 #include "SymbolIcons.h"
+#include "TextTrimming.h"
 #include "TypedPath.h"
 
 #include <QApplication>
@@ -19,17 +20,6 @@ namespace Pallesk {
 namespace {
 
 using Row = QuickOpenPaletteView::Row;
-
-QString trimmedOfSpacesAndTabs(const QString& text)
-{
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && (text.at(start) == u' ' || text.at(start) == u'\t'))
-        ++start;
-    while (end > start && (text.at(end - 1) == u' ' || text.at(end - 1) == u'\t'))
-        --end;
-    return text.mid(start, end - start);
-}
 
 const QCollator& standardCollator()
 {
@@ -97,7 +87,7 @@ QuickOpenPaletteView::~QuickOpenPaletteView()
 
 QString QuickOpenPaletteView::trimmedText() const
 {
-    return trimmedOfSpacesAndTabs(field()->text());
+    return trimmingWhitespaces(field()->text(), TrimmedWhitespace::spacesAndTabs);
 }
 
 void QuickOpenPaletteView::setText(const QString& text)
@@ -120,7 +110,8 @@ std::optional<QString> QuickOpenPaletteView::resolvedPath(const QString& text) c
         return std::nullopt;
     const QString home =
         m_inputs.pathProvider->isLocal() ? QDir::homePath() : m_inputs.pathProvider->homePath();
-    const QString typed = trimmedOfSpacesAndTabs(text).isEmpty() ? QStringLiteral(".") : text;
+    const QString typed =
+        trimmingWhitespaces(text, TrimmedWhitespace::spacesAndTabs).isEmpty() ? QStringLiteral(".") : text;
     return TypedPath::absolutePath(typed, home, m_inputs.currentPath);
 }
 

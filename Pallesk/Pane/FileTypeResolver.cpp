@@ -3,6 +3,7 @@
 #include "FallbackIconTheme.h"
 #include "LocalPath.h"
 #include "SymbolIcons.h"
+#include "TextTrimming.h"
 
 #include <QStandardPaths>
 
@@ -58,11 +59,7 @@ QString FileTypeResolver::normalizedMimeName(const QString& contentType)
 {
     const auto parts = contentType.split(u';');
     for (const auto& part : parts) {
-        QString trimmed = part;
-        while (!trimmed.isEmpty() && (trimmed.front() == u' ' || trimmed.front() == u'\t'))
-            trimmed.remove(0, 1);
-        while (!trimmed.isEmpty() && (trimmed.back() == u' ' || trimmed.back() == u'\t'))
-            trimmed.chop(1);
+        const QString trimmed = trimmingWhitespaces(part, TrimmedWhitespace::spacesAndTabs);
         if (!trimmed.isEmpty())
             return trimmed.toLower();
     }

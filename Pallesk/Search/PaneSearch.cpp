@@ -2,6 +2,7 @@
 
 #include "Defaults.h"
 #include "LocalFileSystemProvider.h"
+#include "LocalPath.h"
 #include "PlatformWords.h"
 #include "ProviderPath.h"
 #include "TextTrimming.h"
@@ -301,9 +302,7 @@ QString PaneSearch::resultLocation(const FileItem& item, std::optional<FileSearc
         if (parent->startsWith(currentPath + u'/'))
             return folderLabel + u'/' + parent->mid(currentPath.size() + 1);
     }
-    if (isLocalProvider && (*parent == homePath || parent->startsWith(homePath + u'/')))
-        return u'~' + parent->mid(homePath.size());
-    return *parent;
+    return isLocalProvider ? LocalPath::homeAbbreviated(*parent, homePath) : *parent;
 }
 
 } // namespace Pallesk

@@ -21,7 +21,7 @@ void add(SavedServerKindPtr kind);
 void remove(const QString& key);
 // The kind stored under key; null when none of this build has it.
 [[nodiscard]] SavedServerKindPtr find(const QString& key);
-// Every kind, in order().
+// Every kind, by SavedServerKind::order.
 [[nodiscard]] QList<SavedServerKindPtr> all();
 // The first kind's helper program the process was started as, run to its exit status; none when the process
 // is the application (SavedServerKind::runHelperProgram).

@@ -34,8 +34,8 @@ public:
 
     // {"<kind key>": payload}.
     [[nodiscard]] QJsonObject toJson() const;
-    // The kind is the first registered kind whose key is present with a non-null value, in the reading order
-    // of the kinds (SavedServerKinds::readingOrder), and its payload must be readable; an object without any
+    // The kind is the first registered kind whose key is present with a non-null value, read in the reverse
+    // of the kinds' order (SavedServerKind::order), and its payload must be readable; an object without any
     // of them is read by the kind that reads the bare older form (SSH). None when the payload cannot be read
     // or no kind present in this build reads it.
     [[nodiscard]] static std::optional<ServerDestination> fromJson(const QJsonObject& object);

@@ -3,6 +3,7 @@
 #include "Jobs.h"
 #include "KeychainPasswords.h"
 #include "PlatformWords.h"
+#include "TextTrimming.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -90,16 +91,10 @@ QComboBox* popUp(const QString& name, int width)
 
 std::optional<QString> optionalText(const QString& text)
 {
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    const auto isBlank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
-    while (start < end && isBlank(text[start]))
-        ++start;
-    while (end > start && isBlank(text[end - 1]))
-        --end;
-    if (start == end)
+    QString trimmed = trimmingWhitespaces(text, TrimmedWhitespace::spacesAndTabs);
+    if (trimmed.isEmpty())
         return std::nullopt;
-    return text.mid(start, end - start);
+    return trimmed;
 }
 
 std::optional<int> wholeNumber(const QString& text)

@@ -17,13 +17,7 @@ namespace {
 // formatting characters as visible marks.
 QString shownFolder(const QString& path, bool abbreviatesHome)
 {
-    const QString home = QDir::homePath();
-    QString shown = path;
-    if (abbreviatesHome && path == home)
-        shown = QStringLiteral("~");
-    else if (abbreviatesHome && home != QStringLiteral("/") && path.startsWith(home + u'/'))
-        shown = u'~' + path.mid(home.size());
-    return LocalPath::visibleText(shown);
+    return LocalPath::visibleText(abbreviatesHome ? LocalPath::homeAbbreviated(path) : path);
 }
 
 // Whether the process works in the folder: the same file as its /proc working directory.

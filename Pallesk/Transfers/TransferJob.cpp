@@ -4,8 +4,6 @@
 #include "LocalPath.h"
 #include "ProviderPath.h"
 
-#include <QDir>
-
 #include <numeric>
 
 namespace Pallesk {
@@ -81,13 +79,7 @@ QString TransferJob::locationText(const QString& path, const FileSystemProvider&
 {
     if (!provider.isLocal())
         return provider.displayName() + QLatin1Char(' ') + path;
-    const auto home = QDir::homePath();
-    QString text = path;
-    if (path == home)
-        text = QStringLiteral("~");
-    else if (home != QStringLiteral("/") && path.startsWith(home + QLatin1Char('/')))
-        text = QStringLiteral("~") + path.mid(home.size());
-    return LocalPath::displayText(text);
+    return LocalPath::displayText(LocalPath::homeAbbreviated(path));
 }
 
 const TransferRequest* TransferJob::transferRequest() const

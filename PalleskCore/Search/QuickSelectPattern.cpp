@@ -3,6 +3,7 @@
 #include "Defaults.h"
 #include "FuzzyMatch.h"
 #include "TextMatching.h"
+#include "TextTrimming.h"
 
 #include <QHash>
 #include <QMimeDatabase>
@@ -304,17 +305,6 @@ bool globMatches(qsizetype patternLength, qsizetype nameLength, PatternAt patter
     return p == patternLength;
 }
 
-QString trimmedOfSpacesAndTabs(const QString& text)
-{
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && (text.at(start) == u' ' || text.at(start) == u'\t'))
-        ++start;
-    while (end > start && (text.at(end - 1) == u' ' || text.at(end - 1) == u'\t'))
-        --end;
-    return text.mid(start, end - start);
-}
-
 } // namespace
 
 Condition Condition::name(Type type, const QString& text)
@@ -465,7 +455,7 @@ QStringList QuickSelectPattern::recentPatterns(const Defaults& defaults)
 
 void QuickSelectPattern::recordRecentPattern(const QString& text, Defaults& defaults)
 {
-    const QString trimmed = trimmedOfSpacesAndTabs(text);
+    const QString trimmed = trimmingWhitespaces(text, TrimmedWhitespace::spacesAndTabs);
     if (trimmed.isEmpty())
         return;
     QStringList patterns = recentPatterns(defaults);

@@ -1,5 +1,7 @@
 #include "LocalPath.h"
 
+#include <QDir>
+
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
@@ -169,6 +171,20 @@ QString visibleText(const QString& path)
             visible.append(character);
     }
     return visible;
+}
+
+QString homeAbbreviated(const QString& path, const QString& home)
+{
+    if (path == home)
+        return QStringLiteral("~");
+    if (home != u'/' && path.startsWith(home + u'/'))
+        return QStringLiteral("~") + path.mid(home.size());
+    return path;
+}
+
+QString homeAbbreviated(const QString& path)
+{
+    return homeAbbreviated(path, QDir::homePath());
 }
 
 bool hasEscapedBytes(const QString& path)

@@ -21,6 +21,12 @@ namespace LocalPath {
 // bidirectional formatting characters, which would otherwise reorder what is shown ("⟨U+202E⟩"), so a name
 // always reads in the order of its characters.
 [[nodiscard]] QString visibleText(const QString& path);
+// The path with the home folder written as "~": "~" for the home folder itself, "~/..." below it (never
+// when home is "/", where every path would be below it); any other path as it is. The text is not made
+// displayable: callers pass it through displayText or visibleText as their view needs.
+[[nodiscard]] QString homeAbbreviated(const QString& path, const QString& home);
+// homeAbbreviated with this user's home folder (QDir::homePath()).
+[[nodiscard]] QString homeAbbreviated(const QString& path);
 // True when the text holds escaped bytes.
 [[nodiscard]] bool hasEscapedBytes(const QString& path);
 // The path with every link and "." or ".." resolved (realpath); absent when it cannot be resolved.

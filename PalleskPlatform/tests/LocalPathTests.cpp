@@ -60,3 +60,24 @@ TEST(LocalPath, VisibleTextMarksControlAndBidirectionalFormattingCharacters)
     for (const auto& c : cases)
         EXPECT_EQ(LocalPath::visibleText(c.text), c.shown) << c.text.toStdString();
 }
+
+TEST(LocalPath, HomeAbbreviatedWritesTheHomeFolderAsTilde)
+{
+    struct Case {
+        const char* path;
+        const char* home;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"/home/u", "/home/u", "~"},
+        {"/home/u/Documents/a b", "/home/u", "~/Documents/a b"},
+        {"/home/user2", "/home/u", "/home/user2"},
+        {"/home", "/home/u", "/home"},
+        {"/srv/x", "/home/u", "/srv/x"},
+        // With home at the root only the root itself is home.
+        {"/", "/", "~"},
+        {"/etc", "/", "/etc"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LocalPath::homeAbbreviated(c.path, c.home), c.shown) << c.path << " in " << c.home;
+}

@@ -1,5 +1,7 @@
 #include "AWSProfiles.h"
 
+#include "TextTrimming.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -14,22 +16,6 @@ namespace {
 
 const QString profilePrefix = QStringLiteral("profile ");
 const QString ssoSessionPrefix = QStringLiteral("sso-session ");
-
-bool isHorizontalSpace(QChar c)
-{
-    return c == u'\t' || c.category() == QChar::Separator_Space;
-}
-
-QString trimmedLine(const QString& text)
-{
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && isHorizontalSpace(text[start]))
-        ++start;
-    while (end > start && isHorizontalSpace(text[end - 1]))
-        --end;
-    return text.mid(start, end - start);
-}
 
 bool isLineBreak(QChar c)
 {
@@ -53,7 +39,7 @@ QStringList lines(const QString& text)
 std::optional<QString> headerName(const QString& line)
 {
     if (line.size() >= 2 && line.startsWith(u'[') && line.endsWith(u']'))
-        return trimmedLine(line.mid(1, line.size() - 2));
+        return trimmingWhitespaces(line.mid(1, line.size() - 2));
     return std::nullopt;
 }
 
@@ -67,7 +53,7 @@ QMap<QString, Settings> prefixedSections(const QString& text, const QString& pre
         if (withDefault && section == QStringLiteral("default"))
             name = section;
         else if (section.startsWith(prefix))
-            name = trimmedLine(section.mid(prefix.size()));
+            name = trimmingWhitespaces(section.mid(prefix.size()));
         if (name && !result.contains(*name))
             result.insert(*name, file.sections.value(section));
     }
@@ -116,7 +102,7 @@ ParsedFile parseSections(const QString& text)
     ParsedFile file;
     std::optional<QString> current;
     for (const QString& raw : lines(text)) {
-        const QString line = trimmedLine(raw);
+        const QString line = trimmingWhitespaces(raw);
         if (line.isEmpty() || line.startsWith(u'#') || line.startsWith(u';'))
             continue;
         if (const auto name = headerName(line)) {
@@ -130,8 +116,8 @@ ParsedFile parseSections(const QString& text)
         const qsizetype equals = line.indexOf(u'=');
         if (!current || equals < 0)
             continue;
-        file.sections[*current].insert(trimmedLine(line.left(equals)).toLower(),
-                                       trimmedLine(line.mid(equals + 1)));
+        file.sections[*current].insert(trimmingWhitespaces(line.left(equals)).toLower(),
+                                       trimmingWhitespaces(line.mid(equals + 1)));
     }
     return file;
 }
@@ -140,7 +126,7 @@ QStringList sectionNames(const QString& text)
 {
     QStringList names;
     for (const QString& raw : lines(text)) {
-        if (const auto name = headerName(trimmedLine(raw)))
+        if (const auto name = headerName(trimmingWhitespaces(raw)))
             names.append(*name);
     }
     return names;
@@ -204,7 +190,7 @@ std::optional<AWSSSOSettings> ssoSettings(const Settings& settings,
         if (const auto scopes = found->constFind(QStringLiteral("sso_registration_scopes"));
             scopes != found->cend()) {
             for (const QString& piece : scopes->split(u',')) {
-                const QString scope = trimmedLine(piece);
+                const QString scope = trimmingWhitespaces(piece);
                 if (!scope.isEmpty())
                     result.registrationScopes.append(scope);
             }

@@ -2,6 +2,7 @@
 
 #include "AWSProfiles.h"
 #include "S3Error.h"
+#include "TextTrimming.h"
 
 namespace Pallesk {
 
@@ -25,17 +26,6 @@ std::optional<QString> take(const QJsonObject& object, const QString& key)
     if (!value.isString())
         return std::nullopt;
     return value.toString();
-}
-
-QString trimmedOfBlanks(const QString& text)
-{
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && (text[start] == u' ' || text[start] == u'\t'))
-        ++start;
-    while (end > start && (text[end - 1] == u' ' || text[end - 1] == u'\t'))
-        --end;
-    return text.mid(start, end - start);
 }
 
 } // namespace
@@ -100,7 +90,7 @@ std::optional<QUrl> S3Destination::endpointURL(const std::optional<QString>& tex
 {
     if (!text)
         return std::nullopt;
-    const QString trimmed = trimmedOfBlanks(*text);
+    const QString trimmed = trimmingWhitespaces(*text, TrimmedWhitespace::spacesAndTabs);
     if (trimmed.isEmpty())
         return std::nullopt;
     const QString full =

@@ -38,24 +38,6 @@ constexpr std::chrono::seconds bucketListTimeoutAtConnect{15};
 
 const QString unreadableListing = QStringLiteral("S3 sent a listing Pallesk couldn’t read.");
 
-std::optional<QString> childText(const S3XMLElement& element, const QString& name)
-{
-    if (const auto child = element.child(name))
-        return child->text;
-    return std::nullopt;
-}
-
-std::optional<qint64> decimal(const std::optional<QString>& text)
-{
-    if (!text || text->isEmpty())
-        return std::nullopt;
-    bool ok = false;
-    const qint64 value = text->toLongLong(&ok, 10);
-    if (!ok)
-        return std::nullopt;
-    return value;
-}
-
 bool isRequestFailure(const S3Error& error, int status)
 {
     return error.kind() == S3Error::Kind::requestFailed && error.statusCode() == status;
@@ -262,18 +244,11 @@ QStringList S3FileSystemProvider::listBuckets(std::optional<std::chrono::seconds
     S3Request request;
     request.timeout = timeout;
     const S3Response response = m_client->request(request);
-    const auto root = S3XMLElement::parse(response.body);
-    const auto buckets = root ? root->child(QStringLiteral("Buckets")) : std::nullopt;
-    if (!buckets)
-        return {};
     QStringList names;
-    for (const auto& bucket : buckets->allChildren(QStringLiteral("Bucket"))) {
-        const auto name = childText(bucket, QStringLiteral("Name"));
-        if (!name)
-            continue;
-        if (const auto region = childText(bucket, QStringLiteral("BucketRegion")))
-            m_client->rememberRegion(*name, *region);
-        names.append(*name);
+    for (const S3ListedBucket& bucket : S3ListingParser::parseBucketList(response.body)) {
+        if (bucket.region)
+            m_client->rememberRegion(bucket.name, *bucket.region);
+        names.append(bucket.name);
     }
     return names;
 }
@@ -296,29 +271,10 @@ S3FileSystemProvider::ListPage S3FileSystemProvider::listPage(const QString& buc
     if (maxKeys)
         request.query.insert(QStringLiteral("max-keys"), QString::number(*maxKeys));
     const S3Response response = m_client->request(request);
-    const auto root = S3XMLElement::parse(response.body);
-    if (!root)
+    auto page = S3ListingParser::parseObjectListing(response.body, prefix);
+    if (!page)
         throw S3Error::requestFailed(response.statusCode, std::nullopt, unreadableListing);
-    ListPage page;
-    for (const auto& contents : root->allChildren(QStringLiteral("Contents"))) {
-        const auto key = childText(contents, QStringLiteral("Key"));
-        if (!key || !key->startsWith(prefix))
-            continue;
-        ObjectEntry entry;
-        entry.key = *key;
-        entry.sizeInBytes = decimal(childText(contents, QStringLiteral("Size"))).value_or(0);
-        if (const auto date = childText(contents, QStringLiteral("LastModified")))
-            entry.modifiedAt = parseISO8601Date(*date);
-        page.entries.append(entry);
-    }
-    for (const auto& common : root->allChildren(QStringLiteral("CommonPrefixes"))) {
-        const auto text = childText(common, QStringLiteral("Prefix"));
-        if (text && text->startsWith(prefix))
-            page.commonPrefixes.append(*text);
-    }
-    if (childText(*root, QStringLiteral("IsTruncated")) == QStringLiteral("true"))
-        page.nextContinuationToken = childText(*root, QStringLiteral("NextContinuationToken"));
-    return page;
+    return std::move(*page);
 }
 
 std::optional<QString> S3FileSystemProvider::followedToken(S3ListingPages& pages, const ListPage& page)
@@ -428,7 +384,7 @@ std::optional<Head> headObject(S3Client& client, const QString& bucket, const QS
     item.path = S3FileSystemProvider::providerPath(bucket, key);
     item.name = S3FileSystemProvider::itemName(key);
     item.isHidden = item.name.startsWith(u'.');
-    item.sizeInBytes = decimal(response.header(QStringLiteral("content-length")));
+    item.sizeInBytes = S3ListingParser::decimal(response.header(QStringLiteral("content-length")));
     if (const auto date = response.header(QStringLiteral("last-modified")))
         item.modifiedAt = parseHTTPDate(*date);
     item.contentType = response.header(QStringLiteral("content-type"));
@@ -1049,19 +1005,8 @@ void S3FileSystemProvider::sendDeleteObjects(S3Client& client, const QList<Objec
     request.addHeader("Content-Type", "application/xml");
     request.body = body;
     const S3Response response = client.request(request);
-    const auto root = S3XMLElement::parse(response.body);
-    if (!root)
-        return;
-    const auto errors = root->allChildren(QStringLiteral("Error"));
-    if (errors.isEmpty())
-        return;
-    QStringList message;
-    if (const auto key = childText(errors.first(), QStringLiteral("Key")))
-        message.append(*key);
-    if (const auto text = childText(errors.first(), QStringLiteral("Message")))
-        message.append(*text);
-    throw S3Error::requestFailed(response.statusCode, childText(errors.first(), QStringLiteral("Code")),
-                                 message.join(QStringLiteral(": ")));
+    if (const auto failure = S3ListingParser::parseDeleteResult(response.body))
+        throw S3Error::requestFailed(response.statusCode, failure->code, failure->message);
 }
 
 void S3FileSystemProvider::deleteBucket(const QString& bucket)
@@ -1089,26 +1034,6 @@ QList<S3FileSystemProvider::ObjectVersion> S3FileSystemProvider::allObjectVersio
 // MARK: Versions
 
 namespace {
-
-std::optional<S3FileSystemProvider::VersionEntry> parseVersionEntry(const S3XMLElement& element)
-{
-    const bool isMarker = element.name == QStringLiteral("DeleteMarker");
-    if (!isMarker && element.name != QStringLiteral("Version"))
-        return std::nullopt;
-    const auto key = childText(element, QStringLiteral("Key"));
-    if (!key)
-        return std::nullopt;
-    S3FileSystemProvider::VersionEntry entry;
-    entry.key = *key;
-    entry.version.versionID =
-        childText(element, QStringLiteral("VersionId")).value_or(QStringLiteral("null"));
-    if (const auto date = childText(element, QStringLiteral("LastModified")))
-        entry.version.modifiedAt = parseISO8601Date(*date);
-    entry.version.sizeInBytes = decimal(childText(element, QStringLiteral("Size"))).value_or(0);
-    entry.version.isLatest = childText(element, QStringLiteral("IsLatest")) == QStringLiteral("true");
-    entry.version.isDeleteMarker = isMarker;
-    return entry;
-}
 
 bool meansNoVersionListing(const S3Error& error)
 {
@@ -1147,31 +1072,24 @@ S3FileSystemProvider::listVersions(const QString& bucket, const QString& prefix,
                 return std::nullopt;
             throw;
         }
-        const auto root = S3XMLElement::parse(response.body);
-        if (!root)
+        auto page = S3ListingParser::parseVersionListing(response.body, prefix);
+        if (!page)
             throw S3Error::requestFailed(response.statusCode, std::nullopt, unreadableListing);
         // A service without versions may answer with a plain object listing.
-        if (root->name != QStringLiteral("ListVersionsResult"))
+        if (!page->isVersionListing)
             return std::nullopt;
-        for (const S3XMLElement& child : root->children) {
-            auto entry = parseVersionEntry(child);
-            if (!entry || !entry->key.startsWith(prefix))
-                continue;
-            pages.note(entry->key, entry->version.versionID);
-            listing.entries.append(std::move(*entry));
+        for (VersionEntry& entry : page->entries) {
+            pages.note(entry.key, entry.version.versionID);
+            listing.entries.append(std::move(entry));
         }
-        for (const auto& common : root->allChildren(QStringLiteral("CommonPrefixes"))) {
-            const auto text = childText(common, QStringLiteral("Prefix"));
-            if (!text || !text->startsWith(prefix))
-                continue;
-            pages.note(*text);
-            listing.prefixes.append(*text);
+        for (const QString& prefixRow : std::as_const(page->prefixes)) {
+            pages.note(prefixRow);
+            listing.prefixes.append(prefixRow);
         }
-        const auto nextKey = childText(*root, QStringLiteral("NextKeyMarker"));
-        if (childText(*root, QStringLiteral("IsTruncated")) != QStringLiteral("true") || !nextKey)
+        if (!page->nextKeyMarker)
             return listing;
-        keyMarker = nextKey;
-        versionMarker = childText(*root, QStringLiteral("NextVersionIdMarker"));
+        keyMarker = page->nextKeyMarker;
+        versionMarker = page->nextVersionIDMarker;
         pages.follow(*keyMarker + QChar(0) + versionMarker.value_or(QString()), response.statusCode);
     }
 }

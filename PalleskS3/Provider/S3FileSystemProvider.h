@@ -9,6 +9,7 @@
 #include "S3Destination.h"
 #include "S3FileVersion.h"
 #include "S3Limits.h"
+#include "S3ListingParser.h"
 #include "S3Retries.h"
 
 #include <QDateTime>
@@ -36,25 +37,14 @@ class S3FileSystemProvider final : public FileSystemProvider,
                                    public FileVersioning,
                                    public AdjustableStreams {
 public:
-    struct ObjectEntry {
-        QString key;
-        qint64 sizeInBytes = 0;
-        std::optional<QDateTime> modifiedAt;
-    };
+    using ObjectEntry = S3ObjectEntry;
     // One object of a batch delete; no version means the current one.
     struct ObjectVersion {
         QString key;
         std::optional<QString> versionID;
     };
-    struct ListPage {
-        QList<ObjectEntry> entries;
-        QStringList commonPrefixes;
-        std::optional<QString> nextContinuationToken;
-    };
-    struct VersionEntry {
-        QString key;
-        S3FileVersion version;
-    };
+    using ListPage = S3ListPage;
+    using VersionEntry = S3VersionEntry;
     struct VersionListing {
         QList<VersionEntry> entries;
         QStringList prefixes;

@@ -1,6 +1,7 @@
 #include "SFTPServerForm.h"
 
 #include "Jobs.h"
+#include "LocalPath.h"
 #include "SSHConfig.h"
 
 #include <QComboBox>
@@ -27,16 +28,6 @@ QString loggedInUser()
 {
     const QString name = qEnvironmentVariable("USER");
     return name.isEmpty() ? QString::number(::getuid()) : name;
-}
-
-QString abbreviatingHome(const QString& path)
-{
-    const QString home = QDir::homePath();
-    if (path == home)
-        return QStringLiteral("~");
-    if (path.startsWith(home + QLatin1Char('/')))
-        return QStringLiteral("~") + path.mid(home.size());
-    return path;
 }
 
 } // namespace
@@ -173,7 +164,7 @@ void SFTPServerForm::chooseIdentityFile()
     connect(chooser, &QFileDialog::fileSelected, this, [self](const QString& path) {
         if (!self || path.isEmpty())
             return;
-        self->m_identityFileField->setText(abbreviatingHome(path));
+        self->m_identityFileField->setText(LocalPath::homeAbbreviated(path));
         self->scheduleResolve();
     });
     chooser->open();
