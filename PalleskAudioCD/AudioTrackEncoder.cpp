@@ -371,7 +371,7 @@ void copyPlainWAV(const PlainWAV& source, int destination, const Failure& failur
         writeAll(destination, reinterpret_cast<const char*>(buffer.data()), length, failure);
         done = stepEnd;
         if (progress)
-            progress(std::min(1.0, double(done / bytesPerFrame) / double(source.frames)));
+            progress(std::min(1.0, double(qint64(done / bytesPerFrame)) / double(source.frames)));
         token.throwIfCancelled();
     }
 }

@@ -37,6 +37,7 @@ namespace Pallesk {
 // loaded on first use rather than at program start: loading them and their dependencies costs about 50 ms,
 // which a WAV track copied from a 16-bit WAV source never needs. Thread-safe; loaded once, never unloaded.
 struct FFmpegLibrary {
+// NOLINTNEXTLINE(bugprone-macro-parentheses): the argument names a declaration
 #define PALLESK_FFMPEG_POINTER(name) decltype(&::name) name = nullptr;
     PALLESK_FFMPEG_FUNCTIONS(PALLESK_FFMPEG_POINTER)
 #undef PALLESK_FFMPEG_POINTER

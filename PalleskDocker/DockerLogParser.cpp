@@ -155,7 +155,7 @@ QString visibleText(QStringView line)
     if (plain)
         return line.toString();
     const QList<uint> text = line.toUcs4();
-    QList<uint> shown;
+    QList<char32_t> shown;
     shown.reserve(text.size());
     qsizetype column = 0;
     for (qsizetype i = 0; i < text.size();) {

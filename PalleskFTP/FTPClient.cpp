@@ -123,7 +123,8 @@ size_t readCallback(char* buffer, size_t size, size_t count, void* data)
     if (!buffer || !context || !context->uploadPipe)
         return CURL_READFUNC_ABORT;
     try {
-        const auto bytes = context->uploadPipe->read(qsizetype(size * count));
+        const size_t room = size * count;
+        const auto bytes = context->uploadPipe->read(qsizetype(room));
         if (!bytes)
             return 0;
         context->movedData = true;

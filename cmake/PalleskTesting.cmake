@@ -1,7 +1,8 @@
 # pallesk_add_test(NAME SOURCES... LIBRARIES... [WIDGETS] [RUNNER command...])
-# One GoogleTest executable per test folder; every test case is registered with CTest. WIDGETS links the
-# QApplication main (offscreen) instead of the QCoreApplication one. RUNNER runs each case (and the listing
-# of the cases) through a command, such as a script that gives it a private D-Bus session.
+# One GoogleTest executable per test folder; every test case is registered with CTest, labelled with the
+# executable's name (`ctest -L '^NAME$'` runs one suite, as scripts/test does in the sanitizers' builds).
+# WIDGETS links the QApplication main (offscreen) instead of the QCoreApplication one. RUNNER runs each case
+# (and the listing of the cases) through a command, such as a script that gives it a private D-Bus session.
 function(pallesk_add_test name)
     cmake_parse_arguments(ARG "WIDGETS" "" "SOURCES;LIBRARIES;RUNNER" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
@@ -16,7 +17,7 @@ function(pallesk_add_test name)
     endif()
     gtest_discover_tests(${name}
         DISCOVERY_TIMEOUT 60
-        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
+        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300 LABELS ${name})
 endfunction()
 
 # pallesk_add_fuzz_target(NAME SOURCE file CORPUS folder LIBRARIES libs...

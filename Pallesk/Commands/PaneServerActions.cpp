@@ -84,7 +84,8 @@ public:
         if (chosen.isEmpty() || !std::all_of(chosen.begin(), chosen.end(),
                                              [](const QString& path) { return QFileInfo::exists(path); }))
             return;
-        QDialog::accept();
+        // Past QFileDialog's own check, which takes no folder in a dialog for files.
+        QDialog::accept(); // NOLINT(bugprone-parent-virtual-call)
     }
 
 private:

@@ -140,7 +140,8 @@ ChecksumsSectionView::ChecksumsSectionView(FileItem item, FileSystemProviderPtr 
     // Only regular files of this computer are hashed without asking, sized by what a link leads to: a
     // device or a pipe would be read without end.
     const bool present = !m_item.cloudStatus || *m_item.cloudStatus != FileCloudStatus::notDownloaded;
-    if (!m_provider->isLocal() || !present) {
+    // Each case on its own, in the order they are checked; two of them only offer the button.
+    if (!m_provider->isLocal() || !present) { // NOLINT(bugprone-branch-clone)
         showCalculate();
     } else if (const QString special = specialKindText(m_item.contentType); !special.isEmpty()) {
         showRefusal(special);

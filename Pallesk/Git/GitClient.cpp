@@ -257,7 +257,7 @@ QByteArray commandSearchPath(const std::optional<QByteArray>& inherited)
         if (!entry.isEmpty())
             entries.append(entry);
     QList<QByteArray> path;
-    for (const QByteArray folder : {QByteArray("/usr/local/bin"), QByteArray("/usr/bin")})
+    for (const QByteArray& folder : {QByteArray("/usr/local/bin"), QByteArray("/usr/bin")})
         if (!entries.contains(folder))
             path.append(folder);
     path.append(entries);

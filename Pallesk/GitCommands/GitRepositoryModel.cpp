@@ -30,8 +30,9 @@ QString GitRepositoryModel::changesSummary() const
     };
     QStringList parts;
     for (const auto& [state, label] : labels) {
-        const auto count = std::count_if(status.changes.begin(), status.changes.end(),
-                                         [state](const GitChange& change) { return change.state == state; });
+        const auto count =
+            std::count_if(status.changes.begin(), status.changes.end(),
+                          [wanted = state](const GitChange& change) { return change.state == wanted; });
         if (count > 0)
             parts.append(QString::number(count) + QLatin1Char(' ') + label);
     }

@@ -103,7 +103,7 @@ const QStringList& MainToolbarController::toolbarDefaultItemIdentifiers()
     return Items::defaultItemIdentifiers();
 }
 
-const QStringList& MainToolbarController::toolbarAllowedItemIdentifiers()
+QStringList MainToolbarController::toolbarAllowedItemIdentifiers()
 {
     return Items::allowedItemIdentifiers();
 }

@@ -37,7 +37,7 @@ public:
     QPointer<QMainWindow> window;
 
     [[nodiscard]] static const QStringList& toolbarDefaultItemIdentifiers();
-    [[nodiscard]] static const QStringList& toolbarAllowedItemIdentifiers();
+    [[nodiscard]] static QStringList toolbarAllowedItemIdentifiers();
 
     // Fills toolBar with the saved layout (the default one when none is saved) and keeps it.
     void install(QToolBar* toolBar);

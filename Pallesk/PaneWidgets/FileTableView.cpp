@@ -38,6 +38,8 @@ bool FileTableView::event(QEvent* event)
 {
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
+        // Tab moves the focus as a widget does, not through the view's items.
+        // NOLINTNEXTLINE(bugprone-parent-virtual-call)
         if (handleFileViewKeyDown(*key, this, [this](bool next) { QWidget::focusNextPrevChild(next); })) {
             key->accept();
             return true;

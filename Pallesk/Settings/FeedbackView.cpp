@@ -228,7 +228,7 @@ void FeedbackView::refresh()
     if (m_icon->symbolName() != FeedbackKinds::symbolName(kind)) {
         auto* icon = new SettingsIcon(FeedbackKinds::symbolName(kind), FeedbackKinds::color(kind), iconSide);
         icon->setFixedSize(iconSide, iconSide);
-        m_icon->parentWidget()->layout()->replaceWidget(m_icon, icon);
+        delete m_icon->parentWidget()->layout()->replaceWidget(m_icon, icon); // the old tile's layout item
         delete m_icon;
         m_icon = icon;
     }

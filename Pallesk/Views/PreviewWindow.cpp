@@ -107,6 +107,8 @@ PreviewWindow::PreviewWindow(QWidget* parent) : QWidget(parent, Qt::Window)
 
 PreviewWindow::~PreviewWindow()
 {
+    // The widget's own destructor gives the focus away, after this window's parts have gone.
+    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
     m_loading.cancel();
 }
 

@@ -28,7 +28,7 @@ protected:
         if (contentsMargins() != QMargins(margin, 0, margin, 0))
             setContentsMargins(margin, 0, margin, 0);
         setMask(QRegion(contentsRect()));
-        QWidget::resizeEvent(event);
+        QWidget::resizeEvent(event); // NOLINT(bugprone-parent-virtual-call): past the handle's own margins
     }
 
     void mouseDoubleClickEvent(QMouseEvent* event) override

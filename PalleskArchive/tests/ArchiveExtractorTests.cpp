@@ -438,8 +438,9 @@ TEST(ArchiveExtractorTest, AnArchiveThatWouldFillTheDiskStopsBeforeTheDiskIsFull
             running = false;
             sampler.join();
             EXPECT_GT(least, 4 * 1024 * 1024) << "the disk came within " << least << " bytes of full";
-            if (c.declared)
+            if (c.declared) {
                 EXPECT_GE(least, before - 1024 * 1024) << "nothing was written";
+            }
             EXPECT_EQ(entriesOf(disk), QStringList{});
         }
     });

@@ -127,8 +127,9 @@ TEST(AudioTrackEncoderTest, EncodesAndTagsEveryFormat)
         } else {
             EXPECT_EQ(decodedPCM(destination), sourcePCM); // lossless: the very samples
         }
-        if (row.format == AudioFileFormat::appleLossless || row.format == AudioFileFormat::flac)
+        if (row.format == AudioFileFormat::appleLossless || row.format == AudioFileFormat::flac) {
             EXPECT_TRUE(facts.contains(QStringLiteral("bits_per_raw_sample=16"))) << facts.toStdString();
+        }
         if (row.format == AudioFileFormat::aac || row.format == AudioFileFormat::appleLossless) {
             EXPECT_TRUE(facts.contains(QStringLiteral("major_brand=M4A"))) << facts.toStdString();
             const QString mutagen =

@@ -52,9 +52,9 @@ QStringList FolderIndexContents::folders(const QStringList& words, qsizetype lim
     for (const auto& [path, record] : m_records) {
         if (!record.isFolder)
             continue;
-        const bool containsAll = std::all_of(folded.begin(), folded.end(), [&](const QString& word) {
-            return record.foldedName.contains(word);
-        });
+        const bool containsAll =
+            std::all_of(folded.begin(), folded.end(),
+                        [&name = record.foldedName](const QString& word) { return name.contains(word); });
         if (containsAll) {
             found.append(path);
             if (found.size() >= limit)

@@ -338,7 +338,8 @@ std::optional<QByteArray> LocalCopyEngine::claimLink(const struct stat& status)
     const auto [found, inserted] = m_linkedCopies.try_emplace({status.st_dev, status.st_ino});
     if (inserted)
         return std::nullopt;
-    m_linkReady.wait(lock, [&] { return found->second.ready || m_tasks.token().isCancelled(); });
+    m_linkReady.wait(lock,
+                     [&, &found = found] { return found->second.ready || m_tasks.token().isCancelled(); });
     m_tasks.token().throwIfCancelled();
     return found->second.path;
 }

@@ -21,11 +21,13 @@ public:
     SharedOptional(std::nullopt_t) noexcept {}
     SharedOptional(const std::optional<T>& value) : m_box(value ? new Box{{1}, *value} : nullptr) {}
     SharedOptional(std::optional<T>&& value) : m_box(value ? new Box{{1}, std::move(*value)} : nullptr) {}
+    // The constraint keeps copies and moves away from it (clang-tidy's check reads only enable_if).
     template <class U = T>
         requires(std::constructible_from<T, U&&> && !std::same_as<std::remove_cvref_t<U>, SharedOptional> &&
                  !std::same_as<std::remove_cvref_t<U>, std::optional<T>> &&
                  !std::same_as<std::remove_cvref_t<U>, std::nullopt_t>)
-    SharedOptional(U&& value) : m_box(new Box{{1}, T(std::forward<U>(value))})
+    SharedOptional(U&& value) // NOLINT(bugprone-forwarding-reference-overload)
+        : m_box(new Box{{1}, T(std::forward<U>(value))})
     {}
     SharedOptional(const SharedOptional& other) noexcept : m_box(other.m_box)
     {

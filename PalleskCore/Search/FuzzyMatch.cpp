@@ -116,9 +116,8 @@ void prepareSimple(const QString& query, const QString& candidate, Prepared& pre
         qint64 bonus = 1;
         if (index == 0)
             bonus = 13;
-        else if (current >= u'A' && current <= u'Z' && data[index - 1] >= u'a' && data[index - 1] <= u'z')
-            bonus = 9;
-        else if (!isAsciiAlphanumeric(data[index - 1]))
+        else if ((current >= u'A' && current <= u'Z' && data[index - 1] >= u'a' && data[index - 1] <= u'z') ||
+                 !isAsciiAlphanumeric(data[index - 1]))
             bonus = 9;
         prepared.bonus.push_back(bonus);
     }
@@ -143,9 +142,8 @@ void prepareGeneral(const QString& query, const QString& candidate, Prepared& pr
         qint64 bonus = 1;
         if (index == 0)
             bonus = 13;
-        else if (isUppercase(current) && isLowercase(characters.at(index - 1)))
-            bonus = 9;
-        else if (!isLetterOrNumber(characters.at(index - 1)))
+        else if ((isUppercase(current) && isLowercase(characters.at(index - 1))) ||
+                 !isLetterOrNumber(characters.at(index - 1)))
             bonus = 9;
         prepared.bonus.push_back(bonus);
     }

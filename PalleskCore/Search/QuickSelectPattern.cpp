@@ -281,7 +281,8 @@ bool globMatches(qsizetype patternLength, qsizetype nameLength, PatternAt patter
     std::optional<qsizetype> starAt;
     qsizetype m = 0;
     while (n < nameLength) {
-        if (p < patternLength && patternAt(p) == question) {
+        // A question mark and a matching character are two rules that advance alike.
+        if (p < patternLength && patternAt(p) == question) { // NOLINT(bugprone-branch-clone)
             ++p;
             ++n;
         } else if (p < patternLength && patternAt(p) == nameAt(n)) {

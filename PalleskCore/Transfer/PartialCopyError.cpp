@@ -2,7 +2,9 @@
 
 namespace Pallesk {
 
+// The cause is held, not thrown: clang-tidy reads the move of an std::exception_ptr as a lost exception.
 PartialCopyError::PartialCopyError(std::exception_ptr cause, QString name)
+    // NOLINTNEXTLINE(bugprone-throw-keyword-missing)
     : m_cause(std::move(cause)), m_name(std::move(name))
 {}
 

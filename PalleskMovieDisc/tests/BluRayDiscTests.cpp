@@ -313,8 +313,9 @@ TEST(BluRayDiscTest, MetadataTitleAndDocumentFaults)
     for (const auto& row : rows) {
         const auto metadata = BluRayDiscMetadata::parse(row.xml);
         ASSERT_EQ(metadata.has_value(), row.parses) << row.xml.constData();
-        if (metadata)
+        if (metadata) {
             EXPECT_EQ(metadata->title, row.title) << row.xml.constData();
+        }
     }
 }
 

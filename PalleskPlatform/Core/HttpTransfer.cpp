@@ -90,14 +90,16 @@ size_t HttpTransfer::State::writeCallback(char* data, size_t size, size_t count,
         return CURL_WRITEFUNC_PAUSE;
     }
     state->sawBody = true;
-    state->received.append(data, qsizetype(size * count));
-    return size * count;
+    const size_t bytes = size * count;
+    state->received.append(data, qsizetype(bytes));
+    return bytes;
 }
 
 size_t HttpTransfer::State::readCallback(char* buffer, size_t size, size_t count, void* user)
 {
     auto* state = static_cast<State*>(user);
-    const qint64 room = qint64(size * count);
+    const size_t capacity = size * count;
+    const qint64 room = qint64(capacity);
     qint64 taken = 0;
     if (state->request.body) {
         const auto& body = *state->request.body;

@@ -1,5 +1,7 @@
 #include "Jobs.h"
 
+#include "ThreadHandOff.h"
+
 #include <QCoreApplication>
 #include <QRunnable>
 
@@ -29,7 +31,10 @@ void deliver(QObject* receiver, std::function<void()> fn)
 {
     if (!receiver)
         return;
-    QMetaObject::invokeMethod(receiver, std::move(fn), Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        receiver,
+        [call = ThreadHandOff(std::move(fn), receiver->thread())]() mutable { call(QThread::currentThread()); },
+        Qt::QueuedConnection);
 }
 
 void startThread(CancellationToken token, std::function<void()> fn)
@@ -42,10 +47,11 @@ void startThread(CancellationToken token, std::function<void()> fn)
 
 void startOnPool(CancellationToken token, std::function<void()> fn)
 {
-    pool().start([token = std::move(token), fn = std::move(fn)]() mutable {
+    auto job = [token = std::move(token), fn = std::move(fn)]() mutable {
         CurrentCancellation::Scope scope(token);
         fn();
-    });
+    };
+    pool().start([call = ThreadHandOff(std::move(job), &pool())]() mutable { call(&pool()); });
 }
 
 } // namespace Pallesk::Jobs

@@ -104,8 +104,8 @@ public:
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        ::listen(m_fd, 8);
+        EXPECT_EQ(::bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        EXPECT_EQ(::listen(m_fd, 8), 0);
         socklen_t length = sizeof address;
         ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &length);
         m_port = ntohs(address.sin_port);
@@ -307,7 +307,9 @@ TEST(HttpSession, StreamsAGibibyteWithFlatMemory)
     EXPECT_EQ(received, size);
     EXPECT_LE(largestPiece, 2 * 1024 * 1024);
     std::printf("peak RSS: %ld KiB before, %ld KiB after streaming 1 GiB\n", before, after);
+#if !defined(__SANITIZE_ADDRESS__) // its quarantine of freed blocks is no measure of what the client holds
     EXPECT_LT(after - before, 64 * 1024) << "the body was held, not streamed";
+#endif
     QFile::remove(big.fileName());
 }
 

@@ -735,8 +735,13 @@ void S3FileSystemProvider::copyWithoutMapping(const QString& sourcePath, const Q
                                               const CopyProgressCallback& progress)
 {
     const FileItem source = lookUp(sourcePath);
-    const auto [sourceBucket, sourceKey] = bucketAndKey(sourcePath);
-    const auto [destinationBucket, destinationKey] = bucketAndKey(destinationPath);
+    // Named, not bound: the closures below capture them (clang reads C++20 without captured bindings).
+    const Bucket sourceAt = bucketAndKey(sourcePath);
+    const Bucket destinationAt = bucketAndKey(destinationPath);
+    const std::optional<QString>& sourceBucket = sourceAt.name;
+    const QString& sourceKey = sourceAt.key;
+    const std::optional<QString>& destinationBucket = destinationAt.name;
+    const QString& destinationKey = destinationAt.key;
     if (!sourceBucket || !destinationBucket || sourceKey.isEmpty() || destinationKey.isEmpty())
         throw FileSystemProviderError::operationFailed(sourcePath,
                                                        QStringLiteral("Whole buckets can’t be copied."));
@@ -820,7 +825,7 @@ void S3FileSystemProvider::createFolder(const QString& path)
     }
     if (existingItem(path))
         throw FileSystemProviderError::alreadyExists(path);
-    mappedFor(path, [&] { createFolderMarker(*bucket, key); });
+    mappedFor(path, [&, &bucket = bucket, &key = key] { createFolderMarker(*bucket, key); });
 }
 
 void S3FileSystemProvider::createEmptyFile(const QString& path)
@@ -898,7 +903,7 @@ void S3FileSystemProvider::deleteItem(const QString& path)
     if (!bucket || (key.isEmpty() && m_pinnedBucket))
         throw FileSystemProviderError::operationFailed(
             path, QStringLiteral("Pallesk can’t delete the bucket this server is set to."));
-    mappedFor(path, [&] {
+    mappedFor(path, [&, &bucket = bucket, &key = key] {
         if (key.isEmpty()) {
             deleteBucket(*bucket);
             return;

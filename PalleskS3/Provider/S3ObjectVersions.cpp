@@ -59,7 +59,7 @@ QList<S3FileVersion> S3FileSystemProvider::versions(const QString& path)
     const auto [bucket, key] = bucketAndKey(path);
     if (!bucket || key.isEmpty())
         return {};
-    return mappedFor(path, [&] {
+    return mappedFor(path, [&, &bucket = bucket, &key = key] {
         QList<S3FileVersion> result;
         if (const auto listing = listVersions(*bucket, key, std::nullopt)) {
             for (const VersionEntry& entry : listing->entries) {
@@ -77,7 +77,9 @@ void S3FileSystemProvider::restoreVersion(const S3FileVersion& version, const QS
     if (!bucket || key.isEmpty() || version.isDeleteMarker)
         throw FileSystemProviderError::operationFailed(
             path, QStringLiteral("Only a file’s earlier versions can be restored."));
-    mappedFor(path, [&] { copyObject(*bucket, key, version.versionID, version.sizeInBytes, *bucket, key); });
+    mappedFor(path, [&, &bucket = bucket, &key = key] {
+        copyObject(*bucket, key, version.versionID, version.sizeInBytes, *bucket, key);
+    });
 }
 
 // MARK: Deleted items

@@ -108,7 +108,7 @@ TEST(S3DownloadLink, NeedsAFileInsideABucketAndLeavesTheWebAddressUnsigned)
 {
     const auto provider = providerWithKeys(std::nullopt);
     for (const auto& [path, name] : {std::pair{"/photos", "photos"}, std::pair{"/", ""}}) {
-        const S3Error error = s3ErrorOf([&] { (void)provider->downloadLink(path, 3600); });
+        const S3Error error = s3ErrorOf([&, &path = path] { (void)provider->downloadLink(path, 3600); });
         EXPECT_EQ(error.kind(), S3Error::Kind::linkNeedsAFile);
         EXPECT_EQ(error.subject(), name);
     }

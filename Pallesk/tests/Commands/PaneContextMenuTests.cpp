@@ -126,10 +126,12 @@ TEST_F(PaneContextMenuTest, ARightClickChoosesTheRowsTheMenuActsOn)
     menu.rebuild(nullptr, 1);
     EXPECT_EQ(host.selectedRows(), (QList<int>{0, 1, 2})) << "a selected row keeps the selection";
     const auto three = titles(menu.entries());
-    if (isFeatureBuilt("BatchRename"))
+    if (isFeatureBuilt("BatchRename")) {
         EXPECT_TRUE(three.contains("Rename 3 Items…"));
-    if (isFeatureBuilt("ArchiveCommands"))
+    }
+    if (isFeatureBuilt("ArchiveCommands")) {
         EXPECT_TRUE(three.contains("Compress 3 Items"));
+    }
     EXPECT_FALSE(three.contains("Rename"));
 
     menu.rebuild(nullptr, -1);

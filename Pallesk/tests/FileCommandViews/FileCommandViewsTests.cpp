@@ -226,8 +226,9 @@ TEST_F(ChecksumsSectionViewTest, ChecksumsWrapInsideTheInspectorsWidth)
         const int lines = child->height() / metrics.lineSpacing();
         const int perLine = child->width() / metrics.horizontalAdvance(QLatin1Char('0'));
         EXPECT_GE(qsizetype(lines) * perLine, text.size()) << text.toStdString();
-        if (auto* edit = qobject_cast<QPlainTextEdit*>(child))
+        if (auto* edit = qobject_cast<QPlainTextEdit*>(child)) {
             EXPECT_TRUE(edit->textInteractionFlags() & Qt::TextSelectableByMouse);
+        }
     }
     EXPECT_EQ(values, 3);
 }

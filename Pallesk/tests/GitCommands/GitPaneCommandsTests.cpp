@@ -315,8 +315,9 @@ TEST_F(GitPaneCommandsTest, TheCommitSheetCommitsTheTickedChangesWithARenamesOld
     EXPECT_EQ(sheet->selectAllButton()->text(), "Select None");
     for (int row = 0; row < sheet->changeList()->count(); ++row) {
         auto* item = sheet->changeList()->item(row);
-        if (item->text().startsWith("renamed.txt"))
+        if (item->text().startsWith("renamed.txt")) {
             EXPECT_TRUE(item->text().contains("from second.txt"));
+        }
         if (item->text() == "left-out.txt")
             item->setCheckState(Qt::Unchecked);
     }

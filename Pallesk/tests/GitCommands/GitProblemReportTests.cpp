@@ -94,8 +94,9 @@ TEST(GitProblemReport, EachKindHasItsExplanationAndAtMostOneAction)
         EXPECT_EQ(report.title, "Title");
         EXPECT_TRUE(report.explanation.startsWith(c.explanationStart)) << report.explanation.toStdString();
         EXPECT_EQ(report.gitMessage.has_value(), c.hasGitMessage);
-        if (c.hasGitMessage)
+        if (c.hasGitMessage) {
             EXPECT_EQ(*report.gitMessage, c.message);
+        }
         EXPECT_EQ(report.action ? std::optional(report.action->title) : std::nullopt, c.action);
         QStringList files;
         for (const auto& file : report.files)

@@ -84,8 +84,9 @@ TEST_F(SpaceMapBlocksTest, EntryListsGiveTheirBlocks)
                 folded = blocks[i].otherCount;
                 foldedIndex = i;
             }
-            if (i > 0)
+            if (i > 0) {
                 EXPECT_GE(blocks[i - 1].sizeInBytes, blocks[i].sizeInBytes) << c.name;
+            }
             EXPECT_TRUE(QRectF(view.rect()).contains(blocks[i].frame)) << c.name;
         }
         EXPECT_EQ(folded, c.folded) << c.name;
@@ -98,8 +99,9 @@ TEST_F(SpaceMapBlocksTest, EntryListsGiveTheirBlocks)
             for (qsizetype i = blocks.size() - 1; i < c.sizes.size(); ++i)
                 tail += c.sizes[i];
             EXPECT_EQ(other.sizeInBytes, tail) << c.name;
-            if (*foldedIndex == 0)
+            if (*foldedIndex == 0) {
                 EXPECT_EQ(other.frame.topLeft(), QPointF(8, 8)) << c.name;
+            }
         }
     }
     // Files take the colour of their type, by name.

@@ -137,8 +137,9 @@ TEST(MainMenuTest, FeatureMenusTakeTheItemsOfTheRegisteredSets)
     };
     const Testing::PresentFeaturesScope features;
     std::unique_ptr<QMenu> standing(makeGitMenu());
-    if (Testing::isFeatureBuilt(QStringLiteral("GitCommands")))
+    if (Testing::isFeatureBuilt(QStringLiteral("GitCommands"))) {
         EXPECT_EQ(titles(standing.get()).first(), "Commit…") << "the Git commands' items";
+    }
 
     // A set in place of the one that gives the Git menu its items.
     for (const auto& present : PaneCommandSets::registered()) {
@@ -168,8 +169,9 @@ TEST(MainMenuTest, FeatureMenusTakeTheItemsOfTheRegisteredSets)
 
     EXPECT_EQ(titles(git.get()), (QStringList{"Pull", "-", "Push"}));
     EXPECT_EQ(MenuCommand::action(git->actions().last()), push);
-    if (Testing::isFeatureBuilt(QStringLiteral("BatchRename")))
+    if (Testing::isFeatureBuilt(QStringLiteral("BatchRename"))) {
         EXPECT_EQ(caseMenu->actions().size(), 8) << "a menu the set gives nothing keeps its items";
+    }
 }
 
 TEST(MainMenuTest, GoMenuListsOnlyExistingStandardFolders)

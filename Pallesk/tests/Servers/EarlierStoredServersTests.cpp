@@ -100,10 +100,12 @@ TEST_F(ServerConnectorTest, ServersStoredByTheEarlierBuildLoadConnectAndKeepThei
         kinds.append(server.destination.kind());
     EXPECT_EQ(kinds, expectedKinds);
     for (const auto& server : store.servers()) {
-        if (server.destination.kind() == "webdav")
+        if (server.destination.kind() == "webdav") {
             EXPECT_EQ(server.downloadLimitInBytesPerSecond, 5000000);
-        if (server.destination.kind() == "s3")
+        }
+        if (server.destination.kind() == "s3") {
             EXPECT_EQ(server.displayName(), "Objects");
+        }
     }
 
     for (const auto& server : store.servers()) {

@@ -1,3 +1,4 @@
+#include "SanitizerOptions.h"
 #include "ViewsTestFixtures.h"
 
 #include <QApplication>

@@ -139,7 +139,8 @@ protected:
             if (candidate->text() == button)
                 candidate->click();
         }
-        QTest::qWaitFor([&] { return window->findChild<QMessageBox*>() == nullptr; }, 3000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window->findChild<QMessageBox*>() == nullptr; }, 3000))
+            << "the question stayed open";
         return texts;
     }
 };

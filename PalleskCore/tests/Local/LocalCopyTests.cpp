@@ -196,7 +196,8 @@ TEST_F(LocalCopy, AnExistingDestinationIsNamedAndLeftAlone)
     for (const auto& [from, to] : {std::pair{QStringLiteral("source"), QStringLiteral("existing")},
                                    std::pair{QStringLiteral("source/file"), QStringLiteral("existing-file")},
                                    std::pair{QStringLiteral("source/file"), QStringLiteral("existing")}}) {
-        const auto error = providerErrorOf([&] { provider.copyItem(at(from), at(to)); });
+        const auto error =
+            providerErrorOf([&, &from = from, &to = to] { provider.copyItem(at(from), at(to)); });
         EXPECT_EQ(error, FileSystemProviderError::alreadyExists(at(to)));
     }
     EXPECT_EQ(fileContents(at(QStringLiteral("existing/keep"))), QByteArray("old"));

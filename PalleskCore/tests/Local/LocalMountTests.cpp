@@ -178,7 +178,7 @@ TEST_F(LocalMounts, DeletingNeverEntersABindMountOfTheSameFileSystem)
             folder.write(QStringLiteral("tree%1/file").arg(round), "f");
             const auto mount = folder.makeFolder(QStringLiteral("tree%1/mount").arg(round));
             bindMount(bound, mount);
-            const auto error = providerErrorOf([&] { remove(tree); });
+            const auto error = providerErrorOf([&, &remove = remove] { remove(tree); });
             EXPECT_EQ(error.kind(), Kind::operationFailed) << what;
             EXPECT_EQ(entriesOf(bound), (QStringList{QStringLiteral("one"), QStringLiteral("sub")})) << what;
             EXPECT_EQ(fileContents(bound + QStringLiteral("/sub/two")), QByteArray("2")) << what;

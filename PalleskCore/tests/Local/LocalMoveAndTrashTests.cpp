@@ -45,7 +45,8 @@ TEST_F(LocalMove, RenamesNeverReplaceAndNameTheDestination)
     for (const auto& [from, to] : {std::pair{QStringLiteral("a"), QStringLiteral("b")},
                                    std::pair{QStringLiteral("folder"), QStringLiteral("other")},
                                    std::pair{QStringLiteral("a"), QStringLiteral("other")}}) {
-        const auto error = providerErrorOf([&] { provider.moveItem(at(from), at(to)); });
+        const auto error =
+            providerErrorOf([&, &from = from, &to = to] { provider.moveItem(at(from), at(to)); });
         EXPECT_EQ(error, FileSystemProviderError::alreadyExists(at(to)));
     }
     EXPECT_EQ(fileContents(at(QStringLiteral("a"))), QByteArray("a"));

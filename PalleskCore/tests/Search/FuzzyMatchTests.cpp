@@ -69,8 +69,9 @@ TEST(FuzzyMatchTest, ScoresAndOffsets)
             continue;
         }
         ASSERT_TRUE(match.has_value()) << row.name;
-        if (row.score)
+        if (row.score) {
             EXPECT_EQ(match->score, *row.score) << row.name;
+        }
         EXPECT_EQ(match->matchedOffsets, row.offsets) << row.name;
     }
 }

@@ -32,7 +32,8 @@ TEST_F(FTPConnectTest, ATrustedCertificateIsPinnedInTheSavedServerAndAChangedOne
     storeSecret(FTPDestination::keyringService, destination.keychainAccount(), rightPassword);
     const auto server = save(destination);
     int changes = 0;
-    NotificationCenter::shared().observe(Notifications::savedServersDidChange, &receiver,
+    QObject counting; // the count ends with the body, before the fixture's tear-down saves again
+    NotificationCenter::shared().observe(Notifications::savedServersDidChange, &counting,
                                          [&](const Notification&) { ++changes; });
     questions.buttons = {0};
     auto connection = connect(server);
