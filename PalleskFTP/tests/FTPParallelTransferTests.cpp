@@ -26,13 +26,13 @@ namespace Pallesk::Testing {
 namespace {
 
 // Four folders of files; every file differs from the others.
-void writeTree(const QString& root, int filesPerFolder = 8)
+void writeTree(const QString& root, int filesPerFolder = 8, int fileSize = 40000)
 {
     for (int f = 0; f < 4; ++f) {
         QDir().mkpath(root + QStringLiteral("/d%1").arg(f));
         for (int i = 0; i < filesPerFolder; ++i)
             writeLocalFile(root + QStringLiteral("/d%1/f%2").arg(f).arg(i),
-                           patternBytes(40000 + i, f * 8 + i));
+                           patternBytes(fileSize + i, f * 8 + i));
     }
 }
 
@@ -119,7 +119,9 @@ TEST(FTPParallelTransfer, AServerKilledDuringAnUploadLeavesOnlyWholeFilesUnderTh
     auto server = TestServer::start(QStringLiteral("vsftpd"));
     auto provider = connectTo(vsftpdDestination(*server, FTPSecurity::none));
     const TemporaryFolder local;
-    writeTree(local.path() + QStringLiteral("/tree"), 40);
+    // Files big enough that the copy outlasts the engine's progress interval (100 ms): the kill comes at
+    // the first report after six files, which must find the rest still on their way.
+    writeTree(local.path() + QStringLiteral("/tree"), 40, 400000);
     const auto computer = LocalFileSystemProvider::create();
     const auto data = server->filePath(QStringLiteral("data"));
     std::atomic<bool> killed{false};
