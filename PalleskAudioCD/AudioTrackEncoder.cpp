@@ -343,8 +343,8 @@ std::optional<PlainWAV> plainWAV(const QString& path)
 // bytes, with progress and cancellation after each. The steps end on multiples of the buffer's length in the
 // destination, not in the samples, so every write but the first covers whole pages; the source's samples
 // rarely start on a page (ffmpeg writes a LIST chunk first), which a read copes with better than the kernel's
-// copy: steps offset by the header, or copy_file_range from an offset source, made a 10-minute track take half
-// as long again as cp.
+// copy: steps offset by the header, or copy_file_range from an offset source, made a 10-minute track take
+// half as long again as cp.
 void copyPlainWAV(const PlainWAV& source, int destination, const Failure& failure,
                   const std::function<void(double)>& progress)
 {

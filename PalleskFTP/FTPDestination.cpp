@@ -34,9 +34,7 @@ int FTPSecurityText::defaultPort(FTPSecurity security)
     return security == FTPSecurity::implicitTLS ? 990 : 21;
 }
 
-namespace {
-
-} // namespace
+namespace {} // namespace
 
 std::optional<FTPDestination> FTPDestination::parse(const QString& address,
                                                     const std::optional<QString>& username,

@@ -1,10 +1,10 @@
 #pragma once
 
 // The sanitizers' settings of the test programs in a build with PALLESK_SANITIZE or PALLESK_SANITIZE_THREAD,
-// read by the runtime before main (ASAN_OPTIONS, UBSAN_OPTIONS and TSAN_OPTIONS given by hand still come after
-// them). Undefined behaviour already stops the program (-fno-sanitize-recover); its report carries the stack.
-// The findings inside system libraries are named in the suppression files of sanitizers/ (the folder's path
-// given by the build): address.supp, leak.supp and thread.supp. Included once per program, by its main.
+// read by the runtime before main (ASAN_OPTIONS, UBSAN_OPTIONS and TSAN_OPTIONS given by hand still come
+// after them). Undefined behaviour already stops the program (-fno-sanitize-recover); its report carries the
+// stack. The findings inside system libraries are named in the suppression files of sanitizers/ (the folder's
+// path given by the build): address.supp, leak.supp and thread.supp. Included once per program, by its main.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #include <cstdlib>
 #endif

@@ -13,7 +13,8 @@ QString testRoot()
 {
     // The build folder lives on the build disk; PALLESK_TEST_TMP can point elsewhere.
     const auto configured = qEnvironmentVariable("PALLESK_TEST_TMP");
-    const QString root = configured.isEmpty() ? QDir::currentPath() + QStringLiteral("/test-tmp") : configured;
+    const QString root =
+        configured.isEmpty() ? QDir::currentPath() + QStringLiteral("/test-tmp") : configured;
     QDir().mkpath(root);
     return root + QStringLiteral("/pallesk-XXXXXX");
 }

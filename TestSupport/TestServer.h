@@ -104,7 +104,8 @@ private:
 // the end of the server's log is printed, and whether the server still ran.
 // A server's log file once it holds text (up to 10 s; then as it is): apache2 writes a request's line only
 // after its answer went out, so a client can finish before the line is there.
-[[nodiscard]] QByteArray logOnceItHolds(const TestServer& server, const QString& name, const QByteArray& text);
+[[nodiscard]] QByteArray logOnceItHolds(const TestServer& server, const QString& name,
+                                        const QByteArray& text);
 
 class TestServerEnvironment : public ::testing::Environment {
 public:

@@ -92,7 +92,8 @@ void writeSmallFileTree(const QString& root)
 
 void resetPeakMemory()
 {
-    // What earlier cases freed goes back to the system first, so that the new peak starts from what is in use.
+    // What earlier cases freed goes back to the system first, so that the new peak starts from what is in
+    // use.
     ::malloc_trim(0);
     QFile clear(QStringLiteral("/proc/self/clear_refs"));
     if (clear.open(QIODevice::WriteOnly))

@@ -1,7 +1,7 @@
 // Appends 1,000 log lines to a container logs window that already holds 10,000 (so as many old lines go), and
 // the same lines to a bare QPlainTextEdit with the same line limit, offscreen, best of three each:
-// "window_append_1k: ours=S peer=S ratio=R", the seconds of one append. Each timed run makes five appends in a
-// row (the window stays full), which steadies the few milliseconds one takes. The window's engine does not
+// "window_append_1k: ours=S peer=S ratio=R", the seconds of one append. Each timed run makes five appends in
+// a row (the window stays full), which steadies the few milliseconds one takes. The window's engine does not
 // answer, so it reads nothing itself.
 #include "BenchmarkSupport.h"
 #include "ContainerLogsWindowController.h"

@@ -69,10 +69,11 @@ AppDelegate::AppDelegate(QObject* parent) : QObject(parent)
     CommandRouter::shared().setApplicationResponder(this);
     installWindowMenus();
     // The history window's Show in Pallesk opens the folder as a new tab of the frontmost main window.
-    TransferHistoryWindowController::setFolderOpener([self = QPointer<AppDelegate>(this)](const QString& path) {
-        if (self)
-            self->openFolderInNewTab(path);
-    });
+    TransferHistoryWindowController::setFolderOpener(
+        [self = QPointer<AppDelegate>(this)](const QString& path) {
+            if (self)
+                self->openFolderInNewTab(path);
+        });
 }
 
 AppDelegate::~AppDelegate()
@@ -208,8 +209,10 @@ void AppDelegate::handleReopen()
     PALLESK_REQUIRE_MAIN_THREAD();
     if (isLaunching())
         return;
-    const bool hasVisibleWindow = std::any_of(m_windowControllers.begin(), m_windowControllers.end(),
-                                              [](MainWindowController* window) { return window->isVisible() && !window->isMinimized(); });
+    const bool hasVisibleWindow =
+        std::any_of(m_windowControllers.begin(), m_windowControllers.end(), [](MainWindowController* window) {
+            return window->isVisible() && !window->isMinimized();
+        });
     if (!hasVisibleWindow)
         openNewMainWindow();
     else
@@ -319,8 +322,8 @@ Sheets::Alert AppDelegate::unsyncedEditsAlert(const QStringList& copies)
     alert.style = Sheets::Alert::Style::warning;
     const QString one = QStringLiteral("\u201C%1\u201D isn\u2019t saved to its server.");
     const QString several = QStringLiteral("%1 edited server files aren\u2019t saved to their servers.");
-    alert.messageText = copies.size() == 1 ? one.arg(QFileInfo(copies.first()).fileName())
-                                           : several.arg(copies.size());
+    alert.messageText =
+        copies.size() == 1 ? one.arg(QFileInfo(copies.first()).fileName()) : several.arg(copies.size());
     alert.informativeText = QStringLiteral("If you quit now, your edited copies are kept in \u201CRecovered "
                                            "Server Files\u201D and can be uploaded later.");
     alert.buttons = {QStringLiteral("Quit"), QStringLiteral("Cancel")};

@@ -50,8 +50,8 @@ PaneCommandBridge::PaneCommandBridge(PaneController& controller, ViewAccess acce
     m_menuCommands = std::make_unique<PaneMenuCommands>(*this, std::move(services.menuCommands));
     m_openWithCommands = std::make_unique<PaneOpenWithCommands>(*this, std::move(services.applications));
     m_checksumCommands = std::make_unique<PaneChecksumCommands>(*this, services.clipboard);
-    m_serverFiles =
-        new PaneServerFiles(controller, [this] { return window(); }, std::move(services.serverFiles));
+    m_serverFiles = new PaneServerFiles(
+        controller, [this] { return window(); }, std::move(services.serverFiles));
     makeCommandSets();
     PaneContextMenu::Services menuServices;
     menuServices.registeredEntries = [this] { return registeredMenuEntries(); };

@@ -301,17 +301,17 @@ void PaneServerActions::upload()
                     QStringLiteral(".");
     const QString folder = m_host.currentPath();
     const auto provider = m_host.provider();
-    chooseLocalPaths(
-        window, panel, [self = QPointer(this), folder, provider](const std::optional<QStringList>& chosen) {
-            if (!self || !chosen)
-                return;
-            QStringList paths;
-            for (const auto& path : *chosen)
-                paths.append(ProviderPath::normalize(path));
-            PaneFileCommands::enqueueTransferJob(TransferKind::copy, paths,
-                                                 LocalFileSystemProvider::thisComputer(), folder, provider,
-                                                 self->m_host.window(), self->queue());
-        });
+    chooseLocalPaths(window, panel,
+                     [self = QPointer(this), folder, provider](const std::optional<QStringList>& chosen) {
+                         if (!self || !chosen)
+                             return;
+                         QStringList paths;
+                         for (const auto& path : *chosen)
+                             paths.append(ProviderPath::normalize(path));
+                         PaneFileCommands::enqueueTransferJob(TransferKind::copy, paths,
+                                                              LocalFileSystemProvider::thisComputer(), folder,
+                                                              provider, self->m_host.window(), self->queue());
+                     });
 }
 
 QString PaneServerActions::downloadMessage(const QList<FileItem>& items)

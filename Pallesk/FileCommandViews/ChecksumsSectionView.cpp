@@ -101,7 +101,8 @@ QHash<ChecksumsSectionView::Key, ChecksumsSectionView::Checksums>& ChecksumsSect
     return checksums;
 }
 
-ChecksumsSectionView::Key ChecksumsSectionView::keyOf(const FileItem& item, const FileSystemProvider& provider)
+ChecksumsSectionView::Key ChecksumsSectionView::keyOf(const FileItem& item,
+                                                      const FileSystemProvider& provider)
 {
     return {provider.id(), item.path, item.sizeInBytes, item.modifiedAt};
 }
@@ -118,7 +119,8 @@ bool ChecksumsSectionView::isCached(const FileItem& item, const FileSystemProvid
 
 ChecksumsSectionView::ChecksumsSectionView(FileItem item, FileSystemProviderPtr provider, int rowLabelWidth,
                                            QWidget* parent)
-    : QWidget(parent), m_item(std::move(item)), m_provider(std::move(provider)), m_rowLabelWidth(rowLabelWidth)
+    : QWidget(parent), m_item(std::move(item)), m_provider(std::move(provider)),
+      m_rowLabelWidth(rowLabelWidth)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -367,7 +369,8 @@ void ChecksumsSectionView::showResults(const Checksums& checksums)
         rowLayout->setContentsMargins(0, 0, 0, 0);
         rowLayout->setSpacing(4);
         auto* image = new QLabel;
-        const QString symbol = matches ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("xmark.octagon.fill");
+        const QString symbol =
+            matches ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("xmark.octagon.fill");
         const QColor tint = QColor(matches ? SystemColors::green : SystemColors::red);
         if (SymbolIcons::hasSymbol(symbol))
             image->setPixmap(SymbolIcons::tintedIcon(symbol, tint, 12).pixmap(12, 12));

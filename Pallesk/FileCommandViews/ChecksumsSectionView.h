@@ -55,8 +55,9 @@ private:
         friend bool operator==(const Key&, const Key&) = default;
         friend size_t qHash(const Key& key, size_t seed = 0) noexcept
         {
-            return qHashMulti(seed, key.providerID, key.path, key.sizeInBytes.has_value(), key.sizeInBytes.value_or(0),
-                              key.modifiedAt.has_value(), key.modifiedAt ? key.modifiedAt->toMSecsSinceEpoch() : 0);
+            return qHashMulti(seed, key.providerID, key.path, key.sizeInBytes.has_value(),
+                              key.sizeInBytes.value_or(0), key.modifiedAt.has_value(),
+                              key.modifiedAt ? key.modifiedAt->toMSecsSinceEpoch() : 0);
         }
     };
     using Checksums = QMap<FileChecksum::Algorithm, QString>;

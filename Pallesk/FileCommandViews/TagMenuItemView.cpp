@@ -36,7 +36,8 @@ TagMenuItemView::TagMenuItemView(QList<FileTag> tags, QSet<QString> appliedTagNa
         button->setIconSize(QSize(circle, circle));
         button->setIcon(QIcon(circleImage(tag.color, applied, devicePixelRatioF())));
         button->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 0; }"));
-        const QString text = applied ? QStringLiteral("Remove “%1”").arg(tag.name) : QStringLiteral("Tag “%1”").arg(tag.name);
+        const QString text =
+            applied ? QStringLiteral("Remove “%1”").arg(tag.name) : QStringLiteral("Tag “%1”").arg(tag.name);
         button->setToolTip(text);
         button->setAccessibleName(text);
         connect(button, &QToolButton::clicked, this, [this, index] { circleClicked(index); });

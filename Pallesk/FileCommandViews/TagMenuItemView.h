@@ -20,7 +20,8 @@ class TagMenuItemView : public QWidget {
 public:
     using Toggle = std::function<void(const FileTag&)>;
 
-    TagMenuItemView(QList<FileTag> tags, QSet<QString> appliedTagNames, Toggle onToggle, QWidget* parent = nullptr);
+    TagMenuItemView(QList<FileTag> tags, QSet<QString> appliedTagNames, Toggle onToggle,
+                    QWidget* parent = nullptr);
 
     [[nodiscard]] const QList<FileTag>& tags() const { return m_tags; }
     [[nodiscard]] const QSet<QString>& appliedTagNames() const { return m_appliedTagNames; }

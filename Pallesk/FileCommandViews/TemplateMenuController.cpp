@@ -52,7 +52,8 @@ void TemplateMenuController::fillMenu(QMenu* menu, QWidget* target)
     static const QFileIconProvider icons;
     const QStringList templates = TemplateStore::templates();
     for (const auto& path : templates) {
-        auto* action = addCommand(menu, QFileInfo(path).fileName(), PaneCommands::newFromTemplate, target, path);
+        auto* action =
+            addCommand(menu, QFileInfo(path).fileName(), PaneCommands::newFromTemplate, target, path);
         action->setIcon(icons.icon(QFileInfo(path)));
     }
     if (templates.isEmpty())

@@ -63,7 +63,8 @@ QString copiedText(FileChecksum::Algorithm algorithm, const QList<Result>& resul
 
 QString matchText(const QString& fileName, FileChecksum::Algorithm algorithm)
 {
-    return QStringLiteral("“%1” matches the %2 checksum on the clipboard").arg(fileName, FileChecksum::title(algorithm));
+    return QStringLiteral("“%1” matches the %2 checksum on the clipboard")
+        .arg(fileName, FileChecksum::title(algorithm));
 }
 
 Mismatch mismatch(const QString& fileName, FileChecksum::Algorithm algorithm, const QString& fileChecksum,
@@ -71,8 +72,8 @@ Mismatch mismatch(const QString& fileName, FileChecksum::Algorithm algorithm, co
 {
     return {QStringLiteral("“%1” doesn’t match the %2 checksum on the clipboard.")
                 .arg(fileName, FileChecksum::title(algorithm)),
-            QStringLiteral("The file may be damaged, incomplete or a different version.\n\nFile:\n") + fileChecksum +
-                QStringLiteral("\n\nClipboard:\n") + clipboardChecksum};
+            QStringLiteral("The file may be damaged, incomplete or a different version.\n\nFile:\n") +
+                fileChecksum + QStringLiteral("\n\nClipboard:\n") + clipboardChecksum};
 }
 
 QString copyFileChecksumButtonTitle()

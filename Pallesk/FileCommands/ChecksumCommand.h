@@ -17,7 +17,8 @@ namespace ChecksumCommand {
 using Result = QPair<QString, QString>;
 
 // "Making the MD5 checksum of “a.txt”…" for one file; "Making MD5 checksums… “a.txt”" for several.
-[[nodiscard]] QString workingText(FileChecksum::Algorithm algorithm, const QString& fileName, qsizetype fileCount);
+[[nodiscard]] QString workingText(FileChecksum::Algorithm algorithm, const QString& fileName,
+                                  qsizetype fileCount);
 // The working text, the bytes read and, with a known size, " of " and the size, then " · Esc to stop".
 [[nodiscard]] QString progressText(const QString& workingText, std::optional<qint64> bytesRead,
                                    std::optional<qint64> size);
@@ -27,8 +28,10 @@ using Result = QPair<QString, QString>;
 // The normalized clipboard checksum to compare with, when exactly one file was hashed and the clipboard
 // holds a checksum of the algorithm; absent means the results are copied instead.
 [[nodiscard]] std::optional<QString> comparisonChecksum(const std::optional<QString>& clipboardText,
-                                                        qsizetype fileCount, FileChecksum::Algorithm algorithm);
-// The text put on the clipboard: the checksum alone, or "checksum  name" lines (the form `sha256sum -c` reads).
+                                                        qsizetype fileCount,
+                                                        FileChecksum::Algorithm algorithm);
+// The text put on the clipboard: the checksum alone, or "checksum  name" lines (the form `sha256sum -c`
+// reads).
 [[nodiscard]] QString clipboardText(const QList<Result>& results);
 // "Copied the MD5 of “name”" or "Copied the 3 SHA-256 checksums".
 [[nodiscard]] QString copiedText(FileChecksum::Algorithm algorithm, const QList<Result>& results);

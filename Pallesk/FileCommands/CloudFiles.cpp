@@ -16,7 +16,8 @@ public:
 private:
     [[noreturn]] static void refuse(const QString& path)
     {
-        throw GenericError(QStringLiteral("“%1” isn’t kept by a cloud service.").arg(ProviderPath::lastComponent(path)));
+        throw GenericError(
+            QStringLiteral("“%1” isn’t kept by a cloud service.").arg(ProviderPath::lastComponent(path)));
     }
 };
 
@@ -30,7 +31,8 @@ std::shared_ptr<CloudFileBackend> CloudFileBackend::system()
 
 namespace CloudFiles {
 
-QList<CloudItem> cloudItems(const CloudFileBackend& backend, bool providerIsLocal, const QList<FileItem>& selection)
+QList<CloudItem> cloudItems(const CloudFileBackend& backend, bool providerIsLocal,
+                            const QList<FileItem>& selection)
 {
     QList<CloudItem> items;
     if (!providerIsLocal)

@@ -2,7 +2,8 @@
 
 namespace Pallesk::EjectTitle {
 
-QString title(bool providerIsServer, const QString& providerDisplayName, const std::optional<QString>& volumeName)
+QString title(bool providerIsServer, const QString& providerDisplayName,
+              const std::optional<QString>& volumeName)
 {
     if (providerIsServer)
         return QStringLiteral("Disconnect from “%1”").arg(providerDisplayName);

@@ -20,8 +20,8 @@ bool isServer(const FileSystemProvider& provider)
     return serverKind(provider).has_value();
 }
 
-std::optional<EjectableVolume> currentVolume(const FileSystemProvider& provider, const QList<FileItem>& selection,
-                                             const QString& currentPath)
+std::optional<EjectableVolume> currentVolume(const FileSystemProvider& provider,
+                                             const QList<FileItem>& selection, const QString& currentPath)
 {
     if (!isThisComputer(provider) || selection.size() > 1)
         return std::nullopt;
@@ -45,7 +45,8 @@ QStringList shareablePaths(const FileSystemProvider& provider, const QList<FileI
 }
 
 QList<SidebarFavorite> sidebarFavoritesForSelection(const FileSystemProvider& provider,
-                                                    const QList<FileItem>& selection, const QString& currentPath,
+                                                    const QList<FileItem>& selection,
+                                                    const QString& currentPath,
                                                     const SavedServerStore& servers)
 {
     QStringList paths;
@@ -71,7 +72,8 @@ QList<SidebarFavorite> sidebarFavoritesForSelection(const FileSystemProvider& pr
     return favorites;
 }
 
-QString goToFolderText(const FileSystemProvider& provider, const QString& currentPath, const QString& homePath)
+QString goToFolderText(const FileSystemProvider& provider, const QString& currentPath,
+                       const QString& homePath)
 {
     QString text = currentPath;
     // With home at the root the path is shown as it is.

@@ -35,7 +35,8 @@ namespace PaneMenuQueries {
                                      const std::optional<EjectableVolume>& volume);
 
 // The selected paths, for a local provider that lists files; empty otherwise.
-[[nodiscard]] QStringList shareablePaths(const FileSystemProvider& provider, const QList<FileItem>& selection);
+[[nodiscard]] QStringList shareablePaths(const FileSystemProvider& provider,
+                                         const QList<FileItem>& selection);
 
 // The selected plain folders, or the shown folder without a selection: folder favourites on this computer,
 // favourites of the saved server whose provider the pane shows, and none when no saved server matches.

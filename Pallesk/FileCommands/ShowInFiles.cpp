@@ -33,7 +33,8 @@ void show(const QStringList& paths, QObject* context)
     auto openFolder = [folder] {
         QUrl url;
         url.setScheme(QStringLiteral("file"));
-        url.setPath(QString::fromLatin1(LocalPath::toBytes(folder).toPercentEncoding("/")), QUrl::TolerantMode);
+        url.setPath(QString::fromLatin1(LocalPath::toBytes(folder).toPercentEncoding("/")),
+                    QUrl::TolerantMode);
         QDesktopServices::openUrl(url);
     };
     QDBusConnection bus = QDBusConnection::sessionBus();

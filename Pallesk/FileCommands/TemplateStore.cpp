@@ -36,7 +36,8 @@ void writeSeed(const QString& folder, const SeedTemplate& seed)
 {
     const QString path = ProviderPath::join(folder, seed.fileName);
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(seed.contents) != seed.contents.size() || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || file.write(seed.contents) != seed.contents.size() ||
+        !file.commit())
         return;
     if (seed.executable)
         ::chmod(LocalPath::toBytes(path).constData(), 0755);
@@ -48,7 +49,8 @@ QString folderPath()
 {
     if (!folderOverride().isEmpty())
         return folderOverride();
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Pallesk/Templates");
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QStringLiteral("/Pallesk/Templates");
 }
 
 void setFolderPathForTesting(const QString& path)

@@ -34,10 +34,10 @@ QToolButton* makeStatusButton(QWidget* parent)
 
 PaneView::PaneView(ActivePaneIndicatorView* activeIndicator, QWidget* parent)
     : QWidget(parent), m_activeIndicator(activeIndicator), m_pathControl(new PathControl(this)),
-      m_searchBar(new PaneSearchBar(this)),
-      m_tableView(new FileTableView(this)), m_noResultsLabel(new QLabel(this)),
-      m_progressView(new PaneProgressView(this)), m_statusLabel(new StatusLabel(this)),
-      m_gitBranchButton(makeStatusButton(this)), m_hiddenTerminalButton(makeStatusButton(this))
+      m_searchBar(new PaneSearchBar(this)), m_tableView(new FileTableView(this)),
+      m_noResultsLabel(new QLabel(this)), m_progressView(new PaneProgressView(this)),
+      m_statusLabel(new StatusLabel(this)), m_gitBranchButton(makeStatusButton(this)),
+      m_hiddenTerminalButton(makeStatusButton(this))
 {
     resize(480, 600);
     m_activeIndicator->setParent(this);

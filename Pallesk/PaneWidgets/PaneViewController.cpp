@@ -4,14 +4,16 @@
 #include "ActivePaneIndicatorView.h"
 #include "CommandRouter.h"
 #include "Defaults.h"
+#include "FileCollectionView.h"
+#include "FileColumnsView.h"
 #include "FileListDelegate.h"
 #include "FileListModel.h"
-#include "FileColumnsView.h"
-#include "FileUndo.h"
 #include "FileTableView.h"
+#include "FileUndo.h"
 #include "FileViewKeys.h"
 #include "ListColumn.h"
 #include "MainThread.h"
+#include "PaletteView.h"
 #include "PaneCommandBridge.h"
 #include "PaneCommands.h"
 #include "PaneController.h"
@@ -21,13 +23,11 @@
 #include "PaneProgressView.h"
 #include "PaneQuickOpen.h"
 #include "PaneQuickSelect.h"
-#include "PaletteView.h"
 #include "PaneSearchBarBinding.h"
 #include "PaneSearchHost.h"
 #include "PaneTerminalSplitView.h"
 #include "PaneView.h"
 #include "PathControl.h"
-#include "FileCollectionView.h"
 #include "PromisedFilesReceiver.h"
 #include "Sheets.h"
 #include "StatusBadge.h"
@@ -127,8 +127,7 @@ void PaneViewController::wireController()
     connect(pane, &PaneController::hiddenFilesChanged, this, [this, call] { call(onHiddenFilesChange); });
     // The toolbar shows the pane's state (history, selection, loading, hidden files): every change of the
     // status line follows such a change, also when no key or focus change came with it (a listing arriving).
-    connect(pane, &PaneController::statusChanged, this,
-            [] { CommandRouter::shared().setNeedsValidation(); });
+    connect(pane, &PaneController::statusChanged, this, [] { CommandRouter::shared().setNeedsValidation(); });
     pane->findOtherPane = [this]() -> PaneController* {
         PaneViewController* other = findOtherPane ? findOtherPane() : nullptr;
         return other ? &other->controller() : nullptr;
@@ -310,14 +309,17 @@ void PaneViewController::loadView()
     m_view->addFileView(m_fileViews->iconView());
     m_view->addFileView(m_fileViews->columnsView());
     m_fileViews->setListView(table);
-    m_fileViews->keyHandler = [](QKeyEvent* event, QWidget* fileView, const std::function<void(bool)>& moveFocus) {
+    m_fileViews->keyHandler = [](QKeyEvent* event, QWidget* fileView,
+                                 const std::function<void(bool)>& moveFocus) {
         return handleFileViewKeyDown(*event, fileView, moveFocus);
     };
     m_fileViews->onBecameActive = [this] {
         if (onBecameActive)
             onBecameActive();
     };
-    model.decoration = [this](const FileItem& item) { return QVariant::fromValue(m_fileViews->decoration(item)); };
+    model.decoration = [this](const FileItem& item) {
+        return QVariant::fromValue(m_fileViews->decoration(item));
+    };
     table->onBecomeFirstResponder = [this] { m_fileViews->fileViewDidBecomeFirstResponder(); };
     table->onDoubleClick = [pane](bool belowRows) { pane->openSelectedItems(belowRows); };
     installFileCommands();
@@ -440,19 +442,18 @@ void PaneViewController::setFolderSymbolNamer(FolderSymbolNamer namer)
 void PaneViewController::showPathControl()
 {
     const bool isLocal = m_controller->provider()->isLocal();
-    m_view->pathControl()->setItems(m_controller->folderNames().pathControlItems(),
-                                    [this, isLocal](const PathComponent& component) {
-                                        if (folderSymbolNamer()) {
-                                            if (const auto symbol = folderSymbolNamer()(
-                                                    *m_controller->provider(), component.path))
-                                                return SymbolIcons::icon(*symbol);
-                                        }
-                                        FileItem folder;
-                                        folder.path = component.path;
-                                        folder.name = component.title;
-                                        folder.isDirectory = true;
-                                        return m_controller->fileTypeResolver().icon(folder, isLocal);
-                                    });
+    m_view->pathControl()->setItems(
+        m_controller->folderNames().pathControlItems(), [this, isLocal](const PathComponent& component) {
+            if (folderSymbolNamer()) {
+                if (const auto symbol = folderSymbolNamer()(*m_controller->provider(), component.path))
+                    return SymbolIcons::icon(*symbol);
+            }
+            FileItem folder;
+            folder.path = component.path;
+            folder.name = component.title;
+            folder.isDirectory = true;
+            return m_controller->fileTypeResolver().icon(folder, isLocal);
+        });
 }
 
 void PaneViewController::showColumns()

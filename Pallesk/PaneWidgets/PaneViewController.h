@@ -138,7 +138,8 @@ public:
 
     // The symbol of a folder of the path control for providers with folder symbols of their own (a container
     // engine's categories); none keeps the folder icon. Set once at launch.
-    using FolderSymbolNamer = std::function<std::optional<QString>(const FileSystemProvider&, const QString& path)>;
+    using FolderSymbolNamer =
+        std::function<std::optional<QString>(const FileSystemProvider&, const QString& path)>;
     static void setFolderSymbolNamer(FolderSymbolNamer namer);
 
     // Presentation.

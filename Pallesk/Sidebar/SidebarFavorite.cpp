@@ -65,7 +65,8 @@ std::optional<SidebarFavorite> SidebarFavorite::fromJson(const QJsonObject& obje
 
 bool operator==(const SidebarFavorite& a, const SidebarFavorite& b)
 {
-    return a.m_kind == b.m_kind && a.m_serverID == b.m_serverID && canonicalPath(a.m_path) == canonicalPath(b.m_path);
+    return a.m_kind == b.m_kind && a.m_serverID == b.m_serverID &&
+           canonicalPath(a.m_path) == canonicalPath(b.m_path);
 }
 
 size_t qHash(const SidebarFavorite& favorite, size_t seed) noexcept

@@ -66,7 +66,8 @@ void SidebarFavoriteStore::setFavorites(const QList<SidebarFavorite>& favorites)
                                          Notifications::sidebarFavoritesDidChange, this);
 }
 
-void SidebarFavoriteStore::insertFavorites(const QList<SidebarFavorite>& inserted, std::optional<qsizetype> index)
+void SidebarFavoriteStore::insertFavorites(const QList<SidebarFavorite>& inserted,
+                                           std::optional<qsizetype> index)
 {
     QList<SidebarFavorite> list = favorites();
     qsizetype target = index && *index >= 0 && *index <= list.size() ? *index : list.size();

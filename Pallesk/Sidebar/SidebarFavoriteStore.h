@@ -24,7 +24,8 @@ public:
 
     static SidebarFavoriteStore& shared();
     // A store over defaults (tests); defaultList replaces the standard folders when given.
-    explicit SidebarFavoriteStore(Defaults& defaults, DefaultList defaultList = {}, QObject* parent = nullptr);
+    explicit SidebarFavoriteStore(Defaults& defaults, DefaultList defaultList = {},
+                                  QObject* parent = nullptr);
 
     // Reads the key again: absent, or not a list, means the default list applies.
     void load();
@@ -40,7 +41,8 @@ public:
     void setFavorites(const QList<SidebarFavorite>& favorites);
     // Inserts the list at index (the end when absent or past the end), first taking out an equal entry for
     // each inserted one, so an entry already listed moves.
-    void insertFavorites(const QList<SidebarFavorite>& inserted, std::optional<qsizetype> index = std::nullopt);
+    void insertFavorites(const QList<SidebarFavorite>& inserted,
+                         std::optional<qsizetype> index = std::nullopt);
     void removeFavorite(const SidebarFavorite& favorite);
     void restoreDefaults();
 

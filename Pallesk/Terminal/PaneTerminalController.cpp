@@ -237,8 +237,8 @@ void PaneTerminalController::updateHiddenTerminalButton(QAbstractButton& button)
     static const QColor systemGray(SystemColors::gray);
     QFont small = QApplication::font();
     small.setPointSizeF(small.pointSizeF() * 0.9);
-    const QIcon badge =
-        StatusBadge::makeImage(QStringLiteral("Terminal"), QStringLiteral("apple.terminal"), systemGray, small);
+    const QIcon badge = StatusBadge::makeImage(QStringLiteral("Terminal"), QStringLiteral("apple.terminal"),
+                                               systemGray, small);
     button.setIcon(badge);
     button.setIconSize(badge.actualSize(QSize(1000, 1000)));
 }

@@ -17,7 +17,6 @@ using Kind = TransferJob::State::Kind;
 
 namespace {
 
-
 // The percentage of part in whole, truncated, computed in integers so that 29 of 100 is 29 and not the
 // 28.999… of a floating-point product.
 qint64 truncatedPercent(qint64 part, qint64 whole)

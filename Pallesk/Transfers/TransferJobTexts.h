@@ -4,8 +4,8 @@
 
 #include <QColor>
 #include <QDateTime>
-#include <QPalette>
 #include <QLocale>
+#include <QPalette>
 #include <QString>
 
 #include <optional>

@@ -7,8 +7,7 @@
 
 namespace Pallesk {
 
-FileCollectionView::FileCollectionView(QWidget* parent)
-    : PaneItemListView(parent)
+FileCollectionView::FileCollectionView(QWidget* parent) : PaneItemListView(parent)
 {
     setViewMode(QListView::IconMode);
     setMovement(QListView::Static);

@@ -6,8 +6,7 @@
 
 namespace Pallesk {
 
-FileColumnTableView::FileColumnTableView(QWidget* parent)
-    : PaneItemListView(parent)
+FileColumnTableView::FileColumnTableView(QWidget* parent) : PaneItemListView(parent)
 {
     setUniformItemSizes(true);
     setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -69,7 +69,8 @@ public:
 
     // The pane's shared key table of the file views (the view that got the key, and how it moves the focus
     // along), and what a file view taking the focus does.
-    std::function<bool(QKeyEvent* event, QWidget* view, const std::function<void(bool next)>& moveFocus)> keyHandler;
+    std::function<bool(QKeyEvent* event, QWidget* view, const std::function<void(bool next)>& moveFocus)>
+        keyHandler;
     std::function<void()> onBecameActive;
 
     // Shows the file view of the controller's mode and hides the others; a view that had the focus hands it

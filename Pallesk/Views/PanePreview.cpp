@@ -77,20 +77,18 @@ void PanePreview::startDownload(const FileItem& item)
                 self->showDownloadProgress(item, received);
         });
     };
-    m_downloads.insert(path, Jobs::run(
-                                 this,
-                                 [download, item, current, progress] {
-                                     return download(item, current, progress);
-                                 },
-                                 [this, path](JobResult<QString>& result) {
-                                     m_downloads.remove(path);
-                                     if (updateStatusBar)
-                                         updateStatusBar();
-                                     // The cached copy is found when the window asks again.
-                                     if (result.hasValue() && isShowingThisPane())
-                                         PreviewWindow::shared().reloadData();
-                                     Q_EMIT downloadEnded(path);
-                                 }));
+    m_downloads.insert(
+        path, Jobs::run(
+                  this, [download, item, current, progress] { return download(item, current, progress); },
+                  [this, path](JobResult<QString>& result) {
+                      m_downloads.remove(path);
+                      if (updateStatusBar)
+                          updateStatusBar();
+                      // The cached copy is found when the window asks again.
+                      if (result.hasValue() && isShowingThisPane())
+                          PreviewWindow::shared().reloadData();
+                      Q_EMIT downloadEnded(path);
+                  }));
     if (showDownloadProgress)
         showDownloadProgress(item, 0);
 }

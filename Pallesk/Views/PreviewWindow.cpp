@@ -9,8 +9,8 @@
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QHash>
-#include <QIcon>
 #include <QHideEvent>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>

@@ -83,8 +83,8 @@ private:
     };
     // The rows all kinds share, by name.
     struct CommonRows {
-        ServerFormFields::Row name, icon, downloadLimit, uploadLimit, speedLimitHint, transfersAtOnce, webAddress,
-            webFolder, webAddressHint, addToSidebar, error;
+        ServerFormFields::Row name, icon, downloadLimit, uploadLimit, speedLimitHint, transfersAtOnce,
+            webAddress, webFolder, webAddressHint, addToSidebar, error;
     };
 
     void buildKindForms();

@@ -285,8 +285,8 @@ bool DualPaneViewController::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress && m_keyLoopViews.size() == 2) {
         const auto* key = static_cast<QKeyEvent*>(event);
-        const bool isTab = (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
-            && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+        const bool isTab = (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
+                           !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
         const int index = int(m_keyLoopViews.indexOf(qobject_cast<QWidget*>(watched)));
         if (isTab && index >= 0) {
             if (QWidget* other = m_keyLoopViews.at(1 - index); other && other->isVisible()) {
@@ -418,7 +418,8 @@ void DualPaneViewController::openURLs(const QList<QUrl>& urls, PaneTabsViewContr
         if (!match) {
             showNotice(window() == this ? nullptr : window(),
                        QStringLiteral("No saved server matches “%1”").arg(url.toString(QUrl::FullyEncoded)),
-                       QStringLiteral("Connect to it once with Go ▸ Connect to Server…, with “Add to sidebar” on, then try again."));
+                       QStringLiteral("Connect to it once with Go ▸ Connect to Server…, with “Add to "
+                                      "sidebar” on, then try again."));
             continue;
         }
         tabs->openNewTab();

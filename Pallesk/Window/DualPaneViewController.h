@@ -43,7 +43,10 @@ public:
 
     [[nodiscard]] PaneTabsViewController* leftTabs() const { return m_leftTabs; }
     [[nodiscard]] PaneTabsViewController* rightTabs() const { return m_rightTabs; }
-    [[nodiscard]] PaneTabsViewController* activeTabs() const { return m_activeTabs ? m_activeTabs.data() : m_leftTabs; }
+    [[nodiscard]] PaneTabsViewController* activeTabs() const
+    {
+        return m_activeTabs ? m_activeTabs.data() : m_leftTabs;
+    }
     [[nodiscard]] PaneTabsViewController* otherTabs(PaneTabsViewController* tabs) const;
     // The selected pane of the active side.
     [[nodiscard]] PaneViewController* activePane() const;
@@ -115,8 +118,8 @@ protected:
 private:
     // The panes of both sides that show the provider go to the home folder of this computer.
     void leaveServer(const QString& providerID);
-    void followDidFail(const std::exception_ptr& error, PaneViewController* pane, PaneViewController* follower,
-                       const QString& mirroredPath);
+    void followDidFail(const std::exception_ptr& error, PaneViewController* pane,
+                       PaneViewController* follower, const QString& mirroredPath);
 
     void configureTabs(PaneTabsViewController* tabs);
     void configurePane(PaneViewController* pane, PaneTabsViewController* tabs);

@@ -36,7 +36,8 @@ void MainWindowController::setMenusInstaller(MenusInstaller installer)
 }
 
 MainWindowController::MainWindowController(QWidget* parent)
-    : QMainWindow(parent), m_browserViewController(new BrowserSplitViewController), m_toolbar(new QToolBar(this))
+    : QMainWindow(parent), m_browserViewController(new BrowserSplitViewController),
+      m_toolbar(new QToolBar(this))
 {
     setAttribute(Qt::WA_DeleteOnClose);
     installQuickOpenWindowHooks();
@@ -120,13 +121,14 @@ void MainWindowController::closeEvent(QCloseEvent* event)
     if (running > 0 && !m_isCloseConfirmed) {
         event->ignore();
         const QPointer<MainWindowController> self(this);
-        Sheets::showAlert(this, makeRunningCommandsAlert(running, QStringLiteral("the window"), QStringLiteral("Close")),
-                          [self](int button) {
-                              if (button != 0 || !self)
-                                  return;
-                              self->m_isCloseConfirmed = true;
-                              self->close();
-                          });
+        Sheets::showAlert(
+            this, makeRunningCommandsAlert(running, QStringLiteral("the window"), QStringLiteral("Close")),
+            [self](int button) {
+                if (button != 0 || !self)
+                    return;
+                self->m_isCloseConfirmed = true;
+                self->close();
+            });
         return;
     }
     if (m_frameSaving.isActive())

@@ -35,7 +35,10 @@ public:
     // Called when the window closes.
     std::function<void()> onClose;
 
-    [[nodiscard]] BrowserSplitViewController* browserViewController() const { return m_browserViewController; }
+    [[nodiscard]] BrowserSplitViewController* browserViewController() const
+    {
+        return m_browserViewController;
+    }
     // The main toolbar ("BrowserToolbar.v4"), icons only, and the controller of its items.
     [[nodiscard]] QToolBar* toolbar() const { return m_toolbar; }
     [[nodiscard]] MainToolbarController* toolbarController() const { return m_toolbarController; }

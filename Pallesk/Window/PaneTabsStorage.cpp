@@ -1,6 +1,5 @@
 #include "PaneTabsStorage.h"
 
-
 #include <QJsonDocument>
 
 namespace Pallesk {

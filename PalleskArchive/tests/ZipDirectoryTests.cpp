@@ -94,9 +94,10 @@ TEST(ZipDirectoryTest, CountsSizesAndEncryptionAsZipinfoDoes)
 
     // zipinfo takes signature bytes early in a comment for the end record; the end record is the one whose
     // comment reaches the end of the file.
-    shell(QStringLiteral("cd '%1' && python3 -c \"import zipfile\n"
-                         "z = zipfile.ZipFile('signatures.zip', 'w'); z.writestr('a.txt', b'a' * 1000);"
-                         " z.writestr('b/c.txt', b'c'); z.comment = b'PK\\x05\\x06' * 16383 + b'xxx'; z.close()\"")
+    shell(QStringLiteral(
+              "cd '%1' && python3 -c \"import zipfile\n"
+              "z = zipfile.ZipFile('signatures.zip', 'w'); z.writestr('a.txt', b'a' * 1000);"
+              " z.writestr('b/c.txt', b'c'); z.comment = b'PK\\x05\\x06' * 16383 + b'xxx'; z.close()\"")
               .arg(folder));
     EXPECT_EQ(ZipDirectory::read(folder + QStringLiteral("/signatures.zip")), (ZipDirectory{2, 1001, false}));
 

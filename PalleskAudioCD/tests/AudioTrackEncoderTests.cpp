@@ -99,7 +99,8 @@ TEST(AudioTrackEncoderTest, EncodesAndTagsEveryFormat)
         const char* name;
         const char* codec;
         // Frames in the first of the 7 reports: 220500 frames go through buffers of 32768, and a WAV copied
-        // to WAV in steps that end on the destination's buffer boundaries, so the first holds 44 header bytes.
+        // to WAV in steps that end on the destination's buffer boundaries, so the first holds 44 header
+        // bytes.
         double firstFrames;
     };
     for (const Case& row : {Case{AudioFileFormat::aac, "aac.m4a", "codec_name=aac", 32768},

@@ -41,8 +41,10 @@ Outcome makeLinks(const QStringList& itemPaths, Kind kind, FileSystemProvider& p
             const QString folder = ProviderPath::parent(itemPath).value_or(provider.rootPath());
             const QString baseName = ProviderPath::lastComponent(itemPath) + nameSuffix(kind);
             // Creation itself claims the name, so a name taken meanwhile moves on to the next number.
-            const QString linkPath = FileNaming::createWithAvailableName(
-                baseName, folder, false, [&](const QString& candidate) { createLink(candidate, itemPath, kind); });
+            const QString linkPath =
+                FileNaming::createWithAvailableName(baseName, folder, false, [&](const QString& candidate) {
+                    createLink(candidate, itemPath, kind);
+                });
             outcome.links.append({linkPath, itemPath});
         } catch (...) {
             outcome.error = std::current_exception();

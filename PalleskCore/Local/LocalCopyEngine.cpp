@@ -165,8 +165,9 @@ class LocalCopyEngine::Walk {
 public:
     Walk(LocalCopyEngine& engine, QByteArray sourceItem, QByteArray destinationItem,
          bool parentHasDefaultAcl = false, gid_t newItemGroup = gid_t(-1))
-        : m_engine(engine), m_sourceItem(std::move(sourceItem)), m_destinationItem(std::move(destinationItem)),
-          m_parentHasDefaultAcl(parentHasDefaultAcl), m_newItemGroup(newItemGroup)
+        : m_engine(engine), m_sourceItem(std::move(sourceItem)),
+          m_destinationItem(std::move(destinationItem)), m_parentHasDefaultAcl(parentHasDefaultAcl),
+          m_newItemGroup(newItemGroup)
     {}
 
     void copyEntry(Entry source, Entry destination, const struct stat& status, bool isTop);
@@ -190,14 +191,16 @@ private:
     qint64 copySparse(int sourceFd, int destinationFd);
     // Copies up to length bytes at offset, the same in both files, stopping at the source's end: where a
     // chunk falls short, at knownEnd (the size the file had when it was opened) or when nothing more comes.
-    qint64 copySpan(int sourceFd, int destinationFd, qint64 offset, qint64 length, qint64 knownEnd = LLONG_MAX);
+    qint64 copySpan(int sourceFd, int destinationFd, qint64 offset, qint64 length,
+                    qint64 knownEnd = LLONG_MAX);
     ssize_t copyChunkByRange(int sourceFd, int destinationFd, qint64 offset, size_t length);
     ssize_t copyChunkByReading(int sourceFd, int destinationFd, qint64 offset, size_t length);
     // Copies the user attributes and the ACLs chosen by which (AttributeSet) from one open item to another;
     // answers whether the source had a default ACL.
     bool copyAttributes(int sourceFd, int destinationFd, int which, bool parentHasDefaultAcl) const;
     // createdMode: the mode the new item already has, where it is known.
-    void copyOwnerAndMode(int destinationFd, const struct stat& status, std::optional<mode_t> createdMode) const;
+    void copyOwnerAndMode(int destinationFd, const struct stat& status,
+                          std::optional<mode_t> createdMode) const;
 
     void enter(const char* name);
     void leave();
@@ -219,7 +222,8 @@ private:
     std::vector<qsizetype> m_destinationLengths;
     // Whether the folder being filled has a default ACL, which new items inherit.
     bool m_parentHasDefaultAcl = false;
-    // The owner that new items get: the thread's user, and the group of items made in the folder being filled.
+    // The owner that new items get: the thread's user, and the group of items made in the folder being
+    // filled.
     const uid_t m_userId = ::geteuid();
     gid_t m_newItemGroup = gid_t(-1);
     // copy_file_range refused the current file (another file system), which is then read and written.
@@ -271,7 +275,8 @@ void LocalCopyEngine::copyTop(const struct stat& status)
         // A folder copied into itself would grow without end.
         const auto resolvedSource = realPath(source);
         const auto target = realPath(parent);
-        if (!resolvedSource.isEmpty() && (target == resolvedSource || target.startsWith(resolvedSource + '/')))
+        if (!resolvedSource.isEmpty() &&
+            (target == resolvedSource || target.startsWith(resolvedSource + '/')))
             throw FileSystemProviderError::operationFailed(
                 m_destinationPath, QStringLiteral("A folder can’t be copied into itself."));
     }
@@ -411,9 +416,10 @@ void LocalCopyEngine::Walk::copyNonFolder(Entry source, Entry destination, const
     }
 }
 
-std::shared_ptr<LocalCopyEngine::Folder>
-LocalCopyEngine::Walk::beginFolder(Entry source, Entry destination, const struct stat& status,
-                                   std::shared_ptr<Folder> parent, bool outerDefaultAcl, bool isTop)
+std::shared_ptr<LocalCopyEngine::Folder> LocalCopyEngine::Walk::beginFolder(Entry source, Entry destination,
+                                                                            const struct stat& status,
+                                                                            std::shared_ptr<Folder> parent,
+                                                                            bool outerDefaultAcl, bool isTop)
 {
     auto folder = std::make_shared<Folder>();
     folder->source.reset(
@@ -490,10 +496,11 @@ void LocalCopyEngine::Walk::fill(const std::shared_ptr<Folder>& folder)
 
 // The file is opened without waiting (a FIFO put in its place would block the open until a writer came) and
 // without following a link put in its place; what was opened must be a regular file, as listed.
-UniqueFd LocalCopyEngine::Walk::openListedFile(Entry source, const struct stat& listed, struct stat& opened) const
+UniqueFd LocalCopyEngine::Walk::openListedFile(Entry source, const struct stat& listed,
+                                               struct stat& opened) const
 {
-    UniqueFd fd(::openat(source.directoryFd, source.name,
-                         O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY));
+    UniqueFd fd(
+        ::openat(source.directoryFd, source.name, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY));
     const int error = fd ? (::fstat(fd.get(), &opened) == 0 ? 0 : errno) : errno;
     if (error == ELOOP || (error == 0 && (opened.st_mode & S_IFMT) != (listed.st_mode & S_IFMT)))
         throw FileSystemProviderError::operationFailed(
@@ -553,7 +560,8 @@ void LocalCopyEngine::Walk::copyLink(Entry source, Entry destination, const stru
     finishFile(status.st_size);
 }
 
-void LocalCopyEngine::Walk::copySpecial(Entry source, Entry destination, const struct stat& status, bool isTop)
+void LocalCopyEngine::Walk::copySpecial(Entry source, Entry destination, const struct stat& status,
+                                        bool isTop)
 {
     startFile(source.name);
     const mode_t type = status.st_mode & S_IFMT;
@@ -587,8 +595,8 @@ qint64 LocalCopyEngine::Walk::copyContents(int sourceFd, int destinationFd, cons
     }
     const bool sparse = qint64(status.st_blocks) * 512 < qint64(status.st_size);
     const qint64 reservedEnd = reserveSpace(sourceFd, destinationFd, status, sparse);
-    const qint64 written =
-        sparse ? copySparse(sourceFd, destinationFd) : copySpan(sourceFd, destinationFd, 0, LLONG_MAX, status.st_size);
+    const qint64 written = sparse ? copySparse(sourceFd, destinationFd)
+                                  : copySpan(sourceFd, destinationFd, 0, LLONG_MAX, status.st_size);
     // A source that shrank meanwhile leaves blocks reserved past the copy's end: they are given back.
     if (reservedEnd > written) {
         if (::ftruncate(destinationFd, written) != 0)
@@ -680,7 +688,8 @@ qint64 LocalCopyEngine::Walk::copySpan(int sourceFd, int destinationFd, qint64 o
     while (copied < length) {
         checkCancelled();
         const auto step = size_t(std::min<qint64>(length - copied, copyRangeChunk));
-        const bool byRange = m_engine.m_tryCopyRange.load(std::memory_order_relaxed) && !m_rangeRefusedForFile;
+        const bool byRange =
+            m_engine.m_tryCopyRange.load(std::memory_order_relaxed) && !m_rangeRefusedForFile;
         const ssize_t count = byRange ? copyChunkByRange(sourceFd, destinationFd, offset + copied, step)
                                       : copyChunkByReading(sourceFd, destinationFd, offset + copied, step);
         if (count < 0)

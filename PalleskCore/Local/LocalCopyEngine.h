@@ -55,7 +55,8 @@ private:
     void copyTop(const struct stat& status);
     // Runs the folder's walk on the thread of a queued task.
     void fillQueued(const std::shared_ptr<Folder>& folder);
-    // One part of the folder (its own walk, or a subfolder) has ended: the last one finishes it, and so on up.
+    // One part of the folder (its own walk, or a subfolder) has ended: the last one finishes it, and so on
+    // up.
     void release(std::shared_ptr<Folder> folder);
     void finishFolder(const Folder& folder) const;
 

@@ -10,8 +10,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -40,9 +40,9 @@ qint64 blockSizeOf(int fd)
 
 QByteArray temporaryPathIn(const QString& folder)
 {
-    return LocalPath::toBytes(ProviderPath::join(
-        folder, QLatin1String(LocalFileWriter::temporaryPrefix) +
-                    QUuid::createUuid().toString(QUuid::WithoutBraces)));
+    return LocalPath::toBytes(
+        ProviderPath::join(folder, QLatin1String(LocalFileWriter::temporaryPrefix) +
+                                       QUuid::createUuid().toString(QUuid::WithoutBraces)));
 }
 
 } // namespace
@@ -97,8 +97,8 @@ void LocalFileWriter::write(const QByteArray& chunk)
         throw FileSystemProviderError::operationFailed(m_path, QStringLiteral("The file is already closed."));
     // Blocks of zeros are skipped, leaving holes as cp's --sparse=auto does; the runs between them go in one
     // write each. A block that straddles two chunks is skipped in the parts that are zeros, since nothing was
-    // ever written there: it stays a hole when all of it is. finish() sets the size, so that a hole at the end
-    // stays one too.
+    // ever written there: it stays a hole when all of it is. finish() sets the size, so that a hole at the
+    // end stays one too.
     const char* data = chunk.constData();
     const qint64 end = m_offset + chunk.size();
     qint64 runStart = m_offset;
@@ -106,7 +106,8 @@ void LocalFileWriter::write(const QByteArray& chunk)
         const qint64 blockEnd = std::min(end, (position / m_blockSize + 1) * m_blockSize);
         const bool wholeOrAtAnEdge =
             blockEnd - position == m_blockSize || position == m_offset || blockEnd == end;
-        const bool zeroBlock = wholeOrAtAnEdge && isAllZero(data + (position - m_offset), blockEnd - position);
+        const bool zeroBlock =
+            wholeOrAtAnEdge && isAllZero(data + (position - m_offset), blockEnd - position);
         if (zeroBlock) {
             writeAt(data + (runStart - m_offset), position - runStart, runStart);
             runStart = blockEnd;

@@ -19,8 +19,8 @@
 #include <fcntl.h>
 #include <mutex>
 #include <new>
-#include <system_error>
 #include <sys/stat.h>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -28,7 +28,8 @@ namespace Pallesk::LocalFolderListing {
 
 namespace {
 
-// Names are handed to the threads in blocks of this many; a folder of one block is listed by the caller alone.
+// Names are handed to the threads in blocks of this many; a folder of one block is listed by the caller
+// alone.
 constexpr size_t namesPerBlock = 1024;
 constexpr size_t maximumThreads = 8;
 
@@ -118,10 +119,11 @@ public:
         }
         QList<FileItem> items(count);
         FileItem* const target = items.data();
-        ParallelShares::run(ParallelShares::split(m_blocks.size(), blocksPerShare), [&](ParallelShares::Share share) {
-            for (size_t index = share.begin; index < share.end; ++index)
-                makeItems(m_blocks[index], target + m_blocks[index].offset);
-        });
+        ParallelShares::run(ParallelShares::split(m_blocks.size(), blocksPerShare),
+                            [&](ParallelShares::Share share) {
+                                for (size_t index = share.begin; index < share.end; ++index)
+                                    makeItems(m_blocks[index], target + m_blocks[index].offset);
+                            });
         return items;
     }
 
@@ -162,7 +164,8 @@ private:
         m_ready.notify_one();
         if (!moreFollow)
             return;
-        const size_t threads = std::min<size_t>(maximumThreads, std::max(1u, std::thread::hardware_concurrency()));
+        const size_t threads =
+            std::min<size_t>(maximumThreads, std::max(1u, std::thread::hardware_concurrency()));
         if (m_helpers.size() + 1 >= threads)
             return;
         try {
@@ -262,8 +265,8 @@ private:
             const auto [start, length] = paths[index];
             QString name = sharedPart(text, start + m_pathPrefix.size(), length - m_pathPrefix.size());
             const bool isHidden = name.startsWith(QLatin1Char('.'));
-            target[index] = FileItem(sharedPart(text, start, length), std::move(name), found.isDirectory, false,
-                                     found.isLink, isHidden, found.size,
+            target[index] = FileItem(sharedPart(text, start, length), std::move(name), found.isDirectory,
+                                     false, found.isLink, isHidden, found.size,
                                      QDateTime::fromMSecsSinceEpoch(found.modifiedMSecs, Qt::UTC),
                                      std::move(found.contentType), std::move(found.tags), std::nullopt,
                                      std::nullopt, std::nullopt, std::nullopt);

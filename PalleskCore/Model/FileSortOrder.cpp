@@ -168,7 +168,8 @@ std::optional<FileSortField> FileSortFields::fromRawValue(const QString& text)
     return std::nullopt;
 }
 
-QList<FileItem> FileSortOrder::sort(QList<FileItem> items, const QHash<QString, qint64>& measuredFolderSizes) const
+QList<FileItem> FileSortOrder::sort(QList<FileItem> items,
+                                    const QHash<QString, qint64>& measuredFolderSizes) const
 {
     std::vector<qsizetype> sources;
     return sort(std::move(items), measuredFolderSizes, sources);

@@ -38,7 +38,8 @@ struct FileSortOrder {
     [[nodiscard]] QList<FileItem> sort(QList<FileItem> items,
                                        const QHash<QString, qint64>& measuredFolderSizes = {}) const;
     // The same, also answering where each sorted item was: the item at i was at sources[i] of items.
-    [[nodiscard]] QList<FileItem> sort(QList<FileItem> items, const QHash<QString, qint64>& measuredFolderSizes,
+    [[nodiscard]] QList<FileItem> sort(QList<FileItem> items,
+                                       const QHash<QString, qint64>& measuredFolderSizes,
                                        std::vector<qsizetype>& sources) const;
     // Whether a goes before b.
     [[nodiscard]] bool precedes(const FileItem& a, const FileItem& b,

@@ -10,7 +10,16 @@
 namespace Pallesk {
 
 // Tag colours; the raw value is the colour number stored in the tag attribute.
-enum class FileTagColor : int { none = 0, gray = 1, green = 2, purple = 3, blue = 4, yellow = 5, red = 6, orange = 7 };
+enum class FileTagColor : int {
+    none = 0,
+    gray = 1,
+    green = 2,
+    purple = 3,
+    blue = 4,
+    yellow = 5,
+    red = 6,
+    orange = 7
+};
 
 inline size_t qHash(FileTagColor color, size_t seed = 0) noexcept
 {

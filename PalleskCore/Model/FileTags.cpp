@@ -180,8 +180,8 @@ QList<FileTag> tagsOfLocalFile(const QByteArray& fsPath)
 QList<FileTag> tagsOfLocalEntry(int directoryFd, const QByteArray& folderPrefix, const char* entryName)
 {
     static const QByteArray name = attributeName().toUtf8();
-    const auto attribute =
-        ExtendedAttributes::getAt(directoryFd, folderPrefix, entryName, name.constData(), maximumAttributeSize);
+    const auto attribute = ExtendedAttributes::getAt(directoryFd, folderPrefix, entryName, name.constData(),
+                                                     maximumAttributeSize);
     if (!attribute)
         return {};
     return decode(*attribute);

@@ -12,7 +12,10 @@ struct ListColumnTitles {
     std::optional<QString> status;
 
     // "Date Modified", no status column.
-    [[nodiscard]] static ListColumnTitles standard() { return {QStringLiteral("Date Modified"), std::nullopt}; }
+    [[nodiscard]] static ListColumnTitles standard()
+    {
+        return {QStringLiteral("Date Modified"), std::nullopt};
+    }
 
     friend bool operator==(const ListColumnTitles&, const ListColumnTitles&) = default;
 };

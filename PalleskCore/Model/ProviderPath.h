@@ -26,7 +26,8 @@ namespace ProviderPath {
 // Every folder from "/" down to the normalized path itself.
 [[nodiscard]] QStringList ancestorPaths(const QString& path);
 // The step from `from` to `to` applied to `onto`; absent when it cannot be applied.
-[[nodiscard]] std::optional<QString> mirroredPath(const QString& from, const QString& to, const QString& onto);
+[[nodiscard]] std::optional<QString> mirroredPath(const QString& from, const QString& to,
+                                                  const QString& onto);
 // True when path is ancestor itself or lies below it (component-wise).
 [[nodiscard]] bool isSameOrDescendant(const QString& path, const QString& ancestor);
 

@@ -23,10 +23,10 @@ public:
     SharedOptional(std::optional<T>&& value) : m_box(value ? new Box{{1}, std::move(*value)} : nullptr) {}
     // The constraint keeps copies and moves away from it (clang-tidy's check reads only enable_if).
     template <class U = T>
-        requires(std::constructible_from<T, U&&> && !std::same_as<std::remove_cvref_t<U>, SharedOptional> &&
-                 !std::same_as<std::remove_cvref_t<U>, std::optional<T>> &&
-                 !std::same_as<std::remove_cvref_t<U>, std::nullopt_t>)
-    SharedOptional(U&& value) // NOLINT(bugprone-forwarding-reference-overload)
+    requires(std::constructible_from<T, U&&> && !std::same_as<std::remove_cvref_t<U>, SharedOptional> &&
+             !std::same_as<std::remove_cvref_t<U>, std::optional<T>> &&
+             !std::same_as<std::remove_cvref_t<U>, std::nullopt_t>)
+        SharedOptional(U&& value) // NOLINT(bugprone-forwarding-reference-overload)
         : m_box(new Box{{1}, T(std::forward<U>(value))})
     {}
     SharedOptional(const SharedOptional& other) noexcept : m_box(other.m_box)
@@ -74,9 +74,9 @@ public:
         return a ? b && *a == *b : !b;
     }
     template <class U>
-        requires(!std::same_as<U, SharedOptional> && !std::same_as<U, std::optional<T>> &&
-                 !std::same_as<U, std::nullopt_t> && std::equality_comparable_with<T, U>)
-    friend bool operator==(const SharedOptional& a, const U& b)
+    requires(!std::same_as<U, SharedOptional> && !std::same_as<U, std::optional<T>> &&
+             !std::same_as<U, std::nullopt_t> && std::equality_comparable_with<T, U>) friend bool
+    operator==(const SharedOptional& a, const U& b)
     {
         return a && *a == b;
     }

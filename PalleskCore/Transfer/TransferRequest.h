@@ -22,7 +22,8 @@ struct TransferRequest {
     // its own (undoing a move brings an item that was kept under a numbered name back under its old one).
     QHash<QString, QString> destinationNames;
     // The sources go away once the job has ended (files received from another application into a drop
-    // folder): the copy can be undone, but a redo, which would copy them again, cannot work and is not offered.
+    // folder): the copy can be undone, but a redo, which would copy them again, cannot work and is not
+    // offered.
     bool sourcesAreTemporary = false;
 };
 

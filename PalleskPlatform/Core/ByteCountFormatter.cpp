@@ -38,7 +38,8 @@ QString string(qint64 byteCount)
     const QString sign = negative ? QStringLiteral("-") : QString();
     if (magnitude < 1000) {
         const auto count = static_cast<qint64>(magnitude);
-        return sign + QString::number(count) + (count == 1 ? QStringLiteral(" byte") : QStringLiteral(" bytes"));
+        return sign + QString::number(count) +
+               (count == 1 ? QStringLiteral(" byte") : QStringLiteral(" bytes"));
     }
     double value = magnitude / 1000.0;
     std::size_t index = 0;

@@ -77,8 +77,7 @@ CancellationToken CancellationToken::makeChild() const
 CancellationRegistration::CancellationRegistration(std::weak_ptr<CancellationToken::State> state,
                                                    unsigned long long id)
     : m_state(std::move(state)), m_id(id)
-{
-}
+{}
 
 CancellationRegistration::CancellationRegistration(CancellationRegistration&& other) noexcept
     : m_state(std::move(other.m_state)), m_id(other.m_id)

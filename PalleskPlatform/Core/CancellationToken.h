@@ -27,7 +27,10 @@ public:
     // A token that is cancelled with this one, and can also be cancelled on its own.
     [[nodiscard]] CancellationToken makeChild() const;
 
-    friend bool operator==(const CancellationToken& a, const CancellationToken& b) { return a.m_state == b.m_state; }
+    friend bool operator==(const CancellationToken& a, const CancellationToken& b)
+    {
+        return a.m_state == b.m_state;
+    }
 
 private:
     struct State;

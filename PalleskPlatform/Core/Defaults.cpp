@@ -47,7 +47,8 @@ Defaults& Defaults::standard()
 }
 
 Defaults::Defaults(const QString& domain, const QString& folder, QObject* parent)
-    : QObject(parent), m_path(QDir(folder.isEmpty() ? configFolder() : folder).filePath(domain + QStringLiteral(".json")))
+    : QObject(parent),
+      m_path(QDir(folder.isEmpty() ? configFolder() : folder).filePath(domain + QStringLiteral(".json")))
 {
     m_writeTimer = new QTimer(this);
     m_writeTimer->setSingleShot(true);

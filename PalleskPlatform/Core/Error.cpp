@@ -19,8 +19,7 @@ QString CancellationError::description() const
 
 GenericError::GenericError(QString description, std::optional<QString> recoverySuggestion)
     : m_description(std::move(description)), m_suggestion(std::move(recoverySuggestion))
-{
-}
+{}
 
 QString errorDescription(const std::exception& error)
 {

@@ -21,7 +21,8 @@ namespace ExtendedAttributes {
 // trailing "/", is folderPrefix: looked up relative to the folder where the kernel can (getxattrat), else by
 // the entry's whole path.
 [[nodiscard]] std::optional<QByteArray> getAt(int directoryFd, const QByteArray& folderPrefix,
-                                              const char* entryName, const char* name, qint64 maxSize = 65536);
+                                              const char* entryName, const char* name,
+                                              qint64 maxSize = 65536);
 // Sets the value; answers 0 or the errno of the failure.
 int set(const QString& path, const QString& name, const QByteArray& value);
 // Removes the attribute; answers 0 (also when it was missing) or the errno of the failure.

@@ -10,8 +10,7 @@
 namespace Pallesk {
 
 // The one ending of a job: its value or the exception it threw.
-template <class T>
-class JobResult {
+template <class T> class JobResult {
 public:
     using Value = std::conditional_t<std::is_void_v<T>, std::monostate, T>;
 

@@ -33,7 +33,9 @@ void deliver(QObject* receiver, std::function<void()> fn)
         return;
     QMetaObject::invokeMethod(
         receiver,
-        [call = ThreadHandOff(std::move(fn), receiver->thread())]() mutable { call(QThread::currentThread()); },
+        [call = ThreadHandOff(std::move(fn), receiver->thread())]() mutable {
+            call(QThread::currentThread());
+        },
         Qt::QueuedConnection);
 }
 

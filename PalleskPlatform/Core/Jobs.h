@@ -45,11 +45,9 @@ void startThread(CancellationToken token, std::function<void()> fn);
 // Runs fn on the pool under token.
 void startOnPool(CancellationToken token, std::function<void()> fn);
 
-template <class Work>
-using WorkResult = std::invoke_result_t<Work>;
+template <class Work> using WorkResult = std::invoke_result_t<Work>;
 
-template <class Work>
-JobResult<WorkResult<Work>> runCapturing(Work& work)
+template <class Work> JobResult<WorkResult<Work>> runCapturing(Work& work)
 {
     using T = WorkResult<Work>;
     try {
@@ -70,8 +68,7 @@ namespace Detail {
 // checked on its own thread, where that check is safe.
 QObject* threadAnchor();
 
-template <class Work, class Done>
-std::function<void()> wrap(QObject* receiver, Work work, Done done)
+template <class Work, class Done> std::function<void()> wrap(QObject* receiver, Work work, Done done)
 {
     QPointer<QObject> guard(receiver);
     QObject* anchor = receiver && receiver->thread() == QThread::currentThread() ? threadAnchor() : receiver;
@@ -86,8 +83,7 @@ std::function<void()> wrap(QObject* receiver, Work work, Done done)
 } // namespace Detail
 
 // Runs work on the shared pool; done(JobResult&) runs later on receiver's thread, unless receiver is gone.
-template <class Work, class Done>
-JobHandle run(QObject* receiver, Work work, Done done)
+template <class Work, class Done> JobHandle run(QObject* receiver, Work work, Done done)
 {
     CancellationToken token;
     startOnPool(token, Detail::wrap(receiver, std::move(work), std::move(done)));
@@ -95,8 +91,7 @@ JobHandle run(QObject* receiver, Work work, Done done)
 }
 
 // As run(), on a thread of its own.
-template <class Work, class Done>
-JobHandle runOnThread(QObject* receiver, Work work, Done done)
+template <class Work, class Done> JobHandle runOnThread(QObject* receiver, Work work, Done done)
 {
     CancellationToken token;
     startThread(token, Detail::wrap(receiver, std::move(work), std::move(done)));

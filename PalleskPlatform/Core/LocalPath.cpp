@@ -137,8 +137,8 @@ QString displayText(const QString& path)
     QString shown = path;
     for (qsizetype i = 0; i < shown.size(); ++i) {
         const char16_t unit = shown[i].unicode();
-        const bool pairStart = QChar::isHighSurrogate(unit) && i + 1 < shown.size()
-                               && QChar::isLowSurrogate(shown[i + 1].unicode());
+        const bool pairStart = QChar::isHighSurrogate(unit) && i + 1 < shown.size() &&
+                               QChar::isLowSurrogate(shown[i + 1].unicode());
         if (pairStart) {
             ++i;
             continue;
@@ -191,7 +191,8 @@ bool hasEscapedBytes(const QString& path)
 {
     for (qsizetype i = 0; i < path.size(); ++i) {
         const char16_t unit = path[i].unicode();
-        if (QChar::isHighSurrogate(unit) && i + 1 < path.size() && QChar::isLowSurrogate(path[i + 1].unicode())) {
+        if (QChar::isHighSurrogate(unit) && i + 1 < path.size() &&
+            QChar::isLowSurrogate(path[i + 1].unicode())) {
             ++i;
             continue;
         }
@@ -204,7 +205,7 @@ bool hasEscapedBytes(const QString& path)
 std::optional<QString> resolved(const QString& path)
 {
     const std::unique_ptr<char, decltype(&std::free)> result(::realpath(toBytes(path).constData(), nullptr),
-                                                               &std::free);
+                                                             &std::free);
     if (!result)
         return std::nullopt;
     return fromBytes(QByteArray(result.get()));

@@ -36,8 +36,8 @@ namespace MountTable {
 
 // The label of a file system's device: the name under which the labels folder links to it ("\x20" escapes
 // decoded); none without one.
-[[nodiscard]] std::optional<QString> label(const QString& device,
-                                           const QString& labelsFolder = QStringLiteral("/dev/disk/by-label"));
+[[nodiscard]] std::optional<QString>
+label(const QString& device, const QString& labelsFolder = QStringLiteral("/dev/disk/by-label"));
 
 } // namespace MountTable
 

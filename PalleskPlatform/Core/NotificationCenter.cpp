@@ -24,14 +24,15 @@ QMetaObject::Connection NotificationCenter::observe(const QString& name, QObject
 {
     QPointer<const QObject> source(object);
     const bool filtersObject = object != nullptr;
-    return connect(this, &NotificationCenter::posted, receiver,
-                   [name, handler = std::move(handler), source, filtersObject](const Notification& notification) {
-                       if (!name.isEmpty() && notification.name != name)
-                           return;
-                       if (filtersObject && (!source || notification.object.data() != source.data()))
-                           return;
-                       handler(notification);
-                   });
+    return connect(
+        this, &NotificationCenter::posted, receiver,
+        [name, handler = std::move(handler), source, filtersObject](const Notification& notification) {
+            if (!name.isEmpty() && notification.name != name)
+                return;
+            if (filtersObject && (!source || notification.object.data() != source.data()))
+                return;
+            handler(notification);
+        });
 }
 
 void NotificationCenter::post(const QString& name, QObject* object, const QVariantMap& userInfo)

@@ -13,8 +13,8 @@
 
 namespace Pallesk {
 
-// Work that splits into tasks as it goes (a walk that finds subfolders), run by the calling thread and up to a
-// few helper threads started as tasks are offered. The queue is short: a task offered while it is full is
+// Work that splits into tasks as it goes (a walk that finds subfolders), run by the calling thread and up to
+// a few helper threads started as tasks are offered. The queue is short: a task offered while it is full is
 // refused, and the offering task does that work itself, so that what queued tasks hold (open folders) stays
 // bounded. Every task runs with a current cancellation token that is cancelled with the caller's and as soon
 // as any task fails; the first failure ends the run and the tasks still queued are dropped.

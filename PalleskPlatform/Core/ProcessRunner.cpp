@@ -224,8 +224,8 @@ ProcessRunner::Result ProcessRunner::run(const QByteArray& executable, const QLi
     UniqueFd outputFile;
     Pipe outputPipe;
     if (!options.standardOutputPath.isEmpty()) {
-        outputFile = UniqueFd(::open(options.standardOutputPath.constData(),
-                                     O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+        outputFile = UniqueFd(
+            ::open(options.standardOutputPath.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
         if (!outputFile)
             throw ProcessLaunchError(options.standardOutputPath, errno);
     } else {

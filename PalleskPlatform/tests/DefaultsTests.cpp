@@ -48,7 +48,7 @@ TEST(Defaults, AValueOfAnotherTypeReadsAsAbsent)
 
     EXPECT_FALSE(store.integer("Text"));
     EXPECT_FALSE(store.boolean("Text"));
-    EXPECT_FALSE(store.string("Bytes"));  // byte data never reads as a string
+    EXPECT_FALSE(store.string("Bytes")); // byte data never reads as a string
     EXPECT_FALSE(store.dictionary("Bytes"));
     EXPECT_FALSE(store.data("Text"));
     EXPECT_FALSE(store.integer("Half"));
@@ -62,7 +62,7 @@ TEST(Defaults, WritesAtomicallyAndCoalesces)
     Defaults store(QStringLiteral("test.domain"), folder.path());
     for (int i = 0; i < 100; ++i)
         store.setInteger("Counter", i);
-    EXPECT_FALSE(QFile::exists(store.filePath()));  // not yet written: coalesced
+    EXPECT_FALSE(QFile::exists(store.filePath())); // not yet written: coalesced
     store.flush();
     QFile file(store.filePath());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -126,7 +126,7 @@ TEST(StoredRecords, DecodesRecordByRecordAndPostsAfterSaving)
     QObject receiver;
     int posts = 0;
     NotificationCenter::shared().observe("Test.RecordsDidChange", &receiver, [&](const Notification&) {
-        EXPECT_EQ(store.array("Records")->size(), 1);  // saved before the post
+        EXPECT_EQ(store.array("Records")->size(), 1); // saved before the post
         ++posts;
     });
     StoredRecords::save<Record>(store, "Records", {Record{"c"}}, recordToJson, "Test.RecordsDidChange");

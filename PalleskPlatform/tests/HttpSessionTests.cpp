@@ -190,7 +190,8 @@ TEST(HttpSession, OnlyABodyFromAMebibyteAsksTheServerToContinue)
         const char* path;
         qint64 size;
         QByteArray expect;
-    } cases[] = {{"/expect-small.bin", 8 * 1024, "\"-\""}, {"/expect-large.bin", 2 * 1024 * 1024, "\"100-continue\""}};
+    } cases[] = {{"/expect-small.bin", 8 * 1024, "\"-\""},
+                 {"/expect-large.bin", 2 * 1024 * 1024, "\"100-continue\""}};
     for (const auto& sent : cases) {
         auto put = request("PUT", QString::fromLatin1(sent.path));
         put.body = QByteArray(sent.size, 'e');

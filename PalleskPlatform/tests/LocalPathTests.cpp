@@ -8,12 +8,12 @@ TEST(LocalPath, RoundTripsEveryByteSequence)
 {
     const QByteArray cases[] = {
         QByteArray("/plain/ascii"),
-        QByteArray("/caf\xc3\xa9/\xe2\x82\xac/\xf0\x9f\x98\x80"),  // valid 2-, 3- and 4-byte sequences
-        QByteArray("/bad\xff\xfe/name"),                            // bytes that never start UTF-8
-        QByteArray("/overlong\xc0\xaf"),                            // overlong "/"
-        QByteArray("/surrogate\xed\xa0\x80"),                       // an encoded surrogate
-        QByteArray("/truncated\xe2\x82"),                           // a sequence cut short
-        QByteArray("/too-large\xf4\x90\x80\x80"),                   // past U+10FFFF
+        QByteArray("/caf\xc3\xa9/\xe2\x82\xac/\xf0\x9f\x98\x80"), // valid 2-, 3- and 4-byte sequences
+        QByteArray("/bad\xff\xfe/name"),                          // bytes that never start UTF-8
+        QByteArray("/overlong\xc0\xaf"),                          // overlong "/"
+        QByteArray("/surrogate\xed\xa0\x80"),                     // an encoded surrogate
+        QByteArray("/truncated\xe2\x82"),                         // a sequence cut short
+        QByteArray("/too-large\xf4\x90\x80\x80"),                 // past U+10FFFF
         QByteArray("\x80\x81\x82"),
     };
     for (const auto& bytes : cases) {
@@ -32,7 +32,8 @@ TEST(LocalPath, ValidUtf8DecodesAsItIs)
 
 TEST(LocalPath, EscapedBytesShowAsReplacementCharacter)
 {
-    const auto text = LocalPath::fromBytes(QByteArray("a\xff" "b"));
+    const auto text = LocalPath::fromBytes(QByteArray("a\xff"
+                                                      "b"));
     EXPECT_EQ(text.size(), 3);
     EXPECT_EQ(text[1].unicode(), 0xDCFF);
     EXPECT_TRUE(LocalPath::hasEscapedBytes(text));

@@ -17,10 +17,12 @@ TEST(NotificationCenter, DeliversByNameAndObject)
     QObject sender;
     QObject other;
     QStringList seen;
-    NotificationCenter::shared().observe(Notifications::fileSystemDidChange, &receiver,
-                                         [&](const Notification& n) { seen << n.userInfo.value("k").toString(); });
-    NotificationCenter::shared().observe(Notifications::activePaneDidChange, &receiver,
-                                         [&](const Notification&) { seen << QStringLiteral("pane"); }, &sender);
+    NotificationCenter::shared().observe(
+        Notifications::fileSystemDidChange, &receiver,
+        [&](const Notification& n) { seen << n.userInfo.value("k").toString(); });
+    NotificationCenter::shared().observe(
+        Notifications::activePaneDidChange, &receiver,
+        [&](const Notification&) { seen << QStringLiteral("pane"); }, &sender);
 
     NotificationCenter::shared().post(Notifications::fileSystemDidChange, nullptr, {{"k", "one"}});
     NotificationCenter::shared().post(Notifications::activePaneDidChange, &other);

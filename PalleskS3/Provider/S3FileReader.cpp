@@ -80,7 +80,7 @@ S3FileReader::~S3FileReader()
 }
 
 S3FileReader::FirstRange S3FileReader::openFirstRange(S3Client& client, const Source& source,
-                                                     qint64 chunkSize)
+                                                      qint64 chunkSize)
 {
     S3Response response;
     try {
@@ -100,11 +100,13 @@ S3FileReader::FirstRange S3FileReader::openFirstRange(S3Client& client, const So
         const auto match = contentRange(response.header(QStringLiteral("content-range")));
         const qint64 total = match.hasMatch() ? match.captured(3).toLongLong() : -1;
         if (total <= 0 || match.captured(1).toLongLong() != 0 ||
-            match.captured(2).toLongLong() != qMin(total, chunkSize) - 1 || received != qMin(total, chunkSize))
+            match.captured(2).toLongLong() != qMin(total, chunkSize) - 1 ||
+            received != qMin(total, chunkSize))
             failWrongRange(response.statusCode);
         range.size = total;
     } else if (response.statusCode == 200) {
-        // A server that serves no ranges sends the whole object, which fits in the chunk or was refused above.
+        // A server that serves no ranges sends the whole object, which fits in the chunk or was refused
+        // above.
         range.size = received;
     } else {
         failWrongRange(response.statusCode);

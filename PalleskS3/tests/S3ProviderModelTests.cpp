@@ -30,7 +30,6 @@ std::shared_ptr<S3Client> clientFor(std::optional<QUrl> endpoint)
     return std::make_shared<S3Client>(credentials, "us-east-1", std::move(endpoint), "amazonaws.com");
 }
 
-
 } // namespace
 
 TEST(S3Client, AddressesFollowTheStyleOfTheServiceAndEncodeEveryReservedByte)

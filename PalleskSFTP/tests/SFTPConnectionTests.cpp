@@ -16,8 +16,8 @@
 #include <gtest/gtest.h>
 
 using namespace Pallesk;
-using Testing::TemporaryFolder;
 using Testing::expectThrown;
+using Testing::TemporaryFolder;
 
 namespace {
 

@@ -108,7 +108,8 @@ protected:
     QStringList entriesOf(const QString& relativeFolder) const
     {
         QDir dir(folder.filePath(relativeFolder));
-        return dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+        return dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                             QDir::Name);
     }
 
     static QStringList names(BridgedPane& pane)
@@ -409,10 +410,11 @@ TEST_F(PaneArchiveTest, ExtractHereQueuesOneJobForTheSelectedArchives)
     ASSERT_TRUE(pane->bridge->validateAction(ArchiveCommands::extractHere));
     QObject observer;
     QList<TransferProgress> seen;
-    NotificationCenter::shared().observe(Notifications::transferQueueDidChange, &observer, [&](const Notification&) {
-        if (!transfers.queue().jobs().isEmpty())
-            seen.append(transfers.queue().jobs().first()->progress);
-    });
+    NotificationCenter::shared().observe(Notifications::transferQueueDidChange, &observer,
+                                         [&](const Notification&) {
+                                             if (!transfers.queue().jobs().isEmpty())
+                                                 seen.append(transfers.queue().jobs().first()->progress);
+                                         });
     send(*pane, ArchiveCommands::extractHere);
     ASSERT_TRUE(waitUntil([&] { return transfers.queue().jobs().size() == 1; }));
     const auto job = transfers.queue().jobs().first();
@@ -424,10 +426,11 @@ TEST_F(PaneArchiveTest, ExtractHereQueuesOneJobForTheSelectedArchives)
     EXPECT_EQ(job->progress.totalBytes, total);
     EXPECT_EQ(job->progress.completedBytes, total);
     EXPECT_EQ(job->progress.completedItems, 2);
-    const bool reportedTheFirst = std::any_of(seen.begin(), seen.end(), [&](const TransferProgress& progress) {
-        return progress.completedItems == 1 && progress.completedBytes == QFileInfo(gz).size() &&
-               progress.totalBytes == total && progress.currentItemName == QStringLiteral("t.zip");
-    });
+    const bool reportedTheFirst =
+        std::any_of(seen.begin(), seen.end(), [&](const TransferProgress& progress) {
+            return progress.completedItems == 1 && progress.completedBytes == QFileInfo(gz).size() &&
+                   progress.totalBytes == total && progress.currentItemName == QStringLiteral("t.zip");
+        });
     EXPECT_TRUE(reportedTheFirst) << "one of two archives and its bytes, after the first";
     EXPECT_EQ(entriesOf(QStringLiteral("shown")), (QStringList{"docs", "n", "n.tar.gz", "t.zip"}));
     EXPECT_EQ(entriesOf(QStringLiteral("shown/n")), (QStringList{"docs", "notes.txt"}));

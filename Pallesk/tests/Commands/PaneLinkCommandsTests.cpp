@@ -78,8 +78,9 @@ TEST_F(PaneLinkCommandsTest, MakeAliasNumbersAtTheEndSelectsAndUndoesAsOneAction
     const QString reportAlias = folder.filePath("Report.pdf alias 2");
     const QString notesAlias = folder.filePath("notes.txt alias");
     // The folder watcher may show the new rows before the command has ended: wait for its selection.
-    ASSERT_TRUE(waitUntil(
-        [&] { return pane.controller.selectedPaths() == QSet<QString>{reportAlias, notesAlias}; }));
+    ASSERT_TRUE(waitUntil([&] {
+        return pane.controller.selectedPaths() == QSet<QString>{reportAlias, notesAlias};
+    }));
     EXPECT_TRUE(pane.waitForRows(5));
     EXPECT_EQ(AliasFile::read(reportAlias), folder.filePath("Report.pdf"));
     EXPECT_EQ(AliasFile::read(notesAlias), folder.filePath("notes.txt"));

@@ -53,10 +53,14 @@ private:
 };
 
 // A program that writes its arguments, one per line, to output.
-QString writeRecorder(const TemporaryFolder& folder, const QString& name, const QString& output, int exitCode = 0)
+QString writeRecorder(const TemporaryFolder& folder, const QString& name, const QString& output,
+                      int exitCode = 0)
 {
-    const QString path = folder.write(
-        name, QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$@\" >> '%1'\nexit %2\n").arg(output).arg(exitCode).toUtf8());
+    const QString path =
+        folder.write(name, QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$@\" >> '%1'\nexit %2\n")
+                               .arg(output)
+                               .arg(exitCode)
+                               .toUtf8());
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     return path;
 }
@@ -135,7 +139,8 @@ TEST_F(PaneMenuCommandsTest, CopyChecksumOfThreeFilesGivesAListThatSha256sumAcce
     EXPECT_FALSE(pane->bridge->validateAction(C::copyChecksum)) << "folders only";
     selectNames(*pane, {"one.txt", "two words.txt", "three.bin", "skipped folder"});
     sendChecksum(*pane, 2);
-    ASSERT_TRUE(waitUntil([&] { return pane->controller.status().text == "Copied the 3 SHA-256 checksums"; }));
+    ASSERT_TRUE(
+        waitUntil([&] { return pane->controller.status().text == "Copied the 3 SHA-256 checksums"; }));
 
     const QString list = QApplication::clipboard()->text();
     EXPECT_EQ(list.count(u'\n'), 2) << "three lines, none after the last";
@@ -184,8 +189,9 @@ TEST_F(PaneMenuCommandsTest, OneFileWithItsChecksumOnTheClipboardIsCompared)
     const QString pasted = "  B1946AC92492D2347C6235B4D2611184\n";
     QApplication::clipboard()->setText(pasted);
     sendChecksum(*pane, 0);
-    ASSERT_TRUE(waitUntil(
-        [&] { return pane->controller.status().text == "“a.txt” matches the MD5 checksum on the clipboard"; }));
+    ASSERT_TRUE(waitUntil([&] {
+        return pane->controller.status().text == "“a.txt” matches the MD5 checksum on the clipboard";
+    }));
     EXPECT_EQ(QApplication::clipboard()->text(), pasted) << "a comparison leaves the clipboard alone";
 
     // Another file's MD5: a warning whose second button copies this file's checksum.
@@ -224,8 +230,9 @@ TEST_F(PaneMenuCommandsTest, EscapeStopsARunningChecksumQuietly)
 
     sendChecksum(*pane, 1);
     EXPECT_EQ(pane->controller.status().text, "Making the SHA-1 checksum of “big”… · Esc to stop");
-    ASSERT_TRUE(waitUntil([&] { return pane->controller.status().text.contains(" of 68.72 GB · Esc to stop"); }))
-        << pane->controller.status().text.toStdString();
+    ASSERT_TRUE(waitUntil([&] {
+        return pane->controller.status().text.contains(" of 68.72 GB · Esc to stop");
+    })) << pane->controller.status().text.toStdString();
     pane->send(C::dismissQuickLookOrFilter);
     EXPECT_FALSE(pane->bridge->checksumCommands().isRunning());
     EXPECT_TRUE(isNormal()) << pane->controller.status().text.toStdString();
@@ -280,13 +287,15 @@ TEST_F(PaneMenuCommandsTest, AddToSidebarStoresEachFolderOnce)
     selectNames(*pane, {"notes.txt", "Projects"});
     pane->send(C::addToSidebar);
     pane->send(C::addToSidebar);
-    EXPECT_EQ(store.favorites(), QList<SidebarFavorite>{SidebarFavorite::folder(folder.filePath("shown/Projects"))});
+    EXPECT_EQ(store.favorites(),
+              QList<SidebarFavorite>{SidebarFavorite::folder(folder.filePath("shown/Projects"))});
     EXPECT_EQ(announcements, 2);
 
     pane->controller.selectRows({});
     pane->send(C::addToSidebar);
-    EXPECT_EQ(store.favorites(), (QList<SidebarFavorite>{SidebarFavorite::folder(folder.filePath("shown/Projects")),
-                                                         SidebarFavorite::folder(folder.filePath("shown"))}));
+    EXPECT_EQ(store.favorites(),
+              (QList<SidebarFavorite>{SidebarFavorite::folder(folder.filePath("shown/Projects")),
+                                      SidebarFavorite::folder(folder.filePath("shown"))}));
     // Favourites persist in the settings.
     SidebarFavoriteStore reread(defaults, [] { return QList<SidebarFavorite>{}; });
     EXPECT_EQ(reread.favorites().size(), 2);
@@ -350,8 +359,8 @@ protected:
     void application(const QString& id, const QString& name, const QString& types, const QString& exec,
                      const QString& extra = {})
     {
-        data.write("applications/" + id, ("[Desktop Entry]\nType=Application\nName=" + name + "\nMimeType=" +
-                                          types + "\nExec=" + exec + "\n" + extra)
+        data.write("applications/" + id, ("[Desktop Entry]\nType=Application\nName=" + name +
+                                          "\nMimeType=" + types + "\nExec=" + exec + "\n" + extra)
                                              .toUtf8());
     }
     std::unique_ptr<BridgedPane> makeOpenWithPane()
@@ -423,5 +432,6 @@ TEST_F(PaneOpenWithTest, OtherChoosesAnyShownApplication)
     chooser->openButton()->click();
     ASSERT_TRUE(waitUntil([&] { return readAll(output).count('\n') == 2; }));
     EXPECT_EQ(readAll(output), ("md\n" + folder.filePath("files/b.txt") + "\n").toUtf8());
-    EXPECT_EQ(ApplicationChooserDialog::message({"a", "b", "c"}), "Choose an app to open the 3 selected files.");
+    EXPECT_EQ(ApplicationChooserDialog::message({"a", "b", "c"}),
+              "Choose an app to open the 3 selected files.");
 }

@@ -121,10 +121,7 @@ TEST(TemplateMenuControllerTest, ListsTemplatesThenTheTwoCommands)
 
 class ChecksumsSectionViewTest : public ::testing::Test {
 protected:
-    FileItem fileItem(const QString& path)
-    {
-        return provider->item(path);
-    }
+    FileItem fileItem(const QString& path) { return provider->item(path); }
     void waitForState(ChecksumsSectionView& view, ChecksumsSectionView::State state)
     {
         for (int round = 0; round < 500 && view.state() != state; ++round)

@@ -28,12 +28,15 @@ TEST(ChecksumCommandTest, ClipboardTextOfThreeFilesPassesSha256sumCheck)
     ASSERT_TRUE(list.open(QIODevice::WriteOnly));
     list.write(ChecksumCommand::clipboardText(results).toUtf8());
     list.close();
-    const int status = Testing::runShell(QStringLiteral("cd '%1' && sha256sum --strict -c SHA256SUMS").arg(folder.path()));
+    const int status =
+        Testing::runShell(QStringLiteral("cd '%1' && sha256sum --strict -c SHA256SUMS").arg(folder.path()));
     EXPECT_EQ(status, 0);
 
     // A damaged file is caught.
     folder.write("one.txt", "changed");
-    EXPECT_NE(Testing::runShell(QStringLiteral("cd '%1' && sha256sum --status -c SHA256SUMS").arg(folder.path())), 0);
+    EXPECT_NE(
+        Testing::runShell(QStringLiteral("cd '%1' && sha256sum --status -c SHA256SUMS").arg(folder.path())),
+        0);
 }
 
 TEST(ChecksumCommandTest, ComparesOnlyOneFileWithAChecksumOfTheChosenAlgorithm)
@@ -67,7 +70,8 @@ TEST(ChecksumCommandTest, ComparesOnlyOneFileWithAChecksumOfTheChosenAlgorithm)
 
 TEST(ChecksumCommandTest, Texts)
 {
-    EXPECT_EQ(ChecksumCommand::workingText(Algorithm::md5, "a.txt", 1), "Making the MD5 checksum of “a.txt”…");
+    EXPECT_EQ(ChecksumCommand::workingText(Algorithm::md5, "a.txt", 1),
+              "Making the MD5 checksum of “a.txt”…");
     EXPECT_EQ(ChecksumCommand::workingText(Algorithm::sha1, "a.txt", 2), "Making SHA-1 checksums… “a.txt”");
     EXPECT_EQ(ChecksumCommand::progressText("Working", 1000, std::nullopt), "Working 1 KB · Esc to stop");
     EXPECT_EQ(ChecksumCommand::progressText("Working", 1000, 2000000), "Working 1 KB of 2 MB · Esc to stop");
@@ -75,7 +79,8 @@ TEST(ChecksumCommandTest, Texts)
     EXPECT_EQ(ChecksumCommand::copiedText(Algorithm::sha256, {{"a", "x"}, {"b", "y"}, {"c", "z"}}),
               "Copied the 3 SHA-256 checksums");
     EXPECT_EQ(ChecksumCommand::clipboardText({{"a", "x"}}), "x");
-    EXPECT_EQ(ChecksumCommand::matchText("a", Algorithm::md5), "“a” matches the MD5 checksum on the clipboard");
+    EXPECT_EQ(ChecksumCommand::matchText("a", Algorithm::md5),
+              "“a” matches the MD5 checksum on the clipboard");
     const auto mismatch = ChecksumCommand::mismatch("a", Algorithm::md5, "c", "k");
     EXPECT_EQ(mismatch.message, "“a” doesn’t match the MD5 checksum on the clipboard.");
     EXPECT_EQ(mismatch.informativeText,

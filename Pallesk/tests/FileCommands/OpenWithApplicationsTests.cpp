@@ -25,8 +25,9 @@ protected:
         application("console.desktop", "Console", "text/plain;", "/bin/true %f", "Terminal=true\n");
         application("gone.desktop", "Gone", "text/plain;", "/nonexistent/program %f");
         application("vendor/nested.desktop", "Nested", "image/png;", "/bin/true %f");
-        config.write("mimeapps.list", "[Default Applications]\ntext/plain=viewer.desktop\nimage/png=images.desktop\n"
-                                      "[Removed Associations]\nimage/png=vendor-nested.desktop;\n");
+        config.write("mimeapps.list",
+                     "[Default Applications]\ntext/plain=viewer.desktop\nimage/png=images.desktop\n"
+                     "[Removed Associations]\nimage/png=vendor-nested.desktop;\n");
         text = files.write("a.txt", "plain words\n");
         markdown = files.write("b.md", "# Heading\n");
         image = files.write("c.png");
@@ -88,7 +89,8 @@ TEST_F(OpenWithApplicationsTest, TheDefaultGoesFirstOnlyWhenItOpensEveryFile)
 TEST_F(OpenWithApplicationsTest, OpensWithAnArgumentVectorNeverAShell)
 {
     const QString output = files.filePath("arguments.out");
-    const QString script = files.write("record.sh", ("#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + output + "'\n").toUtf8());
+    const QString script =
+        files.write("record.sh", ("#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + output + "'\n").toUtf8());
     QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     application("record.desktop", "Record", "text/plain;", script + " %F");
     const QString odd = files.write("a $(touch pwned) `x`.txt", "x");

@@ -121,7 +121,8 @@ TEST(MenuTitlesTest, EjectOrDisconnect)
 {
     EXPECT_EQ(EjectTitle::title(false, "This Computer", std::nullopt), "Eject");
     EXPECT_EQ(EjectTitle::title(false, "This Computer", QString("Backup")), "Eject “Backup”");
-    EXPECT_EQ(EjectTitle::title(true, "files.example.org", std::nullopt), "Disconnect from “files.example.org”");
+    EXPECT_EQ(EjectTitle::title(true, "files.example.org", std::nullopt),
+              "Disconnect from “files.example.org”");
 }
 
 TEST(ShareAndRevealTest, ArgumentVectorsAndURIsKeepEveryName)

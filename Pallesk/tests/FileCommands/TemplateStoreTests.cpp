@@ -101,7 +101,8 @@ TEST_F(TemplateStoreTest, AFailedCopyStopsAndKeepsEarlierCopies)
 
 TEST(TemplateStoreTexts, SavedStatus)
 {
-    EXPECT_EQ(TemplateStore::savedStatusText({"/a/Invoice.numbers"}), "Saved “Invoice.numbers” as a template");
+    EXPECT_EQ(TemplateStore::savedStatusText({"/a/Invoice.numbers"}),
+              "Saved “Invoice.numbers” as a template");
     EXPECT_EQ(TemplateStore::savedStatusText({"/a", "/b", "/c"}), "Saved 3 templates");
 }
 

@@ -30,11 +30,10 @@ using Lines = QList<QList<QByteArray>>;
 
 TEST(VolumeEjectTest, MountInfoNamesTheVolumeHoldingAPath)
 {
-    const QByteArray text =
-        "22 1 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw\n"
-        "40 22 8:17 / /media/u/My\\040Backup rw,nosuid shared:9 - vfat /dev/sdb1 rw\n"
-        "41 22 0:50 / /mnt/share rw - cifs //nas/share rw\n"
-        "bad line\n";
+    const QByteArray text = "22 1 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw\n"
+                            "40 22 8:17 / /media/u/My\\040Backup rw,nosuid shared:9 - vfat /dev/sdb1 rw\n"
+                            "41 22 0:50 / /mnt/share rw - cifs //nas/share rw\n"
+                            "bad line\n";
     const auto entries = VolumeEject::parseMountInfo(text);
     ASSERT_EQ(entries.size(), 3);
     EXPECT_EQ(entries[1].mountPoint, "/media/u/My Backup");
@@ -62,10 +61,10 @@ TEST(VolumeEjectTest, TheFirstApplyingRuleDecidesEjectability)
         B isLocal, isInternal, isRemovable, isEjectable;
         bool expected;
     } cases[] = {
-        {false, true, false, false, true},         // a server share
-        {true, false, false, false, true},         // an external disk
-        {true, true, true, false, true},           // a removable medium
-        {true, true, false, std::nullopt, false},  // the system's disk
+        {false, true, false, false, true},        // a server share
+        {true, false, false, false, true},        // an external disk
+        {true, true, true, false, true},          // a removable medium
+        {true, true, false, std::nullopt, false}, // the system's disk
         {std::nullopt, std::nullopt, std::nullopt, true, true},
         {std::nullopt, std::nullopt, std::nullopt, std::nullopt, false},
     };
@@ -87,7 +86,8 @@ TEST(VolumeEjectTest, CommandLinesUnmountThenPowerOffOrDetach)
     EXPECT_EQ(VolumeEject::commandLines(image, udisks, "/bin/umount"),
               (Lines{{"/usr/bin/udisksctl", "unmount", "-b", "/dev/loop3"},
                      {"/usr/bin/udisksctl", "loop-delete", "-b", "/dev/loop3"}}));
-    EXPECT_EQ(VolumeEject::commandLines(share, udisks, "/bin/umount"), (Lines{{"/bin/umount", "/mnt/share"}}));
+    EXPECT_EQ(VolumeEject::commandLines(share, udisks, "/bin/umount"),
+              (Lines{{"/bin/umount", "/mnt/share"}}));
     EXPECT_EQ(VolumeEject::commandLines(usb, std::nullopt, "/bin/umount"),
               (Lines{{"/bin/umount", "/media/u/Backup"}}));
 }
@@ -142,10 +142,11 @@ protected:
     {
         for (const auto* name : {"udisksctl", "umount"}) {
             const QString path = programs.write(
-                name, QStringLiteral("#!/bin/sh\necho %1 \"$@\" >> '%2'\necho 'target is busy' >&2\nexit %3\n")
-                          .arg(name, log())
-                          .arg(exitCode)
-                          .toUtf8());
+                name,
+                QStringLiteral("#!/bin/sh\necho %1 \"$@\" >> '%2'\necho 'target is busy' >&2\nexit %3\n")
+                    .arg(name, log())
+                    .arg(exitCode)
+                    .toUtf8());
             QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         }
         qputenv("PATH", programs.path().toLocal8Bit() + ":/bin:/usr/bin");
@@ -176,23 +177,25 @@ TEST_F(EjectProgramsTest, AFailingEjectShowsTheAlertNeverSuccess)
     window.show();
     QStringList announced;
     QObject receiver;
-    NotificationCenter::shared().observe(Notifications::volumeWillUnmount, &receiver,
-                                         [&](const Notification& n) { announced << n.userInfo.value("path").toString(); });
+    NotificationCenter::shared().observe(
+        Notifications::volumeWillUnmount, &receiver,
+        [&](const Notification& n) { announced << n.userInfo.value("path").toString(); });
     QStringList failed;
-    NotificationCenter::shared().observe(VolumeEject::ejectDidFail, &receiver,
-                                         [&](const Notification& n) { failed << n.userInfo.value("path").toString(); });
+    NotificationCenter::shared().observe(VolumeEject::ejectDidFail, &receiver, [&](const Notification& n) {
+        failed << n.userInfo.value("path").toString();
+    });
 
     VolumeEject::eject({"/media/u/Backup/", "Backup", "/dev/sdb1", "/dev/sdb", false}, "Backup", &window);
     EXPECT_EQ(announced, QStringList{"/media/u/Backup"}) << "announced at once, without the final slash";
     ASSERT_TRUE(waitUntil([&] { return alert() != nullptr; }));
     EXPECT_EQ(alert()->text(), "“Backup” couldn’t be ejected.");
-    EXPECT_EQ(alert()->informativeText(), "It may be in use by another app, or Pallesk may still be copying to it. "
-                                          "Close any files on it and try again.");
+    EXPECT_EQ(alert()->informativeText(),
+              "It may be in use by another app, or Pallesk may still be copying to it. "
+              "Close any files on it and try again.");
     // A busy volume is tried again for a moment; a failed unmount powers nothing off.
     const QStringList steps = QString::fromUtf8(logged()).split('\n', Qt::SkipEmptyParts);
     EXPECT_GT(steps.size(), 1);
-    EXPECT_EQ(steps.filter("udisksctl unmount -b /dev/sdb1").size(), steps.size())
-        << logged().toStdString();
+    EXPECT_EQ(steps.filter("udisksctl unmount -b /dev/sdb1").size(), steps.size()) << logged().toStdString();
     EXPECT_EQ(failed, QStringList{"/media/u/Backup"}) << "the volume stayed";
     alert()->close();
 

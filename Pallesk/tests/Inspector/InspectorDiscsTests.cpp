@@ -51,7 +51,8 @@ protected:
         services.audioCDVolume = [this](const QString& path) -> std::optional<AudioCDVolume> {
             if (!path.endsWith(u"/AudioCD"))
                 return std::nullopt;
-            AudioCDVolume volume{path, QStringLiteral("Audio CD"), {1, 2, 75 * 161, {{1, 0}, {2, 75 * 100}}}, {}};
+            AudioCDVolume volume{
+                path, QStringLiteral("Audio CD"), {1, 2, 75 * 161, {{1, 0}, {2, 75 * 100}}}, {}};
             volume.tracks = {{1, QStringLiteral("Track 1"), {}, 0}, {2, QStringLiteral("Track 2"), {}, 0}};
             return volume;
         };

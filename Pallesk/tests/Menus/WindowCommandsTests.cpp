@@ -417,7 +417,8 @@ TEST(WindowCommandsTest, TheItemMenusCaseAndArchiveSubmenusAreTheMainMenus)
     auto* view = qobject_cast<QAbstractItemView*>(pane.currentFileView());
     ASSERT_TRUE(view);
     const auto row = view->visualRect(view->model()->index(pane.controller().selectedRows().value(0), 0));
-    QContextMenuEvent click(QContextMenuEvent::Mouse, row.center(), view->viewport()->mapToGlobal(row.center()));
+    QContextMenuEvent click(QContextMenuEvent::Mouse, row.center(),
+                            view->viewport()->mapToGlobal(row.center()));
     QApplication::sendEvent(view->viewport(), &click);
     auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     ASSERT_TRUE(menu) << "the right-click opens the pane's menu";

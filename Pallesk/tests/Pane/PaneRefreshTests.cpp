@@ -110,6 +110,7 @@ TEST(NearestExistingFolder, WalksUpToTheFirstFolderThatExists)
     EXPECT_EQ(PaneController::nearestExistingFolder("/no-such-root-folder/x"), QStringLiteral("/"));
     EXPECT_EQ(PaneController::nearestExistingFolder("/"), QStringLiteral("/"));
     // Saved places may carry a trailing slash or doubled separators; the answer is normalized.
-    EXPECT_EQ(PaneController::nearestExistingFolder(disk.filePath("kept") + "//gone/"), disk.filePath("kept"));
+    EXPECT_EQ(PaneController::nearestExistingFolder(disk.filePath("kept") + "//gone/"),
+              disk.filePath("kept"));
     EXPECT_EQ(PaneController::nearestExistingFolder(disk.filePath("kept") + "/"), disk.filePath("kept"));
 }

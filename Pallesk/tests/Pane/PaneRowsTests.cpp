@@ -388,7 +388,8 @@ TEST_F(PaneRowsTest, ContentTypesReachTheRowsAndTheListingWhichStayOneList)
     EXPECT_TRUE(pane->handleFilterFieldCommand(FilterFieldCommand::cancelOperation));
     ASSERT_EQ(pane->items().size(), 7);
     for (const QString path : {"/r/README001", "/r/README002", "/r/README004"})
-        EXPECT_EQ(pane->items().at(row(path)).contentType, QStringLiteral("text/markdown")) << path.toStdString();
+        EXPECT_EQ(pane->items().at(row(path)).contentType, QStringLiteral("text/markdown"))
+            << path.toStdString();
 }
 
 TEST_F(PaneRowsTest, ANewListingDropsTheAnswersOfTheRunningBatch)

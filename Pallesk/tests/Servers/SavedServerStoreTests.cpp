@@ -46,14 +46,18 @@ TEST(SavedServerTest, SimultaneousTransfersAreStoredWhenSetAndUsedWithinRange)
 {
     const auto read = [](const char* member) {
         const auto json = QStringLiteral(R"({"id": "6a1f0c3e-5d1b-4a53-9d0e-1b2c3d4e5f60", "name": "",
-            "destination": {"smb": {"host": "s"}}%1})").arg(QString::fromLatin1(member));
+            "destination": {"smb": {"host": "s"}}%1})")
+                              .arg(QString::fromLatin1(member));
         return SavedServer::fromJson(QJsonDocument::fromJson(json.toUtf8()).object());
     };
     const struct {
         const char* member;
         int effective;
-    } cases[] = {{"", 4}, {R"(, "simultaneousTransfers": null)", 4}, {R"(, "simultaneousTransfers": 2)", 2},
-                 {R"(, "simultaneousTransfers": 0)", 1}, {R"(, "simultaneousTransfers": 500)", 16}};
+    } cases[] = {{"", 4},
+                 {R"(, "simultaneousTransfers": null)", 4},
+                 {R"(, "simultaneousTransfers": 2)", 2},
+                 {R"(, "simultaneousTransfers": 0)", 1},
+                 {R"(, "simultaneousTransfers": 500)", 16}};
     for (const auto& c : cases) {
         const auto stored = read(c.member);
         ASSERT_TRUE(stored) << c.member;

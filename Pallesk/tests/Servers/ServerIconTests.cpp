@@ -158,8 +158,9 @@ TEST_F(ServerIconTest, SavedServersShowTheirPictureInTheGoMenu)
 {
     const ServerIcon icon{QStringLiteral("film"), ServerIcon::Color::indigo};
     const auto withIcon = savedServer(QStringLiteral("a"), icon);
-    const SavedServer share{QUuid::createUuid(), QStringLiteral("Share"),
-                            *SMBDestination::parse(QStringLiteral("nas"), QStringLiteral("share"), std::nullopt)};
+    const SavedServer share{
+        QUuid::createUuid(), QStringLiteral("Share"),
+        *SMBDestination::parse(QStringLiteral("nas"), QStringLiteral("share"), std::nullopt)};
     setSavedServers({withIcon, share});
     const auto servers = GoMenuController::shared().savedServers();
     ASSERT_EQ(servers.size(), 2);

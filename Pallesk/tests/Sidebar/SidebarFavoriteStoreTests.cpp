@@ -110,7 +110,8 @@ TEST_F(SidebarFavoriteStoreTest, StoredFormReadsBackAndSkipsUnreadableRecords)
         {},
         {"serverFolder": {"serverID": "not a uuid", "path": "/"}},
         {"folder": {"path": 3}}
-    ])").array();
+    ])")
+                           .array();
     defaults.setArray("SidebarFavorites", array);
     EXPECT_EQ(makeStore().favorites(), QList<SidebarFavorite>{folder("/ok")});
 
@@ -125,7 +126,8 @@ TEST(SidebarFavoriteTest, EqualityByKindFieldsAndCanonicalPaths)
     EXPECT_EQ(qHash(SidebarFavorite::folder(QString::fromUtf8("/Caf\u00e9"))),
               qHash(SidebarFavorite::folder(QString::fromUtf8("/Cafe\u0301"))));
     EXPECT_NE(SidebarFavorite::folder("/srv"), SidebarFavorite::serverFolder(serverA, "/srv"));
-    EXPECT_NE(SidebarFavorite::serverFolder(serverA, "/srv"), SidebarFavorite::serverFolder(QUuid::createUuid(), "/srv"));
+    EXPECT_NE(SidebarFavorite::serverFolder(serverA, "/srv"),
+              SidebarFavorite::serverFolder(QUuid::createUuid(), "/srv"));
 }
 
 } // namespace

@@ -232,7 +232,8 @@ TEST(TransferViewSymbols, EverySymbolTheViewsShowHasAnImage)
     for (const char* name : {"arrow.up.arrow.down.circle", "pause.circle.fill", "play.circle.fill",
                              "xmark.circle.fill", "ellipsis.circle"}) {
         EXPECT_TRUE(SymbolIcons::hasSymbol(QString::fromLatin1(name))) << name;
-        EXPECT_FALSE(SymbolIcons::tintedIcon(QString::fromLatin1(name), Qt::black, 16).pixmap(16).isNull()) << name;
+        EXPECT_FALSE(SymbolIcons::tintedIcon(QString::fromLatin1(name), Qt::black, 16).pixmap(16).isNull())
+            << name;
     }
 }
 

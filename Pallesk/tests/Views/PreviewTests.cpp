@@ -7,9 +7,9 @@
 #include "ViewsTestFixtures.h"
 
 #include <QApplication>
-#include <QTest>
 #include <QKeyEvent>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -82,7 +82,8 @@ TEST(PreviewContentTest, LoadsImagesPdfPagesAndTextAndFactsForTheRest)
         // Rich markup and web archives are not shown as text, by the same rule as the inspector's.
         {folder.write("page.xhtml", "<?xml version=\"1.0\"?><html xmlns=\"http://www.w3.org/1999/xhtml\"/>"),
          PreviewContent::Kind::facts},
-        {folder.write("saved.mht", "MIME-Version: 1.0\nContent-Type: multipart/related; boundary=x\n\n--x--\n"),
+        {folder.write("saved.mht",
+                      "MIME-Version: 1.0\nContent-Type: multipart/related; boundary=x\n\n--x--\n"),
          PreviewContent::Kind::facts},
         {folder.write("blob.bin", QByteArray("\x00\x01\x02\xff\xfe", 5)), PreviewContent::Kind::facts},
         {folder.filePath("missing.png"), PreviewContent::Kind::facts},

@@ -52,7 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         written += size_t(count);
     }
     {
-        ArchiveFileSystemProvider provider(QStringLiteral("/proc/self/fd/") + QString::number(fd), std::nullopt);
+        ArchiveFileSystemProvider provider(QStringLiteral("/proc/self/fd/") + QString::number(fd),
+                                           std::nullopt);
         try {
             qint64 budget = 8 * 1024 * 1024;
             (void)provider.hasEncryptedEntries();

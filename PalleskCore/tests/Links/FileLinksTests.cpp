@@ -35,7 +35,10 @@ TEST_F(FileLinksTest, NamesEachLinkAfterItsItemWithTheNumberAtTheVeryEnd)
     const QList<LinkNamingCase> cases = {
         {"alias", FileLinks::Kind::alias, {}, "Report.pdf alias"},
         {"alias taken", FileLinks::Kind::alias, {"Report.pdf alias"}, "Report.pdf alias 2"},
-        {"two taken", FileLinks::Kind::alias, {"Report.pdf alias", "Report.pdf alias 2"}, "Report.pdf alias 3"},
+        {"two taken",
+         FileLinks::Kind::alias,
+         {"Report.pdf alias", "Report.pdf alias 2"},
+         "Report.pdf alias 3"},
         {"symlink", FileLinks::Kind::symbolicLink, {}, "Report.pdf symlink"},
         {"symlink taken", FileLinks::Kind::symbolicLink, {"Report.pdf symlink"}, "Report.pdf symlink 2"},
     };

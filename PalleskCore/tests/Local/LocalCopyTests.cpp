@@ -354,18 +354,20 @@ TEST_F(LocalCopy, SiblingFoldersCopiedAtOnceMatchCpArchiveAndCountInOrder)
     QList<CopyProgress> reports;
     provider.copyItem(at(QStringLiteral("tree")), at(QStringLiteral("ours")),
                       [&](const CopyProgress& progress) { reports.append(progress); });
-    ASSERT_EQ(shell(QStringLiteral("cp -a %1 %2")
-                        .arg(shellQuote(at(QStringLiteral("tree"))), shellQuote(at(QStringLiteral("theirs"))))),
-              0);
+    ASSERT_EQ(
+        shell(QStringLiteral("cp -a %1 %2")
+                  .arg(shellQuote(at(QStringLiteral("tree"))), shellQuote(at(QStringLiteral("theirs"))))),
+        0);
 
     const auto listing = QStringLiteral("find . -printf '%p %y %m %s %n %u %g %T@\\n' | sort");
     const auto ours = inFolder(at(QStringLiteral("ours")), listing);
     EXPECT_TRUE(ours.contains("./folder0/top f 644 3 12 "));
     EXPECT_TRUE(ours.contains("./folder1/deeper/file1 f 4755 "));
     EXPECT_EQ(ours, inFolder(at(QStringLiteral("theirs")), listing));
-    EXPECT_EQ(shell(QStringLiteral("diff -r %1 %2")
-                        .arg(shellQuote(at(QStringLiteral("ours"))), shellQuote(at(QStringLiteral("theirs"))))),
-              0);
+    EXPECT_EQ(
+        shell(QStringLiteral("diff -r %1 %2")
+                  .arg(shellQuote(at(QStringLiteral("ours"))), shellQuote(at(QStringLiteral("theirs"))))),
+        0);
 
     ASSERT_FALSE(reports.isEmpty());
     for (qsizetype i = 1; i < reports.size(); ++i) {

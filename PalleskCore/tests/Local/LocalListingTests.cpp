@@ -198,7 +198,8 @@ TEST_F(LocalListing, ListedNamesAndPathsChangeApart)
     ASSERT_EQ(items.size(), 1);
     const QString path = folder.filePath(QStringLiteral("notes.txt"));
     FileItem item = items.first();
-    EXPECT_EQ(QString::fromUtf16(reinterpret_cast<const char16_t*>(item.name.utf16())), QStringLiteral("notes.txt"));
+    EXPECT_EQ(QString::fromUtf16(reinterpret_cast<const char16_t*>(item.name.utf16())),
+              QStringLiteral("notes.txt"));
     item.name.append(QStringLiteral(" (2)"));
     item.name.prepend(u'a');
     EXPECT_EQ(item.name, QStringLiteral("anotes.txt (2)"));
@@ -235,9 +236,9 @@ TEST_F(LocalListing, EntriesVanishingDuringAListingAreLeftOut)
     churn.join();
 }
 
-// A folder of several thousand entries is listed by more than one thread: the answer must still be the folder's
-// order, with each entry described as a lookup of the item alone describes it, tags included (also those too
-// large for the first read of the attribute).
+// A folder of several thousand entries is listed by more than one thread: the answer must still be the
+// folder's order, with each entry described as a lookup of the item alone describes it, tags included (also
+// those too large for the first read of the attribute).
 TEST_F(LocalListing, LargeFoldersKeepTheirOrderAndEveryDetail)
 {
     const auto base = LocalPath::toBytes(folder.path()) + '/';

@@ -168,7 +168,8 @@ TEST_F(LocalMounts, DeletingNeverEntersABindMountOfTheSameFileSystem)
         mountTmpfs(disk, 1024 * 1024);
         const QList<std::pair<const char*, std::function<void(const QString& tree)>>> ways{
             {"delete the tree", [&](const QString& tree) { provider.deleteItem(tree); }},
-            {"delete the mount point", [&](const QString& tree) { provider.deleteItem(tree + QStringLiteral("/mount")); }},
+            {"delete the mount point",
+             [&](const QString& tree) { provider.deleteItem(tree + QStringLiteral("/mount")); }},
             {"move to another volume",
              [&](const QString& tree) { provider.moveItem(tree, disk + QStringLiteral("/moved")); }},
         };
@@ -197,8 +198,9 @@ TEST_F(LocalMounts, ASparseFileNeedsRoomForItsDataOnly)
         mountTmpfs(disk, 8 * mebibyte);
         writeSparseFile(disk + QStringLiteral("/fits"), 1024 * mebibyte,
                         {{mebibyte, randomBytes(mebibyte, 21)}, {512 * mebibyte, randomBytes(mebibyte, 22)}});
-        writeSparseFile(at(QStringLiteral("too-much")), 1024 * mebibyte,
-                        {{0, randomBytes(3 * mebibyte, 23)}, {900 * mebibyte, randomBytes(3 * mebibyte, 24)}});
+        writeSparseFile(
+            at(QStringLiteral("too-much")), 1024 * mebibyte,
+            {{0, randomBytes(3 * mebibyte, 23)}, {900 * mebibyte, randomBytes(3 * mebibyte, 24)}});
 
         provider.copyItem(disk + QStringLiteral("/fits"), disk + QStringLiteral("/copy"));
         EXPECT_EQ(dataSpans(disk + QStringLiteral("/copy")), dataSpans(disk + QStringLiteral("/fits")));

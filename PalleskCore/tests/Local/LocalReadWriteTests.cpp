@@ -45,14 +45,16 @@ TEST_F(LocalReadWrite, EmptyFilesAreCreatedOnlyWhereNothingHasTheName)
 
     const auto taken = folder.write("taken.txt", "kept");
     ASSERT_EQ(::symlink("nowhere", at("dangling").toUtf8().constData()), 0);
-    for (const auto& name : {QStringLiteral("taken.txt"), QStringLiteral("dangling"), QStringLiteral("new.txt")}) {
+    for (const auto& name :
+         {QStringLiteral("taken.txt"), QStringLiteral("dangling"), QStringLiteral("new.txt")}) {
         SCOPED_TRACE(name.toStdString());
         EXPECT_EQ(providerErrorOf([&] { provider.createEmptyFile(at(name)); }).kind(), Kind::alreadyExists);
     }
     QFile kept(taken);
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), "kept");
-    EXPECT_EQ(providerErrorOf([&] { provider.createEmptyFile(at("missing/new.txt")); }).kind(), Kind::notFound);
+    EXPECT_EQ(providerErrorOf([&] { provider.createEmptyFile(at("missing/new.txt")); }).kind(),
+              Kind::notFound);
 }
 
 TEST_F(LocalReadWrite, StreamsComeInWholeMebibyteChunks)
@@ -210,8 +212,8 @@ TEST_F(LocalReadWrite, AWriterLeavesHolesForBlocksOfZeros)
     const QByteArray zeros(2 * mebibyte, '\0');
     QByteArray partial(8192, '\0');
     partial[5000] = 'x';
-    const QList<QByteArray> chunks{zeros, QByteArray("head"), zeros.left(mebibyte - 4), partial,
-                                   zeros.left(3000), zeros};
+    const QList<QByteArray> chunks{zeros,   QByteArray("head"), zeros.left(mebibyte - 4),
+                                   partial, zeros.left(3000),   zeros};
     const auto path = at(QStringLiteral("sparse"));
     auto writer = provider.makeWriter(path);
     QByteArray expected;

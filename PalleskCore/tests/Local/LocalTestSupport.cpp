@@ -165,7 +165,8 @@ QByteArray randomBytes(qsizetype size, quint32 seed)
 
 void writeSparseFile(const QString& path, qint64 size, const QList<QPair<qint64, QByteArray>>& data)
 {
-    const int fd = ::open(LocalPath::toBytes(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int fd =
+        ::open(LocalPath::toBytes(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0)
         throw std::runtime_error("cannot make the sparse fixture " + path.toStdString());
     bool written = ::ftruncate(fd, size) == 0;

@@ -1,6 +1,6 @@
 #include "Error.h"
-#include "ManualClock.h"
 #include "FileSystemProviderError.h"
+#include "ManualClock.h"
 #include "TemporaryFolder.h"
 #include "TransferError.h"
 #include "TransferListingCache.h"
@@ -173,8 +173,9 @@ TEST_F(CrossProviderCopyTest, ProgressNeverPassesItsTotals)
             file.write(patternBytes(30000, 9));
         }
     });
-    const auto run = transfer(TransferKind::copy, {QStringLiteral("src/growing"), QStringLiteral("src/after")},
-                              QStringLiteral("dst"), source, server, options);
+    const auto run =
+        transfer(TransferKind::copy, {QStringLiteral("src/growing"), QStringLiteral("src/after")},
+                 QStringLiteral("dst"), source, server, options);
     ASSERT_FALSE(run.error) << run.errorText().toStdString();
     EXPECT_EQ(QFileInfo(at(QStringLiteral("dst/growing"))).size(), 50000);
     for (const auto& report : run.reports) {
@@ -208,7 +209,8 @@ TEST_F(CrossProviderCopyTest, SiblingFoldersStreamAtOnceAndReportInOrder)
     for (int f = 0; f < 12; ++f) {
         for (int i = 0; i < 4; ++i) {
             const auto file = QStringLiteral("folder%1/sub/file%2").arg(f).arg(i);
-            EXPECT_EQ(read(QStringLiteral("dst/t/") + file), read(QStringLiteral("src/t/") + file)) << file.toStdString();
+            EXPECT_EQ(read(QStringLiteral("dst/t/") + file), read(QStringLiteral("src/t/") + file))
+                << file.toStdString();
         }
     }
     ASSERT_FALSE(run.reports.isEmpty());
@@ -232,7 +234,8 @@ TEST_F(CrossProviderCopyTest, EachSourceFolderIsListedOnce)
     folder.makeFolder(QStringLiteral("src/t/empty"));
     folder.makeFolder(QStringLiteral("dst"));
     server->setSimultaneousStreams(3);
-    const auto run = transfer(TransferKind::copy, {QStringLiteral("src/t")}, QStringLiteral("dst"), server, local);
+    const auto run =
+        transfer(TransferKind::copy, {QStringLiteral("src/t")}, QStringLiteral("dst"), server, local);
     ASSERT_FALSE(run.error) << run.errorText().toStdString();
     EXPECT_EQ(server->count(Operation::list), 5); // t, a, b, b/c, empty
     EXPECT_EQ(read(QStringLiteral("dst/t/b/c/3")), "src/t/b/c/3");
