@@ -249,7 +249,8 @@ TEST_F(FileTagsAttributeTests, OversizedAttributesAreNotRead)
 {
     const auto path = m_folder.write(s("big.txt"), "x");
     if (ExtendedAttributes::set(path, FileTags::attributeName(), oversizedList()) != 0)
-        GTEST_SKIP() << "the file system refuses attribute values over 64 KiB";
+        GTEST_SKIP() << "Linux caps every extended attribute value at 64 KiB (XATTR_SIZE_MAX), on any file "
+                        "system; the bound is tested on the decoding above";
     EXPECT_TRUE(FileTags::tags(path).isEmpty());
 }
 

@@ -206,18 +206,6 @@ RestartedServer restartServer(const TestServer& server)
     return process;
 }
 
-bool eventually(const std::function<bool()>& condition)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > 30000)
-            return false;
-        QThread::msleep(20);
-    }
-    return true;
-}
-
 QByteArray patternBytes(qsizetype size, int seed)
 {
     QByteArray bytes(size, Qt::Uninitialized);

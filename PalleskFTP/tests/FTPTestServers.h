@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Eventually.h"
 #include "FTPDestination.h"
 #include "FTPFileSystemProvider.h"
 #include "TestServer.h"
@@ -40,8 +41,6 @@ void stopSessions(TestServer& server, int signal);
 // until the handle goes.
 using RestartedServer = std::unique_ptr<QProcess, void (*)(QProcess*)>;
 [[nodiscard]] RestartedServer restartServer(const TestServer& server);
-// Waits (up to 30 s) until the condition holds; whether it did.
-[[nodiscard]] bool eventually(const std::function<bool()>& condition);
 
 // A file of the given size with a pattern that shows misplaced bytes.
 [[nodiscard]] QByteArray patternBytes(qsizetype size, int seed = 0);

@@ -18,6 +18,7 @@
 #include <QHash>
 #include <QThread>
 
+#include "Eventually.h"
 #include "ExpectThrown.h"
 
 #include <gtest/gtest.h>
@@ -32,19 +33,6 @@
 namespace Pallesk::Testing {
 
 namespace {
-
-// Waits (up to 30 s) until the condition holds; whether it did.
-bool eventually(const std::function<bool()>& condition)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > 30000)
-            return false;
-        QThread::msleep(20);
-    }
-    return true;
-}
 
 QByteArray readLocal(const QString& path)
 {
