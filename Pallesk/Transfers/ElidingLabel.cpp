@@ -1,10 +1,12 @@
 #include "ElidingLabel.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QStyle>
 #include <QTextLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace Pallesk {
 
@@ -73,8 +75,11 @@ QSize ElidingLabel::minimumSizeHint() const
 
 QSize ElidingLabel::sizeHint() const
 {
+    // The real advance rounded up: the rounded whole-pixel advance can fall short of it, and eliding at that
+    // width would cut the last letters of a label given just its hint.
     const auto margins = contentsMargins();
-    return {fontMetrics().horizontalAdvance(m_fullText) + margins.left() + margins.right(),
+    const int width = int(std::ceil(QFontMetricsF(font()).horizontalAdvance(m_fullText)));
+    return {width + margins.left() + margins.right(),
             fontMetrics().height() + margins.top() + margins.bottom()};
 }
 

@@ -32,3 +32,21 @@ TEST(ElidingLabel, CutsInTheMiddleToTheLinesItMayUse)
     EXPECT_TRUE(lines.last().endsWith(QStringLiteral("“Downloads”")));
     EXPECT_EQ(twoLines.text(), longText);
 }
+
+TEST(ElidingLabel, ItsSizeHintHoldsTheWholeText)
+{
+    // The hint is the text's real (fractional) advance rounded up: a label at its hint is never cut.
+    ElidingLabel label(Qt::ElideRight);
+    QFont small = label.font();
+    small.setPointSizeF(small.pointSizeF() - 2);
+    for (const QFont& font : {label.font(), small}) {
+        label.setFont(font);
+        for (const char* text :
+             {"6 bytes of 6 bytes — 100%", "503.3 MB of 1.2 GB — 41%", "Less than a minute left",
+              "2 KB/s  ·  peak 3 KB/s", "iiiiiiiiiiiiiiiiiiii.", "W"}) {
+            label.setFullText(QString::fromUtf8(text));
+            EXPECT_EQ(label.shownLines(label.sizeHint().width()), QStringList{label.fullText()})
+                << text << " at " << font.pointSizeF();
+        }
+    }
+}
