@@ -1,6 +1,8 @@
 #include "TransferCardView.h"
 
 #include "ElidingLabel.h"
+#include "FlowLayout.h"
+#include "SmallPushButton.h"
 #include "SpeedGraphView.h"
 #include "SymbolIcons.h"
 #include "TransferProgressValue.h"
@@ -76,13 +78,15 @@ QLabel* makeSecondaryLabel(QWidget* parent)
     return label;
 }
 
-QPushButton* makeTextButton(const QString& title, QWidget* parent)
+// An amount, a time or a speed: small secondary text as wide as it is, cut at the end where the card is
+// narrower.
+ElidingLabel* makeFigureLabel(QWidget* parent)
 {
-    auto* button = new QPushButton(title, parent);
-    button->setFont(Style::smallFont());
-    button->setAutoDefault(false);
-    button->setFocusPolicy(Qt::TabFocus);
-    return button;
+    auto* label = new ElidingLabel(Qt::ElideRight, parent);
+    label->setFont(Style::smallFont());
+    label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    Style::setTextColor(label, Style::secondaryTextColor(label->palette()));
+    return label;
 }
 
 QGridLayout* makeGridLayout(QWidget* grid)
@@ -104,25 +108,20 @@ void setLabelText(ElidingLabel* label, const std::optional<QString>& text)
     label->setToolTip(Style::plainToolTip(shown));
 }
 
-void setPlainText(QLabel* label, const QString& text)
-{
-    if (label->text() != text)
-        label->setText(text);
-}
-
 } // namespace
 
 TransferCardView::TransferCardView(TransferJobPtr job, TransferQueue& queue, QWidget* parent)
     : QWidget(parent), m_job(std::move(job)), m_queue(queue), m_statusImageView(new QLabel(this)),
-      m_titleLabel(new ElidingLabel(Qt::ElideMiddle, this)), m_stateLabel(Style::makePlainLabel(this)),
-      m_progressIndicator(new QProgressBar(this)), m_amountLabel(makeSecondaryLabel(this)),
-      m_remainingLabel(makeSecondaryLabel(this)), m_speedLabel(makeSecondaryLabel(this)),
-      m_speedGraph(new SpeedGraphView(this)), m_pauseButton(makeTextButton(QStringLiteral("Pause"), this)),
-      m_startNowButton(makeTextButton(QStringLiteral("Start Now"), this)),
-      m_scheduleButton(makeTextButton(QStringLiteral("Schedule…"), this)),
-      m_cancelButton(makeTextButton(QStringLiteral("Cancel"), this)), m_moreButton(new QToolButton(this)),
-      m_separator(new QFrame(this)), m_sourceValueLabel(makeValueLabel(this, true)),
-      m_destinationValueLabel(makeValueLabel(this, true))
+      m_titleLabel(new ElidingLabel(Qt::ElideMiddle, this)),
+      m_stateLabel(new ElidingLabel(Qt::ElideRight, this)), m_progressIndicator(new QProgressBar(this)),
+      m_amountLabel(makeFigureLabel(this)), m_remainingLabel(makeFigureLabel(this)),
+      m_speedLabel(makeFigureLabel(this)), m_speedGraph(new SpeedGraphView(this)),
+      m_pauseButton(new SmallPushButton(QStringLiteral("Pause"), this)),
+      m_startNowButton(new SmallPushButton(QStringLiteral("Start Now"), this)),
+      m_scheduleButton(new SmallPushButton(QStringLiteral("Schedule…"), this)),
+      m_cancelButton(new SmallPushButton(QStringLiteral("Cancel"), this)),
+      m_moreButton(new QToolButton(this)), m_separator(new QFrame(this)),
+      m_sourceValueLabel(makeValueLabel(this, true)), m_destinationValueLabel(makeValueLabel(this, true))
 {
     buildLayout();
     update();
@@ -161,8 +160,7 @@ QWidget* TransferCardView::makeHeader()
     m_titleLabel->setFont(Style::systemFont(0, QFont::DemiBold));
     m_titleLabel->setMaximumLines(2);
     m_stateLabel->setFont(Style::smallFont());
-    m_stateLabel->setWordWrap(true);
-    m_stateLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_stateLabel->setMaximumLines(3);
 
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
@@ -198,12 +196,13 @@ QWidget* TransferCardView::makeProgressGroup()
     m_progressIndicator->setRange(0, TransferProgressValue::steps);
     m_progressIndicator->setTextVisible(false);
     m_progressIndicator->setMaximumHeight(6);
-    m_amountLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_remainingLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
+    // Both figures as wide as they are; in a narrow card each gives up room and is cut at its end.
     auto* amounts = new QHBoxLayout;
     amounts->setSpacing(6);
-    amounts->addWidget(m_amountLabel, 1);
+    amounts->addWidget(m_amountLabel);
+    amounts->addStretch(1);
     amounts->addWidget(m_remainingLabel);
     auto* layout = new QVBoxLayout(group);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -264,14 +263,21 @@ QWidget* TransferCardView::makeButtonRow()
     connect(m_cancelButton, &QPushButton::clicked, this, &TransferCardView::cancel);
     connect(m_moreButton, &QToolButton::clicked, this, &TransferCardView::showMoreMenu);
 
+    // The text buttons wrap onto a second line where the card is too narrow for them, so that each stays
+    // whole and reachable; the more button keeps the trailing end of the first line.
+    auto* buttons = new QWidget(m_buttonRow);
+    auto* flow = new FlowLayout(6, buttons);
+    for (auto* button : {m_pauseButton, m_startNowButton, m_scheduleButton, m_cancelButton})
+        flow->addWidget(button);
+    // The first line of buttons shares its middle with the (taller) more button.
+    const int offset = (m_moreButton->sizeHint().height() - m_cancelButton->sizeHint().height()) / 2;
+    flow->setContentsMargins(0, std::max(0, offset), 0, 0);
     auto* layout = new QHBoxLayout(m_buttonRow);
     // With the content's spacing, 12 points below the details.
     layout->setContentsMargins(0, 4, 0, 0);
     layout->setSpacing(6);
-    for (auto* button : {m_pauseButton, m_startNowButton, m_scheduleButton, m_cancelButton})
-        layout->addWidget(button);
-    layout->addStretch(1);
-    layout->addWidget(m_moreButton);
+    layout->addWidget(buttons, 1);
+    layout->addWidget(m_moreButton, 0, Qt::AlignTop);
     return m_buttonRow;
 }
 
@@ -322,7 +328,7 @@ void TransferCardView::update()
         m_statusImageView->setPixmap(Style::statusPixmap(symbol, palette(), statusSymbolSide));
     }
     setLabelText(m_titleLabel, job.title());
-    setPlainText(m_stateLabel, stateText());
+    setLabelText(m_stateLabel, stateText());
     Style::setTextColor(m_stateLabel, job.state.kind() == Kind::failed
                                           ? statusTintColor(StatusTint::red, palette())
                                           : Style::secondaryTextColor(palette()));
@@ -345,10 +351,10 @@ void TransferCardView::updateProgress()
     const bool indeterminate = job.state.kind() == Kind::cancelling ||
                                (job.state.kind() == Kind::waiting && job.progress.totalItems == 0);
     TransferProgressValue::apply(m_progressIndicator, job, indeterminate);
-    setPlainText(m_amountLabel, job.progress.totalItems > 0
+    setLabelText(m_amountLabel, job.progress.totalItems > 0
                                     ? job.amountText() + QStringLiteral(" — ") + job.percentText()
                                     : QString());
-    setPlainText(m_remainingLabel, job.remainingTimeText().value_or(QString()));
+    setLabelText(m_remainingLabel, job.remainingTimeText());
 }
 
 void TransferCardView::updateSpeed()
@@ -369,7 +375,7 @@ void TransferCardView::updateSpeed()
     else if (const auto speed = job.currentSpeed())
         current = formatBytesPerSecond(*speed);
     const double peak = *std::max_element(samples.begin(), samples.end());
-    setPlainText(m_speedLabel, current + QStringLiteral("  ·  peak ") + formatBytesPerSecond(peak));
+    setLabelText(m_speedLabel, current + QStringLiteral("  ·  peak ") + formatBytesPerSecond(peak));
     // Qt widgets have no accessibility value of their own; the description carries it.
     m_speedGraph->setAccessibleDescription(current);
 }

@@ -65,14 +65,14 @@ public:
 
     [[nodiscard]] QLabel* statusImageView() const { return m_statusImageView; }
     [[nodiscard]] ElidingLabel* titleLabel() const { return m_titleLabel; }
-    [[nodiscard]] QLabel* stateLabel() const { return m_stateLabel; }
+    [[nodiscard]] ElidingLabel* stateLabel() const { return m_stateLabel; }
     [[nodiscard]] QWidget* locationGrid() const { return m_locationGrid; }
     [[nodiscard]] ElidingLabel* sourceValueLabel() const { return m_sourceValueLabel; }
     [[nodiscard]] ElidingLabel* destinationValueLabel() const { return m_destinationValueLabel; }
     [[nodiscard]] QProgressBar* progressIndicator() const { return m_progressIndicator; }
-    [[nodiscard]] QLabel* amountLabel() const { return m_amountLabel; }
-    [[nodiscard]] QLabel* remainingLabel() const { return m_remainingLabel; }
-    [[nodiscard]] QLabel* speedLabel() const { return m_speedLabel; }
+    [[nodiscard]] ElidingLabel* amountLabel() const { return m_amountLabel; }
+    [[nodiscard]] ElidingLabel* remainingLabel() const { return m_remainingLabel; }
+    [[nodiscard]] ElidingLabel* speedLabel() const { return m_speedLabel; }
     [[nodiscard]] SpeedGraphView* speedGraph() const { return m_speedGraph; }
     [[nodiscard]] QWidget* speedStack() const { return m_speedStack; }
     [[nodiscard]] QWidget* detailsGrid() const { return m_detailsGrid; }
@@ -106,12 +106,12 @@ private:
     TransferQueue& m_queue;
     QLabel* m_statusImageView;
     ElidingLabel* m_titleLabel;
-    QLabel* m_stateLabel;
+    ElidingLabel* m_stateLabel;
     QWidget* m_locationGrid = nullptr;
     QProgressBar* m_progressIndicator;
-    QLabel* m_amountLabel;
-    QLabel* m_remainingLabel;
-    QLabel* m_speedLabel;
+    ElidingLabel* m_amountLabel;
+    ElidingLabel* m_remainingLabel;
+    ElidingLabel* m_speedLabel;
     SpeedGraphView* m_speedGraph;
     QWidget* m_speedStack = nullptr;
     QWidget* m_detailsGrid = nullptr;

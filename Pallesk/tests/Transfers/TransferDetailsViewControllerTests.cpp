@@ -6,8 +6,11 @@
 #include "TitlebarStrip.h"
 #include "TransferCardView.h"
 #include "TransferDetailsViewController.h"
+#include "TransferViewStyle.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QMenu>
@@ -297,4 +300,74 @@ TEST_F(TransferDetailsTest, OutsideTextShowsAsWritten)
     EXPECT_EQ(card->titleLabel()->textFormat(), Qt::PlainText);
     EXPECT_TRUE(card->titleLabel()->toolTip().contains(QStringLiteral("&lt;b&gt;x.txt")));
     EXPECT_FALSE(card->titleLabel()->toolTip().contains(QStringLiteral("<b>")));
+}
+
+TEST_F(TransferDetailsTest, CardsFitThePanelInEveryState)
+{
+    const auto jobs = addJobsInEveryState();
+    const QString longName =
+        QStringLiteral("A folder whose name is far longer than any panel is wide, and longer still");
+    const struct {
+        const char* name;
+        TransferJobPtr job;
+    } cases[] = {
+        {"waiting", jobs.waiting},     {"running", jobs.running},          {"paused", jobs.paused},
+        {"scheduled", jobs.scheduled}, {"paused until", jobs.pausedUntil}, {"failed", jobs.failed},
+        {"finished", jobs.finished},
+    };
+    for (const auto& test : cases) {
+        test.job->subject = QStringLiteral("“") + longName + QStringLiteral(".txt”");
+        test.job->destinationName = longName;
+        test.job->sourceLocation = QStringLiteral("~/") + longName + QStringLiteral("/Sources");
+        test.job->destinationLocation = QStringLiteral("~/") + longName + QStringLiteral("/Copies");
+    }
+    jobs.failed->state = TransferJob::State::failed(QStringLiteral("The copy stopped because ") +
+                                                    longName.repeated(3) + QStringLiteral(" is full."));
+    for (const auto& job : {jobs.running, jobs.paused})
+        job->speedSamplesInBytesPerSecond = {1.5e12, 2.5e12, 3.5e12};
+    jobs.running->progress.totalBytes = 1'000'000'000'000;
+
+    TransferDetailsViewController panel(*queue);
+    // The panel's default width, and the narrowest the inspector allows.
+    for (const int width : {280, 240}) {
+        panel.resize(width, 600);
+        panel.show();
+        panel.reloadCards();
+        QApplication::processEvents();
+        QWidget* viewport = panel.scrollView()->viewport();
+        for (const auto& test : cases) {
+            SCOPED_TRACE(std::string(test.name) + " at " + std::to_string(width));
+            auto* card = cardOf(panel, test.job);
+            ASSERT_TRUE(card);
+            EXPECT_EQ(card->width(), viewport->width());
+            for (auto* child : card->findChildren<QWidget*>()) {
+                if (!child->isVisible())
+                    continue;
+                const QRect shown(child->mapTo(viewport, QPoint(0, 0)), child->size());
+                EXPECT_GE(shown.left(), 0) << child->metaObject()->className();
+                EXPECT_LE(shown.right(), viewport->width() - 1) << child->metaObject()->className();
+            }
+            // Long texts are cut, and whole in their tooltips.
+            QList<ElidingLabel*> cut{card->titleLabel(), card->destinationValueLabel()};
+            if (test.job != jobs.failed)
+                cut.append(card->sourceValueLabel());
+            if (test.job == jobs.failed)
+                cut.append(card->stateLabel());
+            for (auto* label : cut) {
+                EXPECT_NE(label->shownText(), label->fullText());
+                EXPECT_EQ(label->toolTip(), TransferViewStyle::plainToolTip(label->fullText()));
+            }
+            // Every button can be scrolled into view whole.
+            for (auto* button : card->findChildren<QAbstractButton*>()) {
+                if (!button->isVisible())
+                    continue;
+                panel.scrollView()->ensureWidgetVisible(button, 0, 0);
+                const QRect shown(button->mapTo(viewport, QPoint(0, 0)), button->size());
+                EXPECT_TRUE(viewport->rect().contains(shown))
+                    << button->text().toStdString() << " at " << shown.x() << "," << shown.y();
+            }
+        }
+    }
+    EXPECT_TRUE(cardOf(panel, jobs.scheduled)->moreButton()->isVisible());
+    EXPECT_TRUE(cardOf(panel, jobs.running)->speedLabel()->isVisible());
 }
