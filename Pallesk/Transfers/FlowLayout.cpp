@@ -82,7 +82,8 @@ int FlowLayout::arrange(const QRect& rect, bool apply) const
     for (QLayoutItem* item : m_items) {
         if (item->isEmpty())
             continue;
-        // Each item at the top of its row, as large as it wants; one wider than the row gets a row of its own.
+        // Each item at the top of its row, as large as it wants; one wider than the row gets a row of its
+        // own.
         const QSize hint = item->sizeHint();
         const int width = std::min(hint.width(), std::max(area.width(), item->minimumSize().width()));
         if (x > area.x() && x + width > area.x() + area.width()) {

@@ -111,11 +111,12 @@ public:
     // day or on how long the job has run take the current date, which tests fix.
     [[nodiscard]] TransferStatusSymbol statusSymbol() const;
     // The detail line of a list row: "Waiting…", "Starts Today at 2:00 AM", the progress, "Paused at 1 MB of
-    // 5 MB", the summary, "Cancelled" or the failure message.
+    // 5 MB" ("Paused" before the job has counted its items), the summary, "Cancelled" or the failure message.
     [[nodiscard]] QString stateText(const QDateTime& now = QDateTime::currentDateTime()) const;
-    // While running or paused: the amount, an em dash and the current file's (else item's) name.
+    // While running or paused: the amount, an em dash and the current file's (else item's) name; before the
+    // job has counted its items, the name alone (or nothing).
     [[nodiscard]] QString progressDetailText() const;
-    // "1 MB of 5 MB", or "2 of 7 items" without a byte total.
+    // "1 MB of 5 MB", or "2 of 7 items" ("0 of 1 item") without a byte total.
     [[nodiscard]] QString amountText() const;
     // "0%" to "100%", truncated; "<1%" for anything done below one percent.
     [[nodiscard]] QString percentText() const;

@@ -33,6 +33,13 @@ bool isBelowOnePercent(qint64 part, qint64 whole)
     return whole > 0 && part > 0 && __int128(part) * 100 < __int128(whole);
 }
 
+// A job that has looked up its items (and measured them, where it does) has an amount to tell; before that,
+// in the first moments of its run, its counters are all 0.
+bool hasCounted(const TransferProgress& progress)
+{
+    return progress.totalItems >= 1 || progress.totalBytes >= 1;
+}
+
 QString unitText(qint64 count, const char* singular, const char* plural)
 {
     return QLocale().toString(count) + QLatin1Char(' ') + QString::fromLatin1(count == 1 ? singular : plural);
@@ -166,9 +173,9 @@ QString TransferJob::stateText(const QDateTime& now) const
     case Kind::running:
         return progressDetailText();
     case Kind::paused:
-        return scheduledStartAt
-                   ? QStringLiteral("Paused until ") + JobTextFormats::startDate(*scheduledStartAt, now)
-                   : QStringLiteral("Paused at ") + amountText();
+        if (scheduledStartAt)
+            return QStringLiteral("Paused until ") + JobTextFormats::startDate(*scheduledStartAt, now);
+        return hasCounted(progress) ? QStringLiteral("Paused at ") + amountText() : QStringLiteral("Paused");
     case Kind::cancelling:
         return QStringLiteral("Cancelling — removing the partial copy…");
     case Kind::finished:
@@ -185,10 +192,14 @@ QString TransferJob::progressDetailText() const
 {
     if (!state.isOneOf({Kind::running, Kind::paused}))
         return amountText();
+    // No "0 of 0 items" while the job is still counting: the name alone, or nothing yet.
+    const QString amount = hasCounted(progress) ? amountText() : QString();
     const auto& name = progress.currentFileName ? progress.currentFileName : progress.currentItemName;
     if (!name)
-        return amountText();
-    return amountText() + QStringLiteral(" — ") + LocalPath::displayText(*name);
+        return amount;
+    if (amount.isEmpty())
+        return LocalPath::displayText(*name);
+    return amount + QStringLiteral(" — ") + LocalPath::displayText(*name);
 }
 
 QString TransferJob::amountText() const
@@ -196,8 +207,10 @@ QString TransferJob::amountText() const
     if (progress.totalBytes >= 1)
         return ByteCountFormatter::string(progress.completedBytes) + QStringLiteral(" of ") +
                ByteCountFormatter::string(progress.totalBytes);
+    // The unit agrees with the total: "0 of 1 item", "2 of 7 items".
     return QString::number(progress.completedItems) + QStringLiteral(" of ") +
-           QString::number(progress.totalItems) + QStringLiteral(" items");
+           QString::number(progress.totalItems) +
+           (progress.totalItems == 1 ? QStringLiteral(" item") : QStringLiteral(" items"));
 }
 
 QString TransferJob::percentText() const

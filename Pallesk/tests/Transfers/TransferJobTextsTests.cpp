@@ -138,6 +138,16 @@ TEST_F(TransferJobTextsTest, TextsOverStatesAndProgress)
          },
          state, "0 of 4 items — Photos"},
         {"item amounts are never grouped", running(items(1234, 5000)), state, "1234 of 5000 items"},
+        {"one item is an item", running(items(0, 1)), state, "0 of 1 item"},
+        {"one item done", running(items(1, 1)), state, "1 of 1 item"},
+        {"not counted yet", running(items(0, 0)), state, ""},
+        {"not counted yet, in its first item",
+         [](TransferJob& job) {
+             job.state = Kind::running;
+             job.progress.currentItemName = QStringLiteral("Photos");
+         },
+         state, "Photos"},
+        {"paused before counting", [](TransferJob& job) { job.state = Kind::paused; }, state, "Paused"},
         {"cancelling", [](TransferJob& job) { job.state = Kind::cancelling; }, state,
          "Cancelling — removing the partial copy…"},
         {"cancelled", [](TransferJob& job) { job.state = Kind::cancelled; }, state, "Cancelled"},
