@@ -206,6 +206,24 @@ void GitConflictsView::showModel()
     m_finish->setText(m_model->finishTitle());
     m_finish->setEnabled(!working && m_model->state().files.isEmpty());
     m_isShowing = false;
+    if (isVisible())
+        fitHeightToContent();
+}
+
+void GitConflictsView::fitHeightToContent()
+{
+    // The sheet is as tall as its content at its fixed width. A window only grows by itself, to what its
+    // layout needs: without this a failure text, or a longer list, would leave its room behind when it goes.
+    layout()->activate();
+    const int height = heightForWidth(width());
+    resize(width(), height > 0 ? height : sizeHint().height());
+}
+
+void GitConflictsView::showEvent(QShowEvent* event)
+{
+    // Before the dialog centres itself over the window, at its final size.
+    fitHeightToContent();
+    QDialog::showEvent(event);
 }
 
 QPushButton* GitConflictsView::button(const QString& title) const

@@ -33,8 +33,12 @@ public:
 
     void reject() override;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void showModel();
+    void fitHeightToContent();
     void fillRows();
     void openSelection();
     void confirmAbort();

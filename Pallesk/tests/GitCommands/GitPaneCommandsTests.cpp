@@ -491,6 +491,9 @@ TEST_F(GitPaneCommandsTest, AMergeIsResolvedFileByFileAndCommitted)
     EXPECT_FALSE(sheet->button("Commit Merge")->isEnabled());
     EXPECT_TRUE(sheet->button("Abort Merge…"));
     EXPECT_EQ(sheet->fileTable()->height(), 128);
+    ASSERT_TRUE(sheet->isVisible());
+    const int height = sheet->height();
+    EXPECT_EQ(height, sheet->heightForWidth(sheet->width())) << "as tall as its content";
 
     sheet->fileTable()->topLevelItem(0)->setSelected(true);
     sheet->button("Use Yours")->click();
@@ -504,11 +507,13 @@ TEST_F(GitPaneCommandsTest, AMergeIsResolvedFileByFileAndCommitted)
     sheet->button("Mark as Resolved")->click();
     ASSERT_TRUE(waitUntil([&] { return !model->isWorking() && model->failureMessage(); }));
     EXPECT_TRUE(model->failureMessage()->startsWith("f10.txt still has the lines Git added"));
+    EXPECT_GT(sheet->height(), height) << "room for the failure";
     writeFile(repo + "/f10.txt", "both, by hand\n");
     sheet->button("Mark as Resolved")->click();
     ASSERT_TRUE(waitUntil([&] { return !model->isWorking() && model->state().files.isEmpty(); }, 20000));
     EXPECT_EQ(sheet->fileTable()->topLevelItem(1)->text(1), "Edited");
     EXPECT_EQ(sheet->leftLabel()->text(), "0 left");
+    EXPECT_EQ(sheet->height(), height) << "the failure's room went with it";
     ASSERT_TRUE(sheet->button("Commit Merge")->isEnabled());
     QPointer<GitConflictsView> shown(sheet);
     sheet->button("Commit Merge")->click();
