@@ -1,9 +1,11 @@
 #include "PreviewWindow.h"
 
 #include "ByteCountFormatter.h"
+#include "CommandRouter.h"
 #include "PlatformWords.h"
 #include "PreviewController.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFontDatabase>
@@ -14,6 +16,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMimeDatabase>
 #include <QPlainTextEdit>
 #include <QScrollArea>
@@ -74,6 +78,30 @@ QString factsText(const FileItem& item)
         lines << QStringLiteral("Modified %1")
                      .arg(QLocale().toString(item.modifiedAt->toLocalTime(), QLocale::LongFormat));
     return lines.join(QLatin1Char('\n'));
+}
+
+// The actions among these, in their menus and submenus, that have a shortcut for their window.
+void collectShortcutActions(const QList<QAction*>& actions, QList<QAction*>& found)
+{
+    for (QAction* action : actions) {
+        if (QMenu* menu = action->menu())
+            collectShortcutActions(menu->actions(), found);
+        else if (!action->shortcuts().isEmpty() && action->shortcutContext() == Qt::WindowShortcut &&
+                 !found.contains(action))
+            found.append(action);
+    }
+}
+
+// The shortcuts of a window: its own actions' and those of its menu bar.
+QList<QAction*> windowShortcutActions(QWidget* window)
+{
+    QList<QAction*> found;
+    collectShortcutActions(window->actions(), found);
+    for (QMenuBar* bar : window->findChildren<QMenuBar*>()) {
+        if (bar->window() == window)
+            collectShortcutActions(bar->actions(), found);
+    }
+    return found;
 }
 
 } // namespace
@@ -226,7 +254,82 @@ void PreviewWindow::updateController()
         return;
     m_controllerWidget = found;
     m_index = 0;
+    borrowShortcuts();
     reloadData();
+}
+
+QWidget* PreviewWindow::previewedWidget() const
+{
+    QWidget* controller = m_controllerWidget.data();
+    if (m_lastFocus && (!controller || m_lastFocus->window() == controller->window()))
+        return m_lastFocus;
+    return controller;
+}
+
+void PreviewWindow::borrowShortcuts()
+{
+    for (const auto& action : std::as_const(m_borrowedActions)) {
+        if (action)
+            removeAction(action);
+    }
+    m_borrowedActions.clear();
+    QWidget* window = m_controllerWidget ? m_controllerWidget->window() : nullptr;
+    if (!window || window == this)
+        return;
+    // An action of several widgets fires in the active window of any of them: added here, the window's
+    // shortcuts work while this window is the active one. Their commands come back through this window's
+    // link in the chain (performCommand), to the window previewed for.
+    for (QAction* action : windowShortcutActions(window)) {
+        addAction(action);
+        m_borrowedActions.append(action);
+    }
+}
+
+bool PreviewWindow::isOwnKey(int key, Qt::KeyboardModifiers modifiers)
+{
+    const Qt::KeyboardModifiers pressed = modifiers & ~Qt::KeypadModifier;
+    switch (key) {
+    case Qt::Key_Space:
+        return !(pressed & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    case Qt::Key_Escape:
+        return pressed == Qt::NoModifier;
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        // Moving the selection, or extending it.
+        return (pressed & ~Qt::ShiftModifier) == Qt::NoModifier;
+    default:
+        return false;
+    }
+}
+
+bool PreviewWindow::respondsToCommand(const QString& id) const
+{
+    QWidget* start = previewedWidget();
+    return start && CommandRouter::shared().target(id, start);
+}
+
+void PreviewWindow::performCommand(const Command& command)
+{
+    QWidget* start = previewedWidget();
+    if (!start)
+        return;
+    const QPointer<QWidget> window = start->window();
+    const QPointer<QWidget> focusBefore = window->focusWidget();
+    CommandRouter::shared().perform(command, start);
+    // A command that moved the focus there (a palette's field, a name field) needs the keyboard: that window
+    // comes to the front and gets it. After any other this window stays active, for the next item.
+    if (window && window->focusWidget() != focusBefore && isActiveWindow()) {
+        window->raise();
+        window->activateWindow();
+    }
+}
+
+bool PreviewWindow::validateCommand(CommandItem& item)
+{
+    QWidget* start = previewedWidget();
+    return start && CommandRouter::shared().validate(item, start);
 }
 
 void PreviewWindow::reloadData()
@@ -248,6 +351,8 @@ void PreviewWindow::setCurrentIndex(int index)
 void PreviewWindow::present()
 {
     updateController();
+    // Again, for shortcuts the window has changed or gained since.
+    borrowShortcuts();
     reloadData();
     show();
     raise();
@@ -376,6 +481,19 @@ void PreviewWindow::updateNavigation()
     m_previous->setEnabled(m_index > 0);
     m_next->setEnabled(m_index + 1 < m_count);
     m_position->setText(QStringLiteral("%1 of %2").arg(m_index + 1).arg(m_count));
+}
+
+bool PreviewWindow::event(QEvent* event)
+{
+    // The window's own keys come as key presses, never as shortcuts of the window previewed for.
+    if (event->type() == QEvent::ShortcutOverride) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (isOwnKey(key->key(), key->modifiers())) {
+            event->accept();
+            return true;
+        }
+    }
+    return QWidget::event(event);
 }
 
 void PreviewWindow::keyPressEvent(QKeyEvent* event)

@@ -3,10 +3,13 @@
 #include "Jobs.h"
 #include "PreviewContent.h"
 #include "PreviewItem.h"
+#include "Responder.h"
 
+#include <QList>
 #include <QPointer>
 #include <QWidget>
 
+class QAction;
 class QLabel;
 class QPlainTextEdit;
 class QScrollArea;
@@ -22,7 +25,13 @@ class PreviewController;
 // focus (its controller), one item at a time: an image, the pages of a PDF, the start of a text file, or the
 // item's icon and facts, and a placeholder text for server items that are downloading or too large. Keys
 // typed into it go back to the pane. Main thread only.
-class PreviewWindow : public QWidget {
+//
+// While it is the active window it never keeps the keyboard from the window it previews for: that window's
+// shortcuts (its menu bar's and its own) work here too, and the commands they send, like every command sent
+// from here, go to the chain of the widget that had the focus there; one that moves the focus there (Quick
+// Open's field) makes that window active. Its own keys stay its own: Space, Escape and the arrow keys (with
+// Shift at most) go to the pane even where a shortcut of that window uses them.
+class PreviewWindow : public QWidget, public Responder {
     Q_OBJECT
 public:
     // The shared window, created on first use; sharedIfExists() never creates it.
@@ -57,10 +66,21 @@ public:
     // Whether content for the current item is still loading.
     [[nodiscard]] bool isLoading() const { return m_isLoading; }
 
+    // The widget whose chain the commands sent from here go to: the one that last had the focus in the
+    // window previewed for (else the controller's widget); null without either.
+    [[nodiscard]] QWidget* previewedWidget() const;
+    // The keys that stay with the window (and go to the pane), whatever shortcuts use them.
+    [[nodiscard]] static bool isOwnKey(int key, Qt::KeyboardModifiers modifiers);
+
+    [[nodiscard]] bool respondsToCommand(const QString& id) const override;
+    void performCommand(const Command& command) override;
+    bool validateCommand(CommandItem& item) override;
+
 Q_SIGNALS:
     void contentShown();
 
 protected:
+    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     // Keys go back to the file view the window previewed: its window becomes active again.
@@ -75,11 +95,14 @@ private:
     void startLoading(const QString& path);
     void updateNavigation();
     void noteFocus(QWidget* now);
+    // Takes on the shortcuts of the window previewed for (dropping those of the one before).
+    void borrowShortcuts();
 
     [[nodiscard]] static PreviewController* controllerOf(QWidget* widget);
 
     QPointer<QWidget> m_lastFocus;
     QPointer<QWidget> m_controllerWidget;
+    QList<QPointer<QAction>> m_borrowedActions;
     int m_index = 0;
     int m_count = 0;
     PreviewItem m_item;

@@ -16,6 +16,7 @@
 #include "PaneTerminal.h"
 #include "PaneTerminalController.h"
 #include "PresentFeaturesScope.h"
+#include "PreviewWindow.h"
 #include "QtPrinters.h"
 #include "QuickOpenPaletteView.h"
 #include "WindowTestSupport.h"
@@ -570,4 +571,34 @@ TEST(WindowCommandsTest, AfterSaveWorkspaceTheKeyboardIsBackInThePane)
     EXPECT_TRUE(replace->text().startsWith(QStringLiteral("Replace the workspace")));
     Testing::answer(replace, QStringLiteral("Replace"));
     quickOpenFromTheKeyboard();
+}
+
+TEST(WindowCommandsTest, WithThePreviewWindowUpTheMenusShortcutsStillReachThePane)
+{
+    WindowScene scene;
+    PaneViewController& pane = scene.leftPane();
+    press(Qt::Key_Space);
+    PreviewWindow* preview = PreviewWindow::sharedIfExists();
+    ASSERT_NE(preview, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == preview; }, 5000));
+    EXPECT_EQ(preview->currentItem().item.name, QStringLiteral("a.txt"));
+
+    // Keys as the window system delivers them to the active preview window.
+    QTest::keyClick(preview->windowHandle(), Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_NE(pane.quickOpen().palette(), nullptr) << "Quick Open opened for the pane";
+    // With the keyboard in its field.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == scene.window; }, 5000));
+    EXPECT_EQ(QApplication::focusWidget(), pane.quickOpen().palette()->field());
+    QTest::keyClick(scene.window->windowHandle(), Qt::Key_Escape);
+    EXPECT_EQ(pane.quickOpen().palette(), nullptr);
+    EXPECT_TRUE(preview->isVisible());
+
+    // Its own keys stay its own: Down moves the pane's selection, Space closes the window.
+    QApplication::setActiveWindow(preview);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == preview; }, 5000));
+    QTest::keyClick(preview->windowHandle(), Qt::Key_Down);
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return preview->currentItem().item.name == QStringLiteral("b.txt"); }, 5000));
+    QTest::keyClick(preview->windowHandle(), Qt::Key_Space);
+    EXPECT_FALSE(preview->isVisible());
 }

@@ -3,11 +3,15 @@
 #include "PreviewItem.h"
 #include "PreviewWindow.h"
 
+#include "CommandRouter.h"
 #include "TemporaryFolder.h"
 #include "ViewsTestFixtures.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -190,6 +194,53 @@ TEST_F(PreviewWindowTest, HandsKeysBackToThePane)
     QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " ");
     QApplication::sendEvent(&window, &space);
     EXPECT_EQ(pane.keys, (QList<int>{Qt::Key_Down, Qt::Key_Space}));
+}
+
+TEST_F(PreviewWindowTest, ThePreviewedWindowsShortcutsWorkInItAndReachThatWindow)
+{
+    // The pane's window has a menu bar whose items send their commands to the focused chain.
+    struct Commands : Responder {
+        QStringList performed;
+        bool respondsToCommand(const QString& id) const override
+        {
+            return id == "showQuickOpen" || id == "openSelection";
+        }
+        void performCommand(const Command& command) override { performed << command.id; }
+        bool validateCommand(CommandItem&) override { return enabled; }
+        bool enabled = true;
+    } commands;
+    CommandRouter& router = CommandRouter::shared();
+    router.registerResponder(&pane, &commands);
+    auto* bar = new QMenuBar(&pane);
+    QMenu* go = bar->addMenu("Go");
+    router.bind(go->addAction("Quick Open…"), "showQuickOpen")
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
+    // A shortcut on one of the preview's own keys, which stay its own.
+    router.bind(go->addAction("Open"), "openSelection")->setShortcut(QKeySequence(Qt::Key_Down));
+    pane.items = {local(folder.write("b.txt", "bee"))};
+    window.present();
+    QApplication::setActiveWindow(&window);
+    ASSERT_EQ(QApplication::activeWindow(), &window);
+    ASSERT_TRUE(window.hasFocus());
+
+    // Keys as the window system delivers them to the active window.
+    QTest::keyClick(window.windowHandle(), Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(commands.performed, QStringList{"showQuickOpen"});
+    EXPECT_FALSE(pane.keys.contains(Qt::Key_P)) << "a shortcut, not a key for the pane";
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(QApplication::activeWindow(), &window) << "the command moved no focus: the keyboard stays";
+    pane.keys.clear();
+    QTest::keyClick(window.windowHandle(), Qt::Key_Down);
+    QTest::keyClick(window.windowHandle(), Qt::Key_Return);
+    EXPECT_EQ(commands.performed, QStringList{"showQuickOpen"});
+    EXPECT_EQ(pane.keys, (QList<int>{Qt::Key_Down, Qt::Key_Return})) << "own keys, and keys of no shortcut";
+
+    // What that window's chain disables is disabled here too.
+    commands.enabled = false;
+    QTest::keyClick(window.windowHandle(), Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(commands.performed, QStringList{"showQuickOpen"});
+    window.close();
+    router.unregisterResponder(&pane);
 }
 
 TEST_F(PreviewWindowTest, ClosingGivesTheKeyboardBackToThePane)
