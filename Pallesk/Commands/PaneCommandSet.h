@@ -35,7 +35,8 @@ public:
         return true;
     }
     // Sets the title, check mark, picture or tool tip of one of the set's items to the pane's state (before
-    // isEnabled decides whether it is enabled); most items keep what their menu gave them.
+    // isEnabled decides whether it is enabled); what the set leaves alone shows as its menu built it,
+    // whatever another pane's set adjusted before (the command router puts it back).
     virtual void updateItem(CommandItem& item) const { (void)item; }
     virtual void perform(const Command& command) = 0;
     // The set's entries of the pane's context menu, each at its group's place (ContextMenuGroups) or, with

@@ -21,6 +21,13 @@ const char* const tagProperty = "palleskCommandTag";
 const char* const attachedProperty = "palleskCommandMenuAttached";
 // The widget that had the focus when the menu last opened: its chain validates the menu while open.
 const char* const openedFromProperty = "palleskCommandMenuOpenedFrom";
+
+// The tooltip as its owner set it: empty when it is the one Qt derives from the title.
+QString ownToolTip(const QAction* action)
+{
+    const QAction derived(action->text());
+    return action->toolTip() == derived.toolTip() ? QString() : action->toolTip();
+}
 } // namespace
 
 CommandRouter& CommandRouter::shared()
@@ -195,18 +202,73 @@ bool CommandRouter::validateAction(QAction* action, CommandItem::Kind kind, QWid
 {
     CommandItem item{kind, commandID(action), action->data(), action->property(tagProperty).toInt()};
     const bool enabled = validate(item, start);
-    if (item.title)
-        action->setText(*item.title);
-    if (item.checked) {
-        action->setCheckable(true);
-        action->setChecked(*item.checked);
-    }
-    if (item.symbolName)
-        action->setIcon(SymbolIcons::icon(*item.symbolName));
-    if (item.toolTip)
-        action->setToolTip(*item.toolTip);
+    if (kind != CommandItem::Kind::shortcut)
+        present(action, item);
     action->setEnabled(enabled);
     return enabled;
+}
+
+void CommandRouter::present(QAction* action, const CommandItem& item) const
+{
+    auto found = m_adjustments.find(action);
+    if (found == m_adjustments.end()) {
+        if (!item.title && !item.checked && !item.symbolName && !item.toolTip)
+            return;
+        found = m_adjustments.insert(action, {});
+        connect(action, &QObject::destroyed, this, [this, action] { m_adjustments.remove(action); });
+    }
+    auto& adjusted = *found;
+
+    // A title or tooltip that is not the one validation set was given by the item's owner since: it is the
+    // standing one now.
+    if (adjusted.standingTitle && action->text() != adjusted.adjustedTitle)
+        adjusted.standingTitle.reset();
+    if (item.title) {
+        if (!adjusted.standingTitle)
+            adjusted.standingTitle = action->text();
+        adjusted.adjustedTitle = *item.title;
+        if (action->text() != *item.title)
+            action->setText(*item.title);
+    } else if (adjusted.standingTitle) {
+        action->setText(*std::exchange(adjusted.standingTitle, std::nullopt));
+    }
+
+    if (item.checked) {
+        if (!adjusted.standingCheck)
+            adjusted.standingCheck = std::pair(action->isCheckable(), action->isChecked());
+        action->setCheckable(true);
+        action->setChecked(*item.checked);
+    } else if (adjusted.standingCheck) {
+        const auto [checkable, checked] = *std::exchange(adjusted.standingCheck, std::nullopt);
+        action->setChecked(checked);
+        action->setCheckable(checkable);
+    }
+
+    if (item.symbolName) {
+        if (!adjusted.standingIcon) {
+            adjusted.standingIcon = action->icon();
+            adjusted.adjustedSymbol.clear();
+        }
+        if (adjusted.adjustedSymbol != *item.symbolName) {
+            action->setIcon(SymbolIcons::icon(*item.symbolName));
+            adjusted.adjustedSymbol = *item.symbolName;
+        }
+    } else if (adjusted.standingIcon) {
+        action->setIcon(*std::exchange(adjusted.standingIcon, std::nullopt));
+        adjusted.adjustedSymbol.clear();
+    }
+
+    if (adjusted.standingToolTip && action->toolTip() != adjusted.adjustedToolTip)
+        adjusted.standingToolTip.reset();
+    if (item.toolTip) {
+        if (!adjusted.standingToolTip)
+            adjusted.standingToolTip = ownToolTip(action);
+        adjusted.adjustedToolTip = *item.toolTip;
+        if (action->toolTip() != *item.toolTip)
+            action->setToolTip(*item.toolTip);
+    } else if (adjusted.standingToolTip) {
+        action->setToolTip(*std::exchange(adjusted.standingToolTip, std::nullopt));
+    }
 }
 
 void CommandRouter::setNeedsValidation()

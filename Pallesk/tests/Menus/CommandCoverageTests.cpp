@@ -1,7 +1,8 @@
 // Every item of a fresh window's menu bar, toolbar and pane context menus (in a local, an SFTP and an S3
 // pane) sends a command that some responder or command set answers, or one of the commands that nothing
 // performs yet, whose items stay disabled; and each command's title is the same wherever the command
-// appears.
+// appears. An item that one pane retitles, checks or enables shows in a local folder what it shows there
+// when no other pane ever adjusted it.
 
 #include "WindowScene.h"
 
@@ -12,7 +13,9 @@
 #include "PaneCommands.h"
 #include "PaneContextMenu.h"
 #include "PresentFeatures.h"
+#include "PresentFeaturesScope.h"
 #include "PresentModules.h"
+#include "ProcessRunner.h"
 #include "SavedServerKinds.h"
 #include "StandardCommands.h"
 #include "TestServer.h"
@@ -24,12 +27,17 @@
 #ifdef PALLESK_COVERS_SFTP
 #include "SSHTestSupport.h"
 #endif
+#ifdef PALLESK_COVERS_AUDIOCD
+#include "AudioCDFixture.h"
+#include "AudioCDInfoStore.h"
+#endif
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTest>
 #include <QToolBar>
 #include <QWidgetAction>
@@ -237,4 +245,159 @@ TEST(CommandCoverageTest, EveryItemOfAFreshWindowIsAnsweredAndTitledOnce)
             << entry.key().toStdString() << ": "
             << QStringList(entry.value().begin(), entry.value().end()).join(u',').toStdString() << " in "
             << places.value(entry.key()).join(u';').toStdString();
+}
+
+namespace {
+
+// A pane state in the right pane that adjusts an item of the menu bar or the toolbar, and what the item
+// shows while that pane has the focus.
+struct AdjustingPane {
+    const char* name;
+    std::function<void(WindowScene&)> show;
+    // The item, found by its titles as built (the toolbar's by its command).
+    std::function<QAction*(WindowScene&)> item;
+    CommandItem::Kind kind = CommandItem::Kind::menuItem;
+    std::function<void(const QAction&)> expectAdjusted;
+};
+
+QAction* toolbarItem(WindowScene& scene, const QString& id)
+{
+    for (auto* action : scene.window->toolbarController()->toolBar()->actions()) {
+        if (CommandRouter::commandID(action) == id)
+            return action;
+    }
+    return nullptr;
+}
+
+void showAndSelect(WindowScene& scene, const FileSystemProviderPtr& provider, const QString& folder,
+                   const QString& selected = {})
+{
+    showInRightPane(scene, provider, folder);
+    if (!selected.isEmpty())
+        scene.rightPane().selectItem(selected);
+}
+
+void git(const QString& folder, const QList<QByteArray>& arguments)
+{
+    const auto result =
+        ProcessRunner::run(QFile::encodeName(QStandardPaths::findExecutable(QStringLiteral("git"))),
+                           QList<QByteArray>{"-C", QFile::encodeName(folder), "-c", "user.name=Pallesk", "-c",
+                                             "user.email=pallesk@example.com"} +
+                               arguments);
+    ASSERT_TRUE(result.succeeded()) << result.errorOutputText().toStdString();
+}
+
+} // namespace
+
+TEST(CommandCoverageTest, AnItemAdjustedInOnePaneIsAsBuiltInALocalFolder)
+{
+    registerPresentModules();
+    registerPresentFeatures();
+    SavedServerKinds::registerCommands();
+#ifdef PALLESK_COVERS_AUDIOCD
+    // No album lookups leave the machine.
+    AudioCDInfoStore::shared().setServices({[] { return false; }, {}, {}});
+#endif
+    WindowScene scene;
+    scene.folder.write("other/readme.txt", "shown");
+    const FileSystemProviderPtr local = scene.leftPane().controller().provider();
+    const auto menuItem = [](QStringList titles) {
+        return [titles](WindowScene& scene) { return scene.menuItem(titles); };
+    };
+    const auto titled = [](QString title) {
+        return [title](const QAction& item) {
+            EXPECT_EQ(item.text().toStdString(), title.toStdString());
+            EXPECT_TRUE(item.isEnabled());
+        };
+    };
+    const auto enabled = [](const QAction& item) { EXPECT_TRUE(item.isEnabled()); };
+
+    QList<AdjustingPane> panes{
+        {"hidden files shown (menu)",
+         [&](WindowScene& scene) {
+             showAndSelect(scene, local, scene.path("other"));
+             scene.rightPane().controller().toggleHiddenFiles();
+         },
+         menuItem({"View", "Show Hidden Files"}), CommandItem::Kind::menuItem,
+         [](const QAction& item) { EXPECT_TRUE(item.isChecked()); }},
+        {"hidden files shown (toolbar)", [](WindowScene&) {},
+         [](WindowScene& scene) { return toolbarItem(scene, C::toggleHiddenFiles); },
+         CommandItem::Kind::toolbarItem,
+         [](const QAction& item) { EXPECT_EQ(item.toolTip().toStdString(), "Hide Hidden Files"); }},
+    };
+    if (Testing::isFeatureBuilt("ArchiveCommands")) {
+        scene.folder.write("other/pack.zip", "PK");
+        panes.append({"an archive selected",
+                      [&](WindowScene& scene) {
+                          showAndSelect(scene, local, scene.path("other"), scene.path("other/pack.zip"));
+                      },
+                      menuItem({"Commands", "Extract Here"}), CommandItem::Kind::menuItem, enabled});
+    }
+    if (Testing::isFeatureBuilt("GitCommands")) {
+        const QString repository = scene.folder.makeFolder("repository");
+        scene.folder.write("repository/notes.txt", "first");
+        git(repository, {"init", "-q", "-b", "main"});
+        git(repository, {"add", "notes.txt"});
+        git(repository, {"commit", "-q", "-m", "First"});
+        scene.folder.write("repository/notes.txt", "second");
+        panes.append({"a repository with changes",
+                      [local, repository](WindowScene& scene) { showAndSelect(scene, local, repository); },
+                      menuItem({"Commands", "Git", "Commit…"}), CommandItem::Kind::menuItem, enabled});
+    }
+#ifdef PALLESK_COVERS_AUDIOCD
+    const QString disc = scene.path("Audio CD");
+    ASSERT_TRUE(Testing::writeAudioCDFolder(disc, Testing::tableOfContents({750, 1500}),
+                                            {"1 Audio Track.aiff", "2 Audio Track.aiff"}));
+    panes.append(
+        {"a track of an audio CD selected",
+         [&](WindowScene& scene) { showAndSelect(scene, local, disc, disc + "/1 Audio Track.aiff"); },
+         menuItem({"Commands", "Import CD…"}), CommandItem::Kind::menuItem,
+         titled(QStringLiteral("Import Track…"))});
+#endif
+#ifdef PALLESK_COVERS_SFTP
+    auto sftp = Testing::connectAsKeyAccount();
+    const QString sftpFolder = Testing::makeServerFolder(*sftp);
+    sftp->createFolder(sftpFolder + "/inner");
+    panes.append({"a server", [&](WindowScene& scene) { showAndSelect(scene, sftp, sftpFolder); },
+                  menuItem({"File", "Eject"}), CommandItem::Kind::menuItem,
+                  titled(QStringLiteral("Disconnect from “%1”").arg(sftp->displayName()))});
+#endif
+#ifdef PALLESK_COVERS_S3
+    auto s3 = Testing::connectToLoopback(s3rver->server().port());
+    panes.append({"an object store's bucket list",
+                  [&](WindowScene& scene) { showAndSelect(scene, s3, s3->rootPath()); },
+                  menuItem({"File", "New Folder"}), CommandItem::Kind::menuItem,
+                  titled(QStringLiteral("New Bucket…"))});
+#endif
+
+    auto& router = CommandRouter::shared();
+    for (const auto& pane : std::as_const(panes)) {
+        SCOPED_TRACE(pane.name);
+        QAction* item = pane.item(scene);
+        ASSERT_NE(item, nullptr);
+        // A copy of the item as built, which only the local pane ever validates.
+        QAction twin(item->icon(), item->text());
+        twin.setToolTip(item->toolTip());
+        router.bind(&twin, CommandRouter::commandID(item), item->data(), CommandRouter::commandTag(item));
+
+        pane.show(scene);
+        auto* there = scene.rightPane().currentFileView();
+        // What the pane shows may land after its listing (a CD's tracks, a repository's status).
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                router.validateAction(item, pane.kind, there);
+                return item->isEnabled();
+            },
+            15000));
+        pane.expectAdjusted(*item);
+
+        auto* here = scene.leftPane().currentFileView();
+        router.validateAction(item, pane.kind, here);
+        router.validateAction(&twin, pane.kind, here);
+        EXPECT_EQ(item->text().toStdString(), twin.text().toStdString());
+        EXPECT_EQ(item->isCheckable(), twin.isCheckable());
+        EXPECT_EQ(item->isChecked(), twin.isChecked());
+        EXPECT_EQ(item->isEnabled(), twin.isEnabled());
+        EXPECT_EQ(item->toolTip().toStdString(), twin.toolTip().toStdString());
+    }
 }
