@@ -43,7 +43,8 @@ public:
     // no group, at the end after a separator.
     [[nodiscard]] virtual QList<ContextMenuEntry> contextMenuEntries() const { return {}; }
     // The whole context menu for the present selection (empty: the folder menu), in place of the pane's own,
-    // for panes whose provider the set owns (a Docker pane's containers and images); none keeps the pane's.
+    // for panes whose provider the set owns (a Docker pane's containers and images) or folders it owns (an
+    // audio CD's); none keeps the pane's. The copy entries go at its ContextMenuGroups::copySection place.
     [[nodiscard]] virtual std::optional<QList<ContextMenuEntry>> replacingMenuEntries() const
     {
         return std::nullopt;
