@@ -117,7 +117,7 @@ QList<ContextMenuEntry> PaneAudioCDCommands::contextMenuEntries() const
     if (!audioCDVolume(m_host))
         return {};
     return {ContextMenuEntry::command(importAudioCDMenuTitle(m_host), C::importAudioCD)
-                .inGroup(ContextMenuGroups::itemOpen, 0)};
+                .inGroup(ContextMenuGroups::itemOpen, 20)};
 }
 
 std::optional<QList<ContextMenuEntry>> PaneAudioCDCommands::replacingMenuEntries() const

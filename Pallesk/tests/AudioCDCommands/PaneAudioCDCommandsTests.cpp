@@ -197,13 +197,12 @@ TEST_F(PaneAudioCDTest, ACDFolderHasAMenuOfItsOwnItsTracksTheItemMenu)
     EXPECT_EQ(ids.first(), C::importAudioCD);
     EXPECT_EQ(ids.last(), PaneCommands::ejectVolume);
 
-    // On a track: the item menu, with the track's import after Open.
+    // On a track: the item menu, with the track's import after Open and Open With.
     menu.rebuild(nullptr, 0);
     const auto onTrack = titles(menu.entries());
-    ASSERT_FALSE(onTrack.isEmpty());
-    EXPECT_EQ(onTrack.first(), QStringLiteral("Open"));
-    EXPECT_TRUE(onTrack.contains(QStringLiteral("Import Track…")));
-    EXPECT_LT(onTrack.indexOf(QStringLiteral("Import Track…")), onTrack.indexOf(QStringLiteral("Get Info")));
+    ASSERT_GT(onTrack.size(), 3);
+    EXPECT_EQ(onTrack.mid(0, 4), (QStringList{QStringLiteral("Open"), QStringLiteral("Open With>"),
+                                              QStringLiteral("Import Track…"), QStringLiteral("-")}));
     EXPECT_EQ(onTrack.last(), QStringLiteral("Move to Trash"));
 
     // The folder that holds the CD is no CD: its folder menu is the ordinary one.
