@@ -2,7 +2,7 @@
 // pane) sends a command that some responder or command set answers, or one of the commands that nothing
 // performs yet, whose items stay disabled; and each command's title is the same wherever the command
 // appears. An item that one pane retitles, checks or enables shows in a local folder what it shows there
-// when no other pane ever adjusted it.
+// when no other pane ever adjusted it. The SFTP and S3 panes' context menus hold what their tables list.
 
 #include "WindowScene.h"
 
@@ -401,3 +401,111 @@ TEST(CommandCoverageTest, AnItemAdjustedInOnePaneIsAsBuiltInALocalFolder)
         EXPECT_EQ(item->toolTip().toStdString(), twin.toolTip().toStdString());
     }
 }
+
+#if defined(PALLESK_COVERS_SFTP) || defined(PALLESK_COVERS_S3)
+namespace {
+
+// The titles of the pane's context menu as a right-click on row (negative: beside the rows) opens it: "-"
+// for a separator, a submenu's title followed by ">".
+QStringList contextMenuTitles(PaneViewController& pane, int row)
+{
+    auto* bridge = PaneCommandBridge::of(&pane.controller());
+    auto* view = qobject_cast<QAbstractItemView*>(pane.currentFileView());
+    bridge->contextMenu().rebuild(view, row);
+    QStringList shown;
+    for (auto* action : bridge->contextMenu().menu()->actions())
+        shown << (action->isSeparator() ? QStringLiteral("-") : action->text() + (action->menu() ? ">" : ""));
+    return shown;
+}
+
+void writeFile(FileSystemProvider& provider, const QString& path)
+{
+    auto writer = provider.makeWriter(path);
+    writer->write("notes");
+    writer->finish();
+}
+
+} // namespace
+
+// The context menus of server panes on real servers, as the pane's menu tables list them for a plain folder,
+// a file and the empty area: no links, archives, Open With, Share or Show in Files, the server's URLs and
+// copies, its Upload and Download To, and Delete… where there is no Trash.
+TEST(CommandCoverageTest, ServerPanesContextMenusHoldWhatTheirTablesList)
+{
+    registerPresentModules();
+    registerPresentFeatures();
+    SavedServerKinds::registerCommands();
+    WindowScene scene;
+    const QStringList changeCase =
+        Testing::isFeatureBuilt("BatchRename") ? QStringList{"Change Case>"} : QStringList{};
+    const QStringList renaming = QStringList{"-", "Get Info", "Rename"} + changeCase +
+                                 QStringList{"Duplicate", "Copy to Other Pane", "Move to Other Pane"};
+    const QStringList folderMenu{"New Folder",      "New File", "New from Template>", "-", "Paste",
+                                 "Move Items Here", "Upload…"};
+    const QStringList folderMenuEnd{"-", "Duplicate Tab in Other Pane", "Show Hidden Files", "Refresh"};
+    const auto rowOf = [](PaneViewController& pane, const QString& name) {
+        const auto& items = pane.controller().items();
+        for (int row = 0; row < items.size(); ++row) {
+            if (items.at(row).name == name)
+                return row;
+        }
+        return -2;
+    };
+    const auto check = [&](const char* name, const QString& row, const QStringList& expected) {
+        SCOPED_TRACE(name);
+        auto& pane = scene.rightPane();
+        const int clicked = row.isEmpty() ? -1 : rowOf(pane, row);
+        ASSERT_NE(clicked, -2) << row.toStdString();
+        EXPECT_EQ(contextMenuTitles(pane, clicked).join(" | ").toStdString(),
+                  expected.join(" | ").toStdString());
+    };
+
+#ifdef PALLESK_COVERS_SFTP
+    auto sftp = Testing::connectAsKeyAccount();
+    const QString sftpFolder = Testing::makeServerFolder(*sftp);
+    sftp->createFolder(sftpFolder + "/inner");
+    writeFile(*sftp, sftpFolder + "/notes.txt");
+    showInRightPane(scene, sftp, sftpFolder);
+    check("SFTP folder", "inner",
+          QStringList{"Open", "Open in New Tab"} + renaming +
+              QStringList{"Download To…", "-", "Copy", "Copy Path", "Copy URL", "Open in Terminal", "-",
+                          "Delete…"});
+    check("SFTP file", "notes.txt",
+          QStringList{"Open"} + renaming +
+              QStringList{"Download To…", "-", "Copy", "Copy Path", "Copy URL", "Copy Checksum>", "-",
+                          "Delete…"});
+    check("SFTP empty area", {},
+          folderMenu + QStringList{"-", "Get Info", "Copy Path", "Copy URL", "Open in Terminal"} +
+              folderMenuEnd);
+#endif
+
+#ifdef PALLESK_COVERS_S3
+    auto s3 = Testing::connectToLoopback(s3rver->server().port());
+    const QString bucketName = Testing::uniqueBucketName(QStringLiteral("menus"));
+    const QString bucket = QStringLiteral("/") + bucketName;
+    s3->createFolder(bucket);
+    s3->createFolder(bucket + "/docs");
+    writeFile(*s3, bucket + "/notes.txt");
+    showInRightPane(scene, s3, s3->rootPath());
+    check("S3 bucket", bucketName,
+          QStringList{"Open", "Open in New Tab"} + renaming +
+              QStringList{"-", "Copy", "Copy Path", "Copy URL", "-", "Delete…"});
+    check("S3 bucket list's empty area", {},
+          folderMenu + QStringList{"-", "Get Info", "Copy Path", "Copy URL"} + folderMenuEnd);
+    showInRightPane(scene, s3, bucket);
+    check("S3 folder", "docs",
+          QStringList{"Open", "Open in New Tab"} + renaming +
+              QStringList{"Download To…", "-", "Copy", "Copy Path", "Copy URL", "Copy Web URL",
+                          "Open in Browser", "-", "Delete…"});
+    check("S3 file", "notes.txt",
+          QStringList{"Open"} + renaming +
+              QStringList{"Download To…", "-", "Copy", "Copy Path", "Copy URL", "Copy Web URL",
+                          "Copy Download Link>", "Open in Browser", "Copy Checksum>", "-", "Delete…"});
+    check("S3 bucket's empty area", {},
+          folderMenu +
+              QStringList{"Request Files…", "Restore Deleted Files…", "-", "Get Info", "Copy Path",
+                          "Copy URL"} +
+              folderMenuEnd);
+#endif
+}
+#endif
