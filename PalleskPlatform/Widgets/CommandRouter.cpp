@@ -217,55 +217,71 @@ void CommandRouter::present(QAction* action, const CommandItem& item) const
         found = m_adjustments.insert(action, {});
         connect(action, &QObject::destroyed, this, [this, action] { m_adjustments.remove(action); });
     }
-    auto& adjusted = *found;
+    presentTitle(action, item.title, *found);
+    presentCheck(action, item.checked, *found);
+    presentSymbol(action, item.symbolName, *found);
+    presentToolTip(action, item.toolTip, *found);
+}
 
-    // A title or tooltip that is not the one validation set was given by the item's owner since: it is the
-    // standing one now.
+void CommandRouter::presentTitle(QAction* action, const std::optional<QString>& title, Adjustments& adjusted)
+{
+    // A title that is not the one validation set was given by the item's owner since: it stands now.
     if (adjusted.standingTitle && action->text() != adjusted.adjustedTitle)
         adjusted.standingTitle.reset();
-    if (item.title) {
+    if (title) {
         if (!adjusted.standingTitle)
             adjusted.standingTitle = action->text();
-        adjusted.adjustedTitle = *item.title;
-        if (action->text() != *item.title)
-            action->setText(*item.title);
+        adjusted.adjustedTitle = *title;
+        if (action->text() != *title)
+            action->setText(*title);
     } else if (adjusted.standingTitle) {
         action->setText(*std::exchange(adjusted.standingTitle, std::nullopt));
     }
+}
 
-    if (item.checked) {
+void CommandRouter::presentCheck(QAction* action, std::optional<bool> checked, Adjustments& adjusted)
+{
+    if (checked) {
         if (!adjusted.standingCheck)
             adjusted.standingCheck = std::pair(action->isCheckable(), action->isChecked());
         action->setCheckable(true);
-        action->setChecked(*item.checked);
+        action->setChecked(*checked);
     } else if (adjusted.standingCheck) {
-        const auto [checkable, checked] = *std::exchange(adjusted.standingCheck, std::nullopt);
-        action->setChecked(checked);
-        action->setCheckable(checkable);
+        const auto [wasCheckable, wasChecked] = *std::exchange(adjusted.standingCheck, std::nullopt);
+        action->setChecked(wasChecked);
+        action->setCheckable(wasCheckable);
     }
+}
 
-    if (item.symbolName) {
+void CommandRouter::presentSymbol(QAction* action, const std::optional<QString>& symbolName,
+                                  Adjustments& adjusted)
+{
+    if (symbolName) {
         if (!adjusted.standingIcon) {
             adjusted.standingIcon = action->icon();
             adjusted.adjustedSymbol.clear();
         }
-        if (adjusted.adjustedSymbol != *item.symbolName) {
-            action->setIcon(SymbolIcons::icon(*item.symbolName));
-            adjusted.adjustedSymbol = *item.symbolName;
+        if (adjusted.adjustedSymbol != *symbolName) {
+            action->setIcon(SymbolIcons::icon(*symbolName));
+            adjusted.adjustedSymbol = *symbolName;
         }
     } else if (adjusted.standingIcon) {
         action->setIcon(*std::exchange(adjusted.standingIcon, std::nullopt));
         adjusted.adjustedSymbol.clear();
     }
+}
 
+void CommandRouter::presentToolTip(QAction* action, const std::optional<QString>& toolTip,
+                                   Adjustments& adjusted)
+{
     if (adjusted.standingToolTip && action->toolTip() != adjusted.adjustedToolTip)
         adjusted.standingToolTip.reset();
-    if (item.toolTip) {
+    if (toolTip) {
         if (!adjusted.standingToolTip)
             adjusted.standingToolTip = ownToolTip(action);
-        adjusted.adjustedToolTip = *item.toolTip;
-        if (action->toolTip() != *item.toolTip)
-            action->setToolTip(*item.toolTip);
+        adjusted.adjustedToolTip = *toolTip;
+        if (action->toolTip() != *toolTip)
+            action->setToolTip(*toolTip);
     } else if (adjusted.standingToolTip) {
         action->setToolTip(*std::exchange(adjusted.standingToolTip, std::nullopt));
     }

@@ -89,11 +89,8 @@ private:
     void validateShortcut(QObject* receiver, const QKeyEvent& event);
     void validateMenu(QMenu* menu, QWidget* start);
     void validateOpenMenus();
-    // Shows the item's adjustments on action, and its standing state where the item adjusts nothing.
-    void present(QAction* action, const CommandItem& item) const;
-
     // What validation changed on one action, with what the action showed before (its standing state);
-    // each field is absent while validation has not changed it.
+    // each standing field is absent while validation has not changed it.
     struct Adjustments {
         std::optional<QString> standingTitle;
         QString adjustedTitle;
@@ -105,6 +102,14 @@ private:
         std::optional<QString> standingToolTip;
         QString adjustedToolTip;
     };
+
+    // Shows the item's adjustments on action, and its standing state where the item adjusts nothing.
+    void present(QAction* action, const CommandItem& item) const;
+    static void presentTitle(QAction* action, const std::optional<QString>& title, Adjustments& adjusted);
+    static void presentCheck(QAction* action, std::optional<bool> checked, Adjustments& adjusted);
+    static void presentSymbol(QAction* action, const std::optional<QString>& symbolName,
+                              Adjustments& adjusted);
+    static void presentToolTip(QAction* action, const std::optional<QString>& toolTip, Adjustments& adjusted);
 
     QHash<QObject*, Responder*> m_responders;
     Responder* m_applicationResponder = nullptr;
