@@ -12,6 +12,7 @@
 #include "PaneCommandBridge.h"
 #include "PaneCommands.h"
 #include "PaneContextMenu.h"
+#include "PlatformWords.h"
 #include "PresentFeatures.h"
 #include "PresentFeaturesScope.h"
 #include "PresentModules.h"
@@ -298,6 +299,8 @@ TEST(CommandCoverageTest, AnItemAdjustedInOnePaneIsAsBuiltInALocalFolder)
     // No album lookups leave the machine.
     AudioCDInfoStore::shared().setServices({[] { return false; }, {}, {}});
 #endif
+    // Terminals that show and hide without a shell.
+    const Testing::RunningTerminals terminals;
     WindowScene scene;
     scene.folder.write("other/readme.txt", "shown");
     const FileSystemProviderPtr local = scene.leftPane().controller().provider();
@@ -325,6 +328,15 @@ TEST(CommandCoverageTest, AnItemAdjustedInOnePaneIsAsBuiltInALocalFolder)
          CommandItem::Kind::toolbarItem,
          [](const QAction& item) { EXPECT_EQ(item.toolTip().toStdString(), "Hide Hidden Files"); }},
     };
+    const QString showTerminal = QStringLiteral("Show %1").arg(PlatformWords::terminal());
+    panes.append({"its terminal shown",
+                  [&](WindowScene& scene) {
+                      showAndSelect(scene, local, scene.path("other"));
+                      CommandRouter::shared().perform(Command{WindowCommands::toggleTerminal},
+                                                      scene.rightPane().currentFileView());
+                  },
+                  menuItem({"View", showTerminal}), CommandItem::Kind::menuItem,
+                  titled(QStringLiteral("Hide %1").arg(PlatformWords::terminal()))});
     if (Testing::isFeatureBuilt("ArchiveCommands")) {
         scene.folder.write("other/pack.zip", "PK");
         panes.append({"an archive selected",
