@@ -102,12 +102,14 @@ std::optional<std::optional<AudioCDVolume>> AudioCDVolumes::lookUp(const QString
         *isStale = found->age.hasExpired(refreshMilliseconds);
         return found->volume;
     }
-    // A path inside a CD already read (a selected track file) is on that CD.
+    // A path inside a CD already read (a selected track file) is on that CD. An answer due for a refresh
+    // still answers, as it does for the CD's own path, while the path is read.
     if (!key.isEmpty()) {
         for (const Entry& entry : std::as_const(m_entries)) {
-            if (entry.volume && !entry.age.hasExpired(refreshMilliseconds) &&
-                ProviderPath::isSameOrDescendant(key, entry.volume->rootPath))
+            if (entry.volume && ProviderPath::isSameOrDescendant(key, entry.volume->rootPath)) {
+                *isStale = entry.age.hasExpired(refreshMilliseconds);
                 return entry.volume;
+            }
         }
     }
     return std::nullopt;

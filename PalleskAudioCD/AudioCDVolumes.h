@@ -19,8 +19,9 @@ namespace Pallesk {
 // yet or read a while ago, starts a read on the shared pool; didRead is emitted on the main thread when a
 // read lands, and answerChanged after it when the read found another answer than the one known before (a
 // path never read counts as no CD), so that commands validated against the cache can be validated again. A
-// path inside a CD read lately is answered with that CD. A cached answer older than refreshMilliseconds is
-// read again in the background (a CD taken out or a folder gone then drops out); "Pallesk.VolumeWillUnmount"
+// path inside a CD read before is answered with that CD (and read itself when that answer is old, as an old
+// answer of the CD's own path is). A cached answer older than refreshMilliseconds is read again in the
+// background (a CD taken out or a folder gone then drops out); "Pallesk.VolumeWillUnmount"
 // drops every answer at or under its path at once. The blocking calls serve workers (the inspector) through
 // the same cache. cached() and cachedMounted() on the main thread; containing() and forget() on any thread.
 class AudioCDVolumes : public QObject {

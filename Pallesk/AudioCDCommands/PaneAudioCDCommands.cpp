@@ -8,6 +8,7 @@
 #include "LocalFileSystemProvider.h"
 #include "MainMenuItems.h"
 #include "PaneCommandHost.h"
+#include "PaneCommands.h"
 #include "PaneController.h"
 
 #include <QHash>
@@ -115,9 +116,21 @@ QList<ContextMenuEntry> PaneAudioCDCommands::contextMenuEntries() const
 {
     if (!audioCDVolume(m_host))
         return {};
-    const QString title = importAudioCDMenuTitle(m_host);
-    return {ContextMenuEntry::command(title, C::importAudioCD).inGroup(ContextMenuGroups::itemOpen, 0),
-            ContextMenuEntry::command(title, C::importAudioCD).inGroup(ContextMenuGroups::folderNew, 0)};
+    return {ContextMenuEntry::command(importAudioCDMenuTitle(m_host), C::importAudioCD)
+                .inGroup(ContextMenuGroups::itemOpen, 20)};
+}
+
+std::optional<QList<ContextMenuEntry>> PaneAudioCDCommands::replacingMenuEntries() const
+{
+    if (m_host.hasSelection() || !audioCDVolume(m_host))
+        return std::nullopt;
+    using E = ContextMenuEntry;
+    return QList<E>{E::command(QStringLiteral("Import CD…"), C::importAudioCD),
+                    E::separator(),
+                    E::command(QStringLiteral("Get Info"), PaneCommands::getInfo),
+                    E::groupPlace(ContextMenuGroups::copySection),
+                    E::separator(),
+                    E::command(QStringLiteral("Eject"), PaneCommands::ejectVolume)};
 }
 
 std::optional<AudioCDVolume> PaneAudioCDCommands::audioCDVolume(const PaneCommandHost& host)

@@ -39,6 +39,9 @@ public:
     void updateItem(CommandItem& item) const override;
     void perform(const Command& command) override;
     [[nodiscard]] QList<ContextMenuEntry> contextMenuEntries() const override;
+    // A click beside the rows of a folder on a CD: the CD's own menu (Import CD…, Get Info, the copy
+    // entries, Eject) in place of the folder menu. Its tracks keep the item menu.
+    [[nodiscard]] std::optional<QList<ContextMenuEntry>> replacingMenuEntries() const override;
 
     // The CD that holds the pane's first selected item, or its folder; none for other providers, or while
     // the CD cache has not read it yet.

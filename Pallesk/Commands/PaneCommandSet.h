@@ -35,14 +35,16 @@ public:
         return true;
     }
     // Sets the title, check mark, picture or tool tip of one of the set's items to the pane's state (before
-    // isEnabled decides whether it is enabled); most items keep what their menu gave them.
+    // isEnabled decides whether it is enabled); what the set leaves alone shows as its menu built it,
+    // whatever another pane's set adjusted before (the command router puts it back).
     virtual void updateItem(CommandItem& item) const { (void)item; }
     virtual void perform(const Command& command) = 0;
     // The set's entries of the pane's context menu, each at its group's place (ContextMenuGroups) or, with
     // no group, at the end after a separator.
     [[nodiscard]] virtual QList<ContextMenuEntry> contextMenuEntries() const { return {}; }
     // The whole context menu for the present selection (empty: the folder menu), in place of the pane's own,
-    // for panes whose provider the set owns (a Docker pane's containers and images); none keeps the pane's.
+    // for panes whose provider the set owns (a Docker pane's containers and images) or folders it owns (an
+    // audio CD's); none keeps the pane's. The copy entries go at its ContextMenuGroups::copySection place.
     [[nodiscard]] virtual std::optional<QList<ContextMenuEntry>> replacingMenuEntries() const
     {
         return std::nullopt;

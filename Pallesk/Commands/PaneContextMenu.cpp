@@ -93,19 +93,35 @@ QList<ContextMenuEntry> PaneContextMenu::entries() const
 
 QList<ContextMenuEntry> PaneContextMenu::folderMenuEntries() const
 {
-    if (auto replacing = m_services.replacingEntries ? m_services.replacingEntries() : std::nullopt)
+    if (auto replacing = replacingEntries())
         return *replacing;
     return placed(ownFolderMenuEntries());
 }
 
 QList<ContextMenuEntry> PaneContextMenu::itemMenuEntries() const
 {
-    if (auto replacing = m_services.replacingEntries ? m_services.replacingEntries() : std::nullopt)
+    if (auto replacing = replacingEntries())
         return *replacing;
     return placed(ownItemMenuEntries());
 }
 
-QList<ContextMenuEntry> PaneContextMenu::placed(const QList<ContextMenuEntry>& menuEntries) const
+std::optional<QList<ContextMenuEntry>> PaneContextMenu::replacingEntries() const
+{
+    const auto replacing = m_services.replacingEntries ? m_services.replacingEntries() : std::nullopt;
+    if (!replacing)
+        return std::nullopt;
+    QList<ContextMenuEntry> entries;
+    for (const auto& entry : *replacing) {
+        if (entry.kind == ContextMenuEntry::Kind::group && entry.group == ContextMenuGroups::copySection)
+            entries << copyMenuEntries();
+        else
+            entries << entry;
+    }
+    return placed(entries, false);
+}
+
+QList<ContextMenuEntry> PaneContextMenu::placed(const QList<ContextMenuEntry>& menuEntries,
+                                                bool atTheEnd) const
 {
     auto fromSets = m_services.registeredEntries ? m_services.registeredEntries() : QList<ContextMenuEntry>{};
     std::stable_sort(fromSets.begin(), fromSets.end(),
@@ -121,13 +137,13 @@ QList<ContextMenuEntry> PaneContextMenu::placed(const QList<ContextMenuEntry>& m
                 result << candidate;
         }
     }
-    QList<ContextMenuEntry> atTheEnd;
+    QList<ContextMenuEntry> ungrouped;
     for (const auto& candidate : std::as_const(fromSets)) {
-        if (candidate.group.isEmpty())
-            atTheEnd << candidate;
+        if (atTheEnd && candidate.group.isEmpty())
+            ungrouped << candidate;
     }
-    if (!atTheEnd.isEmpty())
-        result << ContextMenuEntry::separator() << atTheEnd;
+    if (!ungrouped.isEmpty())
+        result << ContextMenuEntry::separator() << ungrouped;
     return result;
 }
 

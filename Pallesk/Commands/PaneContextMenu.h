@@ -49,6 +49,10 @@ inline const QString itemArchive = QStringLiteral("item.archive");
 inline const QString git = QStringLiteral("git");
 // The item menu, after git, before the Trash entry (the tag row).
 inline const QString itemTags = QStringLiteral("item.tags");
+// Not a set's group: in a menu that a set gives in place of the pane's own, the place of the copy entries
+// every menu shares (Copy Path, Copy URL, the copyWeb and copyChecksum places, Show in Files, Open in
+// Terminal).
+inline const QString copySection = QStringLiteral("copy.section");
 } // namespace ContextMenuGroups
 
 // One entry of a context menu: a command (its title, id and represented object), a submenu, a separator, or
@@ -82,8 +86,9 @@ struct ContextMenuEntry {
 // The one context menu of a pane, shared by its file views and rebuilt each time it opens: on items it acts
 // on them, on the empty area on the shown folder. The command sets serving the pane add their entries at
 // their groups' places, and one of them may give the whole menu instead (a provider of its own whose items
-// are no files). Every entry sends its command through the command chain, so the pane's validation enables,
-// titles and checks it as in the main menu. Main thread only.
+// are no files, the folders of an audio CD); such a menu holds the copy entries at its copySection place and
+// the sets' entries at the other places it names. Every entry sends its command through the command chain, so
+// the pane's validation enables, titles and checks it as in the main menu. Main thread only.
 class PaneContextMenu : public QObject {
     Q_OBJECT
 public:
@@ -119,8 +124,12 @@ private:
     // The menus' own entries, with the places of the sets' groups.
     [[nodiscard]] QList<ContextMenuEntry> ownFolderMenuEntries() const;
     [[nodiscard]] QList<ContextMenuEntry> ownItemMenuEntries() const;
-    // Puts the sets' entries at their groups' places (or at the end) and drops the places.
-    [[nodiscard]] QList<ContextMenuEntry> placed(const QList<ContextMenuEntry>& menuEntries) const;
+    // The menu a set gives in place of the pane's own, its places filled; none keeps the pane's.
+    [[nodiscard]] std::optional<QList<ContextMenuEntry>> replacingEntries() const;
+    // Puts the sets' entries at their groups' places and drops the places; the entries of no group go at
+    // the end of the pane's own menus (atTheEnd), and are left out of a menu that replaces them.
+    [[nodiscard]] QList<ContextMenuEntry> placed(const QList<ContextMenuEntry>& menuEntries,
+                                                 bool atTheEnd = true) const;
     void makeMenu();
     void fill(QMenu* menu, const QList<ContextMenuEntry>& entries) const;
 

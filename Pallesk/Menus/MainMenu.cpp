@@ -407,7 +407,7 @@ QMenu* makeChangeCaseMenu(QWidget* parent)
 
 QMenu* makeCompressMenu(QWidget* parent)
 {
-    return MainMenuItems::makeMenu(QStringLiteral("Compress"), MainMenus::compressAs, parent);
+    return MainMenuItems::makeMenu(QStringLiteral("Compress As"), MainMenus::compressAs, parent);
 }
 
 QMenu* makeGitMenu(QWidget* parent)

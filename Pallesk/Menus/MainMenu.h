@@ -25,7 +25,7 @@ struct MainMenuSubmenus {
 // A new "Arrange By" menu (the View menu's and the toolbar's): Name, Date Modified, Size, Ascending and
 // Descending, handled by the active pane.
 [[nodiscard]] QMenu* ArrangeByMenu(QWidget* parent = nullptr);
-// New "Change Case", "Compress" (the formats of Compress As) and "Git" menus, filled from the command sets
+// New "Change Case", "Compress As" (the formats) and "Git" menus, filled from the command sets
 // (MainMenuItems); the menu bar leaves out one that no set gives items.
 [[nodiscard]] QMenu* makeChangeCaseMenu(QWidget* parent = nullptr);
 [[nodiscard]] QMenu* makeCompressMenu(QWidget* parent = nullptr);

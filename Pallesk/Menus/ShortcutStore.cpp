@@ -20,6 +20,22 @@ bool fillsItself(const QMenu* menu)
     return menu->property(ShortcutStore::fillsItselfProperty).toBool();
 }
 
+// Submenus whose title changed after users had saved shortcuts for their items under the old one: the old
+// path of titles and the present one.
+const std::pair<QString, QString> retitledSubmenus[] = {
+    {QStringLiteral("Commands \u203A Compress"), QStringLiteral("Commands \u203A Compress As")},
+};
+
+// The id under which the command stored as id is found now.
+QString presentID(const QString& id)
+{
+    for (const auto& [old, present] : retitledSubmenus) {
+        if (id.startsWith(old + separator))
+            return present + id.mid(old.size());
+    }
+    return id;
+}
+
 } // namespace
 
 ShortcutStore& ShortcutStore::shared()
@@ -44,15 +60,22 @@ void ShortcutStore::load()
         return;
     const QJsonObject object = document.object();
     QHash<QString, std::optional<KeyboardShortcut>> custom;
+    QHash<QString, std::optional<KeyboardShortcut>> underOldTitles;
     for (auto entry = object.begin(); entry != object.end(); ++entry) {
-        if (entry.value().isNull()) {
-            custom.insert(entry.key(), std::nullopt);
-            continue;
+        std::optional<KeyboardShortcut> shortcut;
+        if (!entry.value().isNull()) {
+            shortcut = KeyboardShortcut::fromJson(entry.value());
+            if (!shortcut)
+                return;
         }
-        const auto shortcut = KeyboardShortcut::fromJson(entry.value());
-        if (!shortcut)
-            return;
-        custom.insert(entry.key(), shortcut);
+        const QString id = presentID(entry.key());
+        (id == entry.key() ? custom : underOldTitles).insert(id, shortcut);
+    }
+    // Saved under a submenu's old title, a shortcut moves to its present one unless one is stored there too;
+    // the next save stores it under the present title.
+    for (auto entry = underOldTitles.cbegin(); entry != underOldTitles.cend(); ++entry) {
+        if (!custom.contains(entry.key()))
+            custom.insert(entry.key(), entry.value());
     }
     m_customShortcuts = std::move(custom);
 }

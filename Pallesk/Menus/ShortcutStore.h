@@ -22,8 +22,9 @@ namespace Pallesk {
 // all built alike: the first bar given to apply() registers the commands, with the shortcuts they were built
 // with as their defaults, and every bar (that one and each later one) gets the stored shortcuts at once. A
 // change is set on the item in every open bar, saved under "KeyboardShortcuts" (a JSON object from command
-// id to {"key", "modifierRawValue"} or null for a shortcut taken away; ids the menu does not have are kept)
-// and announced with "Pallesk.ShortcutsDidChange". The items' own key handling fires the commands.
+// id to {"key", "modifierRawValue"} or null for a shortcut taken away; ids the menu does not have are kept;
+// an id saved under a submenu's former title is read as the same command under its present one) and
+// announced with "Pallesk.ShortcutsDidChange". The items' own key handling fires the commands.
 //
 // Submenus that fill themselves as they open (Open With, Recent Folders, Servers, New from Template,
 // Workspaces) carry fillsItselfProperty and are never walked. Only an item's first shortcut is the user's;

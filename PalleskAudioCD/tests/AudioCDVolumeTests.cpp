@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <discid/discid.h>
 
@@ -194,6 +195,34 @@ TEST_F(FakeGvfsDrive, TheCacheReadsOnAWorkerAndDropsAnUnmountedCD)
     const auto after = volumes.cached(track);
     ASSERT_TRUE(after);
     EXPECT_EQ(*after, std::nullopt);
+}
+
+TEST(AudioCDVolumeTest, ATrackIsOnItsCDAtOnceAlsoWhenTheCDsAnswerIsDueForARefresh)
+{
+    TemporaryFolder folder;
+    const QString root = folder.filePath(QStringLiteral("Audio CD"));
+    ASSERT_TRUE(
+        Testing::writeAudioCDFolder(root, Testing::tableOfContents({750}), {QStringLiteral("1 A.wav")}));
+    QStringList reads;
+    AudioCDVolumes volumes([&](const QString& path) {
+        reads << path;
+        return AudioCDVolume::make(root);
+    });
+    QSignalSpy read(&volumes, &AudioCDVolumes::didRead);
+    EXPECT_EQ(volumes.cached(root), std::nullopt);
+    ASSERT_TRUE(read.wait(5000));
+
+    // A right-click on a track builds its menu at once, before any read of the track could land.
+    const QString track = root + QStringLiteral("/1 A.wav");
+    for (const bool due : {false, true}) {
+        if (due)
+            QTest::qWait(AudioCDVolumes::refreshMilliseconds + 100);
+        const auto known = volumes.cached(track);
+        ASSERT_TRUE(known && *known) << (due ? "due for a refresh" : "fresh");
+        EXPECT_EQ((*known)->rootPath, root);
+    }
+    ASSERT_TRUE(read.wait(5000));
+    EXPECT_EQ(reads, (QStringList{root, track})) << "the old answer made the track read itself";
 }
 
 } // namespace

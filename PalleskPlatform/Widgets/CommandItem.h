@@ -9,7 +9,7 @@ namespace Pallesk {
 
 // A menu or toolbar item being validated. The responder that will receive the command reads the item's
 // id, represented object and tag, may change its title, check mark, symbol and tooltip, and answers whether
-// it is enabled. Fields left absent keep what the item shows.
+// it is enabled. Fields left absent show the item's standing state, what it was built with (CommandRouter).
 struct CommandItem {
     enum class Kind { menuItem, toolbarItem, shortcut };
 

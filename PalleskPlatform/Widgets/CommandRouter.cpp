@@ -21,6 +21,13 @@ const char* const tagProperty = "palleskCommandTag";
 const char* const attachedProperty = "palleskCommandMenuAttached";
 // The widget that had the focus when the menu last opened: its chain validates the menu while open.
 const char* const openedFromProperty = "palleskCommandMenuOpenedFrom";
+
+// The tooltip as its owner set it: empty when it is the one Qt derives from the title.
+QString ownToolTip(const QAction* action)
+{
+    const QAction derived(action->text());
+    return action->toolTip() == derived.toolTip() ? QString() : action->toolTip();
+}
 } // namespace
 
 CommandRouter& CommandRouter::shared()
@@ -195,18 +202,89 @@ bool CommandRouter::validateAction(QAction* action, CommandItem::Kind kind, QWid
 {
     CommandItem item{kind, commandID(action), action->data(), action->property(tagProperty).toInt()};
     const bool enabled = validate(item, start);
-    if (item.title)
-        action->setText(*item.title);
-    if (item.checked) {
-        action->setCheckable(true);
-        action->setChecked(*item.checked);
-    }
-    if (item.symbolName)
-        action->setIcon(SymbolIcons::icon(*item.symbolName));
-    if (item.toolTip)
-        action->setToolTip(*item.toolTip);
+    if (kind != CommandItem::Kind::shortcut)
+        present(action, item);
     action->setEnabled(enabled);
     return enabled;
+}
+
+void CommandRouter::present(QAction* action, const CommandItem& item) const
+{
+    auto found = m_adjustments.find(action);
+    if (found == m_adjustments.end()) {
+        if (!item.title && !item.checked && !item.symbolName && !item.toolTip)
+            return;
+        found = m_adjustments.insert(action, {});
+        connect(action, &QObject::destroyed, this, [this, action] { m_adjustments.remove(action); });
+    }
+    presentTitle(action, item.title, *found);
+    presentCheck(action, item.checked, *found);
+    presentSymbol(action, item.symbolName, *found);
+    presentToolTip(action, item.toolTip, *found);
+}
+
+void CommandRouter::presentTitle(QAction* action, const std::optional<QString>& title, Adjustments& adjusted)
+{
+    // A title that is not the one validation set was given by the item's owner since: it stands now.
+    if (adjusted.standingTitle && action->text() != adjusted.adjustedTitle)
+        adjusted.standingTitle.reset();
+    if (title) {
+        if (!adjusted.standingTitle)
+            adjusted.standingTitle = action->text();
+        adjusted.adjustedTitle = *title;
+        if (action->text() != *title)
+            action->setText(*title);
+    } else if (adjusted.standingTitle) {
+        action->setText(*std::exchange(adjusted.standingTitle, std::nullopt));
+    }
+}
+
+void CommandRouter::presentCheck(QAction* action, std::optional<bool> checked, Adjustments& adjusted)
+{
+    if (checked) {
+        if (!adjusted.standingCheck)
+            adjusted.standingCheck = std::pair(action->isCheckable(), action->isChecked());
+        action->setCheckable(true);
+        action->setChecked(*checked);
+    } else if (adjusted.standingCheck) {
+        const auto [wasCheckable, wasChecked] = *std::exchange(adjusted.standingCheck, std::nullopt);
+        action->setChecked(wasChecked);
+        action->setCheckable(wasCheckable);
+    }
+}
+
+void CommandRouter::presentSymbol(QAction* action, const std::optional<QString>& symbolName,
+                                  Adjustments& adjusted)
+{
+    if (symbolName) {
+        if (!adjusted.standingIcon) {
+            adjusted.standingIcon = action->icon();
+            adjusted.adjustedSymbol.clear();
+        }
+        if (adjusted.adjustedSymbol != *symbolName) {
+            action->setIcon(SymbolIcons::icon(*symbolName));
+            adjusted.adjustedSymbol = *symbolName;
+        }
+    } else if (adjusted.standingIcon) {
+        action->setIcon(*std::exchange(adjusted.standingIcon, std::nullopt));
+        adjusted.adjustedSymbol.clear();
+    }
+}
+
+void CommandRouter::presentToolTip(QAction* action, const std::optional<QString>& toolTip,
+                                   Adjustments& adjusted)
+{
+    if (adjusted.standingToolTip && action->toolTip() != adjusted.adjustedToolTip)
+        adjusted.standingToolTip.reset();
+    if (toolTip) {
+        if (!adjusted.standingToolTip)
+            adjusted.standingToolTip = ownToolTip(action);
+        adjusted.adjustedToolTip = *toolTip;
+        if (action->toolTip() != *toolTip)
+            action->setToolTip(*toolTip);
+    } else if (adjusted.standingToolTip) {
+        action->setToolTip(*std::exchange(adjusted.standingToolTip, std::nullopt));
+    }
 }
 
 void CommandRouter::setNeedsValidation()

@@ -5,9 +5,13 @@
 #include "Responder.h"
 
 #include <QHash>
+#include <QIcon>
 #include <QList>
 #include <QObject>
 #include <QPointer>
+
+#include <optional>
+#include <utility>
 
 class QAction;
 class QKeyEvent;
@@ -24,9 +28,13 @@ namespace Pallesk {
 // Actions bound here carry a command id and no target: triggering one performs its command; a menu
 // validates its bound actions when it is about to show (titles and check marks included); a shortcut is
 // validated right before it fires; toolbar actions are validated when the focus changes and when
-// setNeedsValidation() is called after a state change. State that commands validate against may also change
-// on its own (a background read lands): commandStatesDidChange() then validates the open menus (from the
-// widget that had the focus when each opened) and the toolbars again, and emits commandStatesChanged, on
+// setNeedsValidation() is called after a state change. Every validation of a menu or toolbar item starts
+// from the item's standing state, the title, check mark, picture and tooltip it was built with (or that its
+// owner gave it since): what the responder of the moment adjusts holds only until the next validation, so a
+// title one pane gave an item never shows while another pane, or no responder, answers it. A shortcut's
+// validation only enables; it leaves what the item shows alone. State that commands validate against may also
+// change on its own (a background read lands): commandStatesDidChange() then validates the open menus (from
+// the widget that had the focus when each opened) and the toolbars again, and emits commandStatesChanged, on
 // which open palettes gather their commands again.
 class CommandRouter : public QObject {
     Q_OBJECT
@@ -81,12 +89,34 @@ private:
     void validateShortcut(QObject* receiver, const QKeyEvent& event);
     void validateMenu(QMenu* menu, QWidget* start);
     void validateOpenMenus();
+    // What validation changed on one action, with what the action showed before (its standing state);
+    // each standing field is absent while validation has not changed it.
+    struct Adjustments {
+        std::optional<QString> standingTitle;
+        QString adjustedTitle;
+        // Checkable, checked.
+        std::optional<std::pair<bool, bool>> standingCheck;
+        std::optional<QIcon> standingIcon;
+        QString adjustedSymbol;
+        // The tooltip as set; an empty one follows the title.
+        std::optional<QString> standingToolTip;
+        QString adjustedToolTip;
+    };
+
+    // Shows the item's adjustments on action, and its standing state where the item adjusts nothing.
+    void present(QAction* action, const CommandItem& item) const;
+    static void presentTitle(QAction* action, const std::optional<QString>& title, Adjustments& adjusted);
+    static void presentCheck(QAction* action, std::optional<bool> checked, Adjustments& adjusted);
+    static void presentSymbol(QAction* action, const std::optional<QString>& symbolName,
+                              Adjustments& adjusted);
+    static void presentToolTip(QAction* action, const std::optional<QString>& toolTip, Adjustments& adjusted);
 
     QHash<QObject*, Responder*> m_responders;
     Responder* m_applicationResponder = nullptr;
     QList<QPointer<QAction>> m_actions;
     QList<QPointer<QToolBar>> m_toolBars;
     QList<QPointer<QMenu>> m_menus;
+    mutable QHash<const QAction*, Adjustments> m_adjustments;
     bool m_validationScheduled = false;
     bool m_stateChangeScheduled = false;
 };

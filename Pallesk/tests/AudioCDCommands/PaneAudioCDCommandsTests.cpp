@@ -14,6 +14,7 @@
 #include "PaneAudioCDCommands.h"
 #include "PaneCommands.h"
 #include "PaneQuickOpen.h"
+#include "PlatformWords.h"
 #include "QuickOpenPaletteView.h"
 #include "TemporaryFolder.h"
 #include "WindowScene.h"
@@ -161,6 +162,53 @@ TEST_F(PaneAudioCDTest, ACDInTheOtherPaneImportsWholeAServerPaneHasNone)
     EXPECT_FALSE(server->bridge->validateAction(C::importAudioCDTrack));
     EXPECT_EQ(shownNames(*server),
               (QStringList{QStringLiteral("1 Audio Track.aiff"), QStringLiteral("2 Audio Track.aiff")}));
+}
+
+TEST_F(PaneAudioCDTest, ACDFolderHasAMenuOfItsOwnItsTracksTheItemMenu)
+{
+    const auto titles = [](const QList<ContextMenuEntry>& entries) {
+        QStringList shown;
+        for (const auto& entry : entries) {
+            if (entry.kind == ContextMenuEntry::Kind::separator)
+                shown << QStringLiteral("-");
+            else if (entry.kind == ContextMenuEntry::Kind::command)
+                shown << entry.title;
+            else if (entry.kind == ContextMenuEntry::Kind::submenu)
+                shown << entry.title + u'>';
+        }
+        return shown;
+    };
+    auto pane = paneAt(cdRoot);
+    ASSERT_TRUE(waitUntil([&] { return pane->bridge->validateAction(C::importAudioCDTrack); }));
+    auto& menu = pane->bridge->contextMenu();
+
+    // Beside the rows: the CD's menu in place of the folder menu, its copy entries those of every menu.
+    menu.rebuild(nullptr, -1);
+    EXPECT_EQ(
+        titles(menu.entries()),
+        (QStringList{QStringLiteral("Import CD…"), QStringLiteral("-"), QStringLiteral("Get Info"),
+                     QStringLiteral("Copy Path"), PlatformWords::showInFileManager(),
+                     QStringLiteral("Open in Terminal"), QStringLiteral("-"), QStringLiteral("Eject")}));
+    QStringList ids;
+    for (auto* action : menu.menu()->actions()) {
+        if (!action->isSeparator())
+            ids << CommandRouter::commandID(action);
+    }
+    EXPECT_EQ(ids.first(), C::importAudioCD);
+    EXPECT_EQ(ids.last(), PaneCommands::ejectVolume);
+
+    // On a track: the item menu, with the track's import after Open and Open With.
+    menu.rebuild(nullptr, 0);
+    const auto onTrack = titles(menu.entries());
+    ASSERT_GT(onTrack.size(), 3);
+    EXPECT_EQ(onTrack.mid(0, 4), (QStringList{QStringLiteral("Open"), QStringLiteral("Open With>"),
+                                              QStringLiteral("Import Track…"), QStringLiteral("-")}));
+    EXPECT_EQ(onTrack.last(), QStringLiteral("Move to Trash"));
+
+    // The folder that holds the CD is no CD: its folder menu is the ordinary one.
+    auto home = paneAt(folder.path());
+    home->bridge->contextMenu().rebuild(nullptr, -1);
+    EXPECT_EQ(titles(home->bridge->contextMenu().entries()).first(), QStringLiteral("New Folder"));
 }
 
 // A CD folder selected in its parent folder of a real window: the CD is read on a worker, and the Commands

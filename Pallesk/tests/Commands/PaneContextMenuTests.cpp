@@ -249,6 +249,15 @@ TEST_F(PaneContextMenuTest, SetsPlaceTheirEntriesByGroupOrReplaceTheMenu)
     EXPECT_EQ(titles(menu.entries()), QStringList{"Start"});
     host.setSelectedRows({});
     EXPECT_EQ(titles(menu.entries()), QStringList{"Start"}) << "the folder menu too";
+
+    // A menu in place of the pane's holds the copy entries at its copy place, and the sets' entries at the
+    // places it names only.
+    replacing = QList<E>{E::command("Import", QStringLiteral("test.import")), E::separator(),
+                         E::groupPlace(ContextMenuGroups::copySection),
+                         E::groupPlace(ContextMenuGroups::itemArchive)};
+    EXPECT_EQ(titles(menu.entries()),
+              (QStringList{"Import", "-", "Copy Path", PlatformWords::showInFileManager(), "Open in Terminal",
+                           "Extract Here"}));
 }
 
 TEST_F(PaneContextMenuTest, TheMenuSendsCommandsThroughTheChain)

@@ -1,7 +1,8 @@
 // Every item of a fresh window's menu bar, toolbar and pane context menus (in a local, an SFTP and an S3
 // pane) sends a command that some responder or command set answers, or one of the commands that nothing
 // performs yet, whose items stay disabled; and each command's title is the same wherever the command
-// appears.
+// appears. An item that one pane retitles, checks or enables shows in a local folder what it shows there
+// when no other pane ever adjusted it. The SFTP and S3 panes' context menus hold what their tables list.
 
 #include "WindowScene.h"
 
@@ -11,8 +12,11 @@
 #include "PaneCommandBridge.h"
 #include "PaneCommands.h"
 #include "PaneContextMenu.h"
+#include "PlatformWords.h"
 #include "PresentFeatures.h"
+#include "PresentFeaturesScope.h"
 #include "PresentModules.h"
+#include "ProcessRunner.h"
 #include "SavedServerKinds.h"
 #include "StandardCommands.h"
 #include "TestServer.h"
@@ -24,12 +28,17 @@
 #ifdef PALLESK_COVERS_SFTP
 #include "SSHTestSupport.h"
 #endif
+#ifdef PALLESK_COVERS_AUDIOCD
+#include "AudioCDFixture.h"
+#include "AudioCDInfoStore.h"
+#endif
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTest>
 #include <QToolBar>
 #include <QWidgetAction>
@@ -238,3 +247,277 @@ TEST(CommandCoverageTest, EveryItemOfAFreshWindowIsAnsweredAndTitledOnce)
             << QStringList(entry.value().begin(), entry.value().end()).join(u',').toStdString() << " in "
             << places.value(entry.key()).join(u';').toStdString();
 }
+
+namespace {
+
+// A pane state in the right pane that adjusts an item of the menu bar or the toolbar, and what the item
+// shows while that pane has the focus.
+struct AdjustingPane {
+    const char* name;
+    std::function<void(WindowScene&)> show;
+    // The item, found by its titles as built (the toolbar's by its command).
+    std::function<QAction*(WindowScene&)> item;
+    CommandItem::Kind kind = CommandItem::Kind::menuItem;
+    std::function<void(const QAction&)> expectAdjusted;
+};
+
+QAction* toolbarItem(WindowScene& scene, const QString& id)
+{
+    for (auto* action : scene.window->toolbarController()->toolBar()->actions()) {
+        if (CommandRouter::commandID(action) == id)
+            return action;
+    }
+    return nullptr;
+}
+
+void showAndSelect(WindowScene& scene, const FileSystemProviderPtr& provider, const QString& folder,
+                   const QString& selected = {})
+{
+    showInRightPane(scene, provider, folder);
+    if (!selected.isEmpty())
+        scene.rightPane().selectItem(selected);
+}
+
+void git(const QString& folder, const QList<QByteArray>& arguments)
+{
+    const auto result =
+        ProcessRunner::run(QFile::encodeName(QStandardPaths::findExecutable(QStringLiteral("git"))),
+                           QList<QByteArray>{"-C", QFile::encodeName(folder), "-c", "user.name=Pallesk", "-c",
+                                             "user.email=pallesk@example.com"} +
+                               arguments);
+    ASSERT_TRUE(result.succeeded()) << result.errorOutputText().toStdString();
+}
+
+} // namespace
+
+TEST(CommandCoverageTest, AnItemAdjustedInOnePaneIsAsBuiltInALocalFolder)
+{
+    registerPresentModules();
+    registerPresentFeatures();
+    SavedServerKinds::registerCommands();
+#ifdef PALLESK_COVERS_AUDIOCD
+    // No album lookups leave the machine.
+    AudioCDInfoStore::shared().setServices({[] { return false; }, {}, {}});
+#endif
+    // Terminals that show and hide without a shell.
+    const Testing::RunningTerminals terminals;
+    WindowScene scene;
+    scene.folder.write("other/readme.txt", "shown");
+    const FileSystemProviderPtr local = scene.leftPane().controller().provider();
+    const auto menuItem = [](QStringList titles) {
+        return [titles](WindowScene& scene) { return scene.menuItem(titles); };
+    };
+    const auto titled = [](QString title) {
+        return [title](const QAction& item) {
+            EXPECT_EQ(item.text().toStdString(), title.toStdString());
+            EXPECT_TRUE(item.isEnabled());
+        };
+    };
+    const auto enabled = [](const QAction& item) { EXPECT_TRUE(item.isEnabled()); };
+
+    QList<AdjustingPane> panes{
+        {"hidden files shown (menu)",
+         [&](WindowScene& scene) {
+             showAndSelect(scene, local, scene.path("other"));
+             scene.rightPane().controller().toggleHiddenFiles();
+         },
+         menuItem({"View", "Show Hidden Files"}), CommandItem::Kind::menuItem,
+         [](const QAction& item) { EXPECT_TRUE(item.isChecked()); }},
+        {"hidden files shown (toolbar)", [](WindowScene&) {},
+         [](WindowScene& scene) { return toolbarItem(scene, C::toggleHiddenFiles); },
+         CommandItem::Kind::toolbarItem,
+         [](const QAction& item) { EXPECT_EQ(item.toolTip().toStdString(), "Hide Hidden Files"); }},
+    };
+    const QString showTerminal = QStringLiteral("Show %1").arg(PlatformWords::terminal());
+    panes.append({"its terminal shown",
+                  [&](WindowScene& scene) {
+                      showAndSelect(scene, local, scene.path("other"));
+                      CommandRouter::shared().perform(Command{WindowCommands::toggleTerminal},
+                                                      scene.rightPane().currentFileView());
+                  },
+                  menuItem({"View", showTerminal}), CommandItem::Kind::menuItem,
+                  titled(QStringLiteral("Hide %1").arg(PlatformWords::terminal()))});
+    if (Testing::isFeatureBuilt("ArchiveCommands")) {
+        scene.folder.write("other/pack.zip", "PK");
+        panes.append({"an archive selected",
+                      [&](WindowScene& scene) {
+                          showAndSelect(scene, local, scene.path("other"), scene.path("other/pack.zip"));
+                      },
+                      menuItem({"Commands", "Extract Here"}), CommandItem::Kind::menuItem, enabled});
+    }
+    if (Testing::isFeatureBuilt("GitCommands")) {
+        const QString repository = scene.folder.makeFolder("repository");
+        scene.folder.write("repository/notes.txt", "first");
+        git(repository, {"init", "-q", "-b", "main"});
+        git(repository, {"add", "notes.txt"});
+        git(repository, {"commit", "-q", "-m", "First"});
+        scene.folder.write("repository/notes.txt", "second");
+        panes.append({"a repository with changes",
+                      [local, repository](WindowScene& scene) { showAndSelect(scene, local, repository); },
+                      menuItem({"Commands", "Git", "Commit…"}), CommandItem::Kind::menuItem, enabled});
+    }
+#ifdef PALLESK_COVERS_AUDIOCD
+    const QString disc = scene.path("Audio CD");
+    ASSERT_TRUE(Testing::writeAudioCDFolder(disc, Testing::tableOfContents({750, 1500}),
+                                            {"1 Audio Track.aiff", "2 Audio Track.aiff"}));
+    panes.append(
+        {"a track of an audio CD selected",
+         [&](WindowScene& scene) { showAndSelect(scene, local, disc, disc + "/1 Audio Track.aiff"); },
+         menuItem({"Commands", "Import CD…"}), CommandItem::Kind::menuItem,
+         titled(QStringLiteral("Import Track…"))});
+#endif
+#ifdef PALLESK_COVERS_SFTP
+    auto sftp = Testing::connectAsKeyAccount();
+    const QString sftpFolder = Testing::makeServerFolder(*sftp);
+    sftp->createFolder(sftpFolder + "/inner");
+    panes.append({"a server", [&](WindowScene& scene) { showAndSelect(scene, sftp, sftpFolder); },
+                  menuItem({"File", "Eject"}), CommandItem::Kind::menuItem,
+                  titled(QStringLiteral("Disconnect from “%1”").arg(sftp->displayName()))});
+#endif
+#ifdef PALLESK_COVERS_S3
+    auto s3 = Testing::connectToLoopback(s3rver->server().port());
+    panes.append({"an object store's bucket list",
+                  [&](WindowScene& scene) { showAndSelect(scene, s3, s3->rootPath()); },
+                  menuItem({"File", "New Folder"}), CommandItem::Kind::menuItem,
+                  titled(QStringLiteral("New Bucket…"))});
+#endif
+
+    auto& router = CommandRouter::shared();
+    for (const auto& pane : std::as_const(panes)) {
+        SCOPED_TRACE(pane.name);
+        QAction* item = pane.item(scene);
+        ASSERT_NE(item, nullptr);
+        // A copy of the item as built, which only the local pane ever validates.
+        QAction twin(item->icon(), item->text());
+        twin.setToolTip(item->toolTip());
+        router.bind(&twin, CommandRouter::commandID(item), item->data(), CommandRouter::commandTag(item));
+
+        pane.show(scene);
+        auto* there = scene.rightPane().currentFileView();
+        // What the pane shows may land after its listing (a CD's tracks, a repository's status).
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                router.validateAction(item, pane.kind, there);
+                return item->isEnabled();
+            },
+            15000));
+        pane.expectAdjusted(*item);
+
+        auto* here = scene.leftPane().currentFileView();
+        router.validateAction(item, pane.kind, here);
+        router.validateAction(&twin, pane.kind, here);
+        EXPECT_EQ(item->text().toStdString(), twin.text().toStdString());
+        EXPECT_EQ(item->isCheckable(), twin.isCheckable());
+        EXPECT_EQ(item->isChecked(), twin.isChecked());
+        EXPECT_EQ(item->isEnabled(), twin.isEnabled());
+        EXPECT_EQ(item->toolTip().toStdString(), twin.toolTip().toStdString());
+    }
+}
+
+#if defined(PALLESK_COVERS_SFTP) || defined(PALLESK_COVERS_S3)
+namespace {
+
+// The titles of the pane's context menu as a right-click on row (negative: beside the rows) opens it: "-"
+// for a separator, a submenu's title followed by ">".
+QStringList contextMenuTitles(PaneViewController& pane, int row)
+{
+    auto* bridge = PaneCommandBridge::of(&pane.controller());
+    auto* view = qobject_cast<QAbstractItemView*>(pane.currentFileView());
+    bridge->contextMenu().rebuild(view, row);
+    QStringList shown;
+    for (auto* action : bridge->contextMenu().menu()->actions())
+        shown << (action->isSeparator() ? QStringLiteral("-") : action->text() + (action->menu() ? ">" : ""));
+    return shown;
+}
+
+void writeFile(FileSystemProvider& provider, const QString& path)
+{
+    auto writer = provider.makeWriter(path);
+    writer->write("notes");
+    writer->finish();
+}
+
+} // namespace
+
+// The context menus of server panes on real servers, as the pane's menu tables list them for a plain folder,
+// a file and the empty area: no links, archives, Open With, Share or Show in Files, the server's URLs and
+// copies, its Upload and Download To, and Delete… where there is no Trash.
+TEST(CommandCoverageTest, ServerPanesContextMenusHoldWhatTheirTablesList)
+{
+    registerPresentModules();
+    registerPresentFeatures();
+    SavedServerKinds::registerCommands();
+    WindowScene scene;
+    const QStringList changeCase =
+        Testing::isFeatureBuilt("BatchRename") ? QStringList{"Change Case>"} : QStringList{};
+    const QStringList renaming = QStringList{"-", "Get Info", "Rename"} + changeCase +
+                                 QStringList{"Duplicate", "Copy to Other Pane", "Move to Other Pane"};
+    const QStringList folderMenu{"New Folder",      "New File", "New from Template>", "-", "Paste",
+                                 "Move Items Here", "Upload…"};
+    const QStringList folderMenuEnd{"-", "Duplicate Tab in Other Pane", "Show Hidden Files", "Refresh"};
+    const auto rowOf = [](PaneViewController& pane, const QString& name) {
+        const auto& items = pane.controller().items();
+        for (int row = 0; row < items.size(); ++row) {
+            if (items.at(row).name == name)
+                return row;
+        }
+        return -2;
+    };
+    const auto check = [&](const char* name, const QString& row, const QStringList& expected) {
+        SCOPED_TRACE(name);
+        auto& pane = scene.rightPane();
+        const int clicked = row.isEmpty() ? -1 : rowOf(pane, row);
+        ASSERT_NE(clicked, -2) << row.toStdString();
+        EXPECT_EQ(contextMenuTitles(pane, clicked).join(" | ").toStdString(),
+                  expected.join(" | ").toStdString());
+    };
+
+#ifdef PALLESK_COVERS_SFTP
+    auto sftp = Testing::connectAsKeyAccount();
+    const QString sftpFolder = Testing::makeServerFolder(*sftp);
+    sftp->createFolder(sftpFolder + "/inner");
+    writeFile(*sftp, sftpFolder + "/notes.txt");
+    showInRightPane(scene, sftp, sftpFolder);
+    check("SFTP folder", "inner",
+          QStringList{"Open", "Open in New Tab"} + renaming +
+              QStringList{"Download To…", "-", "Copy", "Copy Path", "Copy URL", "Open in Terminal", "-",
+                          "Delete…"});
+    check("SFTP file", "notes.txt",
+          QStringList{"Open"} + renaming +
+              QStringList{"Download To…", "-", "Copy", "Copy Path", "Copy URL", "Copy Checksum>", "-",
+                          "Delete…"});
+    check("SFTP empty area", {},
+          folderMenu + QStringList{"-", "Get Info", "Copy Path", "Copy URL", "Open in Terminal"} +
+              folderMenuEnd);
+#endif
+
+#ifdef PALLESK_COVERS_S3
+    auto s3 = Testing::connectToLoopback(s3rver->server().port());
+    const QString bucketName = Testing::uniqueBucketName(QStringLiteral("menus"));
+    const QString bucket = QStringLiteral("/") + bucketName;
+    s3->createFolder(bucket);
+    s3->createFolder(bucket + "/docs");
+    writeFile(*s3, bucket + "/notes.txt");
+    showInRightPane(scene, s3, s3->rootPath());
+    check("S3 bucket", bucketName,
+          QStringList{"Open", "Open in New Tab"} + renaming +
+              QStringList{"-", "Copy", "Copy Path", "Copy URL", "-", "Delete…"});
+    check("S3 bucket list's empty area", {},
+          folderMenu + QStringList{"-", "Get Info", "Copy Path", "Copy URL"} + folderMenuEnd);
+    showInRightPane(scene, s3, bucket);
+    check("S3 folder", "docs",
+          QStringList{"Open", "Open in New Tab"} + renaming +
+              QStringList{"Download To…", "-", "Copy", "Copy Path", "Copy URL", "Copy Web URL",
+                          "Open in Browser", "-", "Delete…"});
+    check("S3 file", "notes.txt",
+          QStringList{"Open"} + renaming +
+              QStringList{"Download To…", "-", "Copy", "Copy Path", "Copy URL", "Copy Web URL",
+                          "Copy Download Link>", "Open in Browser", "Copy Checksum>", "-", "Delete…"});
+    check("S3 bucket's empty area", {},
+          folderMenu +
+              QStringList{"Request Files…", "Restore Deleted Files…", "-", "Get Info", "Copy Path",
+                          "Copy URL"} +
+              folderMenuEnd);
+#endif
+}
+#endif

@@ -345,7 +345,7 @@ Commands
   Make Alias | Meta+Ctrl+A |  | off
   Make Symbolic Link |  |  | off
 {ArchiveCommands}  Compress |  |  | off
-{ArchiveCommands}  Compress |  |  | on
+{ArchiveCommands}  Compress As |  |  | on
 {ArchiveCommands}    Zip Archive |  | zip | off
 {ArchiveCommands}    Gzip Tarball (.tar.gz) |  | tarGzip | off
 {ArchiveCommands}    XZ Tarball (.tar.xz) |  | tarXz | off

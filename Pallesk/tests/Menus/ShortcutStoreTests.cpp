@@ -179,6 +179,37 @@ TEST_F(ShortcutStoreTest, ChangesAreStoredAndSurviveARelaunch)
     EXPECT_EQ(window.item(newWindowID)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_N));
 }
 
+TEST_F(ShortcutStoreTest, ShortcutsSavedUnderASubmenusFormerTitleStayWithTheirCommands)
+{
+    if (!Testing::isFeatureBuilt(QStringLiteral("ArchiveCommands")))
+        GTEST_SKIP() << "no Compress As submenu in this build";
+    // Saved while the formats' submenu was titled Compress; the Compress item itself has kept its title.
+    const QString zip = QStringLiteral("Commands › Compress As › Zip Archive");
+    const QString sevenZip = QStringLiteral("Commands › Compress As › 7-Zip Archive (.7z)");
+    const QString compress = QStringLiteral("Commands › Compress");
+    const QJsonObject saved{
+        {"Commands › Compress › Zip Archive", QJsonObject{{"key", "z"}, {"modifierRawValue", 1572864}}},
+        {"Commands › Compress › 7-Zip Archive (.7z)",
+         QJsonObject{{"key", "7"}, {"modifierRawValue", 1048576}}},
+        {sevenZip, QJsonObject{{"key", "8"}, {"modifierRawValue", 1048576}}},
+        {compress, QJsonObject{{"key", "k"}, {"modifierRawValue", 1572864}}}};
+    defaults->setData(ShortcutStore::defaultsKey, QJsonDocument(saved).toJson());
+    ShortcutStore store(*defaults);
+    Window window(store);
+    EXPECT_EQ(window.item(zip)->shortcut(), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Z));
+    EXPECT_EQ(window.item(sevenZip)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_8))
+        << "one saved under the present title wins";
+    EXPECT_EQ(window.item(compress)->shortcut(), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_K));
+
+    // The next save keeps them under the present titles.
+    store.setShortcut(KeyboardShortcut::make("j", 0x180000), *store.command(newTabID));
+    const QJsonObject now = stored();
+    EXPECT_TRUE(now.contains(zip));
+    EXPECT_TRUE(now.contains(sevenZip));
+    EXPECT_TRUE(now.contains(compress));
+    EXPECT_FALSE(now.contains(QStringLiteral("Commands › Compress › Zip Archive")));
+}
+
 TEST_F(ShortcutStoreTest, UnreadableStoredShortcutsLeaveTheDefaults)
 {
     defaults->setData(ShortcutStore::defaultsKey, R"({"File › New Window": {"key": "x"}})");

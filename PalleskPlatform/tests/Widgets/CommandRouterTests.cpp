@@ -1,4 +1,5 @@
 #include "CommandRouter.h"
+#include "SymbolIcons.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -176,4 +177,79 @@ TEST_F(CommandRouterTest, DestroyedWidgetsLeaveTheChain)
     EXPECT_EQ(router.target("open", inner), &innerResponder);
     delete inner;
     EXPECT_EQ(router.target("open", field), &paneResponder);
+}
+
+TEST_F(CommandRouterTest, EachValidationStartsFromTheItemsStandingState)
+{
+    // The pane adjusts each item its own way; the window answers the same commands without adjusting them.
+    struct Adjusting : Responder {
+        bool respondsToCommand(const QString& id) const override { return id.startsWith(u"adjusted."); }
+        void performCommand(const Command&) override {}
+        bool validateCommand(CommandItem& item) override
+        {
+            if (item.id == u"adjusted.title")
+                item.title = QStringLiteral("New Bucket…");
+            else if (item.id == u"adjusted.check")
+                item.checked = true;
+            else if (item.id == u"adjusted.picture") {
+                item.symbolName = QStringLiteral("eye");
+                item.toolTip = QStringLiteral("Hide Hidden Files");
+            }
+            return true;
+        }
+    } adjusting;
+    struct Plain : Responder {
+        bool respondsToCommand(const QString& id) const override { return id.startsWith(u"adjusted."); }
+        void performCommand(const Command&) override {}
+    } plain;
+    router.registerResponder(pane, &adjusting);
+    router.registerResponder(&window, &plain);
+
+    QMenu menu;
+    router.attachMenu(&menu);
+    auto* title = router.bind(menu.addAction("New Folder"), "adjusted.title");
+    auto* check = router.bind(menu.addAction("Show Hidden Files"), "adjusted.check");
+    const QIcon standingIcon = SymbolIcons::icon(QStringLiteral("eye.slash"));
+    auto* picture = router.bind(menu.addAction(standingIcon, "Hidden Files"), "adjusted.picture");
+    picture->setToolTip(QStringLiteral("Show Hidden Files"));
+    auto* plainTip = router.bind(menu.addAction("Plain"), "adjusted.picture");
+
+    const auto shows = [&](const char* title_, bool checked, qint64 icon, const char* tip) {
+        EXPECT_EQ(title->text(), QString::fromUtf8(title_));
+        EXPECT_EQ(check->isChecked(), checked);
+        EXPECT_EQ(picture->icon().cacheKey(), icon) << "the picture";
+        EXPECT_EQ(picture->toolTip(), QString::fromUtf8(tip));
+    };
+    Q_EMIT menu.aboutToShow();
+    shows("New Bucket…", true, picture->icon().cacheKey(), "Hide Hidden Files");
+    EXPECT_NE(picture->icon().cacheKey(), standingIcon.cacheKey());
+    EXPECT_EQ(plainTip->toolTip(), QStringLiteral("Hide Hidden Files"));
+
+    // Another responder that adjusts nothing, then none at all: the items as built, whatever came before.
+    for (QWidget* focus : {static_cast<QWidget*>(other), static_cast<QWidget*>(nullptr)}) {
+        if (!focus)
+            router.unregisterResponder(&window);
+        other->setFocus();
+        Q_EMIT menu.aboutToShow();
+        shows("New Folder", false, standingIcon.cacheKey(), "Show Hidden Files");
+        EXPECT_FALSE(check->isCheckable());
+        EXPECT_EQ(plainTip->toolTip(), QStringLiteral("Plain")) << "a tooltip that follows the title";
+        EXPECT_EQ(title->isEnabled(), focus != nullptr);
+        field->setFocus();
+        Q_EMIT menu.aboutToShow();
+        EXPECT_EQ(title->text(), QStringLiteral("New Bucket…"));
+        router.registerResponder(&window, &plain);
+    }
+
+    // A title its owner gives the item later is its standing title from then on.
+    title->setText(QStringLiteral("New Folder…"));
+    other->setFocus();
+    Q_EMIT menu.aboutToShow();
+    EXPECT_EQ(title->text(), QStringLiteral("New Folder…"));
+
+    // A shortcut's validation enables the item and leaves what it shows alone.
+    field->setFocus();
+    Q_EMIT menu.aboutToShow();
+    router.validateAction(title, CommandItem::Kind::shortcut, other);
+    EXPECT_EQ(title->text(), QStringLiteral("New Bucket…"));
 }
