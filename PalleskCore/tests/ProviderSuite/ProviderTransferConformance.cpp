@@ -49,6 +49,12 @@ void writeSampleTree(const QString& root)
     QDir().mkpath(root + QStringLiteral("/nothing"));
 }
 
+QByteArray readLocalFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 // This computer as a source that cancels the token when the engine opens its file number cancelAt
 // (counted from 1).
 class CancellingSource final : public LocalFileSystemProvider {
@@ -129,25 +135,38 @@ TEST_P(ProviderConformance, ATreeCopiedInAndBackThroughTheEngineIsEqual)
 }
 
 // Cancelled at the first file, among the first files and further on, while other files are in flight: the
-// copy's folder goes with whatever its streams had begun, and nothing is left beside it.
-TEST_P(ProviderConformance, ACancelledCopyIntoTheProviderLeavesNothing)
+// files that arrived stay, each one whole, and no partial or hidden file is left beside them.
+TEST_P(ProviderConformance, ACancelledCopyIntoTheProviderKeepsOnlyWholeFiles)
 {
     TemporaryFolder local;
-    writeSampleTree(local.filePath(QStringLiteral("tree")));
+    const auto tree = local.filePath(QStringLiteral("tree"));
+    writeSampleTree(tree);
     for (const int cancelAt : {1, 4, 30}) {
         SCOPED_TRACE(cancelAt);
         CancellationToken token;
         const auto computer = std::make_shared<CancellingSource>(token, cancelAt);
         try {
-            runTransferOnThread(
-                {TransferKind::copy, {local.filePath(QStringLiteral("tree"))}, computer, folder, provider},
-                token);
+            runTransferOnThread({TransferKind::copy, {tree}, computer, folder, provider}, token);
             ADD_FAILURE() << "the copy was not cancelled";
         } catch (const CancellationError&) {
         } catch (const std::exception& error) {
             ADD_FAILURE() << "the copy failed: " << errorDescription(error).toStdString();
         }
-        EXPECT_EQ(treeNames(*provider, folder).join(QLatin1Char(' ')).toStdString(), "");
+        int wholeFiles = 0;
+        for (const auto& name : treeNames(*provider, folder)) {
+            EXPECT_FALSE(ProviderPath::lastComponent(name).startsWith(QLatin1Char('.')))
+                << name.toStdString();
+            if (provider->item(at(name)).isDirectory)
+                continue;
+            EXPECT_EQ(readFile(at(name)), readLocalFile(local.filePath(name))) << name.toStdString();
+            ++wholeFiles;
+        }
+        // Each stream opens its next file only once the one before has arrived.
+        if (cancelAt == 30) {
+            EXPECT_GE(wholeFiles, 1);
+        }
+        if (provider->existingItem(at(QStringLiteral("tree"))))
+            provider->deleteItem(at(QStringLiteral("tree")));
     }
 }
 
