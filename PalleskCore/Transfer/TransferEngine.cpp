@@ -51,8 +51,9 @@ void capToTotals(TransferProgress& progress, qint64 completedBytesBeforeArriving
     } catch (const FileSystemProviderError& error) {
         if (!ProviderPath::isSameOrDescendant(error.path(), hiddenPath))
             throw;
-        throw FileSystemProviderError(error.kind(), shownPath + error.path().mid(hiddenPath.size()),
-                                      error.reason());
+        auto named = FileSystemProviderError(error.kind(), shownPath + error.path().mid(hiddenPath.size()),
+                                             error.reason());
+        throw named.withDetails(error.details().value_or(QString()));
     } catch (const PartialCopyError& error) {
         // What was left keeps its record; only the words about the cause change.
         std::exception_ptr cause;

@@ -17,8 +17,19 @@ ProviderSuiteTarget sftpTarget()
     return target;
 }
 
+// rclone's server, an implementation of its own.
+ProviderSuiteTarget rcloneTarget()
+{
+    ProviderSuiteTarget target;
+    target.name = "RcloneSFTP";
+    target.makeProvider = [] { return connectToRclone(); };
+    target.makeTestFolder = makeRcloneFolder;
+    return target;
+}
+
 } // namespace
 
-INSTANTIATE_TEST_SUITE_P(SFTP, ProviderConformance, ::testing::Values(sftpTarget()), providerSuiteTargetName);
+INSTANTIATE_TEST_SUITE_P(SFTP, ProviderConformance, ::testing::Values(sftpTarget(), rcloneTarget()),
+                         providerSuiteTargetName);
 
 } // namespace Pallesk::Testing
