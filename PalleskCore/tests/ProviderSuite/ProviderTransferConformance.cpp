@@ -2,6 +2,7 @@
 // and back with as many files in flight as the provider takes, and cancellations at several points.
 #include "ProviderConformance.h"
 
+#include "BandwidthLimiter.h"
 #include "CancellationToken.h"
 #include "Error.h"
 #include "LocalFileSystemProvider.h"
@@ -107,6 +108,72 @@ void runTransferOnThread(const TransferRequest& request, const CancellationToken
     job.join();
     if (failure)
         std::rethrow_exception(failure);
+}
+
+int expectACutDownloadKeepsWhatArrived(FileSystemProvider& provider, const QString& serverFolder,
+                                       const std::function<void()>& cutServer)
+{
+    constexpr int files = 24;
+    const auto contents = [](int index) {
+        QByteArray bytes(100000 + index, Qt::Uninitialized);
+        for (qsizetype b = 0; b < bytes.size(); ++b)
+            bytes[b] = char((b * 13 + index * 7) & 0xff);
+        return bytes;
+    };
+    const auto tree = ProviderPath::join(serverFolder, QStringLiteral("download"));
+    provider.createFolder(tree);
+    for (int index = 0; index < files; ++index) {
+        auto writer = provider.makeWriter(ProviderPath::join(tree, QStringLiteral("file%1.bin").arg(index)));
+        writer->write(contents(index));
+        writer->finish();
+    }
+
+    TemporaryFolder local;
+    const auto shared = std::shared_ptr<FileSystemProvider>(&provider, [](FileSystemProvider*) {});
+    const TransferRequest request{
+        TransferKind::copy,
+        {tree},
+        shared,
+        local.path(),
+        std::make_shared<LocalFileSystemProvider>(QStringLiteral("suite-computer"))};
+    std::atomic<bool> cut{false};
+    std::exception_ptr failure;
+    qint64 arrived = 0;
+    std::thread job([&] {
+        // 2.4 MB at 2 MB/s: the cut at twelve files comes long before the last one.
+        TransferEngine engine(
+            request, [](const TransferConflict&) { return ConflictResolution::stop; },
+            [&](const TransferProgress& progress) {
+                if (progress.completedFiles >= files / 2 && !cut.exchange(true))
+                    cutServer();
+            },
+            std::make_shared<TransferPauseGate>(), {std::make_shared<BandwidthLimiter>(2'000'000)});
+        try {
+            engine.run();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        arrived = engine.arrivedFiles();
+    });
+    job.join();
+    EXPECT_TRUE(cut);
+    EXPECT_TRUE(failure) << "the download ended whole";
+    EXPECT_FALSE(isCancellation(failure));
+
+    int whole = 0;
+    for (const auto& name : QDir(local.filePath(QStringLiteral("download")))
+                                .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        bool isNumber = false;
+        const int index = name.mid(4, name.size() - 8).toInt(&isNumber);
+        EXPECT_TRUE(name.startsWith(QStringLiteral("file")) && isNumber) << name.toStdString();
+        EXPECT_EQ(readLocalFile(local.filePath(QStringLiteral("download/") + name)), contents(index))
+            << name.toStdString();
+        ++whole;
+    }
+    EXPECT_GE(whole, files / 2);
+    EXPECT_LT(whole, files);
+    EXPECT_EQ(arrived, whole);
+    return whole;
 }
 
 TEST_P(ProviderConformance, ATreeCopiedInAndBackThroughTheEngineIsEqual)
