@@ -10,7 +10,8 @@ namespace Pallesk::Testing {
 // s3rver killed half-way through a folder download: the files that arrived stay.
 TEST(S3TransferFailures, ADownloadCutByTheServerKeepsWhatArrived)
 {
-    auto server = TestServer::start(QStringLiteral("s3rver"), {.environment = {"PALLESK_S3RVER_BUCKETS=data"}});
+    auto server =
+        TestServer::start(QStringLiteral("s3rver"), {.environment = {"PALLESK_S3RVER_BUCKETS=data"}});
     const auto provider = connectToLoopback(server->port());
     expectACutDownloadKeepsWhatArrived(*provider, QStringLiteral("/data"), [&] { server->kill(); });
 }

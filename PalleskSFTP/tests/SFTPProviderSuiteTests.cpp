@@ -24,6 +24,9 @@ ProviderSuiteTarget rcloneTarget()
     target.name = "RcloneSFTP";
     target.makeProvider = [] { return connectToRclone(); };
     target.makeTestFolder = makeRcloneFolder;
+    // rclone takes an exclusive OPEN as a plain one: only the provider's look at the name before it keeps a
+    // taken name, which leaves a window for creators racing for one name.
+    target.features.createsFilesExclusively = false;
     return target;
 }
 

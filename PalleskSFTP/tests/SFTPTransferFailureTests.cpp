@@ -22,8 +22,9 @@ TEST(SFTPTransferFailures, ADownloadCutByTheServerKeepsWhatArrived)
 }
 
 // rclone refuses a small file's write into a folder it may not write when the file closes, with the
-// generic failure code and the system's words, which name its own data folder and our temporary: the user reads our sentence about the item, and
-// the server's words, with the item's own name, behind Show Details. Nothing is left in the folder.
+// generic failure code and the system's words, which name its own data folder and our temporary: the user
+// reads our sentence about the item, and the server's words, with the item's own name, behind Show Details.
+// Nothing is left in the folder.
 TEST(SFTPTransferFailures, AnUploadIntoAReadOnlyFolderOfRcloneNamesTheItem)
 {
     const auto provider = connectToRclone();
@@ -48,7 +49,8 @@ TEST(SFTPTransferFailures, AnUploadIntoAReadOnlyFolderOfRcloneNamesTheItem)
         failure = std::current_exception();
     }
     ASSERT_TRUE(failure);
-    EXPECT_EQ(errorDescription(failure), QStringLiteral("You don’t have permission to access “report 1.txt”."));
+    EXPECT_EQ(errorDescription(failure),
+              QStringLiteral("You don’t have permission to access “report 1.txt”."));
     const auto details = errorDetails(failure);
     ASSERT_TRUE(details);
     EXPECT_TRUE(details->contains(QStringLiteral("/report 1.txt"))) << details->toStdString();
