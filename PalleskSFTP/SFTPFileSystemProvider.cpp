@@ -39,6 +39,19 @@ QByteArray pathPayload(const QString& path)
     return payload;
 }
 
+// What an SFTP failure status says in our words; the server's own words are the error's details.
+const QString serverFailureReason = QStringLiteral("The server couldn’t complete the request.");
+
+// Servers that answer a refusal of the system with the generic failure code and its words in the message
+// (rclone's: "open /srv/…/up: permission denied").
+bool refusesPermission(const QString& words)
+{
+    const auto lowered = words.toLower();
+    return lowered.contains(QLatin1String("permission denied")) ||
+           lowered.contains(QLatin1String("access denied")) ||
+           lowered.contains(QLatin1String("operation not permitted"));
+}
+
 // A request whose success carries nothing: ok or any reply that is not a status.
 void expectSuccess(const SFTPResponse& response)
 {
@@ -61,11 +74,16 @@ void SFTPFileSystemProvider::throwProviderError(std::exception_ptr error, const 
     } catch (const CancellationError&) {
         throw;
     } catch (const SFTPStatus& status) {
+        // The sentence is ours and names the user's item; the server's words (which may name its own folders
+        // and our temporaries) go to the details, with the names the user knows.
+        const auto words = TransferHiddenName::withShownNames(status.message());
         if (status.is(SFTPStatusCode::noSuchFile))
             throw FileSystemProviderError::notFound(path);
         if (status.is(SFTPStatusCode::permissionDenied))
             throw FileSystemProviderError::permissionDenied(path);
-        throw FileSystemProviderError::operationFailed(path, status.message());
+        if (refusesPermission(words))
+            throw FileSystemProviderError::permissionDenied(path).withDetails(words);
+        throw FileSystemProviderError::operationFailed(path, serverFailureReason).withDetails(words);
     } catch (const std::exception& other) {
         throw FileSystemProviderError::operationFailed(path, errorDescription(other));
     }
@@ -274,9 +292,22 @@ void SFTPFileSystemProvider::throwIfNameTaken(const SFTPResponse& response, cons
     throw FileSystemProviderError::alreadyExists(path);
 }
 
+void SFTPFileSystemProvider::refuseTakenName(const QString& path)
+{
+    try {
+        (void)lstat(path);
+    } catch (const CancellationError&) {
+        throw;
+    } catch (...) {
+        return;
+    }
+    throw FileSystemProviderError::alreadyExists(path);
+}
+
 void SFTPFileSystemProvider::createFolder(const QString& path)
 {
     try {
+        refuseTakenName(path);
         makeFolderRequest(path);
     } catch (...) {
         throwProviderError(std::current_exception(), path);
@@ -286,6 +317,7 @@ void SFTPFileSystemProvider::createFolder(const QString& path)
 void SFTPFileSystemProvider::createEmptyFile(const QString& path)
 {
     try {
+        refuseTakenName(path);
         QByteArray payload = pathPayload(path);
         SFTPWire::appendUInt32(payload,
                                SFTPOpenFlags::write | SFTPOpenFlags::create | SFTPOpenFlags::exclusive);
@@ -306,6 +338,9 @@ void SFTPFileSystemProvider::moveItem(const QString& sourcePath, const QString& 
                                       const CopyProgressCallback&)
 {
     try {
+        // A change of case alone finds the item itself on a server that ignores case.
+        if (sourcePath.compare(destinationPath, Qt::CaseInsensitive) != 0)
+            refuseTakenName(destinationPath);
         QByteArray payload = pathPayload(sourcePath);
         SFTPWire::appendString(payload, destinationPath);
         const auto response = m_connection->request(SFTPPacketType::rename, payload);
@@ -475,8 +510,10 @@ void SFTPFileSystemProvider::copyFolder(const FileItem& source, const QString& t
         } catch (const FileSystemProviderError& failure) {
             // An error about the hidden folder or what lies in it names the folder the user asked for.
             if (building != target && ProviderPath::isSameOrDescendant(failure.path(), building))
-                error = std::make_exception_ptr(FileSystemProviderError(
-                    failure.kind(), target + failure.path().mid(building.size()), failure.reason()));
+                error = std::make_exception_ptr(
+                    FileSystemProviderError(failure.kind(), target + failure.path().mid(building.size()),
+                                            failure.reason())
+                        .withDetails(failure.details().value_or(QString())));
         } catch (...) {
         }
         if (made) {

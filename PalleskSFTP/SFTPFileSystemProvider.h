@@ -98,6 +98,10 @@ private:
     // alreadyExists for the path when the answer is such a failure and the name exists, the failure itself
     // when it does not; any other answer returns.
     void throwIfNameTaken(const SFTPResponse& response, const QString& path);
+    // Refuses a name that is taken before a RENAME, an exclusive OPEN or a MKDIR is sent: some servers
+    // (rclone's) answer those with success and replace, or truncate, the item that has the name. Any failure
+    // of the lookup leaves the decision to the request itself.
+    void refuseTakenName(const QString& path);
     // The walks of deletion and copying enter folders through FolderWalkStep (parent: absent at the top).
     void removeRecursively(const QString& path, const FolderWalkStep::Ptr& parent);
     void copyEntry(const FileItem& item, const QString& targetPath, const FolderWalkStep::Ptr& parent,

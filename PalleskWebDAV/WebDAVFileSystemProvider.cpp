@@ -152,8 +152,23 @@ FileDetails WebDAVFileSystemProvider::details(const QString& path)
     return details;
 }
 
+void WebDAVFileSystemProvider::refuseTakenName(const QString& path)
+{
+    std::optional<FileItem> existing;
+    try {
+        existing = existingItem(path);
+    } catch (const CancellationError&) {
+        throw;
+    } catch (...) {
+        return;
+    }
+    if (existing)
+        throw FileSystemProviderError::alreadyExists(path);
+}
+
 void WebDAVFileSystemProvider::createFolder(const QString& path)
 {
+    refuseTakenName(path);
     const int status = m_client->statusOf(m_client->makeRequest("MKCOL", m_client->url(path, true)));
     if (status == 405)
         throw FileSystemProviderError::alreadyExists(path);
@@ -162,6 +177,7 @@ void WebDAVFileSystemProvider::createFolder(const QString& path)
 
 void WebDAVFileSystemProvider::createEmptyFile(const QString& path)
 {
+    refuseTakenName(path);
     auto request = m_client->makeRequest(
         "PUT", m_client->url(path, false),
         {{"Content-Type", WebDAVFileWriter::contentTypeOf(path).toUtf8()}, {"If-None-Match", "*"}});

@@ -76,6 +76,10 @@ private:
         WebDAVResource resource;
     };
     Lookup lookup(const QString& path);
+    // Refuses a taken name before MKCOL or the empty PUT: some servers (rclone's) answer MKCOL on a folder
+    // with success and ignore "If-None-Match: *", emptying the file there. Any failure of the lookup leaves
+    // the decision to the request itself.
+    void refuseTakenName(const QString& path);
     // How a COPY or MOVE ended: its status, or the transport failure that cut it off; and whether the job
     // was cancelled while it ran.
     struct ServerOutcome {

@@ -133,6 +133,9 @@ public:
     elapsedTimeText(const QDateTime& now = QDateTime::currentDateTime()) const;
     // The summary and the real duration: "3 items, 1.2 MB, in 1m 5s"; the summary alone without a duration.
     [[nodiscard]] QString completionSummary() const;
+    // What a failed transfer left at its destination, after its failure message: "12 of 24 items arrived.",
+    // "All 3 items arrived.", "1 item arrived." (without a total); nothing when no file arrived.
+    [[nodiscard]] static std::optional<QString> arrivedText(qint64 arrivedFiles, qint64 totalFiles);
 
     void recordSpeedSample(MonotonicClock::Instant at);
     // Mean of the newest three samples.

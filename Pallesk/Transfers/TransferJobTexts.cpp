@@ -282,4 +282,18 @@ QString TransferJob::completionSummary() const
     return summaryText();
 }
 
+std::optional<QString> TransferJob::arrivedText(qint64 arrivedFiles, qint64 totalFiles)
+{
+    if (arrivedFiles < 1)
+        return std::nullopt;
+    if (arrivedFiles == 1 && totalFiles <= 1)
+        return QStringLiteral("1 item arrived.");
+    if (totalFiles < arrivedFiles)
+        return QString::number(arrivedFiles) + QStringLiteral(" items arrived.");
+    if (totalFiles == arrivedFiles)
+        return QStringLiteral("All ") + QString::number(arrivedFiles) + QStringLiteral(" items arrived.");
+    return QString::number(arrivedFiles) + QStringLiteral(" of ") + QString::number(totalFiles) +
+           QStringLiteral(" items arrived.");
+}
+
 } // namespace Pallesk

@@ -207,12 +207,13 @@ void TransferQueue::runTransfer(const TransferRequest& request, const TransferJo
             ending.error = std::current_exception();
         }
         ending.moves = engine.completedTransfers();
+        ending.arrival = {engine.arrivedFiles(), engine.progress().totalFiles};
         return ending;
     };
     job->task = Jobs::runOnThread(this, std::move(work), [this, weakJob](JobResult<Ending>& result) {
         if (const auto job = weakJob.lock()) {
             const auto& ending = result.get();
-            finish(job, ending.error, ending.moves);
+            finish(job, ending.error, ending.moves, ending.arrival);
         }
     });
 }
@@ -235,7 +236,7 @@ void TransferQueue::runCustom(const CustomTransfer& custom, const TransferJobPtr
     };
     job->task = Jobs::runOnThread(this, std::move(work), [this, weakJob](JobResult<Ending>& result) {
         if (const auto job = weakJob.lock())
-            finish(job, result.get().error, {});
+            finish(job, result.get().error, {}, {});
     });
 }
 
@@ -305,7 +306,8 @@ void TransferQueue::withdrawQuestion(const TransferJob* job)
         withdraw();
 }
 
-void TransferQueue::finish(const TransferJobPtr& job, std::exception_ptr error, const QList<FileMove>& moves)
+void TransferQueue::finish(const TransferJobPtr& job, std::exception_ptr error, const QList<FileMove>& moves,
+                           const Arrival& arrival)
 {
     const auto remembered = job->state;
     job->endedAt = m_services.clock->currentDate();
@@ -318,7 +320,10 @@ void TransferQueue::finish(const TransferJobPtr& job, std::exception_ptr error, 
     } else if (isCancellation(error) || remembered.kind() == Kind::cancelling) {
         job->state = Kind::cancelled;
     } else {
-        const auto text = errorDescription(error);
+        // The failure, then what it left behind at the destination.
+        auto text = errorDescription(error);
+        if (const auto arrived = TransferJob::arrivedText(arrival.files, arrival.totalFiles))
+            text += QLatin1Char(' ') + *arrived;
         job->state = TransferJob::State::failed(text);
         if (auto alerts = m_services.alerts) {
             const auto suggestion = errorRecoverySuggestion(error);

@@ -87,9 +87,15 @@ public:
     [[nodiscard]] static ConflictResolution conflictResolution(int response);
 
 private:
+    // What a transfer left at its destination: the files that arrived, of the files counted.
+    struct Arrival {
+        qint64 files = 0;
+        qint64 totalFiles = 0;
+    };
     struct Ending {
         std::exception_ptr error;
         QList<FileMove> moves;
+        Arrival arrival;
     };
 
     void resumeDuePausedJobs();
@@ -100,7 +106,8 @@ private:
     void applyProgress(const std::weak_ptr<TransferJob>& job, const TransferProgress& progress);
     void askConflictResolution(const TransferJobPtr& job, const TransferConflict& conflict,
                                std::function<void(ConflictResolution)> answer);
-    void finish(const TransferJobPtr& job, std::exception_ptr error, const QList<FileMove>& moves);
+    void finish(const TransferJobPtr& job, std::exception_ptr error, const QList<FileMove>& moves,
+                const Arrival& arrival);
     void postFileSystemChanges(const TransferRequest& request) const;
     void updateScheduleTask();
     void updateSpeedSamplingTimer();

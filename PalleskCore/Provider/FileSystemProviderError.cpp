@@ -53,6 +53,13 @@ QString FileSystemProviderError::description() const
     return {};
 }
 
+FileSystemProviderError FileSystemProviderError::withDetails(const QString& details) const
+{
+    auto copy = *this;
+    copy.m_details = details.isEmpty() ? std::nullopt : std::optional<QString>(details);
+    return copy;
+}
+
 std::optional<QString> FileSystemProviderError::recoverySuggestion() const
 {
     if (m_kind == Kind::permissionDenied)

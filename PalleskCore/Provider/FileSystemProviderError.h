@@ -7,7 +7,8 @@
 namespace Pallesk {
 
 // The common provider failures, each about one path. Texts come from one table (the .cpp); equality is the
-// same kind with the same path and reason.
+// same kind with the same path and reason. A server's own words about the failure, where the sentence is
+// ours, travel as its details (shown only when asked for).
 class FileSystemProviderError : public Error {
 public:
     enum class Kind { notFound, permissionDenied, alreadyExists, readOnlyDisk, operationFailed };
@@ -27,6 +28,9 @@ public:
 
     [[nodiscard]] QString description() const override;
     [[nodiscard]] std::optional<QString> recoverySuggestion() const override;
+    [[nodiscard]] std::optional<QString> details() const override { return m_details; }
+    // The same failure with the server's words as its details (none for an empty text).
+    [[nodiscard]] FileSystemProviderError withDetails(const QString& details) const;
 
     friend bool operator==(const FileSystemProviderError& a, const FileSystemProviderError& b)
     {
@@ -37,6 +41,7 @@ private:
     Kind m_kind;
     QString m_path;
     QString m_reason;
+    std::optional<QString> m_details;
 };
 
 // True when error is a FileSystemProviderError of the given kind.

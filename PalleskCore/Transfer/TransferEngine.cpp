@@ -51,8 +51,9 @@ void capToTotals(TransferProgress& progress, qint64 completedBytesBeforeArriving
     } catch (const FileSystemProviderError& error) {
         if (!ProviderPath::isSameOrDescendant(error.path(), hiddenPath))
             throw;
-        throw FileSystemProviderError(error.kind(), shownPath + error.path().mid(hiddenPath.size()),
-                                      error.reason());
+        auto named = FileSystemProviderError(error.kind(), shownPath + error.path().mid(hiddenPath.size()),
+                                             error.reason());
+        throw named.withDetails(error.details().value_or(QString()));
     } catch (const PartialCopyError& error) {
         // What was left keeps its record; only the words about the cause change.
         std::exception_ptr cause;
@@ -255,8 +256,14 @@ void TransferEngine::countAsDone(const FileItem& item)
 void TransferEngine::transferPlainly(const FileItem& item, const QString& destinationPath)
 {
     const auto before = beginArriving(item, destinationPath);
-    copyContent(item, destinationPath);
-    removeMovedSource(item);
+    try {
+        copyContent(item, destinationPath);
+        removeMovedSource(item);
+    } catch (...) {
+        // What arrived of the item stays: its finished files and the folders made for them.
+        m_arrivedFiles += m_streamedFiles;
+        throw;
+    }
     completeArriving(item, before);
     m_completedTransfers.append({item.path, destinationPath});
 }
@@ -345,6 +352,7 @@ void TransferEngine::completeArriving(const FileItem& item, const Counts& before
     m_progress.completedBytes = before.bytes + m_sizesInBytesByPath.value(item.path);
     m_progress.completedFiles = before.files + m_fileCountsByPath.value(item.path);
     m_progress.arrivingItemPath.reset();
+    m_arrivedFiles += m_fileCountsByPath.value(item.path);
     report(true);
 }
 
@@ -358,20 +366,13 @@ void TransferEngine::copyContent(const FileItem& item, const QString& targetPath
             m_request.sourceProvider->moveItem(item.path, targetPath, makeProviderProgressCallback());
         return;
     }
-    // What a failed copy made is removed again, and only that: the folder at the target is the copy's own
-    // only once its creation succeeded (files are removed by their writers).
-    m_streamingTargetPath = targetPath;
-    m_madeStreamingTarget = false;
-    try {
-        if (copies)
-            copyAcrossProviders(item, targetPath);
-        else
-            copyByStreaming(item, targetPath);
-    } catch (...) {
-        if (m_madeStreamingTarget)
-            deleteQuietly(targetPath);
-        throw;
-    }
+    // A failure or a cancel leaves what arrived: the partial file goes with its writer, and the files
+    // finished before it stay complete with their folders.
+    m_streamedFiles = 0;
+    if (copies)
+        copyAcrossProviders(item, targetPath);
+    else
+        copyByStreaming(item, targetPath);
 }
 
 void TransferEngine::removeMovedSource(const FileItem& item)

@@ -28,8 +28,9 @@ namespace Pallesk {
 // into itself, asks when a name is taken, and copies or moves each item, with the provider's own copy and
 // move inside one provider and by streaming chunks between providers. It honours the job's pause gate,
 // cancellation and the bandwidth limiters, and reports progress (forced at item boundaries, otherwise at
-// most every 0.1 seconds; never past the pre-counted totals). A copy across providers that fails removes
-// the top-level folder it made; errors about an item written under its hidden name name the item itself.
+// most every 0.1 seconds; never past the pre-counted totals). A copy across providers that fails or is
+// cancelled keeps what arrived (the partial file goes with its writer; the files finished before it stay,
+// with their folders); errors about an item written under its hidden name name the item itself.
 // Every walk of the source (the count, the streaming copy, the removal after a move) enters folders through
 // FolderWalkStep, so a source listing a folder inside itself, or endlessly deep, ends the run with an error.
 // A copy across providers walks the listings its pre-count read, within a budget, so that a server's folders
@@ -60,6 +61,10 @@ public:
     // One entry per top-level item that reached its destination, also after a failure.
     [[nodiscard]] const QList<FileMove>& completedTransfers() const { return m_completedTransfers; }
     [[nodiscard]] const TransferProgress& progress() const { return m_progress; }
+    // How many files are at the destination, complete, also after a failure: the pre-counted files of the
+    // items that reached it, and those of an item cut short that arrived before the cut. Files written under
+    // a hidden name that went again (Replace, Keep Both) are not counted.
+    [[nodiscard]] qint64 arrivedFiles() const { return m_arrivedFiles; }
 
 private:
     struct Counts {
@@ -131,9 +136,10 @@ private:
     TransferListingCache m_listings;
     std::optional<MonotonicClock::Instant> m_lastReportAt;
     qint64 m_completedBytesBeforeArrivingItem = 0;
-    // The top-level path a copy across providers is making, and whether it made the folder there.
-    QString m_streamingTargetPath;
-    bool m_madeStreamingTarget = false;
+    // Files finished by the current item's streamed copy (guarded by m_streamingMutex while it runs), and
+    // the files that arrived in all.
+    qint64 m_streamedFiles = 0;
+    qint64 m_arrivedFiles = 0;
     std::mutex m_streamingMutex;
     // The failure met first in the walk's order among those of the streams, and its place.
     std::exception_ptr m_firstStreamingFailure;

@@ -91,8 +91,6 @@ void TransferEngine::streamItem(ParallelTasks& tasks, const FileItem& item, cons
     try {
         step = folder ? FolderWalkStep::enter(folder, item.path) : FolderWalkStep::start(item.path);
         m_request.destinationProvider->createFolder(destinationPath);
-        if (destinationPath == m_streamingTargetPath)
-            m_madeStreamingTarget = true;
         // The pre-count's listing where it kept one: the copy carries what was counted.
         if (auto counted = m_listings.take(item.path))
             children = std::move(*counted);
@@ -150,6 +148,7 @@ void TransferEngine::copyFile(const FileItem& item, const QString& destinationPa
     std::lock_guard lock(m_streamingMutex);
     m_progress.currentFileName = item.name;
     m_progress.completedFiles += 1;
+    m_streamedFiles += 1;
     report(false);
 }
 

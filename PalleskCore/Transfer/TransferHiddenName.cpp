@@ -53,4 +53,13 @@ QString shownName(const QString& name)
     return name.mid(1, name.size() - 1 - marker.size() - 8);
 }
 
+QString withShownNames(const QString& text)
+{
+    static const QRegularExpression hidden(
+        QStringLiteral("(^|[/'\"\\x{201C}\\x{2018}\\s])\\.([^/]+?)\\.pallesk-[0-9A-F]{8}"));
+    QString shown = text;
+    shown.replace(hidden, QStringLiteral("\\1\\2"));
+    return shown;
+}
+
 } // namespace Pallesk::TransferHiddenName

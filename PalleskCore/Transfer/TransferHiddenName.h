@@ -20,6 +20,9 @@ inline constexpr int maximumNameBytes = 255;
 [[nodiscard]] bool isHiddenName(const QString& name);
 // The name an item written under a hidden name will have (as far as make() kept it); other names unchanged.
 [[nodiscard]] QString shownName(const QString& name);
+// A text (a server's message) with every hidden name in it, at the start or after a "/", a quote or a blank,
+// turned into its shown name.
+[[nodiscard]] QString withShownNames(const QString& text);
 
 } // namespace TransferHiddenName
 

@@ -159,6 +159,8 @@ QMessageBox* showAlert(QWidget* window, const Alert& alert, std::function<void(i
     const QFontMetrics metrics(box->font());
     box->setText(wrappable(bounded(alert.messageText, longestMessage), metrics));
     box->setInformativeText(wrappable(bounded(alert.informativeText, longestInformativeText), metrics));
+    if (!alert.detailedText.isEmpty())
+        box->setDetailedText(alert.detailedText);
     const QStringList titles = alert.buttons.isEmpty() ? QStringList{QStringLiteral("OK")} : alert.buttons;
     QList<QAbstractButton*> buttons;
     const int cancelIndex = alert.cancelButton.value_or(titles.size() > 1 ? int(titles.size()) - 1 : 0);
@@ -275,6 +277,7 @@ QMessageBox* presentError(QWidget* window, const std::exception_ptr& error, std:
     } catch (const Error& failure) {
         alert.messageText = failure.description();
         alert.informativeText = failure.recoverySuggestion().value_or(QString());
+        alert.detailedText = failure.details().value_or(QString());
     } catch (const std::exception& failure) {
         alert.messageText = errorDescription(failure);
     } catch (...) {

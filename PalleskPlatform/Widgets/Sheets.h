@@ -32,6 +32,8 @@ struct Alert {
     std::optional<int> cancelButton;
     // The index of the button that Return chooses; absent: the first.
     std::optional<int> defaultButton;
+    // Behind the box's "Show Details…" button when not empty (an error's details).
+    QString detailedText;
 };
 
 // Shows alert on window's top-level window; completion receives the index of the chosen button. Answers the

@@ -126,4 +126,39 @@ TEST(SFTPProvider, IdentityAndAddressesComeFromTheDestination)
     EXPECT_FALSE(overPipes()->url(QStringLiteral("/")));
 }
 
+// A failure status reads as a sentence of ours about the item; the server's words, where they say more than
+// the code, are the details, with our temporaries' names turned into the user's.
+TEST(SFTPProvider, StatusesReadInOurWordsWithTheServersAsDetails)
+{
+    using Kind = FileSystemProviderError::Kind;
+    const QString failed =
+        QStringLiteral("“report.txt” couldn’t be accessed. The server couldn’t complete the request.");
+    const QString denied = QStringLiteral("You don’t have permission to access “report.txt”.");
+    const struct {
+        quint32 code;
+        const char* message;
+        Kind kind;
+        QString description;
+        std::optional<QString> details;
+    } cases[] = {
+        {2, "No such file", Kind::notFound, QStringLiteral("“report.txt” couldn’t be found."), std::nullopt},
+        {3, "Permission denied", Kind::permissionDenied, denied, std::nullopt},
+        {4, "open /data/up/.report.txt.pallesk-0A1B2C3D: permission denied", Kind::permissionDenied, denied,
+         QStringLiteral("open /data/up/report.txt: permission denied")},
+        {4, "Failure", Kind::operationFailed, failed, QStringLiteral("Failure")},
+        {4, "", Kind::operationFailed, failed, std::nullopt},
+        {99, "Quota exceeded", Kind::operationFailed, failed, QStringLiteral("Quota exceeded")},
+    };
+    for (const auto& c : cases) {
+        const auto error = providerError([&] {
+            SFTPFileSystemProvider::throwProviderError(
+                std::make_exception_ptr(SFTPStatus(c.code, QString::fromUtf8(c.message))),
+                QStringLiteral("/srv/up/report.txt"));
+        });
+        EXPECT_EQ(error.kind(), c.kind) << c.message;
+        EXPECT_EQ(error.description(), c.description) << c.message;
+        EXPECT_EQ(error.details(), c.details) << c.message;
+    }
+}
+
 } // namespace Pallesk::Testing

@@ -111,6 +111,40 @@ QString makeServerFolder(FileSystemProvider& provider)
     return path;
 }
 
+TestServer& rcloneSFTPServer()
+{
+    static const auto server = TestServer::start(QStringLiteral("rclone-sftp"));
+    return *server;
+}
+
+std::shared_ptr<SFTPFileSystemProvider> connectToRclone()
+{
+    auto& server = rcloneSFTPServer();
+    static const bool trusted = [&] {
+        trustTestServer();
+        QFile knownHosts(server.filePath(QStringLiteral("known_hosts")));
+        if (!knownHosts.open(QIODevice::ReadOnly))
+            return false;
+        const auto candidate = HostKeys::bestCandidate(QString::fromUtf8(knownHosts.readAll()), std::nullopt);
+        if (candidate)
+            candidate->trust();
+        return candidate.has_value();
+    }();
+    EXPECT_TRUE(trusted) << "rclone's host key";
+    return SFTPFileSystemProvider::connect({TestServer::host(), QString::fromLatin1(keyAccount.name),
+                                            int(server.port()),
+                                            server.filePath(QStringLiteral("client_key"))},
+                                           nullptr);
+}
+
+QString makeRcloneFolder(FileSystemProvider& provider)
+{
+    // The served folder is the server's root.
+    const QString path = QStringLiteral("/case-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    provider.createFolder(path);
+    return path;
+}
+
 SSHPrompting testPrompting(SSHAnswerFunction answer)
 {
     return {QStringLiteral(PALLESK_ASKPASS_PROGRAM), std::move(answer)};

@@ -28,6 +28,13 @@ void trustTestServer();
 [[nodiscard]] std::shared_ptr<SFTPFileSystemProvider> connectAsKeyAccount();
 // A fresh folder under the server's shared data folder, as a server path.
 [[nodiscard]] QString makeServerFolder(FileSystemProvider& provider);
+// rclone's SFTP server of this test process (TestSupport/servers/rclone-sftp.sh), a second implementation of
+// the server side, started on first use.
+TestServer& rcloneSFTPServer();
+// A provider connected to it with its client key (its host trusted first).
+[[nodiscard]] std::shared_ptr<SFTPFileSystemProvider> connectToRclone();
+// A fresh folder in its served folder (the server's root, FOLDER/data on this computer), as a server path.
+[[nodiscard]] QString makeRcloneFolder(FileSystemProvider& provider);
 // A prompting whose answers come from the given function, through the test prompt program.
 [[nodiscard]] SSHPrompting testPrompting(SSHAnswerFunction answer);
 // The SHA-256 of a local file, as sha256sum prints it.

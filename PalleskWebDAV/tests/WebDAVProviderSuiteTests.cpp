@@ -25,11 +25,23 @@ ProviderSuiteTarget webDAVTarget(const char* name, WebDAVRealm realm)
     return target;
 }
 
+// rclone's server, an implementation of its own, over https with Basic authentication.
+ProviderSuiteTarget rcloneTarget()
+{
+    auto target = webDAVTarget("RcloneOverHttps", WebDAVRealm::basicOverHttps);
+    target.makeProvider = [] { return connectRcloneWebDAV(); };
+    // rclone writes an upload into its place as it arrives: a writer cancelled over a file has replaced it.
+    // (Transfers never write over an item: they write under a hidden name and rename.)
+    target.features.keepsOriginalOnCancelledReplace = false;
+    return target;
+}
+
 } // namespace
 
 INSTANTIATE_TEST_SUITE_P(WebDAV, ProviderConformance,
                          ::testing::Values(webDAVTarget("BasicOverHttps", WebDAVRealm::basicOverHttps),
-                                           webDAVTarget("DigestOverHttp", WebDAVRealm::digestOverHttp)),
+                                           webDAVTarget("DigestOverHttp", WebDAVRealm::digestOverHttp),
+                                           rcloneTarget()),
                          providerSuiteTargetName);
 
 } // namespace Pallesk::Testing

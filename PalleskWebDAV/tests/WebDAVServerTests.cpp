@@ -179,7 +179,8 @@ TEST(WebDAVProvider, PresetsBasicFromTheFirstByteAndAnswersDigestChallenges)
     const auto log = logOnceItHolds(webDAVServer(), QStringLiteral("access.log"), "PROPFIND /basic/preset/");
     // Only the probe, which carries no credential, is refused.
     EXPECT_EQ(log.count(" 401 "), 1) << log.toStdString();
-    EXPECT_EQ(log.count("127.0.0.1 palleskpw \""), 3) << log.toStdString();
+    // The connection's PROPFIND, the look for a taken name, MKCOL and the listing.
+    EXPECT_EQ(log.count("127.0.0.1 palleskpw \""), 4) << log.toStdString();
 
     const auto digest = connectWebDAV(webDAVServer(), WebDAVRealm::digestOverHttp);
     EXPECT_FALSE(digest->client()->presetsAuthorization());
@@ -477,9 +478,11 @@ TEST(WebDAVFaults, AListingThatNamesAChildAsFolderAndFileStopsACopyWithTheNameTa
     });
     EXPECT_EQ(failure.kind(), Kind::alreadyExists);
     EXPECT_EQ(failure.description(), QStringLiteral("An item named “x” already exists."));
-    // What the failed copy made is gone again.
-    EXPECT_EQ(QDir(local.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-              QStringList());
+    // What arrived before the clash stays: the folder x, and no file beside it.
+    EXPECT_EQ(QDir(local.path() + QStringLiteral("/dup"))
+                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("x")});
+    EXPECT_TRUE(QFileInfo(local.path() + QStringLiteral("/dup/x")).isDir());
     expectOnlyAnsweredRequests(*server);
 }
 

@@ -49,6 +49,23 @@ std::shared_ptr<WebDAVFileSystemProvider> connectWebDAV(const TestServer& server
     return WebDAVFileSystemProvider::connect(*destination, password);
 }
 
+TestServer& rcloneWebDAVServer()
+{
+    static const auto server = TestServer::start(QStringLiteral("rclone-webdav"));
+    return *server;
+}
+
+std::shared_ptr<WebDAVFileSystemProvider> connectRcloneWebDAV()
+{
+    const auto& server = rcloneWebDAVServer();
+    trustTestAuthority(server);
+    const auto destination = WebDAVDestination::parse(
+        QStringLiteral("https://127.0.0.1:%1/").arg(server.port()), QString::fromUtf8(passwordAccount.name));
+    if (!destination)
+        throw std::runtime_error("unparsable test address");
+    return WebDAVFileSystemProvider::connect(*destination, QString::fromUtf8(passwordAccount.password));
+}
+
 std::optional<QByteArray> servedFile(const TestServer& server, const QString& path)
 {
     QFile file(server.filePath(QStringLiteral("dav/") + path));

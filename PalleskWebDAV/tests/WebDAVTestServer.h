@@ -18,6 +18,10 @@ enum class WebDAVRealm {
 [[nodiscard]] std::shared_ptr<WebDAVFileSystemProvider>
 connectWebDAV(const TestServer& server, WebDAVRealm realm, const QString& path = {},
               const QString& password = QString::fromUtf8(passwordAccount.password));
+// rclone's WebDAV server of this test process (TestSupport/servers/rclone-webdav.sh), a second implementation
+// of the server side, started on first use, and a connection to it over https as palleskpw.
+TestServer& rcloneWebDAVServer();
+[[nodiscard]] std::shared_ptr<WebDAVFileSystemProvider> connectRcloneWebDAV();
 // Trusts the server's test CA for https requests of this process.
 void trustTestAuthority(const TestServer& server);
 

@@ -17,7 +17,8 @@
 //   done once the body has been read, before the file is written: a failed write (a full disk, a path the
 //   store can't open) ends the whole server, so that every later request of the test process finds no
 //   server, and a request that follows a PUT at once can find the object not written yet. The body is
-//   stored before the PUT is answered, and a failed write fails that request alone (500).
+//   stored before the PUT is answered, and a failed write fails that request alone (500). A body cut short
+//   (the client gone in the middle) left its part stored as the object, where S3 stores nothing.
 // - A ranged GET of an empty object is answered 206 with "Content-Range: bytes 0-0/0" and a length of one
 //   byte that never comes, so that the client waits for it. S3 refuses any range of an empty object with
 //   InvalidRange (416), as it is answered here.
@@ -46,7 +47,15 @@ async function storeContent(filePath, content) {
             callback(null, chunk);
         },
     });
-    await pipeline(content, counting, fsExtra.createWriteStream(filePath));
+    // Stored beside its place and moved there once whole: a body cut short leaves what was there before.
+    const incoming = `${filePath}.${crypto.randomBytes(6).toString('hex')}.incoming`;
+    try {
+        await pipeline(content, counting, fsExtra.createWriteStream(incoming));
+        await fsExtra.rename(incoming, filePath);
+    } catch (error) {
+        await fsExtra.remove(incoming).catch(() => undefined);
+        throw error;
+    }
     return [size, md5.digest('hex')];
 }
 

@@ -3,9 +3,13 @@
 #include "TestServer.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 
 #include <gtest/gtest.h>
+
+#include <pwd.h>
+#include <unistd.h>
 
 namespace Pallesk::Testing {
 
@@ -64,6 +68,30 @@ TEST(SshServer, TakesThePasswordAccountAndBothKeys)
     EXPECT_NE(sftp(*server, QString::fromLatin1(passwordAccount.name), {}, "pwd\n", QStringLiteral("wrong"))
                   .exitCode,
               0);
+    EXPECT_NE(sftp(*server, QString::fromLatin1(keyAccount.name), {}, "pwd\n").exitCode, 0);
+    if (HasFailure())
+        ADD_FAILURE() << server->log().toStdString();
+}
+
+// rclone's SFTP server takes the run's client key and no login without it, and serves its data folder as the
+// server's root, written (under root) by the key account, so that folder permissions hold.
+TEST(SshServer, RcloneServesItsFolderToTheClientKeyOnly)
+{
+    auto server = TestServer::start(QStringLiteral("rclone-sftp"));
+    const TemporaryFolder local;
+    const auto upload = local.write(QStringLiteral("upload.txt"), "over rclone");
+    const auto byKey = sftp(*server, QString::fromLatin1(keyAccount.name),
+                            {QStringLiteral("-i"), server->filePath(QStringLiteral("client_key"))},
+                            QStringLiteral("put %1 /stored.txt\nls /\n").arg(upload).toUtf8());
+    EXPECT_EQ(byKey.exitCode, 0) << byKey.errors.toStdString();
+    EXPECT_TRUE(byKey.output.contains("stored.txt")) << byKey.output.toStdString();
+    const auto stored = server->filePath(QStringLiteral("data/stored.txt"));
+    QFile file(stored);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("over rclone"));
+    if (::geteuid() == 0) {
+        EXPECT_EQ(QFileInfo(stored).ownerId(), ::getpwnam(keyAccount.name)->pw_uid);
+    }
     EXPECT_NE(sftp(*server, QString::fromLatin1(keyAccount.name), {}, "pwd\n").exitCode, 0);
     if (HasFailure())
         ADD_FAILURE() << server->log().toStdString();

@@ -131,4 +131,27 @@ TEST(WebServer, TwoTestProcessesRunTheirServersSideBySide)
     EXPECT_TRUE(curl({url(*mine, QStringLiteral("/plain.txt"))}).endsWith("status=404"));
 }
 
+// rclone's WebDAV server over https with the run's certificate: the account stores and reads files and
+// lists them with PROPFIND; a request without it is refused.
+TEST(WebServer, RcloneServesDavOverTlsToTheAccountOnly)
+{
+    auto server = TestServer::start(QStringLiteral("rclone-webdav"));
+    const TemporaryFolder local;
+    const auto upload = local.write(QStringLiteral("upload.txt"), "over rclone");
+    const QStringList trusted{QStringLiteral("--cacert"), server->filePath(QStringLiteral("tls/ca.pem"))};
+    const auto address = QStringLiteral("https://127.0.0.1:%1/stored.txt").arg(server->port());
+    EXPECT_TRUE(curl(trusted + QStringList{QStringLiteral("-u"), user, QStringLiteral("-T"), upload, address})
+                    .endsWith("status=201"));
+    EXPECT_EQ(curl(trusted + QStringList{QStringLiteral("-u"), user, address}),
+              QByteArray("over rclone\nstatus=200"));
+    EXPECT_EQ(fileContents(server->filePath(QStringLiteral("dav/stored.txt"))), QByteArray("over rclone"));
+    const auto listing = curl(
+        trusted + QStringList{QStringLiteral("-u"), user, QStringLiteral("-X"), QStringLiteral("PROPFIND"),
+                              QStringLiteral("-H"), QStringLiteral("Depth: 1"),
+                              QStringLiteral("https://127.0.0.1:%1/").arg(server->port())});
+    EXPECT_TRUE(listing.contains("stored.txt")) << listing.toStdString();
+    EXPECT_TRUE(listing.endsWith("status=207"));
+    EXPECT_TRUE(curl(trusted + QStringList{address}).endsWith("status=401"));
+}
+
 } // namespace Pallesk::Testing

@@ -280,3 +280,21 @@ TEST(TransferJobTexts, SpeedsAreWholeBytesThroughTheByteCountText)
         EXPECT_EQ(formatBytesPerSecond(c.speed), QString::fromUtf8(c.text)) << c.speed;
     EXPECT_TRUE(formatBytesPerSecond(1e30).endsWith(QStringLiteral("/s")));
 }
+
+TEST(TransferJobTexts, WhatAFailedTransferLeftIsCountedInItems)
+{
+    const struct {
+        qint64 arrived, total;
+        std::optional<QString> text;
+    } cases[] = {
+        {0, 24, std::nullopt},
+        {1, 24, QStringLiteral("1 of 24 items arrived.")},
+        {12, 24, QStringLiteral("12 of 24 items arrived.")},
+        {3, 3, QStringLiteral("All 3 items arrived.")},
+        {1, 1, QStringLiteral("1 item arrived.")},
+        {1, 0, QStringLiteral("1 item arrived.")}, // nothing counted beforehand
+        {5, 0, QStringLiteral("5 items arrived.")},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TransferJob::arrivedText(c.arrived, c.total), c.text) << c.arrived << " of " << c.total;
+}

@@ -201,6 +201,30 @@ TEST_F(TransferQueueTest, FinishedAndFailedJobsAreAnnounced)
     EXPECT_FALSE(good->work); // providers released at the end
 }
 
+// A folder copy cut by a lost connection keeps the files that arrived, and its failure says how many: in the
+// job's text, the alert, the notification and the history alike.
+TEST_F(TransferQueueTest, AFailedCopySaysHowManyItemsArrived)
+{
+    for (int i = 1; i <= 5; ++i)
+        writeLocalFile(at(QStringLiteral("src/t/f%1").arg(i)), "file");
+    server->setFault([](DirectoryTestProvider::Operation operation, const QString& path) {
+        if (operation == DirectoryTestProvider::Operation::makeWriter && path.endsWith(QStringLiteral("/f4")))
+            throw GenericError(QStringLiteral("The connection was lost."));
+    });
+    const auto job = transferJob(QStringLiteral("t"));
+    queue->add(job);
+    ASSERT_TRUE(waitUntilEnded(job));
+    ASSERT_TRUE(waitFor([&] { return !alerts->failures.isEmpty(); }));
+    const QString text = QStringLiteral("The connection was lost. 3 of 5 items arrived.");
+    EXPECT_EQ(job->state, TransferJob::State::failed(text));
+    EXPECT_EQ(alerts->failures, QStringList{text});
+    ASSERT_EQ(notifier->notifications.size(), 1);
+    EXPECT_EQ(notifier->notifications[0].body, text);
+    EXPECT_EQ(history->records().first().outcome, TransferRecord::Outcome::failed(text));
+    EXPECT_EQ(localNames(at(QStringLiteral("dst/t"))),
+              (QStringList{QStringLiteral("f1"), QStringLiteral("f2"), QStringLiteral("f3")}));
+}
+
 TEST_F(TransferQueueTest, CustomJobsEndsAndTheirChangeNotification)
 {
     struct Case {

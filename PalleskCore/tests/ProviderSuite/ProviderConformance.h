@@ -92,6 +92,14 @@ protected:
 void runTransferOnThread(const TransferRequest& request, const CancellationToken& token = {},
                          const TransferEngine::ProgressReporter& report = {});
 
+// A folder download from the provider that the server's end cuts half-way: writes 24 files into
+// serverFolder, copies the folder to this computer through the engine (paced, so the cut finds files still
+// on their way) and calls cutServer once 12 files have arrived. Expects the copy to fail, not to be
+// cancelled, and the files that arrived to stay, each one whole, as many as the engine counts; answers
+// that number.
+int expectACutDownloadKeepsWhatArrived(FileSystemProvider& provider, const QString& serverFolder,
+                                       const std::function<void()>& cutServer);
+
 // Runs work and expects a FileSystemProviderError of the kind; answers it for further checks.
 FileSystemProviderError expectProviderError(const std::function<void()>& work,
                                             FileSystemProviderError::Kind kind);

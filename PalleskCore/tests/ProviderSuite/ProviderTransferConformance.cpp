@@ -2,6 +2,7 @@
 // and back with as many files in flight as the provider takes, and cancellations at several points.
 #include "ProviderConformance.h"
 
+#include "BandwidthLimiter.h"
 #include "CancellationToken.h"
 #include "Error.h"
 #include "LocalFileSystemProvider.h"
@@ -47,6 +48,12 @@ void writeSampleTree(const QString& root)
     writeLocal(root + QStringLiteral("/d0/empty.txt"), {});
     writeLocal(root + QStringLiteral("/big.bin"), QByteArray(1300000, 'b'));
     QDir().mkpath(root + QStringLiteral("/nothing"));
+}
+
+QByteArray readLocalFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // This computer as a source that cancels the token when the engine opens its file number cancelAt
@@ -103,6 +110,72 @@ void runTransferOnThread(const TransferRequest& request, const CancellationToken
         std::rethrow_exception(failure);
 }
 
+int expectACutDownloadKeepsWhatArrived(FileSystemProvider& provider, const QString& serverFolder,
+                                       const std::function<void()>& cutServer)
+{
+    constexpr int files = 24;
+    const auto contents = [](int index) {
+        QByteArray bytes(100000 + index, Qt::Uninitialized);
+        for (qsizetype b = 0; b < bytes.size(); ++b)
+            bytes[b] = char((b * 13 + index * 7) & 0xff);
+        return bytes;
+    };
+    const auto tree = ProviderPath::join(serverFolder, QStringLiteral("download"));
+    provider.createFolder(tree);
+    for (int index = 0; index < files; ++index) {
+        auto writer = provider.makeWriter(ProviderPath::join(tree, QStringLiteral("file%1.bin").arg(index)));
+        writer->write(contents(index));
+        writer->finish();
+    }
+
+    TemporaryFolder local;
+    const auto shared = std::shared_ptr<FileSystemProvider>(&provider, [](FileSystemProvider*) {});
+    const TransferRequest request{
+        TransferKind::copy,
+        {tree},
+        shared,
+        local.path(),
+        std::make_shared<LocalFileSystemProvider>(QStringLiteral("suite-computer"))};
+    std::atomic<bool> cut{false};
+    std::exception_ptr failure;
+    qint64 arrived = 0;
+    std::thread job([&] {
+        // 2.4 MB at 2 MB/s: the cut at twelve files comes long before the last one.
+        TransferEngine engine(
+            request, [](const TransferConflict&) { return ConflictResolution::stop; },
+            [&](const TransferProgress& progress) {
+                if (progress.completedFiles >= files / 2 && !cut.exchange(true))
+                    cutServer();
+            },
+            std::make_shared<TransferPauseGate>(), {std::make_shared<BandwidthLimiter>(2'000'000)});
+        try {
+            engine.run();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        arrived = engine.arrivedFiles();
+    });
+    job.join();
+    EXPECT_TRUE(cut);
+    EXPECT_TRUE(failure) << "the download ended whole";
+    EXPECT_FALSE(isCancellation(failure));
+
+    int whole = 0;
+    for (const auto& name : QDir(local.filePath(QStringLiteral("download")))
+                                .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        bool isNumber = false;
+        const int index = name.mid(4, name.size() - 8).toInt(&isNumber);
+        EXPECT_TRUE(name.startsWith(QStringLiteral("file")) && isNumber) << name.toStdString();
+        EXPECT_EQ(readLocalFile(local.filePath(QStringLiteral("download/") + name)), contents(index))
+            << name.toStdString();
+        ++whole;
+    }
+    EXPECT_GE(whole, files / 2);
+    EXPECT_LT(whole, files);
+    EXPECT_EQ(arrived, whole);
+    return whole;
+}
+
 TEST_P(ProviderConformance, ATreeCopiedInAndBackThroughTheEngineIsEqual)
 {
     TemporaryFolder local;
@@ -129,25 +202,38 @@ TEST_P(ProviderConformance, ATreeCopiedInAndBackThroughTheEngineIsEqual)
 }
 
 // Cancelled at the first file, among the first files and further on, while other files are in flight: the
-// copy's folder goes with whatever its streams had begun, and nothing is left beside it.
-TEST_P(ProviderConformance, ACancelledCopyIntoTheProviderLeavesNothing)
+// files that arrived stay, each one whole, and no partial or hidden file is left beside them.
+TEST_P(ProviderConformance, ACancelledCopyIntoTheProviderKeepsOnlyWholeFiles)
 {
     TemporaryFolder local;
-    writeSampleTree(local.filePath(QStringLiteral("tree")));
+    const auto tree = local.filePath(QStringLiteral("tree"));
+    writeSampleTree(tree);
     for (const int cancelAt : {1, 4, 30}) {
         SCOPED_TRACE(cancelAt);
         CancellationToken token;
         const auto computer = std::make_shared<CancellingSource>(token, cancelAt);
         try {
-            runTransferOnThread(
-                {TransferKind::copy, {local.filePath(QStringLiteral("tree"))}, computer, folder, provider},
-                token);
+            runTransferOnThread({TransferKind::copy, {tree}, computer, folder, provider}, token);
             ADD_FAILURE() << "the copy was not cancelled";
         } catch (const CancellationError&) {
         } catch (const std::exception& error) {
             ADD_FAILURE() << "the copy failed: " << errorDescription(error).toStdString();
         }
-        EXPECT_EQ(treeNames(*provider, folder).join(QLatin1Char(' ')).toStdString(), "");
+        int wholeFiles = 0;
+        for (const auto& name : treeNames(*provider, folder)) {
+            EXPECT_FALSE(ProviderPath::lastComponent(name).startsWith(QLatin1Char('.')))
+                << name.toStdString();
+            if (provider->item(at(name)).isDirectory)
+                continue;
+            EXPECT_EQ(readFile(at(name)), readLocalFile(local.filePath(name))) << name.toStdString();
+            ++wholeFiles;
+        }
+        // Each stream opens its next file only once the one before has arrived.
+        if (cancelAt == 30) {
+            EXPECT_GE(wholeFiles, 1);
+        }
+        if (provider->existingItem(at(QStringLiteral("tree"))))
+            provider->deleteItem(at(QStringLiteral("tree")));
     }
 }
 

@@ -90,9 +90,10 @@ TEST_F(CrossProviderCopyTest, LinksToFilesArriveAsFilesAndLinksToFoldersStayOut)
     EXPECT_EQ(read(QStringLiteral("dst/t/toFile")), "content");
 }
 
-// A write error in the middle of a folder removes the folder tree the copy made, and nothing else: an item
-// finished before it stays, and a move leaves its source whole.
-TEST_F(CrossProviderCopyTest, AFailedCopyRemovesWhatItMadeAndKeepsFinishedItems)
+// A write error in the middle of a folder removes the partial file and keeps what arrived: the item
+// finished before, and the files finished before it in the same folder, complete; a move leaves its source
+// whole.
+TEST_F(CrossProviderCopyTest, AFailedCopyKeepsWhatArrived)
 {
     for (const auto kind : {TransferKind::copy, TransferKind::move}) {
         SCOPED_TRACE(kind == TransferKind::copy ? "copy" : "move");
@@ -113,9 +114,17 @@ TEST_F(CrossProviderCopyTest, AFailedCopyRemovesWhatItMadeAndKeepsFinishedItems)
         const auto run = transfer(kind, {base + QStringLiteral("src/first"), base + QStringLiteral("src/t")},
                                   base + QStringLiteral("dst"), source, destination);
         EXPECT_EQ(run.errorText(), QStringLiteral("The connection was lost."));
-        EXPECT_EQ(names(base + QStringLiteral("dst")), QStringList{QStringLiteral("first")});
+        EXPECT_EQ(names(base + QStringLiteral("dst")),
+                  (QStringList{QStringLiteral("first"), QStringLiteral("t")}));
+        EXPECT_EQ(names(base + QStringLiteral("dst/t")), QStringList{QStringLiteral("a")});
+        EXPECT_EQ(read(base + QStringLiteral("dst/t/a")), patternBytes(10000, 1));
         EXPECT_EQ(destination->cancelledWriters(), 1);
+        EXPECT_EQ(run.arrivedFiles, 2);
+        // Undo takes back the items that reached their place, not the one cut short.
         EXPECT_EQ(run.moves.size(), 1);
+        if (kind == TransferKind::move) {
+            EXPECT_FALSE(QFile::exists(at(base + QStringLiteral("src/first"))));
+        }
         EXPECT_EQ(names(base + QStringLiteral("src/t")),
                   (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("sub")}));
         EXPECT_EQ(read(base + QStringLiteral("src/t/sub/c")), patternBytes(10000, 3));
@@ -260,8 +269,9 @@ TEST(TransferListingCache, KeepsListingsWithinItsBudgetAndHandsEachOutOnce)
 }
 
 // A failure in one folder, or a cancellation, while other threads stream theirs: every thread stops, every
-// open writer is cancelled, and the folder the copy made goes; items finished before stay.
-TEST_F(CrossProviderCopyTest, AFailureOrCancellationAmongSiblingFoldersRemovesTheCopy)
+// open writer is cancelled, and what arrived stays: the files finished in any folder, complete, and the item
+// finished before.
+TEST_F(CrossProviderCopyTest, AFailureOrCancellationAmongSiblingFoldersKeepsWhatArrived)
 {
     for (int f = 0; f < 10; ++f) {
         for (int i = 0; i < 6; ++i)
@@ -293,11 +303,16 @@ TEST_F(CrossProviderCopyTest, AFailureOrCancellationAmongSiblingFoldersRemovesTh
         else
             EXPECT_TRUE(run.errorText().startsWith(QStringLiteral("The connection was lost in")))
                 << run.errorText().toStdString();
-        EXPECT_EQ(names(QStringLiteral("dst")), QStringList{QStringLiteral("first")});
+        EXPECT_EQ(read(QStringLiteral("dst/first")), "first");
+        const auto arrived = expectCompleteCopies(at(QStringLiteral("src/t")), at(QStringLiteral("dst/t")));
+        EXPECT_GE(arrived, 1);
+        EXPECT_LT(arrived, 60);
+        EXPECT_EQ(run.arrivedFiles, arrived + 1);
         EXPECT_GE(destination->cancelledWriters(), 1);
         EXPECT_EQ(destination->cancelledWriters() + destination->count(Operation::finish),
                   destination->count(Operation::makeWriter));
-        QFile::remove(at(QStringLiteral("dst/first")));
+        QDir(at(QStringLiteral("dst"))).removeRecursively();
+        folder.makeFolder(QStringLiteral("dst"));
         writes = 0;
     }
 }
@@ -378,7 +393,8 @@ TEST_F(CrossProviderCopyTest, AmongFailingStreamsTheFirstFileInOrderIsReported)
     const auto run = transfer(TransferKind::copy, {QStringLiteral("src/flat")}, QStringLiteral("dst"), source,
                               destination);
     EXPECT_EQ(run.errorText(), QStringLiteral("The connection to file3 was lost."));
-    EXPECT_TRUE(names(QStringLiteral("dst")).isEmpty());
+    EXPECT_EQ(expectCompleteCopies(at(QStringLiteral("src/flat")), at(QStringLiteral("dst/flat"))),
+              run.arrivedFiles);
     EXPECT_EQ(destination->cancelledWriters() + destination->count(Operation::finish),
               destination->count(Operation::makeWriter));
 }

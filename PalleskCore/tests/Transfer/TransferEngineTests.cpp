@@ -584,8 +584,9 @@ TEST_F(TransferEngineTest, CancelMidFileLeavesNoPartialFile)
                                            at(QStringLiteral("dst")), other),
                                options);
     EXPECT_TRUE(run.wasCancelled());
-    // The folder the copy made goes too, with the file finished in it.
-    EXPECT_TRUE(names(QStringLiteral("dst")).isEmpty());
+    // The file finished before the cut stays, in the folder made for it.
+    EXPECT_EQ(names(QStringLiteral("dst/t")), QStringList{QStringLiteral("a-done")});
+    EXPECT_EQ(read(QStringLiteral("dst/t/a-done")), "complete");
     EXPECT_EQ(other->cancelledWriters(), 1);
 }
 

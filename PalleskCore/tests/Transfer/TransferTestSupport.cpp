@@ -4,8 +4,11 @@
 #include "Error.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+
+#include <gtest/gtest.h>
 
 namespace Pallesk::Testing {
 
@@ -56,6 +59,7 @@ EngineRun runEngine(const TransferRequest& request, const EngineOptions& options
         run.error = std::current_exception();
     }
     run.moves = engine.completedTransfers();
+    run.arrivedFiles = engine.arrivedFiles();
     return run;
 }
 
@@ -89,6 +93,21 @@ QStringList localNames(const QString& folder)
         QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     names.sort();
     return names;
+}
+
+qint64 expectCompleteCopies(const QString& sourceFolder, const QString& copyFolder)
+{
+    qint64 files = 0;
+    QDirIterator walk(copyFolder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (walk.hasNext()) {
+        const auto path = walk.next();
+        const auto relative = QDir(copyFolder).relativeFilePath(path);
+        EXPECT_FALSE(walk.fileName().startsWith(QLatin1Char('.'))) << relative.toStdString();
+        EXPECT_EQ(readLocalFile(path), readLocalFile(QDir(sourceFolder).filePath(relative)))
+            << relative.toStdString();
+        ++files;
+    }
+    return files;
 }
 
 QByteArray patternBytes(qint64 size, int seed)

@@ -22,6 +22,8 @@ struct EngineRun {
     QList<FileMove> moves;
     QList<TransferProgress> reports;
     QList<TransferConflict> conflicts;
+    // The engine's count of the files at the destination.
+    qint64 arrivedFiles = 0;
 
     [[nodiscard]] QString errorText() const;
     [[nodiscard]] bool wasCancelled() const;
@@ -52,6 +54,9 @@ QByteArray readLocalFile(const QString& path);
 void writeLocalFile(const QString& path, const QByteArray& contents);
 // Names in a local folder, sorted, hidden ones included.
 QStringList localNames(const QString& folder);
+// Checks that every file below copyFolder equals the file at the same place below sourceFolder (no partial
+// or hidden file is left); answers how many files there are.
+qint64 expectCompleteCopies(const QString& sourceFolder, const QString& copyFolder);
 // Bytes that differ from position to position, so that misplaced chunks show.
 QByteArray patternBytes(qint64 size, int seed = 0);
 

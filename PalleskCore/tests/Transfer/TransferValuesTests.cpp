@@ -64,6 +64,27 @@ TEST(TransferError, Texts)
                     .startsWith(QStringLiteral("2 symbolic links")));
 }
 
+TEST(TransferHiddenName, ServerMessagesShowTheUsersNames)
+{
+    const struct {
+        const char* message;
+        const char* shown;
+    } cases[] = {
+        {"open /srv/data/up/.report 1.txt.pallesk-0A1B2C3D: permission denied",
+         "open /srv/data/up/report 1.txt: permission denied"},
+        {".a.pallesk-0A1B2C3D/.b.pallesk-FFFFFFFF", "a/b"},
+        {"can't write '.x.pallesk-12345678'", "can't write 'x'"},
+        {"“.x.pallesk-12345678” is busy", "“x” is busy"},
+        // Not a name of ours: a lower-case tag, a short one, no leading full stop.
+        {"/d/.x.pallesk-0a1b2c3d /d/.x.pallesk-0A1B /d/x.pallesk-0A1B2C3D",
+         "/d/.x.pallesk-0a1b2c3d /d/.x.pallesk-0A1B /d/x.pallesk-0A1B2C3D"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TransferHiddenName::withShownNames(QString::fromUtf8(c.message)),
+                  QString::fromUtf8(c.shown))
+            << c.message;
+}
+
 TEST(TransferHiddenName, FormAndLength)
 {
     EXPECT_EQ(TransferHiddenName::make(QStringLiteral("report.pdf"), QStringLiteral("0A1B2C3D")),

@@ -143,7 +143,23 @@ TEST(Sheets, ErrorsShowTheirSentencesAndCancellationsNothing)
     EXPECT_EQ(box->text(), QStringLiteral("The folder can’t be read."));
     EXPECT_EQ(box->informativeText(), QStringLiteral("Check its permissions."));
     EXPECT_EQ(box->windowModality(), Qt::WindowModal);
+    EXPECT_TRUE(box->detailedText().isEmpty());
     box->buttons().first()->click();
+
+    // A server's own words behind Show Details.
+    struct ServerRefusal final : GenericError {
+        using GenericError::GenericError;
+        [[nodiscard]] std::optional<QString> details() const override
+        {
+            return QStringLiteral("open /srv/data/up: read-only file system");
+        }
+    };
+    auto* detailed = Sheets::presentError(
+        &window, std::make_exception_ptr(ServerRefusal("“up” couldn’t be accessed. The server couldn’t "
+                                                       "complete the request.")));
+    ASSERT_NE(detailed, nullptr);
+    EXPECT_EQ(detailed->detailedText(), QStringLiteral("open /srv/data/up: read-only file system"));
+    detailed->done(0);
 }
 
 TEST(Sheets, SheetsReportTheDialogResult)
