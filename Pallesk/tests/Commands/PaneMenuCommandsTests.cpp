@@ -212,6 +212,34 @@ TEST_F(PaneMenuCommandsTest, OneFileWithItsChecksumOnTheClipboardIsCompared)
     EXPECT_EQ(QApplication::clipboard()->text(), "b1946ac92492d2347c6235b4d2611184");
 }
 
+// Links to devices are never read, /dev/null included: the run ends at once with the inspector's sentence,
+// and nothing reaches the clipboard.
+TEST_F(PaneMenuCommandsTest, CopyChecksumRefusesALinkToADevice)
+{
+    for (const auto* device : {"/dev/zero", "/dev/urandom", "/dev/null"})
+        ASSERT_TRUE(QFile::link(device, folder.filePath(QString::fromLatin1(device).section(u'/', -1))));
+    folder.write("text.txt", "x");
+    auto pane = makePane(folder.path());
+    ASSERT_TRUE(pane->waitForRows(4));
+    QApplication::clipboard()->setText("kept");
+    for (const QString name : {"zero", "urandom", "null"}) {
+        selectNames(*pane, {name});
+        sendChecksum(*pane, 0);
+        const QString refusal = "“" + name + "” leads to a device, not a file, so it has no checksum.";
+        ASSERT_TRUE(waitUntil([&] { return pane->controller.status().text == refusal; }))
+            << pane->controller.status().text.toStdString();
+        EXPECT_FALSE(pane->bridge->checksumCommands().isRunning());
+    }
+    // Among other files, the first that has no checksum ends the run before the rest are read.
+    selectNames(*pane, {"text.txt", "zero"});
+    sendChecksum(*pane, 0);
+    ASSERT_TRUE(waitUntil([&] {
+        return pane->controller.status().text ==
+               "“zero” leads to a device, not a file, so it has no checksum.";
+    })) << pane->controller.status().text.toStdString();
+    EXPECT_EQ(QApplication::clipboard()->text(), "kept");
+}
+
 TEST_F(PaneMenuCommandsTest, EscapeStopsARunningChecksumQuietly)
 {
     // A large sparse file keeps the run busy long enough to show progress and to be stopped.
