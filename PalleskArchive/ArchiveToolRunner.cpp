@@ -115,7 +115,8 @@ QString withNamesBounded(const QString& text)
             result += text.at(end++);
         start = end;
     }
-    return shortenedInTheMiddle(result, longestMessage);
+    // Half of one less on each side: with the ellipsis, no more than longestMessage.
+    return shortenedInTheMiddle(result, longestMessage - 1);
 }
 
 } // namespace Pallesk::ArchiveToolRunner

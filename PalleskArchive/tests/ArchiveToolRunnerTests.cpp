@@ -60,7 +60,7 @@ TEST(ArchiveToolRunnerTest, TheFailureMessageIsTheLastTellingLineWithoutItsToolP
     const auto message = ArchiveToolRunner::toolFailureMessage(QStringLiteral("Can't create '") + words +
                                                                QStringLiteral("': File name too long"));
     ASSERT_TRUE(message);
-    EXPECT_LE(message->size(), ArchiveToolRunner::longestMessage + 1);
+    EXPECT_LE(message->size(), ArchiveToolRunner::longestMessage);
     EXPECT_TRUE(message->startsWith(QStringLiteral("Can't create 'a long name"))) << message->toStdString();
     EXPECT_TRUE(message->endsWith(QStringLiteral("': File name too long"))) << message->toStdString();
 }
