@@ -145,7 +145,8 @@ void PaneChecksumCommands::start(const QList<FileItem>& files, FileChecksum::Alg
                 const QString working = ChecksumCommand::workingText(algorithm, file.name, count);
                 show(ChecksumCommand::progressText(working, std::nullopt, std::nullopt));
                 auto throttle = std::make_shared<ProgressThrottle>(progressIntervalSeconds);
-                const auto size = file.sizeInBytes;
+                // A link's own size is not that of the file it leads to: its progress shows the bytes alone.
+                const auto size = file.isSymbolicLink ? std::nullopt : file.sizeInBytes;
                 try {
                     const QString sum = FileChecksum::checksum(
                         algorithm, file.path, *provider, [throttle, show, working, size](qint64 bytesRead) {

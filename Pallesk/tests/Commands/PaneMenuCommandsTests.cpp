@@ -27,6 +27,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <unistd.h>
 
 #include <QTest>
@@ -269,6 +270,18 @@ TEST_F(PaneMenuCommandsTest, EscapeStopsARunningChecksumQuietly)
     QTest::qWait(500);
     EXPECT_EQ(QApplication::clipboard()->text(), "kept");
     EXPECT_TRUE(isNormal()) << pane->controller.status().text.toStdString();
+
+    // Through a link, the bytes read stand alone: the link's own size is not the file's.
+    ASSERT_TRUE(QFile::link(folder.filePath("big"), folder.filePath("link")));
+    ASSERT_TRUE(pane->waitForRows(3));
+    pane->select("link");
+    sendChecksum(*pane, 1);
+    const QRegularExpression bytesAlone(
+        "^Making the SHA-1 checksum of “link”… [0-9.,]+ [kMG]?B · Esc to stop$");
+    ASSERT_TRUE(waitUntil([&] { return bytesAlone.match(pane->controller.status().text).hasMatch(); }))
+        << pane->controller.status().text.toStdString();
+    pane->send(C::dismissQuickLookOrFilter);
+    EXPECT_FALSE(pane->bridge->checksumCommands().isRunning());
 }
 
 TEST_F(PaneMenuCommandsTest, CopyPathAndTheSelectionCommands)
