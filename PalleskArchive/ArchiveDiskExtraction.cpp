@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <exception>
 #include <memory>
@@ -43,10 +44,21 @@ QString errorText(struct archive* handle, const QString& failureReason)
     return text && *text ? QString::fromUtf8(text) : failureReason;
 }
 
-ArchiveError memberFailure(struct archive_entry* entry, struct archive* handle, const QString& failureReason)
+// The disk writer's failures are the system's: its text says what failed ("Could not stat …") and the error
+// number why ("File name too long"), as bsdtar prints them.
+QString writerErrorText(struct archive* writer, const QString& failureReason)
+{
+    const QString text = errorText(writer, failureReason);
+    const int number = archive_errno(writer);
+    if (number <= 0)
+        return text;
+    const QString reason = QString::fromLocal8Bit(std::strerror(number));
+    return text.endsWith(reason) ? text : text + QStringLiteral(": ") + reason;
+}
+
+ArchiveError memberFailure(struct archive_entry* entry, const QString& text)
 {
     const char* name = archive_entry_pathname(entry);
-    const QString text = errorText(handle, failureReason);
     return ArchiveError::toolFailed(
         name && *name ? LocalPath::fromBytes(QByteArray(name)) + QStringLiteral(": ") + text : text);
 }
@@ -156,9 +168,8 @@ private:
             if (!perform(step, current.get())) {
                 {
                     const std::lock_guard lock(m_mutex);
-                    m_failure = current
-                                    ? memberFailure(current.get(), m_writer.get(), m_failureReason)
-                                    : ArchiveError::toolFailed(errorText(m_writer.get(), m_failureReason));
+                    const QString text = writerErrorText(m_writer.get(), m_failureReason);
+                    m_failure = current ? memberFailure(current.get(), text) : ArchiveError::toolFailed(text);
                     m_queue.clear();
                     m_queuedBytes = 0;
                 }
@@ -238,7 +249,7 @@ void copyData(struct archive* reader, DiskWriter& writer, struct archive_entry* 
         if (status == ARCHIVE_EOF)
             return;
         if (status < ARCHIVE_WARN)
-            throw memberFailure(entry, reader, failureReason);
+            throw memberFailure(entry, errorText(reader, failureReason));
         writer.data(block, size, offset);
         tick();
     }

@@ -33,20 +33,22 @@ QString ArchiveError::description() const
     return m_text;
 }
 
+QString shortenedInTheMiddle(const QString& text, qsizetype longest)
+{
+    if (text.size() <= longest)
+        return text;
+    qsizetype head = longest / 2;
+    if (head > 0 && text.at(head - 1).isHighSurrogate())
+        --head;
+    qsizetype tail = text.size() - longest / 2;
+    if (tail < text.size() && text.at(tail).isLowSurrogate())
+        ++tail;
+    return text.left(head) + QChar(0x2026) + text.mid(tail);
+}
+
 QString quotedName(const QString& name)
 {
-    constexpr qsizetype longest = 100;
-    QString text = name;
-    if (name.size() > longest) {
-        qsizetype head = longest / 2;
-        if (name.at(head - 1).isHighSurrogate())
-            --head;
-        qsizetype tail = name.size() - longest / 2;
-        if (name.at(tail).isLowSurrogate())
-            ++tail;
-        text = name.left(head) + QChar(0x2026) + name.mid(tail);
-    }
-    return QStringLiteral("“") + text + QStringLiteral("”");
+    return QStringLiteral("“") + shortenedInTheMiddle(name, 100) + QStringLiteral("”");
 }
 
 bool isArchiveError(const std::exception_ptr& error, ArchiveError::Kind kind)

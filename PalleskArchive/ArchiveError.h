@@ -30,6 +30,10 @@ private:
     QString m_text;
 };
 
+// The text cut in its middle when longer than longest characters: half of longest from each end around "…"
+// (never inside a surrogate pair); as it is otherwise.
+[[nodiscard]] QString shortenedInTheMiddle(const QString& text, qsizetype longest);
+
 // A name in curly quotes for a message: “name”, a long one cut in its middle ("“start…end”") to at most
 // about 100 characters.
 [[nodiscard]] QString quotedName(const QString& name);

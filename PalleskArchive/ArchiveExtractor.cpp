@@ -164,7 +164,8 @@ QString reworded(const QString& line, const QString& archiveName, const QString&
 }
 
 // A failure as the user reads it: a passphrase that bsdtar wanted is the archive's password question; the
-// runner has reworded the tools' lines already, the in-process lines are reworded and cut here.
+// runner has reworded the tools' lines already, the in-process lines are reworded and their names bounded
+// here.
 ArchiveError explained(const ArchiveError& error, const QString& archiveName, const QString& staging,
                        const QString& destination, bool byTool)
 {
@@ -175,7 +176,7 @@ ArchiveError explained(const ArchiveError& error, const QString& archiveName, co
     if (byTool)
         return error;
     return ArchiveError::toolFailed(
-        ArchiveToolRunner::bounded(reworded(error.text(), archiveName, staging, destination)));
+        ArchiveToolRunner::withNamesBounded(reworded(error.text(), archiveName, staging, destination)));
 }
 
 // What a ZIP's directory says its members take; none when it cannot be read.

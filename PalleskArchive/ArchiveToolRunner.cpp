@@ -98,17 +98,25 @@ std::optional<QString> toolFailureMessage(const QString& errorOutput, const Rewo
         return std::nullopt;
     if (last->endsWith(strayErrno))
         last->chop(strayErrno.size());
-    return bounded(reword ? reword(*last) : *last);
+    return withNamesBounded(reword ? reword(*last) : *last);
 }
 
-QString bounded(const QString& text, qsizetype limit)
+QString withNamesBounded(const QString& text)
 {
-    if (text.size() <= limit)
-        return text;
-    qsizetype keep = std::max<qsizetype>(0, limit - 1);
-    if (keep > 0 && text.at(keep - 1).isHighSurrogate())
-        --keep;
-    return text.left(keep).trimmed() + QChar(0x2026);
+    QString result;
+    result.reserve(std::min(text.size(), longestMessage));
+    qsizetype start = 0;
+    while (start < text.size()) {
+        qsizetype end = start;
+        while (end < text.size() && !text.at(end).isSpace())
+            ++end;
+        result += shortenedInTheMiddle(text.mid(start, end - start), longestName);
+        while (end < text.size() && text.at(end).isSpace())
+            result += text.at(end++);
+        start = end;
+    }
+    // Half of one less on each side: with the ellipsis, no more than longestMessage.
+    return shortenedInTheMiddle(result, longestMessage - 1);
 }
 
 } // namespace Pallesk::ArchiveToolRunner

@@ -22,11 +22,13 @@ namespace ArchiveToolRunner {
 using Tick = std::function<void(qint64 pid, const QString& errorOutput)>;
 // Called about every 5 ms while the tool runs; whatever it throws ends the tool (SIGKILL) and the run.
 using Watch = std::function<void()>;
-// Rewrites a failure's telling line, whole, before it is cut to its length (a path the user never saw).
+// Rewrites a failure's telling line, whole, before its names are bounded (a path the user never saw).
 using Reword = std::function<QString(const QString& line)>;
 
-// The longest message taken from a tool's output, in characters; a longer line is cut and ends in "…".
-inline constexpr qsizetype longestMessage = 300;
+// The longest run of characters without a blank (a name or a path) that a message keeps whole.
+inline constexpr qsizetype longestName = 100;
+// The longest message taken from a tool's output, in characters (what an alert shows whole).
+inline constexpr qsizetype longestMessage = 600;
 
 // The signal that asks a running bsdtar for a progress line ("In: N bytes…"); Linux has no SIGINFO.
 [[nodiscard]] int progressSignal();
@@ -38,13 +40,15 @@ void run(const QString& executable, const QStringList& arguments, const QString&
 // The message of failed error output: the last line left once blank lines, progress lines ("In: ",
 // "Current: "), the closing "Error exit delayed" summaries and warnings that fail nothing ("Removing
 // leading '/' from member names") are dropped, without the tool's own prefix, bsdtar's passphrase prompts
-// and libarchive's stray ": Unknown error -1", reworded when a rewording is given, and at most
-// longestMessage characters long.
+// and libarchive's stray ": Unknown error -1", reworded when a rewording is given, with its names bounded.
 [[nodiscard]] std::optional<QString> toolFailureMessage(const QString& errorOutput,
                                                         const Reword& reword = {});
 
-// The text cut to at most limit characters (never inside a surrogate pair), ending in "…" when cut.
-[[nodiscard]] QString bounded(const QString& text, qsizetype limit = longestMessage);
+// The text with its names bounded, its words kept: every run of more than longestName characters without a
+// blank (a member's name, a path) is cut in its middle ("start…end"). A text still longer than
+// longestMessage (long names with blanks in them) loses its middle too, so that what failed, at its start,
+// and the reason, at its end, both stay.
+[[nodiscard]] QString withNamesBounded(const QString& text);
 
 } // namespace ArchiveToolRunner
 

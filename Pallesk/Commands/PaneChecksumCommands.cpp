@@ -35,6 +35,19 @@ QString describe(const std::exception_ptr& error)
     }
 }
 
+// A file that leads to a device, a pipe or a socket says so in the inspector's words; any other failure is
+// one of reading.
+QString failureMessage(const QString& fileName, const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const FileChecksum::NotAFileError& refusal) {
+        return refusal.description();
+    } catch (...) {
+        return ChecksumCommand::failureText(fileName, describe(error));
+    }
+}
+
 } // namespace
 
 // What a run hands back: the checksums of the files read, and the first file that could not be read.
@@ -132,7 +145,8 @@ void PaneChecksumCommands::start(const QList<FileItem>& files, FileChecksum::Alg
                 const QString working = ChecksumCommand::workingText(algorithm, file.name, count);
                 show(ChecksumCommand::progressText(working, std::nullopt, std::nullopt));
                 auto throttle = std::make_shared<ProgressThrottle>(progressIntervalSeconds);
-                const auto size = file.sizeInBytes;
+                // A link's own size is not that of the file it leads to: its progress shows the bytes alone.
+                const auto size = file.isSymbolicLink ? std::nullopt : file.sizeInBytes;
                 try {
                     const QString sum = FileChecksum::checksum(
                         algorithm, file.path, *provider, [throttle, show, working, size](qint64 bytesRead) {
@@ -160,8 +174,7 @@ void PaneChecksumCommands::start(const QList<FileItem>& files, FileChecksum::Alg
             }
             const Outcome& outcome = result.get();
             if (outcome.failure) {
-                showChecksumStatus(
-                    ChecksumCommand::failureText(outcome.failedName, describe(outcome.failure)));
+                showChecksumStatus(failureMessage(outcome.failedName, outcome.failure));
                 return;
             }
             finish(outcome.results, algorithm);

@@ -22,8 +22,10 @@ class PaneCommandHost;
 // Copy Checksum for the pane: the MD5, SHA-1 or SHA-256 of the selected files, read one after another through
 // the pane's provider in one cancellable job, with progress in the status line. The result goes to the
 // clipboard, unless exactly one file was hashed and the clipboard already holds a checksum of the algorithm:
-// then the two are compared. At most one run per pane; a new one, Escape and closing the pane cancel it.
-// Main thread only.
+// then the two are compared. Of this computer only regular files are read (the checksum service's rule): a
+// file that leads to a device, a pipe or a socket ends the run with the inspector's sentence for it, as an
+// unreadable one ends it with "Couldn’t read". At most one run per pane; a new one, Escape and closing the
+// pane cancel it. Main thread only.
 class PaneChecksumCommands : public QObject, public PaneCommandSet {
     Q_OBJECT
 public:

@@ -47,36 +47,25 @@ QPushButton* smallButton(const QString& title)
 
 // What a file of this computer is, its links followed.
 struct LocalTarget {
-    bool exists = false;
     bool isRegular = false;
     qint64 size = 0;
-    // "a device", "a pipe" or "a socket" for what has no contents to hash.
-    QString special;
+    // What it is when it has no contents to hash.
+    std::optional<FileChecksum::NonFileKind> special;
 };
 
-QString specialKindText(mode_t mode)
+// The same from the type the listing gave ("inode/chardevice"…); absent for other files.
+std::optional<FileChecksum::NonFileKind> specialKind(const std::optional<QString>& contentType)
 {
-    if (S_ISCHR(mode) || S_ISBLK(mode))
-        return QStringLiteral("a device");
-    if (S_ISFIFO(mode))
-        return QStringLiteral("a pipe");
-    if (S_ISSOCK(mode))
-        return QStringLiteral("a socket");
-    return {};
-}
-
-// The same from the type the listing gave ("inode/chardevice"…); empty for other files.
-QString specialKindText(const std::optional<QString>& contentType)
-{
+    using Kind = FileChecksum::NonFileKind;
     if (!contentType)
-        return {};
+        return std::nullopt;
     if (*contentType == u"inode/chardevice" || *contentType == u"inode/blockdevice")
-        return QStringLiteral("a device");
+        return Kind::device;
     if (*contentType == u"inode/fifo")
-        return QStringLiteral("a pipe");
+        return Kind::pipe;
     if (*contentType == u"inode/socket")
-        return QStringLiteral("a socket");
-    return {};
+        return Kind::socket;
+    return std::nullopt;
 }
 
 // Blocking (a stat): workers only. stat never waits on a pipe.
@@ -86,10 +75,9 @@ LocalTarget examineLocalTarget(const QString& path)
     struct stat status {};
     if (::stat(LocalPath::toBytes(path).constData(), &status) != 0)
         return target;
-    target.exists = true;
     target.isRegular = S_ISREG(status.st_mode);
     target.size = qint64(status.st_size);
-    target.special = specialKindText(status.st_mode);
+    target.special = FileChecksum::nonFileKind(status.st_mode);
     return target;
 }
 
@@ -145,8 +133,8 @@ ChecksumsSectionView::ChecksumsSectionView(FileItem item, FileSystemProviderPtr 
     // Each case on its own, in the order they are checked; two of them only offer the button.
     if (!m_provider->isLocal() || !present) { // NOLINT(bugprone-branch-clone)
         showCalculate();
-    } else if (const QString special = specialKindText(m_item.contentType); !special.isEmpty()) {
-        showRefusal(special);
+    } else if (const auto special = specialKind(m_item.contentType)) {
+        showRefusal(*special);
     } else if (m_item.isSymbolicLink) {
         showCalculate();
         examineLinkTarget();
@@ -155,13 +143,6 @@ ChecksumsSectionView::ChecksumsSectionView(FileItem item, FileSystemProviderPtr 
     } else {
         showCalculate();
     }
-}
-
-QString ChecksumsSectionView::refusalText(const QString& name, bool isLink, const QString& special)
-{
-    return u'\u201c' + LocalPath::displayText(name) + u'\u201d' +
-           (isLink ? QStringLiteral(" leads to ") : QStringLiteral(" is ")) + special +
-           QStringLiteral(", not a file, so it has no checksum.");
 }
 
 void ChecksumsSectionView::examineLinkTarget()
@@ -175,17 +156,17 @@ void ChecksumsSectionView::examineLinkTarget()
                 return;
             m_job.reset();
             const LocalTarget& target = result.get();
-            if (!target.special.isEmpty())
-                showRefusal(target.special);
+            if (target.special)
+                showRefusal(*target.special);
             else if (target.isRegular && target.size <= automaticLimit)
                 calculate();
         });
 }
 
-void ChecksumsSectionView::showRefusal(const QString& special)
+void ChecksumsSectionView::showRefusal(FileChecksum::NonFileKind special)
 {
     m_state = State::refused;
-    m_messageText = refusalText(m_item.name, m_item.isSymbolicLink, special);
+    m_messageText = FileChecksum::refusalText(m_item.name, m_item.isSymbolicLink, special);
     setContent(noteLabel(m_messageText));
 }
 
@@ -272,30 +253,26 @@ void ChecksumsSectionView::calculate()
     const qint64 size = m_item.sizeInBytes.value_or(0);
     QPointer<ChecksumsSectionView> self(this);
     auto throttle = std::make_shared<ProgressThrottle>(0.1);
-    const bool checksLocalTarget = provider->isLocal();
-    auto work = [provider, path, throttle, self, generation, size, checksLocalTarget] {
+    const FileChecksum::Progress progress = [throttle, self, generation, size](qint64 bytesRead) {
+        if (!throttle->shouldUpdate() || !self)
+            return;
+        Jobs::deliver(self.data(), [self, generation, bytesRead, size] {
+            if (!self || self->m_generation != generation || !self->m_progressBar)
+                return;
+            const double scale = size > std::numeric_limits<int>::max()
+                                     ? double(self->m_progressBar->maximum()) / double(size)
+                                     : 1.0;
+            self->m_progressBar->setValue(int(double(bytesRead) * scale));
+        });
+    };
+    auto work = [provider, path, progress] {
         Outcome outcome;
-        if (checksLocalTarget) {
-            // Asked for by hand too, a device or a pipe is refused before anything is read.
-            const LocalTarget target = examineLocalTarget(path);
-            if (!target.special.isEmpty()) {
-                outcome.refusal = target.special;
-                return outcome;
-            }
+        // Asked for by hand too, a device or a pipe of this computer is refused before anything is read.
+        try {
+            outcome.checksums = FileChecksum::checksums(FileChecksum::allCases(), path, *provider, progress);
+        } catch (const FileChecksum::NotAFileError& refusal) {
+            outcome.refusal = refusal.kind();
         }
-        outcome.checksums =
-            FileChecksum::checksums(FileChecksum::allCases(), path, *provider, [=](qint64 bytesRead) {
-                if (!throttle->shouldUpdate() || !self)
-                    return;
-                Jobs::deliver(self.data(), [self, generation, bytesRead, size] {
-                    if (!self || self->m_generation != generation || !self->m_progressBar)
-                        return;
-                    const double scale = size > std::numeric_limits<int>::max()
-                                             ? double(self->m_progressBar->maximum()) / double(size)
-                                             : 1.0;
-                    self->m_progressBar->setValue(int(double(bytesRead) * scale));
-                });
-            });
         return outcome;
     };
     // The cache is filled on the main thread through the application object, so a result also counts

@@ -19,7 +19,8 @@ namespace Pallesk {
 // The inspector's "Checksums" section for one file: MD5, SHA-1 and SHA-256 from one read through the file's
 // provider. Small regular files of this computer are hashed at once (a link by the size of what it leads to,
 // looked up on a worker); others wait for Calculate. A device, pipe or socket of this computer, or a link to
-// one, is never read: the section says why it has no checksum, also when Calculate finds one. Results are
+// one, is never read (the checksum service's rule): the section says why it has no checksum, also when
+// Calculate finds one. Results are
 // kept for the whole process by the file's provider, path, size and date, and compared with a checksum on
 // the clipboard. Main thread only.
 class ChecksumsSectionView : public QWidget {
@@ -43,8 +44,6 @@ public:
     static constexpr qint64 automaticLimit = 100'000'000;
     // Whether the cache holds the item's checksums (tests).
     [[nodiscard]] static bool isCached(const FileItem& item, const FileSystemProvider& provider);
-    // Why a file of this computer has no checksum: special is "a device", "a pipe" or "a socket".
-    [[nodiscard]] static QString refusalText(const QString& name, bool isLink, const QString& special);
 
 private:
     struct Key {
@@ -64,7 +63,7 @@ private:
     // A calculation's answer: the checksums, or what kind of special file refused it.
     struct Outcome {
         Checksums checksums;
-        std::optional<QString> refusal;
+        std::optional<FileChecksum::NonFileKind> refusal;
     };
     static QHash<Key, Checksums>& cache();
     [[nodiscard]] static Key keyOf(const FileItem& item, const FileSystemProvider& provider);
@@ -76,7 +75,7 @@ private:
     void showComputing();
     void showResults(const Checksums& checksums);
     void showError(const QString& description);
-    void showRefusal(const QString& special);
+    void showRefusal(FileChecksum::NonFileKind special);
     void examineLinkTarget();
     bool event(QEvent* event) override;
     void cancelJob();

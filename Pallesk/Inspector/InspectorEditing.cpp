@@ -76,7 +76,7 @@ void InspectorViewController::startEditing()
         });
 }
 
-void InspectorViewController::closeEditor(std::unique_ptr<TextFileEditor> editor)
+bool InspectorViewController::closeEditor(std::unique_ptr<TextFileEditor> editor)
 {
     editor->onStateChange = nullptr;
     editor->saveIfNeeded();
@@ -84,24 +84,58 @@ void InspectorViewController::closeEditor(std::unique_ptr<TextFileEditor> editor
         view->setReadOnly(true);
     // The view shows other files from now on; none of that reaches this file.
     editor->releaseView();
-    if (editor->state() == TextFileEditor::State::failed) {
+    const auto tellFailure = [this](const TextFileEditor& failed) {
         // The bar that showed the edit's state goes back to previewing: the failure is said here.
         Sheets::Alert alert;
         alert.style = Sheets::Alert::Style::warning;
-        alert.messageText = editor->failureMessage();
+        alert.messageText = failed.failureMessage();
         Sheets::showAlert(window(), alert);
-    } else if (editor->state() == TextFileEditor::State::edited) {
+    };
+    if (editor->state() == TextFileEditor::State::failed) {
+        tellFailure(*editor);
+        return true;
+    }
+    if (editor->state() == TextFileEditor::State::edited) {
         // The file changed on disk and the user is asked what to keep: the editor lives until answered.
+        // Unless the edits were then saved, the view holds text the file does not.
         auto* waiting = editor.release();
         waiting->setParent(this);
-        waiting->onStateChange = [waiting](TextFileEditor::State state) {
-            if (state != TextFileEditor::State::edited)
-                waiting->deleteLater();
+        const QPointer<InspectorViewController> self(this);
+        waiting->onStateChange = [self, waiting, tellFailure](TextFileEditor::State state) {
+            if (state == TextFileEditor::State::edited)
+                return;
+            waiting->deleteLater();
+            if (!self || state == TextFileEditor::State::saved)
+                return;
+            if (state == TextFileEditor::State::failed)
+                tellFailure(*waiting);
+            self->showPreviewedFileAgain(waiting->path());
         };
     }
+    return false;
+}
+
+void InspectorViewController::showPreviewedFileAgain(const QString& path)
+{
+    if (m_textFileEditor || m_editLoad || !m_previewedFile || m_previewedFile->path != path)
+        return;
+    const FileItem file = *m_previewedFile;
+    showPreview(file, true);
+}
+
+void InspectorViewController::finishEditing()
+{
+    const QString path = m_textFileEditor ? m_textFileEditor->path() : QString();
+    if (endEditing())
+        showPreviewedFileAgain(path);
 }
 
 void InspectorViewController::endTextEditing()
+{
+    (void)endEditing();
+}
+
+bool InspectorViewController::endEditing()
 {
     if (m_editLoad) {
         // A load still on its way is dropped: nothing of it is written.
@@ -109,12 +143,13 @@ void InspectorViewController::endTextEditing()
         m_editLoad.reset();
     }
     if (!m_textFileEditor)
-        return;
+        return false;
     const bool hadFocus = m_textView->hasFocus();
-    closeEditor(std::move(m_textFileEditor));
+    const bool leftUnsaved = closeEditor(std::move(m_textFileEditor));
     m_previewBar->setEditing(false);
     if (hadFocus)
         m_textView->clearFocus();
+    return leftUnsaved;
 }
 
 } // namespace Pallesk

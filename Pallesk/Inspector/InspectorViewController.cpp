@@ -135,7 +135,7 @@ void InspectorViewController::buildViews()
     };
     m_previewBar->onDone = [self] {
         if (self)
-            self->endTextEditing();
+            self->finishEditing();
     };
     m_previewBar->onRevert = [self] {
         if (self && self->m_textFileEditor)

@@ -180,7 +180,14 @@ private:
     void preparePreviewBar(const FileItem& item);
     void previewModeDidChange();
     void startEditing();
-    void closeEditor(std::unique_ptr<TextFileEditor> editor);
+    // Done: editing ends, and a file whose last save was refused shows again what it holds.
+    void finishEditing();
+    // Ends editing; answers whether the text view was left with text that its file does not hold.
+    bool endEditing();
+    // Answers the same of one editor; an editor waiting for the user's answer shows the file again itself.
+    bool closeEditor(std::unique_ptr<TextFileEditor> editor);
+    // The previewed file shown again from disk, while it is the one previewed and no editor is open.
+    void showPreviewedFileAgain(const QString& path);
 
     // Media, discs and CDs.
     void showMediaInfo(const FileItem& item);

@@ -186,6 +186,8 @@ QString MediaInfo::audioCodecName(const QString& code)
         {QStringLiteral(".mp3"), QStringLiteral("MP3")},
         {QStringLiteral("opus"), QStringLiteral("Opus")},
         {QStringLiteral("fLaC"), QStringLiteral("FLAC")},
+        // No sample entry names Vorbis: an Ogg or WebM stream's code is the decoder's name.
+        {QStringLiteral("vorbis"), QStringLiteral("Vorbis")},
     };
     if (const auto it = names.constFind(code); it != names.constEnd())
         return *it;

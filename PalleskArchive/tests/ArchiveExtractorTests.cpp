@@ -1,6 +1,7 @@
 #include "ArchiveError.h"
 #include "ArchiveExtractor.h"
 #include "ArchiveFixtures.h"
+#include "ArchiveToolRunner.h"
 #include "CancellationToken.h"
 #include "Error.h"
 #include "FileSystemProviderError.h"
@@ -330,6 +331,36 @@ TEST(ArchiveExtractorTest, AMemberRefusedForItsNameIsNamedAndNothingEscapes)
             EXPECT_EQ(entriesOf(destination), QStringList{});
             EXPECT_FALSE(QFile::exists(fixtures.folder.filePath(QStringLiteral("x"))));
             EXPECT_FALSE(QFile::exists(QStringLiteral("/slip-absolute")));
+        }
+    }
+}
+
+// A member's name longer than a file name may be: the failure keeps its reason and names the member by its
+// start and end, so no word of the text runs on for hundreds of characters.
+TEST(ArchiveExtractorTest, AMemberWithAFileNameTooLongFailsWithTheReason)
+{
+    ArchiveFixtures fixtures;
+    const QString zip =
+        fixtures.pythonZip(QStringLiteral("long.zip"), QStringLiteral("    z.writestr('A' * 300, 'x')\n"));
+    const QString tar =
+        fixtures.pythonTar(QStringLiteral("long.tar"), QStringLiteral("    add(t, 'A' * 300, b'x')\n"));
+    for (const auto& route : routes) {
+        for (const auto& archive : {zip, tar}) {
+            const QString name = QFileInfo(archive).fileName();
+            SCOPED_TRACE(name.toStdString() + (route ? " in process" : " by bsdtar"));
+            const QString destination = fixtures.folder.makeFolder(
+                QStringLiteral("into-") + name + (route ? QStringLiteral("-in-process") : QString()));
+            try {
+                (void)ArchiveExtractor::extract(archive, destination, route);
+                ADD_FAILURE() << "extracted";
+            } catch (const ArchiveError& error) {
+                const QString text = error.description();
+                EXPECT_TRUE(text.endsWith(QStringLiteral("File name too long"))) << text.toStdString();
+                EXPECT_TRUE(text.contains(QString(50, u'A') + QChar(0x2026))) << text.toStdString();
+                for (const QString& word : text.split(u' '))
+                    EXPECT_LE(word.size(), ArchiveToolRunner::longestName + 1) << text.toStdString();
+            }
+            EXPECT_EQ(entriesOf(destination), QStringList{});
         }
     }
 }

@@ -41,14 +41,28 @@ TEST(ArchiveToolRunnerTest, TheFailureMessageIsTheLastTellingLineWithoutItsToolP
     EXPECT_EQ(ArchiveToolRunner::toolFailureMessage(QString::fromUtf8("tar: caf\xff\n")),
               QStringLiteral("caf\uFFFD"));
 
-    // A line of any length is cut to a few hundred characters, never inside a surrogate pair.
-    for (const QString& line : {QString(5000, u'x'), QStringLiteral("\U0001F600").repeated(2000)}) {
-        const auto message = ArchiveToolRunner::toolFailureMessage(QStringLiteral("bsdtar: ") + line);
-        ASSERT_TRUE(message);
-        EXPECT_LE(message->size(), ArchiveToolRunner::longestMessage);
-        EXPECT_TRUE(message->endsWith(QChar(0x2026)));
-        EXPECT_TRUE(line.startsWith(message->chopped(1)));
-    }
+    // Names are bounded in their middle, never inside a surrogate pair; the words around them and the reason
+    // at the end stay whole.
+    const QString name(300, u'A');
+    const QString shortName = QString(50, u'A') + QChar(0x2026) + QString(50, u'A');
+    const QString face = QStringLiteral("\U0001F600");
+    const QString words = QStringLiteral("a long name ").repeated(60);
+    const std::pair<QString, QString> bounded[] = {
+        {name + QStringLiteral(": Could not stat ") + name + QStringLiteral(": File name too long\n"),
+         shortName.chopped(1) + QStringLiteral(": Could not stat ") + shortName.chopped(1) +
+             QStringLiteral(": File name too long")},
+        {QString(5000, u'x'), QString(50, u'x') + QChar(0x2026) + QString(50, u'x')},
+        {face.repeated(2000), face.repeated(25) + QChar(0x2026) + face.repeated(25)},
+    };
+    for (const auto& [line, expected] : bounded)
+        EXPECT_EQ(ArchiveToolRunner::toolFailureMessage(QStringLiteral("bsdtar: ") + line), expected);
+    // Names with blanks in them, too long together: the text loses its middle, keeping what failed and why.
+    const auto message = ArchiveToolRunner::toolFailureMessage(QStringLiteral("Can't create '") + words +
+                                                               QStringLiteral("': File name too long"));
+    ASSERT_TRUE(message);
+    EXPECT_LE(message->size(), ArchiveToolRunner::longestMessage);
+    EXPECT_TRUE(message->startsWith(QStringLiteral("Can't create 'a long name"))) << message->toStdString();
+    EXPECT_TRUE(message->endsWith(QStringLiteral("': File name too long"))) << message->toStdString();
 }
 
 TEST(ArchiveToolRunnerTest, AFailingToolGivesItsLineOrTheReasonAndOutputGoesToTheFile)

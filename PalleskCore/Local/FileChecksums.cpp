@@ -3,6 +3,9 @@
 #include "CancellationToken.h"
 #include "Error.h"
 #include "FileSystemProvider.h"
+#include "LocalPath.h"
+#include "LocalReadStream.h"
+#include "ProviderPath.h"
 
 #include <openssl/evp.h>
 
@@ -13,6 +16,8 @@
 #include <stdexcept>
 #include <thread>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace Pallesk::FileChecksum {
 
@@ -132,10 +137,31 @@ private:
     std::thread m_thread;
 };
 
+void refuseUnlessRegular(const QString& path, mode_t mode)
+{
+    const auto kind = nonFileKind(mode);
+    if (!kind)
+        return;
+    // Only for the wording: whether the name is a link, as it is now.
+    struct stat own {};
+    const bool isLink = ::lstat(LocalPath::toBytes(path).constData(), &own) == 0 && S_ISLNK(own.st_mode);
+    throw NotAFileError(ProviderPath::lastComponent(path), isLink, *kind);
+}
+
+// A path of this computer: looked at first, so that a device or a pipe is not even opened, then judged again
+// on the opened descriptor, so that a link changed in between cannot make a device be read.
+FileChunkStream openLocalFile(const QString& path)
+{
+    struct stat status {};
+    if (::stat(LocalPath::toBytes(path).constData(), &status) == 0)
+        refuseUnlessRegular(path, status.st_mode);
+    return LocalReadStream::open(path, [&path](mode_t mode) { refuseUnlessRegular(path, mode); });
+}
+
 template <class Feed>
 qint64 readAll(FileSystemProvider& provider, const QString& path, const Progress& progress, Feed feed)
 {
-    auto stream = provider.readContents(path);
+    auto stream = provider.isLocal() ? openLocalFile(path) : provider.readContents(path);
     qint64 total = 0;
     while (auto chunk = stream->next()) {
         checkCancelled();
@@ -148,6 +174,50 @@ qint64 readAll(FileSystemProvider& provider, const QString& path, const Progress
 }
 
 } // namespace
+
+std::optional<NonFileKind> nonFileKind(mode_t mode)
+{
+    if (S_ISREG(mode))
+        return std::nullopt;
+    if (S_ISDIR(mode))
+        return NonFileKind::folder;
+    if (S_ISFIFO(mode))
+        return NonFileKind::pipe;
+    if (S_ISSOCK(mode))
+        return NonFileKind::socket;
+    return NonFileKind::device;
+}
+
+QString refusalText(const QString& name, bool isLink, NonFileKind kind)
+{
+    QString what;
+    switch (kind) {
+    case NonFileKind::device:
+        what = QStringLiteral("a device");
+        break;
+    case NonFileKind::pipe:
+        what = QStringLiteral("a pipe");
+        break;
+    case NonFileKind::socket:
+        what = QStringLiteral("a socket");
+        break;
+    case NonFileKind::folder:
+        what = QStringLiteral("a folder");
+        break;
+    }
+    return u'\u201c' + LocalPath::displayText(name) + u'\u201d' +
+           (isLink ? QStringLiteral(" leads to ") : QStringLiteral(" is ")) + what +
+           QStringLiteral(", not a file, so it has no checksum.");
+}
+
+NotAFileError::NotAFileError(QString name, bool isLink, NonFileKind kind)
+    : m_name(std::move(name)), m_isLink(isLink), m_kind(kind)
+{}
+
+QString NotAFileError::description() const
+{
+    return refusalText(m_name, m_isLink, m_kind);
+}
 
 const QList<Algorithm>& allCases()
 {

@@ -13,7 +13,7 @@
 
 namespace Pallesk {
 
-PullStreamPtr<QByteArray> LocalReadStream::open(const QString& path)
+PullStreamPtr<QByteArray> LocalReadStream::open(const QString& path, const Accept& accept)
 {
     // O_NONBLOCK keeps the open itself from waiting on a FIFO; it is cleared again for the reads.
     UniqueFd fd(::open(LocalPath::toBytes(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
@@ -22,6 +22,8 @@ PullStreamPtr<QByteArray> LocalReadStream::open(const QString& path)
     struct stat status {};
     if (::fstat(fd.get(), &status) != 0)
         throw posixProviderError(errno, path);
+    if (accept)
+        accept(status.st_mode);
     if (S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode))
         throw FileSystemProviderError::operationFailed(
             path, QStringLiteral("It’s a pipe or socket, not a file whose contents can be read."));

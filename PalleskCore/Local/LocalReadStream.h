@@ -6,6 +6,9 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+#include <sys/types.h>
+
 namespace Pallesk {
 
 // The bytes of one local file in chunks of 1 MiB (every chunk but the last is whole), read on demand with
@@ -15,9 +18,15 @@ class LocalReadStream final : public PullStream<QByteArray> {
 public:
     static constexpr qsizetype chunkSize = 1024 * 1024;
 
+    // Called with the type (st_mode) of what the open reached, links followed, before anything is read;
+    // whatever it throws fails the open.
+    using Accept = std::function<void(mode_t mode)>;
+
     // Opens the file (following links), failing here when it cannot. FIFOs and sockets are refused: reading
-    // them would wait for a peer instead of reading a file.
-    static PullStreamPtr<QByteArray> open(const QString& path);
+    // them would wait for a peer instead of reading a file. The open itself never waits (O_NONBLOCK), and
+    // accept, when given, judges the opened descriptor first (fstat), so a link changed after a caller's own
+    // look cannot lead the reads elsewhere.
+    static PullStreamPtr<QByteArray> open(const QString& path, const Accept& accept = {});
 
     std::optional<QByteArray> next() override;
 

@@ -38,6 +38,22 @@ QWidget* topLevel(QWidget* window)
     return window ? window->window() : nullptr;
 }
 
+// The most characters an alert shows of its message and of its informative text: far more than any sentence
+// of ours, and few enough that the box stays on the screen; a longer text (a tool's output) is cut and ends
+// in "…".
+constexpr qsizetype longestMessage = 600;
+constexpr qsizetype longestInformativeText = 1500;
+
+QString bounded(const QString& text, qsizetype limit)
+{
+    if (text.size() <= limit)
+        return text;
+    qsizetype keep = std::max<qsizetype>(0, limit - 1);
+    if (keep > 0 && text.at(keep - 1).isHighSurrogate())
+        --keep;
+    return text.left(keep).trimmed() + QChar(0x2026);
+}
+
 // Wider than this a run without spaces (a long file name) cannot wrap, and the box would grow to its hard
 // limit and still cut it; such runs get a break opportunity (a zero-width space) after each character, so the
 // box keeps its usual width and shows the whole text over several lines.
@@ -71,20 +87,13 @@ QString wrappable(const QString& text, const QFontMetrics& metrics)
     return result;
 }
 
-// The most characters an alert shows of its message and of its informative text: far more than any sentence
-// of ours, and few enough that the box stays on the screen; a longer text (a tool's output) is cut and ends
-// in "…".
-constexpr qsizetype longestMessage = 600;
-constexpr qsizetype longestInformativeText = 1500;
-
-QString bounded(const QString& text, qsizetype limit)
+// A text bounded to limit characters and made wrappable; the break opportunities it already has (a box's
+// text prepared before) do not count.
+QString prepared(const QString& text, qsizetype limit, const QFontMetrics& metrics)
 {
-    if (text.size() <= limit)
-        return text;
-    qsizetype keep = std::max<qsizetype>(0, limit - 1);
-    if (keep > 0 && text.at(keep - 1).isHighSurrogate())
-        --keep;
-    return text.left(keep).trimmed() + QChar(0x2026);
+    QString plain = text;
+    plain.remove(breakOpportunity);
+    return wrappable(bounded(plain, limit), metrics);
 }
 
 // The height the dialog may take: most of the screen it is shown on.
@@ -113,11 +122,13 @@ void shortenToFit(const QWidget* dialog, QString message, QString informative, H
     }
 }
 
-// A message box's texts bounded, and once it is shown, shortened until it fits the screen.
+// A message box's texts bounded and wrappable (a box made by others too), and once it is shown, shortened
+// until it fits the screen.
 void fitMessageBox(QMessageBox* box)
 {
-    const QString message = bounded(box->text(), longestMessage);
-    const QString informative = bounded(box->informativeText(), longestInformativeText);
+    const QFontMetrics metrics(box->font());
+    const QString message = prepared(box->text(), longestMessage, metrics);
+    const QString informative = prepared(box->informativeText(), longestInformativeText, metrics);
     if (message != box->text())
         box->setText(message);
     if (informative != box->informativeText())
@@ -157,8 +168,8 @@ QMessageBox* showAlert(QWidget* window, const Alert& alert, std::function<void(i
     auto* box = new QMessageBox(topLevel(window));
     box->setIcon(iconOf(alert.style));
     const QFontMetrics metrics(box->font());
-    box->setText(wrappable(bounded(alert.messageText, longestMessage), metrics));
-    box->setInformativeText(wrappable(bounded(alert.informativeText, longestInformativeText), metrics));
+    box->setText(prepared(alert.messageText, longestMessage, metrics));
+    box->setInformativeText(prepared(alert.informativeText, longestInformativeText, metrics));
     if (!alert.detailedText.isEmpty())
         box->setDetailedText(alert.detailedText);
     const QStringList titles = alert.buttons.isEmpty() ? QStringList{QStringLiteral("OK")} : alert.buttons;
@@ -196,15 +207,14 @@ QDialog* showAccessoryAlert(QWidget* window, const Alert& alert, QWidget* access
                                                                      : QStyle::SP_MessageBoxWarning;
     icon->setPixmap(dialog->style()->standardIcon(standard, nullptr, dialog).pixmap(iconSide, iconSide));
     icon->setAlignment(Qt::AlignTop);
-    auto* message = new QLabel(wrappable(bounded(alert.messageText, longestMessage), metrics), dialog);
+    auto* message = new QLabel(prepared(alert.messageText, longestMessage, metrics), dialog);
     message->setObjectName(QStringLiteral("messageText"));
     QFont bold = message->font();
     bold.setBold(true);
     message->setFont(bold);
     message->setWordWrap(true);
     message->setTextFormat(Qt::PlainText);
-    auto* informative =
-        new QLabel(wrappable(bounded(alert.informativeText, longestInformativeText), metrics), dialog);
+    auto* informative = new QLabel(prepared(alert.informativeText, longestInformativeText, metrics), dialog);
     informative->setObjectName(QStringLiteral("informativeText"));
     informative->setWordWrap(true);
     informative->setTextFormat(Qt::PlainText);

@@ -15,7 +15,8 @@ namespace Pallesk {
 
 // Sheets are window-modal dialogs: they block their window only, never the application, and report their
 // answer through a completion closure (no nested event loop). Every alert (and every message box shown
-// through beginSheet or presentDialog) fits its screen: its message keeps at most 600 characters, its
+// through beginSheet or presentDialog) fits its screen: a word too wide to wrap (a long file name) may break
+// after any character, so no line runs past the box's edge; its message keeps at most 600 characters, its
 // informative text 1,500, and a box still taller than most of the screen loses the ends of its texts
 // ("…") until it fits, so its buttons are always in reach.
 namespace Sheets {

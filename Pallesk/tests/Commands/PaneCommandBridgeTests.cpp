@@ -22,7 +22,10 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTableView>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -136,6 +139,44 @@ TEST_F(PaneCommandBridgeTest, ThePaneListViewCarriesTheCommands)
     auto* field = bridge->fileCommands().renameEditor().field();
     EXPECT_EQ(field->parentWidget(), table->viewport()) << "over the name cell of the list";
     EXPECT_EQ(field->text(), "untitled folder");
+}
+
+// A refused name ("/" in it) ends that rename only: Rename opens the field again on the same row.
+TEST_F(PaneCommandBridgeTest, RenameOpensAgainOnTheRowWhoseNameWasRefused)
+{
+    folder.write("a.txt");
+    folder.write("b.txt");
+    QWidget window;
+    PaneViewController pane(local, folder.path(), FileViewMode::list);
+    pane.view()->setParent(&window);
+    window.resize(600, 400);
+    window.show();
+    ASSERT_TRUE(waitUntil([&] { return !pane.controller().isLoading() && pane.items().size() == 2; }));
+    auto* bridge = PaneCommandBridge::of(&pane.controller());
+    ASSERT_TRUE(bridge);
+    auto* table = pane.tableView();
+    pane.controller().selectRows({0});
+    Command rename;
+    rename.id = C::renameSelection;
+    ASSERT_TRUE(CommandRouter::shared().perform(rename, table));
+    ASSERT_TRUE(bridge->fileCommands().isRenamingInline());
+    auto* field = bridge->fileCommands().renameEditor().field();
+    field->setText("a/b.txt");
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_FALSE(bridge->fileCommands().isRenamingInline());
+    QMessageBox* alert = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (alert = window.findChild<QMessageBox*>()) != nullptr; }));
+    EXPECT_EQ(alert->informativeText(), "A name can’t contain “/”.");
+    alert->buttons().first()->click();
+    QApplication::processEvents();
+
+    ASSERT_TRUE(CommandRouter::shared().perform(rename, table));
+    ASSERT_TRUE(bridge->fileCommands().isRenamingInline()) << "the same row";
+    field = bridge->fileCommands().renameEditor().field();
+    ASSERT_TRUE(field);
+    EXPECT_EQ(field->text(), "a.txt");
+    QTest::keyClick(field, Qt::Key_Escape);
+    EXPECT_TRUE(exists(folder.filePath("a.txt")));
 }
 
 namespace {

@@ -27,6 +27,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <unistd.h>
 
 #include <QTest>
@@ -212,6 +213,34 @@ TEST_F(PaneMenuCommandsTest, OneFileWithItsChecksumOnTheClipboardIsCompared)
     EXPECT_EQ(QApplication::clipboard()->text(), "b1946ac92492d2347c6235b4d2611184");
 }
 
+// Links to devices are never read, /dev/null included: the run ends at once with the inspector's sentence,
+// and nothing reaches the clipboard.
+TEST_F(PaneMenuCommandsTest, CopyChecksumRefusesALinkToADevice)
+{
+    for (const auto* device : {"/dev/zero", "/dev/urandom", "/dev/null"})
+        ASSERT_TRUE(QFile::link(device, folder.filePath(QString::fromLatin1(device).section(u'/', -1))));
+    folder.write("text.txt", "x");
+    auto pane = makePane(folder.path());
+    ASSERT_TRUE(pane->waitForRows(4));
+    QApplication::clipboard()->setText("kept");
+    for (const QString name : {"zero", "urandom", "null"}) {
+        selectNames(*pane, {name});
+        sendChecksum(*pane, 0);
+        const QString refusal = "“" + name + "” leads to a device, not a file, so it has no checksum.";
+        ASSERT_TRUE(waitUntil([&] { return pane->controller.status().text == refusal; }))
+            << pane->controller.status().text.toStdString();
+        EXPECT_FALSE(pane->bridge->checksumCommands().isRunning());
+    }
+    // Among other files, the first that has no checksum ends the run before the rest are read.
+    selectNames(*pane, {"text.txt", "zero"});
+    sendChecksum(*pane, 0);
+    ASSERT_TRUE(waitUntil([&] {
+        return pane->controller.status().text ==
+               "“zero” leads to a device, not a file, so it has no checksum.";
+    })) << pane->controller.status().text.toStdString();
+    EXPECT_EQ(QApplication::clipboard()->text(), "kept");
+}
+
 TEST_F(PaneMenuCommandsTest, EscapeStopsARunningChecksumQuietly)
 {
     // A large sparse file keeps the run busy long enough to show progress and to be stopped.
@@ -241,6 +270,18 @@ TEST_F(PaneMenuCommandsTest, EscapeStopsARunningChecksumQuietly)
     QTest::qWait(500);
     EXPECT_EQ(QApplication::clipboard()->text(), "kept");
     EXPECT_TRUE(isNormal()) << pane->controller.status().text.toStdString();
+
+    // Through a link, the bytes read stand alone: the link's own size is not the file's.
+    ASSERT_TRUE(QFile::link(folder.filePath("big"), folder.filePath("link")));
+    ASSERT_TRUE(pane->waitForRows(3));
+    pane->select("link");
+    sendChecksum(*pane, 1);
+    const QRegularExpression bytesAlone(
+        "^Making the SHA-1 checksum of “link”… [0-9.,]+ [kMG]?B · Esc to stop$");
+    ASSERT_TRUE(waitUntil([&] { return bytesAlone.match(pane->controller.status().text).hasMatch(); }))
+        << pane->controller.status().text.toStdString();
+    pane->send(C::dismissQuickLookOrFilter);
+    EXPECT_FALSE(pane->bridge->checksumCommands().isRunning());
 }
 
 TEST_F(PaneMenuCommandsTest, CopyPathAndTheSelectionCommands)

@@ -203,8 +203,8 @@ TEST_F(AudioFileTests, AgreesWithFFprobe)
         {"mono.flac", "FLAC", Rate::packets},
         {"plain.flac", "FLAC", Rate::packets},
         {"tagged.flac", "FLAC", Rate::packets},
-        {"vorbis.ogg", "vorbis"},
-        {"vorbis-mono.ogg", "vorbis"},
+        {"vorbis.ogg", "Vorbis"},
+        {"vorbis-mono.ogg", "Vorbis"},
         // ffprobe counts Opus's pre-skip (312 samples at 48 kHz here) into the length; the reader does not.
         {"opus.opus", "Opus", Rate::packets, 0.03, 0.007},
         {"opus-mono.opus", "Opus", Rate::packets, 0.03, 0.007},

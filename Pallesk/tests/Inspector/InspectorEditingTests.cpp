@@ -8,6 +8,7 @@
 #include "TextFileEditor.h"
 
 #include <QLabel>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSemaphore>
@@ -15,6 +16,7 @@
 #include <QToolButton>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace Pallesk::Testing {
@@ -204,6 +206,77 @@ TEST_F(InspectorEditingTest, ANameThatIsNotUTF8IsEditedInPlace)
 
 namespace Pallesk::Testing {
 namespace {
+
+// Makes the folder refuse new files, which every save writes beside the old one: read-only for a user,
+// immutable for root (whom permissions do not stop); false where neither holds.
+bool refuseNewFilesIn(const QString& folder)
+{
+    const QByteArray bytes = LocalPath::toBytes(folder);
+    if (::geteuid() == 0) {
+        int exitCode = -1;
+        (void)runProgram(QStringLiteral("chattr"), {QStringLiteral("+i"), folder}, &exitCode);
+        if (exitCode != 0)
+            return false;
+    } else if (::chmod(bytes.constData(), 0555) != 0) {
+        return false;
+    }
+    const QByteArray probe = bytes + "/probe";
+    const int fd = ::open(probe.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    if (fd < 0)
+        return true;
+    ::close(fd);
+    ::unlink(probe.constData());
+    return false;
+}
+
+void allowNewFilesIn(const QString& folder)
+{
+    if (::geteuid() == 0)
+        (void)runProgram(QStringLiteral("chattr"), {QStringLiteral("-i"), folder});
+    (void)::chmod(LocalPath::toBytes(folder).constData(), 0755);
+}
+
+// Done after a save that could not happen, or after keeping another app's changes: the preview shows what
+// the file holds, not the text that was typed.
+TEST_F(InspectorEditingTest, DoneShowsWhatTheFileHoldsWhenTheEditsWereNotSaved)
+{
+    const QString locked = folder.makeFolder(QStringLiteral("locked"));
+    const QString path = folder.write(QStringLiteral("locked/notes.txt"), "kept");
+    startEditing(path);
+    typeAtEnd(QStringLiteral(" typed"));
+    if (!refuseNewFilesIn(locked)) {
+        allowNewFilesIn(locked);
+        GTEST_SKIP() << "this file system cannot refuse new files here";
+    }
+    QTest::mouseClick(inspector->previewBar()->editButton(), Qt::LeftButton);
+    allowNewFilesIn(locked);
+    EXPECT_FALSE(inspector->textFileEditor());
+    QMessageBox* alert = window->findChild<QMessageBox*>();
+    ASSERT_TRUE(alert);
+    EXPECT_TRUE(alert->text().contains(QStringLiteral("couldn’t be saved"))) << alert->text().toStdString();
+    alert->buttons().first()->click();
+    EXPECT_EQ(contents(path), QByteArray("kept"));
+    ASSERT_TRUE(waitFor([&] { return inspector->textView()->toPlainText() == u"kept"; }))
+        << inspector->textView()->toPlainText().toStdString();
+    EXPECT_TRUE(inspector->textView()->isReadOnly());
+    EXPECT_EQ(inspector->previewBar()->editButton()->text(), QStringLiteral("Edit"));
+
+    // Done while the question about another app's change is open; keeping that change shows it.
+    startEditing(path);
+    std::function<void(int)> answer;
+    inspector->textFileEditor()->ask = [&](QWidget*, const Sheets::Alert&, std::function<void(int)> done) {
+        answer = std::move(done);
+    };
+    typeAtEnd(QStringLiteral(" again"));
+    ASSERT_EQ(runShell(QStringLiteral("printf theirs > '%1' && touch -d '+1 minute' '%1'").arg(path)), 0);
+    QTest::mouseClick(inspector->previewBar()->editButton(), Qt::LeftButton);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(inspector->textView()->toPlainText(), QStringLiteral("kept again"));
+    answer(1);
+    EXPECT_EQ(contents(path), QByteArray("theirs"));
+    ASSERT_TRUE(waitFor([&] { return inspector->textView()->toPlainText() == u"theirs"; }))
+        << inspector->textView()->toPlainText().toStdString();
+}
 
 TEST_F(InspectorEditingTest, TheHexSwitchChoosesThePreviewAgain)
 {

@@ -5,7 +5,11 @@
 #include "LocalTestSupport.h"
 #include "TemporaryFolder.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <atomic>
 
@@ -16,9 +20,11 @@ namespace {
 using FileChecksum::Algorithm;
 constexpr qsizetype mebibyte = 1024 * 1024;
 
-// Counts how often a file is opened, to prove that one computation reads once.
+// Counts how often a file is opened, to prove that one computation reads once. It stands for a provider of
+// another source: the files of this computer are opened by the checksum code itself.
 class CountingProvider : public LocalFileSystemProvider {
 public:
+    bool isLocal() const override { return false; }
     FileChunkStream readContents(const QString& path) override
     {
         ++opened;
@@ -99,6 +105,49 @@ TEST(FileChecksums, StopWhenCancelledAndPassReadFailuresOn)
     EXPECT_THROW(
         (void)FileChecksum::checksum(Algorithm::md5, folder.filePath(QStringLiteral("missing")), provider),
         FileSystemProviderError);
+}
+
+// Of this computer only regular files are read, links followed: a device, a pipe, a socket or a folder is
+// refused before a byte is read (a link to /dev/null too, which would give an empty file's checksums), and
+// a pipe's open does not wait for a writer.
+TEST(FileChecksums, OnlyRegularFilesOfThisComputerAreRead)
+{
+    TemporaryFolder folder;
+    LocalFileSystemProvider provider;
+    const auto text = folder.write(QStringLiteral("text"), "hello\n");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(folder.filePath(QStringLiteral("pipe"))).constData(), 0600), 0);
+    folder.makeFolder(QStringLiteral("folder"));
+    for (const auto& [name, target] :
+         {std::pair{"toZero", "/dev/zero"}, std::pair{"toRandom", "/dev/urandom"},
+          std::pair{"toNull", "/dev/null"}, std::pair{"toPipe", "pipe"}, std::pair{"toFolder", "folder"},
+          std::pair{"toText", "text"}})
+        ASSERT_TRUE(QFile::link(QString::fromLatin1(target), folder.filePath(QString::fromLatin1(name))));
+    struct Case {
+        const char* name;
+        QString refusal;
+    };
+    const Case cases[] = {
+        {"toZero", "“toZero” leads to a device, not a file, so it has no checksum."},
+        {"toRandom", "“toRandom” leads to a device, not a file, so it has no checksum."},
+        {"toNull", "“toNull” leads to a device, not a file, so it has no checksum."},
+        {"toPipe", "“toPipe” leads to a pipe, not a file, so it has no checksum."},
+        {"pipe", "“pipe” is a pipe, not a file, so it has no checksum."},
+        {"toFolder", "“toFolder” leads to a folder, not a file, so it has no checksum."},
+    };
+    for (const auto& c : cases) {
+        int reports = 0;
+        try {
+            (void)FileChecksum::checksums(FileChecksum::allCases(),
+                                          folder.filePath(QString::fromLatin1(c.name)), provider,
+                                          [&](qint64) { ++reports; });
+            ADD_FAILURE() << c.name << " was hashed";
+        } catch (const FileChecksum::NotAFileError& error) {
+            EXPECT_EQ(error.description(), c.refusal);
+        }
+        EXPECT_EQ(reports, 0) << c.name;
+    }
+    EXPECT_EQ(FileChecksum::checksum(Algorithm::md5, folder.filePath(QStringLiteral("toText")), provider),
+              QStringLiteral("b1946ac92492d2347c6235b4d2611184"));
 }
 
 TEST(FileChecksums, PastedTextsAreCheckedAndTidied)

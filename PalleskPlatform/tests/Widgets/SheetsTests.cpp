@@ -69,26 +69,39 @@ TEST(Sheets, ReturnChoosesTheDefaultButton)
     }
 }
 
+// A long name wraps inside a box of usual width, in our alerts and in message boxes of others shown as
+// sheets (a transfer's failure): no line runs past the box's edge, and the whole text is there.
 TEST(Sheets, ALongNameWrapsInABoxOfUsualWidth)
 {
     QWidget window;
     window.resize(1400, 900);
     window.show();
-    const QString name(255, u'n');
-    const QString message = QStringLiteral("“%1” couldn’t be renamed.").arg(name);
-    Sheets::showAlert(&window, {message, "The name is too long."});
-    auto* box = openBox(window);
-    ASSERT_NE(box, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(box));
-    EXPECT_LE(box->width(), 640);
-    auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
-    ASSERT_NE(label, nullptr);
-    // The whole name is there, over as many lines as it needs.
-    EXPECT_EQ(box->text().remove(QChar(0x200B)), message);
-    EXPECT_GE(label->height(), label->heightForWidth(label->width()));
-    EXPECT_LE(label->width(), 640);
-    EXPECT_EQ(box->informativeText(), QStringLiteral("The name is too long."));
-    box->buttons().first()->click();
+    for (const auto& [length, ownAlert] :
+         {std::pair{255, true}, std::pair{300, true}, std::pair{300, false}}) {
+        SCOPED_TRACE(std::to_string(length) + (ownAlert ? " alert" : " message box"));
+        const QString name(length, u'n');
+        const QString message = QStringLiteral("“%1” couldn’t be renamed.").arg(name);
+        QMessageBox* box = nullptr;
+        if (ownAlert) {
+            box = Sheets::showAlert(&window, {message, "The name is too long."});
+        } else {
+            box = new QMessageBox(QMessageBox::Warning, QString(), message, QMessageBox::Ok, &window);
+            box->setInformativeText("The name is too long.");
+            Sheets::presentDialog(box, &window);
+        }
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(box));
+        EXPECT_LE(box->width(), 640);
+        auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        ASSERT_NE(label, nullptr);
+        // The whole name is there, over as many lines as it needs, none wider than the label.
+        EXPECT_EQ(box->text().remove(QChar(0x200B)), message);
+        EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+        EXPECT_LE(label->minimumSizeHint().width(), label->width());
+        EXPECT_LE(label->geometry().right(), box->contentsRect().right());
+        EXPECT_EQ(box->informativeText(), QStringLiteral("The name is too long."));
+        box->buttons().first()->click();
+        QApplication::processEvents();
+    }
 }
 
 // A tool's whole output as an error (170,000 characters of repeated prompts) keeps every box on the screen
