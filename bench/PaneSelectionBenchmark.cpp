@@ -7,6 +7,10 @@
 //                                       validated / selectAll of a bare table view until it has painted
 //   validate                            every toolbar item and the File menu validated, all selected
 //   quick_select                        "*" typed into Quick Select (the Select Matches preview), then Return
+//   quick_select_from_all               all selected, "*.txt" (every other file) put into Quick Select (its
+//                                       preview), then Return
+//   restore_runs                        Escape from a Quick Select previewing all rows whose selection at
+//                                       opening was the "*.txt" files, one run each
 //   leave_selected                      Enclosing Folder with all selected, until the parent is listed
 // and the process's peak resident size.
 
@@ -225,6 +229,41 @@ int main(int argc, char** argv)
     });
     const bool quickSelectedAll = controller.selectedCount() == rows;
 
+    // Every other file is a "*.txt" file: selecting them makes one run of rows each.
+    QList<int> textRows;
+    for (int row = 0; row < rows; ++row) {
+        if (controller.items().at(row).name.endsWith(QStringLiteral(".txt")))
+            textRows.append(row);
+    }
+    auto openQuickSelect = [&](const QString& pattern) -> QuickSelectPaletteView* {
+        CommandRouter::shared().perform(Command{PaneCommands::showQuickSelect}, fileView);
+        QuickSelectPaletteView* palette = pane.quickSelect().palette();
+        if (palette)
+            palette->field()->insert(pattern);
+        return palette;
+    };
+    const double quickSelectFromAll = bestOf(3, selectAll, [&] {
+        if (QuickSelectPaletteView* palette = openQuickSelect(QStringLiteral("*.txt")))
+            QTest::keyClick(palette->field(), Qt::Key_Return);
+        settle();
+    });
+    const bool quickSelectedText = controller.selectedRows() == textRows;
+
+    const double restoreRuns = bestOf(
+        3,
+        [&] {
+            controller.selectRows(textRows);
+            fileView->setFocus();
+            openQuickSelect(QStringLiteral("*"));
+            settle();
+        },
+        [&] {
+            if (QuickSelectPaletteView* palette = pane.quickSelect().palette())
+                QTest::keyClick(palette->field(), Qt::Key_Escape);
+            settle();
+        });
+    const bool restoredText = controller.selectedRows() == textRows && !pane.quickSelect().palette();
+
     const QString parent = folder.section(u'/', 0, -2);
     const double leaveSelected = bestOf(
         3,
@@ -249,6 +288,9 @@ int main(int argc, char** argv)
                 allSelected ? 1 : 0);
     std::printf("validate %.3f\nquick_select %.3f\nquick_selected_all %d\nleave_selected %.3f\n", validate,
                 quickSelect, quickSelectedAll ? 1 : 0, leaveSelected);
+    std::printf("text_rows %lld\nquick_select_from_all %.3f\nquick_selected_text %d\n",
+                qlonglong(textRows.size()), quickSelectFromAll, quickSelectedText ? 1 : 0);
+    std::printf("restore_runs %.3f\nrestored_text %d\n", restoreRuns, restoredText ? 1 : 0);
     std::printf("peak_rss_mib %.1f\n", double(usage.ru_maxrss) / 1024.0);
     std::fflush(stdout);
     // The windows and their workers go with the process.

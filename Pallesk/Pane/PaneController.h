@@ -215,6 +215,7 @@ public:
     // The selection, worked out once per change of the selection or of the rows and shared by every
     // reader until the next: the selected rows (ascending) and their items. Counting it and asking whether
     // anything is selected read the selection's ranges alone.
+    [[nodiscard]] const SelectionRanges::Runs& selectedRuns() const { return m_selection->runs(); }
     [[nodiscard]] const QList<int>& selectedRows() const { return m_selection->rows(); }
     [[nodiscard]] const QList<FileItem>& selectedItems() const { return m_selection->items(); }
     [[nodiscard]] qsizetype selectedCount() const { return m_selection->count(); }
@@ -239,6 +240,7 @@ public:
     // Selects exactly these rows, as one range per run of adjacent rows (the views' own selection gestures
     // go through the selection model).
     void selectRows(const QList<int>& rows) { m_selection->selectRows(rows); }
+    void selectRuns(const SelectionRanges::Runs& runs) { m_selection->selectRuns(runs); }
 
     // Life cycle: start() once the view exists (observers, sort order, first listing, free-space timer).
     void start();

@@ -1,16 +1,15 @@
 #include "PaneSelection.h"
 
 #include "FileListModel.h"
+#include "PaneSelectionModel.h"
 #include "SelectionRanges.h"
-
-#include <QItemSelectionModel>
 
 #include <algorithm>
 
 namespace Pallesk {
 
 PaneSelection::PaneSelection(FileListModel& model)
-    : m_model(model), m_selectionModel(std::make_unique<QItemSelectionModel>(&model))
+    : m_model(model), m_selectionModel(std::make_unique<PaneSelectionModel>(&model))
 {
     auto* context = m_selectionModel.get();
     auto forget = [this] { forgetItems(); };
@@ -25,41 +24,50 @@ PaneSelection::PaneSelection(FileListModel& model)
 
 PaneSelection::~PaneSelection() = default;
 
-const PaneSelection::Cache& PaneSelection::cache() const
+QItemSelectionModel& PaneSelection::selectionModel()
 {
-    if (!m_cache) {
-        Cache cache;
-        cache.rows = SelectionRanges::rows(m_selectionModel->selection());
-        const auto& shown = m_model.items();
-        cache.rows.removeIf([&](int row) { return row >= shown.size(); });
-        // Every row selected: the items are the rows' own list, shared rather than copied.
-        if (cache.rows.size() == shown.size()) {
-            cache.items = shown;
-        } else {
-            cache.items.reserve(cache.rows.size());
-            for (const int row : std::as_const(cache.rows))
-                cache.items.append(shown.at(row));
-        }
-        m_cache = std::move(cache);
-    }
-    return *m_cache;
+    return *m_selectionModel;
+}
+
+const SelectionRanges::Runs& PaneSelection::runs() const
+{
+    return m_selectionModel->runs();
 }
 
 const QList<int>& PaneSelection::rows() const
 {
-    return cache().rows;
+    if (!m_cache.rows) {
+        QList<int> rows = SelectionRanges::rows(m_selectionModel->runs());
+        const qsizetype shown = m_model.items().size();
+        rows.removeIf([shown](int row) { return row >= shown; });
+        m_cache.rows = std::move(rows);
+    }
+    return *m_cache.rows;
 }
 
 const QList<FileItem>& PaneSelection::items() const
 {
-    return cache().items;
+    if (!m_cache.items) {
+        const auto& shown = m_model.items();
+        // Every row selected: the items are the rows' own list, shared rather than copied.
+        if (count() == shown.size()) {
+            m_cache.items = shown;
+        } else {
+            QList<FileItem> items;
+            items.reserve(count());
+            for (const auto& run : m_selectionModel->runs()) {
+                for (int row = run.top; row <= run.bottom && row < shown.size(); ++row)
+                    items.append(shown.at(row));
+            }
+            m_cache.items = std::move(items);
+        }
+    }
+    return *m_cache.items;
 }
 
 qsizetype PaneSelection::count() const
 {
-    if (m_cache)
-        return m_cache->rows.size();
-    return std::min<qsizetype>(SelectionRanges::rowCount(m_selectionModel->selection()), m_model.rowCount());
+    return std::min<qsizetype>(m_selectionModel->selectedRowCount(), m_model.rowCount());
 }
 
 QSet<QString> PaneSelection::paths() const
@@ -74,7 +82,7 @@ QSet<QString> PaneSelection::paths() const
 
 bool PaneSelection::isEmpty() const
 {
-    return !m_selectionModel->hasSelection();
+    return m_selectionModel->runs().isEmpty();
 }
 
 bool PaneSelection::isOneFolder() const
@@ -87,34 +95,34 @@ bool PaneSelection::isOneFolder() const
 
 void PaneSelection::selectRows(const QList<int>& rows)
 {
-    m_selectionModel->select(SelectionRanges::forRows(rows, m_model), QItemSelectionModel::ClearAndSelect);
-    if (!rows.isEmpty() && rows.first() >= 0 && rows.first() < m_model.rowCount())
-        m_selectionModel->setCurrentIndex(m_model.index(rows.first(), 0), QItemSelectionModel::NoUpdate);
+    selectRuns(SelectionRanges::runsOfRows(rows, m_model.rowCount()));
+}
+
+void PaneSelection::selectRuns(const SelectionRanges::Runs& runs)
+{
+    m_selectionModel->selectRuns(runs);
+    if (!runs.isEmpty())
+        m_selectionModel->setCurrentIndex(m_model.index(runs.first().top, 0), QItemSelectionModel::NoUpdate);
 }
 
 std::optional<int> PaneSelection::selectPaths(const QSet<QString>& paths)
 {
-    QItemSelection selection;
-    std::optional<int> firstSelected;
+    SelectionRanges::Runs runs;
     if (!paths.isEmpty()) {
         const auto& shown = m_model.items();
-        const int lastColumn = m_model.columnCount() - 1;
         for (int row = 0; row < shown.size(); ++row) {
             if (!paths.contains(shown.at(row).path))
                 continue;
-            int end = row;
-            while (end + 1 < shown.size() && paths.contains(shown.at(end + 1).path))
-                ++end;
-            selection.select(m_model.index(row, 0), m_model.index(end, lastColumn));
-            if (!firstSelected)
-                firstSelected = row;
-            row = end;
+            if (!runs.isEmpty() && runs.last().bottom == row - 1)
+                runs.last().bottom = row;
+            else
+                runs.append(SelectionRanges::Run{row, row});
         }
     }
-    m_selectionModel->select(selection, QItemSelectionModel::ClearAndSelect);
-    if (firstSelected)
-        m_selectionModel->setCurrentIndex(m_model.index(*firstSelected, 0), QItemSelectionModel::NoUpdate);
-    return firstSelected;
+    selectRuns(runs);
+    if (runs.isEmpty())
+        return std::nullopt;
+    return runs.first().top;
 }
 
 } // namespace Pallesk

@@ -3,70 +3,84 @@
 #include <QAbstractItemModel>
 
 #include <algorithm>
-#include <vector>
+#include <limits>
 
 namespace Pallesk::SelectionRanges {
 
 namespace {
 
-struct Run {
-    int top;
-    int bottom;
-};
-
-// The rows of the ranges as disjoint runs, in ascending order.
-std::vector<Run> mergedRuns(const QItemSelection& selection)
+// Adds top ... bottom after the last run, joining it when adjacent or overlapping.
+void append(Runs& runs, int top, int bottom)
 {
-    std::vector<Run> runs;
-    runs.reserve(size_t(selection.size()));
-    for (const auto& range : selection) {
-        if (range.isValid())
-            runs.push_back({range.top(), range.bottom()});
-    }
+    if (!runs.isEmpty() && qint64(top) <= qint64(runs.last().bottom) + 1)
+        runs.last().bottom = std::max(runs.last().bottom, bottom);
+    else
+        runs.append(Run{top, bottom});
+}
+
+Runs merged(Runs runs)
+{
     std::sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.top < b.top; });
-    std::vector<Run> merged;
-    for (const Run& run : runs) {
-        if (!merged.empty() && run.top <= merged.back().bottom + 1)
-            merged.back().bottom = std::max(merged.back().bottom, run.bottom);
-        else
-            merged.push_back(run);
+    Runs result;
+    result.reserve(runs.size());
+    for (const Run& run : std::as_const(runs))
+        append(result, run.top, run.bottom);
+    return result;
+}
+
+// The rows for which keeps(in a, in b) holds, walking the boundaries of both lists in order.
+template <typename Keeps> Runs combined(const Runs& a, const Runs& b, Keeps keeps)
+{
+    constexpr qint64 end = std::numeric_limits<qint64>::max();
+    Runs result;
+    qsizetype nextA = 0;
+    qsizetype nextB = 0;
+    bool inA = false;
+    bool inB = false;
+    // The boundary each list crosses next: the top of its next run outside one, the row after it inside.
+    auto boundary = [end](const Runs& runs, qsizetype next, bool inside) {
+        if (next >= runs.size())
+            return end;
+        return inside ? qint64(runs.at(next).bottom) + 1 : qint64(runs.at(next).top);
+    };
+    qint64 from = std::numeric_limits<int>::min();
+    for (;;) {
+        const qint64 atA = boundary(a, nextA, inA);
+        const qint64 atB = boundary(b, nextB, inB);
+        const qint64 at = std::min(atA, atB);
+        if (at == end)
+            break;
+        if (at > from && keeps(inA, inB))
+            append(result, int(from), int(at - 1));
+        if (atA == at) {
+            nextA += inA ? 1 : 0;
+            inA = !inA;
+        }
+        if (atB == at) {
+            nextB += inB ? 1 : 0;
+            inB = !inB;
+        }
+        from = at;
     }
-    return merged;
+    return result;
 }
 
 } // namespace
 
 QItemSelection forRows(QList<int> rows, const QAbstractItemModel& model)
 {
-    QItemSelection selection;
-    const int rowCount = model.rowCount();
-    const int lastColumn = model.columnCount() - 1;
-    if (rowCount == 0 || lastColumn < 0)
-        return selection;
-    std::sort(rows.begin(), rows.end());
-    qsizetype index = 0;
-    while (index < rows.size()) {
-        const int top = rows.at(index);
-        int bottom = top;
-        while (index + 1 < rows.size() && rows.at(index + 1) <= bottom + 1)
-            bottom = rows.at(++index);
-        ++index;
-        const int first = std::max(top, 0);
-        const int last = std::min(bottom, rowCount - 1);
-        if (first <= last)
-            selection.append(QItemSelectionRange(model.index(first, 0), model.index(last, lastColumn)));
-    }
-    return selection;
+    return selection(runsOfRows(std::move(rows), model.rowCount()), model);
 }
 
 QList<int> rows(const QItemSelection& selection)
 {
-    const auto runs = mergedRuns(selection);
+    return rows(runs(selection));
+}
+
+QList<int> rows(const Runs& runs)
+{
     QList<int> rows;
-    qsizetype count = 0;
-    for (const Run& run : runs)
-        count += run.bottom - run.top + 1;
-    rows.reserve(count);
+    rows.reserve(rowCount(runs));
     for (const Run& run : runs) {
         for (int row = run.top; row <= run.bottom; ++row)
             rows.append(row);
@@ -76,10 +90,84 @@ QList<int> rows(const QItemSelection& selection)
 
 qsizetype rowCount(const QItemSelection& selection)
 {
+    return rowCount(runs(selection));
+}
+
+qsizetype rowCount(const Runs& runs)
+{
     qsizetype count = 0;
-    for (const Run& run : mergedRuns(selection))
-        count += run.bottom - run.top + 1;
+    for (const Run& run : runs)
+        count += qsizetype(run.bottom) - run.top + 1;
     return count;
+}
+
+Runs runs(const QItemSelection& selection)
+{
+    Runs runs;
+    runs.reserve(selection.size());
+    for (const auto& range : selection) {
+        if (range.isValid())
+            runs.append(Run{range.top(), range.bottom()});
+    }
+    return merged(std::move(runs));
+}
+
+Runs runsOfRows(QList<int> rows, int rowCount)
+{
+    std::sort(rows.begin(), rows.end());
+    Runs runs;
+    for (const int row : std::as_const(rows)) {
+        if (row >= 0 && row < rowCount)
+            append(runs, row, row);
+    }
+    return runs;
+}
+
+QItemSelection selection(const Runs& runs, const QAbstractItemModel& model)
+{
+    QItemSelection selection;
+    const int rowCount = model.rowCount();
+    const int lastColumn = model.columnCount() - 1;
+    if (rowCount == 0 || lastColumn < 0)
+        return selection;
+    selection.reserve(runs.size());
+    for (const Run& run : runs) {
+        const int first = std::max(run.top, 0);
+        const int last = std::min(run.bottom, rowCount - 1);
+        if (first <= last)
+            selection.append(QItemSelectionRange(model.index(first, 0), model.index(last, lastColumn)));
+    }
+    return selection;
+}
+
+Runs united(const Runs& a, const Runs& b)
+{
+    return combined(a, b, [](bool inA, bool inB) { return inA || inB; });
+}
+
+Runs subtracted(const Runs& a, const Runs& b)
+{
+    return combined(a, b, [](bool inA, bool inB) { return inA && !inB; });
+}
+
+Runs toggled(const Runs& a, const Runs& b)
+{
+    return combined(a, b, [](bool inA, bool inB) { return inA != inB; });
+}
+
+ViewChange forView(const QItemSelection& selected, const QItemSelection& deselected)
+{
+    // More runs than a viewport shows rows.
+    constexpr qsizetype manyRuns = 64;
+    if (selected.size() + deselected.size() <= manyRuns)
+        return {selected, deselected, false};
+    auto first = [](const QItemSelection& selection) {
+        QItemSelection run;
+        if (!selection.isEmpty())
+            run.append(selection.first());
+        return run;
+    };
+    return {first(selected), first(deselected), true};
 }
 
 } // namespace Pallesk::SelectionRanges

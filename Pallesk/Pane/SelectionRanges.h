@@ -12,12 +12,47 @@ namespace Pallesk {
 // model's rows, and a row counts as selected when any cell of it is (the views select whole rows).
 namespace SelectionRanges {
 
+// A run of adjacent rows, top to bottom, both included.
+struct Run {
+    int top = 0;
+    int bottom = 0;
+    friend bool operator==(const Run&, const Run&) = default;
+};
+// Disjoint runs in ascending order, no two of them adjacent.
+using Runs = QList<Run>;
+
 // One range per run of adjacent rows of rows (in any order, repeats and rows outside the model ignored).
 [[nodiscard]] QItemSelection forRows(QList<int> rows, const QAbstractItemModel& model);
 // The selected rows, ascending, each once.
 [[nodiscard]] QList<int> rows(const QItemSelection& selection);
+[[nodiscard]] QList<int> rows(const Runs& runs);
 // How many rows are selected, from the ranges alone.
 [[nodiscard]] qsizetype rowCount(const QItemSelection& selection);
+[[nodiscard]] qsizetype rowCount(const Runs& runs);
+
+// The rows of the ranges (whatever columns they span) as runs.
+[[nodiscard]] Runs runs(const QItemSelection& selection);
+// The runs of rows (in any order, repeats and rows outside 0 ..< rowCount ignored).
+[[nodiscard]] Runs runsOfRows(QList<int> rows, int rowCount);
+// One range spanning every column per run.
+[[nodiscard]] QItemSelection selection(const Runs& runs, const QAbstractItemModel& model);
+
+// The set operations of runs, each one walk through both lists.
+[[nodiscard]] Runs united(const Runs& a, const Runs& b);
+[[nodiscard]] Runs subtracted(const Runs& a, const Runs& b);
+// The rows in exactly one of a and b.
+[[nodiscard]] Runs toggled(const Runs& a, const Runs& b);
+
+// What a view repaints for a change of the selection. A change of many runs (a Quick Select's) repaints
+// the whole viewport, as working out each run's rectangle costs far more than drawing the visible rows
+// again; the view's own handling then gets the first run of each side alone, which is what it announces
+// to accessibility.
+struct ViewChange {
+    QItemSelection selected;
+    QItemSelection deselected;
+    bool repaintsViewport = false;
+};
+[[nodiscard]] ViewChange forView(const QItemSelection& selected, const QItemSelection& deselected);
 
 } // namespace SelectionRanges
 

@@ -1,6 +1,7 @@
 #include "FileTableView.h"
 
 #include "FileViewKeys.h"
+#include "SelectionRanges.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -81,6 +82,14 @@ void FileTableView::keyboardSearch(const QString& search)
     if (current.isValid() && current.column() != 0)
         selectionModel()->setCurrentIndex(model()->index(current.row(), 0), QItemSelectionModel::NoUpdate);
     QTableView::keyboardSearch(search);
+}
+
+void FileTableView::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected)
+{
+    const auto change = SelectionRanges::forView(selected, deselected);
+    if (change.repaintsViewport)
+        viewport()->update();
+    QTableView::selectionChanged(change.selected, change.deselected);
 }
 
 } // namespace Pallesk

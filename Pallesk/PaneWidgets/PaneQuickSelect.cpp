@@ -14,12 +14,59 @@ namespace Pallesk {
 
 namespace {
 
+using SelectionRanges::Run;
+using SelectionRanges::Runs;
+
 bool isFolder(const FileItem& item)
 {
     return item.isDirectory && !item.isPackage;
 }
 
+// The rows of items for which keeps holds.
+template <typename Keeps> Runs runsWhere(const QList<FileItem>& items, Keeps keeps)
+{
+    Runs runs;
+    for (int row = 0; row < int(items.size()); ++row) {
+        if (!keeps(items.at(row)))
+            continue;
+        if (!runs.isEmpty() && runs.last().bottom == row - 1)
+            runs.last().bottom = row;
+        else
+            runs.append(Run{row, row});
+    }
+    return runs;
+}
+
 } // namespace
+
+PaneQuickSelect::Opening::Opening(QList<FileItem> shown, Runs runs)
+    : m_shown(std::move(shown)), m_runs(std::move(runs))
+{}
+
+Runs PaneQuickSelect::Opening::runsIn(const QList<FileItem>& shown) const
+{
+    // The same list (shared, unchanged since): the same rows.
+    if (shown.constData() == m_shown.constData() && shown.size() == m_shown.size())
+        return m_runs;
+    if (m_runs.isEmpty())
+        return {};
+    const QSet<QString>& selected = paths();
+    return runsWhere(shown, [&](const FileItem& item) { return selected.contains(item.path); });
+}
+
+const QSet<QString>& PaneQuickSelect::Opening::paths() const
+{
+    if (!m_paths) {
+        QSet<QString> paths;
+        paths.reserve(SelectionRanges::rowCount(m_runs));
+        for (const Run& run : m_runs) {
+            for (int row = run.top; row <= run.bottom && row < m_shown.size(); ++row)
+                paths.insert(m_shown.at(row).path);
+        }
+        m_paths = std::move(paths);
+    }
+    return *m_paths;
+}
 
 PaneQuickSelect::PaneQuickSelect(PaneViewController& pane, Defaults& defaults)
     : m_pane(pane), m_defaults(defaults)
@@ -48,7 +95,8 @@ void PaneQuickSelect::present()
         return;
     }
     m_pane.dismissQuickOpen();
-    const QSet<QString> opening = m_pane.selectedPaths();
+    // One record for the three closures that read it, so its paths are worked out at most once.
+    const auto opening = std::make_shared<const Opening>(m_pane.items(), m_pane.controller().selectedRuns());
     auto* palette = new QuickSelectPaletteView(QuickSelectPattern::recentPatterns(m_defaults));
     const QPointer<PaneViewController> pane(&m_pane);
     palette->matchingItems = [pane](const QuickSelectPattern& pattern) {
@@ -62,11 +110,11 @@ void PaneQuickSelect::present()
         if (!pane)
             return;
         auto& quickSelect = pane->quickSelect();
-        quickSelect.apply(quickSelect.selection(command, pattern, opening), command ? &pattern : nullptr);
+        quickSelect.apply(quickSelect.selection(command, pattern, *opening), command ? &pattern : nullptr);
     };
     palette->onPerform = [pane, opening](QuickSelectCommand command, const QuickSelectPattern& pattern) {
         if (pane)
-            pane->quickSelect().perform(command, pattern, opening);
+            pane->quickSelect().perform(command, pattern, *opening);
     };
     palette->onKeep = [pane] {
         if (pane)
@@ -76,7 +124,7 @@ void PaneQuickSelect::present()
         if (!pane)
             return;
         auto& quickSelect = pane->quickSelect();
-        quickSelect.apply(quickSelect.selection(std::nullopt, QuickSelectPattern(), opening), nullptr);
+        quickSelect.apply(quickSelect.selection(std::nullopt, QuickSelectPattern(), *opening), nullptr);
         pane->dismissQuickSelect();
     };
     m_palette = palette;
@@ -98,92 +146,78 @@ void PaneQuickSelect::dismiss()
     m_pane.focusCurrentFileView();
 }
 
-const QList<int>& PaneQuickSelect::matchingRows(const QuickSelectPattern& pattern) const
+const Runs& PaneQuickSelect::matchingRuns(const QuickSelectPattern& pattern) const
 {
-    const auto& items = m_pane.items();
     const QDateTime now = QDateTime::currentDateTimeUtc();
     const QTimeZone zone = QTimeZone::systemTimeZone();
     const QDate day = now.toTimeZone(zone).date();
     if (m_matches && m_matches->pattern == pattern && m_matches->day == day)
-        return m_matches->rows;
-    MatchCache cache{pattern, day, {}};
-    for (int row = 0; row < int(items.size()); ++row) {
-        if (pattern.matches(items.at(row), now, zone))
-            cache.rows.append(row);
-    }
+        return m_matches->runs;
+    MatchCache cache{pattern, day, {}, 0};
+    cache.runs =
+        runsWhere(m_pane.items(), [&](const FileItem& item) { return pattern.matches(item, now, zone); });
+    cache.count = SelectionRanges::rowCount(cache.runs);
     m_matches = std::move(cache);
-    return m_matches->rows;
+    return m_matches->runs;
 }
 
 QuickSelectPaletteView::Matches PaneQuickSelect::matchingItems(const QuickSelectPattern& pattern) const
 {
-    const QList<int>& rows = matchingRows(pattern);
+    const Runs& runs = matchingRuns(pattern);
     QuickSelectPaletteView::Matches matches;
-    matches.count = rows.size();
+    matches.count = m_matches->count;
     const auto& items = m_pane.items();
-    for (const int row : rows.mid(0, QuickSelectPaletteView::matchRows))
-        matches.first.append(items.at(row));
+    for (const Run& run : runs) {
+        for (int row = run.top; row <= run.bottom && matches.first.size() < QuickSelectPaletteView::matchRows;
+             ++row)
+            matches.first.append(items.at(row));
+        if (matches.first.size() == QuickSelectPaletteView::matchRows)
+            break;
+    }
     return matches;
 }
 
-QList<int> PaneQuickSelect::selection(std::optional<QuickSelectCommand> command,
-                                      const QuickSelectPattern& pattern, const QSet<QString>& opening) const
+Runs PaneQuickSelect::selection(std::optional<QuickSelectCommand> command, const QuickSelectPattern& pattern,
+                                const Opening& opening) const
 {
     const auto& items = m_pane.items();
-    const int count = int(items.size());
-    auto rowsWhere = [&](const auto& keeps) {
-        QList<int> rows;
-        for (int row = 0; row < count; ++row) {
-            if (keeps(row))
-                rows.append(row);
-        }
-        return rows;
-    };
-    auto wasSelected = [&](int row) { return opening.contains(items.at(row).path); };
+    const Runs opened = opening.runsIn(items);
     if (!command)
-        return opening.isEmpty() ? QList<int>() : rowsWhere(wasSelected);
+        return opened;
+    const Runs all = items.isEmpty() ? Runs() : Runs{Run{0, int(items.size()) - 1}};
     switch (*command) {
     case QuickSelectCommand::selectAll:
-        return rowsWhere([](int) { return true; });
+        return all;
     case QuickSelectCommand::deselectAll:
         return {};
     case QuickSelectCommand::invertSelection:
-        return rowsWhere([&](int row) { return !wasSelected(row); });
+        return SelectionRanges::subtracted(all, opened);
     case QuickSelectCommand::selectFiles:
     case QuickSelectCommand::selectFolders: {
         const bool folders = *command == QuickSelectCommand::selectFolders;
-        return rowsWhere([&](int row) { return isFolder(items.at(row)) == folders; });
+        return runsWhere(items, [folders](const FileItem& item) { return isFolder(item) == folders; });
     }
     case QuickSelectCommand::selectMatches:
-        return matchingRows(pattern);
+        return matchingRuns(pattern);
     case QuickSelectCommand::addMatches:
-    case QuickSelectCommand::removeMatches: {
-        // Both lists are ascending: one walk through the matches decides every row.
-        const QList<int>& matches = matchingRows(pattern);
-        const bool adds = *command == QuickSelectCommand::addMatches;
-        qsizetype next = 0;
-        return rowsWhere([&](int row) {
-            const bool matched = next < matches.size() && matches.at(next) == row;
-            if (matched)
-                ++next;
-            return adds ? matched || wasSelected(row) : !matched && wasSelected(row);
-        });
-    }
+        return SelectionRanges::united(opened, matchingRuns(pattern));
+    case QuickSelectCommand::removeMatches:
+        return SelectionRanges::subtracted(opened, matchingRuns(pattern));
     }
     return {};
 }
 
-void PaneQuickSelect::apply(const QList<int>& rows, const QuickSelectPattern* pattern)
+void PaneQuickSelect::apply(const Runs& rows, const QuickSelectPattern* pattern)
 {
-    m_pane.controller().selectRows(rows);
+    m_pane.controller().selectRuns(rows);
     if (!pattern)
         return;
-    if (const QList<int>& matches = matchingRows(*pattern); !matches.isEmpty())
-        m_pane.scrollToRow(matches.first());
+    if (const Runs& matches = matchingRuns(*pattern); !matches.isEmpty())
+        m_pane.scrollToRow(matches.first().top);
 }
 
 void PaneQuickSelect::perform(QuickSelectCommand command, const QuickSelectPattern& pattern,
-                              const QSet<QString>& opening)
+                              const Opening& opening)
 {
     const bool usesPattern = QuickSelectCommands::usesPattern(command);
     if (usesPattern && m_palette)

@@ -4,6 +4,7 @@
 #include "QuickSelectCommand.h"
 #include "QuickSelectPaletteView.h"
 #include "QuickSelectPattern.h"
+#include "SelectionRanges.h"
 
 #include <QDate>
 #include <QList>
@@ -12,6 +13,7 @@
 #include <QSet>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 namespace Pallesk {
@@ -32,25 +34,43 @@ public:
     explicit PaneQuickSelect(PaneViewController& pane, Defaults& defaults);
     ~PaneQuickSelect() override;
 
+    // The selection when the palette opened: the paths of the items selected then. While the pane shows
+    // the same rows (their list is still the one shown at opening) it is read as those rows, so a large
+    // selection is never hashed path by path; the paths are worked out only once the rows have changed (a
+    // reload while the palette is open).
+    class Opening {
+    public:
+        Opening(QList<FileItem> shown, SelectionRanges::Runs runs);
+        // The rows of the items shown now whose paths were selected at opening.
+        [[nodiscard]] SelectionRanges::Runs runsIn(const QList<FileItem>& shown) const;
+
+    private:
+        [[nodiscard]] const QSet<QString>& paths() const;
+
+        QList<FileItem> m_shown;
+        SelectionRanges::Runs m_runs;
+        mutable std::optional<QSet<QString>> m_paths;
+    };
+
     [[nodiscard]] QuickSelectPaletteView* palette() const { return m_palette; }
     void present();
     void dismiss();
 
-    // The rows a command selects, ascending, against the selection at opening (paths, found among the items
-    // shown now).
-    [[nodiscard]] QList<int> selection(std::optional<QuickSelectCommand> command,
-                                       const QuickSelectPattern& pattern, const QSet<QString>& opening) const;
+    // The rows a command selects against the selection at opening (found among the items shown now).
+    [[nodiscard]] SelectionRanges::Runs selection(std::optional<QuickSelectCommand> command,
+                                                  const QuickSelectPattern& pattern,
+                                                  const Opening& opening) const;
     // The rows of the shown items the pattern matches, in display order. Worked out once per pattern, day
     // and change of the rows, so the palette's rows, the preview and the chosen command share one pass over
     // the items.
-    [[nodiscard]] const QList<int>& matchingRows(const QuickSelectPattern& pattern) const;
+    [[nodiscard]] const SelectionRanges::Runs& matchingRuns(const QuickSelectPattern& pattern) const;
     [[nodiscard]] QuickSelectPaletteView::Matches matchingItems(const QuickSelectPattern& pattern) const;
 
     // Selects exactly these rows and scrolls to the first item the pattern matches.
-    void apply(const QList<int>& rows, const QuickSelectPattern* pattern);
+    void apply(const SelectionRanges::Runs& rows, const QuickSelectPattern* pattern);
 
 private:
-    void perform(QuickSelectCommand command, const QuickSelectPattern& pattern, const QSet<QString>& opening);
+    void perform(QuickSelectCommand command, const QuickSelectPattern& pattern, const Opening& opening);
 
     PaneViewController& m_pane;
     Defaults& m_defaults;
@@ -59,7 +79,8 @@ private:
     struct MatchCache {
         QuickSelectPattern pattern;
         QDate day;
-        QList<int> rows;
+        SelectionRanges::Runs runs;
+        qsizetype count = 0;
     };
     mutable std::optional<MatchCache> m_matches;
 };

@@ -1,5 +1,7 @@
 #include "PaneItemListView.h"
 
+#include "SelectionRanges.h"
+
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -38,6 +40,14 @@ void PaneItemListView::paintEvent(QPaintEvent* event)
 {
     QListView::paintEvent(event);
     paintDropHighlight();
+}
+
+void PaneItemListView::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected)
+{
+    const auto change = SelectionRanges::forView(selected, deselected);
+    if (change.repaintsViewport)
+        viewport()->update();
+    QListView::selectionChanged(change.selected, change.deselected);
 }
 
 } // namespace Pallesk

@@ -1,0 +1,111 @@
+#include "PaneSelectionModel.h"
+
+#include <QSignalBlocker>
+
+#include <utility>
+
+namespace Pallesk {
+
+namespace {
+
+using SelectionRanges::Runs;
+
+Runs applied(const Runs& base, const Runs& rows, QItemSelectionModel::SelectionFlags command)
+{
+    if (rows.isEmpty())
+        return base;
+    if (command & QItemSelectionModel::Toggle)
+        return SelectionRanges::toggled(base, rows);
+    if (command & QItemSelectionModel::Deselect)
+        return SelectionRanges::subtracted(base, rows);
+    if (command & QItemSelectionModel::Select)
+        return SelectionRanges::united(base, rows);
+    return base;
+}
+
+} // namespace
+
+PaneSelectionModel::PaneSelectionModel(QAbstractItemModel* model, QObject* parent)
+    : QItemSelectionModel(model, parent)
+{
+    // The base moves or drops its ranges with the rows (connected before these): the runs follow it.
+    const auto adopt = [this] { adoptBaseSelection(); };
+    connect(model, &QAbstractItemModel::modelReset, this, adopt);
+    connect(model, &QAbstractItemModel::layoutChanged, this, adopt);
+    connect(model, &QAbstractItemModel::rowsInserted, this, adopt);
+    connect(model, &QAbstractItemModel::rowsRemoved, this, adopt);
+    connect(model, &QAbstractItemModel::rowsMoved, this, adopt);
+    connect(model, &QAbstractItemModel::columnsInserted, this, adopt);
+    connect(model, &QAbstractItemModel::columnsRemoved, this, adopt);
+}
+
+void PaneSelectionModel::select(const QItemSelection& selection, SelectionFlags command)
+{
+    // Column selections are the base's own; the views of the pane select rows.
+    if (command == NoUpdate || !model() || (command & Columns)) {
+        QItemSelectionModel::select(selection, command);
+        if (model() && command != NoUpdate)
+            adoptBaseSelection();
+        return;
+    }
+    Runs committed = m_committed;
+    Runs pending = m_pending;
+    SelectionFlags pendingCommand = m_pendingCommand;
+    // The same steps as the base: a clear drops both, a command that does not continue the gesture
+    // settles it, and a selecting command starts the next (or replaces the gesture's rows).
+    if (command & Clear) {
+        committed.clear();
+        pending.clear();
+    }
+    if (!(command & Current)) {
+        committed = applied(committed, pending, pendingCommand);
+        pending.clear();
+    }
+    if (command & (Toggle | Select | Deselect)) {
+        pending = SelectionRanges::runs(selection);
+        pendingCommand = command;
+    }
+    change(std::move(committed), std::move(pending), pendingCommand);
+}
+
+void PaneSelectionModel::selectRuns(const Runs& runs)
+{
+    change({}, runs, ClearAndSelect);
+}
+
+void PaneSelectionModel::change(Runs committed, Runs pending, SelectionFlags command)
+{
+    Runs selected = applied(committed, pending, command);
+    m_committed = std::move(committed);
+    m_pending = std::move(pending);
+    m_pendingCommand = command;
+    if (selected == m_selected)
+        return;
+    const Runs before = std::exchange(m_selected, std::move(selected));
+    m_selectedCount = SelectionRanges::rowCount(m_selected);
+    const QAbstractItemModel& rows = *model();
+    {
+        // Clearing and then selecting: neither step compares anything, and neither is told, as the pair
+        // is one change.
+        const QSignalBlocker quiet(this);
+        QItemSelectionModel::select(QItemSelection(), Clear);
+        if (!m_selected.isEmpty())
+            QItemSelectionModel::select(SelectionRanges::selection(m_selected, rows), Select);
+    }
+    if (signalsBlocked())
+        return;
+    Q_EMIT selectionChanged(
+        SelectionRanges::selection(SelectionRanges::subtracted(m_selected, before), rows),
+        SelectionRanges::selection(SelectionRanges::subtracted(before, m_selected), rows));
+}
+
+void PaneSelectionModel::adoptBaseSelection()
+{
+    m_selected = SelectionRanges::runs(selection());
+    m_selectedCount = SelectionRanges::rowCount(m_selected);
+    m_committed = m_selected;
+    m_pending.clear();
+    m_pendingCommand = NoUpdate;
+}
+
+} // namespace Pallesk
