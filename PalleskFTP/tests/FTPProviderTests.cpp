@@ -262,8 +262,17 @@ TEST_F(FTPProvider, ConnectingToAServerThatIsGoneSaysSoInOurWords)
                   "Pallesk couldn’t connect to “127.0.0.1”. It didn’t accept the connection.");
         EXPECT_EQ(error.recoverySuggestion(), std::nullopt);
     }
-    // Work on a provider connected before: its new connections are refused the same way.
-    EXPECT_THROW((void)provider->contentsOfFolder(data), FTPError);
+    // Work on a provider connected before lost its server: that is a lost connection, however libcurl met it
+    // (a kept connection found closed, or a new one refused).
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            (void)provider->contentsOfFolder(data);
+            ADD_FAILURE() << "listed a server that is gone";
+        } catch (const FTPError& error) {
+            EXPECT_EQ(error.description().toStdString(),
+                      "The connection to “127.0.0.1” was lost while working on “data”.");
+        }
+    }
 }
 
 TEST_F(FTPProvider, ADownloadCutByTheServerFailsAndLeavesNoLocalFile)
