@@ -562,6 +562,37 @@ TEST(FTPFullDisk, AnUploadToAFullDiskFailsWithTheServersReply)
     }
 }
 
+// Pure-FTPd refuses names with 553: a folder the account can't write, and (with -x) a name beginning with a
+// dot, as the writer's temporary does. Both read as no permission for the item the user is writing, and
+// nothing is left.
+TEST(FTPPureFTPd, RefusedNamesReadAsNoPermissionForTheUsersItem)
+{
+    const struct {
+        const char* label;
+        const char* options;
+        const char* folder;
+    } cases[] = {
+        {"a folder the account can't write", "", "locked"},
+        {"no names beginning with a dot", "PALLESK_PURE_FTPD_OPTIONS=-x", "open"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        TestServerOptions options;
+        if (*c.options)
+            options.environment = {QString::fromLatin1(c.options)};
+        auto server = TestServer::start(QStringLiteral("pure-ftpd"), options);
+        const auto folder = server->filePath(QStringLiteral("data/") + QLatin1String(c.folder));
+        QDir().mkpath(folder);
+        ::chmod(QFile::encodeName(folder).constData(), std::string_view(c.folder) == "locked" ? 0555 : 0777);
+        const auto provider = connectTo(vsftpdDestination(*server, FTPSecurity::none));
+        const auto error =
+            providerError([&] { put(*provider, folder + QStringLiteral("/report.txt"), "12345"); });
+        EXPECT_EQ(error.kind(), Kind::permissionDenied);
+        EXPECT_EQ(error.description(), QStringLiteral("You don’t have permission to access “report.txt”."));
+        EXPECT_TRUE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+    }
+}
+
 TEST(FTPMLSD, PyftpdlibListsWithMLSD)
 {
     auto server = TestServer::start(QStringLiteral("pyftpdlib"));

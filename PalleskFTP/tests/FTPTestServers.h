@@ -14,7 +14,8 @@
 
 namespace Pallesk::Testing {
 
-// vsftpd's plain port also takes explicit TLS; its implicit TLS port is the second one.
+// vsftpd's plain port also takes explicit TLS; its implicit TLS port is the second one. Pure-FTPd's one port
+// is the same as vsftpd's first.
 [[nodiscard]] FTPDestination vsftpdDestination(const TestServer& server, FTPSecurity security);
 // The same destination with the pin of the certificate the server presents now.
 [[nodiscard]] FTPDestination pinnedDestination(const TestServer& server, FTPSecurity security);
