@@ -73,6 +73,10 @@ struct FTPConnection::RequestContext {
     std::exception_ptr consumeFailure;
     QStringList replyLines;
     bool movedData = false;
+    // An upload's bytes taken from the pipe, and those of them the server's system has acknowledged.
+    FTPControlSockets* sockets = nullptr;
+    qint64 bytesTaken = 0;
+    qint64 bytesAcknowledged = 0;
 };
 
 namespace {
@@ -122,12 +126,20 @@ size_t readCallback(char* buffer, size_t size, size_t count, void* data)
     auto* context = static_cast<FTPConnection::RequestContext*>(data);
     if (!buffer || !context || !context->uploadPipe)
         return CURL_READFUNC_ABORT;
+    // libcurl asks for more only once it handed everything taken before to the connection: what the data
+    // socket still holds unacknowledged is the most the server can lack of it.
+    if (context->sockets) {
+        if (const auto unacknowledged = context->sockets->unacknowledgedOnData())
+            context->bytesAcknowledged =
+                std::max(context->bytesAcknowledged, context->bytesTaken - *unacknowledged);
+    }
     try {
         const size_t room = size * count;
         const auto bytes = context->uploadPipe->read(qsizetype(room));
         if (!bytes)
             return 0;
         context->movedData = true;
+        context->bytesTaken += bytes->size();
         std::memcpy(buffer, bytes->constData(), size_t(bytes->size()));
         return size_t(bytes->size());
     } catch (...) {
@@ -275,6 +287,8 @@ void FTPConnection::perform(RequestContext& context)
     const auto result = CURLcode(runTransfer());
     m_lastRequest.usesDataConnection = context.consumeBody || context.downloadPipe || context.uploadPipe;
     m_lastRequest.movedData = context.movedData;
+    m_lastRequest.bytesTaken = context.bytesTaken;
+    m_lastRequest.bytesAcknowledged = context.bytesAcknowledged;
     long code = 0;
     curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &code);
     // An upload the server cut (its disk full) fails in sending; the server's reason is on the control
@@ -348,6 +362,7 @@ void FTPConnection::upload(const QString& path, std::optional<qint64> sizeInByte
     RequestContext context;
     context.cancellation = &cancellation;
     context.uploadPipe = &pipe;
+    context.sockets = &m_controlSockets;
     applyCommonOptions(url(path, false).toUtf8(), context);
     auto* handle = handleOf(m_handle);
     curl_easy_setopt(handle, CURLOPT_UPLOAD, 1L);

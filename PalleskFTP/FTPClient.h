@@ -99,6 +99,10 @@ public:
     struct RequestTrace {
         bool usesDataConnection = false;
         bool movedData = false;
+        // An upload's bytes libcurl took from the pipe, and the most of them the server's system was seen to
+        // acknowledge (a server that goes on stores at least these).
+        qint64 bytesTaken = 0;
+        qint64 bytesAcknowledged = 0;
     };
     [[nodiscard]] const RequestTrace& lastRequest() const { return m_lastRequest; }
 

@@ -49,13 +49,21 @@ void FTPFileWriter::startUploadIfNeeded()
                 : QStringList{QStringLiteral("RNFR ") + m_temporaryPath, QStringLiteral("RNTO ") + m_path};
         try {
             m_client->perform([&](FTPConnection& connection, FTPCancellation& cancellation) {
-                connection.upload(m_temporaryPath, m_sizeInBytes, *m_pipe, cancellation, rename);
+                try {
+                    connection.upload(m_temporaryPath, m_sizeInBytes, *m_pipe, cancellation, rename);
+                } catch (...) {
+                    m_bytesTaken = connection.lastRequest().bytesTaken;
+                    m_bytesAcknowledged = connection.lastRequest().bytesAcknowledged;
+                    throw;
+                }
             });
             m_renamed = !rename.isEmpty();
         } catch (const FTPRequestFailure& failure) {
             // Stored, but not renamed: finish() tries it again the long way.
             const bool stored = failure.code() == CURLE_QUOTE_ERROR && failure.reply().lastLineWithCode(226);
-            if (!stored)
+            if (stored)
+                m_bytesAcknowledged = m_bytesTaken;
+            else
                 m_uploadError =
                     FTPRequestErrors::mapRequestFailure(failure, m_path, m_client->destination().host);
         } catch (...) {
@@ -75,7 +83,6 @@ void FTPFileWriter::waitForUpload()
 void FTPFileWriter::write(const QByteArray& chunk)
 {
     startUploadIfNeeded();
-    m_bytesWritten += chunk.size();
     if (m_pipe->write(chunk))
         return;
     waitForUpload();
@@ -158,13 +165,15 @@ void FTPFileWriter::cancel() noexcept
     }
 }
 
-// The server has between none and all of the bytes handed to the upload, and wrote the last of them at the
-// latest when the upload ended and the stall time after it had passed (a server that stopped answering may
-// still write what it had received when it goes on). A file changed later is someone else's.
+// The server has at least the bytes its system acknowledged (all of them once it reported the file stored)
+// and at most those the upload took from the pipe, and wrote the last of them at the latest when the upload
+// ended and the stall time after it had passed (a server that stopped answering may still write what it had
+// received when it goes on). A file outside that, or changed later, is someone else's.
 void FTPFileWriter::rememberTemporary() noexcept
 {
     try {
-        LeftTemporary left{m_client->destination().providerID(), m_temporaryPath, 0, m_bytesWritten};
+        LeftTemporary left{m_client->destination().providerID(), m_temporaryPath,
+                           std::min(m_bytesAcknowledged, m_bytesTaken), m_bytesTaken};
         left.latestModification = m_uploadEndedAt.addSecs(m_client->timeouts().stallSeconds);
         LeftTemporaryStore::shared().remember(left);
     } catch (...) {

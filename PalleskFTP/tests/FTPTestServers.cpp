@@ -169,6 +169,24 @@ QList<pid_t> sessionsOf(const TestServer& server, const QMap<pid_t, ProcessStatu
 
 } // namespace
 
+void signalServer(TestServer& server, int signal)
+{
+    // A stopped process forks no more: signal the family until a look at /proc finds nobody new.
+    QList<pid_t> signalled;
+    for (;;) {
+        bool grew = false;
+        for (const auto pid : liveFamilyOf(server.pid(), processStatuses())) {
+            if (signalled.contains(pid))
+                continue;
+            ::kill(pid, signal);
+            signalled.append(pid);
+            grew = true;
+        }
+        if (!grew)
+            break;
+    }
+}
+
 void stopSessions(TestServer& server, int signal)
 {
     for (const auto pid : sessionsOf(server, processStatuses()))

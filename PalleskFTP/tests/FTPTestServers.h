@@ -34,6 +34,9 @@ namespace Pallesk::Testing {
 void killServer(TestServer& server);
 // The same for a process and every process below it.
 void killProcessFamily(pid_t root);
+// Sends the signal to the server and every process below it (SIGSTOP: a server that stops answering, new
+// connections included; SIGCONT: it goes on).
+void signalServer(TestServer& server, int signal);
 // Kills the connected sessions only, as a dropped connection would end them: the server takes new ones.
 void killSessions(TestServer& server);
 // Sends the signal to the connected sessions (SIGSTOP: a server that stops answering).
