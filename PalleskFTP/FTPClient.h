@@ -103,6 +103,8 @@ public:
         // acknowledge (a server that goes on stores at least these).
         qint64 bytesTaken = 0;
         qint64 bytesAcknowledged = 0;
+        // The logged-in session said nothing for the connect time before the data flowed: given up.
+        bool stalledInSetUp = false;
     };
     [[nodiscard]] const RequestTrace& lastRequest() const { return m_lastRequest; }
 
@@ -119,12 +121,14 @@ private:
     void applyTLSOptions();
     void perform(RequestContext& context);
     // Runs the handle's transfer to its end on the connection's multi handle.
-    int runTransfer();
+    int runTransfer(RequestContext& context);
+    [[nodiscard]] bool isStalledInSetUp(const RequestContext& context) const;
 
     FTPDestination m_destination;
     std::optional<QString> m_password;
     FTPTimeouts m_timeouts;
     RequestTrace m_lastRequest;
+    int m_requestsMade = 0;
     FTPControlSockets m_controlSockets;
     void* m_handle = nullptr;
     void* m_multi = nullptr; // holds the logged-in control connection between requests
@@ -189,9 +193,10 @@ public:
     [[nodiscard]] std::optional<int> connectionLimit() const;
     // Whether the failure is a login refused for too many connections, before anything else happened.
     [[nodiscard]] static bool isRefusedForTooManyConnections(const FTPRequestFailure& failure);
-    // Whether a logged-in request's data connection was refused or failed (425, 421, an "OOPS" answer, or no
-    // connection to the passive port the server named).
-    [[nodiscard]] static bool isRefusedDataConnection(const FTPRequestFailure& failure);
+    // Whether a logged-in request's data connection was refused or failed (425, 421, an "OOPS" answer, no
+    // connection to the passive port the server named, the session ended before the data flowed or the data
+    // connection's TLS session ended in its handshake), or the session went silent before it (stalled).
+    [[nodiscard]] static bool isRefusedDataConnection(const FTPRequestFailure& failure, bool stalled = false);
     // How often a request whose data connection was refused is sent again before its failure stands.
     static constexpr int dataConnectionAttempts = 10;
     static constexpr int minimumDataLimit = 2;

@@ -1,6 +1,7 @@
 #include "CancellationToken.h"
 #include "Error.h"
 #include "FTPError.h"
+#include "FTPFileWriter.h"
 #include "FTPTestServers.h"
 #include "FileSystemProviderError.h"
 #include "LeftTemporaryStore.h"
@@ -11,10 +12,13 @@
 #include "ShellQuoting.h"
 #include "TemporaryFolder.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -368,6 +372,12 @@ TEST_F(FTPProvider, CutAndStalledTransfersSaySoWithTheItemsName)
         EXPECT_EQ(descriptionOf([&] {
                       auto writer = ftp->makeWriter(at("up.bin"));
                       writer->write(patternBytes(4 * 1024 * 1024));
+                      // Cut once the data flows: a session that ends before is only a data connection
+                      // that couldn't be had, and the file goes again.
+                      const auto temporary = dynamic_cast<FTPFileWriter&>(*writer).temporaryPath();
+                      for (QDeadlineTimer flowing(20000);
+                           QFileInfo(temporary).size() == 0 && !flowing.hasExpired();)
+                          QThread::msleep(10);
                       killSessions(*server);
                       for (int i = 0; i < 64; ++i)
                           writer->write(patternBytes(1024 * 1024, i));
@@ -386,6 +396,24 @@ TEST_F(FTPProvider, CutAndStalledTransfersSaySoWithTheItemsName)
                   "“127.0.0.1” stopped answering while working on “big”.");
         stopSessions(*server, SIGKILL);
     }
+}
+
+// A logged-in session that goes silent before a listing's data flows (as vsftpd leaves an EPSV unanswered
+// when it has no passive port left) is given up after the connect time, not the reply time, and the listing
+// goes again on a new session; the client then runs fewer requests at once for a while.
+TEST_F(FTPProvider, ASessionSilentBeforeTheDataIsGivenUpAndTheRequestGoesAgain)
+{
+    writeLocalFile(at("listed"), "1");
+    provider->client()->setTimeouts({.connectSeconds = 2, .replySeconds = 60, .stallSeconds = 60});
+    ASSERT_EQ(sortedNames(provider->contentsOfFolder(data)), QStringList{"listed"});
+    // The pooled session stops answering; the server still takes new ones.
+    stopSessions(*server, SIGSTOP);
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_EQ(sortedNames(provider->contentsOfFolder(data)), QStringList{"listed"});
+    EXPECT_LT(timer.elapsed(), 30000);
+    EXPECT_TRUE(provider->client()->dataConnectionLimit());
+    stopSessions(*server, SIGKILL);
 }
 
 // Cancelled, or cut by the loss of the connection, half-way: nothing is left under the copy's name, and the

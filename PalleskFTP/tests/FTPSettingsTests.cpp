@@ -363,6 +363,24 @@ TEST(FTPSettings, RefusedDataConnectionsAreToldApart)
          {passive, QStringLiteral("200 Switching to ASCII mode."), QStringLiteral("500 Unknown command.")},
          false},
         {"cancelled", CURLE_ABORTED_BY_CALLBACK, {QStringLiteral("500 OOPS: priv_sock_get_int")}, false},
+        // Over TLS vsftpd's "OOPS" can't be read: the session just ends, leaving the EPSV unanswered.
+        {"the session ended at the EPSV, over TLS",
+         CURLE_RECV_ERROR,
+         {QStringLiteral("250 Directory successfully changed.")},
+         true},
+        {"the session ended after a login", CURLE_GOT_NOTHING, {greeting, login}, true},
+        {"the data connection's TLS session ended in its handshake",
+         CURLE_SSL_CONNECT_ERROR,
+         {passive, QStringLiteral("150 Here comes the directory listing.")},
+         true},
+        {"the session ended while the data flowed",
+         CURLE_RECV_ERROR,
+         {passive, QStringLiteral("150 Ok to send data.")},
+         false},
+        {"TLS failed at the login",
+         CURLE_SSL_CONNECT_ERROR,
+         {greeting, QStringLiteral("234 Proceed with negotiation.")},
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -370,6 +388,12 @@ TEST(FTPSettings, RefusedDataConnectionsAreToldApart)
         const FTPRequestFailure failure(c.curlCode, FTPReply{code, c.lines}, {});
         EXPECT_EQ(FTPClient::isRefusedDataConnection(failure), c.refused);
     }
+    // A logged-in session silent before the data flowed was given up by the connection: refused, whatever
+    // libcurl's code.
+    EXPECT_TRUE(FTPClient::isRefusedDataConnection(
+        FTPRequestFailure(CURLE_OPERATION_TIMEDOUT, FTPReply{250, {QStringLiteral("250 Ok.")}}, {}), true));
+    EXPECT_FALSE(FTPClient::isRefusedDataConnection(
+        FTPRequestFailure(CURLE_OPERATION_TIMEDOUT, FTPReply{250, {QStringLiteral("250 Ok.")}}, {})));
 }
 
 TEST(FTPSettings, ReplyMessagesAndCommandPaths)
