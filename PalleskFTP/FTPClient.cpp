@@ -428,18 +428,25 @@ void FTPConnection::upload(const QString& path, std::optional<qint64> sizeInByte
 
 void FTPConnection::appendNothing(const QString& path, FTPCancellation& cancellation)
 {
-    FTPBytePipe nothing;
-    nothing.finishWriting();
+    append(path, {}, cancellation);
+}
+
+void FTPConnection::append(const QString& path, const QByteArray& bytes, FTPCancellation& cancellation)
+{
+    FTPBytePipe source;
+    if (!bytes.isEmpty())
+        (void)source.write(bytes);
+    source.finishWriting();
     RequestContext context;
     context.cancellation = &cancellation;
-    context.uploadPipe = &nothing;
+    context.uploadPipe = &source;
     applyCommonOptions(url(path, false).toUtf8(), context);
     auto* handle = handleOf(m_handle);
     curl_easy_setopt(handle, CURLOPT_UPLOAD, 1L);
     curl_easy_setopt(handle, CURLOPT_APPEND, 1L);
     curl_easy_setopt(handle, CURLOPT_READFUNCTION, readCallback);
     curl_easy_setopt(handle, CURLOPT_READDATA, &context);
-    curl_easy_setopt(handle, CURLOPT_INFILESIZE_LARGE, curl_off_t(0));
+    curl_easy_setopt(handle, CURLOPT_INFILESIZE_LARGE, curl_off_t(bytes.size()));
     perform(context);
 }
 

@@ -86,6 +86,8 @@ public:
                 FTPCancellation& cancellation, const QStringList& commandsAfterwards = {});
     // Appends no bytes to the file (APPE): makes it empty where it is missing and never truncates it.
     void appendNothing(const QString& path, FTPCancellation& cancellation);
+    // Appends the bytes to the file (APPE), which it makes where it is missing.
+    void append(const QString& path, const QByteArray& bytes, FTPCancellation& cancellation);
     // The server certificate in PEM form, read without judging it; for a connection without credentials.
     std::optional<QString> fetchCertificate();
     // The folder the server reported after the last login (CURLINFO_FTP_ENTRY_PATH).

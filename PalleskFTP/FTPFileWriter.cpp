@@ -61,17 +61,51 @@ void FTPFileWriter::startUploadIfNeeded()
         } catch (const FTPRequestFailure& failure) {
             // Stored, but not renamed: finish() tries it again the long way.
             const bool stored = failure.code() == CURLE_QUOTE_ERROR && failure.reply().lastLineWithCode(226);
-            if (stored)
+            if (stored) {
                 m_bytesAcknowledged = m_bytesTaken;
-            else
-                m_uploadError =
-                    FTPRequestErrors::mapRequestFailure(failure, m_path, m_client->destination().host);
+            } else {
+                m_uploadError = reasonForCut(failure);
+                if (!m_uploadError)
+                    m_uploadError =
+                        FTPRequestErrors::mapRequestFailure(failure, m_path, m_client->destination().host);
+            }
         } catch (...) {
             m_uploadError = std::current_exception();
         }
         m_uploadEndedAt = QDateTime::currentDateTimeUtc();
         m_pipe->stopReading();
     });
+}
+
+// Over TLS an upload the server cut (its disk full) fails in sending without the server's reason: that is on
+// the control connection, which libcurl closed unread and which can't be read past its TLS session. A server
+// that still answers is asked again with a small append to the temporary (which goes anyway): a full disk
+// refuses it the same way, now with its reply ("451 Failure writing to local file."), as one TLS record is
+// read whole before the server stops reading. An append cut again is tried once more.
+std::exception_ptr FTPFileWriter::reasonForCut(const FTPRequestFailure& failure)
+{
+    const auto isCutWhileSending = [](const FTPRequestFailure& cut) {
+        return (cut.code() == CURLE_SEND_ERROR || cut.code() == CURLE_RECV_ERROR) && cut.reply().code < 400;
+    };
+    if (m_client->destination().security == FTPSecurity::none || !isCutWhileSending(failure) ||
+        m_bytesTaken == 0)
+        return nullptr;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            m_client->perform([&](FTPConnection& connection, FTPCancellation& cancellation) {
+                connection.append(m_temporaryPath, QByteArray(cutProbeBytes, '\0'), cancellation);
+            });
+            return nullptr;
+        } catch (const FTPRequestFailure& probe) {
+            if (probe.reply().code >= 400)
+                return FTPRequestErrors::mapReply(probe.reply(), m_path, m_client->destination().host);
+            if (!isCutWhileSending(probe))
+                return nullptr;
+        } catch (...) {
+            return nullptr;
+        }
+    }
+    return nullptr;
 }
 
 void FTPFileWriter::waitForUpload()

@@ -37,12 +37,16 @@ public:
     [[nodiscard]] const QString& temporaryPath() const { return m_temporaryPath; }
 
     static constexpr int removalAttempts = 5;
+    // The append that asks a server why it cut an upload over TLS: one TLS record, more than a disk block.
+    static constexpr qsizetype cutProbeBytes = 16 * 1024;
 
 private:
     void startUploadIfNeeded();
     void waitForUpload();
     void renameOntoPath();
     void rememberTemporary() noexcept;
+    // The server's own reason for an upload it cut over TLS, where it can be had; null otherwise.
+    std::exception_ptr reasonForCut(const FTPRequestFailure& failure);
 
     FTPClientPtr m_client;
     QString m_path;

@@ -14,6 +14,7 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -438,10 +439,24 @@ TEST_F(FTPProvider, AFolderCopyCancelledOrCutLeavesNothingUnderItsName)
             if (progress.copiedBytes < 5 * fileSize + fileSize / 4 || stopped)
                 return;
             stopped = true;
-            if (cut)
-                killSessions(*server);
-            else
+            if (!cut) {
                 token.cancel();
+                return;
+            }
+            // Once the file's upload moves data: a session that ends before only costs a data connection,
+            // and the file goes again.
+            const auto uploading = [&] {
+                for (QDirIterator files(data, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+                     files.hasNext();) {
+                    const QFileInfo file(files.next());
+                    if (file.fileName().startsWith(QLatin1String(".f")) && file.size() > 0)
+                        return true;
+                }
+                return false;
+            };
+            for (QDeadlineTimer flowing(20000); !uploading() && !flowing.hasExpired();)
+                QThread::msleep(5);
+            killSessions(*server);
         };
         bool failed = false;
         try {
@@ -566,28 +581,32 @@ TEST_F(FTPProvider, TheRegistryKnowsFTPAddressesAndProviders)
 }
 
 // The server's own reply is the message: vsftpd answers a full disk with 451, whether the upload still
-// fitted into the connection's buffers or was cut while sending.
+// fitted into the connection's buffers or was cut while sending, over TLS too.
 TEST(FTPFullDisk, AnUploadToAFullDiskFailsWithTheServersReply)
 {
     auto server = TestServer::start(QStringLiteral(PALLESK_FTP_TEST_SCRIPTS "/vsftpd-small-disk.sh"));
-    const auto provider = connectTo(vsftpdDestination(*server, FTPSecurity::none));
     const auto full = server->filePath(QStringLiteral("data/full"));
-    for (const qsizetype size : {qsizetype(3 * 1024 * 1024), qsizetype(64 * 1024 * 1024)}) {
-        SCOPED_TRACE(size);
-        try {
-            auto writer = provider->makeWriter(full + QStringLiteral("/big.bin"));
-            for (qsizetype written = 0; written < size; written += 1024 * 1024)
-                writer->write(patternBytes(1024 * 1024));
-            writer->finish();
-            ADD_FAILURE() << "a file larger than the disk was stored";
-        } catch (const FTPError& error) {
-            EXPECT_EQ(error.description(),
-                      QStringLiteral("The server refused: Failure writing to local file."));
-        } catch (const std::exception& other) {
-            ADD_FAILURE() << other.what();
+    for (const auto security : {FTPSecurity::none, FTPSecurity::explicitTLS, FTPSecurity::implicitTLS})
+        for (const qsizetype size : {qsizetype(3 * 1024 * 1024), qsizetype(64 * 1024 * 1024)}) {
+            SCOPED_TRACE(size);
+            SCOPED_TRACE(security == FTPSecurity::none ? "plain" : "explicit TLS");
+            const auto provider =
+                connectTo(security == FTPSecurity::none ? vsftpdDestination(*server, security)
+                                                        : pinnedDestination(*server, security));
+            try {
+                auto writer = provider->makeWriter(full + QStringLiteral("/big.bin"));
+                for (qsizetype written = 0; written < size; written += 1024 * 1024)
+                    writer->write(patternBytes(1024 * 1024));
+                writer->finish();
+                ADD_FAILURE() << "a file larger than the disk was stored";
+            } catch (const FTPError& error) {
+                EXPECT_EQ(error.description().toStdString(),
+                          "The server refused: Failure writing to local file.");
+            } catch (const std::exception& other) {
+                ADD_FAILURE() << other.what();
+            }
+            EXPECT_TRUE(provider->contentsOfFolder(full).isEmpty());
         }
-        EXPECT_TRUE(provider->contentsOfFolder(full).isEmpty());
-    }
 }
 
 // Pure-FTPd refuses names with 553: a folder the account can't write, and (with -x) a name beginning with a
