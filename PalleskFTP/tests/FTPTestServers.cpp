@@ -33,6 +33,13 @@ FTPDestination pinnedDestination(const TestServer& server, FTPSecurity security)
     return destination;
 }
 
+bool treesAreEqual(const QString& one, const QString& other)
+{
+    QProcess diff;
+    diff.start(QStringLiteral("diff"), {QStringLiteral("-r"), one, other});
+    return diff.waitForFinished(60000) && diff.exitStatus() == QProcess::NormalExit && diff.exitCode() == 0;
+}
+
 QString testPassword()
 {
     return QString::fromLatin1(passwordAccount.password);

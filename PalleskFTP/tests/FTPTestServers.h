@@ -46,6 +46,8 @@ void stopSessions(TestServer& server, int signal);
 using RestartedServer = std::unique_ptr<QProcess, void (*)(QProcess*)>;
 [[nodiscard]] RestartedServer restartServer(const TestServer& server);
 
+// Whether diff -r finds the two local trees the same.
+[[nodiscard]] bool treesAreEqual(const QString& one, const QString& other);
 // A file of the given size with a pattern that shows misplaced bytes.
 [[nodiscard]] QByteArray patternBytes(qsizetype size, int seed = 0);
 [[nodiscard]] QByteArray localFileContents(const QString& path);
