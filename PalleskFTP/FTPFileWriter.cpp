@@ -91,6 +91,8 @@ std::exception_ptr FTPFileWriter::reasonForCut(const FTPRequestFailure& failure)
         m_bytesTaken == 0)
         return nullptr;
     for (int attempt = 0; attempt < 2; ++attempt) {
+        // What the temporary may hold from now on, should it have to be remembered.
+        m_bytesTaken += cutProbeBytes;
         try {
             m_client->perform([&](FTPConnection& connection, FTPCancellation& cancellation) {
                 connection.append(m_temporaryPath, QByteArray(cutProbeBytes, '\0'), cancellation);

@@ -56,8 +56,8 @@ private:
     CancellationToken m_uploadToken;
     std::thread m_upload;
     std::exception_ptr m_uploadError;
-    // Of the upload that failed: what libcurl took from the pipe, and what the server's system acknowledged
-    // (written by the upload thread before it ends).
+    // Of the upload that failed: what libcurl took from the pipe (and any appends that asked why it was cut),
+    // and what the server's system acknowledged (written by the upload thread before it ends).
     qint64 m_bytesTaken = 0;
     qint64 m_bytesAcknowledged = 0;
     QDateTime m_uploadEndedAt; // written by the upload thread before it ends
