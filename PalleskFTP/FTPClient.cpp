@@ -11,6 +11,7 @@
 #include <pthread.h>
 
 #include <algorithm>
+#include <chrono>
 #include <thread>
 
 namespace Pallesk {
@@ -73,6 +74,16 @@ struct FTPConnection::RequestContext {
     std::exception_ptr consumeFailure;
     QStringList replyLines;
     bool movedData = false;
+    // The set-up of a listing, download or upload: when the server last said anything, and what.
+    std::chrono::steady_clock::time_point lastHeard = std::chrono::steady_clock::now();
+    bool greeted = false;       // a new control connection's 220 came
+    bool loggedIn = false;      // its 230 came
+    bool transferBegan = false; // the 150 or 125 before the data
+    bool stalledInSetUp = false;
+    // An upload's bytes taken from the pipe, and those of them the server's system has acknowledged.
+    FTPControlSockets* sockets = nullptr;
+    qint64 bytesTaken = 0;
+    qint64 bytesAcknowledged = 0;
 };
 
 namespace {
@@ -113,6 +124,14 @@ size_t headerCallback(char* bytes, size_t size, size_t count, void* data)
         line.chop(1);
     while (!line.isEmpty() && (line.front() == QLatin1Char('\n') || line.front() == QLatin1Char('\r')))
         line.remove(0, 1);
+    const auto code = QStringView(line).left(4);
+    if (code == u"220 ")
+        context->greeted = true;
+    else if (code == u"230 ")
+        context->loggedIn = true;
+    else if (code == u"150 " || code == u"125 ")
+        context->transferBegan = true;
+    context->lastHeard = std::chrono::steady_clock::now();
     context->replyLines.append(line);
     return length;
 }
@@ -122,12 +141,20 @@ size_t readCallback(char* buffer, size_t size, size_t count, void* data)
     auto* context = static_cast<FTPConnection::RequestContext*>(data);
     if (!buffer || !context || !context->uploadPipe)
         return CURL_READFUNC_ABORT;
+    // libcurl asks for more only once it handed everything taken before to the connection: what the data
+    // socket still holds unacknowledged is the most the server can lack of it.
+    if (context->sockets) {
+        if (const auto unacknowledged = context->sockets->unacknowledgedOnData())
+            context->bytesAcknowledged =
+                std::max(context->bytesAcknowledged, context->bytesTaken - *unacknowledged);
+    }
     try {
         const size_t room = size * count;
         const auto bytes = context->uploadPipe->read(qsizetype(room));
         if (!bytes)
             return 0;
         context->movedData = true;
+        context->bytesTaken += bytes->size();
         std::memcpy(buffer, bytes->constData(), size_t(bytes->size()));
         return size_t(bytes->size());
     } catch (...) {
@@ -234,7 +261,7 @@ void FTPConnection::applyCommonOptions(const QByteArray& url, RequestContext& co
 // The request runs on the connection's own multi handle instead, polled with a wait that starts at a
 // millisecond and grows while nothing happens, up to a quarter of a second: a forgotten timer costs a
 // millisecond, and a quiet server no busy loop. libcurl's own timers still wake the poll earlier.
-int FTPConnection::runTransfer()
+int FTPConnection::runTransfer(RequestContext& context)
 {
     auto* multi = static_cast<CURLM*>(m_multi);
     auto* handle = handleOf(m_handle);
@@ -258,6 +285,11 @@ int FTPConnection::runTransfer()
             break;
         }
         wait = events > 0 ? shortestWait : std::min(wait * 2, longestWait);
+        if (isStalledInSetUp(context)) {
+            context.stalledInSetUp = true;
+            result = CURLE_OPERATION_TIMEDOUT;
+            break;
+        }
     }
     int queued = 0;
     while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
@@ -268,13 +300,33 @@ int FTPConnection::runTransfer()
     return result;
 }
 
+// A listing, download or upload whose logged-in session goes silent before the data flows (vsftpd, out of
+// passive ports, leaves an EPSV unanswered) is given up after the connect time, not the reply time: it is a
+// data connection that can't be had now, and the client sends the request again.
+bool FTPConnection::isStalledInSetUp(const RequestContext& context) const
+{
+    const bool usesData = context.consumeBody || context.downloadPipe || context.uploadPipe;
+    if (!usesData || context.movedData || context.transferBegan)
+        return false;
+    // A new control connection is logging in: that has libcurl's own time-outs.
+    if (context.greeted ? !context.loggedIn : m_requestsMade == 0)
+        return false;
+    return std::chrono::steady_clock::now() - context.lastHeard >=
+           std::chrono::seconds(m_timeouts.connectSeconds);
+}
+
 void FTPConnection::perform(RequestContext& context)
 {
     auto* handle = handleOf(m_handle);
     m_controlSockets.beginRequest();
-    const auto result = CURLcode(runTransfer());
+    context.lastHeard = std::chrono::steady_clock::now();
+    const auto result = CURLcode(runTransfer(context));
+    ++m_requestsMade;
+    m_lastRequest.stalledInSetUp = context.stalledInSetUp;
     m_lastRequest.usesDataConnection = context.consumeBody || context.downloadPipe || context.uploadPipe;
     m_lastRequest.movedData = context.movedData;
+    m_lastRequest.bytesTaken = context.bytesTaken;
+    m_lastRequest.bytesAcknowledged = context.bytesAcknowledged;
     long code = 0;
     curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &code);
     // An upload the server cut (its disk full) fails in sending; the server's reason is on the control
@@ -348,6 +400,7 @@ void FTPConnection::upload(const QString& path, std::optional<qint64> sizeInByte
     RequestContext context;
     context.cancellation = &cancellation;
     context.uploadPipe = &pipe;
+    context.sockets = &m_controlSockets;
     applyCommonOptions(url(path, false).toUtf8(), context);
     auto* handle = handleOf(m_handle);
     curl_easy_setopt(handle, CURLOPT_UPLOAD, 1L);
@@ -375,18 +428,25 @@ void FTPConnection::upload(const QString& path, std::optional<qint64> sizeInByte
 
 void FTPConnection::appendNothing(const QString& path, FTPCancellation& cancellation)
 {
-    FTPBytePipe nothing;
-    nothing.finishWriting();
+    append(path, {}, cancellation);
+}
+
+void FTPConnection::append(const QString& path, const QByteArray& bytes, FTPCancellation& cancellation)
+{
+    FTPBytePipe source;
+    if (!bytes.isEmpty())
+        (void)source.write(bytes);
+    source.finishWriting();
     RequestContext context;
     context.cancellation = &cancellation;
-    context.uploadPipe = &nothing;
+    context.uploadPipe = &source;
     applyCommonOptions(url(path, false).toUtf8(), context);
     auto* handle = handleOf(m_handle);
     curl_easy_setopt(handle, CURLOPT_UPLOAD, 1L);
     curl_easy_setopt(handle, CURLOPT_APPEND, 1L);
     curl_easy_setopt(handle, CURLOPT_READFUNCTION, readCallback);
     curl_easy_setopt(handle, CURLOPT_READDATA, &context);
-    curl_easy_setopt(handle, CURLOPT_INFILESIZE_LARGE, curl_off_t(0));
+    curl_easy_setopt(handle, CURLOPT_INFILESIZE_LARGE, curl_off_t(bytes.size()));
     perform(context);
 }
 
@@ -580,11 +640,13 @@ bool FTPClient::isRefusedForTooManyConnections(const FTPRequestFailure& failure)
     return message.contains(QStringLiteral("too many")) || message.contains(QStringLiteral("maximum number"));
 }
 
-bool FTPClient::isRefusedDataConnection(const FTPRequestFailure& failure)
+bool FTPClient::isRefusedDataConnection(const FTPRequestFailure& failure, bool stalled)
 {
     const auto& reply = failure.reply();
     if (failure.code() == CURLE_ABORTED_BY_CALLBACK || failure.code() == CURLE_WRITE_ERROR)
         return false;
+    if (stalled)
+        return true;
     const auto hasLine = [&](const char* code) {
         return std::any_of(reply.lines.begin(), reply.lines.end(),
                            [&](const QString& line) { return line.startsWith(QLatin1String(code)); });
@@ -598,7 +660,23 @@ bool FTPClient::isRefusedDataConnection(const FTPRequestFailure& failure)
         return true;
     if (reply.code == 421)
         return passiveNamed;
-    return failure.code() == CURLE_COULDNT_CONNECT && passiveNamed;
+    if (failure.code() == CURLE_COULDNT_CONNECT)
+        return passiveNamed;
+    // The session ended while the data connection was being set up (over TLS, vsftpd's "OOPS" can't be read
+    // and it leaves the EPSV unanswered), or the data connection's TLS session ended in its handshake.
+    const bool transferBegan = hasLine("150") || hasLine("125");
+    switch (failure.code()) {
+    case CURLE_SSL_CONNECT_ERROR:
+        return true;
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+    case CURLE_GOT_NOTHING:
+    case CURLE_WEIRD_SERVER_REPLY:
+    case CURLE_FTP_WEIRD_PASV_REPLY:
+        return !transferBegan;
+    default:
+        return false;
+    }
 }
 
 std::optional<int> FTPClient::connectionLimit() const
@@ -658,9 +736,10 @@ void FTPClient::run(const std::function<void(FTPConnection&, FTPCancellation&)>&
                     body(*connection, cancellation);
                 } catch (const FTPRequestFailure& failure) {
                     refused = isRefusedForTooManyConnections(failure);
-                    dataRefused = !refused && isRefusedDataConnection(failure) &&
-                                  connection->lastRequest().usesDataConnection &&
-                                  !connection->lastRequest().movedData;
+                    dataRefused =
+                        !refused &&
+                        isRefusedDataConnection(failure, connection->lastRequest().stalledInSetUp) &&
+                        connection->lastRequest().usesDataConnection && !connection->lastRequest().movedData;
                     error = std::current_exception();
                 } catch (...) {
                     error = std::current_exception();

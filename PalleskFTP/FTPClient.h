@@ -86,6 +86,8 @@ public:
                 FTPCancellation& cancellation, const QStringList& commandsAfterwards = {});
     // Appends no bytes to the file (APPE): makes it empty where it is missing and never truncates it.
     void appendNothing(const QString& path, FTPCancellation& cancellation);
+    // Appends the bytes to the file (APPE), which it makes where it is missing.
+    void append(const QString& path, const QByteArray& bytes, FTPCancellation& cancellation);
     // The server certificate in PEM form, read without judging it; for a connection without credentials.
     std::optional<QString> fetchCertificate();
     // The folder the server reported after the last login (CURLINFO_FTP_ENTRY_PATH).
@@ -99,6 +101,12 @@ public:
     struct RequestTrace {
         bool usesDataConnection = false;
         bool movedData = false;
+        // An upload's bytes libcurl took from the pipe, and the most of them the server's system was seen to
+        // acknowledge (a server that goes on stores at least these).
+        qint64 bytesTaken = 0;
+        qint64 bytesAcknowledged = 0;
+        // The logged-in session said nothing for the connect time before the data flowed: given up.
+        bool stalledInSetUp = false;
     };
     [[nodiscard]] const RequestTrace& lastRequest() const { return m_lastRequest; }
 
@@ -115,12 +123,14 @@ private:
     void applyTLSOptions();
     void perform(RequestContext& context);
     // Runs the handle's transfer to its end on the connection's multi handle.
-    int runTransfer();
+    int runTransfer(RequestContext& context);
+    [[nodiscard]] bool isStalledInSetUp(const RequestContext& context) const;
 
     FTPDestination m_destination;
     std::optional<QString> m_password;
     FTPTimeouts m_timeouts;
     RequestTrace m_lastRequest;
+    int m_requestsMade = 0;
     FTPControlSockets m_controlSockets;
     void* m_handle = nullptr;
     void* m_multi = nullptr; // holds the logged-in control connection between requests
@@ -185,9 +195,10 @@ public:
     [[nodiscard]] std::optional<int> connectionLimit() const;
     // Whether the failure is a login refused for too many connections, before anything else happened.
     [[nodiscard]] static bool isRefusedForTooManyConnections(const FTPRequestFailure& failure);
-    // Whether a logged-in request's data connection was refused or failed (425, 421, an "OOPS" answer, or no
-    // connection to the passive port the server named).
-    [[nodiscard]] static bool isRefusedDataConnection(const FTPRequestFailure& failure);
+    // Whether a logged-in request's data connection was refused or failed (425, 421, an "OOPS" answer, no
+    // connection to the passive port the server named, the session ended before the data flowed or the data
+    // connection's TLS session ended in its handshake), or the session went silent before it (stalled).
+    [[nodiscard]] static bool isRefusedDataConnection(const FTPRequestFailure& failure, bool stalled = false);
     // How often a request whose data connection was refused is sent again before its failure stands.
     static constexpr int dataConnectionAttempts = 10;
     static constexpr int minimumDataLimit = 2;

@@ -7,8 +7,10 @@
 
 #include <algorithm>
 
+#include <linux/sockios.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -102,10 +104,22 @@ void FTPControlSockets::opened(int socket, int port)
 {
     if (port == m_controlPort)
         m_controlSockets.push_back(socket);
+    else
+        m_dataSocket = socket;
+}
+
+std::optional<qint64> FTPControlSockets::unacknowledgedOnData() const
+{
+    int queued = 0;
+    if (m_dataSocket < 0 || ::ioctl(m_dataSocket, SIOCOUTQ, &queued) != 0)
+        return std::nullopt;
+    return qint64(queued);
 }
 
 bool FTPControlSockets::keepsOnClose(int socket)
 {
+    if (socket == m_dataSocket)
+        m_dataSocket = -1;
     const auto found = std::find(m_controlSockets.begin(), m_controlSockets.end(), socket);
     if (found == m_controlSockets.end())
         return false;

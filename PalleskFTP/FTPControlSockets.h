@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+#include <optional>
 #include <vector>
 
 namespace Pallesk {
@@ -25,6 +26,10 @@ public:
     // that arrive within waitMilliseconds on the last one closed.
     [[nodiscard]] QStringList endRequest(bool readReplies, int waitMilliseconds);
 
+    // The bytes handed to the data connection (the latest one opened) that its peer has not acknowledged yet,
+    // or nothing when there is none.
+    [[nodiscard]] std::optional<qint64> unacknowledgedOnData() const;
+
     // From the callbacks.
     void opened(int socket, int port);
     // Whether the socket is kept (not to be closed now).
@@ -34,6 +39,7 @@ private:
     int m_controlPort;
     std::vector<int> m_controlSockets;
     std::vector<int> m_kept;
+    int m_dataSocket = -1;
     bool m_inRequest = false;
 };
 

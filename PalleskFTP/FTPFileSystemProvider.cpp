@@ -9,7 +9,6 @@
 #include "FTPRequestErrors.h"
 #include "FileNaming.h"
 #include "FileSystemProviderError.h"
-#include "LeftTemporaryStore.h"
 #include "ListedItems.h"
 #include "ProviderPath.h"
 
@@ -72,8 +71,44 @@ FTPFileSystemProvider::connect(const FTPDestination& destination, const std::opt
     provider->m_displayName = displayName.value_or(destination.displayName());
     // What earlier writers and copies had to leave behind on this server goes now (on a thread of its own),
     // where it is still as they left it.
-    LeftTemporaryStore::shared().removeLeftoversInBackground(provider);
+    const std::weak_ptr<FTPFileSystemProvider> weak = provider;
+    LeftTemporaryStore::shared().removeLeftoversInBackground(
+        provider, {}, [weak](const FileItem& item) -> std::optional<LeftTemporaryStore::ModificationSpan> {
+            const auto strong = weak.lock();
+            return strong ? strong->modificationSpan(item) : std::nullopt;
+        });
     return provider;
+}
+
+std::optional<LeftTemporaryStore::ModificationSpan>
+FTPFileSystemProvider::modificationSpan(const FileItem& item)
+{
+    if (item.modifiedAt && m_client->listingCommand() == FTPClient::ListingCommand::mlsd)
+        return LeftTemporaryStore::ModificationSpan{*item.modifiedAt, *item.modifiedAt};
+    if (!item.isDirectory) {
+        try {
+            const auto reply =
+                m_client->perform([&](FTPConnection& connection, FTPCancellation& cancellation) {
+                    return connection.performCommands(
+                        {QStringLiteral("MDTM ") + FTPRequestErrors::commandPath(item.path)}, cancellation);
+                });
+            // "213 YYYYMMDDHHMMSS[.sss]", in UTC.
+            if (const auto line = reply.lastLineWithCode(213)) {
+                if (const auto moment = FTPListingParser::parseMLSDTime(line->mid(4).trimmed()))
+                    return LeftTemporaryStore::ModificationSpan{*moment, *moment};
+            }
+        } catch (const FTPRequestFailure& failure) {
+            // A server without MDTM, or one that won't say for this file, leaves the listing's date.
+            if (failure.reply().code < 500)
+                throwMapped(failure, item.path);
+        }
+    }
+    if (!item.modifiedAt)
+        return std::nullopt;
+    // A Unix listing gives the minute, or only the day for older items (read as midnight).
+    const auto& listed = *item.modifiedAt;
+    const bool dayOnly = listed.time() == QTime(0, 0);
+    return LeftTemporaryStore::ModificationSpan{listed, dayOnly ? listed.addDays(1) : listed.addSecs(60)};
 }
 
 size_t FTPFileSystemProvider::simultaneousStreams() const

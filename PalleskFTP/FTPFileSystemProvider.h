@@ -6,6 +6,7 @@
 #include "FTPListingParser.h"
 #include "FileSystemProvider.h"
 #include "FolderWalkStep.h"
+#include "LeftTemporaryStore.h"
 
 #include <QString>
 
@@ -74,6 +75,9 @@ public:
         std::optional<FTPEntry> entry; // absent for the root
     };
     LookUp lookUp(const QString& path);
+    // When a listed item last changed, to the second where the server tells (MLSD, or MDTM for a file of a
+    // listing that gives minutes), else the minute (or day) the listing gives.
+    [[nodiscard]] std::optional<LeftTemporaryStore::ModificationSpan> modificationSpan(const FileItem& item);
 
     [[nodiscard]] const FTPClientPtr& client() const { return m_client; }
     // How many symbolic links of one listing are probed.

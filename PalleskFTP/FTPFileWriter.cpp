@@ -49,21 +49,65 @@ void FTPFileWriter::startUploadIfNeeded()
                 : QStringList{QStringLiteral("RNFR ") + m_temporaryPath, QStringLiteral("RNTO ") + m_path};
         try {
             m_client->perform([&](FTPConnection& connection, FTPCancellation& cancellation) {
-                connection.upload(m_temporaryPath, m_sizeInBytes, *m_pipe, cancellation, rename);
+                try {
+                    connection.upload(m_temporaryPath, m_sizeInBytes, *m_pipe, cancellation, rename);
+                } catch (...) {
+                    m_bytesTaken = connection.lastRequest().bytesTaken;
+                    m_bytesAcknowledged = connection.lastRequest().bytesAcknowledged;
+                    throw;
+                }
             });
             m_renamed = !rename.isEmpty();
         } catch (const FTPRequestFailure& failure) {
             // Stored, but not renamed: finish() tries it again the long way.
             const bool stored = failure.code() == CURLE_QUOTE_ERROR && failure.reply().lastLineWithCode(226);
-            if (!stored)
-                m_uploadError =
-                    FTPRequestErrors::mapRequestFailure(failure, m_path, m_client->destination().host);
+            if (stored) {
+                m_bytesAcknowledged = m_bytesTaken;
+            } else {
+                m_uploadError = reasonForCut(failure);
+                if (!m_uploadError)
+                    m_uploadError =
+                        FTPRequestErrors::mapRequestFailure(failure, m_path, m_client->destination().host);
+            }
         } catch (...) {
             m_uploadError = std::current_exception();
         }
         m_uploadEndedAt = QDateTime::currentDateTimeUtc();
         m_pipe->stopReading();
     });
+}
+
+// Over TLS an upload the server cut (its disk full) fails in sending without the server's reason: that is on
+// the control connection, which libcurl closed unread and which can't be read past its TLS session. A server
+// that still answers is asked again with a small append to the temporary (which goes anyway): a full disk
+// refuses it the same way, now with its reply ("451 Failure writing to local file."), as one TLS record is
+// read whole before the server stops reading. An append cut again is tried once more.
+std::exception_ptr FTPFileWriter::reasonForCut(const FTPRequestFailure& failure)
+{
+    const auto isCutWhileSending = [](const FTPRequestFailure& cut) {
+        return (cut.code() == CURLE_SEND_ERROR || cut.code() == CURLE_RECV_ERROR) && cut.reply().code < 400;
+    };
+    if (m_client->destination().security == FTPSecurity::none || !isCutWhileSending(failure) ||
+        m_bytesTaken == 0)
+        return nullptr;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        // What the temporary may hold from now on, should it have to be remembered.
+        m_bytesTaken += cutProbeBytes;
+        try {
+            m_client->perform([&](FTPConnection& connection, FTPCancellation& cancellation) {
+                connection.append(m_temporaryPath, QByteArray(cutProbeBytes, '\0'), cancellation);
+            });
+            return nullptr;
+        } catch (const FTPRequestFailure& probe) {
+            if (probe.reply().code >= 400)
+                return FTPRequestErrors::mapReply(probe.reply(), m_path, m_client->destination().host);
+            if (!isCutWhileSending(probe))
+                return nullptr;
+        } catch (...) {
+            return nullptr;
+        }
+    }
+    return nullptr;
 }
 
 void FTPFileWriter::waitForUpload()
@@ -75,7 +119,6 @@ void FTPFileWriter::waitForUpload()
 void FTPFileWriter::write(const QByteArray& chunk)
 {
     startUploadIfNeeded();
-    m_bytesWritten += chunk.size();
     if (m_pipe->write(chunk))
         return;
     waitForUpload();
@@ -158,13 +201,15 @@ void FTPFileWriter::cancel() noexcept
     }
 }
 
-// The server has between none and all of the bytes handed to the upload, and wrote the last of them at the
-// latest when the upload ended and the stall time after it had passed (a server that stopped answering may
-// still write what it had received when it goes on). A file changed later is someone else's.
+// The server has at least the bytes its system acknowledged (all of them once it reported the file stored)
+// and at most those the upload took from the pipe, and wrote the last of them at the latest when the upload
+// ended and the stall time after it had passed (a server that stopped answering may still write what it had
+// received when it goes on). A file outside that, or changed later, is someone else's.
 void FTPFileWriter::rememberTemporary() noexcept
 {
     try {
-        LeftTemporary left{m_client->destination().providerID(), m_temporaryPath, 0, m_bytesWritten};
+        LeftTemporary left{m_client->destination().providerID(), m_temporaryPath,
+                           std::min(m_bytesAcknowledged, m_bytesTaken), m_bytesTaken};
         left.latestModification = m_uploadEndedAt.addSecs(m_client->timeouts().stallSeconds);
         LeftTemporaryStore::shared().remember(left);
     } catch (...) {

@@ -37,12 +37,16 @@ public:
     [[nodiscard]] const QString& temporaryPath() const { return m_temporaryPath; }
 
     static constexpr int removalAttempts = 5;
+    // The append that asks a server why it cut an upload over TLS: one TLS record, more than a disk block.
+    static constexpr qsizetype cutProbeBytes = 16 * 1024;
 
 private:
     void startUploadIfNeeded();
     void waitForUpload();
     void renameOntoPath();
     void rememberTemporary() noexcept;
+    // The server's own reason for an upload it cut over TLS, where it can be had; null otherwise.
+    std::exception_ptr reasonForCut(const FTPRequestFailure& failure);
 
     FTPClientPtr m_client;
     QString m_path;
@@ -52,7 +56,10 @@ private:
     CancellationToken m_uploadToken;
     std::thread m_upload;
     std::exception_ptr m_uploadError;
-    qint64 m_bytesWritten = 0;
+    // Of the upload that failed: what libcurl took from the pipe (and any appends that asked why it was cut),
+    // and what the server's system acknowledged (written by the upload thread before it ends).
+    qint64 m_bytesTaken = 0;
+    qint64 m_bytesAcknowledged = 0;
     QDateTime m_uploadEndedAt; // written by the upload thread before it ends
 
     bool m_uploadStarted = false;

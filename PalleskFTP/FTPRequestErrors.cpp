@@ -4,8 +4,13 @@
 #include "FTPError.h"
 #include "FileSystemProviderError.h"
 #include "ProviderPath.h"
+#include "TransferHiddenName.h"
+
+#include <QRegularExpression>
 
 #include <curl/curl.h>
+
+#include <algorithm>
 
 namespace Pallesk {
 
@@ -17,15 +22,34 @@ bool mentionsPermission(const QString& loweredMessage)
            loweredMessage.contains(QLatin1String("denied"));
 }
 
+// The server's words with the hidden names our writers and copies work under (".NAME.pallesk-…", for the
+// items of the path or the temporary of its last one) turned into the names the user knows.
+QString withShownNames(QString message, const QString& path)
+{
+    for (const auto& component : path.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        const auto shown = TransferHiddenName::shownName(component);
+        const QRegularExpression hidden(
+            QRegularExpression::escape(QStringLiteral(".") + shown + QStringLiteral(".pallesk-")) +
+            QStringLiteral("[0-9A-F]{8}"));
+        message.replace(hidden, shown);
+    }
+    return message;
+}
+
 } // namespace
 
 std::exception_ptr FTPRequestErrors::mapReply(const FTPReply& reply, const QString& path, const QString& host)
 {
-    const auto message = reply.message();
+    const auto message = withShownNames(reply.message(), path);
     const auto lowered = message.toLower();
     const auto code = reply.code;
     if (reply.isServerFailure())
         return std::make_exception_ptr(FTPError::serverFailed(host, message));
+    // 553 is a name the server won't take there: Pure-FTPd's "Can't open that file: Permission denied" and
+    // its "Prohibited file name" (a name its rules keep users from writing).
+    if (code == 553 &&
+        (mentionsPermission(lowered) || lowered.contains(QLatin1String("prohibited file name"))))
+        return std::make_exception_ptr(FileSystemProviderError::permissionDenied(path));
     if (code == 550 || code == 450) {
         if (mentionsPermission(lowered))
             return std::make_exception_ptr(FileSystemProviderError::permissionDenied(path));
@@ -61,6 +85,17 @@ std::exception_ptr FTPRequestErrors::mapRequestFailure(const FTPRequestFailure& 
     case CURLE_COULDNT_RESOLVE_HOST:
         return connectionFailed("Its name couldn’t be found.");
     case CURLE_COULDNT_CONNECT:
+        if (stage == Stage::working) {
+            // The session was made: a server that named a passive port and took no connection there keeps
+            // the data from us; one that takes no new session is gone.
+            const bool passiveNamed = std::any_of(
+                failure.reply().lines.begin(), failure.reply().lines.end(), [](const QString& line) {
+                    return line.startsWith(QLatin1String("227")) || line.startsWith(QLatin1String("229"));
+                });
+            if (passiveNamed)
+                return connectionFailed("The connection for the data couldn’t be made.");
+            return std::make_exception_ptr(FTPError::connectionLost(host, path));
+        }
         return connectionFailed("It didn’t accept the connection.");
     case CURLE_SSL_CONNECT_ERROR:
         return connectionFailed("The encrypted connection couldn’t be set up.");

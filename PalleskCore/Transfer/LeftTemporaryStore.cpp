@@ -38,34 +38,47 @@ const QString latestKey = QStringLiteral("latestModification");
 const QString lastKeyKey = QStringLiteral("lastKey");
 const QString keptKeysKey = QStringLiteral("keptKeys");
 
-bool isModifiedAfter(const FileItem& item, const std::optional<QDateTime>& latest)
+using ModificationReader = LeftTemporaryStore::ModificationReader;
+
+bool isModifiedAfter(const FileItem& item, const std::optional<QDateTime>& latest,
+                     const ModificationReader& readModification)
 {
-    // A date that can't be read can't show the item unchanged either.
-    return latest && (!item.modifiedAt || *item.modifiedAt > *latest);
+    if (!latest)
+        return false;
+    std::optional<QDateTime> changedBy = item.modifiedAt;
+    if (readModification) {
+        const auto span = readModification(item);
+        changedBy = span ? std::optional(span->latest) : std::nullopt;
+    }
+    // A date that can't be read can't show the item unchanged either, nor can a span that reaches past the
+    // moment (a minute of a listing that ends after it).
+    return !changedBy || *changedBy > *latest;
 }
 
 // What the path holds now, compared with the record: whether the file is still the one that was left.
-bool isAsLeft(const FileItem& item, const LeftTemporary& temporary)
+bool isAsLeft(const FileItem& item, const LeftTemporary& temporary,
+              const ModificationReader& readModification)
 {
     if (item.isDirectory || item.isSymbolicLink || !item.sizeInBytes)
         return false;
     return *item.sizeInBytes >= temporary.minimumSize && *item.sizeInBytes <= temporary.maximumSize &&
-           !isModifiedAfter(item, temporary.latestModification);
+           !isModifiedAfter(item, temporary.latestModification, readModification);
 }
 
 // Whether the folder holds only folders and files that nobody changed since the copy stopped. Folders' own
 // dates are not compared: removing part of the folder (an earlier run cut short) changes them.
 bool folderIsAsLeft(FileSystemProvider& provider, const FolderWalkStep::Ptr& folder,
-                    const std::optional<QDateTime>& latest)
+                    const std::optional<QDateTime>& latest, const ModificationReader& readModification)
 {
     for (const auto& child : provider.contentsOfFolder(folder->path())) {
         checkCancelled();
         if (child.isSymbolicLink)
             return false;
         if (child.isDirectory) {
-            if (!folderIsAsLeft(provider, FolderWalkStep::enter(folder, child.path), latest))
+            if (!folderIsAsLeft(provider, FolderWalkStep::enter(folder, child.path), latest,
+                                readModification))
                 return false;
-        } else if (isModifiedAfter(child, latest)) {
+        } else if (isModifiedAfter(child, latest, readModification)) {
             return false;
         }
     }
@@ -192,7 +205,8 @@ void LeftTemporaryStore::forgetOverlapping(const QString& providerID, const QStr
         save(records);
 }
 
-void LeftTemporaryStore::removeLeftovers(FileSystemProvider& provider, const ObjectsRemover& removeObjects)
+void LeftTemporaryStore::removeLeftovers(FileSystemProvider& provider, const ObjectsRemover& removeObjects,
+                                         const ModificationReader& readModification)
 {
     const QString providerID = provider.id();
     QList<LeftTemporary> mine;
@@ -211,13 +225,14 @@ void LeftTemporaryStore::removeLeftovers(FileSystemProvider& provider, const Obj
             switch (temporary.kind) {
             case LeftTemporary::Kind::file:
                 if (const auto item = provider.existingItem(temporary.path);
-                    item && isAsLeft(*item, temporary))
+                    item && isAsLeft(*item, temporary, readModification))
                     provider.deleteItem(temporary.path);
                 break;
             case LeftTemporary::Kind::folder:
                 if (const auto item = provider.existingItem(temporary.path);
                     item && item->isDirectory && !item->isSymbolicLink &&
-                    folderIsAsLeft(provider, FolderWalkStep::start(item->path), temporary.latestModification))
+                    folderIsAsLeft(provider, FolderWalkStep::start(item->path), temporary.latestModification,
+                                   readModification))
                     provider.deleteItem(temporary.path);
                 break;
             case LeftTemporary::Kind::objects:
@@ -240,7 +255,8 @@ void LeftTemporaryStore::removeLeftovers(FileSystemProvider& provider, const Obj
 }
 
 void LeftTemporaryStore::removeLeftoversInBackground(std::shared_ptr<FileSystemProvider> provider,
-                                                     ObjectsRemover removeObjects)
+                                                     ObjectsRemover removeObjects,
+                                                     ModificationReader readModification)
 {
     const QString providerID = provider->id();
     if (!hasRecords(providerID))
@@ -251,16 +267,17 @@ void LeftTemporaryStore::removeLeftoversInBackground(std::shared_ptr<FileSystemP
             return;
         m_removing.insert(providerID);
     }
-    Jobs::startThread(CancellationToken(), [this, provider = std::move(provider),
-                                            removeObjects = std::move(removeObjects), providerID] {
-        try {
-            removeLeftovers(*provider, removeObjects);
-        } catch (...) {
-            // What was not reached stays recorded for the next connection.
-        }
-        std::lock_guard lock(m_mutex);
-        m_removing.remove(providerID);
-    });
+    Jobs::startThread(CancellationToken(),
+                      [this, provider = std::move(provider), removeObjects = std::move(removeObjects),
+                       readModification = std::move(readModification), providerID] {
+                          try {
+                              removeLeftovers(*provider, removeObjects, readModification);
+                          } catch (...) {
+                              // What was not reached stays recorded for the next connection.
+                          }
+                          std::lock_guard lock(m_mutex);
+                          m_removing.remove(providerID);
+                      });
 }
 
 } // namespace Pallesk

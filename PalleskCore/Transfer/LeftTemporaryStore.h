@@ -15,6 +15,7 @@
 namespace Pallesk {
 
 class Defaults;
+class FileItem;
 class FileSystemProvider;
 
 // What a writer or a copy inside a server left there because it could not remove it (the connection was
@@ -63,6 +64,15 @@ public:
     // Removes the objects of one record of kind objects (the provider that wrote them knows how), throwing
     // the provider's errors as a provider operation does.
     using ObjectsRemover = std::function<void(const LeftTemporary&)>;
+    // When a listed item last changed, as closely as its server can tell: at a moment between earliest and
+    // latest (the same moment when it is known to the second; a listing that gives minutes leaves a minute).
+    struct ModificationSpan {
+        QDateTime earliest;
+        QDateTime latest;
+    };
+    // Reads an item's span (asking the server where the listing says too little); nothing when no date can
+    // be had. Without a reader, the listed date is taken as exact.
+    using ModificationReader = std::function<std::optional<ModificationSpan>(const FileItem&)>;
 
     // The store of the standard settings.
     static LeftTemporaryStore& shared();
@@ -78,17 +88,19 @@ public:
 
     // Removes the provider's remembered leftovers that are still there as they were left, and nothing else:
     // - a file with a hidden name (not a folder or link), whose size lies within the remembered sizes and
-    //   which was not modified after the remembered moment;
+    //   which was not modified after the remembered moment (all of its span lies before it);
     // - a folder with a hidden name holding only folders and files none of which was modified after it;
     // - objects, through removeObjects (kept for later without one).
     // A record is forgotten once its item is removed, gone or no longer matches; it is kept when the server
     // could not be asked or refused the removal for a reason other than absence, for the next connection.
     // Stops at cancellation (CancellationError passes on), keeping what it did not reach.
-    void removeLeftovers(FileSystemProvider& provider, const ObjectsRemover& removeObjects = {});
+    void removeLeftovers(FileSystemProvider& provider, const ObjectsRemover& removeObjects = {},
+                         const ModificationReader& readModification = {});
     // The same on a thread of its own, when the provider has records (a big tree takes long to remove, and a
     // connection should not wait for it); one run per provider at a time. The run holds the provider.
     void removeLeftoversInBackground(std::shared_ptr<FileSystemProvider> provider,
-                                     ObjectsRemover removeObjects = {});
+                                     ObjectsRemover removeObjects = {},
+                                     ModificationReader readModification = {});
 
 private:
     void save(const QList<LeftTemporary>& records);

@@ -1,5 +1,6 @@
 // Temporaries of uploads cut off on vsftpd: hidden once, remembered, and removed by the next connection.
 #include "Error.h"
+#include "FTPFileWriter.h"
 #include "FTPTestServers.h"
 #include "LeftTemporaryStore.h"
 #include "ProviderPath.h"
@@ -8,6 +9,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QThread>
+
+#include <csignal>
+
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -30,6 +35,13 @@ protected:
         auto found = QDir(data).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
         found.sort();
         return found;
+    }
+
+    static void setModified(const QString& path, const QDateTime& when)
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(when, QFileDevice::FileModificationTime));
     }
 
     std::unique_ptr<TestServer> server;
@@ -69,7 +81,8 @@ TEST_F(FTPLeftTemporaries, AnUploadCutOffLeavesItsTemporaryHiddenOnceAndRemember
                                      [&](const LeftTemporary& left) { return left.path == hidden; });
     ASSERT_NE(record, records.end());
     EXPECT_EQ(record->providerID, provider->id());
-    EXPECT_EQ(record->minimumSize, 0);
+    // A killed server loses what its system had taken but it had not written: only the upper bound holds.
+    EXPECT_LE(record->minimumSize, record->maximumSize);
     EXPECT_GE(record->maximumSize, QFileInfo(hidden).size());
     // Written at the latest within the stall time after the cut.
     ASSERT_TRUE(record->latestModification);
@@ -96,12 +109,78 @@ TEST_F(FTPLeftTemporaries, TheNextConnectionRemovesOnlyWhatWasLeftAsItWasLeft)
     remember(".emptied.pallesk-00000004", {}, now.addSecs(-3600));
     remember(".refilled.pallesk-00000005", "123", now.addSecs(-3600));
     writeLocalFile(at(QStringLiteral(".stranger.pallesk-00000003")), "12345");
+    // Emptied within the window: below the size the server had acknowledged.
+    writeLocalFile(at(QStringLiteral(".cut.pallesk-00000006")), {});
+    LeftTemporaryStore::shared().remember({provider->id(), at(QStringLiteral(".cut.pallesk-00000006")), 3, 5,
+                                           LeftTemporary::Kind::file, now.addSecs(120)});
+    // Two partial copies inside the server whose window ended 20 s into a minute. A file put into one 10 s
+    // after that (the same minute, for vsftpd's listing) is someone else's: the server's MDTM tells the
+    // second. The other one is as it was left.
+    const QDateTime minute =
+        QDateTime::fromSecsSinceEpoch(now.addSecs(-600).toSecsSinceEpoch() / 60 * 60, Qt::UTC);
+    const auto copyLeft = [&](const char* name, int putAfterSeconds) {
+        const auto folder = at(QString::fromLatin1(name));
+        QDir().mkpath(folder + QStringLiteral("/sub"));
+        writeLocalFile(folder + QStringLiteral("/sub/early"), "1");
+        writeLocalFile(folder + QStringLiteral("/late"), "2");
+        setModified(folder + QStringLiteral("/sub/early"), minute.addSecs(-120));
+        setModified(folder + QStringLiteral("/late"), minute.addSecs(putAfterSeconds));
+        // Made here as root: the FTP account must be able to remove what lies in it.
+        for (const auto& made : {folder, folder + QStringLiteral("/sub")})
+            ::chmod(QFile::encodeName(made).constData(), 0777);
+        LeftTemporary left{provider->id(), folder};
+        left.kind = LeftTemporary::Kind::folder;
+        left.latestModification = minute.addSecs(20);
+        LeftTemporaryStore::shared().remember(left);
+    };
+    copyLeft(".put-into.pallesk-00000007", 30);
+    copyLeft(".as-left.pallesk-00000008", 10);
 
     (void)connectTo(vsftpdDestination(*server, FTPSecurity::none));
     const auto settled = [&] { return !LeftTemporaryStore::shared().hasRecords(provider->id()); };
     EXPECT_TRUE(eventually(settled));
-    EXPECT_EQ(names(), (QStringList{".emptied.pallesk-00000004", ".grown.pallesk-00000002",
+    EXPECT_EQ(names(), (QStringList{".cut.pallesk-00000006", ".emptied.pallesk-00000004",
+                                    ".grown.pallesk-00000002", ".put-into.pallesk-00000007",
                                     ".refilled.pallesk-00000005", ".stranger.pallesk-00000003"}));
+}
+
+// A server that stops answering in the middle of an upload and goes on later stores at least what its system
+// had acknowledged and at most what libcurl took: the record holds exactly that span.
+TEST_F(FTPLeftTemporaries, TheRecordOfACutUploadSpansWhatTheServerCanHaveStored)
+{
+    provider->client()->setTimeouts({.connectSeconds = 2, .replySeconds = 2, .stallSeconds = 4});
+    auto writer = provider->makeWriter(at(QStringLiteral("big.bin")));
+    const auto* ftpWriter = dynamic_cast<FTPFileWriter*>(writer.get());
+    ASSERT_TRUE(ftpWriter);
+    const auto temporary = ftpWriter->temporaryPath();
+    writer->write(patternBytes(6 * 1024 * 1024));
+    QDeadlineTimer deadline(20000);
+    while (QFileInfo(temporary).size() == 0 && !deadline.hasExpired())
+        QThread::msleep(20);
+    ASSERT_GT(QFileInfo(temporary).size(), 0);
+    signalServer(*server, SIGSTOP);
+    EXPECT_ANY_THROW({
+        for (int i = 0; i < 16; ++i)
+            writer->write(patternBytes(1024 * 1024, i));
+        writer->finish();
+    });
+    // No answer to the removal either: the temporary is remembered.
+    writer->cancel();
+    signalServer(*server, SIGCONT);
+    const auto records = LeftTemporaryStore::shared().records();
+    const auto record = std::find_if(records.begin(), records.end(),
+                                     [&](const LeftTemporary& left) { return left.path == temporary; });
+    ASSERT_NE(record, records.end());
+    // What the resumed session still had in its buffers reaches the file; then the size settles.
+    qint64 size = -1;
+    for (QDeadlineTimer settling(20000); !settling.hasExpired() && size != QFileInfo(temporary).size();) {
+        size = QFileInfo(temporary).size();
+        QThread::msleep(500);
+    }
+    EXPECT_GT(record->minimumSize, 0);
+    EXPECT_LE(record->minimumSize, size);
+    EXPECT_GE(record->maximumSize, size);
+    EXPECT_LE(record->maximumSize, 22 * 1024 * 1024);
 }
 
 } // namespace Pallesk::Testing

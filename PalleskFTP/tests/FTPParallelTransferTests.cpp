@@ -13,7 +13,6 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -34,13 +33,6 @@ void writeTree(const QString& root, int filesPerFolder = 8, int fileSize = 40000
             writeLocalFile(root + QStringLiteral("/d%1/f%2").arg(f).arg(i),
                            patternBytes(fileSize + i, f * 8 + i));
     }
-}
-
-bool treesAreEqual(const QString& one, const QString& other)
-{
-    QProcess diff;
-    diff.start(QStringLiteral("diff"), {QStringLiteral("-r"), one, other});
-    return diff.waitForFinished(60000) && diff.exitStatus() == QProcess::NormalExit && diff.exitCode() == 0;
 }
 
 } // namespace

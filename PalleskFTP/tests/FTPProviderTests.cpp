@@ -1,6 +1,7 @@
 #include "CancellationToken.h"
 #include "Error.h"
 #include "FTPError.h"
+#include "FTPFileWriter.h"
 #include "FTPTestServers.h"
 #include "FileSystemProviderError.h"
 #include "LeftTemporaryStore.h"
@@ -11,10 +12,14 @@
 #include "ShellQuoting.h"
 #include "TemporaryFolder.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -262,8 +267,17 @@ TEST_F(FTPProvider, ConnectingToAServerThatIsGoneSaysSoInOurWords)
                   "Pallesk couldn’t connect to “127.0.0.1”. It didn’t accept the connection.");
         EXPECT_EQ(error.recoverySuggestion(), std::nullopt);
     }
-    // Work on a provider connected before: its new connections are refused the same way.
-    EXPECT_THROW((void)provider->contentsOfFolder(data), FTPError);
+    // Work on a provider connected before lost its server: that is a lost connection, however libcurl met it
+    // (a kept connection found closed, or a new one refused).
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            (void)provider->contentsOfFolder(data);
+            ADD_FAILURE() << "listed a server that is gone";
+        } catch (const FTPError& error) {
+            EXPECT_EQ(error.description().toStdString(),
+                      "The connection to “127.0.0.1” was lost while working on “data”.");
+        }
+    }
 }
 
 TEST_F(FTPProvider, ADownloadCutByTheServerFailsAndLeavesNoLocalFile)
@@ -359,6 +373,12 @@ TEST_F(FTPProvider, CutAndStalledTransfersSaySoWithTheItemsName)
         EXPECT_EQ(descriptionOf([&] {
                       auto writer = ftp->makeWriter(at("up.bin"));
                       writer->write(patternBytes(4 * 1024 * 1024));
+                      // Cut once the data flows: a session that ends before is only a data connection
+                      // that couldn't be had, and the file goes again.
+                      const auto temporary = dynamic_cast<FTPFileWriter&>(*writer).temporaryPath();
+                      for (QDeadlineTimer flowing(20000);
+                           QFileInfo(temporary).size() == 0 && !flowing.hasExpired();)
+                          QThread::msleep(10);
                       killSessions(*server);
                       for (int i = 0; i < 64; ++i)
                           writer->write(patternBytes(1024 * 1024, i));
@@ -377,6 +397,24 @@ TEST_F(FTPProvider, CutAndStalledTransfersSaySoWithTheItemsName)
                   "“127.0.0.1” stopped answering while working on “big”.");
         stopSessions(*server, SIGKILL);
     }
+}
+
+// A logged-in session that goes silent before a listing's data flows (as vsftpd leaves an EPSV unanswered
+// when it has no passive port left) is given up after the connect time, not the reply time, and the listing
+// goes again on a new session; the client then runs fewer requests at once for a while.
+TEST_F(FTPProvider, ASessionSilentBeforeTheDataIsGivenUpAndTheRequestGoesAgain)
+{
+    writeLocalFile(at("listed"), "1");
+    provider->client()->setTimeouts({.connectSeconds = 2, .replySeconds = 60, .stallSeconds = 60});
+    ASSERT_EQ(sortedNames(provider->contentsOfFolder(data)), QStringList{"listed"});
+    // The pooled session stops answering; the server still takes new ones.
+    stopSessions(*server, SIGSTOP);
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_EQ(sortedNames(provider->contentsOfFolder(data)), QStringList{"listed"});
+    EXPECT_LT(timer.elapsed(), 30000);
+    EXPECT_TRUE(provider->client()->dataConnectionLimit());
+    stopSessions(*server, SIGKILL);
 }
 
 // Cancelled, or cut by the loss of the connection, half-way: nothing is left under the copy's name, and the
@@ -401,10 +439,24 @@ TEST_F(FTPProvider, AFolderCopyCancelledOrCutLeavesNothingUnderItsName)
             if (progress.copiedBytes < 5 * fileSize + fileSize / 4 || stopped)
                 return;
             stopped = true;
-            if (cut)
-                killSessions(*server);
-            else
+            if (!cut) {
                 token.cancel();
+                return;
+            }
+            // Once the file's upload moves data: a session that ends before only costs a data connection,
+            // and the file goes again.
+            const auto uploading = [&] {
+                for (QDirIterator files(data, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+                     files.hasNext();) {
+                    const QFileInfo file(files.next());
+                    if (file.fileName().startsWith(QLatin1String(".f")) && file.size() > 0)
+                        return true;
+                }
+                return false;
+            };
+            for (QDeadlineTimer flowing(20000); !uploading() && !flowing.hasExpired();)
+                QThread::msleep(5);
+            killSessions(*server);
         };
         bool failed = false;
         try {
@@ -529,27 +581,62 @@ TEST_F(FTPProvider, TheRegistryKnowsFTPAddressesAndProviders)
 }
 
 // The server's own reply is the message: vsftpd answers a full disk with 451, whether the upload still
-// fitted into the connection's buffers or was cut while sending.
+// fitted into the connection's buffers or was cut while sending, over TLS too.
 TEST(FTPFullDisk, AnUploadToAFullDiskFailsWithTheServersReply)
 {
     auto server = TestServer::start(QStringLiteral(PALLESK_FTP_TEST_SCRIPTS "/vsftpd-small-disk.sh"));
-    const auto provider = connectTo(vsftpdDestination(*server, FTPSecurity::none));
     const auto full = server->filePath(QStringLiteral("data/full"));
-    for (const qsizetype size : {qsizetype(3 * 1024 * 1024), qsizetype(64 * 1024 * 1024)}) {
-        SCOPED_TRACE(size);
-        try {
-            auto writer = provider->makeWriter(full + QStringLiteral("/big.bin"));
-            for (qsizetype written = 0; written < size; written += 1024 * 1024)
-                writer->write(patternBytes(1024 * 1024));
-            writer->finish();
-            ADD_FAILURE() << "a file larger than the disk was stored";
-        } catch (const FTPError& error) {
-            EXPECT_EQ(error.description(),
-                      QStringLiteral("The server refused: Failure writing to local file."));
-        } catch (const std::exception& other) {
-            ADD_FAILURE() << other.what();
+    for (const auto security : {FTPSecurity::none, FTPSecurity::explicitTLS, FTPSecurity::implicitTLS})
+        for (const qsizetype size : {qsizetype(3 * 1024 * 1024), qsizetype(64 * 1024 * 1024)}) {
+            SCOPED_TRACE(size);
+            SCOPED_TRACE(security == FTPSecurity::none ? "plain" : "explicit TLS");
+            const auto provider =
+                connectTo(security == FTPSecurity::none ? vsftpdDestination(*server, security)
+                                                        : pinnedDestination(*server, security));
+            try {
+                auto writer = provider->makeWriter(full + QStringLiteral("/big.bin"));
+                for (qsizetype written = 0; written < size; written += 1024 * 1024)
+                    writer->write(patternBytes(1024 * 1024));
+                writer->finish();
+                ADD_FAILURE() << "a file larger than the disk was stored";
+            } catch (const FTPError& error) {
+                EXPECT_EQ(error.description().toStdString(),
+                          "The server refused: Failure writing to local file.");
+            } catch (const std::exception& other) {
+                ADD_FAILURE() << other.what();
+            }
+            EXPECT_TRUE(provider->contentsOfFolder(full).isEmpty());
         }
-        EXPECT_TRUE(provider->contentsOfFolder(full).isEmpty());
+}
+
+// Pure-FTPd refuses names with 553: a folder the account can't write, and (with -x) a name beginning with a
+// dot, as the writer's temporary does. Both read as no permission for the item the user is writing, and
+// nothing is left.
+TEST(FTPPureFTPd, RefusedNamesReadAsNoPermissionForTheUsersItem)
+{
+    const struct {
+        const char* label;
+        const char* options;
+        const char* folder;
+    } cases[] = {
+        {"a folder the account can't write", "", "locked"},
+        {"no names beginning with a dot", "PALLESK_PURE_FTPD_OPTIONS=-x", "open"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        TestServerOptions options;
+        if (*c.options)
+            options.environment = {QString::fromLatin1(c.options)};
+        auto server = TestServer::start(QStringLiteral("pure-ftpd"), options);
+        const auto folder = server->filePath(QStringLiteral("data/") + QLatin1String(c.folder));
+        QDir().mkpath(folder);
+        ::chmod(QFile::encodeName(folder).constData(), std::string_view(c.folder) == "locked" ? 0555 : 0777);
+        const auto provider = connectTo(vsftpdDestination(*server, FTPSecurity::none));
+        const auto error =
+            providerError([&] { put(*provider, folder + QStringLiteral("/report.txt"), "12345"); });
+        EXPECT_EQ(error.kind(), Kind::permissionDenied);
+        EXPECT_EQ(error.description(), QStringLiteral("You don’t have permission to access “report.txt”."));
+        EXPECT_TRUE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
     }
 }
 

@@ -213,12 +213,21 @@ TEST(FTPSettings, FailuresMapByLibcurlCodeThenByReply)
         {CURLE_REMOTE_ACCESS_DENIED, 550, "550 Failed to change directory.", Outcome::notFound, ""},
         {CURLE_REMOTE_ACCESS_DENIED, 550, "550 Permission denied", Outcome::permissionDenied, ""},
         {CURLE_QUOTE_ERROR, 553, "553 Could not create file.", Outcome::refused, "Could not create file."},
+        // Pure-FTPd's refusals of a name.
+        {CURLE_UPLOAD_FAILED, 553, "553 Can't open that file: Permission denied", Outcome::permissionDenied,
+         ""},
+        {CURLE_UPLOAD_FAILED, 553, "553 Prohibited file name: .p.pallesk-0A1B2C3D", Outcome::permissionDenied,
+         ""},
         {CURLE_QUOTE_ERROR, 452, "452 Disk full", Outcome::storage, ""},
         {CURLE_UPLOAD_FAILED, 552, "552 Quota", Outcome::storage, ""},
         {CURLE_QUOTE_ERROR, 530, "530 Not logged in", Outcome::login, ""},
         {CURLE_LOGIN_DENIED, 530, "530 Login incorrect.", Outcome::login, ""},
         {CURLE_REMOTE_FILE_NOT_FOUND, 550, "550 Failed to open file.", Outcome::notFound, ""},
-        {CURLE_COULDNT_CONNECT, 0, "", Outcome::connection, "It didn’t accept the connection."},
+        // Once a session was made, a server that takes no new one is a lost connection; one that named a
+        // passive port it then didn't accept keeps the data from us.
+        {CURLE_COULDNT_CONNECT, 0, "", Outcome::lost, ""},
+        {CURLE_COULDNT_CONNECT, 0, "229 Entering Extended Passive Mode (|||40001|)", Outcome::connection,
+         "The connection for the data couldn’t be made."},
         {CURLE_RECV_ERROR, 150, "150 Here comes", Outcome::lost, ""},
         {CURLE_SEND_ERROR, 150, "150 Ok to send data.", Outcome::lost, ""},
         {CURLE_SEND_ERROR, 451, "451 Failure writing to local file.", Outcome::refused,
@@ -265,6 +274,7 @@ TEST(FTPSettings, FailuresMapByLibcurlCodeThenByReply)
         {CURLE_OPERATION_TIMEDOUT, "It didn’t answer in time."},
         {CURLE_RECV_ERROR, "It closed the connection."},
         {CURLE_COULDNT_RESOLVE_HOST, "Its name couldn’t be found."},
+        {CURLE_COULDNT_CONNECT, "It didn’t accept the connection."},
     };
     for (const auto& c : connecting) {
         const FTPRequestFailure failure(c.curlCode, {},
@@ -276,6 +286,42 @@ TEST(FTPSettings, FailuresMapByLibcurlCodeThenByReply)
                       &reason),
             Outcome::connection);
         EXPECT_EQ(reason, QString::fromUtf8(c.reason));
+    }
+}
+
+// The server's words about a temporary or a folder being built under a hidden name name the user's items.
+TEST(FTPSettings, RefusalsNameTheItemsTheUserKnows)
+{
+    const struct {
+        const char* path;
+        const char* line;
+        const char* description;
+    } cases[] = {
+        {"/up/big.bin", "550 /up/.big.bin.pallesk-0A1B2C3D: Read-only file system",
+         "The server refused: /up/big.bin: Read-only file system"},
+        {"/up/.tree.pallesk-00C0FFEE/d02/f212", "550 Can't rename .tree.pallesk-00C0FFEE/d02/f212",
+         "The server refused: Can't rename tree/d02/f212"},
+        // Another hidden name, or one that only looks like ours, stays as the server wrote it.
+        {"/up/big.bin", "550 .other.pallesk-0A1B2C3D is busy",
+         "The server refused: .other.pallesk-0A1B2C3D is busy"},
+        {"/up/big.bin", "553 Prohibited file name: .big.bin.pallesk-0A1B2C3D",
+         "You don’t have permission to access “big.bin”."},
+        {"/up/big.bin", "500 OOPS: .big.bin.pallesk-0A1B2C3D",
+         "“h” ran into a problem of its own and ended the session."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        const FTPRequestFailure failure(
+            CURLE_UPLOAD_FAILED,
+            FTPReply{QString::fromUtf8(c.line).left(3).toLong(), {QString::fromUtf8(c.line)}}, {});
+        try {
+            std::rethrow_exception(
+                FTPRequestErrors::mapRequestFailure(failure, QString::fromUtf8(c.path), QStringLiteral("h")));
+        } catch (const Error& error) {
+            EXPECT_EQ(error.description(), QString::fromUtf8(c.description));
+            EXPECT_FALSE(error.details().value_or(QString()).contains(QLatin1String("pallesk-0A1B")))
+                << error.details()->toStdString();
+        }
     }
 }
 
@@ -317,6 +363,24 @@ TEST(FTPSettings, RefusedDataConnectionsAreToldApart)
          {passive, QStringLiteral("200 Switching to ASCII mode."), QStringLiteral("500 Unknown command.")},
          false},
         {"cancelled", CURLE_ABORTED_BY_CALLBACK, {QStringLiteral("500 OOPS: priv_sock_get_int")}, false},
+        // Over TLS vsftpd's "OOPS" can't be read: the session just ends, leaving the EPSV unanswered.
+        {"the session ended at the EPSV, over TLS",
+         CURLE_RECV_ERROR,
+         {QStringLiteral("250 Directory successfully changed.")},
+         true},
+        {"the session ended after a login", CURLE_GOT_NOTHING, {greeting, login}, true},
+        {"the data connection's TLS session ended in its handshake",
+         CURLE_SSL_CONNECT_ERROR,
+         {passive, QStringLiteral("150 Here comes the directory listing.")},
+         true},
+        {"the session ended while the data flowed",
+         CURLE_RECV_ERROR,
+         {passive, QStringLiteral("150 Ok to send data.")},
+         false},
+        {"TLS failed at the login",
+         CURLE_SSL_CONNECT_ERROR,
+         {greeting, QStringLiteral("234 Proceed with negotiation.")},
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -324,6 +388,12 @@ TEST(FTPSettings, RefusedDataConnectionsAreToldApart)
         const FTPRequestFailure failure(c.curlCode, FTPReply{code, c.lines}, {});
         EXPECT_EQ(FTPClient::isRefusedDataConnection(failure), c.refused);
     }
+    // A logged-in session silent before the data flowed was given up by the connection: refused, whatever
+    // libcurl's code.
+    EXPECT_TRUE(FTPClient::isRefusedDataConnection(
+        FTPRequestFailure(CURLE_OPERATION_TIMEDOUT, FTPReply{250, {QStringLiteral("250 Ok.")}}, {}), true));
+    EXPECT_FALSE(FTPClient::isRefusedDataConnection(
+        FTPRequestFailure(CURLE_OPERATION_TIMEDOUT, FTPReply{250, {QStringLiteral("250 Ok.")}}, {})));
 }
 
 TEST(FTPSettings, ReplyMessagesAndCommandPaths)

@@ -33,6 +33,13 @@ FTPDestination pinnedDestination(const TestServer& server, FTPSecurity security)
     return destination;
 }
 
+bool treesAreEqual(const QString& one, const QString& other)
+{
+    QProcess diff;
+    diff.start(QStringLiteral("diff"), {QStringLiteral("-r"), one, other});
+    return diff.waitForFinished(60000) && diff.exitStatus() == QProcess::NormalExit && diff.exitCode() == 0;
+}
+
 QString testPassword()
 {
     return QString::fromLatin1(passwordAccount.password);
@@ -168,6 +175,24 @@ QList<pid_t> sessionsOf(const TestServer& server, const QMap<pid_t, ProcessStatu
 }
 
 } // namespace
+
+void signalServer(TestServer& server, int signal)
+{
+    // A stopped process forks no more: signal the family until a look at /proc finds nobody new.
+    QList<pid_t> signalled;
+    for (;;) {
+        bool grew = false;
+        for (const auto pid : liveFamilyOf(server.pid(), processStatuses())) {
+            if (signalled.contains(pid))
+                continue;
+            ::kill(pid, signal);
+            signalled.append(pid);
+            grew = true;
+        }
+        if (!grew)
+            break;
+    }
+}
 
 void stopSessions(TestServer& server, int signal)
 {

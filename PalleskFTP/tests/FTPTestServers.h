@@ -14,7 +14,8 @@
 
 namespace Pallesk::Testing {
 
-// vsftpd's plain port also takes explicit TLS; its implicit TLS port is the second one.
+// vsftpd's plain port also takes explicit TLS; its implicit TLS port is the second one. Pure-FTPd's one port
+// is the same as vsftpd's first.
 [[nodiscard]] FTPDestination vsftpdDestination(const TestServer& server, FTPSecurity security);
 // The same destination with the pin of the certificate the server presents now.
 [[nodiscard]] FTPDestination pinnedDestination(const TestServer& server, FTPSecurity security);
@@ -33,6 +34,9 @@ namespace Pallesk::Testing {
 void killServer(TestServer& server);
 // The same for a process and every process below it.
 void killProcessFamily(pid_t root);
+// Sends the signal to the server and every process below it (SIGSTOP: a server that stops answering, new
+// connections included; SIGCONT: it goes on).
+void signalServer(TestServer& server, int signal);
 // Kills the connected sessions only, as a dropped connection would end them: the server takes new ones.
 void killSessions(TestServer& server);
 // Sends the signal to the connected sessions (SIGSTOP: a server that stops answering).
@@ -42,6 +46,8 @@ void stopSessions(TestServer& server, int signal);
 using RestartedServer = std::unique_ptr<QProcess, void (*)(QProcess*)>;
 [[nodiscard]] RestartedServer restartServer(const TestServer& server);
 
+// Whether diff -r finds the two local trees the same.
+[[nodiscard]] bool treesAreEqual(const QString& one, const QString& other);
 // A file of the given size with a pattern that shows misplaced bytes.
 [[nodiscard]] QByteArray patternBytes(qsizetype size, int seed = 0);
 [[nodiscard]] QByteArray localFileContents(const QString& path);

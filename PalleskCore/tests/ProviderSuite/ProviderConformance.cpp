@@ -459,6 +459,8 @@ TEST_P(ProviderConformance, AwkwardNamesWorkEverywhere)
     for (const auto& name : awkward) {
         SCOPED_TRACE(LocalPath::displayText(name).toStdString());
         const auto contents = name.toUtf8();
+        if (GetParam().features.renamedNames.contains(name))
+            continue;
         if (refused.contains(name)) {
             expectAnyProviderError([&] { writeFile(at(name), contents); });
             EXPECT_FALSE(findItem(provider->contentsOfFolder(folder), name)) << "a refused name was stored";

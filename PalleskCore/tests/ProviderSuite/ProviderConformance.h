@@ -57,6 +57,10 @@ struct ProviderSuiteTarget {
         // Names the server refuses to store (writing one fails with a provider error and leaves nothing),
         // from the names the suite tries; s3rver, for one, cannot store providerSuiteLongName().
         QStringList refusedNames;
+        // Names the server stores under a name of its own making without saying so (Pure-FTPd turns a
+        // trailing space into "_"), from the names the suite tries: not tried, as nothing can tell the user's
+        // item.
+        QStringList renamedNames;
     } features;
 };
 

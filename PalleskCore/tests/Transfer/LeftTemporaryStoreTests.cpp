@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QMap>
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
@@ -126,6 +127,45 @@ TEST_F(LeftTemporaryStoreTest, AFileChangedAfterTheCutStaysAndIsForgotten)
     EXPECT_TRUE(exists(emptied));
     EXPECT_TRUE(exists(refilled));
     EXPECT_FALSE(exists(timeless)) << "a record without a moment compares the sizes only";
+    EXPECT_TRUE(store.records().isEmpty());
+}
+
+// With a reader of spans, a file goes only when all of its span lies before the end of the window: a minute
+// of a listing that reaches past it may hold a later change, and so may an item without a date.
+TEST_F(LeftTemporaryStoreTest, OnlyAChangeWhollyBeforeTheWindowsEndCountsAsUnchanged)
+{
+    const QDateTime windowEnd(QDate(2026, 3, 1), QTime(12, 0, 40), Qt::UTC);
+    const QDateTime minute(QDate(2026, 3, 1), QTime(12, 0), Qt::UTC);
+    const struct {
+        const char* label;
+        std::optional<LeftTemporaryStore::ModificationSpan> span;
+        bool removed;
+    } cases[] = {
+        {"to the second, before the end",
+         LeftTemporaryStore::ModificationSpan{windowEnd.addSecs(-1), windowEnd.addSecs(-1)}, true},
+        {"to the second, 10 s after the end",
+         LeftTemporaryStore::ModificationSpan{windowEnd.addSecs(10), windowEnd.addSecs(10)}, false},
+        {"a minute that began before the end and ends after it",
+         LeftTemporaryStore::ModificationSpan{minute, minute.addSecs(60)}, false},
+        {"a minute wholly before the end", LeftTemporaryStore::ModificationSpan{minute.addSecs(-60), minute},
+         true},
+        {"no date", std::nullopt, false},
+    };
+    QMap<QString, std::optional<LeftTemporaryStore::ModificationSpan>> spans;
+    int index = 0;
+    for (const auto& c : cases) {
+        const auto path = leave(QStringLiteral(".s%1.pallesk-0000000%1").arg(index++), 300);
+        spans.insert(path, c.span);
+        // The listed date says nothing here: the reader's span decides.
+        touch(path, windowEnd.addSecs(-3600));
+        store.remember(record(path, 0, 1000, windowEnd));
+    }
+    store.removeLeftovers(*server, {}, [&](const FileItem& item) { return spans.value(item.path); });
+    index = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(exists(QStringLiteral("/.s%1.pallesk-0000000%1").arg(index++)), !c.removed);
+    }
     EXPECT_TRUE(store.records().isEmpty());
 }
 
