@@ -17,6 +17,7 @@
 #include "S3Client.h"
 #include "S3CopiedObjects.h"
 #include "S3Dates.h"
+#include "S3DistinctKeys.h"
 #include "S3Error.h"
 #include "S3FileReader.h"
 #include "S3FileWriter.h"
@@ -292,10 +293,10 @@ QList<FileItem> S3FileSystemProvider::rootItems()
 {
     if (m_pinnedBucket)
         return {folderItem(providerPath(*m_pinnedBucket, {}), *m_pinnedBucket, false)};
-    QList<FileItem> items;
+    ListedItems items;
     for (const QString& name : listBuckets())
         items.append(folderItem(providerPath(name, {}), name, false));
-    return items;
+    return items.take();
 }
 
 QList<FileItem> S3FileSystemProvider::contentsOfFolder(const QString& path)
@@ -312,9 +313,10 @@ QList<FileItem> S3FileSystemProvider::contentsOfFolder(const QString& path)
             const qsizetype slash = relative.indexOf(u'/');
             return !relative.isEmpty() && (slash < 0 || slash == relative.size() - 1);
         };
-        // Files gather in blocks that go back to the system as they move into the answer, so that a large
-        // folder costs its answer once.
-        QList<FileItem> folders;
+        // Each folder and each file once, however often the pages name it (a folder and a file of one name
+        // are two items, as S3 holds both). They gather compactly in blocks that go back to the system as
+        // they move into the answer, so that a large folder costs its answer once.
+        ListedItems folders;
         ListedItems files;
         std::optional<QString> token;
         S3ListingPages pages;
@@ -343,7 +345,7 @@ QList<FileItem> S3FileSystemProvider::contentsOfFolder(const QString& path)
             ListingProgress::report(gathered);
             token = followedToken(pages, page);
         } while (token);
-        return files.take(std::move(folders));
+        return files.take(folders.take());
     });
 }
 
@@ -551,6 +553,7 @@ void S3FileSystemProvider::searchBucket(const QString& bucket, const QString& pr
                                         const std::function<bool(QList<FileItem>)>& sink)
 {
     QSet<QString> reportedFolders;
+    S3DistinctKeys files;
     S3ListingPages pages;
     std::optional<QString> token;
     do {
@@ -576,7 +579,7 @@ void S3FileSystemProvider::searchBucket(const QString& bucket, const QString& pr
                 reportedFolders.insert(folderKey);
                 batch.append(folderItem(providerPath(bucket, folderKey), pieces[i], false));
             }
-            if (!isFolderMarker)
+            if (!isFolderMarker && files.take(entry.key))
                 batch.append(fileItem(bucket, entry, false));
         }
         if (!sink(std::move(batch)))
@@ -968,12 +971,16 @@ QList<S3FileSystemProvider::ObjectEntry> S3FileSystemProvider::listAllObjects(co
                                                                               const QString& prefix)
 {
     QList<ObjectEntry> objects;
+    S3DistinctKeys keys;
     S3ListingPages pages;
     std::optional<QString> token;
     do {
         checkCancelled();
         const ListPage page = listPage(bucket, prefix, std::nullopt, std::nullopt, token);
-        objects.append(page.entries);
+        for (const ObjectEntry& entry : page.entries) {
+            if (keys.take(entry.key))
+                objects.append(entry);
+        }
         if (objects.size() > m_limits.listedItemsLimit)
             throw FileSystemProviderError::operationFailed(
                 providerPath(bucket, prefix), ListingProgress::tooManyItemsReason(m_limits.listedItemsLimit));
