@@ -106,6 +106,7 @@ template <class T> QList<QList<T>> batches(const QList<T>& items)
 // MARK: Record and paths
 
 const QString S3FileSystemProvider::uploadPagePrefix = QStringLiteral(".pallesk/upload-pages/");
+const QString S3FileSystemProvider::genericContentType = QStringLiteral("application/octet-stream");
 
 bool S3FileSystemProvider::isRoundTrippingKey(QString key)
 {
@@ -622,11 +623,11 @@ QString S3FileSystemProvider::contentTypeForKey(const QString& key)
     const QString name = itemName(key);
     const qsizetype dot = name.lastIndexOf(u'.');
     if (dot < 0 || dot == name.size() - 1)
-        return QStringLiteral("application/octet-stream");
+        return genericContentType;
     static const QMimeDatabase database;
     const QList<QMimeType> types = database.mimeTypesForFileName(QStringLiteral("x.") + name.mid(dot + 1));
     if (types.isEmpty() || !types.first().isValid())
-        return QStringLiteral("application/octet-stream");
+        return genericContentType;
     return types.first().name();
 }
 
@@ -894,6 +895,8 @@ void S3FileSystemProvider::createFolderMarker(const QString& bucket, const QStri
     request.method = "PUT";
     request.bucket = bucket;
     request.key = key.isEmpty() ? QString() : key + u'/';
+    // With the type of an empty file: some servers refuse a body without one.
+    request.addHeader("Content-Type", genericContentType.toUtf8());
     request.body = QByteArray();
     (void)m_client->request(request);
 }

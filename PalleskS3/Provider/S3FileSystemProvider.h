@@ -213,8 +213,10 @@ public:
                     const std::optional<QString>& versionID, qint64 sizeInBytes,
                     const QString& destinationBucket, const QString& destinationKey);
 
-    // The MIME type sent for a key: the type database's for its extension, else "application/octet-stream".
+    // The MIME type sent for a key: the type database's for its extension, else genericContentType.
     [[nodiscard]] static QString contentTypeForKey(const QString& key);
+    // The type of bytes of no known kind, which empty objects such as folder markers are sent with too.
+    static const QString genericContentType;
     // The display text of an "x-amz-storage-class" value.
     [[nodiscard]] static QString storageClassName(const std::optional<QString>& storageClass);
 
