@@ -169,9 +169,24 @@ std::exception_ptr S3FileSystemProvider::providerError(std::exception_ptr error,
             return std::make_exception_ptr(FileSystemProviderError::permissionDenied(path));
         if (isRequestFailure(s3, 404))
             return std::make_exception_ptr(FileSystemProviderError::notFound(path));
+        // Often the answer to a HEAD, which has no body to say more.
+        if (s3.isRetryable())
+            return std::make_exception_ptr(
+                FileSystemProviderError::operationFailed(path, serverFailureReason(s3)));
     } catch (...) {
     }
     return error;
+}
+
+QString S3FileSystemProvider::serverFailureReason(const S3Error& error)
+{
+    if (error.statusCode() == 503)
+        return QStringLiteral(
+            "The server is too busy to carry out the request (HTTP 503). Try again in a few "
+            "minutes.");
+    return QStringLiteral("The server couldn’t carry out the request (HTTP %1). Try again later; if it keeps "
+                          "failing, the service may be having trouble.")
+        .arg(error.statusCode());
 }
 
 // MARK: Connecting and the bucket list

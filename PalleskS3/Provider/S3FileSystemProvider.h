@@ -24,6 +24,7 @@ namespace Pallesk {
 
 class HttpSession;
 struct LeftTemporary;
+class S3Error;
 class S3Client;
 class S3ListingPages;
 
@@ -94,8 +95,12 @@ public:
     // Whether a key (a prefix keeps its one trailing "/") stands for a path of its own: no empty, ".", ".."
     // or NUL-holding segment, so that it round-trips through the path model and no row stands for its parent.
     [[nodiscard]] static bool isRoundTrippingKey(QString key);
-    // 403 and 404 request failures as permissionDenied and notFound for the path; everything else unchanged.
+    // 403 and 404 request failures as permissionDenied and notFound for the path, and the server's own
+    // failures (500, 502, 503, 504, which reach here once the tries are spent) as operationFailed for the
+    // path with what they mean; everything else unchanged.
     [[nodiscard]] static std::exception_ptr providerError(std::exception_ptr error, const QString& path);
+    // The reason of a server's own failure (a retryable S3Error), in words, with what to do.
+    [[nodiscard]] static QString serverFailureReason(const S3Error& error);
 
     [[nodiscard]] QString id() const override { return m_id; }
     [[nodiscard]] QString displayName() const override { return m_displayName; }
