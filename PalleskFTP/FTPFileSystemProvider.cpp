@@ -256,8 +256,9 @@ QList<FileItem> FTPFileSystemProvider::contentsOfFolder(const QString& path)
     ListedItems items;
     QList<std::pair<qsizetype, FTPEntry>> links;
     listEntries(folder, [&](FTPEntry&& entry) {
-        items.append(makeFileItem(entry, folder));
-        if (entry.kind == FTPEntry::Kind::symbolicLink && links.size() < probedLinksPerListing)
+        // A name the listing gave before keeps its first entry.
+        if (items.append(makeFileItem(entry, folder)) && entry.kind == FTPEntry::Kind::symbolicLink &&
+            links.size() < probedLinksPerListing)
             links.append({items.size() - 1, std::move(entry)});
     });
     if (!links.isEmpty()) {
@@ -266,7 +267,7 @@ QList<FileItem> FTPFileSystemProvider::contentsOfFolder(const QString& path)
             probed.append(std::move(link.second));
         resolveLinks(probed, folder, probedLinksPerListing);
         for (qsizetype i = 0; i < links.size(); ++i)
-            items[links[i].first] = makeFileItem(probed[i], folder);
+            items.replace(links[i].first, makeFileItem(probed[i], folder));
     }
     return items.take();
 }

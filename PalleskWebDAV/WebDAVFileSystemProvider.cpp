@@ -3,13 +3,12 @@
 #include "CancellationToken.h"
 #include "FileSystemProviderError.h"
 #include "HttpError.h"
+#include "ListedItems.h"
 #include "ListingProgress.h"
 #include "ProviderPath.h"
 #include "WebDAVError.h"
 #include "WebDAVFileReader.h"
 #include "WebDAVFileWriter.h"
-
-#include <QSet>
 
 namespace Pallesk {
 
@@ -115,22 +114,16 @@ FileItem WebDAVFileSystemProvider::fileItem(const WebDAVResource& resource, cons
 QList<FileItem> WebDAVFileSystemProvider::contentsOfFolder(const QString& path)
 {
     const QString folder = ProviderPath::normalize(path);
-    QList<FileItem> items;
-    // Items of one listing share the text of equal content types.
-    QSet<QString> contentTypes;
+    // Each child once, however often the answer names it (in one form or another of its href): the first
+    // response wins.
+    ListedItems items;
     (void)propfind(folder, true, "1", webDAVStandardProperties, [&](WebDAVResource&& resource) {
         const auto itemPath = m_client->childPath(resource.href, folder);
-        if (!itemPath)
-            return;
-        auto item = fileItem(resource, *itemPath);
-        if (item.contentType)
-            item.contentType = *contentTypes.insert(*item.contentType);
-        items.append(std::move(item));
         // A long answer shows its count while it arrives.
-        if (items.size() % 1024 == 0)
+        if (itemPath && items.append(fileItem(resource, *itemPath)) && items.size() % 1024 == 0)
             ListingProgress::report(items.size());
     });
-    return items;
+    return items.take();
 }
 
 FileItem WebDAVFileSystemProvider::item(const QString& path)

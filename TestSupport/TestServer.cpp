@@ -515,6 +515,8 @@ TestServerEnvironment::TestServerEnvironment(QString kind, TestServerOptions opt
 
 void TestServerEnvironment::SetUp()
 {
+    if (m_options.startsWhenFirstUsed)
+        return;
     try {
         m_server = TestServer::start(m_kind, m_options);
     } catch (const TestServerError& error) {
@@ -537,6 +539,15 @@ void TestServerEnvironment::TearDown()
 
 TestServer& TestServerEnvironment::server() const
 {
+    if (!m_server && m_options.startsWhenFirstUsed && m_failure.empty()) {
+        try {
+            m_server = TestServer::start(m_kind, m_options);
+        } catch (const TestServerError& error) {
+            m_failure = error.what();
+        }
+    }
+    if (!m_failure.empty())
+        throw TestServerError(m_failure);
     if (!m_server)
         throw TestServerError("the " + m_kind.toStdString() + " server is not running");
     return *m_server;

@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <stdexcept>
+#include <string>
 
 namespace Pallesk::Testing {
 
@@ -38,6 +39,10 @@ struct TestServerOptions {
     QStringList environment;
     // How long the server may take until every port accepts a connection.
     int startSeconds = 30;
+    // For a TestServerEnvironment: start the server when a case first asks for it rather than before the
+    // first case, so that an executable whose cases use one of several servers starts, in each case's
+    // process, only the one that case uses.
+    bool startsWhenFirstUsed = false;
 };
 
 class TestServerError : public std::runtime_error {
@@ -117,7 +122,8 @@ public:
 private:
     QString m_kind;
     TestServerOptions m_options;
-    std::unique_ptr<TestServer> m_server;
+    mutable std::unique_ptr<TestServer> m_server;
+    mutable std::string m_failure;
 };
 
 TestServerEnvironment* addTestServerEnvironment(const QString& kind, const TestServerOptions& options = {});

@@ -4,12 +4,16 @@
 // chunks from 16 MiB on, upload concurrency 4, path style), so like is compared with like. Prints
 // "CASE: ours=S peer=S ratio=R" per case, best of three, then the peak RSS. PALLESK_S3_BENCH_BYTES, _LIST
 // and _DELETE scale the cases down for a check. Last, a tree of 2,000 small files up and down against rclone
-// copy, each with the peak memory of ours. Then list_1m_rss: the peak memory of a folder listing of 1,000,000
-// keys in the provider a pane lists with, from the S3 stand-in (1000 pages; s3rver would take hours to hold
-// them), target under 400 MiB (the tool fails beyond). PALLESK_BENCH_ONLY=case,case runs only those cases.
+// copy, each with the peak memory of ours. Then the memory of listings from the S3 stand-in (s3rver would
+// take hours to hold them): list_1m_rss, a folder listing of 1,000,000 keys in the provider a pane lists with
+// (1000 pages), and list_endless_rss and download_endless_rss, a folder whose listing never ends listed and
+// copied down until the bound of listed items (ListingProgress::mostItems) ends them. The tool exits 1 when a
+// case misses its target. PALLESK_BENCH_ONLY=case,case runs only those cases.
 #include "BenchmarkSupport.h"
 #include "CancellationToken.h"
 #include "Error.h"
+#include "FileSystemProviderError.h"
+#include "ListingProgress.h"
 #include "LocalFileSystemProvider.h"
 #include "S3Client.h"
 #include "S3FileSystemProvider.h"
@@ -33,6 +37,9 @@ using namespace Pallesk;
 using Testing::TestServer;
 
 namespace {
+
+constexpr qint64 list1mTargetMiB = 300;
+constexpr qint64 endlessTargetMiB = 1024;
 
 void transfer(FileSystemProviderPtr from, const QString& path, FileSystemProviderPtr to,
               const QString& folder)
@@ -128,11 +135,32 @@ void requireEmpty(S3FileSystemProvider& s3, const QString& bucket, const QString
         throw GenericError(QStringLiteral("%1 left %2 keys of the deleted folder").arg(side).arg(left));
 }
 
+// Reports the case; false (with a line on stderr) when its ratio is over the target.
+bool ratioWithin(const char* name, double ours, double peer, double target)
+{
+    Benchmarks::reportCase(name, ours, peer);
+    if (ours / peer <= target)
+        return true;
+    std::fprintf(stderr, "s3_bench: %s is over its target ratio of %.2f\n", name, target);
+    return false;
+}
+
+// Reports the peak memory since the last reset; false (with a line on stderr) when it reaches the target.
+bool withinTarget(const char* name, qint64 targetMiB)
+{
+    if (Benchmarks::reportPeakMemory(name) < targetMiB)
+        return true;
+    std::fprintf(stderr, "s3_bench: %s is over its target of %lld MiB\n", name,
+                 static_cast<long long>(targetMiB));
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    bool missed = false;
     const qint64 bytes = setting("PALLESK_S3_BENCH_BYTES", 1024LL * 1024 * 1024);
     const qint64 listed = setting("PALLESK_S3_BENCH_LIST", 100000);
     const qint64 deleted = setting("PALLESK_S3_BENCH_DELETE", 10000);
@@ -163,7 +191,7 @@ int main(int argc, char** argv)
             const double upPeer = Benchmarks::bestOfThree([&] {
                 rclone(port, {"copyto", big, "bench:bench/peer/big.bin"});
             });
-            Benchmarks::reportCase("upload_1g", upOurs, upPeer);
+            missed |= !ratioWithin("upload_1g", upOurs, upPeer, 1.0);
         }
         if (Benchmarks::runsCase("download_1g")) {
 
@@ -177,7 +205,7 @@ int main(int argc, char** argv)
                 rclone(port,
                        {"copyto", "bench:bench/up/big.bin", work.path() + QStringLiteral("/peer/big.bin")});
             });
-            Benchmarks::reportCase("download_1g", downOurs, downPeer);
+            missed |= !ratioWithin("download_1g", downOurs, downPeer, 1.0);
         }
         if (Benchmarks::runsCase("list_100k")) {
 
@@ -187,7 +215,7 @@ int main(int argc, char** argv)
             const double listPeer = Benchmarks::bestOfThree([&] {
                 rclone(port, {"lsf", "bench:bench/list"});
             });
-            Benchmarks::reportCase("list_100k", listOurs, listPeer);
+            missed |= !ratioWithin("list_100k", listOurs, listPeer, 1.2);
         }
         if (Benchmarks::runsCase("delete_10k")) {
 
@@ -206,7 +234,7 @@ int main(int argc, char** argv)
                 requireEmpty(*s3, QStringLiteral("bench"), QStringLiteral("ours"), "ours");
                 requireEmpty(*s3, QStringLiteral("bench"), QStringLiteral("peer"), "rclone");
             }
-            Benchmarks::reportCase("delete_10k", deleteOurs, deletePeer);
+            missed |= !ratioWithin("delete_10k", deleteOurs, deletePeer, 1.0);
         }
 
         rusage usage{};
@@ -231,7 +259,7 @@ int main(int argc, char** argv)
                     rclone(port, {"copy", tree, "bench:bench/peerup/tree"});
                 },
                 [&] { removeKeys(QStringLiteral("/bench/peerup/tree")); });
-            Benchmarks::reportCase("upload_2k_small", oursTime, peerTime);
+            missed |= !ratioWithin("upload_2k_small", oursTime, peerTime, 0.5);
             Benchmarks::reportPeakMemory("upload_2k_small_peak");
         }
         if (Benchmarks::runsCase("download_2k_small")) {
@@ -252,31 +280,61 @@ int main(int argc, char** argv)
             Benchmarks::reportCase("download_2k_small", oursTime, peerTime);
             Benchmarks::reportPeakMemory("download_2k_small_peak");
         }
-        if (Benchmarks::runsCase("list_1m_rss")) {
-            constexpr qsizetype keys = 1'000'000;
-            constexpr qint64 targetMiB = 400;
-            auto standIn = TestServer::start(QStringLiteral(PALLESK_S3_TEST_SERVERS "/s3-standin.sh"));
+        std::unique_ptr<TestServer> standIn;
+        std::shared_ptr<S3FileSystemProvider> listed;
+        const auto connectToStandIn = [&] {
+            if (listed)
+                return;
+            standIn = TestServer::start(QStringLiteral(PALLESK_S3_TEST_SERVERS "/s3-standin.sh"));
             S3Destination served;
             served.accessKeyID = QStringLiteral("S3RVER");
             served.endpoint = QStringLiteral("http://127.0.0.1:%1").arg(standIn->port());
             served.bucket = QStringLiteral("endless");
-            auto listed =
+            listed =
                 S3FileSystemProvider::connect(served, QStringLiteral("S3RVER"), std::nullopt,
                                               QStringLiteral("/nonexistent"), QStringLiteral("/nonexistent"));
+        };
+        if (Benchmarks::runsCase("list_1m_rss")) {
+            constexpr qsizetype keys = 1'000'000;
+            connectToStandIn();
             Benchmarks::resetPeakMemory();
             const qsizetype count =
                 listed->contentsOfFolder(QStringLiteral("/endless/count-%1").arg(keys)).size();
             if (count != keys)
                 throw GenericError(QStringLiteral("the listing held %1 items").arg(count));
-            if (Benchmarks::reportPeakMemory("list_1m_rss") >= targetMiB) {
-                std::fprintf(stderr, "s3_bench: list_1m_rss is over its target of %lld MiB\n",
-                             static_cast<long long>(targetMiB));
-                return 1;
+            missed |= !withinTarget("list_1m_rss", list1mTargetMiB);
+        }
+        // A folder whose listing never ends (1000 new keys a page) listed, and copied down, until the bound
+        // of listed items ends it.
+        const auto endsAtTheBound = [&](const std::function<void()>& work) {
+            try {
+                work();
+            } catch (const FileSystemProviderError& error) {
+                if (error.reason() == ListingProgress::tooManyItemsReason())
+                    return;
+                throw;
             }
+            throw GenericError(QStringLiteral("the endless listing ended without its error"));
+        };
+        if (Benchmarks::runsCase("list_endless_rss")) {
+            connectToStandIn();
+            Benchmarks::resetPeakMemory();
+            endsAtTheBound([&] { (void)listed->contentsOfFolder(QStringLiteral("/endless/growing")); });
+            missed |= !withinTarget("list_endless_rss", endlessTargetMiB);
+        }
+        if (Benchmarks::runsCase("download_endless_rss")) {
+            connectToStandIn();
+            const QString into = work.path() + QStringLiteral("/endless");
+            QDir().mkpath(into);
+            Benchmarks::resetPeakMemory();
+            endsAtTheBound([&] { transfer(listed, QStringLiteral("/endless/growing"), local, into); });
+            missed |= !withinTarget("download_endless_rss", endlessTargetMiB);
+            if (!QDir(into).isEmpty())
+                throw GenericError(QStringLiteral("the endless download wrote files"));
         }
     } catch (const std::exception& error) {
         std::fprintf(stderr, "s3_bench: %s\n", errorDescription(error).toLocal8Bit().constData());
         return 1;
     }
-    return 0;
+    return missed ? 1 : 0;
 }

@@ -33,7 +33,7 @@ public:
     bool isHidden = false;
     std::optional<qint64> sizeInBytes;
     std::optional<QDateTime> modifiedAt;
-    std::optional<QString> contentType;
+    SharedOptional<QString> contentType;
     QList<FileTag> tags;
     SharedOptional<QString> kindDescription;
     SharedOptional<QString> symbolName;

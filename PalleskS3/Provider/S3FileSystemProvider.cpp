@@ -17,6 +17,7 @@
 #include "S3Client.h"
 #include "S3CopiedObjects.h"
 #include "S3Dates.h"
+#include "S3DistinctKeys.h"
 #include "S3Error.h"
 #include "S3FileReader.h"
 #include "S3FileWriter.h"
@@ -105,6 +106,7 @@ template <class T> QList<QList<T>> batches(const QList<T>& items)
 // MARK: Record and paths
 
 const QString S3FileSystemProvider::uploadPagePrefix = QStringLiteral(".pallesk/upload-pages/");
+const QString S3FileSystemProvider::genericContentType = QStringLiteral("application/octet-stream");
 
 bool S3FileSystemProvider::isRoundTrippingKey(QString key)
 {
@@ -167,9 +169,24 @@ std::exception_ptr S3FileSystemProvider::providerError(std::exception_ptr error,
             return std::make_exception_ptr(FileSystemProviderError::permissionDenied(path));
         if (isRequestFailure(s3, 404))
             return std::make_exception_ptr(FileSystemProviderError::notFound(path));
+        // Often the answer to a HEAD, which has no body to say more.
+        if (s3.isRetryable())
+            return std::make_exception_ptr(
+                FileSystemProviderError::operationFailed(path, serverFailureReason(s3)));
     } catch (...) {
     }
     return error;
+}
+
+QString S3FileSystemProvider::serverFailureReason(const S3Error& error)
+{
+    if (error.statusCode() == 503)
+        return QStringLiteral(
+            "The server is too busy to carry out the request (HTTP 503). Try again in a few "
+            "minutes.");
+    return QStringLiteral("The server couldn’t carry out the request (HTTP %1). Try again later; if it keeps "
+                          "failing, the service may be having trouble.")
+        .arg(error.statusCode());
 }
 
 // MARK: Connecting and the bucket list
@@ -292,10 +309,10 @@ QList<FileItem> S3FileSystemProvider::rootItems()
 {
     if (m_pinnedBucket)
         return {folderItem(providerPath(*m_pinnedBucket, {}), *m_pinnedBucket, false)};
-    QList<FileItem> items;
+    ListedItems items;
     for (const QString& name : listBuckets())
         items.append(folderItem(providerPath(name, {}), name, false));
-    return items;
+    return items.take();
 }
 
 QList<FileItem> S3FileSystemProvider::contentsOfFolder(const QString& path)
@@ -312,9 +329,10 @@ QList<FileItem> S3FileSystemProvider::contentsOfFolder(const QString& path)
             const qsizetype slash = relative.indexOf(u'/');
             return !relative.isEmpty() && (slash < 0 || slash == relative.size() - 1);
         };
-        // Files gather in blocks that go back to the system as they move into the answer, so that a large
-        // folder costs its answer once.
-        QList<FileItem> folders;
+        // Each folder and each file once, however often the pages name it (a folder and a file of one name
+        // are two items, as S3 holds both). They gather compactly in blocks that go back to the system as
+        // they move into the answer, so that a large folder costs its answer once.
+        ListedItems folders;
         ListedItems files;
         std::optional<QString> token;
         S3ListingPages pages;
@@ -343,7 +361,7 @@ QList<FileItem> S3FileSystemProvider::contentsOfFolder(const QString& path)
             ListingProgress::report(gathered);
             token = followedToken(pages, page);
         } while (token);
-        return files.take(std::move(folders));
+        return files.take(folders.take());
     });
 }
 
@@ -551,6 +569,7 @@ void S3FileSystemProvider::searchBucket(const QString& bucket, const QString& pr
                                         const std::function<bool(QList<FileItem>)>& sink)
 {
     QSet<QString> reportedFolders;
+    S3DistinctKeys files;
     S3ListingPages pages;
     std::optional<QString> token;
     do {
@@ -576,7 +595,7 @@ void S3FileSystemProvider::searchBucket(const QString& bucket, const QString& pr
                 reportedFolders.insert(folderKey);
                 batch.append(folderItem(providerPath(bucket, folderKey), pieces[i], false));
             }
-            if (!isFolderMarker)
+            if (!isFolderMarker && files.take(entry.key))
                 batch.append(fileItem(bucket, entry, false));
         }
         if (!sink(std::move(batch)))
@@ -619,11 +638,11 @@ QString S3FileSystemProvider::contentTypeForKey(const QString& key)
     const QString name = itemName(key);
     const qsizetype dot = name.lastIndexOf(u'.');
     if (dot < 0 || dot == name.size() - 1)
-        return QStringLiteral("application/octet-stream");
+        return genericContentType;
     static const QMimeDatabase database;
     const QList<QMimeType> types = database.mimeTypesForFileName(QStringLiteral("x.") + name.mid(dot + 1));
     if (types.isEmpty() || !types.first().isValid())
-        return QStringLiteral("application/octet-stream");
+        return genericContentType;
     return types.first().name();
 }
 
@@ -891,6 +910,8 @@ void S3FileSystemProvider::createFolderMarker(const QString& bucket, const QStri
     request.method = "PUT";
     request.bucket = bucket;
     request.key = key.isEmpty() ? QString() : key + u'/';
+    // With the type of an empty file: some servers refuse a body without one.
+    request.addHeader("Content-Type", genericContentType.toUtf8());
     request.body = QByteArray();
     (void)m_client->request(request);
 }
@@ -968,12 +989,16 @@ QList<S3FileSystemProvider::ObjectEntry> S3FileSystemProvider::listAllObjects(co
                                                                               const QString& prefix)
 {
     QList<ObjectEntry> objects;
+    S3DistinctKeys keys;
     S3ListingPages pages;
     std::optional<QString> token;
     do {
         checkCancelled();
         const ListPage page = listPage(bucket, prefix, std::nullopt, std::nullopt, token);
-        objects.append(page.entries);
+        for (const ObjectEntry& entry : page.entries) {
+            if (keys.take(entry.key))
+                objects.append(entry);
+        }
         if (objects.size() > m_limits.listedItemsLimit)
             throw FileSystemProviderError::operationFailed(
                 providerPath(bucket, prefix), ListingProgress::tooManyItemsReason(m_limits.listedItemsLimit));

@@ -24,6 +24,7 @@ namespace Pallesk {
 
 class HttpSession;
 struct LeftTemporary;
+class S3Error;
 class S3Client;
 class S3ListingPages;
 
@@ -94,8 +95,12 @@ public:
     // Whether a key (a prefix keeps its one trailing "/") stands for a path of its own: no empty, ".", ".."
     // or NUL-holding segment, so that it round-trips through the path model and no row stands for its parent.
     [[nodiscard]] static bool isRoundTrippingKey(QString key);
-    // 403 and 404 request failures as permissionDenied and notFound for the path; everything else unchanged.
+    // 403 and 404 request failures as permissionDenied and notFound for the path, and the server's own
+    // failures (500, 502, 503, 504, which reach here once the tries are spent) as operationFailed for the
+    // path with what they mean; everything else unchanged.
     [[nodiscard]] static std::exception_ptr providerError(std::exception_ptr error, const QString& path);
+    // The reason of a server's own failure (a retryable S3Error), in words, with what to do.
+    [[nodiscard]] static QString serverFailureReason(const S3Error& error);
 
     [[nodiscard]] QString id() const override { return m_id; }
     [[nodiscard]] QString displayName() const override { return m_displayName; }
@@ -213,8 +218,10 @@ public:
                     const std::optional<QString>& versionID, qint64 sizeInBytes,
                     const QString& destinationBucket, const QString& destinationKey);
 
-    // The MIME type sent for a key: the type database's for its extension, else "application/octet-stream".
+    // The MIME type sent for a key: the type database's for its extension, else genericContentType.
     [[nodiscard]] static QString contentTypeForKey(const QString& key);
+    // The type of bytes of no known kind, which empty objects such as folder markers are sent with too.
+    static const QString genericContentType;
     // The display text of an "x-amz-storage-class" value.
     [[nodiscard]] static QString storageClassName(const std::optional<QString>& storageClass);
 

@@ -1,5 +1,6 @@
 #include "S3FileWriter.h"
 
+#include "ByteCountFormatter.h"
 #include "FileSystemProviderError.h"
 #include "S3Client.h"
 #include "S3Error.h"
@@ -26,7 +27,31 @@ QString tooLargeReason()
     return QStringLiteral("S3 can’t store a file larger than 5 TB.");
 }
 
+bool isRefusedAsTooLarge(const S3Error& error)
+{
+    return error.kind() == S3Error::Kind::requestFailed && error.statusCode() == 413;
+}
+
 } // namespace
+
+std::exception_ptr S3FileWriter::uploadFailure(std::exception_ptr error, bool wholeFile) const
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const S3Error& s3) {
+        if (isRefusedAsTooLarge(s3))
+            return std::make_exception_ptr(FileSystemProviderError::operationFailed(
+                m_target.path,
+                wholeFile ? QStringLiteral("The server refused the file as too large (%1).")
+                                .arg(ByteCountFormatter::string(m_written))
+                          : QStringLiteral("The server refused the upload’s parts of %1 as too large.")
+                                .arg(ByteCountFormatter::string(m_partSize))));
+        if (s3.isRetryable())
+            return S3FileSystemProvider::providerError(error, m_target.path);
+    } catch (...) {
+    }
+    return error;
+}
 
 S3FileWriter::S3FileWriter(std::shared_ptr<S3Client> client, Target target, qint64 partSize, S3Limits limits)
     : m_client(std::move(client)), m_target(std::move(target)), m_partSize(partSize), m_limits(limits)
@@ -44,11 +69,15 @@ void S3FileWriter::write(const QByteArray& chunk)
     if (m_written > m_limits.maximumObjectSize)
         throw FileSystemProviderError::operationFailed(m_target.path, tooLargeReason());
     m_buffer.append(chunk);
-    while (m_buffer.size() >= m_partSize) {
-        // Both halves get storage of their own, so an uploaded part is freed once its request ends.
-        QByteArray part(m_buffer.constData(), m_partSize);
-        m_buffer = QByteArray(m_buffer.constData() + m_partSize, m_buffer.size() - m_partSize);
-        uploadPart(std::move(part));
+    try {
+        while (m_buffer.size() >= m_partSize) {
+            // Both halves get storage of their own, so an uploaded part is freed once its request ends.
+            QByteArray part(m_buffer.constData(), m_partSize);
+            m_buffer = QByteArray(m_buffer.constData() + m_partSize, m_buffer.size() - m_partSize);
+            uploadPart(std::move(part));
+        }
+    } catch (...) {
+        std::rethrow_exception(uploadFailure(std::current_exception(), false));
     }
 }
 
@@ -114,6 +143,7 @@ void S3FileWriter::sendCompletion()
 
 void S3FileWriter::finish()
 {
+    const bool wholeFile = !m_uploadID;
     try {
         if (!m_uploadID) {
             S3Request request = writerRequest(m_target, "PUT");
@@ -136,6 +166,8 @@ void S3FileWriter::finish()
         if (error.kind() == S3Error::Kind::requestFailed && error.code() == QStringLiteral("KeyTooLongError"))
             throw FileSystemProviderError::operationFailed(m_target.path,
                                                            QStringLiteral("The name is too long for S3."));
+        if (isRefusedAsTooLarge(error))
+            std::rethrow_exception(uploadFailure(std::current_exception(), wholeFile));
         std::rethrow_exception(S3FileSystemProvider::providerError(std::current_exception(), m_target.path));
     } catch (...) {
         std::rethrow_exception(S3FileSystemProvider::providerError(std::current_exception(), m_target.path));

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <deque>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -42,6 +43,9 @@ public:
 private:
     using Part = std::pair<qint64, QString>;
 
+    // A part or a whole file refused as too large, and the server's own failures, for the file in words;
+    // other failures unchanged.
+    [[nodiscard]] std::exception_ptr uploadFailure(std::exception_ptr error, bool wholeFile) const;
     void uploadPart(QByteArray bytes);
     [[nodiscard]] QString startUploadIfNeeded();
     void sendCompletion();

@@ -139,27 +139,37 @@ TEST_F(S3Retry, EveryRequestThatMayGoTwiceIsSentAgainUntilItPasses)
     }
 }
 
-TEST_F(S3Retry, ARequestRefusedAfterItsLastTryOrThatMayNotGoTwiceFailsAsOneSendWould)
+TEST_F(S3Retry, ARequestRefusedAfterItsLastTryOrThatMayNotGoTwiceFailsNamingTheItem)
 {
     const auto provider = connect(3);
-    // Refused every time: the last answer's error, after exactly the tries.
-    auto error = s3ErrorOf([&] { (void)provider->contentsOfFolder(QStringLiteral("/flaky-503-9/x")); });
-    EXPECT_EQ(error.description(), "Please reduce your request rate. (HTTP 503)");
+    const QString busy =
+        QStringLiteral("The server is too busy to carry out the request (HTTP 503). Try again "
+                       "in a few minutes.");
+    const QString failed = QStringLiteral("The server couldn’t carry out the request (HTTP 500). Try again "
+                                          "later; if it keeps failing, the service may be having trouble.");
+    // Refused every time: after exactly the tries, the item and what to do.
+    auto error = providerErrorOf([&] { (void)provider->contentsOfFolder(QStringLiteral("/flaky-503-9/x")); });
+    EXPECT_EQ(error.description(), QStringLiteral("“x” couldn’t be accessed. ") + busy);
     EXPECT_EQ(logLines("FLAKY 503 GET /flaky-503-9?").size(), 3);
+    // A look-up is a HEAD first, whose answer has nothing to tell but its status.
+    error = providerErrorOf([&] { (void)provider->item(QStringLiteral("/flaky-500-9/report.pdf")); });
+    EXPECT_EQ(error.description(), QStringLiteral("“report.pdf” couldn’t be accessed. ") + failed);
+    EXPECT_EQ(logLines("FLAKY 500 HEAD /flaky-500-9/report.pdf").size(), 3);
 
     // A Retry-After longer than any wait taken: no second try.
-    error = s3ErrorOf([&] { (void)provider->contentsOfFolder(QStringLiteral("/flaky-503after90-1/x")); });
-    EXPECT_EQ(error.statusCode(), 503);
+    error =
+        providerErrorOf([&] { (void)provider->contentsOfFolder(QStringLiteral("/flaky-503after90-1/x")); });
+    EXPECT_EQ(error.reason(), busy);
     EXPECT_EQ(logLines("FLAKY 503after90 GET /flaky-503after90-1?").size(), 1);
 
     // The start of a multipart upload would make a second upload; a conditional write would find its own
     // object the second time. Neither goes twice.
-    error = s3ErrorOf(
+    error = providerErrorOf(
         [&] { writeWhole(*provider, QStringLiteral("/flakystart-500-1/up.bin"), patternBytes(3000)); });
-    EXPECT_EQ(error.statusCode(), 500);
+    EXPECT_EQ(error.description(), QStringLiteral("“up.bin” couldn’t be accessed. ") + failed);
     EXPECT_EQ(logLines("FLAKY 500 POST /flakystart-500-1/up.bin?uploads=").size(), 1);
-    error = s3ErrorOf([&] { provider->createEmptyFile(QStringLiteral("/flaky-500-1/new.txt")); });
-    EXPECT_EQ(error.statusCode(), 500);
+    error = providerErrorOf([&] { provider->createEmptyFile(QStringLiteral("/flaky-500-1/new.txt")); });
+    EXPECT_EQ(error.reason(), failed);
     EXPECT_EQ(logLines("PUT /flaky-500-1/new.txt ").size(), 1);
     EXPECT_EQ(logLines("FLAKY 500 HEAD /flaky-500-1/new.txt").size(), 1) << "its look-up went again";
 }

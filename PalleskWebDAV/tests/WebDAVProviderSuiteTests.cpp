@@ -17,6 +17,9 @@ ProviderSuiteTarget webDAVTarget(const char* name, WebDAVRealm realm)
     // apache2 checks "If-None-Match: *" before it stores the upload and renames it into place, so two PUTs
     // racing for one name can both pass the check; a name taken before the check is refused.
     target.features.createsFilesExclusively = false;
+    target.features.notExclusiveReason =
+        "apache2 checks If-None-Match before it stores an upload, so racing PUTs "
+        "of one name can both pass the check";
     target.makeTestFolder = [](FileSystemProvider& provider) {
         const auto path = QStringLiteral("/suite-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
         provider.createFolder(path);

@@ -463,26 +463,30 @@ TEST(WebDAVFaults, AListingShowsOnlyTheFoldersOwnChildren)
     expectOnlyAnsweredRequests(*server);
 }
 
-TEST(WebDAVFaults, AListingThatNamesAChildAsFolderAndFileStopsACopyWithTheNameTaken)
+TEST(WebDAVFaults, AListingThatNamesAChildTwiceShowsItOnceAsItsFirstAnswer)
 {
-    // apache2 never lists a name twice: the stand-in lists x as a folder and as a file.
+    // apache2 never lists a name twice: the stand-in lists x as a folder and then as a file, and y three
+    // times, once as "%79".
     auto server = TestServer::start(QStringLiteral(PALLESK_WEBDAV_STANDINS "/hostile-webdav.sh"));
     const auto provider = connectStandIn(*server);
+    QStringList listed;
+    for (const auto& item : provider->contentsOfFolder(QStringLiteral("/dup")))
+        listed.append(item.path + (item.isDirectory ? QStringLiteral("/") : QString()));
+    EXPECT_EQ(listed.join(' ').toStdString(), "/dup/x/ /dup/y");
+
+    // A copy takes each once: no name clash with itself.
     TemporaryFolder local;
-    const auto failure = caught<FileSystemProviderError>([&] {
-        runTransferOnThread({TransferKind::copy,
-                             {QStringLiteral("/dup")},
-                             provider,
-                             local.path(),
-                             LocalFileSystemProvider::create()});
-    });
-    EXPECT_EQ(failure.kind(), Kind::alreadyExists);
-    EXPECT_EQ(failure.description(), QStringLiteral("An item named “x” already exists."));
-    // What arrived before the clash stays: the folder x, and no file beside it.
-    EXPECT_EQ(QDir(local.path() + QStringLiteral("/dup"))
-                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-              QStringList{QStringLiteral("x")});
-    EXPECT_TRUE(QFileInfo(local.path() + QStringLiteral("/dup/x")).isDir());
+    runTransferOnThread({TransferKind::copy,
+                         {QStringLiteral("/dup")},
+                         provider,
+                         local.path(),
+                         LocalFileSystemProvider::create()});
+    EXPECT_EQ(QDir(local.filePath(QStringLiteral("dup"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              (QStringList{"x", "y"}));
+    EXPECT_TRUE(QFileInfo(local.filePath(QStringLiteral("dup/x"))).isDir());
+    QFile copied(local.filePath(QStringLiteral("dup/y")));
+    ASSERT_TRUE(copied.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copied.readAll(), QByteArray("the file y\n"));
     expectOnlyAnsweredRequests(*server);
 }
 

@@ -370,30 +370,39 @@ TEST_P(ProviderConformance, NewEmptyFilesNeverReplaceATakenName)
     EXPECT_EQ(createNamed(QStringLiteral("untitled.txt")), at("untitled 2.txt"));
     EXPECT_EQ(readFile(at("untitled.txt")), QByteArray("someone else's file"));
     EXPECT_EQ(readFile(at("untitled 2.txt")), QByteArray());
+}
 
-    // Creators racing for one name each end with a name of their own.
-    if (GetParam().features.createsFilesExclusively) {
-        constexpr int creators = 6;
-        std::mutex lock;
-        QStringList created;
-        std::vector<std::thread> threads;
-        for (int i = 0; i < creators; ++i) {
-            threads.emplace_back([&] {
-                try {
-                    const auto path = createNamed(QStringLiteral("raced.txt"));
-                    const std::lock_guard guard(lock);
-                    created.append(path);
-                } catch (const std::exception& error) {
-                    const std::lock_guard guard(lock);
-                    ADD_FAILURE() << error.what();
-                }
-            });
-        }
-        for (auto& thread : threads)
-            thread.join();
-        EXPECT_EQ(QSet<QString>(created.begin(), created.end()).size(), creators)
-            << created.join(u' ').toStdString();
+TEST_P(ProviderConformance, CreatorsRacingForOneNameEachEndWithANameOfTheirOwn)
+{
+    const auto& features = GetParam().features;
+    if (!features.createsFilesExclusively)
+        GTEST_SKIP()
+            << (features.notExclusiveReason.empty()
+                    ? "new files are made by probing the name and then writing it, so creators racing "
+                      "for one name can both get it"
+                    : features.notExclusiveReason);
+    constexpr int creators = 6;
+    std::mutex lock;
+    QStringList created;
+    std::vector<std::thread> threads;
+    for (int i = 0; i < creators; ++i) {
+        threads.emplace_back([&] {
+            try {
+                const auto path = FileNaming::createWithAvailableName(
+                    QStringLiteral("raced.txt"), folder, true,
+                    [&](const QString& path) { provider->createEmptyFile(path); });
+                const std::lock_guard guard(lock);
+                created.append(path);
+            } catch (const std::exception& error) {
+                const std::lock_guard guard(lock);
+                ADD_FAILURE() << error.what();
+            }
+        });
     }
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_EQ(QSet<QString>(created.begin(), created.end()).size(), creators)
+        << created.join(u' ').toStdString();
 }
 
 TEST_P(ProviderConformance, TheWalkDeliversEveryVisibleItemBreadthFirstOrByPage)

@@ -25,8 +25,8 @@ struct ProviderSuiteTarget {
     // Removes that folder after the case (default: the provider's deleteItem).
     std::function<void(FileSystemProvider&, const QString&)> removeTestFolder;
 
-    // The facts in which providers legitimately differ. Every case reads its expectation from them; no
-    // provider skips a case.
+    // The facts in which providers legitimately differ. Every case reads its expectation from them; a case
+    // that a provider cannot serve at all is skipped with the reason.
     struct Features {
         // createFolder refuses a missing parent with notFound (object stores make any folder marker).
         bool createFolderChecksParent = true;
@@ -52,6 +52,8 @@ struct ProviderSuiteTarget {
         // createEmptyFile is one exclusive step on the server, so creators racing for one name never both get
         // it; without it the name is probed and then written, which leaves a window.
         bool createsFilesExclusively = false;
+        // Why not, for the skip of the racing creators' case (a general reason when empty).
+        std::string notExclusiveReason;
         // moveToTrash works (supportsTrash answers true).
         bool hasTrash = false;
         // Names the server refuses to store (writing one fails with a provider error and leaves nothing),

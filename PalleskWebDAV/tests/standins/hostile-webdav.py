@@ -34,19 +34,23 @@ ANSWERS = {
         response("http://evil.example/dav/loop/x", False),
         response(f"http://127.0.0.1:{port}/dav/loop/absolute.txt", False),
     ),
-    # A listing that names one child twice, once as a folder and once as a file.
+    # A listing that names children twice: x once as a folder and then as a file, y three times in two
+    # forms of its href.
     ("/dav/dup", "0"): multistatus(response("/dav/dup/", True)),
     ("/dav/dup/", "1"): multistatus(
         response("/dav/dup/", True),
         response("/dav/dup/x/", True),
+        response("/dav/dup/y", False),
         response("/dav/dup/x", False),
+        response("/dav/dup/%79", False),
+        response("/dav/dup/y", False),
     ),
     ("/dav/dup/x/", "1"): multistatus(response("/dav/dup/x/", True)),
-    ("/dav/dup/x", "0"): multistatus(response("/dav/dup/x", False)),
+    ("/dav/dup/y", "0"): multistatus(response("/dav/dup/y", False)),
 }
 
 # Files of the listings above, for GET.
-FILES = {"/dav/dup/x": b"the file x\n"}
+FILES = {"/dav/dup/y": b"the file y\n"}
 
 
 # /dav/huge/: 600 MB of one text, inside a response of an element no client asked for.

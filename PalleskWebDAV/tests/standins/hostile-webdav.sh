@@ -7,8 +7,9 @@
 #   COPY of /dav/partial/ answered with 207 (a member failed), with the lookups and the DELETE around it
 #     (logged in FOLDER/requests.log);
 #   DELETE of /dav/chatty (and its lookup) answered with 300 MB of text;
-#   PROPFIND Depth 1 of /dav/dup/: a listing that names x both as a folder and as a file (GET of the file,
-#     the lookup of /dav/dup and the listing of the folder x answered too).
+#   PROPFIND Depth 1 of /dav/dup/: a listing that names x as a folder and then as a file, and the file y
+#     three times in two forms of its href (the lookups of /dav/dup and y, GET of y and the listing of the
+#     folder x answered too).
 # Any other request gets a 500 and a line in FOLDER/unexpected.log.
 # pallesk-ports: 1
 source "$(dirname "$0")/../../../TestSupport/servers/common.sh"
