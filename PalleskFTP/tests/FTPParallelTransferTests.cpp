@@ -13,7 +13,6 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -38,9 +37,9 @@ void writeTree(const QString& root, int filesPerFolder = 8, int fileSize = 40000
 
 bool treesAreEqual(const QString& one, const QString& other)
 {
-    QProcess diff;
-    diff.start(QStringLiteral("diff"), {QStringLiteral("-r"), one, other});
-    return diff.waitForFinished(60000) && diff.exitStatus() == QProcess::NormalExit && diff.exitCode() == 0;
+    int status = -1;
+    runProgram(QStringLiteral("diff"), {QStringLiteral("-r"), one, other}, &status);
+    return status == 0;
 }
 
 } // namespace
