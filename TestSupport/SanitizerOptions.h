@@ -7,9 +7,24 @@
 // path given by the build): address.supp, leak.supp and thread.supp. Included once per program, by its main.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #include <cstdlib>
+#include <string>
+
+// The programs a test starts (the application, the helpers) read the same settings: these, then the ones
+// given by hand.
+inline void palleskExportSanitizerSettings(const char* variable, const char* defaults)
+{
+    std::string settings = defaults;
+    if (const char* byHand = getenv(variable); byHand && *byHand)
+        settings.append(":").append(byHand);
+    setenv(variable, settings.c_str(), 1);
+}
 #endif
 
 #if defined(__SANITIZE_ADDRESS__)
+// Allocations get the quick unwinder's stacks, which follow frame pointers: Qt and the system's libraries
+// keep none, so the stack of what they allocate ends at their first frame. A suite whose leak suppressions
+// need frames further up (pallesk_add_test's WHOLE_ALLOCATION_STACKS) sets fast_unwind_on_malloc=0 by hand,
+// at two to three times the cost of each allocation.
 extern "C" __attribute__((used, visibility("default"))) const char* __asan_default_options()
 {
     return "detect_stack_use_after_return=1:strict_string_checks=1:check_initialization_order=1:"
@@ -23,11 +38,10 @@ extern "C" __attribute__((used, visibility("default"))) const char* __ubsan_defa
 {
     return "print_stacktrace=1";
 }
-// The programs a test starts (the application, the helpers) read the same settings, unless given by hand.
 [[maybe_unused]] static const bool palleskSanitizerSettingsExported = [] {
-    setenv("ASAN_OPTIONS", __asan_default_options(), 0);
-    setenv("LSAN_OPTIONS", __lsan_default_options(), 0);
-    setenv("UBSAN_OPTIONS", __ubsan_default_options(), 0);
+    palleskExportSanitizerSettings("ASAN_OPTIONS", __asan_default_options());
+    palleskExportSanitizerSettings("LSAN_OPTIONS", __lsan_default_options());
+    palleskExportSanitizerSettings("UBSAN_OPTIONS", __ubsan_default_options());
     return true;
 }();
 #elif defined(__SANITIZE_THREAD__)
@@ -40,7 +54,7 @@ extern "C" __attribute__((used, visibility("default"))) const char* __tsan_defau
            "suppressions=" PALLESK_SANITIZER_SUPPRESSIONS "/thread.supp";
 }
 [[maybe_unused]] static const bool palleskSanitizerSettingsExported = [] {
-    setenv("TSAN_OPTIONS", __tsan_default_options(), 0);
+    palleskExportSanitizerSettings("TSAN_OPTIONS", __tsan_default_options());
     return true;
 }();
 #endif

@@ -23,9 +23,12 @@ private:
     QTemporaryDir m_dir;
 };
 
-// Runs a shell command line (test fixtures only); answers its exit status.
+// Runs a shell command line (test fixtures only); answers its exit status (-1 when it did not exit).
 int runShell(const QString& commandLine);
-// Runs a program with arguments; answers its standard output, or empty on failure.
+// Runs a program (looked up on PATH) with arguments; answers its standard output, or empty on failure, and
+// sets exitCode to its exit status (-1 when it could not start or did not exit). Tests start their helper
+// programs through these two, never QProcess, which a ThreadSanitizer build does not survive (spawn() says
+// why).
 QByteArray runProgram(const QString& program, const QStringList& arguments, int* exitCode = nullptr);
 // Whether a program can be found on PATH.
 bool hasProgram(const QString& program);

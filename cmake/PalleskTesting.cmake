@@ -1,10 +1,12 @@
-# pallesk_add_test(NAME SOURCES... LIBRARIES... [WIDGETS] [RUNNER command...])
+# pallesk_add_test(NAME SOURCES... LIBRARIES... [WIDGETS] [WHOLE_ALLOCATION_STACKS] [RUNNER command...])
 # One GoogleTest executable per test folder; every test case is registered with CTest, labelled with the
 # executable's name (`ctest -L '^NAME$'` runs one suite, as scripts/test does in the sanitizers' builds).
 # WIDGETS links the QApplication main (offscreen) instead of the QCoreApplication one. RUNNER runs each case
 # (and the listing of the cases) through a command, such as a script that gives it a private D-Bus session.
+# WHOLE_ALLOCATION_STACKS gives allocations their whole stack in an AddressSanitizer build, for suites whose
+# leak suppressions name frames above the system's libraries (TestSupport/SanitizerOptions.h).
 function(pallesk_add_test name)
-    cmake_parse_arguments(ARG "WIDGETS" "" "SOURCES;LIBRARIES;RUNNER" ${ARGN})
+    cmake_parse_arguments(ARG "WIDGETS;WHOLE_ALLOCATION_STACKS" "" "SOURCES;LIBRARIES;RUNNER" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     if(ARG_WIDGETS)
         set(main PalleskWidgetTestMain)
@@ -12,8 +14,13 @@ function(pallesk_add_test name)
         set(main PalleskTestMain)
     endif()
     target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} ${main} GTest::gtest GTest::gmock)
-    if(ARG_RUNNER)
-        set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${ARG_RUNNER}")
+    set(runner ${ARG_RUNNER})
+    if(ARG_WHOLE_ALLOCATION_STACKS AND PALLESK_SANITIZE)
+        set(runner ${CMAKE_COMMAND} -E env --modify ASAN_OPTIONS=string_append::fast_unwind_on_malloc=0
+            ${runner})
+    endif()
+    if(runner)
+        set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${runner}")
     endif()
     gtest_discover_tests(${name}
         DISCOVERY_TIMEOUT 60

@@ -4,9 +4,8 @@
 #include "AudioCDVolumes.h"
 #include "CancellationToken.h"
 #include "FLACCoverReader.h"
+#include "Jobs.h"
 #include "VideoFrameReader.h"
-
-#include <QMetaObject>
 
 #include <chrono>
 #include <future>
@@ -22,12 +21,9 @@ AudioCDInfo waitForInfo(const AudioCDVolume& volume)
     auto promise = std::make_shared<std::promise<AudioCDInfo>>();
     std::future<AudioCDInfo> answer = promise->get_future();
     AudioCDInfoStore* store = &AudioCDInfoStore::shared();
-    QMetaObject::invokeMethod(
-        store,
-        [store, volume, promise] {
-            store->info(volume, store, [promise](const AudioCDInfo& info) { promise->set_value(info); });
-        },
-        Qt::QueuedConnection);
+    Jobs::deliver(store, [store, volume, promise] {
+        store->info(volume, store, [promise](const AudioCDInfo& info) { promise->set_value(info); });
+    });
     // A lookup makes two requests of at most a minute's silence each; past that the program is going away.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(3);
     while (answer.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) {

@@ -2,9 +2,9 @@
 
 #include "CancellationToken.h"
 #include "Error.h"
+#include "Jobs.h"
 
 #include <QCoreApplication>
-#include <QMetaObject>
 
 #include <chrono>
 #include <condition_variable>
@@ -28,7 +28,7 @@ template <class Answer, class Present> Answer waitForAnswer(Present present)
     auto exchange = std::make_shared<Exchange<Answer>>();
     const CancellationToken token = CurrentCancellation::token();
     token.throwIfCancelled();
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [exchange, present = std::move(present)] {
+    Jobs::deliver(QCoreApplication::instance(), [exchange, present = std::move(present)] {
         {
             const std::lock_guard guard(exchange->lock);
             if (exchange->isWithdrawn)
@@ -53,7 +53,7 @@ template <class Answer, class Present> Answer waitForAnswer(Present present)
         return std::move(*exchange->answer);
     exchange->isWithdrawn = true;
     guard.unlock();
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [exchange] {
+    Jobs::deliver(QCoreApplication::instance(), [exchange] {
         std::function<void()> withdraw;
         {
             const std::lock_guard guard(exchange->lock);

@@ -114,7 +114,7 @@ void PromisedFilesReceiver::start(Promises promises, int expectedCount)
             continue;
         std::shared_ptr<FilePromise> promise(std::move(owned));
         promise->request(m_dropFolder);
-        promiseQueue().start([self, promise] {
+        Jobs::startOnPool(promiseQueue(), CancellationToken(), [self, promise] {
             promise->receive([self](std::optional<QString> path, std::exception_ptr error) {
                 if (path)
                     path = ProviderPath::normalize(*path);

@@ -54,8 +54,7 @@ void ThumbnailService::request(const FileItem& item, bool providerIsLocal, qreal
     m_pending.insert(key, token);
     QPointer<ThumbnailService> guard(this);
     const QString path = item.path;
-    m_pool.start([guard, token, key, path, pixels, ratio] {
-        CurrentCancellation::Scope scope(token);
+    Jobs::startOnPool(m_pool, token, [guard, token, key, path, pixels, ratio] {
         QImage image;
         try {
             if (auto made = ThumbnailMaker::make(path, pixels)) {

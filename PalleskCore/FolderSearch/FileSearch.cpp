@@ -3,6 +3,7 @@
 #include "CancellationToken.h"
 #include "Error.h"
 #include "FolderScan.h"
+#include "Jobs.h"
 #include "ProviderPath.h"
 #include "SearchedFileSystems.h"
 
@@ -78,8 +79,7 @@ public:
         if (!m_search)
             return;
         FileSearch* search = m_search;
-        QMetaObject::invokeMethod(
-            search, [search, work = std::move(work)] { work(*search); }, Qt::QueuedConnection);
+        Jobs::deliver(search, [search, work = std::move(work)] { work(*search); });
     }
 
     void detach()

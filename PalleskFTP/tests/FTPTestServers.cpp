@@ -2,6 +2,7 @@
 
 #include "ProcessRunner.h"
 #include "ShellQuoting.h"
+#include "TemporaryFolder.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -35,9 +36,9 @@ FTPDestination pinnedDestination(const TestServer& server, FTPSecurity security)
 
 bool treesAreEqual(const QString& one, const QString& other)
 {
-    QProcess diff;
-    diff.start(QStringLiteral("diff"), {QStringLiteral("-r"), one, other});
-    return diff.waitForFinished(60000) && diff.exitStatus() == QProcess::NormalExit && diff.exitCode() == 0;
+    int status = -1;
+    runProgram(QStringLiteral("diff"), {QStringLiteral("-r"), one, other}, &status);
+    return status == 0;
 }
 
 QString testPassword()

@@ -1,5 +1,7 @@
 #include "Defaults.h"
 
+#include "Jobs.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -227,8 +229,7 @@ void Defaults::remove(const QString& key)
         m_values.remove(key);
         m_dirty = true;
     }
-    scheduleWrite();
-    Q_EMIT valueChanged(key);
+    announce({key});
 }
 
 void Defaults::setValue(const QString& key, const QJsonValue& value)
@@ -238,8 +239,7 @@ void Defaults::setValue(const QString& key, const QJsonValue& value)
         m_values.insert(key, value);
         m_dirty = true;
     }
-    scheduleWrite();
-    Q_EMIT valueChanged(key);
+    announce({key});
 }
 
 bool Defaults::isEmpty() const
@@ -273,18 +273,20 @@ void Defaults::replaceAll(const QJsonObject& contents)
         m_values = contents;
         m_dirty = true;
     }
-    scheduleWrite();
-    for (const auto& key : changed)
-        Q_EMIT valueChanged(key);
+    announce(changed);
 }
 
-void Defaults::scheduleWrite()
+void Defaults::announce(const QStringList& keys)
 {
-    // The timer lives on the store's thread; from elsewhere the start is queued to it.
-    if (QThread::currentThread() == thread())
-        m_writeTimer->start();
-    else
-        QMetaObject::invokeMethod(m_writeTimer, qOverload<>(&QTimer::start), Qt::QueuedConnection);
+    // The write timer and the signal belong to the store's thread: from another, both are handed over to it
+    // (a store destroyed meanwhile has written its changes).
+    if (QThread::currentThread() != thread()) {
+        Jobs::deliver(this, [this, keys] { announce(keys); });
+        return;
+    }
+    m_writeTimer->start();
+    for (const auto& key : keys)
+        Q_EMIT valueChanged(key);
 }
 
 void Defaults::flush()

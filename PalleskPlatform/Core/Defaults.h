@@ -76,7 +76,8 @@ Q_SIGNALS:
 private:
     void setValue(const QString& key, const QJsonValue& value);
     [[nodiscard]] std::optional<QJsonValue> value(const QString& key) const;
-    void scheduleWrite();
+    // Starts the coalescing write and tells of the changed keys, on the store's thread.
+    void announce(const QStringList& keys);
     void load();
 
     QString m_path;

@@ -32,11 +32,7 @@ void deliver(QObject* receiver, std::function<void()> fn)
     if (!receiver)
         return;
     QMetaObject::invokeMethod(
-        receiver,
-        [call = ThreadHandOff(std::move(fn), receiver->thread())]() mutable {
-            call(QThread::currentThread());
-        },
-        Qt::QueuedConnection);
+        receiver, [call = ThreadHandOff(std::move(fn))]() mutable { call(); }, Qt::QueuedConnection);
 }
 
 void startThread(CancellationToken token, std::function<void()> fn)
@@ -49,11 +45,16 @@ void startThread(CancellationToken token, std::function<void()> fn)
 
 void startOnPool(CancellationToken token, std::function<void()> fn)
 {
+    startOnPool(pool(), std::move(token), std::move(fn));
+}
+
+void startOnPool(QThreadPool& pool, CancellationToken token, std::function<void()> fn)
+{
     auto job = [token = std::move(token), fn = std::move(fn)]() mutable {
         CurrentCancellation::Scope scope(token);
         fn();
     };
-    pool().start([call = ThreadHandOff(std::move(job), &pool())]() mutable { call(&pool()); });
+    pool.start([call = ThreadHandOff(std::move(job))]() mutable { call(); });
 }
 
 } // namespace Pallesk::Jobs

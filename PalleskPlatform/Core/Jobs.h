@@ -36,7 +36,9 @@ namespace Jobs {
 // The shared pool for short blocking work (listings, lookups, details).
 QThreadPool& pool();
 
-// Queues fn on receiver's thread; dropped when receiver is destroyed before it runs.
+// Queues fn on receiver's thread; dropped when receiver is destroyed before it runs. Every call that one
+// thread queues for another goes through here (or through the pools below), which tells ThreadSanitizer of
+// the hand-over that Qt's own queues make out of its sight.
 void deliver(QObject* receiver, std::function<void()> fn);
 
 // Runs fn on a new thread of its own under token (for transfers, walks and other long jobs).
@@ -44,6 +46,10 @@ void startThread(CancellationToken token, std::function<void()> fn);
 
 // Runs fn on the pool under token.
 void startOnPool(CancellationToken token, std::function<void()> fn);
+
+// As startOnPool(), on a pool of the caller's own (work kept to a few threads, or that must not wait behind
+// the shared pool's).
+void startOnPool(QThreadPool& pool, CancellationToken token, std::function<void()> fn);
 
 template <class Work> using WorkResult = std::invoke_result_t<Work>;
 

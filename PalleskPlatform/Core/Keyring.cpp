@@ -97,6 +97,27 @@ private:
     CancellationRegistration m_registration;
 };
 
+// GDBus hands part of its clean-up (freeing what a proxy's signal subscriptions hold) to the thread-default
+// main context of the thread that made the proxy. Qt gives each of its threads a context that a job's thread
+// never runs, and drops it with whatever still waits there, unfreed. Each call here runs under a context of
+// its own instead, run until nothing waits before it goes.
+class CallContext {
+public:
+    CallContext() : m_context(g_main_context_new()) { g_main_context_push_thread_default(m_context); }
+    ~CallContext()
+    {
+        while (g_main_context_iteration(m_context, FALSE)) {
+        }
+        g_main_context_pop_thread_default(m_context);
+        g_main_context_unref(m_context);
+    }
+    CallContext(const CallContext&) = delete;
+    CallContext& operator=(const CallContext&) = delete;
+
+private:
+    GMainContext* m_context;
+};
+
 SecretService* connectService(const Cancellable& cancellable)
 {
     GError* error = nullptr;
@@ -112,6 +133,7 @@ std::optional<QString> Keyring::find(const QString& service, const QString& acco
     const auto serviceBytes = service.toUtf8();
     const auto accountBytes = account.toUtf8();
     const auto attributes = attributesOf(serviceBytes, accountBytes);
+    const CallContext context;
     const Cancellable cancellable;
     GError* error = nullptr;
     gchar* secret =
@@ -131,6 +153,7 @@ void Keyring::store(const QString& service, const QString& account, const QStrin
     const auto accountBytes = account.toUtf8();
     const auto secretBytes = secret.toUtf8();
     const auto attributes = attributesOf(serviceBytes, accountBytes);
+    const CallContext context;
     const Cancellable cancellable;
     GError* error = nullptr;
     SecretService* connection = connectService(cancellable);
@@ -160,6 +183,7 @@ bool Keyring::remove(const QString& service, const QString& account)
     const auto serviceBytes = service.toUtf8();
     const auto accountBytes = account.toUtf8();
     const auto attributes = attributesOf(serviceBytes, accountBytes);
+    const CallContext context;
     const Cancellable cancellable;
     GError* error = nullptr;
     const gboolean removed =

@@ -1,9 +1,9 @@
 #include "MountTableWatcher.h"
 
+#include "Jobs.h"
 #include "LocalPath.h"
 #include "UniqueFd.h"
 
-#include <QMetaObject>
 #include <QPointer>
 
 #include <cerrno>
@@ -100,15 +100,12 @@ bool MountTableWatcher::start(const QString& path)
             if (text == last)
                 continue;
             last = text;
-            QMetaObject::invokeMethod(
-                receiver.data(),
-                [receiver, entries = MountTable::parse(text)] {
-                    if (!receiver || !receiver->m_thread)
-                        return;
-                    receiver->m_entries = entries;
-                    Q_EMIT receiver->mountsChanged(entries);
-                },
-                Qt::QueuedConnection);
+            Jobs::deliver(receiver.data(), [receiver, entries = MountTable::parse(text)] {
+                if (!receiver || !receiver->m_thread)
+                    return;
+                receiver->m_entries = entries;
+                Q_EMIT receiver->mountsChanged(entries);
+            });
         }
     });
     m_thread = std::move(state);

@@ -1,5 +1,7 @@
 #include "NotificationCenter.h"
 
+#include "Jobs.h"
+
 #include <QCoreApplication>
 #include <QThread>
 
@@ -37,7 +39,12 @@ QMetaObject::Connection NotificationCenter::observe(const QString& name, QObject
 
 void NotificationCenter::post(const QString& name, QObject* object, const QVariantMap& userInfo)
 {
-    Q_EMIT posted(Notification{name, QPointer<QObject>(object), userInfo});
+    Notification notification{name, QPointer<QObject>(object), userInfo};
+    if (QThread::currentThread() != thread()) {
+        Jobs::deliver(this, [this, notification] { Q_EMIT posted(notification); });
+        return;
+    }
+    Q_EMIT posted(notification);
 }
 
 } // namespace Pallesk

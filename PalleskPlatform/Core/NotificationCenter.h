@@ -35,8 +35,10 @@ struct Notification {
     QVariantMap userInfo;
 };
 
-// The app-wide notification centre. post() may be called from any thread; each observer is called on its
-// receiver's thread (queued when that is another thread) and never after the receiver is destroyed.
+// The app-wide notification centre. post() may be called from any thread: from another than the centre's
+// (the main thread's) the notification is handed over to it and sent from there, in the order posted. Each
+// observer is called on its receiver's thread (queued when that is another) and never after the receiver is
+// destroyed.
 class NotificationCenter : public QObject {
     Q_OBJECT
 public:

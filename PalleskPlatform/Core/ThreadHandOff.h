@@ -8,52 +8,47 @@
 
 namespace Pallesk {
 
-// A closure that one thread hands to another through Qt's own queues (the thread pool's, a thread's posted
+// A closure that one thread hands to another through Qt's own queues (a thread pool's, a thread's posted
 // events), told to ThreadSanitizer as a hand-over. Qt is not built with the sanitizer and locks those queues
 // with futexes that it cannot see, so without this everything the closure carries looked unordered. The
-// queue is named by an address both threads know without reading the closure (the pool, the receiving
-// QThread): the hand-over is marked when the closure is moved or copied into the queue's storage, as the
-// last write before it is queued, and taken when it runs. The way back too: Qt's queues count their
-// references to a queued call with atomics the sanitizer cannot see either, so the sending thread may free
-// the closure after it ran on the other; the run ends with a hand-over that the destruction takes. In other
-// builds it is the bare closure.
+// hand-over is named by the closure's own address, which the running thread knows without reading the
+// closure: each move or copy marks it at its new place as the last write there, and the run takes it
+// before the first read. Qt keeps a queued closure where it first put it (behind a pointer), so the place
+// marked last is the place that runs. The way back too: Qt's queues count their references to a queued
+// call with atomics the sanitizer cannot see either, so the sending thread may free the closure after it
+// ran on the other; the run ends with a hand-over that the destruction takes. In other builds it is the
+// bare closure.
 template <class Fn> class ThreadHandOff {
 public:
-    ThreadHandOff(Fn fn, const void* queue) : m_fn(std::move(fn)), m_queue(queue) { handOff(); }
-    ThreadHandOff(ThreadHandOff&& other) noexcept : m_fn(std::move(other.m_fn)), m_queue(other.m_queue)
-    {
-        handOff();
-    }
-    ThreadHandOff(const ThreadHandOff& other) : m_fn(other.m_fn), m_queue(other.m_queue) { handOff(); }
+    explicit ThreadHandOff(Fn fn) : m_fn(std::move(fn)) { release(); }
+    ThreadHandOff(ThreadHandOff&& other) noexcept : m_fn(std::move(other.m_fn)) { release(); }
+    ThreadHandOff(const ThreadHandOff& other) : m_fn(other.m_fn) { release(); }
     ThreadHandOff& operator=(const ThreadHandOff&) = delete;
     ThreadHandOff& operator=(ThreadHandOff&&) = delete;
-    ~ThreadHandOff() { takeOver(m_queue); }
+    ~ThreadHandOff() { takeOver(); }
 
-    // queue is the same address, as the receiving side knows it (its own QThread, the pool).
-    void operator()(const void* queue)
+    void operator()()
     {
-        takeOver(queue);
+        takeOver();
         m_fn();
-        release(queue);
+        release();
     }
 
 private:
-    void handOff() const { release(m_queue); }
-    static void release([[maybe_unused]] const void* queue)
+    void release()
     {
 #if defined(__SANITIZE_THREAD__)
-        __tsan_release(const_cast<void*>(queue));
+        __tsan_release(this);
 #endif
     }
-    static void takeOver([[maybe_unused]] const void* queue)
+    void takeOver()
     {
 #if defined(__SANITIZE_THREAD__)
-        __tsan_acquire(const_cast<void*>(queue));
+        __tsan_acquire(this);
 #endif
     }
 
     Fn m_fn;
-    const void* m_queue;
 };
 
 } // namespace Pallesk

@@ -4,8 +4,12 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 using namespace Pallesk;
 
@@ -94,6 +98,21 @@ TEST(Defaults, SignalsEachChangedKey)
     store.remove("A");
     store.remove("NeverThere");
     EXPECT_EQ(changed, (QStringList{"A", "A"}));
+}
+
+TEST(Defaults, AChangeFromAWorkerIsSignalledAndWrittenOnTheStoresThread)
+{
+    Folder folder;
+    Defaults store(QStringLiteral("test.domain"), folder.path());
+    QList<QThread*> signalledOn;
+    QObject::connect(&store, &Defaults::valueChanged,
+                     [&](const QString&) { signalledOn.append(QThread::currentThread()); });
+    std::thread([&] { store.setString("FromWorker", "1"); }).join();
+    EXPECT_TRUE(signalledOn.isEmpty());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(store.filePath()); }, 5000));
+    EXPECT_EQ(signalledOn, (QList<QThread*>{QThread::currentThread()}));
+    EXPECT_EQ(Defaults(QStringLiteral("test.domain"), folder.path()).string("FromWorker"),
+              QStringLiteral("1"));
 }
 
 namespace {

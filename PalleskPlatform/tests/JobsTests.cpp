@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -74,6 +75,70 @@ TEST(Jobs, ErrorsAndCancellationArriveAsResults)
     waitFor([&] { return failedDone && cancelled; });
     EXPECT_EQ(failure, QStringLiteral("It broke."));
     EXPECT_TRUE(cancelled);
+}
+
+TEST(Jobs, WorkOnAPoolOfItsOwnRunsThereUnderItsTokenWithWhatItWasGiven)
+{
+    // The pool's one thread is busy when the work is queued and takes it from the queue without waiting, so
+    // in a ThreadSanitizer build nothing but the hand-over's own marking orders what the work was given
+    // (the relaxed flag orders nothing).
+    QThreadPool pool;
+    pool.setMaxThreadCount(1);
+    std::atomic<bool> busy{false};
+    std::atomic<bool> proceed{false};
+    pool.start([&] {
+        busy = true;
+        while (!proceed.load(std::memory_order_relaxed))
+            std::this_thread::yield();
+    });
+    waitFor([&] { return busy.load(); });
+    QObject receiver;
+    const CancellationToken token;
+    token.cancel();
+    std::optional<QStringList> seen;
+    bool sawCancellation = false;
+    QThread* ranOn = nullptr;
+    Jobs::startOnPool(pool, token, [&, given = QStringList{QStringLiteral("a"), QStringLiteral("b")}] {
+        Jobs::deliver(&receiver,
+                      [&, given, cancelled = isCurrentJobCancelled(), thread = QThread::currentThread()] {
+                          seen = given;
+                          sawCancellation = cancelled;
+                          ranOn = thread;
+                      });
+    });
+    EXPECT_EQ(pool.activeThreadCount(), 1);
+    proceed.store(true, std::memory_order_relaxed);
+    waitFor([&] { return seen.has_value(); });
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+    EXPECT_TRUE(sawCancellation);
+    EXPECT_NE(ranOn, QThread::currentThread());
+}
+
+TEST(Jobs, ACallPostedFromAnotherThreadRunsOnTheReceiversWithWhatItWasGiven)
+{
+    // Taken from the queue while the poster still runs, without the event loop's wake-up: in a
+    // ThreadSanitizer build nothing but the hand-over's own marking orders what the call was given.
+    QObject receiver;
+    std::optional<QStringList> seen;
+    QThread* ranOn = nullptr;
+    std::atomic<bool> posted{false};
+    std::atomic<bool> seenByMain{false};
+    std::thread poster([&] {
+        Jobs::deliver(&receiver, [&, given = QStringList{QStringLiteral("a"), QStringLiteral("b")}] {
+            seen = given;
+            ranOn = QThread::currentThread();
+        });
+        posted.store(true, std::memory_order_relaxed);
+        while (!seenByMain.load(std::memory_order_relaxed))
+            std::this_thread::yield();
+    });
+    while (!posted.load(std::memory_order_relaxed))
+        std::this_thread::yield();
+    QCoreApplication::sendPostedEvents(&receiver);
+    seenByMain.store(true, std::memory_order_relaxed);
+    poster.join();
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+    EXPECT_EQ(ranOn, QThread::currentThread());
 }
 
 TEST(Jobs, NothingIsDeliveredToAReceiverThatIsGone)

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 using namespace Pallesk;
@@ -47,6 +48,33 @@ TEST(NotificationCenter, PostsFromWorkersArriveOnTheReceiversThread)
     QTimer::singleShot(5000, &loop, &QEventLoop::quit);
     loop.exec();
     EXPECT_EQ(deliveredOn, QThread::currentThread());
+}
+
+TEST(NotificationCenter, APostFromAWorkerCarriesItsInformationOver)
+{
+    // Taken from the queue while the worker still runs, without the event loop's wake-up: in a
+    // ThreadSanitizer build nothing but the hand-over's own marking orders what the notification carries.
+    QObject receiver;
+    QString seen;
+    NotificationCenter::shared().observe(
+        Notifications::fileSystemDidChange, &receiver,
+        [&](const Notification& notification) { seen = notification.userInfo.value("k").toString(); });
+    std::atomic<bool> posted{false};
+    std::atomic<bool> taken{false};
+    std::thread worker([&] {
+        NotificationCenter::shared().post(Notifications::fileSystemDidChange, nullptr,
+                                          {{"k", QString::number(42)}});
+        posted.store(true, std::memory_order_relaxed);
+        while (!taken.load(std::memory_order_relaxed))
+            std::this_thread::yield();
+    });
+    while (!posted.load(std::memory_order_relaxed))
+        std::this_thread::yield();
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::sendPostedEvents();
+    taken.store(true, std::memory_order_relaxed);
+    worker.join();
+    EXPECT_EQ(seen, QStringLiteral("42"));
 }
 
 TEST(NotificationCenter, StopsDeliveringOnceTheReceiverIsGone)

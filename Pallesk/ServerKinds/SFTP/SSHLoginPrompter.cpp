@@ -1,5 +1,6 @@
 #include "SSHLoginPrompter.h"
 
+#include "Jobs.h"
 #include "Keyring.h"
 #include "MainThread.h"
 #include "PlatformWords.h"
@@ -173,47 +174,44 @@ std::optional<SSHLoginPrompter::Reply> SSHLoginPrompter::ask(const SSHPrompt& pr
         return std::nullopt;
     auto pending = std::make_shared<PendingReply>();
     auto future = pending->future();
-    QMetaObject::invokeMethod(
-        application,
-        // This prompter outlives the call: answer() waits until the sheet has answered.
-        [this, pending, prompt, serverName = m_serverName] {
-            const SSHPromptKind kind = parsePrompt(prompt.text, serverName);
-            auto* accessory = new QWidget;
-            auto* layout = new QVBoxLayout(accessory);
-            layout->setContentsMargins(0, 0, 0, 0);
-            layout->setSpacing(8);
-            auto* field = new QLineEdit(accessory);
-            field->setEchoMode(QLineEdit::Password);
-            field->setFixedSize(260, 22);
-            layout->addWidget(field, 0, Qt::AlignLeft);
-            QCheckBox* remember = nullptr;
-            if (kind.kind != SSHPromptKind::Kind::other) {
-                remember =
-                    new QCheckBox(QStringLiteral("Remember in ") + PlatformWords::keyringTitle(), accessory);
-                remember->setChecked(true);
-                layout->addWidget(remember, 0, Qt::AlignLeft);
-            }
-            Sheets::Alert alert;
-            alert.style = Sheets::Alert::Style::informational;
-            alert.messageText = messageText(kind, serverName);
-            alert.informativeText = informativeText(prompt, kind, serverName);
-            alert.buttons = {QStringLiteral("Log In"), QStringLiteral("Cancel")};
-            alert.defaultButton = 0;
-            alert.cancelButton = 1;
-            QDialog* dialog = Sheets::showAccessoryAlert(
-                m_window.data(), alert, accessory, [pending, field, remember](int button) {
-                    if (button != 0) {
-                        pending->set(std::nullopt);
-                        return;
-                    }
-                    pending->set(std::make_optional(
-                        std::make_pair(field->text(), remember != nullptr && remember->isChecked())));
-                });
-            // A sheet that goes away with its window answers nothing.
-            QObject::connect(dialog, &QObject::destroyed, [pending] { pending->set(std::nullopt); });
-            field->setFocus();
-        },
-        Qt::QueuedConnection);
+    // This prompter outlives the call: answer() waits until the sheet has answered.
+    Jobs::deliver(application, [this, pending, prompt, serverName = m_serverName] {
+        const SSHPromptKind kind = parsePrompt(prompt.text, serverName);
+        auto* accessory = new QWidget;
+        auto* layout = new QVBoxLayout(accessory);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(8);
+        auto* field = new QLineEdit(accessory);
+        field->setEchoMode(QLineEdit::Password);
+        field->setFixedSize(260, 22);
+        layout->addWidget(field, 0, Qt::AlignLeft);
+        QCheckBox* remember = nullptr;
+        if (kind.kind != SSHPromptKind::Kind::other) {
+            remember =
+                new QCheckBox(QStringLiteral("Remember in ") + PlatformWords::keyringTitle(), accessory);
+            remember->setChecked(true);
+            layout->addWidget(remember, 0, Qt::AlignLeft);
+        }
+        Sheets::Alert alert;
+        alert.style = Sheets::Alert::Style::informational;
+        alert.messageText = messageText(kind, serverName);
+        alert.informativeText = informativeText(prompt, kind, serverName);
+        alert.buttons = {QStringLiteral("Log In"), QStringLiteral("Cancel")};
+        alert.defaultButton = 0;
+        alert.cancelButton = 1;
+        QDialog* dialog = Sheets::showAccessoryAlert(
+            m_window.data(), alert, accessory, [pending, field, remember](int button) {
+                if (button != 0) {
+                    pending->set(std::nullopt);
+                    return;
+                }
+                pending->set(std::make_optional(
+                    std::make_pair(field->text(), remember != nullptr && remember->isChecked())));
+            });
+        // A sheet that goes away with its window answers nothing.
+        QObject::connect(dialog, &QObject::destroyed, [pending] { pending->set(std::nullopt); });
+        field->setFocus();
+    });
     const auto result = future.get();
     if (!result)
         return std::nullopt;

@@ -6,6 +6,7 @@
 #include "PaneTerminalController.h"
 #include "PaneTerminalSplitView.h"
 #include "PaneViewController.h"
+#include "SanitizerOptions.h"
 #include "TerminalShell.h"
 #include "TerminalView.h"
 #include "TerminalViewController.h"

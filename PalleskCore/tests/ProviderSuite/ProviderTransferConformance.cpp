@@ -13,7 +13,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 
 #include <atomic>
 #include <exception>
@@ -194,11 +193,12 @@ TEST_P(ProviderConformance, ATreeCopiedInAndBackThroughTheEngineIsEqual)
                                          local.filePath(QStringLiteral("back")),
                                          computer}));
 
-    QProcess diff;
-    diff.start(QStringLiteral("diff"), {QStringLiteral("-r"), local.filePath(QStringLiteral("tree")),
-                                        local.filePath(QStringLiteral("back/tree"))});
-    ASSERT_TRUE(diff.waitForFinished(60000));
-    EXPECT_EQ(diff.exitCode(), 0) << diff.readAllStandardOutput().toStdString();
+    int status = -1;
+    const QByteArray differences = runProgram(QStringLiteral("diff"),
+                                              {QStringLiteral("-r"), local.filePath(QStringLiteral("tree")),
+                                               local.filePath(QStringLiteral("back/tree"))},
+                                              &status);
+    EXPECT_EQ(status, 0) << differences.toStdString();
 }
 
 // Cancelled at the first file, among the first files and further on, while other files are in flight: the

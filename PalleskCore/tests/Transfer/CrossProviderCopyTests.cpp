@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <thread>
@@ -492,7 +493,9 @@ TEST_F(CrossProviderCopyTest, MoveWhoseSourceCannotBeDeletedKeepsBoth)
 }
 
 // 20 MiB under 4 MiB/s: each 1 MiB chunk leaves at once and is paid for after, so twenty chunks owe five
-// seconds. Loose bounds: never faster than the limit, not grossly slower.
+// seconds. Loose bounds: never faster than the limit, not grossly slower. A copy that is slower than the
+// limit by itself (a loaded machine, a sanitizer's build) is never held back, so the upper bound is the
+// longer of the limit's five seconds and the same copy's time without a limit, taken just before and after.
 TEST_F(CrossProviderCopyTest, StreamsAtTheLimitAndByteForByte)
 {
     auto first = std::make_shared<LocalFileSystemProvider>(QStringLiteral("local"));
@@ -500,6 +503,15 @@ TEST_F(CrossProviderCopyTest, StreamsAtTheLimitAndByteForByte)
     const auto data = patternBytes(20 * 1024 * 1024);
     write(QStringLiteral("src/big.bin"), data);
     folder.makeFolder(QStringLiteral("dst"));
+    const auto unlimitedCopy = [&](const QString& into) {
+        folder.makeFolder(into);
+        QElapsedTimer timer;
+        timer.start();
+        EXPECT_FALSE(
+            transfer(TransferKind::copy, {QStringLiteral("src/big.bin")}, into, first, second).error);
+        return timer.elapsed();
+    };
+    const qint64 unlimitedBefore = unlimitedCopy(QStringLiteral("unlimited-before"));
     EngineOptions options;
     options.limiters = {std::make_shared<BandwidthLimiter>(4 * 1024 * 1024)};
     QElapsedTimer timer;
@@ -507,9 +519,11 @@ TEST_F(CrossProviderCopyTest, StreamsAtTheLimitAndByteForByte)
     const auto run = transfer(TransferKind::copy, {QStringLiteral("src/big.bin")}, QStringLiteral("dst"),
                               first, second, options);
     const auto elapsed = timer.elapsed();
+    const qint64 unlimitedAfter = unlimitedCopy(QStringLiteral("unlimited-after"));
     ASSERT_FALSE(run.error) << run.errorText().toStdString();
     EXPECT_GE(elapsed, 4500);
-    EXPECT_LE(elapsed, 8000);
+    EXPECT_LE(elapsed, std::max({qint64(5000), unlimitedBefore, unlimitedAfter}) + 3000)
+        << "without a limit: " << unlimitedBefore << " ms before, " << unlimitedAfter << " ms after";
     EXPECT_TRUE(read(QStringLiteral("dst/big.bin")) == data);
     EXPECT_EQ(run.reports.last().completedBytes, data.size());
 }

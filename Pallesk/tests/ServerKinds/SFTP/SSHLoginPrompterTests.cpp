@@ -1,4 +1,5 @@
 // The login prompter against a real keyring (run under run-with-keyring.sh) and a real sshd.
+#include "Jobs.h"
 #include "Keyring.h"
 #include "PlatformWords.h"
 #include "PresentModules.h"
@@ -342,7 +343,7 @@ TEST_F(SSHLoginPrompterTest, TheInstalledPrompterAnswersTheConnectorsSSHQuestion
         return runAnsweringSheets(
             [&]() -> QString {
                 std::promise<QString> outcome;
-                QMetaObject::invokeMethod(qApp, [&] {
+                Jobs::deliver(qApp, [&] {
                     (void)ServerConnector::connect(
                         server, &window, true, qApp, [&](JobResult<ServerConnection>& result) {
                             outcome.set_value(result.hasValue() ? QString() : result.errorText());
