@@ -3,6 +3,7 @@
 #include "FileNaming.h"
 #include "ProviderPath.h"
 
+#include <QSet>
 #include <QTimeZone>
 
 namespace Pallesk {
@@ -164,8 +165,15 @@ DockerRecord DockerRecord::buildCache(const DockerBuildCacheRecord& cache)
 QList<DockerRecord> DockerRecord::records(DockerCategory category, const DockerSystemUsage& usage)
 {
     QList<DockerRecord> records;
-    const auto add = [&records](DockerRecord record) {
-        if (FileNaming::isUsableListedName(ProviderPath::lastComponent(record.item.path)))
+    // Each path once, the engine's first object for it winning: an answer that names an object twice (or
+    // two images whose short identifiers agree) lists one row, which lookups and sizes find too.
+    QSet<QString> paths;
+    const auto add = [&records, &paths](DockerRecord record) {
+        if (!FileNaming::isUsableListedName(ProviderPath::lastComponent(record.item.path)))
+            return;
+        const qsizetype before = paths.size();
+        paths.insert(record.item.path);
+        if (paths.size() != before)
             records.append(std::move(record));
     };
     switch (category) {

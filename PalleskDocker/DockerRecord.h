@@ -41,8 +41,8 @@ struct DockerRecord {
     [[nodiscard]] static DockerRecord volume(const DockerVolume& volume);
     [[nodiscard]] static DockerRecord buildCache(const DockerBuildCacheRecord& record);
 
-    // The records of the category's list in the answer, in the engine's order; objects whose name cannot be
-    // one path component are left out.
+    // The records of the category's list in the answer, in the engine's order, each path once (the first
+    // object for it); objects whose name cannot be one path component are left out.
     [[nodiscard]] static QList<DockerRecord> records(DockerCategory category, const DockerSystemUsage& usage);
 };
 

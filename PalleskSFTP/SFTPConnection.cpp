@@ -348,13 +348,21 @@ QList<SFTPNameEntry> SFTPConnection::listDirectory(const QString& path)
     SFTPWire::appendLengthPrefixed(handlePayload, opened.bytes);
 
     QList<SFTPNameEntry> entries;
+    // Each name once, however often the pages name it (within one page or across them): its first entry
+    // wins. The names share their text with the entries.
+    QSet<QString> names;
     std::exception_ptr failure;
     try {
         for (;;) {
+            checkCancelled();
             const auto batch = request(SFTPPacketType::readdir, handlePayload);
             if (batch.kind == SFTPResponse::Kind::name) {
                 for (const auto& entry : batch.names) {
-                    if (entry.filename != QStringLiteral(".") && entry.filename != QStringLiteral(".."))
+                    if (entry.filename == QStringLiteral(".") || entry.filename == QStringLiteral(".."))
+                        continue;
+                    const qsizetype before = names.size();
+                    names.insert(entry.filename);
+                    if (names.size() != before)
                         entries.append(entry);
                 }
                 continue;

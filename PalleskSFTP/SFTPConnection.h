@@ -52,6 +52,8 @@ public:
 
     QString realPath(const QString& path);
     QString readLink(const QString& path);
+    // OPENDIR, READDIR until the end, CLOSE: the entries in the server's order without "." and "..", each
+    // name once (its first entry). Checks the current job's cancellation before every READDIR.
     QList<SFTPNameEntry> listDirectory(const QString& path);
     // The bytes read (possibly fewer than asked), or nothing at the end of the file.
     std::optional<QByteArray> read(const QByteArray& handle, quint64 offset, quint32 length);

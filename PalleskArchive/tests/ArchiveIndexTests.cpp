@@ -5,6 +5,7 @@
 #include "FileSystemProviderError.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -27,6 +28,12 @@ QStringList indexedPaths(ArchiveFileSystemProvider& provider, const QString& fol
     }
     paths.sort();
     return paths;
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
 }
 
 } // namespace
@@ -121,6 +128,58 @@ TEST(ArchiveIndexTest, MadeUpParentsHiddenRuleSkippedNamesAndDuplicates)
         QStringLiteral("git.tar"), QStringLiteral("    add(t, '.git/config', b'x')\n"
                                                   "    add(t, '.git/', kind=tarfile.DIRTYPE, mode=0o755)\n"));
     EXPECT_TRUE(ArchiveFileSystemProvider(ordered, std::nullopt).item(QStringLiteral("/.git")).isHidden);
+}
+
+TEST(ArchiveIndexTest, AMemberStoredTwiceIsOneRowGivingTheBytesTheToolsExtract)
+{
+    ArchiveFixtures fixtures;
+    // tar -r appends a newer d/x.txt; a ZIP may hold two entries of one name, or name one entry twice in
+    // its central directory (which libarchive reads once, as bsdtar lists it).
+    fixtures.folder.write(QStringLiteral("tree/d/x.txt"), "one");
+    fixtures.folder.write(QStringLiteral("tree/d/y.txt"), "why");
+    const QString appended = fixtures.folder.filePath(QStringLiteral("appended.tar"));
+    mustRun(QStringLiteral("bsdtar"), {QStringLiteral("-cf"), appended, QStringLiteral("d")},
+            fixtures.treePath());
+    fixtures.folder.write(QStringLiteral("tree/d/x.txt"), "second!");
+    mustRun(QStringLiteral("bsdtar"), {QStringLiteral("-rf"), appended, QStringLiteral("d/x.txt")},
+            fixtures.treePath());
+    const QString twoEntries = fixtures.pythonZip(QStringLiteral("two.zip"),
+                                                  QStringLiteral("    z.writestr('d/x.txt', b'one')\n"
+                                                                 "    z.writestr('d/y.txt', b'why')\n"
+                                                                 "    z.writestr('d/x.txt', b'second!')\n"));
+    const QString namedTwice = fixtures.pythonZip(
+        QStringLiteral("twice.zip"),
+        QStringLiteral("    z.writestr('d/x.txt', b'second!')\n    z.writestr('d/y.txt', b'why')\n"),
+        QStringLiteral(
+            "e = d.rfind(b'PK\\x05\\x06')\n"
+            "count, size, offset = struct.unpack_from('<HII', d, e + 10)\n"
+            "d[:] = d[:offset + size] + d[offset:offset + size] + d[e:]\n"
+            "struct.pack_into('<HHI', d, offset + 2 * size + 8, 2 * count, 2 * count, 2 * size)\n"));
+
+    for (const QString& archive : {appended, twoEntries, namedTwice}) {
+        const std::string name = QFileInfo(archive).fileName().toStdString();
+        ArchiveFileSystemProvider provider(archive, std::nullopt);
+        QStringList names;
+        for (const auto& item : provider.contentsOfFolder(QStringLiteral("/d")))
+            names.append(item.name);
+        EXPECT_EQ(names.join(u' ').toStdString(), "x.txt y.txt") << name;
+        EXPECT_EQ(provider.details(QStringLiteral("/d")).itemCount, 2) << name;
+        EXPECT_EQ(provider.item(QStringLiteral("/d/x.txt")).sizeInBytes, 7) << name;
+
+        QByteArray read;
+        const auto stream = provider.readContents(QStringLiteral("/d/x.txt"));
+        while (const auto chunk = stream->next())
+            read += *chunk;
+        EXPECT_EQ(read, QByteArray("second!")) << name << ": the row's bytes";
+        const QString exported = archive + QStringLiteral("-x.txt");
+        provider.exportItem(QStringLiteral("/d/x.txt"), exported, {});
+        EXPECT_EQ(fileBytes(exported), QByteArray("second!")) << name << ": the row's bytes copied out";
+        const QString extracted =
+            fixtures.folder.makeFolder(QFileInfo(archive).fileName() + QStringLiteral("-tool"));
+        mustRun(QStringLiteral("bsdtar"), {QStringLiteral("-xf"), archive, QStringLiteral("-C"), extracted});
+        EXPECT_EQ(fileBytes(extracted + QStringLiteral("/d/x.txt")), QByteArray("second!"))
+            << name << ": what bsdtar -x leaves";
+    }
 }
 
 TEST(ArchiveIndexTest, ATouchedOrReplacedArchiveIsReadAgain)

@@ -4,6 +4,7 @@
 #include "DockerEngine.h"
 #include "DockerError.h"
 #include "DockerFileSystemProvider.h"
+#include "ProviderPath.h"
 #include "TestServer.h"
 
 #include <QFile>
@@ -79,6 +80,31 @@ public:
 private:
     qsizetype m_start = requestLog().size();
 };
+
+TEST(DockerStandIn, AnAnswerThatNamesAnObjectTwiceListsItOnceWithItsFirstFacts)
+{
+    const LoggedRequests log;
+    DockerFileSystemProvider provider(standInEngine());
+    const std::pair<const char*, const char*> cases[] = {
+        {"/Images", "4f2d1c0a9b3e=7000000"},
+        {"/Containers", "web=30 db=10"},
+        {"/Volumes", "v1=40"},
+        {"/Build Cache", "b1=700 b2=60"},
+    };
+    for (const auto& [folder, expected] : cases) {
+        const QString path = QString::fromUtf8(folder);
+        QStringList listed;
+        for (const auto& item : provider.contentsOfFolder(path))
+            listed.append(QStringLiteral("%1=%2")
+                              .arg(ProviderPath::lastComponent(item.path))
+                              .arg(item.sizeInBytes.value_or(-1)));
+        EXPECT_EQ(listed.join(u' ').toStdString(), expected) << folder;
+        EXPECT_EQ(provider.folderSizes(path).entries.size(), listed.size())
+            << folder << ": the space map's rows";
+    }
+    EXPECT_EQ(provider.item(QStringLiteral("/Containers/web")).sizeInBytes, 30) << "a lookup finds the row";
+    EXPECT_FALSE(log.lines().join('\n').contains("UNEXPECTED")) << log.lines().join('\n').toStdString();
+}
 
 TEST(DockerStandIn, LinesWithoutStampsAreHandedOutOnce)
 {

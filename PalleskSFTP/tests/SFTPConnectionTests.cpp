@@ -37,6 +37,66 @@ std::shared_ptr<SFTPConnection> startShell(const QString& script)
                                  classifying());
 }
 
+// A server that reads each request (of known length) and answers it with canned bytes, in turn: VERSION 3
+// first, then one reply per exchange.
+class ScriptedServer {
+public:
+    void answer(qsizetype requestLength, QByteArray reply) { m_exchanges.append({requestLength, reply}); }
+
+    [[nodiscard]] std::shared_ptr<SFTPConnection> start() const
+    {
+        QByteArray version(1, char(SFTPPacketType::version));
+        SFTPWire::appendUInt32(version, 3);
+        QString script = QStringLiteral("cat '%1'; head -c 9 >/dev/null;")
+                             .arg(m_folder.write(QStringLiteral("version"), SFTPWire::framePacket(version)));
+        for (qsizetype i = 0; i < m_exchanges.size(); ++i) {
+            const QString reply = m_folder.write(QString::number(i), m_exchanges[i].second);
+            script +=
+                QStringLiteral(" head -c %1 >/dev/null; cat '%2';").arg(m_exchanges[i].first).arg(reply);
+        }
+        return startShell(script + QStringLiteral(" exec sleep 30"));
+    }
+
+    // A reply of the type to the request of the id, its payload after the id.
+    static QByteArray reply(SFTPPacketType type, quint32 id, const QByteArray& payload)
+    {
+        QByteArray body(1, char(type));
+        SFTPWire::appendUInt32(body, id);
+        return SFTPWire::framePacket(body + payload);
+    }
+
+    // The length of a framed request whose payload is one string of that many bytes (OPENDIR of a path,
+    // READDIR and CLOSE of a handle).
+    static qsizetype requestLength(qsizetype stringLength) { return 4 + 1 + 4 + 4 + stringLength; }
+
+private:
+    TemporaryFolder m_folder;
+    QList<std::pair<qsizetype, QByteArray>> m_exchanges;
+};
+
+// A NAME payload of files (no permissions) with their sizes.
+QByteArray namePage(const QList<std::pair<QString, quint64>>& files)
+{
+    QByteArray payload;
+    SFTPWire::appendUInt32(payload, quint32(files.size()));
+    for (const auto& [name, size] : files) {
+        SFTPWire::appendString(payload, name);
+        SFTPWire::appendString(payload, name);
+        SFTPWire::appendUInt32(payload, SFTPAttributeFlags::size);
+        SFTPWire::appendUInt64(payload, size);
+    }
+    return payload;
+}
+
+QByteArray statusPayload(SFTPStatusCode code)
+{
+    QByteArray payload;
+    SFTPWire::appendUInt32(payload, quint32(code));
+    SFTPWire::appendString(payload, {});
+    SFTPWire::appendString(payload, {});
+    return payload;
+}
+
 } // namespace
 
 TEST(SFTPConnection, TalksToOpenSSHsServer)
@@ -141,4 +201,33 @@ TEST(SFTPConnection, AnEmptyNameReplyToRealPathIsUnexpected)
         " printf '\\000\\000\\000\\011\\150\\000\\000\\000\\001\\000\\000\\000\\000'; exec sleep 30"));
     EXPECT_EQ(expectThrown<SFTPProtocolError>([&] { (void)connection->realPath("."); }),
               SFTPProtocolError::unexpectedResponse());
+}
+
+TEST(SFTPConnection, AListingNamesEachNameOnceItsFirstEntryWinning)
+{
+    // OpenSSH's server never repeats a name: this one repeats a within its first page and b across pages.
+    const QString folder = QStringLiteral("/srv");
+    const QByteArray handle("h");
+    QByteArray handlePayload;
+    SFTPWire::appendLengthPrefixed(handlePayload, handle);
+    const qsizetype handleRequest = ScriptedServer::requestLength(handle.size());
+    ScriptedServer server;
+    server.answer(ScriptedServer::requestLength(folder.size()),
+                  ScriptedServer::reply(SFTPPacketType::handle, 1, handlePayload));
+    server.answer(handleRequest, ScriptedServer::reply(SFTPPacketType::name, 2,
+                                                       namePage({{".", 0}, {"a", 1}, {"b", 2}, {"a", 9}})));
+    server.answer(handleRequest,
+                  ScriptedServer::reply(SFTPPacketType::name, 3, namePage({{"..", 0}, {"b", 8}, {"c", 3}})));
+    server.answer(handleRequest,
+                  ScriptedServer::reply(SFTPPacketType::status, 4, statusPayload(SFTPStatusCode::eof)));
+    server.answer(handleRequest,
+                  ScriptedServer::reply(SFTPPacketType::status, 5, statusPayload(SFTPStatusCode::ok)));
+    const auto connection = server.start();
+
+    QStringList listed;
+    for (const auto& entry : connection->listDirectory(folder))
+        listed.append(
+            QStringLiteral("%1=%2").arg(entry.filename).arg(entry.attributes.sizeInBytes.value_or(0)));
+    EXPECT_EQ(listed.join(u' ').toStdString(), "a=1 b=2 c=3");
+    EXPECT_FALSE(connection->isClosed());
 }

@@ -2,7 +2,10 @@
 
 Answers, one request per connection, exactly these and nothing else:
   GET /_ping                                  200 "OK", Api-Version: 1.45
-  GET /v1.44/system/df?type=image             200, one image (the reference's example shape), chunked
+  GET /v1.44/system/df?type=image             200, one image (the reference's example shape) named twice,
+                                              chunked
+  GET /v1.44/system/df?type=container, ?type=volume, ?type=build-cache
+                                              200, lists that name an object twice, once with other facts
   GET /v1.44/images/missing/json              404 {"message": "no such image: missing"}
   GET /v1.44/images/broken/json               500, empty body
   GET /v1.44/containers/plain/json            a container without a terminal
@@ -26,9 +29,31 @@ import sys
 import time
 
 path, log_path = sys.argv[1], sys.argv[2]
-IMAGES = (b'{"Images":[{"Id":"sha256:4f2d1c0a9b3e5566778899aabbccddeeff00112233445566778899aabbccddee",'
-          b'"ParentId":"","RepoTags":["example/app:1.0"],"RepoDigests":[],"Created":1700000000,'
-          b'"Size":7000000,"SharedSize":-1,"VirtualSize":7000000,"Labels":{},"Containers":2}]}')
+IMAGE = (b'{"Id":"sha256:4f2d1c0a9b3e5566778899aabbccddeeff00112233445566778899aabbccddee",'
+         b'"ParentId":"","RepoTags":["example/app:1.0"],"RepoDigests":[],"Created":1700000000,'
+         b'"Size":%d,"SharedSize":-1,"VirtualSize":7000000,"Labels":{},"Containers":2}')
+IMAGES = b'{"Images":[' + IMAGE % 7000000 + b',' + IMAGE % 9 + b']}'
+
+
+def container(id, name, size):
+    return (b'{"Id":"%s","Names":["/%s"],"Image":"i","ImageID":"sha256:aa","State":"exited",'
+            b'"Status":"Exited (0)","Created":1,"SizeRw":%d}' % (id, name, size))
+
+
+def volume(name, size):
+    return b'{"Name":"%s","Driver":"local","UsageData":{"Size":%d,"RefCount":0}}' % (name, size)
+
+
+def cache(id, size):
+    return b'{"ID":"%s","Type":"regular","InUse":false,"Shared":false,"Size":%d}' % (id, size)
+
+
+REPEATS = {
+    b"container": b'{"Containers":[%s,%s,%s]}' % (container(b"c1", b"web", 30), container(b"c2", b"db", 10),
+                                                  container(b"c1", b"web", 99)),
+    b"volume": b'{"Volumes":[%s,%s]}' % (volume(b"v1", 40), volume(b"v1", 41)),
+    b"build-cache": b'{"BuildCache":[%s,%s,%s]}' % (cache(b"b1", 700), cache(b"b2", 60), cache(b"b1", 1)),
+}
 
 
 USAGE = (b'{"LayersSize":0,"Images":[{"Id":"sha256:aa","Created":1,"Size":500,"SharedSize":-1,"Containers":0}],'
@@ -64,6 +89,7 @@ ANSWERS = {
     LOGS + b"&since=1700000000": (b"200 OK", [], STAMPED),
     LOGS + b"&since=1700000001": (b"200 OK", [], STAMPED),
     b"GET /v1.44/system/df": (b"200 OK", [], USAGE),
+    **{b"GET /v1.44/system/df?type=" + kind: (b"200 OK", [], body) for kind, body in REPEATS.items()},
     b"POST /v1.44/containers/prune": (b"200 OK", [], b'{"ContainersDeleted":["c1"],"SpaceReclaimed":1000}'),
     b"POST /v1.44/images/prune?filters=%7B%22dangling%22%3A%5B%22false%22%5D%7D":
         (b"409 Conflict", [], b'{"message":"a prune operation is already running"}'),
