@@ -88,6 +88,7 @@ QString PaneStatusLine::readOnlyExplanation() const
 
 void PaneStatusLine::update()
 {
+    m_showsText = false;
     const auto& runningGitCommand = m_pane.gitStatus().runningCommandMessage();
     PaneStatus status;
     if (m_progressMessage) {
@@ -120,6 +121,7 @@ void PaneStatusLine::update()
 void PaneStatusLine::showText(const QString& text)
 {
     m_notice.reset();
+    m_showsText = true;
     m_status = PaneStatus{text, false, std::nullopt};
     m_pane.gitStatus().addBranch(m_status);
     Q_EMIT m_pane.statusChanged();
@@ -320,7 +322,8 @@ void PaneStatusLine::availableSpaceTimerDidFire()
             if (capacity == m_availableSpaceInBytes)
                 return;
             m_availableSpaceInBytes = capacity;
-            update();
+            if (!m_showsText)
+                update();
         });
 }
 

@@ -94,6 +94,9 @@ private:
     std::optional<QString> m_progressMessage;
     std::optional<QString> m_connectingServerName;
     PaneOverlay m_overlay;
+    // A text shown by showText stands until the next status of the pane's own; the timed free-space
+    // refresh keeps its answer for that status instead of replacing the text early.
+    bool m_showsText = false;
 
     QTimer m_loadingIndicatorTimer;
     std::function<void()> m_loadingIndicatorFire;

@@ -462,6 +462,16 @@ TEST_F(PaneRowsTest, FreeSpaceRefreshesOnlyForVisibleWritableLocalFolders)
     ASSERT_TRUE(waitUntil([this] { return pane->availableSpaceInBytes() == 2000; }));
     EXPECT_EQ(pane->status().text, QStringLiteral("0 items, 2 KB available"));
 
+    // A text shown for a while (a checksum's outcome) outlasts a change of the free space, which the
+    // next status of the pane's own shows.
+    pane->statusLine().showText(QStringLiteral("Copied the MD5 of “a”"));
+    provider->setCapacity(3000);
+    pane->statusLine().availableSpaceTimerDidFire();
+    ASSERT_TRUE(waitUntil([this] { return pane->availableSpaceInBytes() == 3000; }));
+    EXPECT_EQ(pane->status().text, QStringLiteral("Copied the MD5 of “a”"));
+    pane->statusLine().update();
+    EXPECT_EQ(pane->status().text, QStringLiteral("0 items, 3 KB available"));
+
     // A provider that cannot tell leaves the free space out.
     provider->setCapacity(std::nullopt);
     pane->statusLine().availableSpaceTimerDidFire();
