@@ -178,6 +178,8 @@ void FTPFileWriter::cancel() noexcept
     m_ended = true;
     if (!m_uploadStarted)
         return;
+    // Nothing the upload would still send (an append asking why a cut happened) outlasts the cancel.
+    m_uploadToken.cancel();
     m_pipe->finishWriting(std::make_exception_ptr(CancellationError()));
     waitForUpload();
     // The removal runs even when the caller's job was cancelled: it is what cancelling asks for.

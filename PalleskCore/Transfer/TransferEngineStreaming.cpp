@@ -40,6 +40,10 @@ void TransferEngine::copyByStreaming(const FileItem& item, const QString& destin
             throw;
         std::rethrow_exception(m_firstStreamingFailure);
     } catch (...) {
+        // A stream that fails once the job was cancelled fails because of it (its connection closed, its
+        // server told to stop): the job ends as cancelled, never as a failure the user did not cause.
+        if (m_token.isCancelled())
+            throw CancellationError();
         std::lock_guard lock(m_streamingMutex);
         if (!m_firstStreamingFailure)
             throw;

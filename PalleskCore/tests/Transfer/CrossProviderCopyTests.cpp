@@ -286,15 +286,19 @@ TEST_F(CrossProviderCopyTest, AFailureOrCancellationAmongSiblingFoldersKeepsWhat
     source->setSimultaneousStreams(4);
     destination->setSimultaneousStreams(4);
     std::atomic<int> writes{0};
-    for (const bool cancels : {false, true}) {
-        SCOPED_TRACE(cancels ? "cancelled" : "failed");
+    // Cancelled, failed, and cancelled with a stream failing because of it (its connection closed by the
+    // cancel): a job the user cancelled ends as cancelled.
+    enum class End { failed, cancelled, cancelledThenFailed };
+    for (const End end : {End::failed, End::cancelled, End::cancelledThenFailed}) {
+        const bool cancels = end != End::failed;
+        SCOPED_TRACE(int(end));
         EngineOptions options;
         destination->setFault([&](Operation operation, const QString& path) {
             if (operation != Operation::write || ++writes != 40)
                 return;
             if (cancels)
                 options.token.cancel();
-            else
+            if (end != End::cancelled)
                 throw GenericError(QStringLiteral("The connection was lost in %1.").arg(path));
         });
         const auto run = transfer(TransferKind::copy, {QStringLiteral("src/first"), QStringLiteral("src/t")},
@@ -316,6 +320,28 @@ TEST_F(CrossProviderCopyTest, AFailureOrCancellationAmongSiblingFoldersKeepsWhat
         folder.makeFolder(QStringLiteral("dst"));
         writes = 0;
     }
+}
+
+// One stream, whose write fails because the job was cancelled under it (a connection the cancel closed):
+// the job ends as cancelled, not with that write's failure.
+TEST_F(CrossProviderCopyTest, AWriteFailingOnceTheJobIsCancelledEndsItAsCancelled)
+{
+    write(QStringLiteral("src/one"), patternBytes(20000, 1));
+    folder.makeFolder(QStringLiteral("dst"));
+    auto source = std::make_shared<DirectoryTestProvider>(QStringLiteral("src"), QString(), true, 4096);
+    auto destination =
+        std::make_shared<DirectoryTestProvider>(QStringLiteral("server"), QString(), false, 4096);
+    EngineOptions options;
+    destination->setFault([&](Operation operation, const QString&) {
+        if (operation != Operation::write)
+            return;
+        options.token.cancel();
+        throw GenericError(QStringLiteral("The connection was closed."));
+    });
+    const auto run = transfer(TransferKind::copy, {QStringLiteral("src/one")}, QStringLiteral("dst"), source,
+                              destination, options);
+    EXPECT_TRUE(run.wasCancelled()) << run.errorText().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(at(QStringLiteral("dst/one"))));
 }
 
 // The files of one folder stream at once, never more of them than the providers take: every file arrives
