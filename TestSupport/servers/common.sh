@@ -52,3 +52,21 @@ make_shared_data_folder() {
     chown palleskpw:pallesktest "$1"
     chmod 2775 "$1"
 }
+
+# FOLDER/ssh_config with the Host "test" that the clients of an SSH server on 127.0.0.1:PORT use: the run's
+# own known-hosts file, no agent, no key but the one a test names, and the given authentication methods.
+write_ssh_client_config() {
+    local port=$1 methods=$2
+    cat > "$folder/ssh_config" <<CONF
+Host test
+    HostName 127.0.0.1
+    Port $port
+    UserKnownHostsFile $folder/known_hosts
+    GlobalKnownHostsFile /dev/null
+    StrictHostKeyChecking yes
+    IdentitiesOnly yes
+    IdentityAgent none
+    IdentityFile none
+    PreferredAuthentications $methods
+CONF
+}

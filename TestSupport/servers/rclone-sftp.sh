@@ -20,18 +20,7 @@ mkdir -p "$folder/data" "$folder/cache"
 : > "$folder/rclone.conf"
 : > "$folder/rclone.log"
 
-cat > "$folder/ssh_config" <<CONF
-Host test
-    HostName 127.0.0.1
-    Port $listen
-    UserKnownHostsFile $folder/known_hosts
-    GlobalKnownHostsFile /dev/null
-    StrictHostKeyChecking yes
-    IdentitiesOnly yes
-    IdentityAgent none
-    IdentityFile none
-    PreferredAuthentications publickey
-CONF
+write_ssh_client_config "$listen" publickey
 
 as_server=()
 if running_as_root; then

@@ -44,17 +44,6 @@ LogLevel VERBOSE
 Subsystem sftp /usr/lib/openssh/sftp-server
 CONF
 
-cat > "$folder/ssh_config" <<CONF
-Host test
-    HostName 127.0.0.1
-    Port $listen
-    UserKnownHostsFile $folder/known_hosts
-    GlobalKnownHostsFile /dev/null
-    StrictHostKeyChecking yes
-    IdentitiesOnly yes
-    IdentityAgent none
-    IdentityFile none
-    PreferredAuthentications publickey,password
-CONF
+write_ssh_client_config "$listen" publickey,password
 
 exec /usr/sbin/sshd -D -f "$folder/sshd_config" -E "$folder/sshd.log"
