@@ -29,12 +29,15 @@
 #include <QSet>
 
 #include <deque>
+#include <mutex>
 
 namespace Pallesk {
 
 namespace {
 
 constexpr int batchDeleteLimit = 1000;
+// The extensions whose content types are kept (names with ever new extensions start the memory again).
+constexpr qsizetype rememberedContentTypes = 1024;
 constexpr std::chrono::seconds bucketListTimeoutAtConnect{15};
 
 const QString unreadableListing = QStringLiteral("S3 sent a listing Pallesk couldn’t read.");
@@ -639,11 +642,22 @@ QString S3FileSystemProvider::contentTypeForKey(const QString& key)
     const qsizetype dot = name.lastIndexOf(u'.');
     if (dot < 0 || dot == name.size() - 1)
         return genericContentType;
+    // The database matches its glob patterns one by one (regular expressions among them), which costs more
+    // than sending a small file: each extension is looked up once.
+    static std::mutex mutex;
+    static QHash<QString, QString> typesByExtension;
+    const QString extension = name.mid(dot + 1);
+    std::lock_guard lock(mutex);
+    if (const auto known = typesByExtension.constFind(extension); known != typesByExtension.constEnd())
+        return *known;
     static const QMimeDatabase database;
-    const QList<QMimeType> types = database.mimeTypesForFileName(QStringLiteral("x.") + name.mid(dot + 1));
-    if (types.isEmpty() || !types.first().isValid())
-        return genericContentType;
-    return types.first().name();
+    const QList<QMimeType> types = database.mimeTypesForFileName(QStringLiteral("x.") + extension);
+    const QString type =
+        types.isEmpty() || !types.first().isValid() ? genericContentType : types.first().name();
+    if (typesByExtension.size() >= rememberedContentTypes)
+        typesByExtension.clear();
+    typesByExtension.insert(extension, type);
+    return type;
 }
 
 FileWriterPtr S3FileSystemProvider::writerFor(const QString& path, std::optional<qint64> expectedSize)

@@ -6,6 +6,9 @@ namespace Pallesk {
 
 std::optional<S3XMLElement> S3XMLElement::parse(const QByteArray& body)
 {
+    // Most answers to a write have no body at all: no document, and no reader to set up for it.
+    if (body.isEmpty())
+        return std::nullopt;
     QXmlStreamReader reader(body);
     reader.setNamespaceProcessing(false);
     QList<S3XMLElement> stack;
