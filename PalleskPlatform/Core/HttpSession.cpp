@@ -60,7 +60,8 @@ bool sendsSmallBody(const HttpTransfer::State& state)
 
 } // namespace
 
-// What the requests of one session share: connections, name lookups, TLS sessions and cookies.
+// What the requests of one session share: connections, name lookups, TLS sessions, cookies and the multi
+// handles no transfer uses now.
 struct HttpSession::Shared {
     Shared()
     {
@@ -87,6 +88,7 @@ struct HttpSession::Shared {
 
     CURLSH* share = nullptr;
     std::array<std::mutex, CURL_LOCK_DATA_LAST> mutexes;
+    CurlMultiPool multis;
 };
 
 HttpSession::HttpSession() : HttpSession(Options()) {}
@@ -127,7 +129,8 @@ std::unique_ptr<HttpTransfer> HttpSession::start(const HttpRequest& request)
         }
     }
 
-    state->multi = curl_multi_init();
+    state->multiPool = &m_shared->multis;
+    state->multi = m_shared->multis.take();
     state->easy = curl_easy_init();
     if (!state->multi || !state->easy)
         throw HttpError(HttpError::Kind::transferFailed, state->host);

@@ -53,7 +53,9 @@ HttpTransfer::State::~State()
         curl_multi_remove_handle(multi, easy);
     if (easy)
         curl_easy_cleanup(easy);
-    if (multi)
+    if (multi && multiPool)
+        multiPool->giveBack(multi);
+    else if (multi)
         curl_multi_cleanup(multi);
     if (headerList)
         curl_slist_free_all(headerList);

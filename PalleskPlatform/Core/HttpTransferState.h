@@ -2,6 +2,7 @@
 
 // The insides of an HttpTransfer, shared by HttpTransfer.cpp (driving) and HttpSession.cpp (set-up).
 
+#include "CurlMultiPool.h"
 #include "CurlSetup.h"
 #include "HttpTransfer.h"
 
@@ -20,6 +21,8 @@ struct HttpTransfer::State {
     std::shared_ptr<const void> keepsSessionAlive;
     HttpRequest request;
     QString host;
+    // The multi handle comes from the session's pool and goes back to it.
+    CurlMultiPool* multiPool = nullptr;
     CURLM* multi = nullptr;
     CURL* easy = nullptr;
     curl_slist* headerList = nullptr;
