@@ -58,6 +58,17 @@ bool sendsSmallBody(const HttpTransfer::State& state)
     return size && *size < expectThreshold && !request.credential && !hasHeader(request.headers, "Expect");
 }
 
+// A whole body below libcurl's limit for sending it in the same write as the request's head, where nothing
+// may need it again on its own: small files then cost the server one read instead of two, and the client one
+// write. Not with a login to negotiate or redirections to follow, which keep the body read as it is sent.
+bool goesWithHead(const HttpTransfer::State& state)
+{
+    constexpr qint64 headWriteLimit = 64 * 1024;
+    const auto& request = state.request;
+    return request.body && request.body->size() < headWriteLimit && !request.credential &&
+           !request.followsRedirects && !hasHeader(request.headers, "Expect");
+}
+
 } // namespace
 
 // What the requests of one session share: connections, name lookups, TLS sessions, cookies and the multi
@@ -169,7 +180,18 @@ std::unique_ptr<HttpTransfer> HttpSession::start(const HttpRequest& request)
     const bool streams = request.bodySource || request.pushesBody;
     if (!request.body && !streams && (method == "PUT" || method == "POST"))
         state->request.body = QByteArray(); // sent as an empty body, with its length of 0
-    if (state->request.body || streams) {
+    state->bodyGoesWithHead = goesWithHead(*state);
+    if (state->bodyGoesWithHead) {
+        // libcurl's form for a body it holds: sent in the write of the head when it is this small.
+        const QByteArray& body = *state->request.body;
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, body.constData());
+        if (method != "POST")
+            curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.constData());
+        // No type of libcurl's own for a form: the request's, or none, as for any other body.
+        if (!hasHeader(request.headers, "Content-Type"))
+            state->headerList = curl_slist_append(state->headerList, "Content-Type:");
+    } else if (state->request.body || streams) {
         curl_easy_setopt(easy, CURLOPT_UPLOAD, 1L);
         curl_easy_setopt(easy, CURLOPT_READFUNCTION, HttpTransfer::State::readCallback);
         curl_easy_setopt(easy, CURLOPT_READDATA, state.get());

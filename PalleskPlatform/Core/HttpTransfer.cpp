@@ -272,6 +272,11 @@ void HttpTransfer::finishBody()
 qint64 HttpTransfer::bodyBytesSent() const
 {
     // libcurl's own upload count holds the chunk framing of a body of unknown size: count the body itself.
+    if (m_state->bodyGoesWithHead) {
+        curl_off_t sent = 0;
+        curl_easy_getinfo(m_state->easy, CURLINFO_SIZE_UPLOAD_T, &sent);
+        return qint64(sent);
+    }
     return m_state->bytesTaken;
 }
 

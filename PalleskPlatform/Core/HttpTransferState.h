@@ -37,7 +37,9 @@ struct HttpTransfer::State {
     QByteArray received;
     bool receivePaused = false;
 
-    // The body going out.
+    // The body going out: a small whole one in the write of the request's head (libcurl counts what it
+    // sent), any other through readCallback.
+    bool bodyGoesWithHead = false;
     qint64 bodyOffset = 0;
     qint64 bytesTaken = 0;
     QByteArray pushed;

@@ -204,6 +204,46 @@ TEST(HttpSession, OnlyABodyFromAMebibyteAsksTheServerToContinue)
     }
 }
 
+// A small whole body goes out in the same write as the request's head, in libcurl's form for a body it
+// holds: the request keeps its method, its body and the body's length, and gets no type it did not give.
+TEST(HttpSession, ASmallWholeBodyKeepsItsMethodLengthAndType)
+{
+    HttpSession session;
+    const QByteArray properties =
+        R"(<?xml version="1.0"?><D:propfind xmlns:D="DAV:"><D:prop><D:getetag/></D:prop></D:propfind>)";
+    const struct {
+        QByteArray method;
+        const char* path;
+        QByteArray type;
+        std::optional<QByteArray> body;
+        int status;
+    } cases[] = {{"PUT", "/small-untyped.txt", {}, QByteArray("plain"), 201},
+                 {"PUT", "/small-typed.txt", "text/plain", QByteArray("typed text"), 201},
+                 {"PUT", "/small-empty.txt", {}, QByteArray(), 201},
+                 {"PUT", "/small-none.txt", {}, std::nullopt, 201},
+                 {"PROPFIND", "/", "application/xml", properties, 207}};
+    for (const auto& sent : cases) {
+        SCOPED_TRACE(sent.path);
+        auto outgoing = request(sent.method, QString::fromLatin1(sent.path));
+        outgoing.body = sent.body;
+        if (!sent.type.isEmpty())
+            outgoing.headers.append(HttpHeader{"Content-Type", sent.type});
+        if (sent.method == "PROPFIND")
+            outgoing.headers.append(HttpHeader{"Depth", "0"});
+        EXPECT_EQ(session.send(outgoing).statusCode, sent.status);
+        const QByteArray line = "\"" + sent.method + ' ' + sent.path + " HTTP/1.1\" " +
+                                QByteArray::number(sent.status) + " \"" +
+                                (sent.type.isEmpty() ? QByteArray("-") : sent.type) + "\" \"" +
+                                QByteArray::number(sent.body.value_or(QByteArray()).size()) + '"';
+        EXPECT_TRUE(serverLogOnceItHolds(QStringLiteral("types.log"), line).contains(line))
+            << line.toStdString();
+        if (sent.method == "PUT") {
+            EXPECT_EQ(session.send(request("GET", QString::fromLatin1(sent.path))).body,
+                      sent.body.value_or(QByteArray()));
+        }
+    }
+}
+
 TEST(HttpSession, SendsPathsAsTheyAre)
 {
     HttpSession session;

@@ -10,7 +10,8 @@
 #   port 1  https with the same content; the certificate is signed by FOLDER/tls/ca.pem
 #   port 2  the second listener: serves FOLDER/second and logs every request with its Authorization header
 #           in FOLDER/second-access.log (to show whether a client followed a redirect, and with what)
-# Logs: FOLDER/access.log ("%h %u "%r" %>s %b "%{Range}i""), FOLDER/error.log.
+# Logs: FOLDER/access.log ("%h %u "%r" %>s %b "%{Range}i" "%{Expect}i""), FOLDER/types.log (""%r" %>s
+# "%{Content-Type}i" "%{Content-Length}i"", what each request said of its body), FOLDER/error.log.
 # pallesk-ports: 3
 source "$(dirname "$0")/common.sh"
 http=$(port 0)
@@ -72,6 +73,8 @@ LogLevel warn
 LogFormat "%h %u \"%r\" %>s %b \"%{Range}i\" \"%{Expect}i\"" pallesk
 LogFormat "%h %u \"%r\" %>s %b \"%{Authorization}i\"" pallesk_second
 CustomLog "$folder/access.log" pallesk
+LogFormat "\"%r\" %>s \"%{Content-Type}i\" \"%{Content-Length}i\"" pallesk_types
+CustomLog "$folder/types.log" pallesk_types
 
 DavLockDB "$folder/run/davlock"
 DocumentRoot "$folder/dav"
