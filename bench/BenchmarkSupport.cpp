@@ -19,8 +19,13 @@ namespace Pallesk::Benchmarks {
 
 double bestOfThree(const std::function<void()>& run, const std::function<void()>& reset)
 {
+    return bestOf(3, run, reset);
+}
+
+double bestOf(int rounds, const std::function<void()>& run, const std::function<void()>& reset)
+{
     double best = 1e100;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < rounds; ++i) {
         if (reset)
             reset();
         ::sync();

@@ -11,6 +11,8 @@ namespace Pallesk::Benchmarks {
 
 // The best time of three runs in seconds, reset before each (the disk synced first).
 double bestOfThree(const std::function<void()>& run, const std::function<void()>& reset = {});
+// The same over the given number of rounds, for cases whose server's own pace varies from round to round.
+double bestOf(int rounds, const std::function<void()>& run, const std::function<void()>& reset = {});
 // Runs a transfer through the engine on a thread of its own, as queue jobs do, answering every conflict
 // with the resolution; throws its failure.
 void runTransfer(const TransferRequest& request, ConflictResolution resolution);

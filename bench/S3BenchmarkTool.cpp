@@ -4,7 +4,7 @@
 // chunks from 16 MiB on, upload concurrency 4, path style), so like is compared with like. Prints
 // "CASE: ours=S peer=S ratio=R" per case, best of three, then the peak RSS. PALLESK_S3_BENCH_BYTES, _LIST
 // and _DELETE scale the cases down for a check. Last, a tree of 2,000 small files up and down against rclone
-// copy, each with the peak memory of ours. Then the memory of listings from the S3 stand-in (s3rver would
+// copy (the way up best of five), each with the peak memory of ours. Then the memory of listings from the S3 stand-in (s3rver would
 // take hours to hold them): list_1m_rss, a folder listing of 1,000,000 keys in the provider a pane lists with
 // (1000 pages), and list_endless_rss and download_endless_rss, a folder whose listing never ends listed and
 // copied down until the bound of listed items (ListingProgress::mostItems) ends them. The tool exits 1 when a
@@ -250,11 +250,15 @@ int main(int argc, char** argv)
                 s3->deleteItem(path);
         };
         if (Benchmarks::runsCase("upload_2k_small")) {
+            // s3rver's pace over 2,000 small writes varies by a third from round to round (its collector, the
+            // store's folders of the round before): best of five on both sides.
+            constexpr int smallRounds = 5;
             Benchmarks::resetPeakMemory();
-            const double oursTime =
-                Benchmarks::bestOfThree([&] { transfer(local, tree, s3, QStringLiteral("/bench/up2k")); },
-                                        [&] { removeKeys(QStringLiteral("/bench/up2k/tree")); });
-            const double peerTime = Benchmarks::bestOfThree(
+            const double oursTime = Benchmarks::bestOf(
+                smallRounds, [&] { transfer(local, tree, s3, QStringLiteral("/bench/up2k")); },
+                [&] { removeKeys(QStringLiteral("/bench/up2k/tree")); });
+            const double peerTime = Benchmarks::bestOf(
+                smallRounds,
                 [&] {
                     rclone(port, {"copy", tree, "bench:bench/peerup/tree"});
                 },

@@ -2,7 +2,7 @@
 # Times the S3 provider through the transfer engine against rclone (16 MiB chunks, upload concurrency 4, path
 # style) on the same s3rver: upload_1g (multipart) and download_1g (targets: ratio at most 1.0), list_100k keys
 # in one folder (1.2) and delete_10k (1.0). Best of three each; prints the peak RSS of our side. s3rver bounds
-# both sides. Then the small-file trees (upload_2k_small: at most 0.5), and the peak memory of listings from
+# both sides. Then the small-file trees (upload_2k_small, best of five: at most 0.5), and the peak memory of listings from
 # the S3 stand-in: list_1m_rss, 1,000,000 keys in one folder (under 300 MiB), and list_endless_rss and
 # download_endless_rss, a folder whose listing never ends, listed and copied down until the bound of 5,000,000
 # listed items ends them (under 1 GiB each). The tool exits 1 when a case misses its target.

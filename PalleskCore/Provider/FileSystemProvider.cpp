@@ -81,6 +81,11 @@ ListColumnTitles FileSystemProvider::listColumnTitles(const QString&) const
     return ListColumnTitles::standard();
 }
 
+void FileSystemProvider::createFolderInFolderItMade(const QString& path)
+{
+    createFolder(path);
+}
+
 size_t FileSystemProvider::simultaneousStreams() const
 {
     return 1;

@@ -46,6 +46,10 @@ public:
     virtual FileDetails details(const QString& path) = 0;
     // One folder at the full path; the parent must exist.
     virtual void createFolder(const QString& path) = 0;
+    // createFolder for a caller that made the parent itself, empty, and put nothing of this name into it:
+    // only another client can have taken the name since. A provider whose check for the name costs requests
+    // of their own may leave it out; by default, createFolder.
+    virtual void createFolderInFolderItMade(const QString& path);
     // An empty file at the full path, never replacing: alreadyExists when any item has the name. By default
     // the name is probed and then written, which a provider that can create exclusively improves on.
     virtual void createEmptyFile(const QString& path);

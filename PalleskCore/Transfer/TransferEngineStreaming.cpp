@@ -94,7 +94,11 @@ void TransferEngine::streamItem(ParallelTasks& tasks, const FileItem& item, cons
     QList<FileItem> children;
     try {
         step = folder ? FolderWalkStep::enter(folder, item.path) : FolderWalkStep::start(item.path);
-        m_request.destinationProvider->createFolder(destinationPath);
+        // Below the top, the folder goes into one this walk has just made.
+        if (folder)
+            m_request.destinationProvider->createFolderInFolderItMade(destinationPath);
+        else
+            m_request.destinationProvider->createFolder(destinationPath);
         // The pre-count's listing where it kept one: the copy carries what was counted.
         if (auto counted = m_listings.take(item.path))
             children = std::move(*counted);

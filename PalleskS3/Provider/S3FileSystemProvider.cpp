@@ -29,15 +29,12 @@
 #include <QSet>
 
 #include <deque>
-#include <mutex>
 
 namespace Pallesk {
 
 namespace {
 
 constexpr int batchDeleteLimit = 1000;
-// The extensions whose content types are kept (names with ever new extensions start the memory again).
-constexpr qsizetype rememberedContentTypes = 1024;
 constexpr std::chrono::seconds bucketListTimeoutAtConnect{15};
 
 const QString unreadableListing = QStringLiteral("S3 sent a listing Pallesk couldn’t read.");
@@ -642,22 +639,11 @@ QString S3FileSystemProvider::contentTypeForKey(const QString& key)
     const qsizetype dot = name.lastIndexOf(u'.');
     if (dot < 0 || dot == name.size() - 1)
         return genericContentType;
-    // The database matches its glob patterns one by one (regular expressions among them), which costs more
-    // than sending a small file: each extension is looked up once.
-    static std::mutex mutex;
-    static QHash<QString, QString> typesByExtension;
-    const QString extension = name.mid(dot + 1);
-    std::lock_guard lock(mutex);
-    if (const auto known = typesByExtension.constFind(extension); known != typesByExtension.constEnd())
-        return *known;
     static const QMimeDatabase database;
-    const QList<QMimeType> types = database.mimeTypesForFileName(QStringLiteral("x.") + extension);
-    const QString type =
-        types.isEmpty() || !types.first().isValid() ? genericContentType : types.first().name();
-    if (typesByExtension.size() >= rememberedContentTypes)
-        typesByExtension.clear();
-    typesByExtension.insert(extension, type);
-    return type;
+    const QList<QMimeType> types = database.mimeTypesForFileName(QStringLiteral("x.") + name.mid(dot + 1));
+    if (types.isEmpty() || !types.first().isValid())
+        return genericContentType;
+    return types.first().name();
 }
 
 FileWriterPtr S3FileSystemProvider::writerFor(const QString& path, std::optional<qint64> expectedSize)
@@ -858,6 +844,16 @@ void S3FileSystemProvider::createFolder(const QString& path)
     }
     if (existingItem(path))
         throw FileSystemProviderError::alreadyExists(path);
+    mappedFor(path, [&, &bucket = bucket, &key = key] { createFolderMarker(*bucket, key); });
+}
+
+void S3FileSystemProvider::createFolderInFolderItMade(const QString& path)
+{
+    const auto [bucket, key] = bucketAndKey(path);
+    if (!bucket || key.isEmpty()) {
+        createFolder(path);
+        return;
+    }
     mappedFor(path, [&, &bucket = bucket, &key = key] { createFolderMarker(*bucket, key); });
 }
 

@@ -118,6 +118,8 @@ public:
     FileItem item(const QString& path) override;
     FileDetails details(const QString& path) override;
     void createFolder(const QString& path) override;
+    // Only the folder's marker: the lookup of the name costs two requests.
+    void createFolderInFolderItMade(const QString& path) override;
     // Refuses a name already taken, then puts the empty object with "If-None-Match: *", which a service with
     // conditional writes refuses when another client took the name in between.
     void createEmptyFile(const QString& path) override;

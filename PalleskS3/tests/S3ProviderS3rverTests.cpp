@@ -4,15 +4,20 @@
 #include "FileSystemProviderError.h"
 #include "HttpError.h"
 #include "LeftTemporaryStore.h"
+#include "LocalFileSystemProvider.h"
 #include "PartialCopyError.h"
+#include "ProviderConformance.h"
 #include "S3Error.h"
 #include "S3TestConnection.h"
 #include "TestServer.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -236,6 +241,41 @@ TEST(S3rverProvider, FolderCopiesReportProgressAndLargeObjectsStream)
     EXPECT_EQ(serverLogHolding(stem.right(12) + "-big.bin?partNumber=", 3)
                   .count(stem.right(12) + "-big.bin?partNumber="),
               3);
+}
+
+// A tree going up: its top is looked up (a name taken stops the copy), the folders the copy makes inside it
+// cost their marker alone.
+TEST(S3rverProvider, AFolderTreeGoesUpWithOnlyItsTopLookedUp)
+{
+    const auto provider = connectToLoopback(s3rver->server().port());
+    const QString folder = caseFolder();
+    provider->createFolder(folder);
+    QTemporaryDir local;
+    const QStringList files{"tree/top.txt", "tree/inner/one.txt", "tree/inner/deep/two.txt"};
+    for (const QString& file : files) {
+        QDir().mkpath(QFileInfo(local.filePath(file)).path());
+        QFile out(local.filePath(file));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly) && out.write(file.toUtf8()) == file.size());
+    }
+    const qsizetype logStart = serverLog().size();
+    runTransferOnThread({TransferKind::copy,
+                         {local.filePath("tree")},
+                         std::make_shared<LocalFileSystemProvider>(QStringLiteral("computer")),
+                         folder,
+                         provider});
+
+    // s3rver logs each lookup's listing with its prefix, each write with its key.
+    const QString caseKey = folder.section(u'/', 2);
+    const QString log =
+        serverLogHolding("Stored object \"" + caseKey + "/tree/inner/deep/two.txt\"", 1, logStart);
+    EXPECT_TRUE(log.contains("\"prefix\":\"" + caseKey + "/tree/\"")) << log.toStdString();
+    for (const QString& madeInside : QStringList{"/tree/inner/", "/tree/inner/deep/"}) {
+        EXPECT_FALSE(log.contains("\"prefix\":\"" + caseKey + madeInside + '"')) << log.toStdString();
+        EXPECT_TRUE(log.contains("Stored object \"" + caseKey + madeInside + '"')) << log.toStdString();
+    }
+    for (const QString& file : files)
+        EXPECT_EQ(read(*provider, folder + u'/' + file), file.toUtf8());
+    EXPECT_TRUE(provider->item(folder + "/tree/inner/deep").isDirectory);
 }
 
 TEST(S3rverProvider, RenamingAFolderMovesEveryKeyAndMovesOntoThemselvesAreRefused)
