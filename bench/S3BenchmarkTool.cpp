@@ -4,11 +4,11 @@
 // chunks from 16 MiB on, upload concurrency 4, path style), so like is compared with like. Prints
 // "CASE: ours=S peer=S ratio=R" per case, best of three, then the peak RSS. PALLESK_S3_BENCH_BYTES, _LIST
 // and _DELETE scale the cases down for a check. Last, a tree of 2,000 small files up and down against rclone
-// copy (the way up best of five), each with the peak memory of ours. Then the memory of listings from the S3 stand-in (s3rver would
-// take hours to hold them): list_1m_rss, a folder listing of 1,000,000 keys in the provider a pane lists with
-// (1000 pages), and list_endless_rss and download_endless_rss, a folder whose listing never ends listed and
-// copied down until the bound of listed items (ListingProgress::mostItems) ends them. The tool exits 1 when a
-// case misses its target. PALLESK_BENCH_ONLY=case,case runs only those cases.
+// copy (the way up best of five), each with the peak memory of ours. Then the memory of listings from the S3
+// stand-in (s3rver would take hours to hold them): list_1m_rss, a folder listing of 1,000,000 keys in the
+// provider a pane lists with (1000 pages), and list_endless_rss and download_endless_rss, a folder whose
+// listing never ends listed and copied down until the bound of listed items (ListingProgress::mostItems) ends
+// them. The tool exits 1 when a case misses its target. PALLESK_BENCH_ONLY=case,case runs only those cases.
 #include "BenchmarkSupport.h"
 #include "CancellationToken.h"
 #include "Error.h"
