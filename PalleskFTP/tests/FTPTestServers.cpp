@@ -116,6 +116,26 @@ QList<pid_t> liveFamilyOf(pid_t root, const QMap<pid_t, ProcessStatus>& statuses
     return family;
 }
 
+// Sends the signal to the process and its family until a look at /proc finds nobody new (a stopped process
+// forks no more); answers the processes signalled.
+QList<pid_t> signalFamily(pid_t root, int signal)
+{
+    QList<pid_t> signalled;
+    for (;;) {
+        bool grew = false;
+        for (const auto pid : liveFamilyOf(root, processStatuses())) {
+            if (signalled.contains(pid))
+                continue;
+            ::kill(pid, signal);
+            signalled.append(pid);
+            grew = true;
+        }
+        if (!grew)
+            break;
+    }
+    return signalled;
+}
+
 } // namespace
 
 void killServer(TestServer& server)
@@ -125,21 +145,9 @@ void killServer(TestServer& server)
 
 void killProcessFamily(pid_t root)
 {
-    // Stopped processes fork no more, and their children keep them as parents: stop the family until a
-    // look at /proc finds nobody new, so that a session forked meanwhile can't outlive the kill.
-    QList<pid_t> stopped;
-    for (;;) {
-        bool grew = false;
-        for (const auto pid : liveFamilyOf(root, processStatuses())) {
-            if (stopped.contains(pid))
-                continue;
-            ::kill(pid, SIGSTOP);
-            stopped.append(pid);
-            grew = true;
-        }
-        if (!grew)
-            break;
-    }
+    // Stopped processes fork no more, and their children keep them as parents: a session forked meanwhile
+    // can't outlive the kill.
+    const QList<pid_t> stopped = signalFamily(root, SIGSTOP);
     for (const auto pid : stopped)
         ::kill(pid, SIGKILL);
     // Dead means their sockets are closed: what the caller goes on to test.
@@ -179,20 +187,7 @@ QList<pid_t> sessionsOf(const TestServer& server, const QMap<pid_t, ProcessStatu
 
 void signalServer(TestServer& server, int signal)
 {
-    // A stopped process forks no more: signal the family until a look at /proc finds nobody new.
-    QList<pid_t> signalled;
-    for (;;) {
-        bool grew = false;
-        for (const auto pid : liveFamilyOf(server.pid(), processStatuses())) {
-            if (signalled.contains(pid))
-                continue;
-            ::kill(pid, signal);
-            signalled.append(pid);
-            grew = true;
-        }
-        if (!grew)
-            break;
-    }
+    (void)signalFamily(server.pid(), signal);
 }
 
 void stopSessions(TestServer& server, int signal)
