@@ -94,9 +94,9 @@ void PaneSelectionModel::change(Runs committed, Runs pending, SelectionFlags com
     }
     if (signalsBlocked())
         return;
-    Q_EMIT selectionChanged(
-        SelectionRanges::selection(SelectionRanges::subtracted(m_selected, before), rows),
-        SelectionRanges::selection(SelectionRanges::subtracted(before, m_selected), rows));
+    const auto change = SelectionRanges::told(SelectionRanges::subtracted(m_selected, before),
+                                              SelectionRanges::subtracted(before, m_selected), rows);
+    Q_EMIT selectionChanged(change.selected, change.deselected);
 }
 
 void PaneSelectionModel::adoptBaseSelection()

@@ -155,19 +155,47 @@ Runs toggled(const Runs& a, const Runs& b)
     return combined(a, b, [](bool inA, bool inB) { return inA != inB; });
 }
 
+bool contains(const Runs& runs, int row)
+{
+    // The first run that does not end above the row.
+    const auto run = std::lower_bound(runs.cbegin(), runs.cend(), row,
+                                      [](const Run& run, int row) { return run.bottom < row; });
+    return run != runs.cend() && run->top <= row;
+}
+
+Change told(const Runs& selected, const Runs& deselected, const QAbstractItemModel& model)
+{
+    if (selected.size() + deselected.size() <= manyRows)
+        return {selection(selected, model), selection(deselected, model)};
+    auto bounds = [&model](const Runs& runs) {
+        return runs.isEmpty() ? QItemSelection()
+                              : selection(Runs{Run{runs.first().top, runs.last().bottom}}, model);
+    };
+    return {bounds(selected), bounds(deselected)};
+}
+
 ViewChange forView(const QItemSelection& selected, const QItemSelection& deselected)
 {
-    // More runs than a viewport shows rows.
-    constexpr qsizetype manyRuns = 64;
-    if (selected.size() + deselected.size() <= manyRuns)
+    qsizetype rows = 0;
+    for (const QItemSelection* side : {&selected, &deselected}) {
+        for (const auto& range : *side) {
+            rows += range.height();
+            if (rows > manyRows)
+                break;
+        }
+    }
+    if (rows <= manyRows)
         return {selected, deselected, false};
-    auto first = [](const QItemSelection& selection) {
-        QItemSelection run;
-        if (!selection.isEmpty())
-            run.append(selection.first());
-        return run;
+    auto firstRow = [](const QItemSelection& selection) {
+        QItemSelection row;
+        if (!selection.isEmpty()) {
+            const QItemSelectionRange& first = selection.first();
+            const QModelIndex topLeft = first.topLeft();
+            row.append(QItemSelectionRange(topLeft, topLeft.siblingAtColumn(first.right())));
+        }
+        return row;
     };
-    return {first(selected), first(deselected), true};
+    return {firstRow(selected), firstRow(deselected), true};
 }
 
 } // namespace Pallesk::SelectionRanges

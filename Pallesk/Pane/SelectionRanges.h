@@ -43,10 +43,27 @@ using Runs = QList<Run>;
 // The rows in exactly one of a and b.
 [[nodiscard]] Runs toggled(const Runs& a, const Runs& b);
 
-// What a view repaints for a change of the selection. A change of many runs (a Quick Select's) repaints
-// the whole viewport, as working out each run's rectangle costs far more than drawing the visible rows
-// again; the view's own handling then gets the first run of each side alone, which is what it announces
-// to accessibility.
+// Whether row is in one of the runs: a binary search.
+[[nodiscard]] bool contains(const Runs& runs, int row);
+
+// More rows than a viewport shows, and more runs than are worth a range each in a change.
+inline constexpr qsizetype manyRows = 64;
+
+// What a change of the selection tells its listeners: the rows that became selected and the rows that no
+// longer are. A change of at most manyRows runs is told exactly, a range per run; a larger one (a Quick
+// Select's) by one range on each side from its first row to its last, which also spans rows that did not
+// change, as a range per run costs more to build than the change itself and every view repaints its whole
+// viewport for such a change anyway.
+struct Change {
+    QItemSelection selected;
+    QItemSelection deselected;
+};
+[[nodiscard]] Change told(const Runs& selected, const Runs& deselected, const QAbstractItemModel& model);
+
+// What a view repaints for a change of the selection. A change of more than manyRows rows repaints the
+// whole viewport, as working out each range's rectangle (in the icon grid, each row's) costs far more than
+// drawing the visible rows again; the view's own handling then gets the first row of each side alone, which
+// is what it announces to accessibility.
 struct ViewChange {
     QItemSelection selected;
     QItemSelection deselected;

@@ -1,5 +1,6 @@
 // The pane's selection model against Qt's own: every sequence of selection commands the views and the pane
-// send leaves the same rows selected, and each change is told once, with exactly the rows that changed.
+// send leaves the same rows selected, and each change is told once, with exactly the rows that changed (a
+// change of many runs by its first and last rows).
 #include "PaneSelectionModel.h"
 #include "SelectionRanges.h"
 
@@ -127,7 +128,8 @@ TEST(PaneSelectionModelTest, EveryCommandSelectsTheRowsQtWouldAndTellsTheChangeO
     }
 }
 
-// Replacing one run with many separate rows and back, as Quick Select and its Escape do.
+// Replacing one run with many separate rows and back, as Quick Select and its Escape do: one change each,
+// told by the rows from the first that changed to the last; a change of a few runs is told run by run.
 TEST(PaneSelectionModelTest, ManySeparateRowsReplaceOneRunAndBack)
 {
     Rows rows(20000);
@@ -141,16 +143,33 @@ TEST(PaneSelectionModelTest, ManySeparateRowsReplaceOneRunAndBack)
     selection.selectRuns(everyOther);
     EXPECT_EQ(selection.selectedRowCount(), 10000);
     EXPECT_EQ(selection.selection().size(), 10000);
+    EXPECT_TRUE(selection.containsRow(19999));
+    EXPECT_FALSE(selection.containsRow(19998));
     ASSERT_EQ(changes.size(), 2);
-    EXPECT_TRUE(changes.last().at(0).value<QItemSelection>().isEmpty());
-    EXPECT_EQ(changes.last().at(1).value<QItemSelection>().size(), 10000);
+    auto told = [&changes](int side) {
+        const auto ranges = changes.last().at(side).value<QItemSelection>();
+        return ranges.isEmpty() ? QList<int>()
+                                : QList<int>{int(ranges.size()), ranges.first().top(),
+                                             ranges.first().bottom(), ranges.first().width()};
+    };
+    EXPECT_EQ(told(0), QList<int>());
+    EXPECT_EQ(told(1), (QList<int>{1, 0, 19998, 3}));
 
     selection.select(QItemSelection(rows.index(0, 0), rows.index(19999, 0)),
                      QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     EXPECT_EQ(selection.selection().size(), 1);
     EXPECT_EQ(selection.selectedRowCount(), 20000);
     ASSERT_EQ(changes.size(), 3);
-    EXPECT_EQ(changes.last().at(0).value<QItemSelection>().size(), 10000);
+    EXPECT_EQ(told(0), (QList<int>{1, 0, 19998, 3}));
+    EXPECT_EQ(told(1), QList<int>());
+
+    SelectionRanges::Runs afew;
+    for (int row = 100; row < 100 + 2 * 32; row += 2)
+        afew.append({row, row});
+    selection.selectRuns(afew);
+    ASSERT_EQ(changes.size(), 4);
+    EXPECT_EQ(changes.last().at(0).value<QItemSelection>().size(), 0);
+    EXPECT_EQ(changes.last().at(1).value<QItemSelection>().size(), 32 + 1) << "the rows around each";
 }
 
 // The rows move or go away under the selection: the runs follow what Qt keeps.
