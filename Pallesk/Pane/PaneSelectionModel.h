@@ -12,8 +12,10 @@ namespace Pallesk {
 // tens of seconds. This one does the arithmetic on sorted runs of rows, one walk per change, hands the
 // result to the base as a replacement of an empty selection, which it takes without comparing, and tells
 // the views and readers about the change once, with the rows that became selected and the ones that no
-// longer are. The selection of a gesture in progress (the views' Shift-click and Shift-arrow, which
-// replace it at each step) is kept apart as the base keeps it. Every range stands for its whole rows.
+// longer are (a change of many runs by the first and last of them, SelectionRanges::told). Qt's isSelected
+// walks every range, so a view that draws many cells asks containsRow instead. The selection of a gesture in
+// progress (the views' Shift-click and Shift-arrow, which replace it at each step) is kept apart as the base
+// keeps it. Every range stands for its whole rows.
 class PaneSelectionModel : public QItemSelectionModel {
     Q_OBJECT
 public:
@@ -27,6 +29,8 @@ public:
     // The selected rows as runs, and how many rows they hold.
     [[nodiscard]] const SelectionRanges::Runs& runs() const { return m_selected; }
     [[nodiscard]] qsizetype selectedRowCount() const { return m_selectedCount; }
+    // Whether the row is selected, in the time of a binary search over the runs.
+    [[nodiscard]] bool containsRow(int row) const { return SelectionRanges::contains(m_selected, row); }
 
 private:
     void change(SelectionRanges::Runs committed, SelectionRanges::Runs pending, SelectionFlags command);

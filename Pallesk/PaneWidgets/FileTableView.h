@@ -6,7 +6,12 @@
 
 #include <functional>
 
+class QPainter;
+class QStyleOptionViewItem;
+
 namespace Pallesk {
+
+class PaneSelectionModel;
 
 // The pane's list view. It shows the pane's model through the pane's selection model (the selection of every
 // view mode), routes each key press through the file views' key table before its own handling, becomes the
@@ -31,6 +36,20 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
+
+private:
+    struct CellState {
+        bool selected = false;
+        bool current = false;
+        bool hovered = false;
+    };
+    // The cells in dirty, each drawn as QTableView draws a table without a grid or spans (the pane's has
+    // neither; with a grid Qt draws it all), but selected by the runs of the pane's selection: Qt's own
+    // lookup walks every range of the selection for every cell, tens of milliseconds a repaint with thousands
+    // of separate rows selected.
+    void paintCells(const QRect& dirty, const PaneSelectionModel& selection);
+    void paintCell(QPainter& painter, const QStyleOptionViewItem& standing, const QModelIndex& index,
+                   CellState state) const;
 };
 
 } // namespace Pallesk
