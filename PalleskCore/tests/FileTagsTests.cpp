@@ -245,13 +245,31 @@ TEST(FileTagsDecodeTests, OversizedAttributesAreNotParsed)
     EXPECT_TRUE(FileTags::decode(big).isEmpty());
 }
 
-TEST_F(FileTagsAttributeTests, OversizedAttributesAreNotRead)
+// Linux keeps no value over 64 KiB, the bound of the tag list, so an oversized list is refused before it
+// is written, and a read stops at its bound whether the value fits the first small read or its size is
+// asked first.
+TEST_F(FileTagsAttributeTests, OversizedAttributesAreNeitherWrittenNorRead)
 {
     const auto path = m_folder.write(s("big.txt"), "x");
-    if (ExtendedAttributes::set(path, FileTags::attributeName(), oversizedList()) != 0)
-        GTEST_SKIP() << "Linux caps every extended attribute value at 64 KiB (XATTR_SIZE_MAX), on any file "
-                        "system; the bound is tested on the decoding above";
+    QStringList many;
+    for (int i = 0; i < 8000; ++i)
+        many.append(QStringLiteral("Tag number %1").arg(i));
+    try {
+        FileTags::setTags(many, path);
+        FAIL() << "a list over the bound must be refused";
+    } catch (const Error& error) {
+        EXPECT_EQ(error.description(),
+                  s("The tags of “big.txt” couldn’t be changed. There are too many tags."));
+    }
     EXPECT_TRUE(FileTags::tags(path).isEmpty());
+
+    for (const int size : {500, 3000}) {
+        SCOPED_TRACE(size);
+        const QByteArray value(size, 'v');
+        ASSERT_EQ(ExtendedAttributes::set(path, s("user.test"), value), 0);
+        EXPECT_FALSE(ExtendedAttributes::get(path, s("user.test"), size - 1).has_value());
+        EXPECT_EQ(ExtendedAttributes::get(path, s("user.test"), size), value);
+    }
 }
 
 } // namespace

@@ -34,6 +34,9 @@ ProviderSuiteTarget serverTarget(const char* name, const TestServerEnvironment* 
     // FTP refuses existing destinations and can't store line breaks in names.
     target.features.allowsAnyBytesInNames = false;
     target.features.hasTrash = false;
+    target.features.notExclusiveReason =
+        "FTP has no command that stores a file only under a free name (STOU picks a name of the server's "
+        "own), so creators racing for one name can share it";
     // Pure-FTPd stores a name ending in a space with "_" in its place, and says it stored the name asked for.
     if (environment == pureFTPd)
         target.features.renamedNames = {QStringLiteral("trailing space ")};
