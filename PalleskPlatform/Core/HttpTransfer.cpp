@@ -53,7 +53,7 @@ HttpTransfer::State::~State()
         curl_multi_remove_handle(multi, easy);
     if (easy)
         curl_easy_cleanup(easy);
-    if (multi && multiPool)
+    if (multiPool)
         multiPool->giveBack(multi);
     else if (multi)
         curl_multi_cleanup(multi);

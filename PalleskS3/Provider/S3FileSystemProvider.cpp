@@ -835,6 +835,16 @@ void S3FileSystemProvider::moveItem(const QString& sourcePath, const QString& de
 
 void S3FileSystemProvider::createFolder(const QString& path)
 {
+    makeFolder(path, true);
+}
+
+void S3FileSystemProvider::createFolderInFolderItMade(const QString& path)
+{
+    makeFolder(path, false);
+}
+
+void S3FileSystemProvider::makeFolder(const QString& path, bool looksUpName)
+{
     const auto [bucket, key] = bucketAndKey(path);
     if (!bucket)
         throw FileSystemProviderError::operationFailed(path, QStringLiteral("A bucket needs a name."));
@@ -842,18 +852,8 @@ void S3FileSystemProvider::createFolder(const QString& path)
         createBucket(*bucket, path);
         return;
     }
-    if (existingItem(path))
+    if (looksUpName && existingItem(path))
         throw FileSystemProviderError::alreadyExists(path);
-    mappedFor(path, [&, &bucket = bucket, &key = key] { createFolderMarker(*bucket, key); });
-}
-
-void S3FileSystemProvider::createFolderInFolderItMade(const QString& path)
-{
-    const auto [bucket, key] = bucketAndKey(path);
-    if (!bucket || key.isEmpty()) {
-        createFolder(path);
-        return;
-    }
     mappedFor(path, [&, &bucket = bucket, &key = key] { createFolderMarker(*bucket, key); });
 }
 

@@ -229,6 +229,8 @@ public:
 
 private:
     [[nodiscard]] FileItem lookUp(const QString& path);
+    // A bucket, or a folder's marker, refused when looksUpName finds the name taken.
+    void makeFolder(const QString& path, bool looksUpName);
     // Notes the page's keys and prefixes and answers its continuation token, refusing one that goes round or
     // no longer moves on (S3ListingPages).
     [[nodiscard]] static std::optional<QString> followedToken(S3ListingPages& pages, const ListPage& page);
