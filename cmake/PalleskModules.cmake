@@ -1,6 +1,6 @@
 # pallesk_add_module(NAME [WIDGETS] [AREAS] [OWN_TESTS] SOURCES files... [INCLUDE_DIRS folders...]
 #                    [LIBRARIES libs...] [PRIVATE_LIBRARIES libs...])
-# A module's static library, set up as every module of the tree is: its SOURCES; its folder as the public
+# A module's library, set up as every module of the tree is: its SOURCES; its folder as the public
 # include folder (or INCLUDE_DIRS, relative to it: includes are flat by file name); Qt Core (and Qt Widgets
 # with WIDGETS, whose package the module's list finds first) and LIBRARIES linked publicly, PRIVATE_LIBRARIES
 # privately; moc runs on it as on every target (CMAKE_AUTOMOC). With AREAS every subfolder that has a
@@ -11,7 +11,10 @@
 function(pallesk_add_module name)
     cmake_parse_arguments(ARG "WIDGETS;AREAS;OWN_TESTS" ""
                           "SOURCES;INCLUDE_DIRS;LIBRARIES;PRIVATE_LIBRARIES" ${ARGN})
-    add_library(${name} STATIC ${ARG_SOURCES})
+    add_library(${name} ${PALLESK_LIBRARY_TYPE} ${ARG_SOURCES})
+    if(PALLESK_LIBRARY_TYPE STREQUAL "SHARED")
+        install(TARGETS ${name} LIBRARY DESTINATION lib)
+    endif()
     if(ARG_INCLUDE_DIRS)
         list(TRANSFORM ARG_INCLUDE_DIRS PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
         target_include_directories(${name} PUBLIC ${ARG_INCLUDE_DIRS})
@@ -24,6 +27,7 @@ function(pallesk_add_module name)
     endif()
     if(ARG_PRIVATE_LIBRARIES)
         target_link_libraries(${name} PRIVATE ${ARG_PRIVATE_LIBRARIES})
+        pallesk_link_onward(${name} ${ARG_PRIVATE_LIBRARIES})
     endif()
     if(ARG_AREAS)
         pallesk_add_area_folders(EXCEPT tests)
@@ -44,4 +48,18 @@ function(pallesk_add_area_folders)
             add_subdirectory(${area})
         endif()
     endforeach()
+endfunction()
+
+
+# pallesk_link_onward(TARGET libs...)
+# A static library hands its private links on to whatever links it; a shared one does not, and test programs
+# call some of those libraries directly (libcurl's texts, OpenSSL's digests). This hands a module's private
+# links on as links only, without their include folders, as a static module does. Call it in the folder that
+# found the libraries (imported targets are seen in their own folder).
+function(pallesk_link_onward name)
+    if(PALLESK_LIBRARY_TYPE STREQUAL "SHARED")
+        foreach(library ${ARGN})
+            target_link_libraries(${name} INTERFACE "$<LINK_ONLY:${library}>")
+        endforeach()
+    endif()
 endfunction()
