@@ -19,13 +19,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -149,8 +149,8 @@ void reportLeftProcesses(pid_t keeper)
     std::string names;
     for (const pid_t pid : left)
         names += " " + std::to_string(pid) + " (" + processName(pid) + ")";
-    std::fprintf(stderr, "PalleskTestReaper: the test left %zu process(es) running, now ended:%s\n", left.size(),
-                 names.c_str());
+    std::fprintf(stderr, "PalleskTestReaper: the test left %zu process(es) running, now ended:%s\n",
+                 left.size(), names.c_str());
 }
 
 // Signals everything below the keeper until nothing is left or the period ends; answers what is left.
@@ -252,7 +252,8 @@ int keep(pid_t first, char** command)
         }
         if (signal > 0) {
             // The first process ended (CTest's time-out kills it) or someone asked the test to stop.
-            std::fprintf(stderr, "PalleskTestReaper: stopped by signal %d; ending everything the test started\n",
+            std::fprintf(stderr,
+                         "PalleskTestReaper: stopped by signal %d; ending everything the test started\n",
                          signal);
             endDescendants(keeper);
             return endBySignal(signal);

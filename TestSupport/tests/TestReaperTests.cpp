@@ -85,7 +85,8 @@ TEST(TestReaper, EndsWhatTheCommandLeftAndEndsAsTheCommandDid)
 TEST(TestReaper, EndsEverythingWhenItsFirstProcessIsKilledAsATimeOutDoes)
 {
     const TemporaryFolder folder;
-    const QString script = folder.write(QStringLiteral("leave.sh"), leavingScript + "echo $$ >> \"$folder/pids\"\nsleep 600\n");
+    const QString script =
+        folder.write(QStringLiteral("leave.sh"), leavingScript + "echo $$ >> \"$folder/pids\"\nsleep 600\n");
     QProcess process;
     process.start(reaper, {QStringLiteral("/bin/sh"), script, folder.path()});
     ASSERT_TRUE(process.waitForStarted());
