@@ -545,14 +545,13 @@ void TestServer::kill()
 void TestServer::stop()
 {
     if (m_pid > 0) {
-        // Its process group, and the processes below it that left the group.
+        // Its process group is asked to end (a script may stop its daemon in its own order); whatever is left
+        // of the group after the script ended goes, and so do the processes below it that left the group.
         const auto family = familyOf(m_pid);
         ::kill(-m_pid, SIGTERM);
-        signalFamily(family, SIGTERM);
         const QDeadlineTimer deadline(10000);
         while (!exited(m_pid) && !deadline.hasExpired())
             QThread::msleep(10);
-        // Whatever the server left running goes too.
         ::kill(-m_pid, SIGKILL);
         signalFamily(family, SIGKILL);
         ::waitpid(m_pid, nullptr, WNOHANG);
