@@ -66,6 +66,10 @@ WebDAVFileSystemProvider::propfind(const QString& path, bool isFolder, const QBy
     if (!isFolder && status >= 300 && status <= 399)
         return std::nullopt;
     m_client->throwForStatus(status, path);
+    // Only a multistatus lists anything: a 200 with a page of its own (a login portal, a proxy that does
+    // not pass PROPFIND on) is no listing, and not an empty folder either.
+    if (status != 207)
+        throw WebDAVError::notWebDAV(m_client->host());
     // Parsed while it arrives, and given up as soon as it can't be read: a long listing costs little more
     // than its items, and a hostile answer no more than the parser's bounds.
     WebDAVMultistatusParser parser(sink);

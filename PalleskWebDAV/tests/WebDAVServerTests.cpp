@@ -490,6 +490,41 @@ TEST(WebDAVFaults, AListingThatNamesAChildTwiceShowsItOnceAsItsFirstAnswer)
     expectOnlyAnsweredRequests(*server);
 }
 
+TEST(WebDAVFaults, RelativeHrefsAreListedAndAnswersThatAreNoListingFail)
+{
+    // apache2 writes absolute paths and answers every PROPFIND with a multistatus: the stand-in answers with
+    // relative references, a login page, and documents that are no multistatus.
+    auto server = TestServer::start(QStringLiteral(PALLESK_WEBDAV_STANDINS "/hostile-webdav.sh"));
+    const auto provider = connectStandIn(*server);
+    QStringList listed;
+    for (const auto& item : provider->contentsOfFolder(QStringLiteral("/relative")))
+        listed.append(item.path + (item.isDirectory ? QStringLiteral("/") : QString()));
+    EXPECT_EQ(listed.join(' ').toStdString(),
+              "/relative/file.txt /relative/sub/ /relative/dot.txt /relative/a b.txt");
+
+    const QString notWebDAV = QStringLiteral("“127.0.0.1” didn’t answer as a WebDAV server.");
+    const QString unreadable =
+        QStringLiteral("“%1” couldn’t be accessed. The server’s answer couldn’t be read.");
+    const std::pair<std::function<void()>, QString> cases[] = {
+        {[&] { (void)provider->contentsOfFolder(QStringLiteral("/portal")); }, notWebDAV},
+        {[&] { (void)provider->item(QStringLiteral("/portal")); }, notWebDAV},
+        {[&] { (void)provider->contentsOfFolder(QStringLiteral("/page207")); }, unreadable.arg("page207")},
+        {[&] { (void)provider->contentsOfFolder(QStringLiteral("/garbled")); }, unreadable.arg("garbled")},
+    };
+    for (const auto& [work, expected] : cases) {
+        try {
+            work();
+            ADD_FAILURE() << "no error for " << expected.toStdString();
+        } catch (const Error& error) {
+            EXPECT_EQ(error.description(), expected);
+        }
+    }
+    EXPECT_EQ(WebDAVError::notWebDAV(QStringLiteral("h")).recoverySuggestion(),
+              QStringLiteral("Check the address. Nextcloud and ownCloud use one ending in "
+                             "/remote.php/dav/files/your-user-name."));
+    expectOnlyAnsweredRequests(*server);
+}
+
 TEST(WebDAVFaults, AnUploadToAServerThatStopsReadingEndsAtTheIdleTime)
 {
     using namespace std::chrono_literals;
