@@ -307,7 +307,13 @@ void WebDAVFileSystemProvider::deleteItem(const QString& path)
 
 FileChunkStream WebDAVFileSystemProvider::readContents(const QString& path)
 {
-    const auto found = lookup(path).item;
+    // A download's failures name the file, from its lookup on (the reader's own too).
+    FileItem found;
+    try {
+        found = lookup(path).item;
+    } catch (const HttpError& error) {
+        throw error.aboutItem(ProviderPath::lastComponent(ProviderPath::normalize(path)));
+    }
     if (found.isDirectory)
         throw FileSystemProviderError::operationFailed(path,
                                                        QStringLiteral("Folders can’t be read as files."));

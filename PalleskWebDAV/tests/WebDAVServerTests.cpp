@@ -525,6 +525,58 @@ TEST(WebDAVFaults, RelativeHrefsAreListedAndAnswersThatAreNoListingFail)
     expectOnlyAnsweredRequests(*server);
 }
 
+TEST(WebDAVFaults, ADownloadThatIsCutOrStallsNamesTheFile)
+{
+    using namespace std::chrono_literals;
+    auto server = TestServer::start(QStringLiteral("apache2"));
+    const auto provider = connectWebDAV(*server, WebDAVRealm::anonymous);
+    // Far more than the sockets between the two can hold, so the cut lands in the middle of the body.
+    const auto contents = pattern(64 * 1024 * 1024);
+    writeWhole(*provider, QStringLiteral("/stalled.bin"), contents);
+    writeWhole(*provider, QStringLiteral("/cut.bin"), contents);
+    constexpr auto idle = 3s;
+    const auto client = std::make_shared<WebDAVClient>(QUrl(webDAVAddress(*server, WebDAVRealm::anonymous)),
+                                                       std::nullopt, std::nullopt, false, idle);
+
+    // A server that stops answering in the middle of a GET.
+    WebDAVFileReader stalled(client, QStringLiteral("/stalled.bin"), std::nullopt);
+    ASSERT_TRUE(stalled.next());
+    ::kill(-server->pid(), SIGSTOP);
+    auto reading = std::async(std::launch::async, [&] {
+        while (stalled.next()) {
+        }
+    });
+    const bool ended = reading.wait_for(idle + 30s) == std::future_status::ready;
+    ::kill(-server->pid(), SIGCONT);
+    ASSERT_TRUE(ended) << "the read still waited for the stopped server";
+    EXPECT_EQ(caught<HttpError>([&] { reading.get(); }).description(),
+              QStringLiteral("The server “127.0.0.1” stopped answering while working on “stalled.bin”."));
+
+    // A server that goes away in the middle of a GET, and in the middle of a ranged read.
+    WebDAVFileReader cut(client, QStringLiteral("/cut.bin"), std::nullopt);
+    ASSERT_TRUE(cut.next());
+    auto ranged = provider->readContents(QStringLiteral("/cut.bin"));
+    ASSERT_TRUE(ranged->next());
+    server->kill();
+    const auto lost = caught<HttpError>([&] {
+        while (cut.next()) {
+        }
+    });
+    EXPECT_EQ(lost.description(),
+              QStringLiteral("The connection to “127.0.0.1” was lost while working on “cut.bin”."));
+    EXPECT_EQ(lost.recoverySuggestion(),
+              QStringLiteral("The connection broke off. Check your network connection and try again."));
+    EXPECT_TRUE(caught<HttpError>([&] {
+                    while (ranged->next()) {
+                    }
+                })
+                    .description()
+                    .endsWith(QStringLiteral(" while working on “cut.bin”.")));
+    EXPECT_EQ(
+        caught<HttpError>([&] { (void)provider->readContents(QStringLiteral("/cut.bin")); }).description(),
+        QStringLiteral("The server “127.0.0.1” couldn’t be reached while working on “cut.bin”."));
+}
+
 TEST(WebDAVFaults, AnUploadToAServerThatStopsReadingEndsAtTheIdleTime)
 {
     using namespace std::chrono_literals;
