@@ -174,8 +174,15 @@ QString S3Error::description() const
 
 bool S3Error::isRetryable() const
 {
+    if (isInsideSuccess())
+        return m_code == u"InternalError" || m_code == u"SlowDown";
     return m_kind == Kind::requestFailed &&
            (m_statusCode == 500 || m_statusCode == 502 || m_statusCode == 503 || m_statusCode == 504);
+}
+
+bool S3Error::isInsideSuccess() const
+{
+    return m_kind == Kind::requestFailed && m_statusCode >= 200 && m_statusCode <= 299;
 }
 
 std::optional<QString> S3Error::recoverySuggestion() const

@@ -57,8 +57,12 @@ public:
 
     [[nodiscard]] QString description() const override;
     [[nodiscard]] std::optional<QString> recoverySuggestion() const override;
-    // A refused request that S3 asks to be sent again: the statuses 500, 502, 503 ("SlowDown") and 504.
+    // A refused request that S3 asks to be sent again: the statuses 500, 502, 503 ("SlowDown") and 504, and
+    // an error document inside a success answer whose code is InternalError or SlowDown (what S3 says with
+    // 500 and 503 once it has begun a 200, as a CopyObject does).
     [[nodiscard]] bool isRetryable() const override;
+    // An error document that came inside a 2xx answer.
+    [[nodiscard]] bool isInsideSuccess() const;
 
     // S3 error codes that mean the key itself was refused (matched exactly).
     [[nodiscard]] static bool isRejectedKeyCode(const QString& code);
