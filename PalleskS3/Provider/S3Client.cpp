@@ -301,8 +301,8 @@ void rejectErrorDocument(const S3Response& response)
     const auto root = S3XMLElement::parse(start ? response.body.mid(start) : response.body);
     if (!root || root->name != QStringLiteral("Error"))
         return;
-    throw S3Error::requestFailed(response.statusCode, childText(*root, QStringLiteral("Code")),
-                                 childText(*root, QStringLiteral("Message")));
+    throw S3Error::requestFailedInsideSuccess(response.statusCode, childText(*root, QStringLiteral("Code")),
+                                              childText(*root, QStringLiteral("Message")));
 }
 
 } // namespace Pallesk
