@@ -20,6 +20,9 @@ def multistatus(*responses):
 
 ANSWERS = {
     ("/dav/", "0"): multistatus(response("/dav/", True)),
+    # The top, for a person trying the other answers in the program.
+    ("/dav/", "1"): multistatus(response("/dav/", True), response("/dav/portal/", True),
+                                response("relative/", True)),
     ("/dav/loop/", "1"): multistatus(
         response("/dav/loop/", True),
         response("/dav/loop/inner/", True),

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # A loopback stand-in for a WebDAV server that answers what apache2 never does, and nothing else:
-#   the probe and the connection check of /dav/;
+#   the probe and the connection check of /dav/, and its listing (portal/ and relative/);
 #   PROPFIND Depth 1 of /dav/loop/: a listing that names the folder's parent through dot segments, items of
 #     another host and of another folder;
 #   PROPFIND Depth 1 of /dav/huge/: 600 MB of a single text (for bench/webdav.sh's memory case);
