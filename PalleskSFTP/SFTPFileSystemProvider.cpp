@@ -19,7 +19,6 @@
 #include "TransferHiddenName.h"
 
 #include <QRegularExpression>
-#include <QTimeZone>
 
 #include <algorithm>
 #include <atomic>
@@ -52,6 +51,20 @@ bool refusesPermission(const QString& words)
     return lowered.contains(QLatin1String("permission denied")) ||
            lowered.contains(QLatin1String("access denied")) ||
            lowered.contains(QLatin1String("operation not permitted"));
+}
+
+// The path of a listed child, built to its exact length: a folder of a million items holds a million paths.
+QString childPath(const QString& folderPath, const QString& name)
+{
+    const QString folder = ProviderPath::normalize(folderPath);
+    const bool inRoot = folder == ProviderPath::root();
+    QString path;
+    path.reserve(folder.size() + (inRoot ? 0 : 1) + name.size());
+    path += folder;
+    if (!inRoot)
+        path += u'/';
+    path += name;
+    return path;
 }
 
 // A request whose success carries nothing: ok or any reply that is not a status.
@@ -183,8 +196,9 @@ FileItem SFTPFileSystemProvider::makeItem(const QString& path, const QString& na
     item.isHidden = name.startsWith(u'.');
     if (attributes.sizeInBytes)
         item.sizeInBytes = qint64(std::min(*attributes.sizeInBytes, largestSize));
+    // The UTC time spec keeps the date inside the value; a QTimeZone would give each one an allocation.
     if (attributes.modifiedAtSeconds)
-        item.modifiedAt = QDateTime::fromSecsSinceEpoch(*attributes.modifiedAtSeconds, QTimeZone::utc());
+        item.modifiedAt = QDateTime::fromSecsSinceEpoch(*attributes.modifiedAtSeconds, Qt::UTC);
     return item;
 }
 
@@ -198,8 +212,8 @@ QList<FileItem> SFTPFileSystemProvider::listItems(const QString& folderPath)
             // A name the server sends that could not be one path component is left out.
             if (!FileNaming::isUsableListedName(entry.filename))
                 return;
-            if (items.append(makeItem(ProviderPath::join(folderPath, entry.filename), entry.filename,
-                                      entry.attributes)))
+            if (items.append(
+                    makeItem(childPath(folderPath, entry.filename), entry.filename, entry.attributes)))
                 ListingProgress::report(items.size());
         });
     } catch (...) {
