@@ -1,6 +1,6 @@
 """The server of endless-ftp.sh (see there).
 
-Usage: endless-ftp.py ROOT PORT PASSIVE_FIRST PASSIVE_LAST LOG_FILE
+Usage: endless-ftp.py ROOT PORT PASSIVE_FIRST PASSIVE_LAST LOG_FILE LISTINGS_LOG
 """
 import itertools
 import logging
@@ -12,6 +12,7 @@ from pyftpdlib.authorizers import DummyAuthorizer
 from pyftpdlib.handlers import BufferedIteratorProducer, FTPHandler
 from pyftpdlib.servers import FTPServer
 
+listings_log = None
 FACTS = "type=file;size=4096;modify=20231114221320;unix.mode=0644;"
 
 
@@ -35,19 +36,29 @@ ENDLESS = {
 }
 
 
+def logged(folder, pieces):
+    try:
+        yield from pieces
+    finally:  # the data connection went, and the producer with it
+        with open(listings_log, "a") as log:
+            log.write(f"ended /{folder}\n")
+
+
 class EndlessHandler(FTPHandler):
     def ftp_MLSD(self, path):
-        listing = ENDLESS.get(os.path.basename(os.path.normpath(path)))
+        folder = os.path.basename(os.path.normpath(path))
+        listing = ENDLESS.get(folder)
         if listing is None:
             return super().ftp_MLSD(path)
-        producer = BufferedIteratorProducer(listing())
+        producer = BufferedIteratorProducer(logged(folder, listing()))
         producer.loops = 1  # each piece is a page of lines, and a paced one waits only for its own pause
         self.push_dtp_data(producer, isproducer=True, cmd="MLSD")
         return path
 
 
 def main():
-    root, port, first, last, log_file = sys.argv[1:6]
+    global listings_log
+    root, port, first, last, log_file, listings_log = sys.argv[1:7]
     logging.basicConfig(filename=log_file, level=logging.INFO)
     authorizer = DummyAuthorizer()
     authorizer.add_user("palleskpw", "pallesk-test-password", root, perm="elradfmwMT")

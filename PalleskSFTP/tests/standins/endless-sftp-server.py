@@ -4,9 +4,11 @@ sftp-server) whose folder listings never end, which no real server does:
   /srv/endless    READDIR answers 1000 new names a page, for ever
   /srv/paced      READDIR answers 100 new names a page, a page every 20 ms, for ever (a count that rises)
   /srv/repeating  READDIR answers the same 1000 names a page, for ever
-LSTAT and STAT know these paths; CLOSE is ok; any other request gets op-unsupported.
+LSTAT and STAT know these paths; CLOSE is ok; any other request gets op-unsupported. With PALLESK_STANDIN_LOG
+set, each listing that ends (its CLOSE, or the client going) adds a line "ended FOLDER" to that file.
 Usage: endless-sftp-server.py [SUBSYSTEM ARGUMENTS...]   (arguments are ignored, so sshd may run it)
 """
+import os
 import struct
 import sys
 import time
@@ -25,6 +27,13 @@ MODIFIED = 1700000000
 
 stdin = sys.stdin.buffer
 stdout = sys.stdout.buffer
+log_file = os.environ.get("PALLESK_STANDIN_LOG")
+
+
+def log_end(folder):
+    if log_file:
+        with open(log_file, "a") as log:
+            log.write(f"ended {folder}\n")
 
 
 def string(data):
@@ -65,7 +74,7 @@ def read_exactly(count):
     while len(data) < count:
         piece = stdin.read(count - len(data))
         if not piece:
-            sys.exit(0)
+            raise EOFError
         data += piece
     return data
 
@@ -75,8 +84,7 @@ def read_string(payload, offset):
     return payload[offset + 4:offset + 4 + length], offset + 4 + length
 
 
-def main():
-    handles = {}  # handle -> [path, next number, pages sent]
+def main(handles):
     next_handle = 0
     repeated_page = page([(f"same-{i:04d}", False) for i in range(1000)])
     while True:
@@ -132,14 +140,19 @@ def main():
                 status(request_id, EOF, b"End of file")
             state[2] = pages + 1
         elif kind == CLOSE:
-            handles.pop(argument, None)
+            state = handles.pop(argument, None)
+            if state:
+                log_end(state[0])
             status(request_id, OK)
         else:
             status(request_id, OP_UNSUPPORTED, b"Unsupported")
 
 
 if __name__ == "__main__":
+    open_handles = {}  # handle -> [path, next number, pages sent]
     try:
-        main()
-    except (BrokenPipeError, KeyboardInterrupt):
+        main(open_handles)
+    except (BrokenPipeError, EOFError, KeyboardInterrupt):
         pass
+    for path, _, _ in open_handles.values():
+        log_end(path)

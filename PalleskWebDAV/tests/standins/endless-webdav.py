@@ -5,6 +5,7 @@ import sys
 import time
 
 port = int(sys.argv[1])
+listings_log = sys.argv[2]
 
 ENDLESS = ("endless", "paced", "repeating")
 
@@ -80,7 +81,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             for piece in pieces(folder):
                 self.wfile.write(piece)
         except (BrokenPipeError, ConnectionResetError):
-            pass  # the client gave up, as it should
+            with open(listings_log, "a") as log:  # the client gave up, as it should
+                log.write(f"ended {self.path}\n")
 
     def refuse(self):
         self.close_connection = True
