@@ -263,7 +263,10 @@ FileDetails SFTPFileSystemProvider::details(const QString& path)
                 details.ownerName = pieces[2];
                 details.groupName = pieces[3];
             }
+        } catch (const CancellationError&) {
+            throw;
         } catch (...) {
+            // The owner's name is a nicety: without the listing, the ids below stand for it.
         }
     }
     if (!details.ownerName) {
@@ -275,6 +278,8 @@ FileDetails SFTPFileSystemProvider::details(const QString& path)
     if (details.item.isSymbolicLink) {
         try {
             details.symbolicLinkDestination = m_connection->readLink(path);
+        } catch (const CancellationError&) {
+            throw;
         } catch (...) {
         }
     }
@@ -285,6 +290,8 @@ FileDetails SFTPFileSystemProvider::details(const QString& path)
             m_connection->readDirectory(path, m_listedItemsLimit,
                                         [&](SFTPNameEntry&& entry) { names.insert(entry.filename); });
             details.itemCount = int(names.size());
+        } catch (const CancellationError&) {
+            throw;
         } catch (...) {
         }
     }

@@ -1,10 +1,10 @@
 // Panes over SFTP, FTP and WebDAV stand-ins whose listings never end: the pane shows the count rising, the
 // bound ends the listing with its sentence, and leaving the folder ends the listing at the server.
 #include "BridgedPane.h"
-#include "PaneCommands.h"
 #include "Error.h"
 #include "FTPFileSystemProvider.h"
 #include "ListingProgress.h"
+#include "PaneCommands.h"
 #include "SFTPConnectionError.h"
 #include "SFTPFileSystemProvider.h"
 #include "TemporaryFolder.h"
@@ -12,8 +12,8 @@
 #include "WebDAVFileSystemProvider.h"
 
 #include <QFile>
-#include <QProcessEnvironment>
 #include <QLocale>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -48,8 +48,12 @@ StandInPane sftpStandIn(const QString& log)
         environment,
         [](const QString&) { return std::make_exception_ptr(SFTPConnectionError::connectionClosed()); });
     auto provider = SFTPFileSystemProvider::open(std::move(connection), std::nullopt);
-    return {provider, [provider](qint64 bound) { provider->setListedItemsLimit(bound); },
-            QStringLiteral("/srv"), QStringLiteral("/srv/paced"), log, nullptr};
+    return {provider,
+            [provider](qint64 bound) { provider->setListedItemsLimit(bound); },
+            QStringLiteral("/srv"),
+            QStringLiteral("/srv/paced"),
+            log,
+            nullptr};
 }
 
 StandInPane ftpStandIn()
@@ -63,19 +67,27 @@ StandInPane ftpStandIn()
     auto provider = FTPFileSystemProvider::connect(destination, QString::fromLatin1(passwordAccount.password),
                                                    std::nullopt);
     const QString log = server->filePath(QStringLiteral("listings.log"));
-    return {provider, [provider](qint64 bound) { provider->setListedItemsLimit(bound); }, QStringLiteral("/"),
-            QStringLiteral("/paced"), log, std::move(server)};
+    return {provider,
+            [provider](qint64 bound) { provider->setListedItemsLimit(bound); },
+            QStringLiteral("/"),
+            QStringLiteral("/paced"),
+            log,
+            std::move(server)};
 }
 
 StandInPane webDAVStandIn()
 {
     auto server = TestServer::start(QStringLiteral(PALLESK_WEBDAV_STANDINS "/endless-webdav.sh"));
-    const auto destination =
-        WebDAVDestination::parse(QStringLiteral("http://127.0.0.1:%1/dav/").arg(server->port()), std::nullopt);
+    const auto destination = WebDAVDestination::parse(
+        QStringLiteral("http://127.0.0.1:%1/dav/").arg(server->port()), std::nullopt);
     auto provider = WebDAVFileSystemProvider::connect(*destination, std::nullopt);
     const QString log = server->filePath(QStringLiteral("listings.log"));
-    return {provider, [provider](qint64 bound) { provider->setListedItemsLimit(bound); }, QStringLiteral("/"),
-            QStringLiteral("/paced"), log, std::move(server)};
+    return {provider,
+            [provider](qint64 bound) { provider->setListedItemsLimit(bound); },
+            QStringLiteral("/"),
+            QStringLiteral("/paced"),
+            log,
+            std::move(server)};
 }
 
 QString logged(const QString& path)
@@ -114,7 +126,8 @@ TEST_F(ServerListingPaneTest, AListingThatNeverEndsShowsItsCountUntilTheBoundOrU
     for (const auto& c : cases) {
         SCOPED_TRACE(c.kind);
         auto standIn = c.start();
-        BridgedPane pane(standIn.provider, standIn.home, defaults, viewOptions, recentFolders, transfers.queue());
+        BridgedPane pane(standIn.provider, standIn.home, defaults, viewOptions, recentFolders,
+                         transfers.queue());
         QStringList errors;
         QObject::connect(&pane.controller, &PaneController::errorPresented,
                          [&](const std::exception_ptr& error) { errors.append(errorDescription(error)); });
@@ -134,7 +147,8 @@ TEST_F(ServerListingPaneTest, AListingThatNeverEndsShowsItsCountUntilTheBoundOrU
                         .match(shown)
                         .hasMatch())
             << shown.toStdString();
-        EXPECT_TRUE(waitUntil([&] { return pane.controller.overlay().message != shown; })) << "the count rises";
+        EXPECT_TRUE(waitUntil([&] { return pane.controller.overlay().message != shown; }))
+            << "the count rises";
         EXPECT_EQ(pane.controller.progressStatusMessage(), pane.controller.overlay().message);
         ASSERT_TRUE(waitUntil([&] { return !errors.isEmpty(); }, 30'000));
         EXPECT_EQ(errors, QStringList{ListingProgress::tooManyItems(standIn.paced, bound).description()});
