@@ -69,4 +69,12 @@ void TransferHistory::waitForPendingWrites()
     m_writer->waitUntilIdle();
 }
 
+void TransferHistory::flush()
+{
+    // The writer drops a save whose number it has written already; a save still waiting for a worker is
+    // dropped in turn when it runs.
+    if (m_saveCount > 0)
+        m_writer->save(m_records, m_saveCount);
+}
+
 } // namespace Pallesk

@@ -43,6 +43,9 @@ public:
 
     // Blocks until the writes handed out so far are done (tests, and the end of the process).
     void waitForPendingWrites();
+    // Writes the newest records now, on the calling thread, unless the writer has them already: at the
+    // application's end, whose workers may be busy or stuck. Nothing when nothing was saved in this process.
+    void flush();
     [[nodiscard]] TransferHistoryWriter& writer() { return *m_writer; }
 
 private:

@@ -377,10 +377,14 @@ void TransferEngine::copyContent(const FileItem& item, const QString& targetPath
         copyByStreaming(item, targetPath);
 }
 
+// Once the copy is whole, the source goes whole: a cancellation meanwhile (the user's, or the end of the
+// application) does not cut the removal short, which would leave the rest of a moved item looking like one
+// the move never reached.
 void TransferEngine::removeMovedSource(const FileItem& item)
 {
     if (m_request.kind != TransferKind::move || isSameProvider())
         return;
+    CurrentCancellation::Scope shielded{CancellationToken()};
     if (!containsOrIs(m_keptAtSourcePaths, item.path)) {
         m_request.sourceProvider->deleteItem(item.path);
         return;

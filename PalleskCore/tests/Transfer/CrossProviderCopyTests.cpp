@@ -518,6 +518,32 @@ TEST_F(CrossProviderCopyTest, MoveWhoseSourceCannotBeDeletedKeepsBoth)
     EXPECT_EQ(read(QStringLiteral("dst/a.txt")), "a");
 }
 
+// Once a move's copy is whole, its source goes whole even when the job is cancelled meanwhile (by the user or
+// by quitting): a source cut in the middle of its removal would be taken for one the move never reached, and
+// moving it again with Replace would put its rest in place of the whole copy.
+TEST_F(CrossProviderCopyTest, AMoveCancelledWhileItsSourceGoesRemovesItWhole)
+{
+    for (int i = 1; i <= 3; ++i)
+        write(QStringLiteral("src/t/f%1").arg(i), "file");
+    folder.makeFolder(QStringLiteral("dst"));
+    auto source = std::make_shared<DirectoryTestProvider>(QStringLiteral("src"));
+    EngineOptions options;
+    // A provider whose removal stops at a cancellation, as a server's recursive delete does.
+    source->setFault([&](Operation operation, const QString&) {
+        if (operation != Operation::remove)
+            return;
+        options.token.cancel();
+        checkCancelled();
+    });
+    const auto run = transfer(TransferKind::move, {QStringLiteral("src/t")}, QStringLiteral("dst"), source,
+                              server, options);
+    EXPECT_FALSE(run.error) << run.errorText().toStdString(); // the cancel came too late
+    EXPECT_FALSE(QFile::exists(at(QStringLiteral("src/t"))));
+    EXPECT_EQ(names(QStringLiteral("dst/t")),
+              (QStringList{QStringLiteral("f1"), QStringLiteral("f2"), QStringLiteral("f3")}));
+    EXPECT_EQ(run.arrivedFiles, 3);
+}
+
 // 20 MiB under 4 MiB/s: each 1 MiB chunk leaves at once and is paid for after, so twenty chunks owe five
 // seconds. Loose bounds: never faster than the limit, not grossly slower. A copy that is slower than the
 // limit by itself (a loaded machine, a sanitizer's build) is never held back, so the upper bound is the
