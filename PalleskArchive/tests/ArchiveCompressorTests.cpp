@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 #include <optional>
 #include <thread>
@@ -295,34 +296,124 @@ TEST(ArchiveCompressorTest, NoTextNamesTheStagingFolder)
     }
 }
 
-TEST(ArchiveCompressorTest, AFullDiskLeavesNoArchiveAndNoStagingFolder)
+// On a disk of 4 MiB with 3 MiB taken: an item larger than the free space is refused before any tool runs;
+// 8,000 links with long random names take almost nothing themselves (a byte each) but more than the free
+// space in headers in every format, so the tool is stopped in the disk's last eighth, or fills it. Either
+// way the sentence names the archive and says why, and nothing but the items is left.
+TEST(ArchiveCompressorTest, ADiskTooSmallOrFilledByTheToolIsSaidSoAndLeavesNothing)
 {
     TemporaryFolder outer;
     const QString disk = outer.makeFolder(QStringLiteral("disk"));
     QStringList left;
-    const bool mounted = onSmallTmpfs(disk, "size=1m", [&] {
+    const bool mounted = onSmallTmpfs(disk, "size=4m", [&] {
         QFile big(disk + QStringLiteral("/big.bin"));
         ASSERT_TRUE(big.open(QIODevice::WriteOnly));
         QFile random(QStringLiteral("/dev/urandom"));
         ASSERT_TRUE(random.open(QIODevice::ReadOnly));
-        big.write(random.read(700 * 1024));
+        ASSERT_EQ(big.write(random.read(3 * 1024 * 1024)), 3 * 1024 * 1024);
         big.close();
-        for (const auto format : {CompressionFormat::zip, CompressionFormat::tarZstd}) {
-            const QStringList items{QStringLiteral("big.bin")};
-            const QString path = ArchiveCompressor::archiveName(items, disk, format);
-            try {
-                (void)ArchiveCompressor::createArchive(items, disk, path, format);
-                ADD_FAILURE() << "created " << path.toStdString();
-            } catch (const Error& error) {
-                EXPECT_FALSE(error.description().contains(QStringLiteral(".pallesk-")))
-                    << error.description().toStdString();
+        ASSERT_TRUE(QDir(disk).mkdir(QStringLiteral("links")));
+        const QByteArray letters("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789");
+        for (int link = 0; link < 8000; ++link) {
+            QByteArray name = QFile::encodeName(disk) + "/links/";
+            for (const char byte : random.read(200))
+                name += letters.at(uchar(byte) % letters.size());
+            ASSERT_EQ(::symlink("x", name.constData()), 0) << std::strerror(errno);
+        }
+        for (const auto format :
+             {CompressionFormat::zip, CompressionFormat::tarGzip, CompressionFormat::tarXz,
+              CompressionFormat::tarZstd, CompressionFormat::sevenZip}) {
+            const QString extension = CompressionFormats::fileExtension(format);
+            const QString links = QStringLiteral("“links.") + extension + QStringLiteral("”");
+            const struct {
+                QString item;
+                QStringList sentences;
+            } cases[] = {
+                {QStringLiteral("big.bin"),
+                 {QStringLiteral("There isn’t enough space to create “big.bin.") + extension +
+                  QStringLiteral("”: the items take 3.1 MB, and ")}},
+                {QStringLiteral("links"),
+                 {QStringLiteral("There isn’t enough space to create ") + links +
+                      QStringLiteral(
+                          ": the disk was almost full, so the compression was stopped and nothing of "
+                          "it was kept."),
+                  links + QStringLiteral(" couldn’t be created because the disk is full.")}},
+            };
+            for (const auto& c : cases) {
+                const QStringList items{c.item};
+                const QString path = ArchiveCompressor::archiveName(items, disk, format);
+                try {
+                    (void)ArchiveCompressor::createArchive(items, disk, path, format);
+                    ADD_FAILURE() << "created " << path.toStdString();
+                } catch (const ArchiveError& error) {
+                    const QString text = error.description();
+                    if (c.item == QStringLiteral("big.bin")) {
+                        EXPECT_TRUE(text.startsWith(c.sentences.first()) &&
+                                    text.endsWith(QStringLiteral(" is free on the disk.")))
+                            << text.toStdString();
+                    } else {
+                        EXPECT_TRUE(c.sentences.contains(text)) << text.toStdString();
+                    }
+                } catch (const Error& error) {
+                    ADD_FAILURE() << extension.toStdString() << ": " << error.description().toStdString();
+                }
+                EXPECT_EQ(entriesOf(disk), (QStringList{QStringLiteral("big.bin"), QStringLiteral("links")}))
+                    << extension.toStdString();
             }
         }
         left = entriesOf(disk);
     });
     if (!mounted)
         GTEST_SKIP() << "this process may not mount a tmpfs in a namespace of its own";
-    EXPECT_EQ(left, QStringList{QStringLiteral("big.bin")});
+    EXPECT_EQ(left, (QStringList{QStringLiteral("big.bin"), QStringLiteral("links")}));
+}
+
+// A disk out of inodes says ENOSPC to whatever makes a new file: to the staging folder when none is left at
+// all, to the tool's archive when the staging folder took the last one (zip names the reason, bsdtar says
+// only "Failed to open"). Both read as a full disk, naming the archive.
+TEST(ArchiveCompressorTest, ADiskWithoutAnInodeLeftIsFull)
+{
+    TemporaryFolder outer;
+    const QString disk = outer.makeFolder(QStringLiteral("disk"));
+    const bool mounted = onSmallTmpfs(disk, "size=4m,nr_inodes=64", [&] {
+        QFile item(disk + QStringLiteral("/a.txt"));
+        ASSERT_TRUE(item.open(QIODevice::WriteOnly));
+        item.write("a");
+        item.close();
+        ASSERT_TRUE(QDir(disk).mkdir(QStringLiteral("fill")));
+        QStringList fillers;
+        for (;;) {
+            const QString filler = disk + QStringLiteral("/fill/") + QString::number(fillers.size());
+            QFile file(filler);
+            if (!file.open(QIODevice::WriteOnly))
+                break;
+            fillers.append(filler);
+        }
+        ASSERT_FALSE(fillers.isEmpty());
+        for (const int free : {0, 1}) {
+            if (free == 1) {
+                ASSERT_TRUE(QFile::remove(fillers.takeLast()));
+            }
+            for (const auto format : {CompressionFormat::zip, CompressionFormat::tarGzip,
+                                      CompressionFormat::tarZstd, CompressionFormat::sevenZip}) {
+                const QStringList items{QStringLiteral("a.txt")};
+                const QString path = ArchiveCompressor::archiveName(items, disk, format);
+                try {
+                    (void)ArchiveCompressor::createArchive(items, disk, path, format);
+                    ADD_FAILURE() << "created " << path.toStdString();
+                } catch (const Error& error) {
+                    EXPECT_EQ(error.description(),
+                              QStringLiteral("“a.txt.") + CompressionFormats::fileExtension(format) +
+                                  QStringLiteral("” couldn’t be created because the disk "
+                                                 "is full."))
+                        << free;
+                }
+                EXPECT_EQ(entriesOf(disk), (QStringList{QStringLiteral("a.txt"), QStringLiteral("fill")}));
+            }
+        }
+    });
+    if (!mounted)
+        GTEST_SKIP() << "this process may not mount a tmpfs in a namespace of its own";
 }
 
 } // namespace Pallesk::Testing
