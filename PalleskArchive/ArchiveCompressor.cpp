@@ -129,10 +129,12 @@ QString createArchive(const QStringList& itemNames, const QString& folderPath, c
     const auto check = ArchiveSourceCheck::check(itemNames, folderPath, format);
     if (check.count > 0)
         throw ArchiveError::toolFailed(ArchiveSourceCheck::description(check, name));
-    // The archive takes at most what its items take, and a few headers: a disk without that much room above
-    // its last few percent is said to be too small before anything is written, as for an extraction.
+    // How large the archive will be is known only once it is written: compressed, it is often far smaller
+    // than its items (the logs compressed to make room on a full disk), so their sizes refuse nothing. A disk
+    // already in its last few percent is said to be too small before anything is written; the tool is then
+    // watched as it writes.
     const ArchiveSpaceGuard space(archiveFolder, name, ArchiveSpaceGuard::Work::creation);
-    space.checkRoomFor(check.bytes);
+    space.check();
     std::optional<ArchiveStagingFolder> staging;
     try {
         staging.emplace(archiveFolder, QStringLiteral(".pallesk-compressing-"));

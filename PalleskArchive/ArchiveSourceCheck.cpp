@@ -7,7 +7,6 @@
 #include <QScopeGuard>
 
 #include <cerrno>
-#include <limits>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -32,13 +31,8 @@ public:
         }
         switch (status.st_mode & S_IFMT) {
         case S_IFREG:
-            addSize(status.st_size);
             if (!canAccess(path, R_OK))
                 add(shown, Problem::Kind::unreadable);
-            return;
-        case S_IFLNK:
-            // Stored as a link: its target's text.
-            addSize(status.st_size);
             return;
         case S_IFDIR:
             if (!canAccess(path, R_OK | X_OK)) {
@@ -89,14 +83,6 @@ private:
                 continue;
             visit(path + '/' + name, shown + '/' + name);
         }
-    }
-
-    void addSize(off_t size)
-    {
-        if (size > 0)
-            result.bytes = qint64(size) > std::numeric_limits<qint64>::max() - result.bytes
-                               ? std::numeric_limits<qint64>::max()
-                               : result.bytes + qint64(size);
     }
 
     void add(const QByteArray& shown, Problem::Kind kind)

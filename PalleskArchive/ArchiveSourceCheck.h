@@ -29,9 +29,6 @@ struct Result {
     QList<Problem> problems;
     // All of them.
     qint64 count = 0;
-    // The sizes of the files and symbolic links walked, added up (at most the largest 64-bit count): the
-    // most that their contents take in an archive before it is compressed.
-    qint64 bytes = 0;
 };
 
 // Blocking (walks the items); never on the main thread. At most maximumKept problems are kept. Checks the

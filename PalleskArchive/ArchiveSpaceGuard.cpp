@@ -53,9 +53,7 @@ void ArchiveSpaceGuard::checkRoomFor(qint64 bytes) const
     const auto space = spaceOf(m_folderPath);
     if (!space || bytes <= space->available - reserveFor(space->capacity))
         return;
-    const QString taken =
-        (m_work == Work::creation ? QStringLiteral("the items take ") : QStringLiteral("its files take ")) +
-        ByteCountFormatter::string(bytes);
+    const QString taken = QStringLiteral("its files take ") + ByteCountFormatter::string(bytes);
     const QString free = ByteCountFormatter::string(space->available);
     if (bytes > space->available)
         throw ArchiveError::toolFailed(notEnoughSpace() + taken + QStringLiteral(", and ") + free +

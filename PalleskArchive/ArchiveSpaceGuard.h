@@ -11,10 +11,10 @@ namespace Pallesk {
 // Keeps an extraction out of the last few percent of the file system it writes to: before the work, the
 // sizes an archive declares must fit above that reserve; while it runs, the free space is watched and the
 // work is stopped once it falls into the reserve, so an archive that unpacks far beyond its declared or
-// guessed size (a "zip bomb") never fills the disk. A new archive is kept out of the reserve the same way:
-// before its tool runs, the sizes of the items it is made from (what it takes at most, before compression
-// and headers) must fit, and while it runs the free space is watched. Without an answer from the file
-// system nothing is checked. Thread-safe (it only reads).
+// guessed size (a "zip bomb") never fills the disk. A new archive, whose size is known only once it is
+// written, is kept out of the reserve by the watch alone: its tool does not start on a disk already in the
+// reserve, and is stopped once the disk reaches it. Without an answer from the file system nothing is
+// checked. Thread-safe (it only reads).
 class ArchiveSpaceGuard {
 public:
     // What is written, which the errors name: an archive's files unpacked, or a new archive.
@@ -24,8 +24,7 @@ public:
     ArchiveSpaceGuard(QString folderPath, QString archiveName, Work work = Work::extraction);
 
     // Throws ArchiveError::toolFailed when that many more bytes would reach into the reserve: "There isn’t
-    // enough space to extract “a.zip”: its files take 2 GB, and 1 GB is free on the disk." ("to create",
-    // "the items take" for a new archive).
+    // enough space to extract “a.zip”: its files take 2 GB, and 1 GB is free on the disk." (extractions).
     void checkRoomFor(qint64 bytes) const;
     // Throws ArchiveError::toolFailed once the free space is within the reserve: "There isn’t enough space
     // to extract “a.zip”: the disk was almost full, so the extraction was stopped and nothing of it was

@@ -296,10 +296,10 @@ TEST(ArchiveCompressorTest, NoTextNamesTheStagingFolder)
     }
 }
 
-// On a disk of 4 MiB with 3 MiB taken: an item larger than the free space is refused before any tool runs;
-// 8,000 links with long random names take almost nothing themselves (a byte each) but more than the free
-// space in headers in every format, so the tool is stopped in the disk's last eighth, or fills it. Either
-// way the sentence names the archive and says why, and nothing but the items is left.
+// On a disk of 4 MiB with 3 MiB taken: an item of random bytes larger than the free space, and 8,000 links
+// with long random names, which take almost nothing themselves (a byte each) but more than the free space in
+// headers in every format: the tool is stopped in the disk's last eighth, or fills it. Either way the
+// sentence names the archive and says why, and nothing but the items is left.
 TEST(ArchiveCompressorTest, ADiskTooSmallOrFilledByTheToolIsSaidSoAndLeavesNothing)
 {
     TemporaryFolder outer;
@@ -324,36 +324,20 @@ TEST(ArchiveCompressorTest, ADiskTooSmallOrFilledByTheToolIsSaidSoAndLeavesNothi
              {CompressionFormat::zip, CompressionFormat::tarGzip, CompressionFormat::tarXz,
               CompressionFormat::tarZstd, CompressionFormat::sevenZip}) {
             const QString extension = CompressionFormats::fileExtension(format);
-            const QString links = QStringLiteral("“links.") + extension + QStringLiteral("”");
-            const struct {
-                QString item;
-                QStringList sentences;
-            } cases[] = {
-                {QStringLiteral("big.bin"),
-                 {QStringLiteral("There isn’t enough space to create “big.bin.") + extension +
-                  QStringLiteral("”: the items take 3.1 MB, and ")}},
-                {QStringLiteral("links"),
-                 {QStringLiteral("There isn’t enough space to create ") + links +
-                      QStringLiteral(
-                          ": the disk was almost full, so the compression was stopped and nothing of "
-                          "it was kept."),
-                  links + QStringLiteral(" couldn’t be created because the disk is full.")}},
-            };
-            for (const auto& c : cases) {
-                const QStringList items{c.item};
+            for (const QString item : {QStringLiteral("big.bin"), QStringLiteral("links")}) {
+                const QString archive = QStringLiteral("“") + item + u'.' + extension + QStringLiteral("”");
+                const QStringList sentences{
+                    QStringLiteral("There isn’t enough space to create ") + archive +
+                        QStringLiteral(": the disk was almost full, so the compression was stopped and "
+                                       "nothing of it was kept."),
+                    archive + QStringLiteral(" couldn’t be created because the disk is full.")};
+                const QStringList items{item};
                 const QString path = ArchiveCompressor::archiveName(items, disk, format);
                 try {
                     (void)ArchiveCompressor::createArchive(items, disk, path, format);
                     ADD_FAILURE() << "created " << path.toStdString();
                 } catch (const ArchiveError& error) {
-                    const QString text = error.description();
-                    if (c.item == QStringLiteral("big.bin")) {
-                        EXPECT_TRUE(text.startsWith(c.sentences.first()) &&
-                                    text.endsWith(QStringLiteral(" is free on the disk.")))
-                            << text.toStdString();
-                    } else {
-                        EXPECT_TRUE(c.sentences.contains(text)) << text.toStdString();
-                    }
+                    EXPECT_TRUE(sentences.contains(error.description())) << error.description().toStdString();
                 } catch (const Error& error) {
                     ADD_FAILURE() << extension.toStdString() << ": " << error.description().toStdString();
                 }
@@ -366,6 +350,33 @@ TEST(ArchiveCompressorTest, ADiskTooSmallOrFilledByTheToolIsSaidSoAndLeavesNothi
     if (!mounted)
         GTEST_SKIP() << "this process may not mount a tmpfs in a namespace of its own";
     EXPECT_EQ(left, (QStringList{QStringLiteral("big.bin"), QStringLiteral("links")}));
+}
+
+// Items larger than the free space that compress to far less (logs compressed to make room): the archive is
+// made, as its size is known only once written.
+TEST(ArchiveCompressorTest, ItemsLargerThanTheFreeSpaceThatCompressWellAreCompressed)
+{
+    TemporaryFolder outer;
+    const QString disk = outer.makeFolder(QStringLiteral("disk"));
+    const bool mounted = onSmallTmpfs(disk, "size=4m", [&] {
+        QFile logs(disk + QStringLiteral("/logs.txt"));
+        ASSERT_TRUE(logs.open(QIODevice::WriteOnly));
+        ASSERT_EQ(logs.write(QByteArray(3 * 1024 * 1024, 'a')), 3 * 1024 * 1024);
+        logs.close();
+        for (const auto format : {CompressionFormat::zip, CompressionFormat::tarGzip}) {
+            const QStringList items{QStringLiteral("logs.txt")};
+            const QString path = ArchiveCompressor::archiveName(items, disk, format);
+            try {
+                const QString made = ArchiveCompressor::createArchive(items, disk, path, format);
+                EXPECT_TRUE(QFileInfo(made).isFile()) << made.toStdString();
+                EXPECT_TRUE(QFile::remove(made));
+            } catch (const Error& error) {
+                ADD_FAILURE() << error.description().toStdString();
+            }
+        }
+    });
+    if (!mounted)
+        GTEST_SKIP() << "this process may not mount a tmpfs in a namespace of its own";
 }
 
 // A disk out of inodes says ENOSPC to whatever makes a new file: to the staging folder when none is left at
