@@ -1,5 +1,6 @@
 #include "WebDAVFileReader.h"
 
+#include "HttpError.h"
 #include "Jobs.h"
 #include "ProviderPath.h"
 #include "TransferError.h"
@@ -122,6 +123,18 @@ void WebDAVFileReader::startRanges()
 }
 
 std::optional<QByteArray> WebDAVFileReader::next()
+{
+    // A connection that breaks or stalls is told about the file, as every other failure of a copy is.
+    try {
+        return nextPiece();
+    } catch (const HttpError& error) {
+        if (!error.itemName().isEmpty())
+            throw;
+        throw error.aboutItem(ProviderPath::lastComponent(m_path));
+    }
+}
+
+std::optional<QByteArray> WebDAVFileReader::nextPiece()
 {
     if (m_isFinished)
         return std::nullopt;

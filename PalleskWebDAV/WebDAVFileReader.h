@@ -17,8 +17,9 @@ namespace Pallesk {
 // exactly the asked length (or a 200 holding the whole file, when the one range asked was the whole file);
 // anything else fails the read, so no wrong or short data is ever handed out. A range that finds the file
 // ending before the size the read began with (a shorter range, or 416 for one past the end) fails with
-// TransferError::readEndedEarly. A file of unknown size is read
-// with one plain GET to its end; an empty one sends nothing. Destroying the reader cancels what runs.
+// TransferError::readEndedEarly. A file of unknown size is read with one plain GET to its end; an empty one
+// sends nothing. Destroying the reader cancels what runs. A connection that breaks or stalls fails the read
+// with an HttpError that names the file.
 class WebDAVFileReader final : public PullStream<QByteArray> {
 public:
     static constexpr qint64 rangeSize = 8 * 1024 * 1024;
@@ -35,6 +36,7 @@ public:
     struct Range;
 
 private:
+    std::optional<QByteArray> nextPiece();
     void startRanges();
     std::optional<QByteArray> nextOfUnknownSize();
     void finishReading();

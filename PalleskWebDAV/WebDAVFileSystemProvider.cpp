@@ -66,6 +66,10 @@ WebDAVFileSystemProvider::propfind(const QString& path, bool isFolder, const QBy
     if (!isFolder && status >= 300 && status <= 399)
         return std::nullopt;
     m_client->throwForStatus(status, path);
+    // Only a multistatus lists anything: a 200 with a page of its own (a login portal, a proxy that does
+    // not pass PROPFIND on) is no listing, and not an empty folder either.
+    if (status != 207)
+        throw WebDAVError::notWebDAV(m_client->host());
     // Parsed while it arrives, and given up as soon as it can't be read: a long listing costs little more
     // than its items, and a hostile answer no more than the parser's bounds.
     WebDAVMultistatusParser parser(sink);
@@ -303,7 +307,13 @@ void WebDAVFileSystemProvider::deleteItem(const QString& path)
 
 FileChunkStream WebDAVFileSystemProvider::readContents(const QString& path)
 {
-    const auto found = lookup(path).item;
+    // A download's failures name the file, from its lookup on (the reader's own too).
+    FileItem found;
+    try {
+        found = lookup(path).item;
+    } catch (const HttpError& error) {
+        throw error.aboutItem(ProviderPath::lastComponent(ProviderPath::normalize(path)));
+    }
     if (found.isDirectory)
         throw FileSystemProviderError::operationFailed(path,
                                                        QStringLiteral("Folders can’t be read as files."));

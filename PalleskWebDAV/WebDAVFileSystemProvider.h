@@ -66,8 +66,9 @@ public:
 private:
     WebDAVFileSystemProvider(QString id, QString displayName, WebDAVClientPtr client);
 
-    // One PROPFIND; none when a file-form request was redirected (a folder addressed without its "/"). With a
-    // sink the resources go there as they arrive and the list is empty.
+    // One PROPFIND; none when a file-form request was redirected (a folder addressed without its "/"). Any
+    // other success but 207 is notWebDAV, and a 207 whose body is no readable multistatus operationFailed.
+    // With a sink the resources go there as they arrive and the list is empty.
     std::optional<QList<WebDAVResource>> propfind(const QString& path, bool isFolder, const QByteArray& depth,
                                                   const char* properties,
                                                   const WebDAVMultistatusParser::ResourceSink& sink = {});

@@ -500,6 +500,93 @@ TEST(WebDAVFaults, AListingThatNamesAChildTwiceShowsItOnceAsItsFirstAnswer)
     expectOnlyAnsweredRequests(*server);
 }
 
+TEST(WebDAVFaults, RelativeHrefsAreListedAndAnswersThatAreNoListingFail)
+{
+    // apache2 writes absolute paths and answers every PROPFIND with a multistatus: the stand-in answers with
+    // relative references, a login page, and documents that are no multistatus.
+    auto server = TestServer::start(QStringLiteral(PALLESK_WEBDAV_STANDINS "/hostile-webdav.sh"));
+    const auto provider = connectStandIn(*server);
+    QStringList listed;
+    for (const auto& item : provider->contentsOfFolder(QStringLiteral("/relative")))
+        listed.append(item.path + (item.isDirectory ? QStringLiteral("/") : QString()));
+    EXPECT_EQ(listed.join(' ').toStdString(),
+              "/relative/file.txt /relative/sub/ /relative/dot.txt /relative/a b.txt");
+
+    const QString notWebDAV = QStringLiteral("“127.0.0.1” didn’t answer as a WebDAV server.");
+    const QString unreadable =
+        QStringLiteral("“%1” couldn’t be accessed. The server’s answer couldn’t be read.");
+    const std::pair<std::function<void()>, QString> cases[] = {
+        {[&] { (void)provider->contentsOfFolder(QStringLiteral("/portal")); }, notWebDAV},
+        {[&] { (void)provider->item(QStringLiteral("/portal")); }, notWebDAV},
+        {[&] { (void)provider->contentsOfFolder(QStringLiteral("/page207")); }, unreadable.arg("page207")},
+        {[&] { (void)provider->contentsOfFolder(QStringLiteral("/garbled")); }, unreadable.arg("garbled")},
+    };
+    for (const auto& [work, expected] : cases) {
+        try {
+            work();
+            ADD_FAILURE() << "no error for " << expected.toStdString();
+        } catch (const Error& error) {
+            EXPECT_EQ(error.description(), expected);
+        }
+    }
+    EXPECT_EQ(WebDAVError::notWebDAV(QStringLiteral("h")).recoverySuggestion(),
+              QStringLiteral("Check the address. Nextcloud and ownCloud use one ending in "
+                             "/remote.php/dav/files/your-user-name."));
+    expectOnlyAnsweredRequests(*server);
+}
+
+TEST(WebDAVFaults, ADownloadThatIsCutOrStallsNamesTheFile)
+{
+    using namespace std::chrono_literals;
+    auto server = TestServer::start(QStringLiteral("apache2"));
+    const auto provider = connectWebDAV(*server, WebDAVRealm::anonymous);
+    // Far more than the sockets between the two can hold, so the cut lands in the middle of the body.
+    const auto contents = pattern(64 * 1024 * 1024);
+    writeWhole(*provider, QStringLiteral("/stalled.bin"), contents);
+    writeWhole(*provider, QStringLiteral("/cut.bin"), contents);
+    constexpr auto idle = 3s;
+    const auto client = std::make_shared<WebDAVClient>(QUrl(webDAVAddress(*server, WebDAVRealm::anonymous)),
+                                                       std::nullopt, std::nullopt, false, idle);
+
+    // A server that stops answering in the middle of a GET.
+    WebDAVFileReader stalled(client, QStringLiteral("/stalled.bin"), std::nullopt);
+    ASSERT_TRUE(stalled.next());
+    ::kill(-server->pid(), SIGSTOP);
+    auto reading = std::async(std::launch::async, [&] {
+        while (stalled.next()) {
+        }
+    });
+    const bool ended = reading.wait_for(idle + 30s) == std::future_status::ready;
+    ::kill(-server->pid(), SIGCONT);
+    ASSERT_TRUE(ended) << "the read still waited for the stopped server";
+    EXPECT_EQ(caught<HttpError>([&] { reading.get(); }).description(),
+              QStringLiteral("The server “127.0.0.1” stopped answering while working on “stalled.bin”."));
+
+    // A server that goes away in the middle of a GET, and in the middle of a ranged read.
+    WebDAVFileReader cut(client, QStringLiteral("/cut.bin"), std::nullopt);
+    ASSERT_TRUE(cut.next());
+    auto ranged = provider->readContents(QStringLiteral("/cut.bin"));
+    ASSERT_TRUE(ranged->next());
+    server->kill();
+    const auto lost = caught<HttpError>([&] {
+        while (cut.next()) {
+        }
+    });
+    EXPECT_EQ(lost.description(),
+              QStringLiteral("The connection to “127.0.0.1” was lost while working on “cut.bin”."));
+    EXPECT_EQ(lost.recoverySuggestion(),
+              QStringLiteral("The connection broke off. Check your network connection and try again."));
+    EXPECT_TRUE(caught<HttpError>([&] {
+                    while (ranged->next()) {
+                    }
+                })
+                    .description()
+                    .endsWith(QStringLiteral(" while working on “cut.bin”.")));
+    EXPECT_EQ(
+        caught<HttpError>([&] { (void)provider->readContents(QStringLiteral("/cut.bin")); }).description(),
+        QStringLiteral("The server “127.0.0.1” couldn’t be reached while working on “cut.bin”."));
+}
+
 TEST(WebDAVFaults, AnUploadToAServerThatStopsReadingEndsAtTheIdleTime)
 {
     using namespace std::chrono_literals;
