@@ -26,7 +26,8 @@ public:
     [[nodiscard]] static QString standardFilePath();
 
     // Loads the file at filePath: a missing or unreadable file gives an empty history and stays as it is
-    // until the next save; unreadable records are skipped.
+    // until the next save, which first keeps an unreadable file aside beside it; unreadable records are
+    // skipped. A pipe or device in its place is not opened, and never written over.
     explicit TransferHistory(const QString& filePath, QObject* parent = nullptr);
     ~TransferHistory() override;
 

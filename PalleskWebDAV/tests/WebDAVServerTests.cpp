@@ -6,6 +6,7 @@
 #include "FileSystemProviderError.h"
 #include "HttpError.h"
 #include "HttpSession.h"
+#include "ListingProgress.h"
 #include "LocalFileSystemProvider.h"
 #include "ServerModules.h"
 #include "TemporaryFolder.h"
@@ -715,4 +716,31 @@ TEST(WebDAVFaults, AnswersThatCountByTheirStatusAreNeverHeld)
     const auto provider = connectStandIn(*server);
     EXPECT_NO_THROW(provider->deleteItem(QStringLiteral("/chatty")));
     expectOnlyAnsweredRequests(*server);
+}
+
+TEST(WebDAVFaults, ListingsThatNeverEndStopAtTheBound)
+{
+    // No real server answers a PROPFIND for ever: the stand-in does, naming a new file in every response or
+    // the same one again and again. Either ends with the bound's sentence: at the bound of items, or at the
+    // answer's size for that many items.
+    auto server = TestServer::start(QStringLiteral(PALLESK_WEBDAV_STANDINS "/endless-webdav.sh"));
+    const auto provider = connectStandIn(*server);
+    constexpr qint64 bound = 3500;
+    provider->setListedItemsLimit(bound);
+    const struct {
+        const char* folder;
+        qint64 reported;
+    } cases[] = {{"/endless", bound / 1024 * 1024}, {"/repeating", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        const QString folder = QString::fromLatin1(c.folder);
+        const auto counter = std::make_shared<ListingProgress::Counter>(0);
+        {
+            const ListingProgress::Scope counting(counter);
+            EXPECT_EQ(caught<FileSystemProviderError>([&] { (void)provider->contentsOfFolder(folder); }),
+                      ListingProgress::tooManyItems(folder, bound));
+        }
+        EXPECT_EQ(counter->load(), c.reported);
+    }
+    EXPECT_EQ(provider->contentsOfFolder(QStringLiteral("/")).size(), 4);
 }

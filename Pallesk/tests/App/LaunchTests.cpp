@@ -289,6 +289,29 @@ TEST_F(LaunchTest, AFolderWithNamedPipesNeitherHangsTheWindowNorItsQuitting)
     EXPECT_TRUE(waitForWindow());
 }
 
+TEST_F(LaunchTest, PipesInPlaceOfTheStoredFilesNeitherHoldTheStartNorLaterLaunches)
+{
+    const QStringList pipes{folder.filePath(QStringLiteral("data/Pallesk/Transfer History.json")),
+                            config + QStringLiteral("/com.wexfold.Pallesk.json")};
+    ASSERT_TRUE(QDir().mkpath(folder.filePath(QStringLiteral("data/Pallesk"))));
+    for (const auto& pipe : pipes)
+        ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+
+    launch({place("a")});
+    ASSERT_TRUE(waitForWindow()) << "no window with pipes for the stored files";
+    // A later launch is taken by the running one.
+    EXPECT_EQ(handOver({place("b")}), 0);
+
+    running->terminate();
+    ASSERT_TRUE(running->waitForFinished(10000)) << "still running after SIGTERM";
+    EXPECT_EQ(running->exitStatus(), QProcess::NormalExit);
+    for (const auto& pipe : pipes) {
+        struct stat status {};
+        EXPECT_TRUE(::lstat(QFile::encodeName(pipe).constData(), &status) == 0 && S_ISFIFO(status.st_mode))
+            << pipe.toStdString() << " was written over";
+    }
+}
+
 TEST_F(LaunchTest, TheRightSideStartsInTheDesktopsDownloadFolderAndClosingTheLastWindowQuits)
 {
     // The desktop's download folder has another name than "Downloads".
