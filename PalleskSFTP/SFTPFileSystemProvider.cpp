@@ -2,6 +2,7 @@
 
 #include "CancellationToken.h"
 #include "ChannelStream.h"
+#include "ExpectedLengthStream.h"
 #include "FileNaming.h"
 #include "FileSystemProviderError.h"
 #include "FolderWalkStep.h"
@@ -592,13 +593,17 @@ void SFTPFileSystemProvider::copyEntry(const FileItem& source, const QString& ta
     auto writer = SFTPFileWriter::open(m_connection, targetPath, m_id);
     progress.currentFileName = source.name;
     try {
+        qint64 received = 0;
         while (auto chunk = reader.nextChunk()) {
             checkCancelled();
             writer->write(*chunk);
+            received += chunk->size();
             progress.copiedBytes += chunk->size();
             if (callback)
                 callback(progress);
         }
+        // A file that ends before its listed size (cut short, or shrunk since) is no copy.
+        ExpectedLengthStream::checkEnd(source.name, received, ExpectedLengthStream::expectedSizeOf(source));
         writer->finish();
     } catch (...) {
         writer->cancel();

@@ -10,6 +10,7 @@
 #include "LocalFileSystemProvider.h"
 #include "ServerModules.h"
 #include "TemporaryFolder.h"
+#include "TransferError.h"
 #include "WebDAVError.h"
 #include "WebDAVFileReader.h"
 #include "WebDAVFileWriter.h"
@@ -257,14 +258,23 @@ TEST(WebDAVStreams, RangesThatAreNotTheAskedBytesFailTheRead)
     EXPECT_EQ(readWhole(*anonymous, QStringLiteral("/norange/small.bin")), QByteArray("whole"))
         << "a 200 to the one range that is the whole file is that file";
 
-    // A size that is larger than the file: the short range fails rather than leave a gap.
-    writeWhole(*anonymous, QStringLiteral("/big.bin"), contents);
-    WebDAVFileReader longer(anonymous->client(), QStringLiteral("/big.bin"), 3 * WebDAVFileReader::rangeSize);
-    EXPECT_EQ(longer.next()->size(), WebDAVFileReader::rangeSize);
-    EXPECT_EQ(caught<WebDAVError>([&] { (void)longer.next(); }), WebDAVError::requestFailed(206));
-    EXPECT_EQ(longer.next(), std::nullopt) << "a failed read hands out nothing more";
+    // A size that is larger than the file (it shrank since the read began): the range that finds its end,
+    // answered with a shorter range or, past the end, with 416, fails the read as a file that ended early
+    // rather than leave a gap.
+    for (const qint64 size : {qint64(contents.size()), WebDAVFileReader::rangeSize}) {
+        SCOPED_TRACE(size);
+        writeWhole(*anonymous, QStringLiteral("/big.bin"), contents.left(size));
+        WebDAVFileReader longer(anonymous->client(), QStringLiteral("/big.bin"),
+                                3 * WebDAVFileReader::rangeSize);
+        EXPECT_EQ(longer.next()->size(), WebDAVFileReader::rangeSize);
+        EXPECT_EQ(caught<TransferError>([&] { (void)longer.next(); }),
+                  TransferError::readEndedEarly(QStringLiteral("big.bin"), WebDAVFileReader::rangeSize,
+                                                3 * WebDAVFileReader::rangeSize));
+        EXPECT_EQ(longer.next(), std::nullopt) << "a failed read hands out nothing more";
+    }
 
     // A file of unknown size is read with one plain GET.
+    writeWhole(*anonymous, QStringLiteral("/big.bin"), contents);
     WebDAVFileReader unknown(anonymous->client(), QStringLiteral("/big.bin"), std::nullopt);
     QByteArray whole;
     while (auto piece = unknown.next())
