@@ -324,7 +324,7 @@ TEST(ArchiveCompressorTest, ADiskTooSmallOrFilledByTheToolIsSaidSoAndLeavesNothi
              {CompressionFormat::zip, CompressionFormat::tarGzip, CompressionFormat::tarXz,
               CompressionFormat::tarZstd, CompressionFormat::sevenZip}) {
             const QString extension = CompressionFormats::fileExtension(format);
-            for (const QString item : {QStringLiteral("big.bin"), QStringLiteral("links")}) {
+            for (const QString& item : {QStringLiteral("big.bin"), QStringLiteral("links")}) {
                 const QString archive = QStringLiteral("“") + item + u'.' + extension + QStringLiteral("”");
                 const QStringList sentences{
                     QStringLiteral("There isn’t enough space to create ") + archive +
