@@ -2,15 +2,16 @@
 
 #include "ArchiveError.h"
 #include "ArchiveSourceCheck.h"
+#include "ArchiveSpaceGuard.h"
 #include "ArchiveStagingFolder.h"
 #include "ArchiveToolRunner.h"
 #include "LocalPath.h"
 #include "MakeProviderError.h"
-#include "ProcessRunner.h"
 #include "ProviderPath.h"
 
-#include <QFile>
 #include <QTextBoundaryFinder>
+
+#include <optional>
 
 #include <sys/stat.h>
 
@@ -78,6 +79,15 @@ ArchiveToolRunner::Reword withoutStagingPath(const ArchiveStagingFolder& staging
     };
 }
 
+// A tool's failure for want of space: its line says that the disk is full (zip, and the tools that name
+// the system's reason), or no room is left on the disk once it failed (bsdtar says no more than "Write
+// error", or "Failed to open" the archive when no inode is left, for 7-Zip, xz and zstd too). The items
+// were found readable before it ran, so what fails then is the writing.
+bool isFullDiskFailure(const QString& message, const ArchiveSpaceGuard& space)
+{
+    return ArchiveToolRunner::reportsFullDisk(message) || space.isFull();
+}
+
 } // namespace
 
 QString archiveName(const QStringList& itemNames, const QString& folderPath, CompressionFormat format)
@@ -119,35 +129,49 @@ QString createArchive(const QStringList& itemNames, const QString& folderPath, c
     const auto check = ArchiveSourceCheck::check(itemNames, folderPath, format);
     if (check.count > 0)
         throw ArchiveError::toolFailed(ArchiveSourceCheck::description(check, name));
-    ArchiveStagingFolder staging(archiveFolder, QStringLiteral(".pallesk-compressing-"));
-    const QString written = staging.filePath(name);
-    const auto command = toolArguments(itemNames, written, format);
-    // zip warns on standard error ("zip warning: Permission denied") and says what failed on standard
-    // output ("zip error: … (was zipping secret.txt)").
-    const QString output =
-        format == CompressionFormat::zip ? staging.filePath(QStringLiteral(".output")) : QString();
-    const auto reword = withoutStagingPath(staging, archiveFolder);
+    // How large the archive will be is known only once it is written: compressed, it is often far smaller
+    // than its items (the logs compressed to make room on a full disk), so their sizes refuse nothing. A disk
+    // already in its last few percent is said to be too small before anything is written; the tool is then
+    // watched as it writes.
+    const ArchiveSpaceGuard space(archiveFolder, name, ArchiveSpaceGuard::Work::creation);
+    space.check();
+    std::optional<ArchiveStagingFolder> staging;
     try {
-        ArchiveToolRunner::run(command.executable, command.arguments, folderPath, output,
-                               QStringLiteral("The archive couldn’t be created."), {}, {}, reword);
-    } catch (const ProcessLaunchError& error) {
-        // The file for zip's output, beside the archive in the staging folder, could not be made.
-        if (output.isEmpty() || error.executable() != LocalPath::toBytes(output))
-            throw;
-        throw posixProviderError(error.errorNumber(), archivePath);
-    } catch (const ArchiveError& error) {
-        QFile file(output);
-        if (output.isEmpty() || !file.open(QIODevice::ReadOnly))
-            throw;
-        const auto message =
-            ArchiveToolRunner::toolFailureMessage(QString::fromUtf8(file.read(64 * 1024)), reword);
-        if (!message)
-            throw;
-        throw ArchiveError::toolFailed(*message);
+        staging.emplace(archiveFolder, QStringLiteral(".pallesk-compressing-"));
+    } catch (const FileSystemProviderError&) {
+        if (space.isFull())
+            throw space.fullDiskError();
+        throw;
     }
-    return ArchiveStagingFolder::moveToFreeName(written, [&](qint64 number) {
-        return ProviderPath::join(archiveFolder, numberedArchiveName(name, format, number));
-    });
+    const QString written = staging->filePath(name);
+    const auto command = toolArguments(itemNames, written, format);
+    const auto reword = withoutStagingPath(*staging, archiveFolder);
+    try {
+        // zip warns on standard error ("zip warning: Permission denied") and says what failed on standard
+        // output ("zip error: … (was zipping secret.txt)"), which the runner reads after it: no file of ours
+        // on the disk that may be full.
+        // zip removes what it wrote when a write fails, and may then say only that its output cannot be
+        // sought ("zip -0 not supported for I/O on pipes or devices"): the free space is watched while
+        // it writes, and the tool stopped in the disk's last few percent, as an extraction is.
+        ArchiveToolRunner::run(
+            command.executable, command.arguments, folderPath, {},
+            QStringLiteral("The archive couldn’t be created."), {}, [&space] { space.check(); }, reword);
+    } catch (const ArchiveError& error) {
+        // Asked while the partial archive still takes its space.
+        if (isFullDiskFailure(error.text(), space))
+            throw space.fullDiskError();
+        throw;
+    }
+    try {
+        return ArchiveStagingFolder::moveToFreeName(written, [&](qint64 number) {
+            return ProviderPath::join(archiveFolder, numberedArchiveName(name, format, number));
+        });
+    } catch (const FileSystemProviderError&) {
+        // A new name in a folder may need a block of its own.
+        if (space.isFull())
+            throw space.fullDiskError();
+        throw;
+    }
 }
 
 } // namespace Pallesk::ArchiveCompressor

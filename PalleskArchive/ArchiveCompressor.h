@@ -15,8 +15,11 @@ namespace Pallesk {
 // anything (the next numbered name when one appeared meanwhile). A failure or cancellation removes the
 // staging folder and leaves nothing else behind. No passwords, no encrypted archives. Before a tool runs,
 // the items are walked for what the format cannot store or the tool could not read (ArchiveSourceCheck):
-// any such item fails the creation, naming it, and nothing is made. Archive names are kept to 255 bytes,
-// the base cut at the end of a character.
+// any such item fails the creation, naming it, and nothing is made. A disk that could not take the items'
+// sizes added up (the most the archive can take, headers aside) above its last few percent fails it too,
+// before anything is written (ArchiveSpaceGuard, as for an extraction); a disk that fills up while the tool
+// writes fails it with "“Archive.zip” couldn’t be created because the disk is full.". Archive names are
+// kept to 255 bytes, the base cut at the end of a character.
 namespace ArchiveCompressor {
 
 struct ToolCommand {
@@ -40,8 +43,8 @@ struct ToolCommand {
 
 // Blocking; never on the main thread. Writes the archive and answers the path it ended at: archivePath
 // (normally archiveName's answer), or its next free numbered name when an item appeared there while the
-// tool ran. Throws ArchiveError::toolFailed (the items that cannot be stored, the tool's line without the
-// staging folder's path, or "The archive couldn’t be created."),
+// tool ran. Throws ArchiveError::toolFailed (the items that cannot be stored, a disk too small or full, the
+// tool's line without the staging folder's path, or "The archive couldn’t be created."),
 // ProcessLaunchError, FileSystemProviderError (the staging folder or the rename), or CancellationError
 // when the current job is cancelled (the tool gets SIGTERM).
 QString createArchive(const QStringList& itemNames, const QString& folderPath, const QString& archivePath,

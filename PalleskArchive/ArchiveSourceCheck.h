@@ -31,7 +31,8 @@ struct Result {
     qint64 count = 0;
 };
 
-// Blocking (walks the items); never on the main thread. At most maximumKept problems are kept.
+// Blocking (walks the items); never on the main thread. At most maximumKept problems are kept. Checks the
+// current job's cancellation in every folder.
 [[nodiscard]] Result check(const QStringList& itemNames, const QString& folderPath, CompressionFormat format,
                            qsizetype maximumKept = 3);
 

@@ -15,16 +15,18 @@ namespace {
 
 constexpr qint64 mebibyte = 1024 * 1024;
 
-QString notEnoughSpace(const QString& archiveName)
-{
-    return QStringLiteral("There isn’t enough space to extract “") + archiveName + QStringLiteral("”: ");
-}
-
 } // namespace
 
-ArchiveSpaceGuard::ArchiveSpaceGuard(QString folderPath, QString archiveName)
-    : m_folderPath(std::move(folderPath)), m_archiveName(std::move(archiveName))
+ArchiveSpaceGuard::ArchiveSpaceGuard(QString folderPath, QString archiveName, Work work)
+    : m_folderPath(std::move(folderPath)), m_archiveName(std::move(archiveName)), m_work(work)
 {}
+
+QString ArchiveSpaceGuard::notEnoughSpace() const
+{
+    const QString verb = m_work == Work::creation ? QStringLiteral("create") : QStringLiteral("extract");
+    return QStringLiteral("There isn’t enough space to ") + verb + QStringLiteral(" “") + m_archiveName +
+           QStringLiteral("”: ");
+}
 
 qint64 ArchiveSpaceGuard::reserveFor(qint64 capacity)
 {
@@ -42,7 +44,8 @@ std::optional<ArchiveSpaceGuard::Space> ArchiveSpaceGuard::spaceOf(const QString
     if (result != 0 || status.f_frsize == 0 || status.f_blocks == 0)
         return std::nullopt;
     const auto unit = qint64(status.f_frsize);
-    return Space{qint64(status.f_blocks) * unit, qint64(status.f_bavail) * unit};
+    return Space{qint64(status.f_blocks) * unit, qint64(status.f_bavail) * unit, qint64(status.f_files),
+                 qint64(status.f_favail)};
 }
 
 void ArchiveSpaceGuard::checkRoomFor(qint64 bytes) const
@@ -53,9 +56,9 @@ void ArchiveSpaceGuard::checkRoomFor(qint64 bytes) const
     const QString taken = QStringLiteral("its files take ") + ByteCountFormatter::string(bytes);
     const QString free = ByteCountFormatter::string(space->available);
     if (bytes > space->available)
-        throw ArchiveError::toolFailed(notEnoughSpace(m_archiveName) + taken + QStringLiteral(", and ") +
-                                       free + QStringLiteral(" is free on the disk."));
-    throw ArchiveError::toolFailed(notEnoughSpace(m_archiveName) + taken +
+        throw ArchiveError::toolFailed(notEnoughSpace() + taken + QStringLiteral(", and ") + free +
+                                       QStringLiteral(" is free on the disk."));
+    throw ArchiveError::toolFailed(notEnoughSpace() + taken +
                                    QStringLiteral(", which would leave the disk almost full (") + free +
                                    QStringLiteral(" is free)."));
 }
@@ -65,10 +68,25 @@ void ArchiveSpaceGuard::check() const
     const auto space = spaceOf(m_folderPath);
     if (!space || space->available >= reserveFor(space->capacity))
         return;
-    throw ArchiveError::toolFailed(
-        notEnoughSpace(m_archiveName) +
-        QStringLiteral(
-            "the disk was almost full, so the extraction was stopped and nothing of it was kept."));
+    const QString work =
+        m_work == Work::creation ? QStringLiteral("compression") : QStringLiteral("extraction");
+    throw ArchiveError::toolFailed(notEnoughSpace() + QStringLiteral("the disk was almost full, so the ") +
+                                   work + QStringLiteral(" was stopped and nothing of it was kept."));
+}
+
+bool ArchiveSpaceGuard::isFull() const
+{
+    const auto space = spaceOf(m_folderPath);
+    return space && (space->available < std::min(mebibyte, space->capacity / 16) ||
+                     (space->inodes > 0 && space->availableInodes == 0));
+}
+
+ArchiveError ArchiveSpaceGuard::fullDiskError() const
+{
+    const QString outcome =
+        m_work == Work::creation ? QStringLiteral("created") : QStringLiteral("extracted");
+    return ArchiveError::toolFailed(quotedName(m_archiveName) + QStringLiteral(" couldn’t be ") + outcome +
+                                    QStringLiteral(" because the disk is full."));
 }
 
 } // namespace Pallesk

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ArchiveError.h"
+
 #include <QString>
 
 #include <optional>
@@ -9,17 +11,31 @@ namespace Pallesk {
 // Keeps an extraction out of the last few percent of the file system it writes to: before the work, the
 // sizes an archive declares must fit above that reserve; while it runs, the free space is watched and the
 // work is stopped once it falls into the reserve, so an archive that unpacks far beyond its declared or
-// guessed size (a "zip bomb") never fills the disk. Without an answer from the file system nothing is
+// guessed size (a "zip bomb") never fills the disk. A new archive, whose size is known only once it is
+// written, is kept out of the reserve by the watch alone: its tool does not start on a disk already in the
+// reserve, and is stopped once the disk reaches it. Without an answer from the file system nothing is
 // checked. Thread-safe (it only reads).
 class ArchiveSpaceGuard {
 public:
-    // folderPath: a folder on the file system that receives the files; archiveName: named in the errors.
-    ArchiveSpaceGuard(QString folderPath, QString archiveName);
+    // What is written, which the errors name: an archive's files unpacked, or a new archive.
+    enum class Work { extraction, creation };
 
-    // Throws ArchiveError::toolFailed when that many more bytes would reach into the reserve.
+    // folderPath: a folder on the file system that receives the files; archiveName: named in the errors.
+    ArchiveSpaceGuard(QString folderPath, QString archiveName, Work work = Work::extraction);
+
+    // Throws ArchiveError::toolFailed when that many more bytes would reach into the reserve: "There isn’t
+    // enough space to extract “a.zip”: its files take 2 GB, and 1 GB is free on the disk." (extractions).
     void checkRoomFor(qint64 bytes) const;
-    // Throws ArchiveError::toolFailed once the free space is within the reserve.
+    // Throws ArchiveError::toolFailed once the free space is within the reserve: "There isn’t enough space
+    // to extract “a.zip”: the disk was almost full, so the extraction was stopped and nothing of it was
+    // kept." ("to create", "the compression" for a new archive).
     void check() const;
+    // Whether the file system has no room left for another write: less free space for this process than a
+    // write that failed for want of it may leave unused (1 MiB, or a sixteenth of a smaller file system),
+    // or no inode left for a new file. False when the file system does not tell.
+    [[nodiscard]] bool isFull() const;
+    // "“Archive.zip” couldn’t be created because the disk is full."
+    [[nodiscard]] ArchiveError fullDiskError() const;
 
     // The bytes kept free on a file system of that capacity: 2 % of it, at least 16 MiB (as the free space
     // is read between writes, not before each), at most an eighth of the capacity and never more than
@@ -29,13 +45,21 @@ public:
     struct Space {
         qint64 capacity = 0;
         qint64 available = 0;
+        // The file system's inodes and those this process may still take; 0 and 0 where it has no count
+        // of them.
+        qint64 inodes = 0;
+        qint64 availableInodes = 0;
     };
-    // The file system's size and the bytes this process may still write there; none when it cannot tell.
+    // The file system's size and the bytes (and inodes) this process may still take there; none when it
+    // cannot tell.
     [[nodiscard]] static std::optional<Space> spaceOf(const QString& folderPath);
 
 private:
+    [[nodiscard]] QString notEnoughSpace() const;
+
     QString m_folderPath;
     QString m_archiveName;
+    Work m_work;
 };
 
 } // namespace Pallesk

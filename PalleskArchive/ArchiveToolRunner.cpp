@@ -7,7 +7,9 @@
 
 #include <QRegularExpression>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 
 namespace Pallesk::ArchiveToolRunner {
 
@@ -57,8 +59,11 @@ void run(const QString& executable, const QStringList& arguments, const QString&
     const auto result = ProcessRunner::run(LocalPath::toBytes(executable), argv, options);
     if (result.succeeded())
         return;
-    throw ArchiveError::toolFailed(
-        toolFailureMessage(result.errorOutputText(), reword).value_or(failureReason));
+    // Without a file for it, standard output is read after the error output: zip says there what failed.
+    QString said = result.errorOutputText();
+    if (standardOutputPath.isEmpty() && !result.output.isEmpty())
+        said += u'\n' + result.outputText();
+    throw ArchiveError::toolFailed(toolFailureMessage(said, reword).value_or(failureReason));
 }
 
 std::optional<QString> toolFailureMessage(const QString& errorOutput, const Reword& reword)
@@ -67,16 +72,17 @@ std::optional<QString> toolFailureMessage(const QString& errorOutput, const Rewo
     static const QStringList dropped{QStringLiteral("In: "), QStringLiteral("Current: "),
                                      QStringLiteral("tar: Error exit delayed"),
                                      QStringLiteral("bsdtar: Error exit delayed")};
-    static const QStringList prefixes{QStringLiteral("tar: "),       QStringLiteral("bsdtar: "),
-                                      QStringLiteral("ditto: "),     QStringLiteral("zip: "),
-                                      QStringLiteral("zip error: "), QStringLiteral("zip warning: "),
-                                      QStringLiteral("gunzip: "),    QStringLiteral("bunzip2: ")};
+    static const QStringList prefixes{
+        QStringLiteral("tar: "),           QStringLiteral("bsdtar: "),    QStringLiteral("ditto: "),
+        QStringLiteral("zip: "),           QStringLiteral("zip error: "), QStringLiteral("zip warning: "),
+        QStringLiteral("zip I/O error: "), QStringLiteral("gunzip: "),    QStringLiteral("bunzip2: ")};
     // Warnings about work done as asked: bsdtar stores and extracts such members below the folder.
     static const QStringList warnings{QStringLiteral("Removing leading '/' from member names")};
     // bsdtar asks without a line break, so its prompts come before the line they led to.
     static const QString prompt = QStringLiteral("Enter passphrase:");
     static const QString strayErrno = QStringLiteral(": Unknown error -1");
     std::optional<QString> last;
+    std::optional<QString> fullDisk;
     for (const auto& piece : errorOutput.split(breaks, Qt::SkipEmptyParts)) {
         QString line = piece;
         line.remove(prompt);
@@ -93,12 +99,27 @@ std::optional<QString> toolFailureMessage(const QString& errorOutput, const Rewo
         if (warnings.contains(line))
             continue;
         last = line;
+        if (reportsFullDisk(line))
+            fullDisk = line;
     }
+    if (fullDisk)
+        last = fullDisk;
     if (!last)
         return std::nullopt;
     if (last->endsWith(strayErrno))
         last->chop(strayErrno.size());
     return withNamesBounded(reword ? reword(*last) : *last);
+}
+
+bool reportsFullDisk(const QString& text)
+{
+    // The tools write the system's text in the language of the environment they inherit, ours.
+    static const QString localized = [] {
+        char buffer[256];
+        return QString::fromLocal8Bit(::strerror_r(ENOSPC, buffer, sizeof buffer));
+    }();
+    return text.contains(QLatin1String("No space left on device")) ||
+           (!localized.isEmpty() && text.contains(localized));
 }
 
 QString withNamesBounded(const QString& text)

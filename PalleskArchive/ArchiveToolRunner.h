@@ -13,7 +13,8 @@ namespace Pallesk {
 // running thread and only while the tool runs, gets the tool's process identifier and all its error output so
 // far. Cancelling the job sends SIGTERM, then SIGKILL after five seconds, and ends in CancellationError even
 // when the tool then exits 0. A non-zero status (a signal included) fails with ArchiveError::toolFailed and
-// the tool's last telling error line, or the failure reason. A tool that cannot start, or a standard-output
+// the tool's last telling error line, or the failure reason; standard output that goes to no file is read
+// after the error output for it (zip says there what failed). A tool that cannot start, or a standard-output
 // file that cannot be opened, gives ProcessLaunchError. The tool reads nothing: its standard input is
 // /dev/null and it leads a session of its own without a terminal, so a question it asks (bsdtar's
 // "Enter passphrase:") gets an empty answer at once and nobody waits for it.
@@ -41,8 +42,16 @@ void run(const QString& executable, const QStringList& arguments, const QString&
 // "Current: "), the closing "Error exit delayed" summaries and warnings that fail nothing ("Removing
 // leading '/' from member names") are dropped, without the tool's own prefix, bsdtar's passphrase prompts
 // and libarchive's stray ": Unknown error -1", reworded when a rewording is given, with its names bounded.
+// A line that says the disk is full (reportsFullDisk) is the message whatever follows it: the later lines
+// only say that a write failed ("zip I/O error: No space left on device", then "zip error: Output file
+// write failure (write error on zip file)").
 [[nodiscard]] std::optional<QString> toolFailureMessage(const QString& errorOutput,
                                                         const Reword& reword = {});
+
+// Whether a tool's text says that its disk is full: the system's words for ENOSPC, "No space left on
+// device" (or their translation in this process's language), which the tools add to the line of a failed
+// write.
+[[nodiscard]] bool reportsFullDisk(const QString& text);
 
 // The text with its names bounded, its words kept: every run of more than longestName characters without a
 // blank (a member's name, a path) is cut in its middle ("start…end"). A text still longer than

@@ -61,7 +61,14 @@ std::optional<FLACCoverReader::Picture> FLACCoverReader::parsePicture(const QByt
 std::optional<QByteArray> FLACCoverReader::frontCover(const QString& path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.read(4) != "fLaC")
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return frontCover(file);
+}
+
+std::optional<QByteArray> FLACCoverReader::frontCover(QIODevice& file)
+{
+    if (file.read(4) != "fLaC")
         return std::nullopt;
     QList<Picture> pictures;
     for (;;) {

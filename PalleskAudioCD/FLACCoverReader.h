@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QString>
 
 #include <optional>
@@ -18,6 +19,8 @@ public:
     };
 
     [[nodiscard]] static std::optional<QByteArray> frontCover(const QString& path);
+    // The same from a file opened for reading at its start (seekable).
+    [[nodiscard]] static std::optional<QByteArray> frontCover(QIODevice& file);
     [[nodiscard]] static std::optional<Picture> parsePicture(const QByteArray& body);
 };
 

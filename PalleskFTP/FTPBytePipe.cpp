@@ -33,6 +33,7 @@ bool FTPBytePipe::write(QByteArray chunk)
     if (token.isCancelled())
         throw CancellationError();
     m_buffered += chunk.size();
+    m_written += chunk.size();
     m_chunks.push_back(std::move(chunk));
     m_changed.notify_all();
     return true;
@@ -91,6 +92,12 @@ qsizetype FTPBytePipe::bufferedByteCount() const
 {
     std::lock_guard lock(m_mutex);
     return m_buffered;
+}
+
+qint64 FTPBytePipe::writtenByteCount() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_written;
 }
 
 } // namespace Pallesk

@@ -35,6 +35,8 @@ public:
     void stopReading();
 
     [[nodiscard]] qsizetype bufferedByteCount() const;
+    // Every byte the producer queued so far, read or not.
+    [[nodiscard]] qint64 writtenByteCount() const;
 
 private:
     qsizetype m_capacity;
@@ -42,6 +44,7 @@ private:
     std::condition_variable m_changed;
     std::deque<QByteArray> m_chunks;
     qsizetype m_buffered = 0;
+    qint64 m_written = 0;
     bool m_writingFinished = false;
     std::exception_ptr m_failure;
     bool m_readingStopped = false;

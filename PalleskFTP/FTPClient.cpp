@@ -330,10 +330,14 @@ void FTPConnection::perform(RequestContext& context)
     long code = 0;
     curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &code);
     // An upload the server cut (its disk full) fails in sending; the server's reason is on the control
-    // connection, which libcurl closed unread.
-    const bool cutWhileSending = (result == CURLE_SEND_ERROR || result == CURLE_RECV_ERROR) &&
-                                 context.uploadPipe && m_destination.security == FTPSecurity::none;
-    const auto lines = m_controlSockets.endRequest(cutWhileSending, replyWaitAfterCut);
+    // connection, which libcurl closed unread. So is the end of a download that brought fewer bytes than the
+    // server announced: the server's final reply when it ended the transfer there itself (its file shrank
+    // while it was sent), nothing when the connection broke.
+    const bool plain = m_destination.security == FTPSecurity::none;
+    const bool cutWhileSending =
+        (result == CURLE_SEND_ERROR || result == CURLE_RECV_ERROR) && context.uploadPipe && plain;
+    const bool endedEarly = result == CURLE_PARTIAL_FILE && context.downloadPipe && plain;
+    const auto lines = m_controlSockets.endRequest(cutWhileSending || endedEarly, replyWaitAfterCut);
     if (!lines.isEmpty()) {
         context.replyLines += lines;
         code = lines.last().left(3).toLong();

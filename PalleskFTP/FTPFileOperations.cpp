@@ -3,6 +3,7 @@
 
 #include "CancellationToken.h"
 #include "Error.h"
+#include "ExpectedLengthStream.h"
 #include "FTPFileReader.h"
 #include "FTPFileWriter.h"
 #include "FTPRequestErrors.h"
@@ -166,7 +167,9 @@ void FTPFileSystemProvider::copyFile(const FileItem& item, const QString& destin
                                      CopyProgress& record, const CopyProgressCallback& progress)
 {
     const auto target = commandPath(destinationPath);
-    auto stream = FTPFileReader::open(m_client, ProviderPath::normalize(item.path));
+    // A file that ends before its listed size (cut short, or shrunk since) is no copy.
+    auto stream = ExpectedLengthStream::forItem(
+        FTPFileReader::open(m_client, ProviderPath::normalize(item.path)), item);
     FTPFileWriter writer(m_client, target, item.sizeInBytes);
     record.currentFileName = item.name;
     const auto report = [&] {

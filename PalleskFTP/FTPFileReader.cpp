@@ -19,8 +19,10 @@ FTPFileReader::FTPFileReader(FTPClientPtr client, QString path) : m_pipe(std::ma
                 });
                 pipe->finishWriting();
             } catch (const FTPRequestFailure& failure) {
-                pipe->finishWriting(
-                    FTPRequestErrors::mapRequestFailure(failure, path, client->destination().host));
+                auto error = FTPRequestErrors::mapDownloadEndedEarly(failure, path, pipe->writtenByteCount());
+                if (!error)
+                    error = FTPRequestErrors::mapRequestFailure(failure, path, client->destination().host);
+                pipe->finishWriting(error);
             } catch (...) {
                 pipe->finishWriting(std::current_exception());
             }

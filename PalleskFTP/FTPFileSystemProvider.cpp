@@ -10,6 +10,7 @@
 #include "FileNaming.h"
 #include "FileSystemProviderError.h"
 #include "ListedItems.h"
+#include "ListingProgress.h"
 #include "ProviderPath.h"
 
 #include <algorithm>
@@ -148,11 +149,15 @@ void FTPFileSystemProvider::listEntries(const QString& folderPath, const EntryTa
     std::optional<FTPRequestFailure> lastFailure;
     for (const auto command : candidates) {
         bool tookAny = false;
+        // A listing that never ends (a server that keeps sending lines) stops at the bound.
+        qint64 taken = 0;
         FTPListingReader reader(command == Command::mlsd ? FTPListingReader::Format::mlsd
                                                          : FTPListingReader::Format::list,
                                 QDateTime::currentDateTimeUtc(), [&](FTPEntry&& entry) {
                                     if (!FileNaming::isUsableListedName(entry.name))
                                         return;
+                                    if (++taken > m_listedItemsLimit)
+                                        throw ListingProgress::tooManyItems(folderPath, m_listedItemsLimit);
                                     tookAny = true;
                                     take(std::move(entry));
                                 });
@@ -255,10 +260,14 @@ QList<FileItem> FTPFileSystemProvider::contentsOfFolder(const QString& path)
     const auto folder = ProviderPath::normalize(path);
     ListedItems items;
     QList<std::pair<qsizetype, FTPEntry>> links;
+    // The entries arrive on the request's thread: the count goes to this listing's counter.
+    const auto progress = ListingProgress::reporter();
     listEntries(folder, [&](FTPEntry&& entry) {
         // A name the listing gave before keeps its first entry.
-        if (items.append(makeFileItem(entry, folder)) && entry.kind == FTPEntry::Kind::symbolicLink &&
-            links.size() < probedLinksPerListing)
+        if (!items.append(makeFileItem(entry, folder)))
+            return;
+        progress.report(items.size());
+        if (entry.kind == FTPEntry::Kind::symbolicLink && links.size() < probedLinksPerListing)
             links.append({items.size() - 1, std::move(entry)});
     });
     if (!links.isEmpty()) {

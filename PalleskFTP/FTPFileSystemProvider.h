@@ -7,6 +7,7 @@
 #include "FileSystemProvider.h"
 #include "FolderWalkStep.h"
 #include "LeftTemporaryStore.h"
+#include "ListingProgress.h"
 
 #include <QString>
 
@@ -65,7 +66,8 @@ public:
     void runCommands(const QStringList& commands, const QString& errorPath);
     // The folder's entries from the first listing command that works (remembered by the client), with names
     // that cannot be a path component left out, handed to take one by one as the listing arrives (on the
-    // request's thread while the caller waits): a large folder is never held as text or as entries.
+    // request's thread while the caller waits): a large folder is never held as text or as entries. Past the
+    // bound of listed items it fails with ListingProgress::tooManyItems.
     using EntryTaker = std::function<void(FTPEntry&&)>;
     void listEntries(const QString& folderPath, const EntryTaker& take);
     // The entry of that name in the folder, if listed.
@@ -80,6 +82,8 @@ public:
     [[nodiscard]] std::optional<LeftTemporaryStore::ModificationSpan> modificationSpan(const FileItem& item);
 
     [[nodiscard]] const FTPClientPtr& client() const { return m_client; }
+    // The most entries one folder's listing takes (ListingProgress::mostItems; tests lower it).
+    void setListedItemsLimit(qint64 limit) { m_listedItemsLimit = limit; }
     // How many symbolic links of one listing are probed.
     static constexpr int probedLinksPerListing = 32;
 
@@ -105,6 +109,7 @@ private:
     FTPClientPtr m_client;
     QString m_displayName;
     QString m_homePath;
+    qint64 m_listedItemsLimit = ListingProgress::mostItems;
 };
 
 } // namespace Pallesk

@@ -4,6 +4,7 @@
 #include "FTPError.h"
 #include "FileSystemProviderError.h"
 #include "ProviderPath.h"
+#include "TransferError.h"
 #include "TransferHiddenName.h"
 
 #include <QRegularExpression>
@@ -64,6 +65,30 @@ std::exception_ptr FTPRequestErrors::mapReply(const FTPReply& reply, const QStri
     if (code >= 400 && code <= 599)
         return std::make_exception_ptr(FTPError::serverRefused(message));
     return nullptr;
+}
+
+std::exception_ptr FTPRequestErrors::mapDownloadEndedEarly(const FTPRequestFailure& failure,
+                                                           const QString& path, qint64 receivedBytes)
+{
+    // The server's reply after its 150: it ended the transfer itself, with "226" or with a failure of its
+    // own (vsftpd's "426 Failure writing network stream." when its file shrank while it was sent). Without
+    // one the connection broke, which is a failure of another kind.
+    const auto& reply = failure.reply();
+    if (failure.code() != CURLE_PARTIAL_FILE || reply.code < 200)
+        return nullptr;
+    // The size libcurl held the download to: "150 Opening BINARY mode data connection for x (1048576
+    // bytes).", else the answer to its SIZE ("213 1048576").
+    static const QRegularExpression inOpening(QStringLiteral("\\((\\d+) bytes\\)"));
+    static const QRegularExpression inSize(QStringLiteral("^213 (\\d+)\\s*$"));
+    auto match = inOpening.match(reply.lastLineWithCode(150).value_or(QString()));
+    if (!match.hasMatch())
+        match = inSize.match(reply.lastLineWithCode(213).value_or(QString()));
+    bool isNumber = false;
+    const qint64 size = match.hasMatch() ? match.captured(1).toLongLong(&isNumber) : 0;
+    if (!isNumber || receivedBytes >= size)
+        return nullptr;
+    return std::make_exception_ptr(
+        TransferError::readEndedEarly(ProviderPath::lastComponent(path), receivedBytes, size));
 }
 
 std::exception_ptr FTPRequestErrors::mapRequestFailure(const FTPRequestFailure& failure, const QString& path,

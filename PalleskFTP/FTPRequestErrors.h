@@ -20,6 +20,13 @@ enum class Stage { connecting, working };
 // sentences are never shown.
 [[nodiscard]] std::exception_ptr mapRequestFailure(const FTPRequestFailure& failure, const QString& path,
                                                    const QString& host, Stage stage = Stage::working);
+// A download that libcurl failed as a partial file, with fewer bytes than the server announced (in its 150
+// reply, or its answer to SIZE), after which the server ended the transfer itself (its final reply came,
+// "226" or a failure such as "426"): the file ended early on the server, where it now ends. That is
+// TransferError::readEndedEarly of receivedBytes against the announced size, naming the path's last
+// component; null for any other failure (a connection that broke gives no final reply).
+[[nodiscard]] std::exception_ptr mapDownloadEndedEarly(const FTPRequestFailure& failure, const QString& path,
+                                                       qint64 receivedBytes);
 // The reply rules alone; null when they give nothing.
 [[nodiscard]] std::exception_ptr mapReply(const FTPReply& reply, const QString& path, const QString& host);
 

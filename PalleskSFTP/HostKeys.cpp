@@ -6,13 +6,13 @@
 #include "SSHCommand.h"
 #include "SSHConfig.h"
 #include "SSHLines.h"
+#include "StoredFile.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QUuid>
 
 #include <array>
@@ -125,15 +125,13 @@ void HostKeyCandidate::trust(const QString& knownHostsFile) const
     if (!QDir().mkpath(info.absolutePath()))
         throw HostKeyFileError(knownHostsFile, QStringLiteral("Its folder couldn’t be created."));
     const QByteArray line = (knownHostsName + u' ' + keyType + u' ' + base64Key + u'\n').toUtf8();
-    QFile file(knownHostsFile);
-    if (file.exists()) {
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Append) || file.write(line) != line.size())
-            throw HostKeyFileError(knownHostsFile, file.errorString());
-        return;
+    // The file may have been edited by hand: a last line without its line feed stays whole, and a pipe in
+    // its place is refused rather than waited on.
+    try {
+        StoredFile::appendLines(knownHostsFile, line);
+    } catch (const StoredFileError& error) {
+        throw HostKeyFileError(knownHostsFile, error.reason());
     }
-    QSaveFile whole(knownHostsFile);
-    if (!whole.open(QIODevice::WriteOnly) || whole.write(line) != line.size() || !whole.commit())
-        throw HostKeyFileError(knownHostsFile, whole.errorString());
 }
 
 namespace HostKeys {

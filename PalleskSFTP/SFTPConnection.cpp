@@ -339,7 +339,7 @@ std::optional<quint64> SFTPConnection::statvfs(const QString& path)
     return fragmentSize * available;
 }
 
-QList<SFTPNameEntry> SFTPConnection::listDirectory(const QString& path)
+void SFTPConnection::readDirectory(const QString& path, qint64 mostEntries, const EntrySink& take)
 {
     const auto opened = request(SFTPPacketType::opendir, pathPayload(path));
     if (opened.kind != SFTPResponse::Kind::handle)
@@ -347,23 +347,19 @@ QList<SFTPNameEntry> SFTPConnection::listDirectory(const QString& path)
     QByteArray handlePayload;
     SFTPWire::appendLengthPrefixed(handlePayload, opened.bytes);
 
-    QList<SFTPNameEntry> entries;
-    // Each name once, however often the pages name it (within one page or across them): its first entry
-    // wins. The names share their text with the entries.
-    QSet<QString> names;
     std::exception_ptr failure;
     try {
+        qint64 handedOn = 0;
         for (;;) {
             checkCancelled();
-            const auto batch = request(SFTPPacketType::readdir, handlePayload);
+            auto batch = request(SFTPPacketType::readdir, handlePayload);
             if (batch.kind == SFTPResponse::Kind::name) {
-                for (const auto& entry : batch.names) {
+                for (auto& entry : batch.names) {
                     if (entry.filename == QStringLiteral(".") || entry.filename == QStringLiteral(".."))
                         continue;
-                    const qsizetype before = names.size();
-                    names.insert(entry.filename);
-                    if (names.size() != before)
-                        entries.append(entry);
+                    if (++handedOn > mostEntries)
+                        throw ListingProgress::tooManyItems(path, mostEntries);
+                    take(std::move(entry));
                 }
                 continue;
             }
@@ -382,6 +378,20 @@ QList<SFTPNameEntry> SFTPConnection::listDirectory(const QString& path)
         std::rethrow_exception(failure);
     }
     throwUnlessOk(request(SFTPPacketType::close, handlePayload));
+}
+
+QList<SFTPNameEntry> SFTPConnection::listDirectory(const QString& path, qint64 mostEntries)
+{
+    QList<SFTPNameEntry> entries;
+    // Each name once, however often the pages name it (within one page or across them): its first entry
+    // wins. The names share their text with the entries.
+    QSet<QString> names;
+    readDirectory(path, mostEntries, [&](SFTPNameEntry&& entry) {
+        const qsizetype before = names.size();
+        names.insert(entry.filename);
+        if (names.size() != before)
+            entries.append(std::move(entry));
+    });
     return entries;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ListingProgress.h"
 #include "SFTPPackets.h"
 #include "SSHChildProcess.h"
 
@@ -52,9 +53,15 @@ public:
 
     QString realPath(const QString& path);
     QString readLink(const QString& path);
-    // OPENDIR, READDIR until the end, CLOSE: the entries in the server's order without "." and "..", each
-    // name once (its first entry). Checks the current job's cancellation before every READDIR.
-    QList<SFTPNameEntry> listDirectory(const QString& path);
+    using EntrySink = std::function<void(SFTPNameEntry&& entry)>;
+    // OPENDIR, READDIR until the end, CLOSE: hands on each entry but "." and ".." in the server's order as
+    // its page arrives (a name the pages repeat is handed on again), so that no listing is held here. Past
+    // mostEntries entries it ends with ListingProgress::tooManyItems for the path: a server whose READDIR
+    // never ends stops there. Checks the current job's cancellation before every READDIR; whatever ends the
+    // reading early (the sink's exceptions included), the handle is closed.
+    void readDirectory(const QString& path, qint64 mostEntries, const EntrySink& take);
+    // The entries of readDirectory, each name once (its first entry).
+    QList<SFTPNameEntry> listDirectory(const QString& path, qint64 mostEntries = ListingProgress::mostItems);
     // The bytes read (possibly fewer than asked), or nothing at the end of the file.
     std::optional<QByteArray> read(const QByteArray& handle, quint64 offset, quint32 length);
     // Bytes available to the user on the path's file system; nothing when the server lacks the extension.

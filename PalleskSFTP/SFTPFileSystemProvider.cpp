@@ -2,10 +2,13 @@
 
 #include "CancellationToken.h"
 #include "ChannelStream.h"
+#include "ExpectedLengthStream.h"
 #include "FileNaming.h"
 #include "FileSystemProviderError.h"
 #include "FolderWalkStep.h"
 #include "LeftTemporaryStore.h"
+#include "ListedItems.h"
+#include "ListingProgress.h"
 #include "PartialCopyError.h"
 #include "ProviderPath.h"
 #include "RunningScript.h"
@@ -17,7 +20,6 @@
 #include "TransferHiddenName.h"
 
 #include <QRegularExpression>
-#include <QTimeZone>
 
 #include <algorithm>
 #include <atomic>
@@ -50,6 +52,20 @@ bool refusesPermission(const QString& words)
     return lowered.contains(QLatin1String("permission denied")) ||
            lowered.contains(QLatin1String("access denied")) ||
            lowered.contains(QLatin1String("operation not permitted"));
+}
+
+// The path of a listed child, built to its exact length: a folder of a million items holds a million paths.
+QString childPath(const QString& folderPath, const QString& name)
+{
+    const QString folder = ProviderPath::normalize(folderPath);
+    const bool inRoot = folder == ProviderPath::root();
+    QString path;
+    path.reserve(folder.size() + (inRoot ? 0 : 1) + name.size());
+    path += folder;
+    if (!inRoot)
+        path += u'/';
+    path += name;
+    return path;
 }
 
 // A request whose success carries nothing: ok or any reply that is not a status.
@@ -181,26 +197,30 @@ FileItem SFTPFileSystemProvider::makeItem(const QString& path, const QString& na
     item.isHidden = name.startsWith(u'.');
     if (attributes.sizeInBytes)
         item.sizeInBytes = qint64(std::min(*attributes.sizeInBytes, largestSize));
+    // The UTC time spec keeps the date inside the value; a QTimeZone would give each one an allocation.
     if (attributes.modifiedAtSeconds)
-        item.modifiedAt = QDateTime::fromSecsSinceEpoch(*attributes.modifiedAtSeconds, QTimeZone::utc());
+        item.modifiedAt = QDateTime::fromSecsSinceEpoch(*attributes.modifiedAtSeconds, Qt::UTC);
     return item;
 }
 
 QList<FileItem> SFTPFileSystemProvider::listItems(const QString& folderPath)
 {
-    QList<FileItem> items;
+    // Each name once, its first entry winning; the items gather compactly as the pages arrive, so that a
+    // large folder costs its answer once, and the count so far is reported for whoever shows it.
+    ListedItems items;
     try {
-        for (const auto& entry : m_connection->listDirectory(folderPath)) {
+        m_connection->readDirectory(folderPath, m_listedItemsLimit, [&](SFTPNameEntry&& entry) {
             // A name the server sends that could not be one path component is left out.
             if (!FileNaming::isUsableListedName(entry.filename))
-                continue;
-            items.append(
-                makeItem(ProviderPath::join(folderPath, entry.filename), entry.filename, entry.attributes));
-        }
+                return;
+            if (items.append(
+                    makeItem(childPath(folderPath, entry.filename), entry.filename, entry.attributes)))
+                ListingProgress::report(items.size());
+        });
     } catch (...) {
         throwProviderError(std::current_exception(), folderPath);
     }
-    return items;
+    return items.take();
 }
 
 QList<FileItem> SFTPFileSystemProvider::contentsOfFolder(const QString& path)
@@ -230,19 +250,24 @@ FileDetails SFTPFileSystemProvider::details(const QString& path)
     }
     if (const auto parent = ProviderPath::parent(path)) {
         try {
+            // Only the item's first entry is kept of the parent's listing.
             const QString name = ProviderPath::lastComponent(path);
-            for (const auto& entry : m_connection->listDirectory(*parent)) {
-                if (entry.filename != name)
-                    continue;
-                const QStringList pieces =
-                    entry.longname.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
-                if (pieces.size() >= 4) {
-                    details.ownerName = pieces[2];
-                    details.groupName = pieces[3];
-                }
-                break;
+            std::optional<QString> longname;
+            m_connection->readDirectory(*parent, m_listedItemsLimit, [&](SFTPNameEntry&& entry) {
+                if (!longname && entry.filename == name)
+                    longname = std::move(entry.longname);
+            });
+            const QStringList pieces =
+                longname ? longname->split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)
+                         : QStringList();
+            if (pieces.size() >= 4) {
+                details.ownerName = pieces[2];
+                details.groupName = pieces[3];
             }
+        } catch (const CancellationError&) {
+            throw;
         } catch (...) {
+            // The owner's name is a nicety: without the listing, the ids below stand for it.
         }
     }
     if (!details.ownerName) {
@@ -254,12 +279,20 @@ FileDetails SFTPFileSystemProvider::details(const QString& path)
     if (details.item.isSymbolicLink) {
         try {
             details.symbolicLinkDestination = m_connection->readLink(path);
+        } catch (const CancellationError&) {
+            throw;
         } catch (...) {
         }
     }
     if (details.item.isFolder()) {
         try {
-            details.itemCount = int(m_connection->listDirectory(path).size());
+            // Counted as the pages arrive: the names alone, each once.
+            QSet<QString> names;
+            m_connection->readDirectory(path, m_listedItemsLimit,
+                                        [&](SFTPNameEntry&& entry) { names.insert(entry.filename); });
+            details.itemCount = int(names.size());
+        } catch (const CancellationError&) {
+            throw;
         } catch (...) {
         }
     }
@@ -370,16 +403,21 @@ void SFTPFileSystemProvider::removeRecursively(const QString& path, const Folder
         throwProviderError(std::current_exception(), path);
     }
     const auto step = parent ? FolderWalkStep::enter(parent, path) : FolderWalkStep::start(path);
-    QList<SFTPNameEntry> entries;
+    // The names alone, each once, are kept of the listing.
+    QStringList names;
     try {
-        entries = m_connection->listDirectory(path);
+        QSet<QString> seen;
+        m_connection->readDirectory(path, m_listedItemsLimit, [&](SFTPNameEntry&& entry) {
+            const qsizetype before = seen.size();
+            seen.insert(entry.filename);
+            if (seen.size() != before && FileNaming::isUsableListedName(entry.filename))
+                names.append(std::move(entry.filename));
+        });
     } catch (...) {
         throwProviderError(std::current_exception(), path);
     }
-    for (const auto& entry : entries) {
-        if (FileNaming::isUsableListedName(entry.filename))
-            removeRecursively(ProviderPath::join(path, entry.filename), step);
-    }
+    for (const auto& name : names)
+        removeRecursively(ProviderPath::join(path, name), step);
     try {
         expectSuccess(m_connection->request(SFTPPacketType::rmdir, pathPayload(path)));
     } catch (...) {
@@ -555,13 +593,17 @@ void SFTPFileSystemProvider::copyEntry(const FileItem& source, const QString& ta
     auto writer = SFTPFileWriter::open(m_connection, targetPath, m_id);
     progress.currentFileName = source.name;
     try {
+        qint64 received = 0;
         while (auto chunk = reader.nextChunk()) {
             checkCancelled();
             writer->write(*chunk);
+            received += chunk->size();
             progress.copiedBytes += chunk->size();
             if (callback)
                 callback(progress);
         }
+        // A file that ends before its listed size (cut short, or shrunk since) is no copy.
+        ExpectedLengthStream::checkEnd(source.name, received, ExpectedLengthStream::expectedSizeOf(source));
         writer->finish();
     } catch (...) {
         writer->cancel();

@@ -78,10 +78,13 @@ public:
     ShellScriptResult runShellScript(const QString& script, const SSHPrompting* prompting);
 
     // The items of a folder, with one STAT per symbolic link; names that cannot be path components are left
-    // out.
+    // out. Past the bound of listed items it fails with ListingProgress::tooManyItems.
     QList<FileItem> listItems(const QString& folderPath);
     // Any failure as the provider reports it, for the path the operation names.
     [[noreturn]] static void throwProviderError(std::exception_ptr error, const QString& path);
+
+    // The most entries one folder's listing takes (ListingProgress::mostItems; tests lower it).
+    void setListedItemsLimit(qint64 limit) { m_listedItemsLimit = limit; }
 
     // The length of each READ (tests raise it above the server's limit to get short replies).
     void setReadLength(quint32 length) { m_readLength = length; }
@@ -120,6 +123,7 @@ private:
     std::shared_ptr<SFTPConnection> m_connection;
     std::shared_ptr<SFTPSessionPool> m_sessions;
     quint32 m_readLength = chunkLength;
+    qint64 m_listedItemsLimit = ListingProgress::mostItems;
 };
 
 } // namespace Pallesk

@@ -96,7 +96,8 @@ QUrl WebDAVClient::url(const QString& path, bool isFolder) const
     return result.isValid() ? result : m_baseUrl;
 }
 
-std::optional<QString> WebDAVClient::providerPath(const QString& href) const
+std::optional<QString> WebDAVClient::providerPath(const QString& href,
+                                                  const std::optional<QUrl>& requestUrl) const
 {
     QUrl reference(href, QUrl::StrictMode);
     if (!reference.isValid())
@@ -104,7 +105,7 @@ std::optional<QString> WebDAVClient::providerPath(const QString& href) const
             QUrl(QString::fromLatin1(QUrl::toPercentEncoding(href, "/:@!$&'()*+,;=-._~")), QUrl::StrictMode);
     if (!reference.isValid())
         return std::nullopt;
-    const QUrl resolved = m_baseUrl.resolved(reference);
+    const QUrl resolved = requestUrl.value_or(m_baseUrl).resolved(reference);
     // An item of another host is not one of this server's, whatever its path.
     if (resolved.host(QUrl::FullyDecoded).compare(m_baseUrl.host(QUrl::FullyDecoded), Qt::CaseInsensitive) !=
         0)
@@ -158,7 +159,7 @@ int WebDAVClient::statusOf(const HttpRequest& request)
 
 std::optional<QString> WebDAVClient::childPath(const QString& href, const QString& folder) const
 {
-    auto path = providerPath(href);
+    auto path = providerPath(href, url(folder, true));
     if (!path || ProviderPath::parent(*path) != ProviderPath::normalize(folder))
         return std::nullopt;
     return path;

@@ -48,12 +48,17 @@ public:
     [[nodiscard]] QUrl url(const QString& path, bool isFolder) const;
     // The provider path an href of a multistatus names, or none when it names another host, lies outside
     // the base or a component decodes to a name no folder can hold ("", ".", "..", or one holding "/" or
-    // NUL). Dot segments are resolved first, so "/base/a/../" is the base itself. Only the host is compared:
-    // servers behind a proxy that ends TLS write http:// hrefs for an https address.
-    [[nodiscard]] std::optional<QString> providerPath(const QString& href) const;
-    // The path of an href that names an item directly inside folder; none for the folder itself, its
-    // parent, anything deeper or outside it (a row of a listing must be the item it shows, and a listing
-    // that named the folder or its parent as a child would make every walk of it endless).
+    // NUL). The href is a URL reference resolved against the address the request went to (RFC 3986), the
+    // base when none is given: a full URL and an absolute path stand as they are, "file.txt", "./x" and
+    // "../" are read from the requested folder. Dot segments are resolved first, so "/base/a/../" is the
+    // base itself. Only the host is compared: servers behind a proxy that ends TLS write http:// hrefs for
+    // an https address.
+    [[nodiscard]] std::optional<QString> providerPath(const QString& href,
+                                                      const std::optional<QUrl>& requestUrl = {}) const;
+    // The path of an href of folder's listing (a request for its folder-form address) that names an item
+    // directly inside it; none for the folder itself, its parent, anything deeper or outside it (a row of a
+    // listing must be the item it shows, and a listing that named the folder or its parent as a child would
+    // make every walk of it endless).
     [[nodiscard]] std::optional<QString> childPath(const QString& href, const QString& folder) const;
 
     // A request with the connection's login; headers are set after the Authorization header.

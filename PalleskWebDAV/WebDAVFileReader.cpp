@@ -1,6 +1,9 @@
 #include "WebDAVFileReader.h"
 
+#include "HttpError.h"
 #include "Jobs.h"
+#include "ProviderPath.h"
+#include "TransferError.h"
 #include "WebDAVError.h"
 
 #include <condition_variable>
@@ -31,12 +34,35 @@ bool contentRangeMatches(const std::optional<QByteArray>& header, qint64 first, 
     return header->trimmed().startsWith(expected);
 }
 
+// The TOTAL of "bytes FIRST-LAST/TOTAL" beginning at the asked first byte: the file's size now.
+std::optional<qint64> totalOfRangeFrom(const std::optional<QByteArray>& header, qint64 first)
+{
+    if (!header)
+        return std::nullopt;
+    const QByteArray text = header->trimmed();
+    const QByteArray start = "bytes " + QByteArray::number(first) + '-';
+    const qsizetype slash = text.indexOf('/');
+    if (!text.startsWith(start) || slash < 0)
+        return std::nullopt;
+    bool isNumber = false;
+    const qint64 total = text.mid(slash + 1).toLongLong(&isNumber);
+    return isNumber ? std::optional<qint64>(total) : std::nullopt;
+}
+
 QByteArray fetchRange(WebDAVClient& client, const QString& path, qint64 first, qint64 last, qint64 fileSize)
 {
     auto transfer = client.start(client.makeRequest("GET", client.url(path, false),
                                                     {{"Range", WebDAVFileReader::rangeHeader(first, last)}}));
     const auto& head = transfer->head();
     const int status = head.statusCode;
+    // The file now ends before the size it had when the read began: in this range (its shorter range comes
+    // back), or before it (no byte left from there). What arrived is the ranges handed out before it.
+    const auto contentRange = head.header("content-range");
+    const auto total = status == 206 && !contentRangeMatches(contentRange, first, last)
+                           ? totalOfRangeFrom(contentRange, first)
+                           : std::nullopt;
+    if ((status == 416 && first > 0) || (total && *total < fileSize))
+        throw TransferError::readEndedEarly(ProviderPath::lastComponent(path), first, fileSize);
     client.throwForStatus(status, path);
     const bool partial = status == 206 && contentRangeMatches(head.header("content-range"), first, last);
     const bool whole = status == 200 && first == 0 && last == fileSize - 1;
@@ -97,6 +123,18 @@ void WebDAVFileReader::startRanges()
 }
 
 std::optional<QByteArray> WebDAVFileReader::next()
+{
+    // A connection that breaks or stalls is told about the file, as every other failure of a copy is.
+    try {
+        return nextPiece();
+    } catch (const HttpError& error) {
+        if (!error.itemName().isEmpty())
+            throw;
+        throw error.aboutItem(ProviderPath::lastComponent(m_path));
+    }
+}
+
+std::optional<QByteArray> WebDAVFileReader::nextPiece()
 {
     if (m_isFinished)
         return std::nullopt;

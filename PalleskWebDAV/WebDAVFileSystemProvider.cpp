@@ -17,6 +17,10 @@ namespace {
 const QByteArray xmlContentType = "application/xml; charset=utf-8";
 
 constexpr qint64 maximumAnswerSize = 512 * 1024 * 1024;
+// A folder listing's answer may be as long as its items allow: 2 KiB each, far above what a server sends for
+// an item of a long name (apache2 about 450 bytes for a short one). Past that many bytes an answer that never
+// ends stops even when it names no item.
+constexpr qint64 answerBytesPerListedItem = 2048;
 
 QString unreadableAnswer()
 {
@@ -66,14 +70,21 @@ WebDAVFileSystemProvider::propfind(const QString& path, bool isFolder, const QBy
     if (!isFolder && status >= 300 && status <= 399)
         return std::nullopt;
     m_client->throwForStatus(status, path);
+    // Only a multistatus lists anything: a 200 with a page of its own (a login portal, a proxy that does
+    // not pass PROPFIND on) is no listing, and not an empty folder either.
+    if (status != 207)
+        throw WebDAVError::notWebDAV(m_client->host());
     // Parsed while it arrives, and given up as soon as it can't be read: a long listing costs little more
     // than its items, and a hostile answer no more than the parser's bounds.
     WebDAVMultistatusParser parser(sink);
+    const bool lists = depth == "1";
+    const qint64 mostBytes = lists ? m_listedItemsLimit * answerBytesPerListedItem : maximumAnswerSize;
     qint64 received = 0;
     while (auto piece = transfer->next()) {
         received += piece->size();
-        if (received > maximumAnswerSize)
-            throw FileSystemProviderError::operationFailed(path, unreadableAnswer());
+        if (received > mostBytes)
+            throw lists ? ListingProgress::tooManyItems(path, m_listedItemsLimit)
+                        : FileSystemProviderError::operationFailed(path, unreadableAnswer());
         parser.addData(*piece);
         if (parser.hasFailed())
             throw FileSystemProviderError::operationFailed(path, unreadableAnswer());
@@ -119,8 +130,12 @@ QList<FileItem> WebDAVFileSystemProvider::contentsOfFolder(const QString& path)
     ListedItems items;
     (void)propfind(folder, true, "1", webDAVStandardProperties, [&](WebDAVResource&& resource) {
         const auto itemPath = m_client->childPath(resource.href, folder);
-        // A long answer shows its count while it arrives.
-        if (itemPath && items.append(fileItem(resource, *itemPath)) && items.size() % 1024 == 0)
+        if (!itemPath || !items.append(fileItem(resource, *itemPath)))
+            return;
+        // An answer that never ends stops at the bound; a long one shows its count while it arrives.
+        if (items.size() > m_listedItemsLimit)
+            throw ListingProgress::tooManyItems(folder, m_listedItemsLimit);
+        if (items.size() % 1024 == 0)
             ListingProgress::report(items.size());
     });
     return items.take();
@@ -303,7 +318,13 @@ void WebDAVFileSystemProvider::deleteItem(const QString& path)
 
 FileChunkStream WebDAVFileSystemProvider::readContents(const QString& path)
 {
-    const auto found = lookup(path).item;
+    // A download's failures name the file, from its lookup on (the reader's own too).
+    FileItem found;
+    try {
+        found = lookup(path).item;
+    } catch (const HttpError& error) {
+        throw error.aboutItem(ProviderPath::lastComponent(ProviderPath::normalize(path)));
+    }
     if (found.isDirectory)
         throw FileSystemProviderError::operationFailed(path,
                                                        QStringLiteral("Folders can’t be read as files."));

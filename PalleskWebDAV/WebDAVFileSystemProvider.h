@@ -2,6 +2,7 @@
 
 #include "AdjustableStreams.h"
 #include "FileSystemProvider.h"
+#include "ListingProgress.h"
 #include "WebDAVClient.h"
 #include "WebDAVDestination.h"
 #include "WebDAVMultistatusParser.h"
@@ -56,6 +57,9 @@ public:
     void createEmptyFile(const QString& path) override;
 
     [[nodiscard]] const WebDAVClientPtr& client() const { return m_client; }
+    // The most items one folder's listing takes (ListingProgress::mostItems; tests lower it). A listing's
+    // answer may hold 2 KiB for each.
+    void setListedItemsLimit(qint64 limit) { m_listedItemsLimit = limit; }
 
     // The item a resource stands for at a provider path.
     [[nodiscard]] FileItem fileItem(const WebDAVResource& resource, const QString& path) const;
@@ -66,8 +70,9 @@ public:
 private:
     WebDAVFileSystemProvider(QString id, QString displayName, WebDAVClientPtr client);
 
-    // One PROPFIND; none when a file-form request was redirected (a folder addressed without its "/"). With a
-    // sink the resources go there as they arrive and the list is empty.
+    // One PROPFIND; none when a file-form request was redirected (a folder addressed without its "/"). Any
+    // other success but 207 is notWebDAV, and a 207 whose body is no readable multistatus operationFailed.
+    // With a sink the resources go there as they arrive and the list is empty.
     std::optional<QList<WebDAVResource>> propfind(const QString& path, bool isFolder, const QByteArray& depth,
                                                   const char* properties,
                                                   const WebDAVMultistatusParser::ResourceSink& sink = {});
@@ -94,6 +99,7 @@ private:
     QString m_id;
     QString m_displayName;
     WebDAVClientPtr m_client;
+    qint64 m_listedItemsLimit = ListingProgress::mostItems;
 };
 
 } // namespace Pallesk

@@ -153,7 +153,12 @@ void WebDAVMultistatusParser::readAvailable()
             m_state->failed = true; // no answer needs one; its entities could only do harm
             return;
         case QXmlStreamReader::StartElement:
-            ++m_state->depth;
+            // Only a multistatus is an answer to a PROPFIND: a login page or any other document is none,
+            // however well-formed.
+            if (++m_state->depth == 1 && !(reader.namespaceUri() == dav && reader.name() == u"multistatus")) {
+                m_state->failed = true;
+                return;
+            }
             reading.text.clear();
             if (reader.namespaceUri() == dav)
                 reading.start(reader.name());

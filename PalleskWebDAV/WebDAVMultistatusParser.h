@@ -61,7 +61,8 @@ public:
     void addData(const QByteArray& piece);
     // True once the document is known to be unreadable: reading more changes nothing.
     [[nodiscard]] bool hasFailed() const;
-    // The resources once the document is complete; none when it is not well-formed XML (or declares a DTD).
+    // The resources once the document is complete; none when it is not well-formed XML, declares a DTD or
+    // its root is not a DAV: multistatus.
     [[nodiscard]] std::optional<QList<WebDAVResource>> finish();
 
     // A whole document at once.

@@ -6,12 +6,18 @@
 // GiB copies; exits with 2 when a small-file case takes more than half its peer's time.
 // PALLESK_BENCH_ONLY=case,case runs only those cases. With the argument list_1m it lists one folder of
 // 1,000,000 files instead (once each) and prints the process's peak resident memory beside the times (goal:
-// under 400 MiB); a process of its own, so that the peak is the listing's.
-//   ftp_bench [list_1m]   (as root: the vsftpd script logs in the test accounts)
+// under 400 MiB); a process of its own, so that the peak is the listing's. With the argument
+// list_endless_rss it lists instead a folder whose MLSD never ends (the stand-in
+// PalleskFTP/tests/standins/endless-ftp.sh, no vsftpd) until the bound of listed items
+// (ListingProgress::mostItems) ends it, and prints our peak resident memory (target: under 1 GiB; no peer
+// lists such a folder to its end); it exits 1 when the target is missed.
+//   ftp_bench [list_1m|list_endless_rss]   (as root: the vsftpd script logs in the test accounts)
 #include "BenchmarkSupport.h"
 #include "CancellationToken.h"
 #include "Error.h"
 #include "FTPFileSystemProvider.h"
+#include "FileSystemProviderError.h"
+#include "ListingProgress.h"
 #include "LocalFileSystemProvider.h"
 #include "TestServer.h"
 #include "TransferEngine.h"
@@ -139,6 +145,7 @@ void listMillion(const TestServer& server, FileSystemProvider& ftp, const QStrin
 }
 
 constexpr double smallFileTarget = 0.5;
+constexpr qint64 endlessTargetMiB = 1024;
 
 FTPDestination destinationOf(const TestServer& server)
 {
@@ -153,6 +160,27 @@ FTPDestination destinationOf(const TestServer& server)
 QString password()
 {
     return QString::fromLatin1(Testing::passwordAccount.password);
+}
+
+// A folder whose MLSD never ends (new names as fast as they go), listed until the bound ends it: whether the
+// peak stayed under the target.
+bool listEndless()
+{
+    auto standIn = TestServer::start(QStringLiteral(PALLESK_FTP_STANDINS "/endless-ftp.sh"));
+    const auto provider = FTPFileSystemProvider::connect(destinationOf(*standIn), password(), std::nullopt);
+    Benchmarks::resetPeakMemory();
+    try {
+        (void)provider->contentsOfFolder(QStringLiteral("/endless"));
+        throw GenericError(QStringLiteral("the endless listing ended without its error"));
+    } catch (const FileSystemProviderError& error) {
+        if (error.reason() != ListingProgress::tooManyItemsReason())
+            throw;
+    }
+    if (Benchmarks::reportPeakMemory("list_endless_rss") < endlessTargetMiB)
+        return true;
+    std::fprintf(stderr, "ftp_bench: list_endless_rss is over its target of %lld MiB\n",
+                 static_cast<long long>(endlessTargetMiB));
+    return false;
 }
 
 // upload_2k_small and download_2k_small (with the suffix) against lftp's mirror on the server: whether a
@@ -208,6 +236,8 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     try {
+        if (argc > 1 && QByteArray(argv[1]) == "list_endless_rss")
+            return listEndless() ? 0 : 1;
         auto server = TestServer::start(QStringLiteral("vsftpd"));
         std::shared_ptr<FileSystemProvider> ftp =
             FTPFileSystemProvider::connect(destinationOf(*server), password(), std::nullopt);

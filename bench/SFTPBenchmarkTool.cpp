@@ -2,12 +2,18 @@
 // a tree of 2,000 small files up and down through the transfer engine (against put -r and get -r, each with
 // the peak memory of ours), a 1 GiB download and upload, and a listing of 10,000 entries (1,000 of them
 // symbolic links). Prints "CASE: ours=S peer=S ratio=R" per case, best of three, then the peak RSS.
-// PALLESK_BENCH_ONLY=case,case runs only those cases.
-//   sftp_bench   (as root: the sshd script logs in the test accounts)
+// PALLESK_BENCH_ONLY=case,case runs only those cases. With the argument list_endless_rss it lists instead a
+// folder whose READDIR never ends (the stand-in tests/standins/endless-sftp-server.py over pipes, no sshd)
+// until the bound of listed items (ListingProgress::mostItems) ends it, and prints our peak resident memory
+// (target: under 1 GiB; no peer lists such a folder to its end); it exits 1 when the target is missed.
+//   sftp_bench [list_endless_rss]   (as root: the sshd script logs in the test accounts)
 #include "BenchmarkSupport.h"
 #include "Error.h"
+#include "FileSystemProviderError.h"
 #include "HostKeys.h"
+#include "ListingProgress.h"
 #include "LocalFileSystemProvider.h"
+#include "SFTPConnectionError.h"
 #include "SFTPFileSystemProvider.h"
 #include "TestServer.h"
 
@@ -53,6 +59,32 @@ int shell(const QString& line)
     return QProcess::execute(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), line});
 }
 
+constexpr qint64 endlessTargetMiB = 1024;
+
+// A folder whose READDIR never ends (1000 new names a page), listed until the bound ends it: whether the
+// peak stayed under the target.
+bool listEndless()
+{
+    auto connection = SFTPConnection::start(
+        QStringLiteral("/usr/bin/python3"), {QStringLiteral(PALLESK_SFTP_STANDINS "/endless-sftp-server.py")},
+        std::nullopt,
+        [](const QString&) { return std::make_exception_ptr(SFTPConnectionError::connectionClosed()); });
+    const auto provider = SFTPFileSystemProvider::open(std::move(connection), std::nullopt);
+    resetPeakMemory();
+    try {
+        (void)provider->contentsOfFolder(QStringLiteral("/srv/endless"));
+        throw GenericError(QStringLiteral("the endless listing ended without its error"));
+    } catch (const FileSystemProviderError& error) {
+        if (error.reason() != ListingProgress::tooManyItemsReason())
+            throw;
+    }
+    if (reportPeakMemory("list_endless_rss") < endlessTargetMiB)
+        return true;
+    std::fprintf(stderr, "sftp_bench: list_endless_rss is over its target of %lld MiB\n",
+                 static_cast<long long>(endlessTargetMiB));
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -63,6 +95,8 @@ int main(int argc, char** argv)
     qputenv("XDG_DATA_HOME", QFile::encodeName(home.path() + QStringLiteral("/share")));
     qunsetenv("SSH_AUTH_SOCK");
     try {
+        if (argc > 1 && QByteArray(argv[1]) == "list_endless_rss")
+            return listEndless() ? 0 : 1;
         auto server = TestServer::start(QStringLiteral("sshd"));
         QFile knownHosts(server->filePath(QStringLiteral("known_hosts")));
         if (!knownHosts.open(QIODevice::ReadOnly))

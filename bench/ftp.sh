@@ -5,8 +5,10 @@
 # under 16 MiB). upload_2k_small and download_2k_small (a tree of 2,000 files of 8 KiB against lftp's mirror),
 # also on a vsftpd with four passive ports (the cases ending in "_4ports"): target at most 0.5, the script
 # fails when one misses it. Then list_1m in a process of its own: one folder of 1,000,000 files, with our peak
-# resident memory printed beside the times (goal: under 400 MiB). Needs root (the vsftpd script logs in the
-# test accounts).
+# resident memory printed beside the times (goal: under 400 MiB). Then list_endless_rss, also in a process of
+# its own: a folder whose MLSD never ends (a stand-in on pyftpdlib) listed until the bound of 5,000,000
+# listed items ends it (our peak resident memory: under 1,024 MiB, the script fails above; no peer lists such
+# a folder to its end). Needs root (the vsftpd script logs in the test accounts).
 #   bench/ftp.sh [BUILD_DIR]   (default: build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -20,4 +22,5 @@ cd "$build"
 status=0
 "$(realpath "bench/ftp_bench")" || status=$?
 "$(realpath "bench/ftp_bench")" list_1m || status=$?
+"$(realpath "bench/ftp_bench")" list_endless_rss || status=$?
 exit "$status"

@@ -6,6 +6,7 @@
 #include "AudioCDInfoStore.h"
 #include "BrowserSplitViewController.h"
 #include "CommandRouter.h"
+#include "Defaults.h"
 #include "DesktopTransferNotifier.h"
 #include "DualPaneViewController.h"
 #include "FeedbackWindowController.h"
@@ -27,6 +28,7 @@
 #include "SettingsWindowController.h"
 #include "SharedFolderIndex.h"
 #include "StatusMenuController.h"
+#include "TransferHistory.h"
 #include "TransferHistoryWindowController.h"
 #include "TransferQueue.h"
 #include "TransfersViewController.h"
@@ -314,6 +316,15 @@ void AppDelegate::requestQuit()
                           if (button == 0 && self)
                               self->confirmQuitWithUnsyncedEdits();
                       });
+}
+
+void AppDelegate::applicationWillTerminate(QDeadlineTimer jobsDeadline)
+{
+    PALLESK_REQUIRE_MAIN_THREAD();
+    TransferQueue::shared().endAllForQuit(jobsDeadline);
+    TransferHistory::shared().flush();
+    // A cut upload leaves the record of its temporary in the settings after their flush at the quit.
+    Defaults::standard().flush();
 }
 
 Sheets::Alert AppDelegate::unsyncedEditsAlert(const QStringList& copies)

@@ -4,6 +4,7 @@
 #include "Responder.h"
 #include "Sheets.h"
 
+#include <QDeadlineTimer>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -55,6 +56,10 @@ public:
 
     // Asks first while terminals run commands; quits unless the user cancels.
     void requestQuit();
+    // After the event loop, however the application was asked to end (Quit, SIGTERM, the last window): the
+    // transfers that still run are cut and each is recorded (TransferQueue::endAllForQuit, waiting for them
+    // until jobsDeadline), then the history and the settings are written on this thread.
+    void applicationWillTerminate(QDeadlineTimer jobsDeadline);
     // The question before quitting while edited server files are not on their servers.
     [[nodiscard]] static Sheets::Alert unsyncedEditsAlert(const QStringList& copies);
     // Makes the preview show server files from the server-file cache (part of the launch).

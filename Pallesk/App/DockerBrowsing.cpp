@@ -23,7 +23,7 @@ std::shared_ptr<DockerFileSystemProvider> dockerProviderOf(PaneViewController* p
     return std::dynamic_pointer_cast<DockerFileSystemProvider>(pane->provider());
 }
 
-void browseDocker(BrowserSplitViewController& browser, const QString& path)
+void browseDocker(const DockerEngineFinder& find, BrowserSplitViewController& browser, const QString& path)
 {
     auto* dualPane = browser.dualPaneViewController();
     PaneViewController* active = dualPane->activePane();
@@ -40,7 +40,7 @@ void browseDocker(BrowserSplitViewController& browser, const QString& path)
     const QPointer<DualPaneViewController> window(dualPane);
     const QPointer<PaneViewController> chosenIn(active);
     Jobs::run(
-        dualPane, [] { return DockerEngine::locate(); },
+        dualPane, [find] { return find(); },
         [window, chosenIn, path](JobResult<std::optional<DockerEngine>>& found) {
             if (found.hasValue() && found.get()) {
                 if (window)
@@ -54,10 +54,15 @@ void browseDocker(BrowserSplitViewController& browser, const QString& path)
 
 } // namespace
 
-void installDockerBrowsing()
+void installDockerBrowsing(DockerEngineFinder find)
 {
-    SidebarViewController::setDockerEngineLocator([] { return DockerEngine::locate().has_value(); });
-    BrowserSplitViewController::setDockerBrowser(browseDocker);
+    if (!find)
+        find = [] { return DockerEngine::locate(); };
+    SidebarViewController::setDockerEngineLocator([find] { return find().has_value(); });
+    BrowserSplitViewController::setDockerBrowser(
+        [find](BrowserSplitViewController& browser, const QString& path) {
+            browseDocker(find, browser, path);
+        });
     PaneViewController::setFolderSymbolNamer([](const FileSystemProvider& provider, const QString& path) {
         return dynamic_cast<const DockerFileSystemProvider*>(&provider)
                    ? DockerFileSystemProvider::symbolName(path)

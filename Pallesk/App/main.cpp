@@ -90,9 +90,12 @@ int main(int argc, char** argv)
     delegate.handleOpenURLs(urls);
     QTimer::singleShot(0, &delegate, &AppDelegate::finishLaunching);
     const int status = QApplication::exec();
-    // Settings were flushed on the way out of the event loop. The pools' destructors would wait for every
-    // worker, so work that is stuck gets a second and the process then ends without waiting for it.
-    if (!workersEnded(application, QDeadlineTimer(1000))) {
+    // The end is bounded, also while copies run: the transfers get a second to end as cancelled (and to be
+    // recorded), and the pools, whose destructors would wait for every worker, run dry by half a second
+    // later or the process ends without waiting for what is stuck.
+    const QDeadlineTimer workersDeadline(1500);
+    delegate.applicationWillTerminate(QDeadlineTimer(1000));
+    if (!workersEnded(application, workersDeadline)) {
         std::fflush(nullptr);
         ::_exit(status);
     }

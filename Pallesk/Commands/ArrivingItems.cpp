@@ -33,32 +33,73 @@ std::optional<double> ArrivingItems::progress(const QString& path) const
     return *found;
 }
 
-QHash<QString, double> ArrivingItems::currentProgress(const QList<TransferJobPtr>& jobs,
-                                                      const QString& providerID, const QString& folderPath)
+QList<TransferJobPtr> ArrivingItems::arrivingJobs(const QList<TransferJobPtr>& jobs,
+                                                  const QString& providerID, const QString& folderPath)
 {
     using Kind = TransferJob::State::Kind;
-    QHash<QString, double> progress;
+    QList<TransferJobPtr> arriving;
     for (const auto& job : jobs) {
         if (!job->state.isOneOf({Kind::running, Kind::paused}))
             continue;
         const auto* request = job->transferRequest();
-        const auto& arriving = job->progress.arrivingItemPath;
-        if (!request || !arriving || request->destinationProvider->id() != providerID)
+        const auto& path = job->progress.arrivingItemPath;
+        if (!request || !path || request->destinationProvider->id() != providerID)
             continue;
-        if (ProviderPath::parent(*arriving) != folderPath)
+        if (ProviderPath::parent(*path) != folderPath)
             continue;
+        arriving.append(job);
+    }
+    return arriving;
+}
+
+QHash<QString, double> ArrivingItems::currentProgress(const QList<TransferJobPtr>& jobs,
+                                                      const QString& providerID, const QString& folderPath)
+{
+    QHash<QString, double> progress;
+    for (const auto& job : arrivingJobs(jobs, providerID, folderPath)) {
         const auto total = job->progress.arrivingItemTotalBytes;
         const double fraction =
             total > 0 ? std::min(1.0, double(job->progress.arrivingItemCompletedBytes) / double(total)) : 0.0;
-        progress.insert(*arriving, fraction);
+        progress.insert(*job->progress.arrivingItemPath, fraction);
     }
     return progress;
 }
 
+QList<FileItem> ArrivingItems::currentPlaceholders(const QList<TransferJobPtr>& jobs,
+                                                   const QString& providerID, const QString& folderPath)
+{
+    QList<FileItem> placeholders;
+    QHash<QString, qsizetype> places;
+    for (const auto& job : arrivingJobs(jobs, providerID, folderPath)) {
+        const TransferProgress& progress = job->progress;
+        const QString& path = *progress.arrivingItemPath;
+        const QString name = ProviderPath::lastComponent(path);
+        const bool isFolder = progress.arrivingItemIsFolder;
+        const auto size = !isFolder && progress.arrivingItemTotalBytes > 0
+                              ? std::optional<qint64>(progress.arrivingItemTotalBytes)
+                              : std::nullopt;
+        FileItem placeholder(path, name, isFolder, false, false, name.startsWith(QLatin1Char('.')), size,
+                             std::nullopt, std::nullopt, {}, std::nullopt, std::nullopt, std::nullopt,
+                             std::nullopt);
+        // A later job writing the same path replaces an earlier one, in the earlier one's place.
+        if (const auto place = places.constFind(path); place != places.cend()) {
+            placeholders[*place] = std::move(placeholder);
+        } else {
+            places.insert(path, placeholders.size());
+            placeholders.append(std::move(placeholder));
+        }
+    }
+    return placeholders;
+}
+
 void ArrivingItems::update()
 {
-    auto current = currentProgress(m_jobs(), m_host.provider()->id(), m_host.currentPath());
-    if (current == m_progressByPath)
+    const auto jobs = m_jobs();
+    const QString providerID = m_host.provider()->id();
+    const QString folder = m_host.currentPath();
+    auto current = currentProgress(jobs, providerID, folder);
+    auto placeholders = currentPlaceholders(jobs, providerID, folder);
+    if (current == m_progressByPath && placeholders == m_placeholders)
         return;
     QSet<QString> changed;
     for (auto it = current.cbegin(); it != current.cend(); ++it)
@@ -68,6 +109,7 @@ void ArrivingItems::update()
     const auto oldKeys = QSet<QString>(m_progressByPath.keyBegin(), m_progressByPath.keyEnd());
     const auto newKeys = QSet<QString>(current.keyBegin(), current.keyEnd());
     m_progressByPath = std::move(current);
+    m_placeholders = std::move(placeholders);
     Q_EMIT progressChanged();
 
     QList<int> rows;

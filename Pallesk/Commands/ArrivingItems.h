@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FileItem.h"
 #include "TransferJob.h"
 
 #include <QHash>
@@ -19,7 +20,10 @@ class TransferQueue;
 // The items that running or paused transfers are writing into a pane's folder right now, with the share of
 // each written so far. Follows the transfer queue; when something differs, it names the pane's rows to draw
 // again. The list shows each fraction; the icon and column views only need refreshing when the set of
-// arriving items changes. Main thread only.
+// arriving items changes. A copy writes its file nameless or under a hidden name until it is whole, so the
+// listing has no row for it meanwhile: each arriving item also comes as a placeholder row (its name, whether
+// it is a folder, its pre-counted size) for the pane to show until the listing brings the real one. Main
+// thread only.
 class ArrivingItems : public QObject {
     Q_OBJECT
 public:
@@ -33,15 +37,21 @@ public:
     // From item path (in the folder, on the provider) to the fraction written, 0 to 1.
     [[nodiscard]] const QHash<QString, double>& progressByPath() const { return m_progressByPath; }
     [[nodiscard]] std::optional<double> progress(const QString& path) const;
+    // The arriving items as rows, one per path, in the order their jobs have in the queue.
+    [[nodiscard]] const QList<FileItem>& placeholders() const { return m_placeholders; }
 
     // What the jobs are writing into the folder of the provider with this id now.
     [[nodiscard]] static QHash<QString, double>
     currentProgress(const QList<TransferJobPtr>& jobs, const QString& providerID, const QString& folderPath);
+    [[nodiscard]] static QList<FileItem> currentPlaceholders(const QList<TransferJobPtr>& jobs,
+                                                             const QString& providerID,
+                                                             const QString& folderPath);
     // Recomputes; when something differs, stores it and asks for the rows concerned to be drawn again.
     void update();
 
 Q_SIGNALS:
-    // The stored progress changed (also for items the pane has not listed yet); comes before rowsNeedRefresh.
+    // The stored progress or placeholders changed (also for items the pane has not listed yet); comes before
+    // rowsNeedRefresh.
     void progressChanged();
     // Rows of the pane's items to draw again, ascending; arrivingSetChanged when items came or went (not only
     // their fractions).
@@ -49,8 +59,13 @@ Q_SIGNALS:
 
 private:
     PaneCommandHost& m_host;
+    // The jobs writing into the folder now, in queue order.
+    [[nodiscard]] static QList<TransferJobPtr>
+    arrivingJobs(const QList<TransferJobPtr>& jobs, const QString& providerID, const QString& folderPath);
+
     JobsSource m_jobs;
     QHash<QString, double> m_progressByPath;
+    QList<FileItem> m_placeholders;
 };
 
 } // namespace Pallesk

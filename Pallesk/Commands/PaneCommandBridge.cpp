@@ -200,10 +200,14 @@ std::optional<QList<ContextMenuEntry>> PaneCommandBridge::replacingMenuEntries()
 void PaneCommandBridge::wireArrivingItems()
 {
     // The cells read the progress when drawn, so an item listed later shows it too; only the rows concerned
-    // are drawn again.
+    // are drawn again. An item the listing does not hold yet shows as an arriving row after the items.
     auto& model = m_controller.model();
-    connect(m_arrivingItems.get(), &ArrivingItems::progressChanged, this,
-            [this, &model] { model.setArrivingProgress(m_arrivingItems->progressByPath()); });
+    connect(m_arrivingItems.get(), &ArrivingItems::progressChanged, this, [this, &model] {
+        model.setArrivingProgress(m_arrivingItems->progressByPath());
+        m_controller.setArrivingPlaceholders(m_arrivingItems->placeholders());
+    });
+    // Another folder or provider: its arriving items at once, not at the queue's next change.
+    connect(&m_controller, &PaneController::locationChanged, m_arrivingItems.get(), &ArrivingItems::update);
     connect(m_arrivingItems.get(), &ArrivingItems::rowsNeedRefresh, this,
             [&model](const QList<int>& rows, bool arrivingSetChanged) {
                 model.refreshArrivingRows(rows, arrivingSetChanged);

@@ -80,7 +80,8 @@ void PaneContextMenu::install(QAbstractItemView* view)
 
 void PaneContextMenu::selectClickedRow(int row)
 {
-    if (row < 0)
+    // An arriving row after the items is no file yet: a click on it is one beside the rows.
+    if (row < 0 || row >= m_host.items().size())
         m_host.selectRows({});
     else if (!m_host.selectedRows().contains(row))
         m_host.selectRows({row});

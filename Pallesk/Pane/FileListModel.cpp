@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace Pallesk {
 
@@ -28,7 +29,54 @@ void FileListModel::resetRows(QList<FileItem> items)
     m_items = std::move(items);
     m_rowsByPath.clear();
     m_rowsByPathValid = false;
+    m_arrivingRows = unlistedPlaceholders();
     endResetModel();
+}
+
+void FileListModel::resetRows(QList<FileItem> items, QList<FileItem> arrivingPlaceholders)
+{
+    m_arrivingPlaceholders = std::move(arrivingPlaceholders);
+    resetRows(std::move(items));
+}
+
+QList<FileItem> FileListModel::unlistedPlaceholders() const
+{
+    QList<FileItem> unlisted;
+    for (const FileItem& placeholder : m_arrivingPlaceholders) {
+        if (!rowOfPath(placeholder.path))
+            unlisted.append(placeholder);
+    }
+    return unlisted;
+}
+
+void FileListModel::setArrivingPlaceholders(QList<FileItem> placeholders)
+{
+    m_arrivingPlaceholders = std::move(placeholders);
+    QList<FileItem> rows = unlistedPlaceholders();
+    const int first = int(m_items.size());
+    const bool samePaths =
+        std::equal(rows.cbegin(), rows.cend(), m_arrivingRows.cbegin(), m_arrivingRows.cend(),
+                   [](const FileItem& a, const FileItem& b) { return a.path == b.path; });
+    if (!samePaths) {
+        if (!m_arrivingRows.isEmpty()) {
+            beginRemoveRows({}, first, first + int(m_arrivingRows.size()) - 1);
+            m_arrivingRows.clear();
+            endRemoveRows();
+        }
+        if (!rows.isEmpty()) {
+            beginInsertRows({}, first, first + int(rows.size()) - 1);
+            m_arrivingRows = std::move(rows);
+            endInsertRows();
+        }
+        return;
+    }
+    // The same rows, whose placeholders rarely change (their fractions are setArrivingProgress's).
+    for (int place = 0; place < rows.size(); ++place) {
+        if (rows.at(place) == m_arrivingRows.at(place))
+            continue;
+        m_arrivingRows[place] = rows.at(place);
+        Q_EMIT dataChanged(index(first + place, 0), index(first + place, columnCount() - 1));
+    }
 }
 
 std::optional<int> FileListModel::rowOfPath(const QString& path) const
@@ -80,7 +128,16 @@ void FileListModel::setMeasuredFolderSizes(const QHash<QString, qint64>& sizes)
 
 void FileListModel::setArrivingProgress(const QHash<QString, double>& progressByPath)
 {
-    m_arrivingProgress = progressByPath;
+    const auto before = std::exchange(m_arrivingProgress, progressByPath);
+    // The arriving rows' size cells show the fractions; the items' rows are redrawn as the pane names them.
+    const int size = ListColumns::index(ListColumn::size);
+    for (int place = 0; place < m_arrivingRows.size(); ++place) {
+        const QString& path = m_arrivingRows.at(place).path;
+        if (before.value(path, -1) != m_arrivingProgress.value(path, -1)) {
+            const int row = int(m_items.size()) + place;
+            Q_EMIT dataChanged(index(row, size), index(row, size));
+        }
+    }
 }
 
 std::optional<double> FileListModel::arrivingProgress(const QString& path) const
@@ -165,7 +222,7 @@ double FileListModel::opacity(const FileItem& item, ListColumn column) const
 
 int FileListModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : int(m_items.size());
+    return parent.isValid() ? 0 : int(m_items.size() + m_arrivingRows.size());
 }
 
 int FileListModel::columnCount(const QModelIndex& parent) const
@@ -175,12 +232,12 @@ int FileListModel::columnCount(const QModelIndex& parent) const
 
 QVariant FileListModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_items.size())
+    if (!index.isValid() || index.row() >= rowCount())
         return {};
     const auto column = ListColumns::fromIndex(index.column());
     if (!column)
         return {};
-    const FileItem& item = m_items.at(index.row());
+    const FileItem& item = this->item(index.row());
     switch (role) {
     case Qt::DisplayRole:
         return text(item, *column);
@@ -238,6 +295,9 @@ Qt::ItemFlags FileListModel::flags(const QModelIndex& index) const
 {
     if (!index.isValid())
         return Qt::NoItemFlags;
+    // An arriving row is no file yet: nothing can select, open, drag or rename it.
+    if (isArrivingRow(index.row()))
+        return Qt::ItemNeverHasChildren;
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
 }
 

@@ -17,6 +17,11 @@ class FileTypeResolver;
 // The pane's rows (its items: the listing filtered and sorted) in the six list columns; the list, icon and
 // column views show this one model through one selection model. Rows change only as a
 // whole (one reset) or entry by entry in place, never by reordering. Texts need no widgets.
+// After the items come the arriving rows: placeholders of items that transfers are writing into the folder
+// and that the listing does not hold yet (a copy is written nameless or under a hidden name until whole).
+// They are drawn as arriving items are, take no input (neither enabled nor selectable) and are no part of
+// items(), so no count, selection or command sees them; a path that an item has is never one of them, so
+// the real row wins once listed.
 class FileListModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -30,11 +35,23 @@ public:
 
     explicit FileListModel(const FileTypeResolver& resolver, QObject* parent = nullptr);
 
+    // The arriving rows after them are the placeholders given last that the items do not hold.
     void resetRows(QList<FileItem> items);
+    // The same, with the placeholders the arriving rows are taken from from now on.
+    void resetRows(QList<FileItem> items, QList<FileItem> arrivingPlaceholders);
     [[nodiscard]] const QList<FileItem>& items() const { return m_items; }
-    [[nodiscard]] const FileItem& item(int row) const { return m_items.at(row); }
-    // The first row holding path.
+    // The item of a row, an arriving row's placeholder included.
+    [[nodiscard]] const FileItem& item(int row) const
+    {
+        return row < m_items.size() ? m_items.at(row) : m_arrivingRows.at(row - m_items.size());
+    }
+    // The first row of the items holding path (never an arriving row).
     [[nodiscard]] std::optional<int> rowOfPath(const QString& path) const;
+    // The arriving rows come from these placeholders (in their order) from now on: when the paths differ the
+    // rows are removed and inserted after the items, else a changed placeholder's row is drawn again.
+    void setArrivingPlaceholders(QList<FileItem> placeholders);
+    [[nodiscard]] const QList<FileItem>& arrivingRows() const { return m_arrivingRows; }
+    [[nodiscard]] bool isArrivingRow(int row) const { return row >= m_items.size() && row < rowCount(); }
     // Replaces single rows in place (same path, new values) and redraws them.
     void replaceRows(const QHash<int, FileItem>& rows);
     // The same for rows that are the list `listing` (shared with it): both get the new items. The rows let go
@@ -43,7 +60,7 @@ public:
 
     void setMeasuredFolderSizes(const QHash<QString, qint64>& sizes);
     // Items still being copied or moved into the folder (path to the fraction written). Cells read it when
-    // they are drawn; refreshArrivingRows redraws the rows that changed.
+    // they are drawn; refreshArrivingRows redraws the items' rows that changed, this the arriving rows'.
     void setArrivingProgress(const QHash<QString, double>& progressByPath);
     [[nodiscard]] std::optional<double> arrivingProgress(const QString& path) const;
     // Redraws the size cells of the rows, and the whole rows when items came or went (their opacity
@@ -71,12 +88,17 @@ public:
     [[nodiscard]] Qt::ItemFlags flags(const QModelIndex& index) const override;
 
 private:
+    // The placeholders whose paths no item has.
+    [[nodiscard]] QList<FileItem> unlistedPlaceholders() const;
+
     const FileTypeResolver& m_resolver;
     QList<FileItem> m_items;
     mutable QHash<QString, int> m_rowsByPath;
     mutable bool m_rowsByPathValid = false;
     QHash<QString, qint64> m_measuredFolderSizes;
     QHash<QString, double> m_arrivingProgress;
+    QList<FileItem> m_arrivingPlaceholders;
+    QList<FileItem> m_arrivingRows;
     QString m_dateTitle;
     QString m_statusTitle;
 };

@@ -163,6 +163,31 @@ QList<FileItem> PaneController::visibleItems() const
     return visible;
 }
 
+void PaneController::setArrivingPlaceholders(QList<FileItem> placeholders)
+{
+    if (placeholders == m_arrivingPlaceholders)
+        return;
+    m_arrivingPlaceholders = std::move(placeholders);
+    m_model->setArrivingPlaceholders(shownArrivingPlaceholders());
+}
+
+QList<FileItem> PaneController::shownArrivingPlaceholders() const
+{
+    if (m_arrivingPlaceholders.isEmpty() || isShowingSearchResults())
+        return {};
+    QList<FileItem> inFolder;
+    for (const FileItem& placeholder : m_arrivingPlaceholders) {
+        if (ProviderPath::parent(placeholder.path) == currentPath())
+            inFolder.append(placeholder);
+    }
+    QList<FileItem> shown = PaneListing::filterVisible(inFolder, m_showsHiddenFiles, filterText());
+    if (const auto criteria = criteriaFilter()) {
+        const QDateTime now = QDateTime::currentDateTime();
+        shown.removeIf([&](const FileItem& item) { return !criteria->matches(item, now); });
+    }
+    return shown;
+}
+
 void PaneController::reloadItems(const QSet<QString>& pathsToSelect, bool scrollToFirst)
 {
     reloadRows(pathsToSelect, scrollToFirst, nullptr);
@@ -201,7 +226,7 @@ void PaneController::reloadRows(const QSet<QString>& pathsToSelect, bool scrollT
     }));
 
     m_isReloadingRows = true;
-    m_model->resetRows(std::move(rows));
+    m_model->resetRows(std::move(rows), shownArrivingPlaceholders());
     const auto firstSelected = m_selection->selectPaths(pathsToSelect);
     m_isReloadingRows = false;
 
@@ -520,7 +545,7 @@ void PaneController::requestContentTypeIfNeeded(const FileItem& item)
 
 void PaneController::rowWillBeShown(int row)
 {
-    if (row >= 0 && row < m_model->rowCount())
+    if (row >= 0 && row < m_model->items().size())
         requestContentTypeIfNeeded(m_model->item(row));
 }
 

@@ -226,6 +226,10 @@ public:
     [[nodiscard]] QList<FileItem> visibleItems() const;
     // How many listed items the rows are drawn from (the hidden ones left out unless shown).
     [[nodiscard]] int unhiddenCount() const { return m_unhiddenCount; }
+    // Items that transfers are writing into the shown folder right now, as rows (ArrivingItems): those the
+    // rows would show (not for search results; the hidden ones and the filter's as for the listing) follow
+    // the items as arriving rows until the listing has them (FileListModel).
+    void setArrivingPlaceholders(QList<FileItem> placeholders);
     // Rebuilds the rows from the listing and selects the paths.
     void reloadItems(const QSet<QString>& pathsToSelect, bool scrollToFirst);
     // Rebuilds the rows from the listing and the presorted rows of a job when they hold for the pane's
@@ -414,6 +418,8 @@ private:
 
     void applyListing(PaneListing::Listing listing, const NavigationIntent& intent, bool isSynchronizedMove);
     void tableSelectionDidChange();
+    // The arriving placeholders of the shown folder that its rows would show.
+    [[nodiscard]] QList<FileItem> shownArrivingPlaceholders() const;
     // The provider a navigation to folder that changes no provider lists it with.
     [[nodiscard]] FileSystemProviderPtr providerFor(const QString& folder) const;
 
@@ -438,6 +444,7 @@ private:
     // keeps what it shows (a command's report stays).
     bool m_keepsStatusOnReload = false;
     int m_unhiddenCount = 0;
+    QList<FileItem> m_arrivingPlaceholders;
 
     QHash<QString, qint64> m_measuredFolderSizes;
     std::optional<QSet<QString>> m_pathsToSelectAfterReload;

@@ -54,7 +54,7 @@ bool PaneFilter::handleFieldCommand(FilterFieldCommand command)
 void PaneFilter::moveFocusToFileView()
 {
     Q_EMIT m_pane.focusFileViewRequested();
-    if (!m_pane.hasSelection() && m_pane.model().rowCount() > 0) {
+    if (!m_pane.hasSelection() && !m_pane.items().isEmpty()) {
         m_pane.selectRows({0});
         Q_EMIT m_pane.scrollToRowRequested(0);
     }

@@ -9,7 +9,8 @@
 namespace Pallesk {
 
 PaneSelection::PaneSelection(FileListModel& model)
-    : m_model(model), m_selectionModel(std::make_unique<PaneSelectionModel>(&model))
+    : m_model(model), m_selectionModel(std::make_unique<PaneSelectionModel>(
+                          &model, [&model] { return int(model.items().size()); }))
 {
     auto* context = m_selectionModel.get();
     auto forget = [this] { forgetItems(); };
@@ -67,7 +68,7 @@ const QList<FileItem>& PaneSelection::items() const
 
 qsizetype PaneSelection::count() const
 {
-    return std::min<qsizetype>(m_selectionModel->selectedRowCount(), m_model.rowCount());
+    return std::min<qsizetype>(m_selectionModel->selectedRowCount(), m_model.items().size());
 }
 
 QSet<QString> PaneSelection::paths() const
@@ -95,7 +96,7 @@ bool PaneSelection::isOneFolder() const
 
 void PaneSelection::selectRows(const QList<int>& rows)
 {
-    selectRuns(SelectionRanges::runsOfRows(rows, m_model.rowCount()));
+    selectRuns(SelectionRanges::runsOfRows(rows, int(m_model.items().size())));
 }
 
 void PaneSelection::selectRuns(const SelectionRanges::Runs& runs)

@@ -2,6 +2,7 @@
 
 #include <QSignalBlocker>
 
+#include <limits>
 #include <utility>
 
 namespace Pallesk {
@@ -25,8 +26,9 @@ Runs applied(const Runs& base, const Runs& rows, QItemSelectionModel::SelectionF
 
 } // namespace
 
-PaneSelectionModel::PaneSelectionModel(QAbstractItemModel* model, QObject* parent)
-    : QItemSelectionModel(model, parent)
+PaneSelectionModel::PaneSelectionModel(QAbstractItemModel* model, std::function<int()> selectableRows,
+                                       QObject* parent)
+    : QItemSelectionModel(model, parent), m_selectableRows(std::move(selectableRows))
 {
     // The base moves or drops its ranges with the rows (connected before these): the runs follow it.
     const auto adopt = [this] { adoptBaseSelection(); };
@@ -62,7 +64,7 @@ void PaneSelectionModel::select(const QItemSelection& selection, SelectionFlags 
         pending.clear();
     }
     if (command & (Toggle | Select | Deselect)) {
-        pending = SelectionRanges::runs(selection);
+        pending = selectable(SelectionRanges::runs(selection));
         pendingCommand = command;
     }
     change(std::move(committed), std::move(pending), pendingCommand);
@@ -70,7 +72,17 @@ void PaneSelectionModel::select(const QItemSelection& selection, SelectionFlags 
 
 void PaneSelectionModel::selectRuns(const Runs& runs)
 {
-    change({}, runs, ClearAndSelect);
+    change({}, selectable(runs), ClearAndSelect);
+}
+
+Runs PaneSelectionModel::selectable(Runs runs) const
+{
+    if (!m_selectableRows || runs.isEmpty())
+        return runs;
+    const int limit = m_selectableRows();
+    if (runs.last().bottom < limit)
+        return runs;
+    return SelectionRanges::subtracted(runs, {SelectionRanges::Run{limit, std::numeric_limits<int>::max()}});
 }
 
 void PaneSelectionModel::change(Runs committed, Runs pending, SelectionFlags command)
@@ -101,7 +113,7 @@ void PaneSelectionModel::change(Runs committed, Runs pending, SelectionFlags com
 
 void PaneSelectionModel::adoptBaseSelection()
 {
-    m_selected = SelectionRanges::runs(selection());
+    m_selected = selectable(SelectionRanges::runs(selection()));
     m_selectedCount = SelectionRanges::rowCount(m_selected);
     m_committed = m_selected;
     m_pending.clear();

@@ -4,6 +4,8 @@
 
 #include <QItemSelectionModel>
 
+#include <functional>
+
 namespace Pallesk {
 
 // The pane's one selection model, of whole rows. QItemSelectionModel works out each change by comparing
@@ -15,11 +17,14 @@ namespace Pallesk {
 // longer are (a change of many runs by the first and last of them, SelectionRanges::told). Qt's isSelected
 // walks every range, so a view that draws many cells asks containsRow instead. The selection of a gesture in
 // progress (the views' Shift-click and Shift-arrow, which replace it at each step) is kept apart as the base
-// keeps it. Every range stands for its whole rows.
+// keeps it. Every range stands for its whole rows. Rows from selectableRows() on (the pane's arriving rows)
+// are never selected, whatever a gesture or a command covers.
 class PaneSelectionModel : public QItemSelectionModel {
     Q_OBJECT
 public:
-    explicit PaneSelectionModel(QAbstractItemModel* model, QObject* parent = nullptr);
+    // Without selectableRows every row of the model can be selected.
+    explicit PaneSelectionModel(QAbstractItemModel* model, std::function<int()> selectableRows = {},
+                                QObject* parent = nullptr);
 
     using QItemSelectionModel::select;
     void select(const QItemSelection& selection, SelectionFlags command) override;
@@ -36,6 +41,10 @@ private:
     void change(SelectionRanges::Runs committed, SelectionRanges::Runs pending, SelectionFlags command);
     // Takes over the selection the base has after a change of the model's rows.
     void adoptBaseSelection();
+    // The runs without the rows that cannot be selected.
+    [[nodiscard]] SelectionRanges::Runs selectable(SelectionRanges::Runs runs) const;
+
+    std::function<int()> m_selectableRows;
 
     // The selection before the gesture in progress, the gesture's rows and how it applies them.
     SelectionRanges::Runs m_committed;

@@ -60,7 +60,8 @@ PaneStatusLine::PaneStatusLine(PaneController& pane) : m_pane(pane)
 QString PaneStatusLine::selectionStatusText() const
 {
     const qsizetype selected = m_pane.selectedCount();
-    const qsizetype rows = m_pane.model().rowCount();
+    // Arriving rows are not in the folder yet: the items alone count.
+    const qsizetype rows = m_pane.items().size();
     if (const auto search = m_pane.search().searchStatusText())
         return selected == 0 ? *search : QString::number(selected) + QStringLiteral(" selected, ") + *search;
     if (m_pane.filterText().isEmpty() && !m_pane.criteriaFilter()) {

@@ -1,6 +1,7 @@
 #include "FileListDelegate.h"
 
 #include "FileBadges.h"
+#include "FileCellContents.h"
 #include "FileListModel.h"
 #include "FinderTagColors.h"
 #include "ListColumn.h"
@@ -103,9 +104,10 @@ FileListDelegate::NameLayout FileListDelegate::nameLayout(const QRect& rect, con
     return layout;
 }
 
-void FileListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+void FileListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& given,
                              const QModelIndex& index) const
 {
+    const QStyleOptionViewItem option = FileCellContents::drawingOption(given, index);
     if (!index.isValid() || index.row() >= m_model.rowCount())
         return;
     const auto column = ListColumns::fromIndex(index.column());

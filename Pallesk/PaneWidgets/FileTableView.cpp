@@ -71,8 +71,10 @@ void FileTableView::mousePressEvent(QMouseEvent* event)
 void FileTableView::mouseDoubleClickEvent(QMouseEvent* event)
 {
     QTableView::mouseDoubleClickEvent(event);
+    // A row that takes no input (an arriving item, no file yet) is as the space below the rows.
+    const QModelIndex index = indexAt(event->position().toPoint());
     if (event->button() == Qt::LeftButton && onDoubleClick)
-        onDoubleClick(!indexAt(event->position().toPoint()).isValid());
+        onDoubleClick(!index.isValid() || !index.flags().testFlag(Qt::ItemIsEnabled));
 }
 
 void FileTableView::paintEvent(QPaintEvent* event)

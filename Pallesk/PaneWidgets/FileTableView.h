@@ -24,7 +24,7 @@ public:
 
     // Called after the view took the keyboard focus.
     std::function<void()> onBecomeFirstResponder;
-    // A double click; belowRows when it hit no row.
+    // A double click; belowRows when it hit no row (or a row that takes no input).
     std::function<void(bool belowRows)> onDoubleClick;
 
     void keyboardSearch(const QString& search) override;

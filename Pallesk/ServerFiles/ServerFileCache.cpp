@@ -2,6 +2,7 @@
 
 #include "CancellationToken.h"
 #include "Error.h"
+#include "ExpectedLengthStream.h"
 #include "FileSystemProviderError.h"
 #include "Jobs.h"
 #include "LocalPath.h"
@@ -306,7 +307,8 @@ void ServerFileCache::download(const FileItem& item, FileSystemProvider& provide
     if (!descriptor.isValid())
         throwPosix(errno, temporary);
     try {
-        FileChunkStream stream = provider.readContents(item.path);
+        // A file that ends before its listed size (cut short, or shrunk since) is no copy to open.
+        FileChunkStream stream = ExpectedLengthStream::forItem(provider.readContents(item.path), item);
         qint64 received = 0;
         // None yet: the first chunk reports at once (a distant time point would overflow the subtraction).
         std::optional<Clock::time_point> lastReport;

@@ -4,7 +4,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QStandardPaths>
 
 namespace Pallesk {
@@ -24,9 +23,14 @@ QString TransferHistory::standardFilePath()
 TransferHistory::TransferHistory(const QString& filePath, QObject* parent)
     : QObject(parent), m_writer(std::make_shared<TransferHistoryWriter>(filePath))
 {
-    QFile file(filePath);
-    if (file.open(QIODevice::ReadOnly))
-        m_records = TransferRecord::decodeList(file.readAll(), maximumRecordCount);
+    auto& file = m_writer->file();
+    const auto data = file.read();
+    if (!data)
+        return;
+    if (auto records = TransferRecord::decodeFile(*data, maximumRecordCount))
+        m_records = std::move(*records);
+    else
+        file.markUnreadable();
 }
 
 TransferHistory::~TransferHistory()
@@ -63,6 +67,14 @@ void TransferHistory::save()
 void TransferHistory::waitForPendingWrites()
 {
     m_writer->waitUntilIdle();
+}
+
+void TransferHistory::flush()
+{
+    // The writer drops a save whose number it has written already; a save still waiting for a worker is
+    // dropped in turn when it runs.
+    if (m_saveCount > 0)
+        m_writer->save(m_records, m_saveCount);
 }
 
 } // namespace Pallesk

@@ -26,7 +26,8 @@ public:
     [[nodiscard]] static QString standardFilePath();
 
     // Loads the file at filePath: a missing or unreadable file gives an empty history and stays as it is
-    // until the next save; unreadable records are skipped.
+    // until the next save, which first keeps an unreadable file aside beside it; unreadable records are
+    // skipped. A pipe or device in its place is not opened, and never written over.
     explicit TransferHistory(const QString& filePath, QObject* parent = nullptr);
     ~TransferHistory() override;
 
@@ -42,6 +43,9 @@ public:
 
     // Blocks until the writes handed out so far are done (tests, and the end of the process).
     void waitForPendingWrites();
+    // Writes the newest records now, on the calling thread, unless the writer has them already: at the
+    // application's end, whose workers may be busy or stuck. Nothing when nothing was saved in this process.
+    void flush();
     [[nodiscard]] TransferHistoryWriter& writer() { return *m_writer; }
 
 private:

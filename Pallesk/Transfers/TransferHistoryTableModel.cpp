@@ -7,6 +7,7 @@
 #include "SystemColors.h"
 #include "TextMatching.h"
 #include "TextTrimming.h"
+#include "TransferJob.h"
 #include "TransferJobTexts.h"
 
 #include <QApplication>
@@ -173,6 +174,9 @@ QString TransferHistoryTableModel::resultText(const TransferRecord& record)
     case TransferRecord::Outcome::Kind::cancelled:
         break;
     }
+    // A cut transfer says what it left, so that a half-copied folder is not taken for a whole one.
+    if (const auto arrived = TransferJob::arrivedText(record.completedFiles, record.totalFiles))
+        return QStringLiteral("Cancelled. ") + *arrived;
     return QStringLiteral("Cancelled");
 }
 

@@ -3,13 +3,11 @@
 #include "CancellationToken.h"
 #include "Jobs.h"
 
-#include <QDir>
-#include <QFileInfo>
-#include <QSaveFile>
-
 namespace Pallesk {
 
-TransferHistoryWriter::TransferHistoryWriter(QString filePath) : m_filePath(std::move(filePath)) {}
+TransferHistoryWriter::TransferHistoryWriter(QString filePath)
+    : m_filePath(std::move(filePath)), m_file(m_filePath, fileSizeLimit)
+{}
 
 void TransferHistoryWriter::save(const QList<TransferRecord>& records, int saveNumber)
 {
@@ -17,13 +15,11 @@ void TransferHistoryWriter::save(const QList<TransferRecord>& records, int saveN
     if (saveNumber <= m_lastSaveNumber)
         return;
     m_lastSaveNumber = saveNumber;
-    const auto data = TransferRecord::encodeList(records);
-    QDir().mkpath(QFileInfo(m_filePath).absolutePath());
-    QSaveFile file(m_filePath);
-    if (!file.open(QIODevice::WriteOnly))
-        return;
-    file.write(data);
-    file.commit();
+    try {
+        m_file.write(TransferRecord::encodeList(records));
+    } catch (const StoredFileError&) {
+        // Silent: the next save writes everything again.
+    }
 }
 
 void TransferHistoryWriter::saveLater(QList<TransferRecord> records, int saveNumber)

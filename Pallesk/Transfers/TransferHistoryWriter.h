@@ -1,5 +1,6 @@
 #pragma once
 
+#include "StoredFile.h"
 #include "TransferRecord.h"
 
 #include <QList>
@@ -13,12 +14,20 @@ namespace Pallesk {
 
 // Writes the history file, one save at a time, off the main thread. Saves carry increasing numbers and may
 // arrive out of order; one that is not newer than the last written is dropped. Failures are silent: the
-// in-memory history stays whole and the next save writes everything again.
+// in-memory history stays whole and the next save writes everything again. The file is a StoredFile: one
+// that could not be read at the start is kept aside by the first save, and anything but a regular file in
+// its place is never written over.
 class TransferHistoryWriter : public std::enable_shared_from_this<TransferHistoryWriter> {
 public:
+    // A history file larger than this is not read: 2000 records of long paths and error texts stay far
+    // below it.
+    static constexpr qint64 fileSizeLimit = qint64(128) << 20;
+
     explicit TransferHistoryWriter(QString filePath);
 
     [[nodiscard]] const QString& filePath() const { return m_filePath; }
+    // The history file, read by the history before the first save (and only then).
+    [[nodiscard]] StoredFile& file() { return m_file; }
 
     // Blocking: writes records atomically (temporary file and rename), creating the folder when missing.
     void save(const QList<TransferRecord>& records, int saveNumber);
@@ -29,6 +38,7 @@ public:
 
 private:
     const QString m_filePath;
+    StoredFile m_file;
     std::mutex m_writing;
     int m_lastSaveNumber = 0;
     std::mutex m_pendingMutex;

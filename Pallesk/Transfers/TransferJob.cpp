@@ -174,6 +174,10 @@ std::optional<TransferRecord> TransferJob::historyRecord() const
         break;
     default:
         record.outcome = TransferRecord::Outcome(TransferRecord::Outcome::Kind::cancelled);
+        // Of a cut transfer, what is there counts: a copy that removes what it made when cancelled has
+        // reported files that are gone.
+        if (arrivedFiles)
+            record.completedFiles = *arrivedFiles;
         break;
     }
     return record;

@@ -81,6 +81,9 @@ public:
     std::optional<Work> work;
     State state;
     TransferProgress progress;
+    // The files a transfer left at its destination when it ended, as its engine counted them (whole files
+    // only); absent for custom jobs and before the end. A cancelled transfer's record tells these.
+    std::optional<qint64> arrivedFiles;
     // The start (or resume) time the user chose, and the same moment on the monotonic clock, which decides
     // when it is due (so that setting the wall clock neither hurries nor delays it).
     std::optional<QDateTime> scheduledStartAt;
@@ -133,8 +136,9 @@ public:
     elapsedTimeText(const QDateTime& now = QDateTime::currentDateTime()) const;
     // The summary and the real duration: "3 items, 1.2 MB, in 1m 5s"; the summary alone without a duration.
     [[nodiscard]] QString completionSummary() const;
-    // What a failed transfer left at its destination, after its failure message: "12 of 24 items arrived.",
-    // "All 3 items arrived.", "1 item arrived." (without a total); nothing when no file arrived.
+    // What a failed or cancelled transfer left at its destination, after its failure message or "Cancelled":
+    // "12 of 24 items arrived.", "9,832 of 20,000 items arrived.", "All 3 items arrived.", "1 item arrived."
+    // (without a total); nothing when no file arrived.
     [[nodiscard]] static std::optional<QString> arrivedText(qint64 arrivedFiles, qint64 totalFiles);
 
     void recordSpeedSample(MonotonicClock::Instant at);
@@ -146,7 +150,8 @@ public:
     [[nodiscard]] std::optional<double> overallSpeed() const;
 
     // The history record of an ended job; absent until it has ended. A job cancelled while waiting has no
-    // start of its own and records its end as its start.
+    // start of its own and records its end as its start. A cancelled transfer records as its completed
+    // files those that arrived, which the history window tells.
     [[nodiscard]] std::optional<TransferRecord> historyRecord() const;
 };
 

@@ -288,11 +288,12 @@ std::optional<QString> TransferJob::arrivedText(qint64 arrivedFiles, qint64 tota
         return std::nullopt;
     if (arrivedFiles == 1 && totalFiles <= 1)
         return QStringLiteral("1 item arrived.");
+    const QLocale locale;
     if (totalFiles < arrivedFiles)
-        return QString::number(arrivedFiles) + QStringLiteral(" items arrived.");
+        return locale.toString(arrivedFiles) + QStringLiteral(" items arrived.");
     if (totalFiles == arrivedFiles)
-        return QStringLiteral("All ") + QString::number(arrivedFiles) + QStringLiteral(" items arrived.");
-    return QString::number(arrivedFiles) + QStringLiteral(" of ") + QString::number(totalFiles) +
+        return QStringLiteral("All ") + locale.toString(arrivedFiles) + QStringLiteral(" items arrived.");
+    return locale.toString(arrivedFiles) + QStringLiteral(" of ") + locale.toString(totalFiles) +
            QStringLiteral(" items arrived.");
 }
 

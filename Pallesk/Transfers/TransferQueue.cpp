@@ -10,10 +10,12 @@
 #include "TransferEngine.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 
 #include <algorithm>
 #include <condition_variable>
 #include <mutex>
+#include <utility>
 
 namespace Pallesk {
 
@@ -55,6 +57,29 @@ private:
 } // namespace
 
 using Kind = TransferJob::State::Kind;
+
+class TransferQueue::ProgressMailbox {
+public:
+    // Keeps the report in place of any older one; true when the box was empty, so that the caller sends a
+    // delivery for it.
+    bool put(const TransferProgress& progress)
+    {
+        std::lock_guard lock(m_mutex);
+        const bool wasEmpty = !m_latest;
+        m_latest = progress;
+        return wasEmpty;
+    }
+
+    std::optional<TransferProgress> take()
+    {
+        std::lock_guard lock(m_mutex);
+        return std::exchange(m_latest, std::nullopt);
+    }
+
+private:
+    std::mutex m_mutex;
+    std::optional<TransferProgress> m_latest;
+};
 
 TransferQueue& TransferQueue::shared()
 {
@@ -163,7 +188,7 @@ void TransferQueue::startWaitingJobs()
 
 void TransferQueue::start(const TransferJobPtr& job)
 {
-    if (job->state.kind() != Kind::waiting || !job->work)
+    if (job->state.kind() != Kind::waiting || !job->work || m_endingForQuit)
         return;
     job->state = Kind::running;
     job->startedAt = m_services.clock->currentDate();
@@ -195,10 +220,11 @@ void TransferQueue::runTransfer(const TransferRequest& request, const TransferJo
             });
             return slot->wait(token);
         };
-        auto reportProgress = [self, weakJob](const TransferProgress& progress) {
-            if (self)
-                self->applyProgress(weakJob, progress);
-        };
+        auto reportProgress =
+            [self, weakJob, mailbox = std::make_shared<ProgressMailbox>()](const TransferProgress& progress) {
+                if (self)
+                    self->applyProgress(weakJob, mailbox, progress);
+            };
         TransferEngine engine(request, resolveConflict, reportProgress, gate, limiters, clock);
         Ending ending;
         try {
@@ -225,9 +251,10 @@ void TransferQueue::runCustom(const CustomTransfer& custom, const TransferJobPtr
     auto work = [self, weakJob, operation = custom.operation]() {
         Ending ending;
         try {
-            operation([self, weakJob](const TransferProgress& progress) {
+            operation([self, weakJob,
+                       mailbox = std::make_shared<ProgressMailbox>()](const TransferProgress& progress) {
                 if (self)
-                    self->applyProgress(weakJob, progress);
+                    self->applyProgress(weakJob, mailbox, progress);
             });
         } catch (...) {
             ending.error = std::current_exception();
@@ -240,13 +267,19 @@ void TransferQueue::runCustom(const CustomTransfer& custom, const TransferJobPtr
     });
 }
 
-void TransferQueue::applyProgress(const std::weak_ptr<TransferJob>& job, const TransferProgress& progress)
+void TransferQueue::applyProgress(const std::weak_ptr<TransferJob>& job,
+                                  const std::shared_ptr<ProgressMailbox>& mailbox,
+                                  const TransferProgress& progress)
 {
-    Jobs::deliver(this, [this, job, progress] {
+    // A delivery already on its way takes this report with it.
+    if (!mailbox->put(progress))
+        return;
+    Jobs::deliver(this, [this, job, mailbox] {
+        const auto latest = mailbox->take();
         const auto target = job.lock();
-        if (!target || !target->state.isOneOf({Kind::running, Kind::paused}))
+        if (!latest || !target || !target->state.isOneOf({Kind::running, Kind::paused}))
             return;
-        target->progress = progress;
+        target->progress = *latest;
         postChange();
     });
 }
@@ -309,6 +342,9 @@ void TransferQueue::withdrawQuestion(const TransferJob* job)
 void TransferQueue::finish(const TransferJobPtr& job, std::exception_ptr error, const QList<FileMove>& moves,
                            const Arrival& arrival)
 {
+    // A job that the end of the application has already recorded ends once.
+    if (job->state.isFinal())
+        return;
     const auto remembered = job->state;
     job->endedAt = m_services.clock->currentDate();
     job->scheduledStartAt.reset();
@@ -335,6 +371,7 @@ void TransferQueue::finish(const TransferJobPtr& job, std::exception_ptr error, 
     }
 
     if (const auto* request = job->transferRequest()) {
+        job->arrivedFiles = arrival.files;
         postFileSystemChanges(*request);
         if (m_services.registerTransferUndo)
             m_services.registerTransferUndo(*request, moves, job->undoManager.data());
@@ -369,6 +406,35 @@ void TransferQueue::finish(const TransferJobPtr& job, std::exception_ptr error, 
             onFinish(error ? error : std::make_exception_ptr(CancellationError()));
     }
     reschedule();
+    if (m_onAllEnded && std::none_of(m_jobs.begin(), m_jobs.end(),
+                                     [](const TransferJobPtr& each) { return each->state.isActive(); }))
+        m_onAllEnded();
+}
+
+void TransferQueue::endAllForQuit(QDeadlineTimer deadline)
+{
+    m_endingForQuit = true;
+    const auto isActive = [](const TransferJobPtr& job) { return job->state.isActive(); };
+    // Waiting jobs end at once; running and paused ones are cancelled and end on their own threads.
+    for (const auto& job : QList<TransferJobPtr>(m_jobs))
+        cancel(job);
+    if (std::any_of(m_jobs.begin(), m_jobs.end(), isActive)) {
+        QEventLoop loop;
+        QTimer deadlineTimer;
+        deadlineTimer.setSingleShot(true);
+        connect(&deadlineTimer, &QTimer::timeout, &loop, &QEventLoop::quit);
+        if (!deadline.isForever())
+            deadlineTimer.start(int(std::clamp<qint64>(deadline.remainingTime(), 0, 60 * 60 * 1000)));
+        m_onAllEnded = [&loop] { loop.quit(); };
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+        m_onAllEnded = nullptr;
+    }
+    // What has not ended by now is stuck: it is recorded with what it had reported done.
+    for (const auto& job : QList<TransferJobPtr>(m_jobs)) {
+        if (isActive(job))
+            finish(job, std::make_exception_ptr(CancellationError()), {},
+                   {job->progress.completedFiles, job->progress.totalFiles});
+    }
 }
 
 void TransferQueue::postFileSystemChanges(const TransferRequest& request) const

@@ -9,6 +9,7 @@
 #include "TransferJob.h"
 #include "TransferNotifier.h"
 
+#include <QDeadlineTimer>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -81,6 +82,15 @@ public:
     // The active transfers that read from or write to the provider with this id.
     [[nodiscard]] QList<TransferJobPtr> activeJobs(const QString& providerID) const;
 
+    // Ends every job for the application's end: waiting jobs end at once (without a record, as a cancel
+    // does), running and paused ones are cancelled and waited for until the deadline, so that each ends and
+    // is recorded as its engine ends it (cancelled with what arrived, or finished when it finished
+    // meanwhile). A job whose thread has not ended by then (a worker stuck in the kernel) is recorded as
+    // cancelled at once with what it had reported done, and its later end is ignored. No job starts
+    // afterwards.
+    void endAllForQuit(QDeadlineTimer deadline);
+    [[nodiscard]] bool isEndingForQuit() const { return m_endingForQuit; }
+
     // One tick of the speed timer.
     void sampleSpeeds();
     // Maps the question's response to an answer: Keep Both, Replace, Skip; Stop for anything else.
@@ -97,13 +107,18 @@ private:
         QList<FileMove> moves;
         Arrival arrival;
     };
+    // The newest progress report of a running job that the main thread has not taken yet. Reports are
+    // coalesced here, so a job that reports faster than the main thread applies them (many small items)
+    // keeps at most one delivery on its way.
+    class ProgressMailbox;
 
     void resumeDuePausedJobs();
     void startWaitingJobs();
     void start(const TransferJobPtr& job);
     void runTransfer(const TransferRequest& request, const TransferJobPtr& job);
     void runCustom(const CustomTransfer& custom, const TransferJobPtr& job);
-    void applyProgress(const std::weak_ptr<TransferJob>& job, const TransferProgress& progress);
+    void applyProgress(const std::weak_ptr<TransferJob>& job, const std::shared_ptr<ProgressMailbox>& mailbox,
+                       const TransferProgress& progress);
     void askConflictResolution(const TransferJobPtr& job, const TransferConflict& conflict,
                                std::function<void(ConflictResolution)> answer);
     void finish(const TransferJobPtr& job, std::exception_ptr error, const QList<FileMove>& moves,
@@ -120,6 +135,9 @@ private:
     QTimer* m_speedSamplingTimer = nullptr;
     std::optional<JobHandle> m_scheduleTask;
     QHash<const TransferJob*, std::function<void()>> m_openQuestions;
+    bool m_endingForQuit = false;
+    // Ends the wait of endAllForQuit() once no job is active.
+    std::function<void()> m_onAllEnded;
 };
 
 } // namespace Pallesk

@@ -219,10 +219,15 @@ QByteArray TransferRecord::encodeList(const QList<TransferRecord>& records)
 
 QList<TransferRecord> TransferRecord::decodeList(const QByteArray& data, qsizetype limit)
 {
+    return decodeFile(data, limit).value_or(QList<TransferRecord>());
+}
+
+std::optional<QList<TransferRecord>> TransferRecord::decodeFile(const QByteArray& data, qsizetype limit)
+{
     QList<TransferRecord> records;
     const auto document = QJsonDocument::fromJson(data);
     if (!document.isArray())
-        return records;
+        return std::nullopt;
     for (const auto& element : document.array()) {
         if (records.size() >= limit)
             break;

@@ -62,6 +62,9 @@ struct TransferRecord {
     // Decodes record by record: unreadable records are skipped, never the whole list, and at most limit
     // records are kept (the first ones, which are the newest). Data that is no JSON array gives none.
     [[nodiscard]] static QList<TransferRecord> decodeList(const QByteArray& data, qsizetype limit);
+    // The same, telling apart data that is no JSON array at all (nothing): a file that could not be read.
+    [[nodiscard]] static std::optional<QList<TransferRecord>> decodeFile(const QByteArray& data,
+                                                                         qsizetype limit);
 };
 
 size_t qHash(const TransferRecord& record, size_t seed = 0) noexcept;

@@ -46,6 +46,13 @@ public:
                                                           const QString& folder) = 0;
     // How an item is drawn in a column; inCurrentColumn items also ask for their content type.
     [[nodiscard]] virtual FileCellContent columnCellContent(const FileItem& item, bool inCurrentColumn) = 0;
+    // How a row of the pane's model is drawn in the current column: by default its item of paneItems(); a
+    // pane whose model has rows after its items (arriving ones) draws those too.
+    [[nodiscard]] virtual FileCellContent paneRowCellContent(int row)
+    {
+        const QList<FileItem> items = paneItems();
+        return row >= 0 && row < items.size() ? columnCellContent(items.at(row), true) : FileCellContent();
+    }
 
     // Goes to the folder (a visit) and selects the paths once it is listed, then focuses the view of the
     // pane's mode.

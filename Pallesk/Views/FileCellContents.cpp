@@ -6,6 +6,7 @@
 
 #include <QPixmap>
 #include <QStringList>
+#include <QWidget>
 
 namespace Pallesk {
 
@@ -39,6 +40,18 @@ FileCellContent make(const FileItem& item, const Facts& facts)
     content.isDimmed = item.isHidden || facts.isArriving;
     content.isOpenableFolder = item.isFolder();
     return content;
+}
+
+QStyleOptionViewItem drawingOption(const QStyleOptionViewItem& option, const QModelIndex& index)
+{
+    QStyleOptionViewItem drawn(option);
+    const bool viewEnabled = !option.widget || option.widget->isEnabled();
+    if (viewEnabled && index.isValid() && !index.flags().testFlag(Qt::ItemIsEnabled)) {
+        drawn.state |= QStyle::State_Enabled;
+        drawn.palette.setCurrentColorGroup(option.state.testFlag(QStyle::State_Active) ? QPalette::Active
+                                                                                       : QPalette::Inactive);
+    }
+    return drawn;
 }
 
 } // namespace FileCellContents

@@ -4,6 +4,7 @@
 #include "FileItem.h"
 
 #include <QIcon>
+#include <QStyleOptionViewItem>
 
 namespace Pallesk {
 
@@ -24,6 +25,11 @@ struct Facts {
 
 // The thumbnail as an icon, when the shared cache holds one for the item.
 [[nodiscard]] QIcon cachedThumbnail(const FileItem& item);
+
+// The option a cell of the pane's rows is drawn with: an arriving row takes no input (the view marks it
+// disabled), yet is drawn in the colours of the others, its opacity alone dimming it.
+[[nodiscard]] QStyleOptionViewItem drawingOption(const QStyleOptionViewItem& option,
+                                                 const QModelIndex& index);
 
 } // namespace FileCellContents
 

@@ -80,7 +80,9 @@ int FileCollectionView::rowAt(const QPoint& viewportPoint) const
 
 void FileCollectionView::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton && rowAt(event->position().toPoint()) >= 0) {
+    // An item that takes no input (an arriving one, no file yet) opens nothing.
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (event->button() == Qt::LeftButton && index.isValid() && index.flags().testFlag(Qt::ItemIsEnabled)) {
         if (onOpenSelection)
             onOpenSelection();
         event->accept();

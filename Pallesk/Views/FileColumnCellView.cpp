@@ -1,6 +1,7 @@
 #include "FileColumnCellView.h"
 
 #include "FileBadgePainter.h"
+#include "FileCellContents.h"
 #include "FileColumnTableView.h"
 #include "SymbolIcons.h"
 
@@ -79,9 +80,10 @@ bool FileColumnCellView::helpEvent(QHelpEvent* event, QAbstractItemView* view,
     return QStyledItemDelegate::helpEvent(event, view, option, index);
 }
 
-void FileColumnCellView::paint(QPainter* painter, const QStyleOptionViewItem& option,
+void FileColumnCellView::paint(QPainter* painter, const QStyleOptionViewItem& given,
                                const QModelIndex& index) const
 {
+    const QStyleOptionViewItem option = FileCellContents::drawingOption(given, index);
     const FileCellContent content = m_contentForRow ? m_contentForRow(index) : FileCellContent();
     QStyleOptionViewItem background = option;
     initStyleOption(&background, index);

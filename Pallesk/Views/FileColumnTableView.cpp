@@ -66,7 +66,9 @@ void FileColumnTableView::mouseDoubleClickEvent(QMouseEvent* event)
 {
     const QModelIndex index = indexAt(event->position().toPoint());
     QListView::mouseDoubleClickEvent(event);
-    if (event->button() == Qt::LeftButton && index.isValid() && onRowDoubleClicked)
+    // A row that takes no input (an arriving item, no file yet) opens nothing.
+    if (event->button() == Qt::LeftButton && index.isValid() && index.flags().testFlag(Qt::ItemIsEnabled) &&
+        onRowDoubleClicked)
         onRowDoubleClicked(index.row());
 }
 

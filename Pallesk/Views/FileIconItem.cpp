@@ -1,6 +1,7 @@
 #include "FileIconItem.h"
 
 #include "FileBadgePainter.h"
+#include "FileCellContents.h"
 
 #include <QApplication>
 #include <QFontMetricsF>
@@ -85,9 +86,9 @@ QSize FileIconItem::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) co
     return QSize(itemWidth, itemHeight);
 }
 
-void FileIconItem::paint(QPainter* painter, const QStyleOptionViewItem& option,
-                         const QModelIndex& index) const
+void FileIconItem::paint(QPainter* painter, const QStyleOptionViewItem& given, const QModelIndex& index) const
 {
+    const QStyleOptionViewItem option = FileCellContents::drawingOption(given, index);
     const FileCellContent content = m_contentForRow ? m_contentForRow(index) : FileCellContent();
     const bool selected = option.state.testFlag(QStyle::State_Selected);
     const QPalette& palette = option.palette;

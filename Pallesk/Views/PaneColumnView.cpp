@@ -38,10 +38,12 @@ void PaneColumnView::wireColumn(FileColumn* column)
         [this, guarded, isCurrent](const QModelIndex& index) {
             if (!guarded)
                 return FileCellContent();
-            const QList<FileItem> rows = isCurrent ? m_host.paneItems() : guarded->items();
+            if (isCurrent)
+                return m_host.paneRowCellContent(index.row());
+            const QList<FileItem> rows = guarded->items();
             if (index.row() < 0 || index.row() >= rows.size())
                 return FileCellContent();
-            return m_host.columnCellContent(rows.at(index.row()), isCurrent);
+            return m_host.columnCellContent(rows.at(index.row()), false);
         },
         column));
     table->onRowClicked = [this, guarded](int row) {

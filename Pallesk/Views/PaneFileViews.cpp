@@ -47,13 +47,7 @@ PaneFileViews::PaneFileViews(PaneController& controller, QWidget* container, QOb
     m_iconView->setModelColumn(ListColumns::index(ListColumn::name));
     m_iconView->setSelectionModel(&controller.selectionModel());
     m_iconView->setIconDelegate(new FileIconItem(
-        [this](const QModelIndex& index) {
-            const QList<FileItem>& items = m_controller.items();
-            if (index.row() < 0 || index.row() >= items.size())
-                return FileCellContent();
-            return cellContent(items.at(index.row()), index.row());
-        },
-        m_iconView));
+        [this](const QModelIndex& index) { return paneRowCellContent(index.row()); }, m_iconView));
     m_iconView->onBecomeFirstResponder = [this] { fileViewDidBecomeFirstResponder(); };
     m_iconView->keyHandler = [this](QKeyEvent* event) {
         FileCollectionView* view = m_iconView;
@@ -272,6 +266,10 @@ void PaneFileViews::applyViewMode()
 
 void PaneFileViews::requestThumbnail(const FileItem& item)
 {
+    // An arriving item that the listing does not hold yet has no file to read.
+    const FileListModel& model = m_controller.model();
+    if (model.arrivingProgress(item.path) && !model.rowOfPath(item.path))
+        return;
     const FileSystemProviderPtr& provider = m_controller.provider();
     QWidget* view = currentFileView();
     ThumbnailService::shared().request(item, provider && provider->isLocal(),
@@ -402,6 +400,15 @@ QList<FileItem> PaneFileViews::preparedListing(const QList<FileItem>& items, con
 {
     // A column's listing gets the names the pane's own listings get.
     return m_controller.decoratedListing(items, folder);
+}
+
+FileCellContent PaneFileViews::paneRowCellContent(int row)
+{
+    // The pane's rows and the arriving rows after them.
+    const FileListModel& model = m_controller.model();
+    if (row < 0 || row >= model.rowCount())
+        return FileCellContent();
+    return cellContent(model.item(row), row);
 }
 
 FileCellContent PaneFileViews::columnCellContent(const FileItem& item, bool inCurrentColumn)

@@ -78,8 +78,8 @@ public:
     void applyViewMode();
 
     // What a cell shows for an item: the cached thumbnail, else the type icon (asking for the file's own icon
-    // for local items); half opacity for hidden and arriving items. Asks for the thumbnail and, for pane
-    // rows, for a missing content type.
+    // for local items); half opacity for hidden and arriving items (a pane row, the arriving rows after the
+    // items included). Asks for the thumbnail and, for the pane's items, for a missing content type.
     [[nodiscard]] FileCellContent cellContent(const FileItem& item, int paneRow);
     // What screen readers hear for an item: its name, its Git state's label and its cloud state's text.
     [[nodiscard]] QString accessibilityLabel(const FileItem& item) const;
@@ -112,6 +112,7 @@ private:
     void keepColumnListing(const QString& folder, const QList<FileItem>& listing) override;
     QList<FileItem> preparedListing(const QList<FileItem>& items, const QString& folder) override;
     FileCellContent columnCellContent(const FileItem& item, bool inCurrentColumn) override;
+    FileCellContent paneRowCellContent(int row) override;
     void visitColumnFolder(const QString& folder, const QSet<QString>& pathsToSelect) override;
     void openSelectedItems() override;
     void openEnclosingFolder() override;

@@ -5,6 +5,11 @@
 #include "PdfRenderer.h"
 #include "VideoFrameReader.h"
 
+#ifdef PALLESK_HAS_AUDIO_CD_COMMANDS
+#include "FLACCoverReader.h"
+#endif
+
+#include <QBuffer>
 #include <QImageReader>
 #include <QMimeDatabase>
 #include <QPainter>
@@ -13,12 +18,9 @@ namespace Pallesk::ThumbnailMaker {
 
 namespace {
 
-std::optional<QImage> imageThumbnail(const QString& path, int pixelSize)
+std::optional<QImage> imageThumbnail(QIODevice* device, int pixelSize)
 {
-    auto file = LocalFileDevice::openForReading(path);
-    if (!file)
-        return std::nullopt;
-    QImageReader reader(file.get());
+    QImageReader reader(device);
     reader.setAutoTransform(true);
     const QSize size = reader.size();
     // Readers that know their size decode straight into the small image (JPEG does so cheaply).
@@ -30,6 +32,33 @@ std::optional<QImage> imageThumbnail(const QString& path, int pixelSize)
     if (image.width() > pixelSize || image.height() > pixelSize)
         image = image.scaled(pixelSize, pixelSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     return image;
+}
+
+std::optional<QImage> imageThumbnail(const QString& path, int pixelSize)
+{
+    auto file = LocalFileDevice::openForReading(path);
+    if (!file)
+        return std::nullopt;
+    return imageThumbnail(file.get(), pixelSize);
+}
+
+std::optional<QImage> mediaThumbnail(const QString& path, int pixelSize)
+{
+#ifdef PALLESK_HAS_AUDIO_CD_COMMANDS
+    // A FLAC file's own picture list, whose front cover is the one the inspector shows too (FFmpeg would
+    // give the first picture, a back cover as well).
+    if (path.endsWith(QLatin1String(".flac"), Qt::CaseInsensitive)) {
+        auto file = LocalFileDevice::openForReading(path);
+        const auto bytes = file ? FLACCoverReader::frontCover(*file) : std::nullopt;
+        if (!bytes)
+            return std::nullopt;
+        QBuffer buffer;
+        buffer.setData(*bytes);
+        buffer.open(QIODevice::ReadOnly);
+        return imageThumbnail(&buffer, pixelSize);
+    }
+#endif
+    return VideoFrameReader::picture(path, pixelSize);
 }
 
 std::optional<QImage> pdfThumbnail(const QString& path, int pixelSize)
@@ -79,7 +108,7 @@ std::optional<QImage> make(const QString& path, int pixelSize)
         result = pdfThumbnail(path, pixelSize);
         break;
     case Kind::media:
-        result = VideoFrameReader::picture(path, pixelSize);
+        result = mediaThumbnail(path, pixelSize);
         break;
     case Kind::none:
         break;

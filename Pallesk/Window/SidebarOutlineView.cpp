@@ -6,7 +6,9 @@
 #include <QDragEnterEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+
 #include <QPainter>
+#include <utility>
 
 namespace Pallesk {
 
@@ -32,6 +34,7 @@ void SidebarOutlineView::mousePressEvent(QMouseEvent* event)
 {
     m_pressedOnEjectButton = false;
     if (event->button() == Qt::LeftButton) {
+        m_leftButtonHeld = true;
         if (auto* item = ejectButtonItemAt(event->position().toPoint())) {
             // The button acts on its own; the row is neither selected nor opened.
             m_pressedOnEjectButton = true;
@@ -49,9 +52,11 @@ void SidebarOutlineView::mouseReleaseEvent(QMouseEvent* event)
     if (m_pressedOnEjectButton) {
         m_pressedOnEjectButton = false;
         event->accept();
-        return;
+    } else {
+        QTreeWidget::mouseReleaseEvent(event);
     }
-    QTreeWidget::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton && std::exchange(m_leftButtonHeld, false) && onMouseReleased)
+        onMouseReleased();
 }
 
 void SidebarOutlineView::startDrag(Qt::DropActions)
@@ -63,6 +68,9 @@ void SidebarOutlineView::startDrag(Qt::DropActions)
     auto* drag = new QDrag(this);
     drag->setMimeData(data);
     drag->exec(Qt::MoveAction);
+    // The drag took the release.
+    if (std::exchange(m_leftButtonHeld, false) && onMouseReleased)
+        onMouseReleased();
 }
 
 void SidebarOutlineView::dragEnterEvent(QDragEnterEvent* event)

@@ -11,8 +11,8 @@ namespace Pallesk {
 
 // The sidebar's outline: section headers as top-level items, rows below them. It hands its gestures to the
 // sidebar through the hooks: a press on a row's eject button (which opens nothing), the start of a drag
-// (offered as a move only), and drags over it, drawing the insertion line where the sidebar says a drop
-// would land. Main thread.
+// (offered as a move only), drags over it, drawing the insertion line where the sidebar says a drop
+// would land, and the end of every press. Main thread.
 class SidebarOutlineView : public QTreeWidget {
     Q_OBJECT
 public:
@@ -27,11 +27,17 @@ public:
     std::function<std::optional<int>(QDropEvent*)> validateDrop;
     // Performs the drop; false when it was refused.
     std::function<bool(QDropEvent*)> acceptDrop;
+    // The left button that was pressed on the outline came up (or its drag ended), after the click it ended
+    // (if any) was handled.
+    std::function<void()> onMouseReleased;
 
     // The item whose eject button lies under the position (viewport coordinates), if any.
     [[nodiscard]] QTreeWidgetItem* ejectButtonItemAt(const QPoint& position) const;
     // The insertion line being shown (viewport y), none outside a drag.
     [[nodiscard]] std::optional<int> dropLine() const { return m_dropLine; }
+    // A left press on the outline has not come up yet (as its own events tell: a release that another
+    // window took is not seen).
+    [[nodiscard]] bool isLeftButtonHeld() const { return m_leftButtonHeld; }
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -49,6 +55,7 @@ private:
 
     std::optional<int> m_dropLine;
     bool m_pressedOnEjectButton = false;
+    bool m_leftButtonHeld = false;
 };
 
 } // namespace Pallesk

@@ -25,6 +25,7 @@
 #include <QJsonObject>
 #include <QMenu>
 #include <QMimeData>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <sys/stat.h>
@@ -70,8 +71,11 @@ SidebarViewController::SidebarViewController(QWidget* parent) : SidebarViewContr
 
 SidebarViewController::SidebarViewController(Services services, QWidget* parent)
     : QWidget(parent), m_services(std::move(services)), m_outline(new SidebarOutlineView(this)),
-      m_menu(new QMenu(this))
+      m_menu(new QMenu(this)), m_pendingSectionsCheck(new QTimer(this))
 {
+    m_pendingSectionsCheck->setSingleShot(true);
+    m_pendingSectionsCheck->setInterval(100);
+    connect(m_pendingSectionsCheck, &QTimer::timeout, this, &SidebarViewController::applyPendingSections);
     m_outline->setHeaderHidden(true);
     m_outline->setFrameShape(QFrame::NoFrame);
     m_outline->setRootIsDecorated(false);
@@ -98,6 +102,7 @@ SidebarViewController::SidebarViewController(Services services, QWidget* parent)
     m_outline->dragData = [this](QTreeWidgetItem* item) { return dragData(item); };
     m_outline->validateDrop = [this](QDropEvent* event) { return validateFavoritesDrop(event); };
     m_outline->acceptDrop = [this](QDropEvent* event) { return acceptFavoritesDrop(event); };
+    m_outline->onMouseReleased = [this] { applyPendingSections(); };
 
     auto& center = NotificationCenter::shared();
     for (const auto& name : {Notifications::savedServersDidChange, Notifications::sidebarFavoritesDidChange,
@@ -135,6 +140,7 @@ void SidebarViewController::reloadSections()
 {
     const quint64 generation = ++m_generation;
     m_reload.cancel();
+    m_isReloading = true;
     SidebarSections::Inputs inputs;
     inputs.customFavorites = SidebarFavoriteStore::shared().customFavorites();
     inputs.servers = SavedServerStore::shared().servers();
@@ -149,7 +155,10 @@ void SidebarViewController::reloadSections()
         },
         [this, generation, inputs](JobResult<SidebarSections::Facts>& facts) {
             // A later reload supersedes this one.
-            if (generation != m_generation || !facts.hasValue())
+            if (generation != m_generation)
+                return;
+            m_isReloading = false;
+            if (!facts.hasValue())
                 return;
             if (!inputs.customFavorites)
                 SidebarFavoriteStore::shared().rememberDefaultFavorites(facts.get().favorites);
@@ -159,6 +168,32 @@ void SidebarViewController::reloadSections()
 
 void SidebarViewController::applySections(QList<SidebarSection> sections)
 {
+    // A press rests on a row that the rebuild would replace, and the click would open nothing: the press
+    // that activates the application starts a reload that may land before its release.
+    if (m_outline->isLeftButtonHeld()) {
+        m_pendingSections = std::move(sections);
+        m_pendingSectionsCheck->start();
+        return;
+    }
+    rebuildOutline(std::move(sections));
+}
+
+void SidebarViewController::applyPendingSections()
+{
+    // A release that another window took (a sheet that opened meanwhile) leaves the outline thinking the
+    // button is down; the application's own button state says otherwise.
+    if (m_outline->isLeftButtonHeld() && QGuiApplication::mouseButtons().testFlag(Qt::LeftButton)) {
+        m_pendingSectionsCheck->start();
+        return;
+    }
+    if (auto pending = std::exchange(m_pendingSections, std::nullopt))
+        rebuildOutline(std::move(*pending));
+}
+
+void SidebarViewController::rebuildOutline(QList<SidebarSection> sections)
+{
+    m_pendingSections.reset();
+    m_pendingSectionsCheck->stop();
     m_sections = std::move(sections);
     m_outline->clear();
     QList<QTreeWidgetItem*> headers;

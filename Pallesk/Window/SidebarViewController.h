@@ -21,6 +21,7 @@
 class QMenu;
 class QMimeData;
 class QDropEvent;
+class QTimer;
 class QJsonObject;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -33,9 +34,11 @@ class SidebarOutlineView;
 // owner opens in the active pane. Every reload rebuilds all sections from the favourites and saved-server
 // stores, the connections the owner reports, the mounted volumes, the Docker probe and the favourite tags;
 // the disk is asked off the main thread, and a reload superseded by a later one is dropped. Sections are
-// expanded after each reload. A click opens a row (arrow keys only move); right-clicks give a row's menu;
-// ejectable rows carry an eject (or disconnect) button; the Favorites section takes drops of favourites,
-// server folders and local folders. Main thread only.
+// expanded after each reload. A reload that lands while a mouse button is down changes the rows once it is
+// up: the click that activates the application (which reloads) must still open the row it was pressed on. A
+// click opens a row (arrow keys only move); right-clicks give a row's menu; ejectable rows carry an eject (or
+// disconnect) button; the Favorites section takes drops of favourites, server folders and local folders. Main
+// thread only.
 class SidebarViewController : public QWidget {
     Q_OBJECT
 public:
@@ -61,6 +64,8 @@ public:
 
     // Rebuilds every section; the outline changes once the disk's facts are back (sectionsReloaded).
     void reloadSections();
+    // A reload is gathering the disk's facts (its sections are not in yet, shown or waiting for a button).
+    [[nodiscard]] bool isReloading() const { return m_isReloading; }
     [[nodiscard]] const QList<SidebarSection>& sections() const { return m_sections; }
 
     // The Docker engine probe, run when the sidebar is made and each time the application becomes active;
@@ -94,6 +99,8 @@ Q_SIGNALS:
 
 private:
     void applySections(QList<SidebarSection> sections);
+    void applyPendingSections();
+    void rebuildOutline(QList<SidebarSection> sections);
     [[nodiscard]] QIcon rowIcon(const SidebarIcon& icon);
     [[nodiscard]] QIcon serverImage(const SavedServer& server);
     void locationClicked(QTreeWidgetItem* item);
@@ -112,8 +119,13 @@ private:
     SidebarOutlineView* m_outline;
     QMenu* m_menu;
     QList<SidebarSection> m_sections;
+    // A reload's sections waiting for the mouse button to come up, and the check for a button that comes up
+    // elsewhere (a drag that ended outside, a window that took the release).
+    std::optional<QList<SidebarSection>> m_pendingSections;
+    QTimer* m_pendingSectionsCheck;
     quint64 m_generation = 0;
     JobHandle m_reload;
+    bool m_isReloading = false;
     bool m_isDockerRunning = false;
     quint64 m_dockerProbe = 0;
     // Drawn pictures by what they show (symbols in the accent colour, server pictures by kind and icon).

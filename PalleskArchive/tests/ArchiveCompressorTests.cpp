@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 #include <optional>
 #include <thread>
@@ -295,34 +296,135 @@ TEST(ArchiveCompressorTest, NoTextNamesTheStagingFolder)
     }
 }
 
-TEST(ArchiveCompressorTest, AFullDiskLeavesNoArchiveAndNoStagingFolder)
+// On a disk of 4 MiB with 3 MiB taken: an item of random bytes larger than the free space, and 8,000 links
+// with long random names, which take almost nothing themselves (a byte each) but more than the free space in
+// headers in every format: the tool is stopped in the disk's last eighth, or fills it. Either way the
+// sentence names the archive and says why, and nothing but the items is left.
+TEST(ArchiveCompressorTest, ADiskTooSmallOrFilledByTheToolIsSaidSoAndLeavesNothing)
 {
     TemporaryFolder outer;
     const QString disk = outer.makeFolder(QStringLiteral("disk"));
     QStringList left;
-    const bool mounted = onSmallTmpfs(disk, "size=1m", [&] {
+    const bool mounted = onSmallTmpfs(disk, "size=4m", [&] {
         QFile big(disk + QStringLiteral("/big.bin"));
         ASSERT_TRUE(big.open(QIODevice::WriteOnly));
         QFile random(QStringLiteral("/dev/urandom"));
         ASSERT_TRUE(random.open(QIODevice::ReadOnly));
-        big.write(random.read(700 * 1024));
+        ASSERT_EQ(big.write(random.read(3 * 1024 * 1024)), 3 * 1024 * 1024);
         big.close();
-        for (const auto format : {CompressionFormat::zip, CompressionFormat::tarZstd}) {
-            const QStringList items{QStringLiteral("big.bin")};
-            const QString path = ArchiveCompressor::archiveName(items, disk, format);
-            try {
-                (void)ArchiveCompressor::createArchive(items, disk, path, format);
-                ADD_FAILURE() << "created " << path.toStdString();
-            } catch (const Error& error) {
-                EXPECT_FALSE(error.description().contains(QStringLiteral(".pallesk-")))
-                    << error.description().toStdString();
+        ASSERT_TRUE(QDir(disk).mkdir(QStringLiteral("links")));
+        const QByteArray letters("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789");
+        for (int link = 0; link < 8000; ++link) {
+            QByteArray name = QFile::encodeName(disk) + "/links/";
+            for (const char byte : random.read(200))
+                name += letters.at(uchar(byte) % letters.size());
+            ASSERT_EQ(::symlink("x", name.constData()), 0) << std::strerror(errno);
+        }
+        for (const auto format :
+             {CompressionFormat::zip, CompressionFormat::tarGzip, CompressionFormat::tarXz,
+              CompressionFormat::tarZstd, CompressionFormat::sevenZip}) {
+            const QString extension = CompressionFormats::fileExtension(format);
+            for (const QString& item : {QStringLiteral("big.bin"), QStringLiteral("links")}) {
+                const QString archive = QStringLiteral("“") + item + u'.' + extension + QStringLiteral("”");
+                const QStringList sentences{
+                    QStringLiteral("There isn’t enough space to create ") + archive +
+                        QStringLiteral(": the disk was almost full, so the compression was stopped and "
+                                       "nothing of it was kept."),
+                    archive + QStringLiteral(" couldn’t be created because the disk is full.")};
+                const QStringList items{item};
+                const QString path = ArchiveCompressor::archiveName(items, disk, format);
+                try {
+                    (void)ArchiveCompressor::createArchive(items, disk, path, format);
+                    ADD_FAILURE() << "created " << path.toStdString();
+                } catch (const ArchiveError& error) {
+                    EXPECT_TRUE(sentences.contains(error.description())) << error.description().toStdString();
+                } catch (const Error& error) {
+                    ADD_FAILURE() << extension.toStdString() << ": " << error.description().toStdString();
+                }
+                EXPECT_EQ(entriesOf(disk), (QStringList{QStringLiteral("big.bin"), QStringLiteral("links")}))
+                    << extension.toStdString();
             }
         }
         left = entriesOf(disk);
     });
     if (!mounted)
         GTEST_SKIP() << "this process may not mount a tmpfs in a namespace of its own";
-    EXPECT_EQ(left, QStringList{QStringLiteral("big.bin")});
+    EXPECT_EQ(left, (QStringList{QStringLiteral("big.bin"), QStringLiteral("links")}));
+}
+
+// Items larger than the free space that compress to far less (logs compressed to make room): the archive is
+// made, as its size is known only once written.
+TEST(ArchiveCompressorTest, ItemsLargerThanTheFreeSpaceThatCompressWellAreCompressed)
+{
+    TemporaryFolder outer;
+    const QString disk = outer.makeFolder(QStringLiteral("disk"));
+    const bool mounted = onSmallTmpfs(disk, "size=4m", [&] {
+        QFile logs(disk + QStringLiteral("/logs.txt"));
+        ASSERT_TRUE(logs.open(QIODevice::WriteOnly));
+        ASSERT_EQ(logs.write(QByteArray(3 * 1024 * 1024, 'a')), 3 * 1024 * 1024);
+        logs.close();
+        for (const auto format : {CompressionFormat::zip, CompressionFormat::tarGzip}) {
+            const QStringList items{QStringLiteral("logs.txt")};
+            const QString path = ArchiveCompressor::archiveName(items, disk, format);
+            try {
+                const QString made = ArchiveCompressor::createArchive(items, disk, path, format);
+                EXPECT_TRUE(QFileInfo(made).isFile()) << made.toStdString();
+                EXPECT_TRUE(QFile::remove(made));
+            } catch (const Error& error) {
+                ADD_FAILURE() << error.description().toStdString();
+            }
+        }
+    });
+    if (!mounted)
+        GTEST_SKIP() << "this process may not mount a tmpfs in a namespace of its own";
+}
+
+// A disk out of inodes says ENOSPC to whatever makes a new file: to the staging folder when none is left at
+// all, to the tool's archive when the staging folder took the last one (zip names the reason, bsdtar says
+// only "Failed to open"). Both read as a full disk, naming the archive.
+TEST(ArchiveCompressorTest, ADiskWithoutAnInodeLeftIsFull)
+{
+    TemporaryFolder outer;
+    const QString disk = outer.makeFolder(QStringLiteral("disk"));
+    const bool mounted = onSmallTmpfs(disk, "size=4m,nr_inodes=64", [&] {
+        QFile item(disk + QStringLiteral("/a.txt"));
+        ASSERT_TRUE(item.open(QIODevice::WriteOnly));
+        item.write("a");
+        item.close();
+        ASSERT_TRUE(QDir(disk).mkdir(QStringLiteral("fill")));
+        QStringList fillers;
+        for (;;) {
+            const QString filler = disk + QStringLiteral("/fill/") + QString::number(fillers.size());
+            QFile file(filler);
+            if (!file.open(QIODevice::WriteOnly))
+                break;
+            fillers.append(filler);
+        }
+        ASSERT_FALSE(fillers.isEmpty());
+        for (const int free : {0, 1}) {
+            if (free == 1) {
+                ASSERT_TRUE(QFile::remove(fillers.takeLast()));
+            }
+            for (const auto format : {CompressionFormat::zip, CompressionFormat::tarGzip,
+                                      CompressionFormat::tarZstd, CompressionFormat::sevenZip}) {
+                const QStringList items{QStringLiteral("a.txt")};
+                const QString path = ArchiveCompressor::archiveName(items, disk, format);
+                try {
+                    (void)ArchiveCompressor::createArchive(items, disk, path, format);
+                    ADD_FAILURE() << "created " << path.toStdString();
+                } catch (const Error& error) {
+                    EXPECT_EQ(error.description(),
+                              QStringLiteral("“a.txt.") + CompressionFormats::fileExtension(format) +
+                                  QStringLiteral("” couldn’t be created because the disk "
+                                                 "is full."))
+                        << free;
+                }
+                EXPECT_EQ(entriesOf(disk), (QStringList{QStringLiteral("a.txt"), QStringLiteral("fill")}));
+            }
+        }
+    });
+    if (!mounted)
+        GTEST_SKIP() << "this process may not mount a tmpfs in a namespace of its own";
 }
 
 } // namespace Pallesk::Testing

@@ -35,6 +35,13 @@ TEST(ArchiveToolRunnerTest, TheFailureMessageIsTheLastTellingLineWithoutItsToolP
          "bsdtar: Error exit delayed from previous errors.\n",
          QStringLiteral("../../x: Path contains '..'")},
         {"zip warning: No such device or address\n", QStringLiteral("No such device or address")},
+        // A full disk, said before the lines about the write that failed.
+        {"zip I/O error: No space left on device\n\nzip error: Output file write failure (write error on "
+         "zip file)\n",
+         QStringLiteral("No space left on device")},
+        {"bsdtar: a.bin: Write failed: No space left on device\nbsdtar: Error exit delayed from previous "
+         "errors.\n",
+         QStringLiteral("a.bin: Write failed: No space left on device")},
     };
     for (const auto& [text, expected] : cases)
         EXPECT_EQ(ArchiveToolRunner::toolFailureMessage(QString::fromUtf8(text)), expected) << text;
@@ -82,6 +89,14 @@ TEST(ArchiveToolRunnerTest, AFailingToolGivesItsLineOrTheReasonAndOutputGoesToTh
     QFile file(output);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("out\n"));
+
+    // Without a file for it, standard output is read after the error output (zip says there what failed).
+    try {
+        ArchiveToolRunner::run(tool, {}, {}, {}, QStringLiteral("The archive couldn’t be extracted."));
+        ADD_FAILURE() << "succeeded";
+    } catch (const ArchiveError& error) {
+        EXPECT_EQ(error, ArchiveError::toolFailed(QStringLiteral("out")));
+    }
 
     try {
         ArchiveToolRunner::run(QStringLiteral("/bin/false"), {}, {}, {},

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FileSystemProviderError.h"
+
 #include <QString>
 
 #include <atomic>
@@ -31,12 +33,29 @@ public:
     // The items the listing holds so far.
     static void report(qint64 itemsSoFar);
 
+    // Reports into the counter of the thread that made it, from any thread that works for that listing
+    // while the listing waits for it (a request run on a thread of its own). Made without a scope, it does
+    // nothing; it must not outlive the scope.
+    class Reporter {
+    public:
+        void report(qint64 itemsSoFar) const;
+
+    private:
+        friend class ListingProgress;
+        explicit Reporter(Counter* counter) : m_counter(counter) {}
+        Counter* m_counter;
+    };
+    [[nodiscard]] static Reporter reporter();
+
     // The most items one folder listing gathers: past them a listing ends with operationFailed and
     // tooManyItemsReason, so that a folder whose listing never ends (a server that keeps sending new keys)
     // cannot take all memory.
     static constexpr qint64 mostItems = 5'000'000;
     // "It holds more than 5,000,000 items, more than Pallesk lists in one folder."
     [[nodiscard]] static QString tooManyItemsReason(qint64 limit = mostItems);
+    // The failure of a listing of the folder that went past limit: operationFailed with tooManyItemsReason.
+    [[nodiscard]] static FileSystemProviderError tooManyItems(const QString& folderPath,
+                                                              qint64 limit = mostItems);
 };
 
 } // namespace Pallesk

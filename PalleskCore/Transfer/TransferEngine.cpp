@@ -341,6 +341,7 @@ TransferEngine::Counts TransferEngine::beginArriving(const FileItem& item, const
     m_progress.arrivingItemPath = arrivingPath;
     m_progress.arrivingItemCompletedBytes = 0;
     m_progress.arrivingItemTotalBytes = m_sizesInBytesByPath.value(item.path);
+    m_progress.arrivingItemIsFolder = item.isFolder();
     m_completedBytesBeforeArrivingItem = m_progress.completedBytes;
     report(true);
     return {m_progress.completedBytes, m_progress.completedFiles};
@@ -352,6 +353,7 @@ void TransferEngine::completeArriving(const FileItem& item, const Counts& before
     m_progress.completedBytes = before.bytes + m_sizesInBytesByPath.value(item.path);
     m_progress.completedFiles = before.files + m_fileCountsByPath.value(item.path);
     m_progress.arrivingItemPath.reset();
+    m_progress.arrivingItemIsFolder = false;
     m_arrivedFiles += m_fileCountsByPath.value(item.path);
     report(true);
 }
@@ -375,10 +377,14 @@ void TransferEngine::copyContent(const FileItem& item, const QString& targetPath
         copyByStreaming(item, targetPath);
 }
 
+// Once the copy is whole, the source goes whole: a cancellation meanwhile (the user's, or the end of the
+// application) does not cut the removal short, which would leave the rest of a moved item looking like one
+// the move never reached.
 void TransferEngine::removeMovedSource(const FileItem& item)
 {
     if (m_request.kind != TransferKind::move || isSameProvider())
         return;
+    CurrentCancellation::Scope shielded{CancellationToken()};
     if (!containsOrIs(m_keptAtSourcePaths, item.path)) {
         m_request.sourceProvider->deleteItem(item.path);
         return;

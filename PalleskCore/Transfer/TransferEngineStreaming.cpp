@@ -2,6 +2,7 @@
 #include "TransferEngine.h"
 
 #include "Error.h"
+#include "ExpectedLengthStream.h"
 #include "ParallelTasks.h"
 #include "ProviderPath.h"
 
@@ -131,10 +132,11 @@ void TransferEngine::streamItem(ParallelTasks& tasks, const FileItem& item, cons
 
 // One chunk in hand at a time: wait at the gate, test for cancellation, write, count and report, then pay
 // for the chunk by sleeping as long as the slowest limiter asks. Every failure after the writer was opened
-// cancels it, which removes the partial file.
+// cancels it, which removes the partial file; a source that ends short of the size the item was listed
+// with is such a failure.
 void TransferEngine::copyFile(const FileItem& item, const QString& destinationPath)
 {
-    auto stream = m_request.sourceProvider->readContents(item.path);
+    auto stream = ExpectedLengthStream::forItem(m_request.sourceProvider->readContents(item.path), item);
     auto writer = m_request.destinationProvider->makeSizedWriter(destinationPath, item.sizeInBytes);
     {
         std::lock_guard lock(m_streamingMutex);

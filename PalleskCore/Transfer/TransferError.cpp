@@ -1,11 +1,29 @@
 #include "TransferError.h"
 
+#include "ByteCountFormatter.h"
+
+#include <QLocale>
+
 namespace Pallesk {
 
 namespace {
 QString quoted(const QString& text)
 {
     return QStringLiteral("“") + text + QStringLiteral("”");
+}
+
+// "only 300 KB of its 1 MB", in exact bytes where the rounded sizes would read alike.
+QString amountArrived(qint64 receivedBytes, qint64 expectedBytes)
+{
+    const QString expected = ByteCountFormatter::string(expectedBytes);
+    if (receivedBytes <= 0)
+        return QStringLiteral("none of its ") + expected;
+    const QString received = ByteCountFormatter::string(receivedBytes);
+    if (received != expected)
+        return QStringLiteral("only ") + received + QStringLiteral(" of its ") + expected;
+    const QLocale numbers(QLocale::English, QLocale::UnitedStates);
+    return QStringLiteral("only ") + numbers.toString(receivedBytes) + QStringLiteral(" of its ") +
+           numbers.toString(expectedBytes) + QStringLiteral(" bytes");
 }
 } // namespace
 
@@ -36,6 +54,14 @@ TransferError TransferError::itemsKeptAtSource(const QStringList& names)
     return error;
 }
 
+TransferError TransferError::readEndedEarly(const QString& name, qint64 receivedBytes, qint64 expectedBytes)
+{
+    TransferError error(Kind::readEndedEarly, name);
+    error.m_receivedBytes = receivedBytes;
+    error.m_expectedBytes = expectedBytes;
+    return error;
+}
+
 QString TransferError::description() const
 {
     switch (m_kind) {
@@ -58,6 +84,9 @@ QString TransferError::description() const
                QStringLiteral(
                    " symbolic links to folders weren’t moved because they can’t be recreated there. "
                    "They’re still in their original places.");
+    case Kind::readEndedEarly:
+        return quoted(m_name) + QStringLiteral(" couldn’t be copied whole: ") +
+               amountArrived(m_receivedBytes, m_expectedBytes) + QStringLiteral(" arrived.");
     }
     return {};
 }
@@ -73,6 +102,8 @@ std::optional<QString> TransferError::recoverySuggestion() const
         return QStringLiteral("Show hidden files to find it, then rename or remove it.");
     case Kind::itemsKeptAtSource:
         return QStringLiteral("Everything else was moved.");
+    case Kind::readEndedEarly:
+        return QStringLiteral("The file may have changed while it was copied. Copy it again.");
     }
     return std::nullopt;
 }

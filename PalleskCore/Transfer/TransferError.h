@@ -19,6 +19,8 @@ public:
         replacementKeptAside,
         // A move left items at the source that could not be recreated (symbolic links to folders).
         itemsKeptAtSource,
+        // A file's reader ended before the size the file had when the copy began.
+        readEndedEarly,
     };
 
     [[nodiscard]] static TransferError destinationInsideSource(const QString& name);
@@ -27,11 +29,17 @@ public:
     [[nodiscard]] static TransferError replacementKeptAside(const QString& name, const QString& hiddenName,
                                                             const QString& folderPath, const QString& cause);
     [[nodiscard]] static TransferError itemsKeptAtSource(const QStringList& names);
+    // receivedBytes: what the reader gave before its end; expectedBytes: the size known when the copy began.
+    [[nodiscard]] static TransferError readEndedEarly(const QString& name, qint64 receivedBytes,
+                                                      qint64 expectedBytes);
 
     [[nodiscard]] Kind kind() const { return m_kind; }
     // The item's name (the first kept item's for itemsKeptAtSource).
     [[nodiscard]] const QString& name() const { return m_name; }
     [[nodiscard]] const QStringList& names() const { return m_names; }
+    // For readEndedEarly (0 otherwise).
+    [[nodiscard]] qint64 receivedBytes() const { return m_receivedBytes; }
+    [[nodiscard]] qint64 expectedBytes() const { return m_expectedBytes; }
 
     [[nodiscard]] QString description() const override;
     [[nodiscard]] std::optional<QString> recoverySuggestion() const override;
@@ -39,7 +47,9 @@ public:
     friend bool operator==(const TransferError& a, const TransferError& b)
     {
         return a.m_kind == b.m_kind && a.m_name == b.m_name && a.m_names == b.m_names &&
-               a.m_hiddenName == b.m_hiddenName && a.m_folderPath == b.m_folderPath && a.m_cause == b.m_cause;
+               a.m_hiddenName == b.m_hiddenName && a.m_folderPath == b.m_folderPath &&
+               a.m_cause == b.m_cause && a.m_receivedBytes == b.m_receivedBytes &&
+               a.m_expectedBytes == b.m_expectedBytes;
     }
 
 private:
@@ -51,6 +61,8 @@ private:
     QString m_hiddenName;
     QString m_folderPath;
     QString m_cause;
+    qint64 m_receivedBytes = 0;
+    qint64 m_expectedBytes = 0;
 };
 
 } // namespace Pallesk

@@ -27,6 +27,8 @@ struct TransferProgress {
     qint64 arrivingItemCompletedBytes = 0;
     // Pre-counted bytes of the arriving item; 0 when it was not pre-counted.
     qint64 arrivingItemTotalBytes = 0;
+    // Whether the arriving item is a folder (a pane that has not listed it yet shows it as one).
+    bool arrivingItemIsFolder = false;
 
     // By bytes when they were pre-counted (capped at 1), else by items, else 0.
     [[nodiscard]] double fractionCompleted() const;

@@ -5,6 +5,7 @@
 #include "FTPTestServers.h"
 #include "FileSystemProviderError.h"
 #include "LeftTemporaryStore.h"
+#include "ListingProgress.h"
 #include "LocalFileSystemProvider.h"
 #include "PartialCopyError.h"
 #include "ProviderPath.h"
@@ -671,6 +672,44 @@ TEST(FTPMLSD, PyftpdlibListsWithMLSD)
     writeLocalFile(server->filePath(QStringLiteral("data/cut\nname")), "x");
     writeLocalFile(server->filePath(QStringLiteral("data/cut\rname")), "x");
     EXPECT_EQ(sortedNames(provider->contentsOfFolder(QStringLiteral("/"))), QStringList{".dot"});
+}
+
+// No real server lists a folder for ever: the stand-in's MLSD does, with new names or the same page again and
+// again. Every listing of such a folder ends at the bound with its sentence (counted in entries, so a page
+// repeated for ever ends too), the count so far reported to the listing's counter, and the connections go
+// on.
+TEST(FTPMLSD, ListingsThatNeverEndStopAtTheBound)
+{
+    auto server = TestServer::start(QStringLiteral(PALLESK_FTP_TEST_SCRIPTS "/standins/endless-ftp.sh"));
+    FTPDestination destination;
+    destination.host = TestServer::host();
+    destination.port = server->port(0);
+    destination.username = QString::fromLatin1(passwordAccount.name);
+    destination.security = FTPSecurity::none;
+    const auto provider = connectTo(destination);
+    constexpr qint64 bound = 3500;
+    provider->setListedItemsLimit(bound);
+    const auto tooMany = [](const QString& path) { return ListingProgress::tooManyItems(path, bound); };
+    const struct {
+        const char* folder;
+        qint64 reported;
+    } cases[] = {{"/endless", bound}, {"/repeating", 1000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        const QString folder = QString::fromLatin1(c.folder);
+        const auto counter = std::make_shared<ListingProgress::Counter>(0);
+        {
+            const ListingProgress::Scope counting(counter);
+            EXPECT_EQ(providerError([&] { (void)provider->contentsOfFolder(folder); }), tooMany(folder));
+        }
+        EXPECT_EQ(counter->load(), c.reported) << "the distinct items held when the bound was passed";
+        EXPECT_EQ(providerError([&] { (void)provider->item(folder + QStringLiteral("/file-000000001")); }),
+                  tooMany(folder))
+            << "a lookup lists the parent";
+        EXPECT_EQ(providerError([&] { provider->deleteItem(folder); }), tooMany(folder));
+    }
+    EXPECT_EQ(sortedNames(provider->contentsOfFolder(QStringLiteral("/"))),
+              (QStringList{"endless", "notes.txt", "paced", "repeating"}));
 }
 
 } // namespace Pallesk::Testing

@@ -4,6 +4,7 @@
 #include "FTPError.h"
 #include "FTPRequestErrors.h"
 #include "FileSystemProviderError.h"
+#include "TransferError.h"
 
 #include <QJsonDocument>
 
@@ -286,6 +287,69 @@ TEST(FTPSettings, FailuresMapByLibcurlCodeThenByReply)
                       &reason),
             Outcome::connection);
         EXPECT_EQ(reason, QString::fromUtf8(c.reason));
+    }
+}
+
+// A download with fewer bytes than the server announced, which the server then ended itself, is a file that
+// ended early, with both sizes; without the server's final reply it is a broken connection, as are the
+// failures of other kinds.
+TEST(FTPSettings, ADownloadTheServerEndedEarlyIsAShortRead)
+{
+    const QString opening =
+        QStringLiteral("150 Opening BINARY mode data connection for a.bin (67108864 bytes).");
+    const QString size = QStringLiteral("213 67108864");
+    const struct {
+        const char* what;
+        int curlCode;
+        QStringList lines;
+        qint64 received;
+        qint64 expected; // 0: no short read
+    } cases[] = {
+        {"226 after the 150's size",
+         CURLE_PARTIAL_FILE,
+         {size, opening, QStringLiteral("226 Transfer complete.")},
+         300000,
+         67108864},
+        {"vsftpd's 426",
+         CURLE_PARTIAL_FILE,
+         {size, opening, QStringLiteral("426 Failure writing network stream.")},
+         10616832,
+         67108864},
+        {"the size from SIZE",
+         CURLE_PARTIAL_FILE,
+         {QStringLiteral("213 5000"), QStringLiteral("150 Accepted data connection"),
+          QStringLiteral("226 File successfully transferred")},
+         4000,
+         5000},
+        {"no final reply", CURLE_PARTIAL_FILE, {size, opening}, 300000, 0},
+        {"no size announced",
+         CURLE_PARTIAL_FILE,
+         {QStringLiteral("150 Here comes the data"), QStringLiteral("226 Done")},
+         300000,
+         0},
+        {"all that was announced",
+         CURLE_PARTIAL_FILE,
+         {size, opening, QStringLiteral("226 Done")},
+         67108864,
+         0},
+        {"another failure", CURLE_RECV_ERROR, {size, opening, QStringLiteral("426 Aborted")}, 300000, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const FTPRequestFailure failure(c.curlCode, FTPReply{c.lines.last().left(3).toLong(), c.lines}, {});
+        const auto mapped =
+            FTPRequestErrors::mapDownloadEndedEarly(failure, QStringLiteral("/d/a.bin"), c.received);
+        if (!c.expected || !mapped) {
+            EXPECT_EQ(bool(mapped), c.expected != 0);
+            continue;
+        }
+        try {
+            std::rethrow_exception(mapped);
+        } catch (const TransferError& error) {
+            EXPECT_EQ(error, TransferError::readEndedEarly(QStringLiteral("a.bin"), c.received, c.expected));
+        } catch (...) {
+            ADD_FAILURE() << "not a short read";
+        }
     }
 }
 

@@ -118,6 +118,19 @@ TEST(BluRayDiscTest, AnItemEndingBeforeItStartsCountsNothing)
     const auto read = parsed(playlist({BluRayFolderWriter::item(QStringLiteral("00001"), 600), wrapped}));
     EXPECT_DOUBLE_EQ(read.durationInSeconds, 600);
     EXPECT_EQ(read.clipIDs.size(), 2);
+
+    // On a disc without stream sizes the longest playlist is the main feature: a damaged one, counted at
+    // nothing, is neither that nor an extra.
+    Testing::TemporaryFolder folder;
+    BluRayFolderWriter disc(folder.path());
+    disc.writeIndex();
+    disc.writePlaylist(QStringLiteral("00001.mpls"),
+                       playlist({BluRayFolderWriter::item(QStringLiteral("00001"), 600)}));
+    disc.writePlaylist(QStringLiteral("00002.mpls"), playlist({wrapped}));
+    const auto onDisc = BluRayDisc::read(folder.path(), {});
+    ASSERT_TRUE(onDisc && onDisc->mainFeature);
+    EXPECT_EQ(onDisc->mainFeature->name, QStringLiteral("00001"));
+    EXPECT_TRUE(onDisc->extras.isEmpty());
 }
 
 TEST(BluRayDiscTest, VideoStreamAttributes)

@@ -4,11 +4,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QJsonDocument>
 #include <QMutexLocker>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QThread>
 
@@ -50,7 +47,8 @@ Defaults& Defaults::standard()
 
 Defaults::Defaults(const QString& domain, const QString& folder, QObject* parent)
     : QObject(parent),
-      m_path(QDir(folder.isEmpty() ? configFolder() : folder).filePath(domain + QStringLiteral(".json")))
+      m_path(QDir(folder.isEmpty() ? configFolder() : folder).filePath(domain + QStringLiteral(".json"))),
+      m_file(m_path, fileSizeLimit)
 {
     m_writeTimer = new QTimer(this);
     m_writeTimer->setSingleShot(true);
@@ -69,15 +67,23 @@ QString Defaults::filePath() const
     return m_path;
 }
 
+StoredFile::State Defaults::fileState() const
+{
+    QMutexLocker fileLock(&m_fileMutex);
+    return m_file.state();
+}
+
 void Defaults::load()
 {
-    QFile file(m_path);
+    QMutexLocker fileLock(&m_fileMutex);
     QJsonObject values;
-    if (file.open(QIODevice::ReadOnly)) {
-        const auto document = QJsonDocument::fromJson(file.readAll());
-        // An unreadable file falls back to an empty domain.
+    if (const auto data = m_file.read()) {
+        const auto document = QJsonDocument::fromJson(*data);
+        // An unreadable file falls back to an empty domain (and is kept aside at the next write).
         if (document.isObject())
             values = document.object();
+        else
+            m_file.markUnreadable();
     }
     QMutexLocker lock(&m_mutex);
     m_values = values;
@@ -291,6 +297,8 @@ void Defaults::announce(const QStringList& keys)
 
 void Defaults::flush()
 {
+    // One write at a time, so an older snapshot never lands after a newer one.
+    QMutexLocker fileLock(&m_fileMutex);
     QByteArray contents;
     {
         QMutexLocker lock(&m_mutex);
@@ -299,12 +307,19 @@ void Defaults::flush()
         contents = QJsonDocument(m_values).toJson(QJsonDocument::Indented);
         m_dirty = false;
     }
-    QDir().mkpath(QFileInfo(m_path).path());
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(contents) != contents.size() || !file.commit()) {
-        QMutexLocker lock(&m_mutex);
-        m_dirty = true;
-        qWarning("Could not save settings to %s", qPrintable(m_path));
+    try {
+        m_file.write(contents);
+        m_lastWarning.clear();
+    } catch (const StoredFileError& error) {
+        {
+            QMutexLocker lock(&m_mutex);
+            m_dirty = true;
+        }
+        // The store told of a file left alone itself; any other failure is told once until a write succeeds.
+        const QString warning = error.description() + u' ' + error.reason();
+        if (error.kind() == StoredFileError::Kind::failed && warning != m_lastWarning)
+            qWarning("%s", qPrintable(warning));
+        m_lastWarning = warning;
     }
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "StoredFile.h"
+
 #include <QByteArray>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -19,13 +21,17 @@ namespace Pallesk {
 // ("<domain>.json"). Values keep their types: a value of another type reads as absent. Byte data is a type of
 // its own (stored as {"$data": base64}) and never reads as a string. Writes are atomic (temporary file and
 // rename) and coalesced: changes are written shortly after they are made, and at the latest on flush() or
-// destruction. Safe to use from any thread.
+// destruction. The file is a StoredFile: one that cannot be read (or is no JSON object) gives an empty domain
+// and is kept aside at the first write; a pipe, device or folder in its place is never opened nor written
+// over (the domain then lives in memory only). Safe to use from any thread.
 class Defaults : public QObject {
     Q_OBJECT
 public:
     // The program's own domain, "com.wexfold.Pallesk", and the older one it migrates from.
     static constexpr const char* standardDomain = "com.wexfold.Pallesk";
     static constexpr const char* legacyDomain = "com.quenlib.Pallesk";
+    // A settings file larger than this is not read.
+    static constexpr qint64 fileSizeLimit = qint64(64) << 20;
 
     // The shared store of the standard domain, created on first use.
     static Defaults& standard();
@@ -35,6 +41,8 @@ public:
     ~Defaults() override;
 
     [[nodiscard]] QString filePath() const;
+    // What the last reading found at filePath().
+    [[nodiscard]] StoredFile::State fileState() const;
 
     [[nodiscard]] std::optional<QString> string(const QString& key) const;
     [[nodiscard]] std::optional<bool> boolean(const QString& key) const;
@@ -81,6 +89,10 @@ private:
     void load();
 
     QString m_path;
+    // Guards the file and its reading and writing; taken before m_mutex.
+    mutable QMutex m_fileMutex;
+    StoredFile m_file;
+    QString m_lastWarning;
     mutable QMutex m_mutex;
     QJsonObject m_values;
     bool m_dirty = false;

@@ -8,8 +8,17 @@ HttpError::HttpError(Kind kind, QString host, int curlCode, bool retryable)
     : m_kind(kind), m_host(std::move(host)), m_curlCode(curlCode), m_retryable(retryable)
 {}
 
+HttpError HttpError::aboutItem(const QString& itemName) const
+{
+    auto error = *this;
+    error.m_itemName = itemName;
+    return error;
+}
+
 QString HttpError::description() const
 {
+    if (!m_itemName.isEmpty())
+        return descriptionAboutItem();
     switch (m_kind) {
     case Kind::invalidAddress:
         return QStringLiteral("The address isn’t an http or https address.");
@@ -25,6 +34,32 @@ QString HttpError::description() const
         break;
     }
     return QStringLiteral("The connection to “%1” failed.").arg(m_host);
+}
+
+QString HttpError::descriptionAboutItem() const
+{
+    QString cause;
+    switch (m_kind) {
+    case Kind::invalidAddress:
+        cause = QStringLiteral("The address isn’t an http or https address");
+        break;
+    case Kind::connectionFailed:
+        cause = QStringLiteral("The server “%1” couldn’t be reached").arg(m_host);
+        break;
+    case Kind::timedOut:
+        cause = QStringLiteral("The server “%1” stopped answering").arg(m_host);
+        break;
+    case Kind::secureConnectionFailed:
+        cause = QStringLiteral("A secure connection to “%1” couldn’t be made").arg(m_host);
+        break;
+    case Kind::answerTooLarge:
+        cause = QStringLiteral("The answer of “%1” was larger than expected").arg(m_host);
+        break;
+    case Kind::transferFailed:
+        cause = QStringLiteral("The connection to “%1” was lost").arg(m_host);
+        break;
+    }
+    return cause + QStringLiteral(" while working on “%1”.").arg(m_itemName);
 }
 
 std::optional<QString> HttpError::recoverySuggestion() const

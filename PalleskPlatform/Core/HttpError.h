@@ -21,10 +21,16 @@ public:
     // seen the request and the same request may go again.
     HttpError(Kind kind, QString host, int curlCode = 0, bool retryable = false);
 
+    // The same failure met while working on the item of that name (a file being read or written), which
+    // the texts then name: "The connection to “host” was lost while working on “name”."
+    [[nodiscard]] HttpError aboutItem(const QString& itemName) const;
+
     [[nodiscard]] Kind kind() const { return m_kind; }
     [[nodiscard]] const QString& host() const { return m_host; }
     // libcurl's result code, 0 when libcurl did not fail.
     [[nodiscard]] int curlCode() const { return m_curlCode; }
+    // The item the failure is about; empty when none was named.
+    [[nodiscard]] const QString& itemName() const { return m_itemName; }
 
     [[nodiscard]] QString description() const override;
     [[nodiscard]] std::optional<QString> recoverySuggestion() const override;
@@ -33,8 +39,11 @@ public:
     [[nodiscard]] bool isRetryable() const override { return m_retryable; }
 
 private:
+    [[nodiscard]] QString descriptionAboutItem() const;
+
     Kind m_kind;
     QString m_host;
+    QString m_itemName;
     int m_curlCode;
     bool m_retryable;
 };

@@ -12,6 +12,7 @@
 #include <QDateTime>
 
 #include <algorithm>
+#include <cctype>
 
 namespace Pallesk {
 
@@ -205,7 +206,10 @@ S3Response S3Client::request(const S3Request& request)
         try {
             S3Response response = sendInBucketRegion(request);
             retryAfter = response.header(QStringLiteral("retry-after"));
-            return validate(std::move(response));
+            response = validate(std::move(response));
+            if (request.successMayHoldError)
+                rejectErrorDocument(response);
+            return response;
         } catch (const Error& error) {
             if (!error.isRetryable())
                 throw;
@@ -289,11 +293,16 @@ S3Response S3Client::validate(S3Response response)
 
 void rejectErrorDocument(const S3Response& response)
 {
-    const auto root = S3XMLElement::parse(response.body);
+    // S3 keeps a long copy's connection open with white space before the document, which an XML reader
+    // refuses ahead of the declaration.
+    qsizetype start = 0;
+    while (start < response.body.size() && std::isspace(static_cast<unsigned char>(response.body[start])))
+        ++start;
+    const auto root = S3XMLElement::parse(start ? response.body.mid(start) : response.body);
     if (!root || root->name != QStringLiteral("Error"))
         return;
-    throw S3Error::requestFailed(response.statusCode, childText(*root, QStringLiteral("Code")),
-                                 childText(*root, QStringLiteral("Message")));
+    throw S3Error::requestFailedInsideSuccess(response.statusCode, childText(*root, QStringLiteral("Code")),
+                                              childText(*root, QStringLiteral("Message")));
 }
 
 } // namespace Pallesk

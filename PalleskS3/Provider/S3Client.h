@@ -38,6 +38,10 @@ struct S3Request {
     // token. A request that runs to its answer whatever its job does (a CopyObject) still stops waiting for
     // its next try when its job is cancelled.
     std::optional<CancellationToken> waitCancellation;
+    // The request is one that S3 may answer with 200 and then an Error document (CopyObject, the completion
+    // of a multipart upload, a whole PUT): the document fails the try like an error status, and InternalError
+    // and SlowDown are tried again as 500 and 503 are.
+    bool successMayHoldError = false;
 
     void addHeader(QByteArray name, QByteArray value) { headers.append({std::move(name), std::move(value)}); }
 };
@@ -114,7 +118,8 @@ private:
     S3Retries m_retries;
 };
 
-// Throws S3Error::requestFailed when a success answer's body is an S3 "Error" document.
+// Throws S3Error::requestFailed when a success answer's body is an S3 "Error" document (after any white
+// space), with the answer's status.
 void rejectErrorDocument(const S3Response& response);
 
 } // namespace Pallesk

@@ -59,6 +59,19 @@ S3Response rangeAnswer(S3Client& client, const S3Request& request)
 
 } // namespace
 
+std::exception_ptr S3FileReader::readFailure(std::exception_ptr error, const QString& path)
+{
+    error = S3FileSystemProvider::providerError(std::move(error), path);
+    try {
+        std::rethrow_exception(error);
+    } catch (const HttpError& http) {
+        if (http.itemName().isEmpty())
+            return std::make_exception_ptr(http.aboutItem(S3FileSystemProvider::itemName(path)));
+    } catch (...) {
+    }
+    return error;
+}
+
 S3FileReader::S3FileReader(std::shared_ptr<S3Client> client, Source source, S3Limits limits)
     : m_client(std::move(client)), m_source(std::move(source)), m_limits(limits)
 {}
@@ -155,7 +168,7 @@ std::optional<QByteArray> S3FileReader::nextStreamed()
         return piece;
     } catch (...) {
         m_streamed.reset();
-        std::rethrow_exception(S3FileSystemProvider::providerError(std::current_exception(), m_source.path));
+        std::rethrow_exception(readFailure(std::current_exception(), m_source.path));
     }
 }
 
@@ -192,7 +205,7 @@ std::optional<QByteArray> S3FileReader::next()
     try {
         return task->wait();
     } catch (...) {
-        std::rethrow_exception(S3FileSystemProvider::providerError(std::current_exception(), m_source.path));
+        std::rethrow_exception(readFailure(std::current_exception(), m_source.path));
     }
 }
 

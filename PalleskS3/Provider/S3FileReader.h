@@ -64,6 +64,10 @@ public:
 
     std::optional<QByteArray> next() override;
 
+    // A failure of reading the file at path, as the provider reports it: a connection that breaks or
+    // stalls names the file.
+    [[nodiscard]] static std::exception_ptr readFailure(std::exception_ptr error, const QString& path);
+
 private:
     // Runs on a thread of its own, so it holds nothing of the reader.
     [[nodiscard]] static QByteArray fetch(const std::shared_ptr<S3Client>& client, const Source& source,

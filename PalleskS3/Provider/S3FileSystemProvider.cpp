@@ -173,6 +173,15 @@ std::exception_ptr S3FileSystemProvider::providerError(std::exception_ptr error,
         if (s3.isRetryable())
             return std::make_exception_ptr(
                 FileSystemProviderError::operationFailed(path, serverFailureReason(s3)));
+        // A 200 whose document says the request failed after all: its status says nothing, its code and
+        // message are S3's words.
+        if (s3.isInsideSuccess()) {
+            const QString code = s3.code().value_or(QStringLiteral("no code"));
+            return std::make_exception_ptr(
+                FileSystemProviderError::operationFailed(
+                    path, QStringLiteral("The server took the request, then reported that it failed."))
+                    .withDetails(s3.message() ? code + QStringLiteral(": ") + *s3.message() : code));
+        }
     } catch (...) {
     }
     return error;
@@ -180,13 +189,16 @@ std::exception_ptr S3FileSystemProvider::providerError(std::exception_ptr error,
 
 QString S3FileSystemProvider::serverFailureReason(const S3Error& error)
 {
-    if (error.statusCode() == 503)
-        return QStringLiteral(
-            "The server is too busy to carry out the request (HTTP 503). Try again in a few "
-            "minutes.");
-    return QStringLiteral("The server couldn’t carry out the request (HTTP %1). Try again later; if it keeps "
+    // What an error document inside a 200 says is named by its code, as the status says nothing.
+    const QString cause = error.isInsideSuccess() ? error.code().value_or(QString())
+                                                  : QStringLiteral("HTTP %1").arg(error.statusCode());
+    if (error.statusCode() == 503 || (error.isInsideSuccess() && error.code() == u"SlowDown"))
+        return QStringLiteral("The server is too busy to carry out the request (%1). Try again in a few "
+                              "minutes.")
+            .arg(cause);
+    return QStringLiteral("The server couldn’t carry out the request (%1). Try again later; if it keeps "
                           "failing, the service may be having trouble.")
-        .arg(error.statusCode());
+        .arg(cause);
 }
 
 // MARK: Connecting and the bucket list
@@ -608,29 +620,34 @@ void S3FileSystemProvider::searchBucket(const QString& bucket, const QString& pr
 
 FileChunkStream S3FileSystemProvider::readContents(const QString& path)
 {
-    return mappedFor(path, [&]() -> FileChunkStream {
-        const auto [bucket, key] = bucketAndKey(path);
-        if (bucket && !key.isEmpty()) {
-            S3FileReader::Source source{*bucket, key, std::nullopt, std::nullopt, std::nullopt, path};
-            auto first = S3FileReader::openFirstRange(*m_client, source, m_limits.chunkSize);
-            if (first.outcome == S3FileReader::FirstRange::Outcome::read) {
-                source.sizeInBytes = first.size;
-                source.etag = std::move(first.etag);
-                return std::make_unique<S3FileReader>(m_client, std::move(source), m_limits,
-                                                      std::move(first.chunk));
-            }
-            if (first.outcome == S3FileReader::FirstRange::Outcome::unsatisfiable) {
-                if (auto head = headObject(*m_client, *bucket, key)) {
-                    source.sizeInBytes = head->item.sizeInBytes;
-                    source.etag = head->response.header(QStringLiteral("etag"));
-                    return std::make_unique<S3FileReader>(m_client, std::move(source), m_limits);
+    // A download's failures name the file from its first request on, as the reader's do.
+    try {
+        return mappedFor(path, [&]() -> FileChunkStream {
+            const auto [bucket, key] = bucketAndKey(path);
+            if (bucket && !key.isEmpty()) {
+                S3FileReader::Source source{*bucket, key, std::nullopt, std::nullopt, std::nullopt, path};
+                auto first = S3FileReader::openFirstRange(*m_client, source, m_limits.chunkSize);
+                if (first.outcome == S3FileReader::FirstRange::Outcome::read) {
+                    source.sizeInBytes = first.size;
+                    source.etag = std::move(first.etag);
+                    return std::make_unique<S3FileReader>(m_client, std::move(source), m_limits,
+                                                          std::move(first.chunk));
+                }
+                if (first.outcome == S3FileReader::FirstRange::Outcome::unsatisfiable) {
+                    if (auto head = headObject(*m_client, *bucket, key)) {
+                        source.sizeInBytes = head->item.sizeInBytes;
+                        source.etag = head->response.header(QStringLiteral("etag"));
+                        return std::make_unique<S3FileReader>(m_client, std::move(source), m_limits);
+                    }
                 }
             }
-        }
-        (void)lookUp(path); // not found, or a folder
-        throw FileSystemProviderError::operationFailed(path,
-                                                       QStringLiteral("Folders can’t be read as files."));
-    });
+            (void)lookUp(path); // not found, or a folder
+            throw FileSystemProviderError::operationFailed(path,
+                                                           QStringLiteral("Folders can’t be read as files."));
+        });
+    } catch (...) {
+        std::rethrow_exception(S3FileReader::readFailure(std::current_exception(), path));
+    }
 }
 
 QString S3FileSystemProvider::contentTypeForKey(const QString& key)
@@ -712,8 +729,9 @@ void S3FileSystemProvider::sendCopyObject(const QString& sourceBucket, const QSt
     // end even when the job is cancelled meanwhile, so that the caller knows what the server did. A try
     // that S3 refused copied nothing, so the wait for the next one ends with the job.
     request.waitCancellation = CurrentCancellation::token();
+    request.successMayHoldError = true;
     const CurrentCancellation::Scope uncancelled{CancellationToken()};
-    rejectErrorDocument(m_client->request(request));
+    (void)m_client->request(request);
 }
 
 void S3FileSystemProvider::streamedCopy(const QString& sourceBucket, const QString& sourceKey,

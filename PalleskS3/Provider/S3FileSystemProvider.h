@@ -95,9 +95,10 @@ public:
     // Whether a key (a prefix keeps its one trailing "/") stands for a path of its own: no empty, ".", ".."
     // or NUL-holding segment, so that it round-trips through the path model and no row stands for its parent.
     [[nodiscard]] static bool isRoundTrippingKey(QString key);
-    // 403 and 404 request failures as permissionDenied and notFound for the path, and the server's own
-    // failures (500, 502, 503, 504, which reach here once the tries are spent) as operationFailed for the
-    // path with what they mean; everything else unchanged.
+    // 403 and 404 request failures as permissionDenied and notFound for the path, the server's own
+    // failures (500, 502, 503, 504, and InternalError and SlowDown inside a 200, which reach here once the
+    // tries are spent) as operationFailed for the path with what they mean, and any other error document
+    // inside a 200 as operationFailed with S3's code and words as its details; everything else unchanged.
     [[nodiscard]] static std::exception_ptr providerError(std::exception_ptr error, const QString& path);
     // The reason of a server's own failure (a retryable S3Error), in words, with what to do.
     [[nodiscard]] static QString serverFailureReason(const S3Error& error);

@@ -138,7 +138,8 @@ void S3FileWriter::sendCompletion()
     request.query.insert(QStringLiteral("uploadId"), *m_uploadID);
     request.addHeader("Content-Type", "application/xml");
     request.body = document.toUtf8();
-    rejectErrorDocument(m_client->request(request));
+    request.successMayHoldError = true;
+    (void)m_client->request(request);
 }
 
 void S3FileWriter::finish()
@@ -149,7 +150,8 @@ void S3FileWriter::finish()
             S3Request request = writerRequest(m_target, "PUT");
             request.addHeader("Content-Type", m_target.contentType.toUtf8());
             request.body = m_buffer;
-            rejectErrorDocument(m_client->request(request));
+            request.successMayHoldError = true;
+            (void)m_client->request(request);
         } else {
             if (!m_buffer.isEmpty()) {
                 uploadPart(std::exchange(m_buffer, QByteArray()));

@@ -92,7 +92,8 @@ S3FileSystemProvider::SignedLink S3FileSystemProvider::createUploadPage(const QS
     request.addHeader("Content-Type", "text/html; charset=utf-8");
     request.addHeader("Cache-Control", "no-store");
     request.body = uploadPageHTML(form, itemName(key), message).toUtf8();
-    rejectErrorDocument(m_client->request(request));
+    request.successMayHoldError = true;
+    (void)m_client->request(request);
 
     SignedLink link = presignedGET(*bucket, pageKey, lifetimeSeconds, now());
     link.expiresAt = std::min(link.expiresAt, form.expiresAt);

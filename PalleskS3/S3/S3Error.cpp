@@ -98,6 +98,14 @@ S3Error S3Error::requestFailed(int statusCode, std::optional<QString> code, std:
     return error;
 }
 
+S3Error S3Error::requestFailedInsideSuccess(int statusCode, std::optional<QString> code,
+                                            std::optional<QString> message)
+{
+    S3Error error = requestFailed(statusCode, std::move(code), std::move(message));
+    error.m_insideSuccess = true;
+    return error;
+}
+
 S3Error S3Error::linkNeedsAFile(QString name)
 {
     S3Error error(Kind::linkNeedsAFile);
@@ -174,6 +182,8 @@ QString S3Error::description() const
 
 bool S3Error::isRetryable() const
 {
+    if (isInsideSuccess())
+        return m_code == u"InternalError" || m_code == u"SlowDown";
     return m_kind == Kind::requestFailed &&
            (m_statusCode == 500 || m_statusCode == 502 || m_statusCode == 503 || m_statusCode == 504);
 }

@@ -40,6 +40,9 @@ public:
     [[nodiscard]] static S3Error bucketNameTaken(QString name);
     [[nodiscard]] static S3Error requestFailed(int statusCode, std::optional<QString> code,
                                                std::optional<QString> message);
+    // requestFailed for an Error document that came inside a 2xx answer (rejectErrorDocument).
+    [[nodiscard]] static S3Error requestFailedInsideSuccess(int statusCode, std::optional<QString> code,
+                                                            std::optional<QString> message);
     [[nodiscard]] static S3Error linkNeedsAFile(QString name);
     [[nodiscard]] static S3Error uploadRequestsUnsupported(QString host);
     [[nodiscard]] static S3Error noBucketsVisible();
@@ -57,8 +60,13 @@ public:
 
     [[nodiscard]] QString description() const override;
     [[nodiscard]] std::optional<QString> recoverySuggestion() const override;
-    // A refused request that S3 asks to be sent again: the statuses 500, 502, 503 ("SlowDown") and 504.
+    // A refused request that S3 asks to be sent again: the statuses 500, 502, 503 ("SlowDown") and 504, and
+    // an error document inside a success answer whose code is InternalError or SlowDown (what S3 says with
+    // 500 and 503 once it has begun a 200, as a CopyObject does).
     [[nodiscard]] bool isRetryable() const override;
+    // An error document that came inside a 2xx answer (not compared by ==: the case and payload are those
+    // of requestFailed).
+    [[nodiscard]] bool isInsideSuccess() const { return m_insideSuccess; }
 
     // S3 error codes that mean the key itself was refused (matched exactly).
     [[nodiscard]] static bool isRejectedKeyCode(const QString& code);
@@ -76,6 +84,7 @@ private:
     std::optional<QString> m_code;
     std::optional<AWSSSOSettings> m_sso;
     int m_statusCode = 0;
+    bool m_insideSuccess = false;
 };
 
 } // namespace Pallesk

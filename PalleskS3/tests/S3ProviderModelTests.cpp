@@ -95,7 +95,22 @@ TEST(S3Client, StatusesBecomeS3ErrorsAndOnlyWrongRegionAnswersNameARegion)
     });
     EXPECT_EQ(inside.statusCode(), 200);
     EXPECT_EQ(inside.code(), "InternalError");
+    EXPECT_TRUE(inside.isRetryable()) << "S3's 500 inside a begun answer";
+    EXPECT_FALSE(S3Error::requestFailed(200, QStringLiteral("InternalError"), std::nullopt).isRetryable())
+        << "only a document inside the answer is one";
+    // A long copy's answer keeps its connection with white space before the document.
+    const auto padded = s3ErrorOf([] {
+        rejectErrorDocument(
+            {{},
+             200,
+             {},
+             "  \n  <?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Error><Code>AccessDenied</Code>"
+             "<Message>Access Denied</Message></Error>"});
+    });
+    EXPECT_EQ(padded.code(), "AccessDenied");
+    EXPECT_FALSE(padded.isRetryable());
     rejectErrorDocument({{}, 200, {}, "<CopyObjectResult/>"});
+    rejectErrorDocument({{}, 200, {}, "  \n<?xml version=\"1.0\"?><CopyObjectResult/>"});
 }
 
 TEST(S3Destination, ResolvesEndpointsRegionsAndKeys)

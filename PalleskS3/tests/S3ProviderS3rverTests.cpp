@@ -495,7 +495,7 @@ TEST(S3rverProvider, DeletionGoesInBatchesAndTakesWholeBuckets)
     }
 }
 
-TEST(S3rverProvider, AServerKilledMidDownloadFailsTheReadWithTheTransportError)
+TEST(S3rverProvider, AServerKilledMidDownloadFailsTheReadWithTheTransportErrorNamingTheFile)
 {
     const auto server = TestServer::start("s3rver", {.environment = {"PALLESK_S3RVER_BUCKETS=data"}});
     S3Limits limits;
@@ -506,12 +506,21 @@ TEST(S3rverProvider, AServerKilledMidDownloadFailsTheReadWithTheTransportError)
     auto stream = provider->readContents("/data/file.bin");
     ASSERT_TRUE(stream->next());
     server->stop();
-    EXPECT_THROW(
-        {
-            while (stream->next()) {
-            }
-        },
-        HttpError);
+    try {
+        while (stream->next()) {
+        }
+        ADD_FAILURE() << "the read ended whole";
+    } catch (const HttpError& error) {
+        EXPECT_TRUE(error.description().endsWith(QStringLiteral(" while working on “file.bin”.")))
+            << error.description().toStdString();
+    }
+    try {
+        (void)provider->readContents("/data/file.bin");
+        ADD_FAILURE() << "no error";
+    } catch (const HttpError& error) {
+        EXPECT_EQ(error.description(),
+                  QStringLiteral("The server “127.0.0.1” couldn’t be reached while working on “file.bin”."));
+    }
     // The server gone: the texts are ours, never libcurl's.
     try {
         (void)provider->item("/data/file.bin");

@@ -174,6 +174,58 @@ TEST_F(S3Retry, ARequestRefusedAfterItsLastTryOrThatMayNotGoTwiceFailsNamingTheI
     EXPECT_EQ(logLines("FLAKY 500 HEAD /flaky-500-1/new.txt").size(), 1) << "its look-up went again";
 }
 
+TEST_F(S3Retry, ACopyWhoseSuccessHoldsAnErrorIsTriedAgainOrFailsInWords)
+{
+    // S3 fails a copy it has begun with 200, white space and an Error document. InternalError and SlowDown
+    // are its 500 and 503: sent again until the copy is made.
+    const auto provider = connect(3);
+    for (const QString kind : {"200internal", "200slowdown"}) {
+        const QString bucket = QStringLiteral("/flaky-") + kind + QStringLiteral("-2");
+        writeWhole(*provider, bucket + QStringLiteral("/a.txt"), "the copied file");
+        provider->copyItem(bucket + QStringLiteral("/a.txt"), bucket + QStringLiteral("/b.txt"), {});
+        EXPECT_EQ(readWhole(*provider, bucket + QStringLiteral("/b.txt")), QByteArray("the copied file"));
+        EXPECT_EQ(logLines(QStringLiteral("FLAKY ") + kind + QStringLiteral(" PUT ") + bucket +
+                           QStringLiteral("/b.txt"))
+                      .size(),
+                  2);
+    }
+
+    // Refused after the last try, or with any other code: in words for the item, nothing left behind.
+    const struct {
+        const char* bucket;
+        int tries;
+        const char* reason;
+        std::optional<const char*> details;
+    } cases[] = {
+        {"flaky-200internal-9", 3,
+         "The server couldn’t carry out the request (InternalError). Try again later; if it keeps failing, "
+         "the "
+         "service may be having trouble.",
+         std::nullopt},
+        {"flaky-200slowdown-9", 3,
+         "The server is too busy to carry out the request (SlowDown). Try again in a few minutes.",
+         std::nullopt},
+        {"flaky-200denied-9", 1, "The server took the request, then reported that it failed.",
+         "AccessDenied: Access Denied"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bucket);
+        const QString bucket = u'/' + QString::fromLatin1(c.bucket);
+        writeWhole(*provider, bucket + QStringLiteral("/a.txt"), "the copied file");
+        const auto error = providerErrorOf([&] {
+            provider->copyItem(bucket + QStringLiteral("/a.txt"), bucket + QStringLiteral("/b.txt"), {});
+        });
+        EXPECT_EQ(error.description(),
+                  QStringLiteral("“a.txt” couldn’t be accessed. ") + QString::fromUtf8(c.reason));
+        EXPECT_EQ(error.details(), c.details ? std::optional(QString::fromUtf8(*c.details)) : std::nullopt);
+        EXPECT_EQ(logLines(QStringLiteral("FLAKY ") + QString::fromLatin1(c.bucket).section(u'-', 1, 1) +
+                           QStringLiteral(" PUT ") + bucket + QStringLiteral("/b.txt"))
+                      .size(),
+                  c.tries);
+        EXPECT_FALSE(provider->existingItem(bucket + QStringLiteral("/b.txt")));
+    }
+}
+
 TEST_F(S3Retry, TheWaitForTheNextTryHonoursRetryAfterAndEndsAtOnceWithACancel)
 {
     const auto provider = connect();

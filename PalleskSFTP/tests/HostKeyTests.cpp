@@ -1,11 +1,14 @@
 #include "Error.h"
 #include "HostKeys.h"
 
+#include "PipeWatchdog.h"
 #include "PrivateHome.h"
 #include "TemporaryFolder.h"
 
 #include <QFile>
 #include <QFileInfo>
+
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -76,6 +79,34 @@ TEST(HostKeys, TrustCreatesThenAppends)
     EXPECT_EQ(contents(path), line);
     key.trust();
     EXPECT_EQ(contents(path), line + line);
+}
+
+TEST(HostKeys, TrustAfterAHandEditedLastLineKeepsBothHostsKnown)
+{
+    Testing::TemporaryFolder folder;
+    const QByteArray earlier = "earlier.example ssh-ed25519 " + ed25519Blob.toLatin1();
+    const QString path = folder.write(QStringLiteral("known_hosts"), earlier); // no line feed at its end
+    const HostKeyCandidate key{"ssh-ed25519", ed25519Blob, "[127.0.0.1]:2222"};
+    key.trust(path);
+    EXPECT_EQ(contents(path), earlier + "\n[127.0.0.1]:2222 ssh-ed25519 " + ed25519Blob.toLatin1() + "\n");
+    // ssh's own reading of the file finds both hosts.
+    for (const char* host : {"earlier.example", "[127.0.0.1]:2222"}) {
+        int status = -1;
+        const QByteArray found = Testing::runProgram(
+            QStringLiteral("ssh-keygen"),
+            {QStringLiteral("-F"), QString::fromLatin1(host), QStringLiteral("-f"), path}, &status);
+        EXPECT_EQ(status, 0) << host;
+        EXPECT_TRUE(found.contains(ed25519Blob.toLatin1())) << host;
+    }
+
+    // A pipe in the file's place is refused at once, and stays.
+    const QString pipe = folder.filePath(QStringLiteral("piped_known_hosts"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const Testing::PipeWatchdog watchdog({pipe});
+    EXPECT_THROW(key.trust(pipe), Error);
+    EXPECT_FALSE(watchdog.fired()) << "trust waited on the pipe";
+    struct stat status {};
+    EXPECT_TRUE(::lstat(QFile::encodeName(pipe).constData(), &status) == 0 && S_ISFIFO(status.st_mode));
 }
 
 TEST(HostKeys, TrustRefusesLinesThatAreNotOnePlainEntry)

@@ -1,5 +1,7 @@
-// The provider's own rules over OpenSSH's sftp-server started in place of ssh (no sshd needed).
+// The provider's own rules over OpenSSH's sftp-server started in place of ssh (no sshd needed), and over a
+// stand-in whose listings never end (standins/endless-sftp-server.py).
 #include "FileSystemProviderError.h"
+#include "ListingProgress.h"
 #include "SFTPConnectionError.h"
 #include "SFTPFileSystemProvider.h"
 #include "TestServer.h"
@@ -159,6 +161,43 @@ TEST(SFTPProvider, StatusesReadInOurWordsWithTheServersAsDetails)
         EXPECT_EQ(error.description(), c.description) << c.message;
         EXPECT_EQ(error.details(), c.details) << c.message;
     }
+}
+
+// No real server lists a folder for ever: the stand-in does, with new names on every page or with the same
+// page again and again. Every listing of such a folder ends at the bound with its sentence (counted in
+// entries, so a page repeated for ever ends too) and closes its handle; the count so far is reported.
+TEST(SFTPProvider, ListingsThatNeverEndStopAtTheBound)
+{
+    auto connection = SFTPConnection::start(
+        QStringLiteral("/usr/bin/python3"), {QStringLiteral(PALLESK_SFTP_STANDINS "/endless-sftp-server.py")},
+        std::nullopt,
+        [](const QString&) { return std::make_exception_ptr(SFTPConnectionError::connectionClosed()); });
+    const auto provider = SFTPFileSystemProvider::open(std::move(connection), std::nullopt);
+    constexpr qint64 bound = 3500;
+    provider->setListedItemsLimit(bound);
+    const auto tooMany = [](const QString& path) { return ListingProgress::tooManyItems(path, bound); };
+    const struct {
+        const char* folder;
+        qint64 reported;
+    } cases[] = {{"/srv/endless", bound}, {"/srv/repeating", 1000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        const QString folder = QString::fromLatin1(c.folder);
+        const auto counter = std::make_shared<ListingProgress::Counter>(0);
+        {
+            const ListingProgress::Scope counting(counter);
+            EXPECT_EQ(providerError([&] { (void)provider->contentsOfFolder(folder); }), tooMany(folder));
+        }
+        EXPECT_EQ(counter->load(), c.reported) << "the distinct items held when the bound was passed";
+        EXPECT_EQ(providerError([&] { provider->deleteItem(folder); }), tooMany(folder));
+        EXPECT_FALSE(provider->details(folder).itemCount) << "a count that can't be had is left out";
+    }
+    // Every handle was closed and the connection goes on.
+    QStringList names;
+    for (const auto& item : provider->contentsOfFolder(QStringLiteral("/srv")))
+        names << item.name;
+    EXPECT_EQ(names, (QStringList{"endless", "paced", "repeating", "notes.txt"}));
+    EXPECT_EQ(provider->details(QStringLiteral("/srv/notes.txt")).ownerName, QStringLiteral("ann"));
 }
 
 } // namespace Pallesk::Testing

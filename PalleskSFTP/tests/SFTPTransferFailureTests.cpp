@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <sys/stat.h>
 
 namespace Pallesk::Testing {
@@ -57,6 +59,18 @@ TEST(SFTPTransferFailures, AnUploadIntoAReadOnlyFolderOfRcloneNamesTheItem)
     EXPECT_FALSE(details->contains(QStringLiteral(".pallesk-"))) << details->toStdString();
     EXPECT_TRUE(provider->contentsOfFolder(locked).isEmpty());
     ::chmod(served.constData(), 0755);
+}
+
+// A file cut on the server's disk after it was listed, while it is downloaded, and while a copy inside the
+// server reads it: sshd answers end of file where the file now ends, and no copy counts as whole.
+TEST(SFTPTransferFailures, AFileCutShortOnTheServerFailsItsCopy)
+{
+    const auto provider = connectAsKeyAccount();
+    expectAShortReadFailsItsCopy(*provider, makeServerFolder(*provider),
+                                 {[](const QString& path, qint64 size) {
+                                      ASSERT_EQ(::truncate(QFile::encodeName(path).constData(), size), 0);
+                                  },
+                                  true, true});
 }
 
 } // namespace Pallesk::Testing

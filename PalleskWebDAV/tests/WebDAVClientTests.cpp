@@ -79,6 +79,46 @@ TEST(WebDAVClient, HrefsBecomeProviderPathsInsideTheBaseOnly)
     }
 }
 
+TEST(WebDAVClient, HrefsOfAListingAreResolvedAgainstTheListedFolder)
+{
+    // A listing of "/My Docs" asks for .../dav/my%20files/My%20Docs/; its hrefs are references from there.
+    const auto client = clientAt("https://host.example/dav/my%20files/");
+    struct Case {
+        const char* href;
+        std::optional<const char*> expected;
+    } cases[] = {
+        {"file.txt", "/My Docs/file.txt"},
+        {"sub/", "/My Docs/sub"},
+        {"./x", "/My Docs/x"},
+        {"a%20b.txt", "/My Docs/a b.txt"},
+        {"%C3%A9t%C3%A9.txt", "/My Docs/été.txt"},
+        {"../My%20Docs/y", "/My Docs/y"},
+        {"/dav/my%20files/My%20Docs/z", "/My Docs/z"},
+        {"https://host.example/dav/my%20files/My%20Docs/w", "/My Docs/w"},
+        // The folder itself, its parent, deeper items and items of other folders are no children.
+        {"", std::nullopt},
+        {".", std::nullopt},
+        {"./", std::nullopt},
+        {"../", std::nullopt},
+        {"../other.txt", std::nullopt},
+        {"sub/deeper.txt", std::nullopt},
+        {"/dav/my%20files/file.txt", std::nullopt},
+        {"a%2Fb", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const auto path = client.childPath(QString::fromUtf8(c.href), QStringLiteral("/My Docs"));
+        if (c.expected)
+            EXPECT_EQ(path, std::optional<QString>(QString::fromUtf8(*c.expected))) << c.href;
+        else
+            EXPECT_EQ(path, std::nullopt) << c.href;
+    }
+    // At the top, a relative href is read from the base.
+    EXPECT_EQ(client.childPath(QStringLiteral("file.txt"), QStringLiteral("/")),
+              std::optional<QString>(QStringLiteral("/file.txt")));
+    EXPECT_EQ(client.providerPath(QStringLiteral("../x"), client.url(QStringLiteral("/a/b"), true)),
+              std::optional<QString>(QStringLiteral("/a/x")));
+}
+
 TEST(WebDAVClient, StatusesMapToErrors)
 {
     const auto kindOf = [](int status) -> std::string {

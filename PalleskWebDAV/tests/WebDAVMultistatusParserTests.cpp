@@ -132,8 +132,14 @@ TEST(WebDAVMultistatusParser, ReadsValuesByStrictRules)
 
 TEST(WebDAVMultistatusParser, FailsOnUnreadableDocuments)
 {
-    for (const auto* body : {"", "not xml", "<d:multistatus xmlns:d=\"DAV:\"><d:response>",
-                             "<?xml version=\"1.0\"?><!DOCTYPE m [<!ENTITY e \"x\">]><m>&e;</m>"})
+    // Cut, not XML, a DTD, and well-formed documents that are no multistatus (a login page, the right name
+    // in no namespace or another).
+    for (const auto* body :
+         {"", "not xml", "<d:multistatus xmlns:d=\"DAV:\"><d:response>",
+          "<?xml version=\"1.0\"?><!DOCTYPE m [<!ENTITY e \"x\">]><m>&e;</m>",
+          "<html><head><title>Sign in</title></head><body><form/></body></html>", "<multistatus/>",
+          "<d:multistatus xmlns:d=\"urn:other\"><d:response><d:href>/a</d:href></d:response></d:multistatus>",
+          "<d:response xmlns:d=\"DAV:\"><d:href>/a</d:href></d:response>"})
         EXPECT_EQ(WebDAVMultistatusParser::parse(body), std::nullopt) << body;
     EXPECT_EQ(WebDAVMultistatusParser::parse(multistatus("")),
               std::optional<QList<WebDAVResource>>(QList<WebDAVResource>()));

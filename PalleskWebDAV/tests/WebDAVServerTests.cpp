@@ -6,9 +6,11 @@
 #include "FileSystemProviderError.h"
 #include "HttpError.h"
 #include "HttpSession.h"
+#include "ListingProgress.h"
 #include "LocalFileSystemProvider.h"
 #include "ServerModules.h"
 #include "TemporaryFolder.h"
+#include "TransferError.h"
 #include "WebDAVError.h"
 #include "WebDAVFileReader.h"
 #include "WebDAVFileWriter.h"
@@ -256,14 +258,23 @@ TEST(WebDAVStreams, RangesThatAreNotTheAskedBytesFailTheRead)
     EXPECT_EQ(readWhole(*anonymous, QStringLiteral("/norange/small.bin")), QByteArray("whole"))
         << "a 200 to the one range that is the whole file is that file";
 
-    // A size that is larger than the file: the short range fails rather than leave a gap.
-    writeWhole(*anonymous, QStringLiteral("/big.bin"), contents);
-    WebDAVFileReader longer(anonymous->client(), QStringLiteral("/big.bin"), 3 * WebDAVFileReader::rangeSize);
-    EXPECT_EQ(longer.next()->size(), WebDAVFileReader::rangeSize);
-    EXPECT_EQ(caught<WebDAVError>([&] { (void)longer.next(); }), WebDAVError::requestFailed(206));
-    EXPECT_EQ(longer.next(), std::nullopt) << "a failed read hands out nothing more";
+    // A size that is larger than the file (it shrank since the read began): the range that finds its end,
+    // answered with a shorter range or, past the end, with 416, fails the read as a file that ended early
+    // rather than leave a gap.
+    for (const qint64 size : {qint64(contents.size()), WebDAVFileReader::rangeSize}) {
+        SCOPED_TRACE(size);
+        writeWhole(*anonymous, QStringLiteral("/big.bin"), contents.left(size));
+        WebDAVFileReader longer(anonymous->client(), QStringLiteral("/big.bin"),
+                                3 * WebDAVFileReader::rangeSize);
+        EXPECT_EQ(longer.next()->size(), WebDAVFileReader::rangeSize);
+        EXPECT_EQ(caught<TransferError>([&] { (void)longer.next(); }),
+                  TransferError::readEndedEarly(QStringLiteral("big.bin"), WebDAVFileReader::rangeSize,
+                                                3 * WebDAVFileReader::rangeSize));
+        EXPECT_EQ(longer.next(), std::nullopt) << "a failed read hands out nothing more";
+    }
 
     // A file of unknown size is read with one plain GET.
+    writeWhole(*anonymous, QStringLiteral("/big.bin"), contents);
     WebDAVFileReader unknown(anonymous->client(), QStringLiteral("/big.bin"), std::nullopt);
     QByteArray whole;
     while (auto piece = unknown.next())
@@ -490,6 +501,93 @@ TEST(WebDAVFaults, AListingThatNamesAChildTwiceShowsItOnceAsItsFirstAnswer)
     expectOnlyAnsweredRequests(*server);
 }
 
+TEST(WebDAVFaults, RelativeHrefsAreListedAndAnswersThatAreNoListingFail)
+{
+    // apache2 writes absolute paths and answers every PROPFIND with a multistatus: the stand-in answers with
+    // relative references, a login page, and documents that are no multistatus.
+    auto server = TestServer::start(QStringLiteral(PALLESK_WEBDAV_STANDINS "/hostile-webdav.sh"));
+    const auto provider = connectStandIn(*server);
+    QStringList listed;
+    for (const auto& item : provider->contentsOfFolder(QStringLiteral("/relative")))
+        listed.append(item.path + (item.isDirectory ? QStringLiteral("/") : QString()));
+    EXPECT_EQ(listed.join(' ').toStdString(),
+              "/relative/file.txt /relative/sub/ /relative/dot.txt /relative/a b.txt");
+
+    const QString notWebDAV = QStringLiteral("“127.0.0.1” didn’t answer as a WebDAV server.");
+    const QString unreadable =
+        QStringLiteral("“%1” couldn’t be accessed. The server’s answer couldn’t be read.");
+    const std::pair<std::function<void()>, QString> cases[] = {
+        {[&] { (void)provider->contentsOfFolder(QStringLiteral("/portal")); }, notWebDAV},
+        {[&] { (void)provider->item(QStringLiteral("/portal")); }, notWebDAV},
+        {[&] { (void)provider->contentsOfFolder(QStringLiteral("/page207")); }, unreadable.arg("page207")},
+        {[&] { (void)provider->contentsOfFolder(QStringLiteral("/garbled")); }, unreadable.arg("garbled")},
+    };
+    for (const auto& [work, expected] : cases) {
+        try {
+            work();
+            ADD_FAILURE() << "no error for " << expected.toStdString();
+        } catch (const Error& error) {
+            EXPECT_EQ(error.description(), expected);
+        }
+    }
+    EXPECT_EQ(WebDAVError::notWebDAV(QStringLiteral("h")).recoverySuggestion(),
+              QStringLiteral("Check the address. Nextcloud and ownCloud use one ending in "
+                             "/remote.php/dav/files/your-user-name."));
+    expectOnlyAnsweredRequests(*server);
+}
+
+TEST(WebDAVFaults, ADownloadThatIsCutOrStallsNamesTheFile)
+{
+    using namespace std::chrono_literals;
+    auto server = TestServer::start(QStringLiteral("apache2"));
+    const auto provider = connectWebDAV(*server, WebDAVRealm::anonymous);
+    // Far more than the sockets between the two can hold, so the cut lands in the middle of the body.
+    const auto contents = pattern(64 * 1024 * 1024);
+    writeWhole(*provider, QStringLiteral("/stalled.bin"), contents);
+    writeWhole(*provider, QStringLiteral("/cut.bin"), contents);
+    constexpr auto idle = 3s;
+    const auto client = std::make_shared<WebDAVClient>(QUrl(webDAVAddress(*server, WebDAVRealm::anonymous)),
+                                                       std::nullopt, std::nullopt, false, idle);
+
+    // A server that stops answering in the middle of a GET.
+    WebDAVFileReader stalled(client, QStringLiteral("/stalled.bin"), std::nullopt);
+    ASSERT_TRUE(stalled.next());
+    ::kill(-server->pid(), SIGSTOP);
+    auto reading = std::async(std::launch::async, [&] {
+        while (stalled.next()) {
+        }
+    });
+    const bool ended = reading.wait_for(idle + 30s) == std::future_status::ready;
+    ::kill(-server->pid(), SIGCONT);
+    ASSERT_TRUE(ended) << "the read still waited for the stopped server";
+    EXPECT_EQ(caught<HttpError>([&] { reading.get(); }).description(),
+              QStringLiteral("The server “127.0.0.1” stopped answering while working on “stalled.bin”."));
+
+    // A server that goes away in the middle of a GET, and in the middle of a ranged read.
+    WebDAVFileReader cut(client, QStringLiteral("/cut.bin"), std::nullopt);
+    ASSERT_TRUE(cut.next());
+    auto ranged = provider->readContents(QStringLiteral("/cut.bin"));
+    ASSERT_TRUE(ranged->next());
+    server->kill();
+    const auto lost = caught<HttpError>([&] {
+        while (cut.next()) {
+        }
+    });
+    EXPECT_EQ(lost.description(),
+              QStringLiteral("The connection to “127.0.0.1” was lost while working on “cut.bin”."));
+    EXPECT_EQ(lost.recoverySuggestion(),
+              QStringLiteral("The connection broke off. Check your network connection and try again."));
+    EXPECT_TRUE(caught<HttpError>([&] {
+                    while (ranged->next()) {
+                    }
+                })
+                    .description()
+                    .endsWith(QStringLiteral(" while working on “cut.bin”.")));
+    EXPECT_EQ(
+        caught<HttpError>([&] { (void)provider->readContents(QStringLiteral("/cut.bin")); }).description(),
+        QStringLiteral("The server “127.0.0.1” couldn’t be reached while working on “cut.bin”."));
+}
+
 TEST(WebDAVFaults, AnUploadToAServerThatStopsReadingEndsAtTheIdleTime)
 {
     using namespace std::chrono_literals;
@@ -618,4 +716,31 @@ TEST(WebDAVFaults, AnswersThatCountByTheirStatusAreNeverHeld)
     const auto provider = connectStandIn(*server);
     EXPECT_NO_THROW(provider->deleteItem(QStringLiteral("/chatty")));
     expectOnlyAnsweredRequests(*server);
+}
+
+TEST(WebDAVFaults, ListingsThatNeverEndStopAtTheBound)
+{
+    // No real server answers a PROPFIND for ever: the stand-in does, naming a new file in every response or
+    // the same one again and again. Either ends with the bound's sentence: at the bound of items, or at the
+    // answer's size for that many items.
+    auto server = TestServer::start(QStringLiteral(PALLESK_WEBDAV_STANDINS "/endless-webdav.sh"));
+    const auto provider = connectStandIn(*server);
+    constexpr qint64 bound = 3500;
+    provider->setListedItemsLimit(bound);
+    const struct {
+        const char* folder;
+        qint64 reported;
+    } cases[] = {{"/endless", bound / 1024 * 1024}, {"/repeating", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        const QString folder = QString::fromLatin1(c.folder);
+        const auto counter = std::make_shared<ListingProgress::Counter>(0);
+        {
+            const ListingProgress::Scope counting(counter);
+            EXPECT_EQ(caught<FileSystemProviderError>([&] { (void)provider->contentsOfFolder(folder); }),
+                      ListingProgress::tooManyItems(folder, bound));
+        }
+        EXPECT_EQ(counter->load(), c.reported);
+    }
+    EXPECT_EQ(provider->contentsOfFolder(QStringLiteral("/")).size(), 4);
 }

@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
@@ -11,6 +12,8 @@
 #include <QProcess>
 #include <QThread>
 #include <QUrl>
+
+#include <csignal>
 
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -339,6 +342,29 @@ TEST_F(LaunchTest, AFolderWithNamedPipesNeitherHangsTheWindowNorItsQuitting)
     EXPECT_TRUE(waitForWindow());
 }
 
+TEST_F(LaunchTest, PipesInPlaceOfTheStoredFilesNeitherHoldTheStartNorLaterLaunches)
+{
+    const QStringList pipes{folder.filePath(QStringLiteral("data/Pallesk/Transfer History.json")),
+                            config + QStringLiteral("/com.wexfold.Pallesk.json")};
+    ASSERT_TRUE(QDir().mkpath(folder.filePath(QStringLiteral("data/Pallesk"))));
+    for (const auto& pipe : pipes)
+        ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+
+    launch({place("a")});
+    ASSERT_TRUE(waitForWindow()) << "no window with pipes for the stored files";
+    // A later launch is taken by the running one.
+    EXPECT_EQ(handOver({place("b")}), 0);
+
+    running->terminate();
+    ASSERT_TRUE(running->waitForFinished(10000)) << "still running after SIGTERM";
+    EXPECT_EQ(running->exitStatus(), QProcess::NormalExit);
+    for (const auto& pipe : pipes) {
+        struct stat status {};
+        EXPECT_TRUE(::lstat(QFile::encodeName(pipe).constData(), &status) == 0 && S_ISFIFO(status.st_mode))
+            << pipe.toStdString() << " was written over";
+    }
+}
+
 TEST_F(LaunchTest, TheRightSideStartsInTheDesktopsDownloadFolderAndClosingTheLastWindowQuits)
 {
     // The desktop's download folder has another name than "Downloads".
@@ -391,4 +417,76 @@ TEST_F(LaunchTest, EditedServerFilesThatNeverReachedTheirServerSurviveTheEmptied
     EXPECT_EQ(kept.readAll(), "edits the server never got");
     EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral("cache/Pallesk/Server Files"))))
         << "the rest of the cache is emptied";
+}
+
+// A copy of many small files that quitting cuts: the program ends at once (the target of two seconds is
+// measured by bench/quit.sh; the bound here is loose), every file at the destination is whole, and the
+// history holds the job as cancelled with what arrived, or as finished when it finished meanwhile.
+TEST_F(LaunchTest, ACopyCutByQuittingEndsAtOnceAndIsRecordedWithWhatArrived)
+{
+    constexpr int fileCount = 20000;
+    const QString source = folder.makeFolder(QStringLiteral("places/many"));
+    for (int i = 0; i < fileCount; ++i) {
+        QFile file(source + QStringLiteral("/f%1.txt").arg(i, 5, 10, QLatin1Char('0')));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray::number(i).repeated(1 + i % 20));
+    }
+    const struct {
+        const char* how;
+        bool bySignal;
+    } cases[] = {{"SIGTERM", true}, {"Ctrl+Q", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        const QString target = folder.makeFolder(QStringLiteral("places/copy-") + QString::fromLatin1(c.how));
+        const QString historyFile = folder.filePath(QStringLiteral("data/Pallesk/Transfer History.json"));
+        QFile::remove(historyFile);
+        launch({source});
+        ASSERT_TRUE(waitForWindow());
+        ASSERT_EQ(handOver({QStringLiteral("pallesk://open?path=%1&placement=other")
+                                .arg(QString::fromLatin1(QUrl::toPercentEncoding(target, "/")))}),
+                  0);
+        QThread::msleep(1000);
+        // Everything in the left pane, copied to the other one.
+        pressInWindow(QStringLiteral("ctrl+a"));
+        pressKeys(QStringLiteral("F5"));
+        const auto arrived = [&] { return QDir(target).entryList(QDir::Files | QDir::Hidden).size(); };
+        QElapsedTimer started;
+        started.start();
+        while (arrived() < 100 && started.elapsed() < 15000)
+            QThread::msleep(20);
+        ASSERT_GE(arrived(), 100) << "the copy did not start";
+
+        QElapsedTimer quitting;
+        quitting.start();
+        if (c.bySignal)
+            ::kill(pid_t(running->processId()), SIGTERM);
+        else
+            pressKeys(QStringLiteral("ctrl+q"));
+        ASSERT_TRUE(running->waitForFinished(15000)) << "still running after the quit";
+        EXPECT_LT(quitting.elapsed(), 5000);
+        EXPECT_EQ(running->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(running->exitCode(), 0);
+
+        // What is there is whole, under the source's names only.
+        const QStringList names = QDir(target).entryList(QDir::Files | QDir::Hidden | QDir::System);
+        for (const auto& name : names) {
+            QFile copied(target + u'/' + name);
+            QFile original(source + u'/' + name);
+            ASSERT_TRUE(original.open(QIODevice::ReadOnly)) << name.toStdString();
+            ASSERT_TRUE(copied.open(QIODevice::ReadOnly)) << name.toStdString();
+            ASSERT_EQ(copied.readAll(), original.readAll()) << name.toStdString();
+        }
+
+        QFile history(historyFile);
+        ASSERT_TRUE(history.open(QIODevice::ReadOnly)) << "no history written";
+        const auto records = QJsonDocument::fromJson(history.readAll()).array();
+        ASSERT_EQ(records.size(), 1);
+        const auto record = records.first().toObject();
+        const auto outcome = record.value(QStringLiteral("outcome")).toObject();
+        const bool finished = outcome.contains(QStringLiteral("finished"));
+        EXPECT_TRUE(finished || outcome.contains(QStringLiteral("cancelled")));
+        EXPECT_EQ(record.value(QStringLiteral("totalFiles")).toInteger(), fileCount);
+        EXPECT_EQ(record.value(QStringLiteral("completedFiles")).toInteger(), names.size());
+        EXPECT_EQ(names.size() == fileCount, finished);
+    }
 }

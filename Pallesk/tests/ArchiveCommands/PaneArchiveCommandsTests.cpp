@@ -204,13 +204,15 @@ TEST_F(PaneArchiveTest, AnEncryptedZipAsksForItsPasswordAndCancelStaysPut)
     EXPECT_TRUE(texts.contains(QStringLiteral("Enter its password to open it."))) << texts.toStdString();
     EXPECT_EQ(dialog->findChild<QLineEdit*>()->echoMode(), QLineEdit::Password);
     ASSERT_NE(button(dialog, QStringLiteral("Open")), nullptr);
+    // Watched from before the click: the cancelled prompt may be deleted by the events after it, and its
+    // address may then be the next prompt's.
+    const QPointer<QDialog> cancelled(dialog);
     button(dialog, QStringLiteral("Cancel"))->click();
     QApplication::processEvents();
     EXPECT_FALSE(showsArchive(*pane));
     EXPECT_EQ(pane->controller.currentPath(), folder.filePath(QStringLiteral("shown")));
 
-    // A new prompt: the cancelled one is gone (its address may be the new one's, so it is watched).
-    const QPointer<QDialog> cancelled(dialog);
+    // A new prompt: the cancelled one is gone.
     pane->controller.openSelectedItems();
     ASSERT_TRUE(waitUntil([&] {
         return prompt() && prompt()->isVisible() && (cancelled.isNull() || prompt() != cancelled.data());

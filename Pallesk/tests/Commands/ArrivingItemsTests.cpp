@@ -112,3 +112,44 @@ TEST_F(ArrivingItemsTest, RowsAreRefreshedOnlyWhenSomethingDiffers)
     EXPECT_EQ(refreshes.size(), 3) << "an item the pane has not listed refreshes no row";
     EXPECT_TRUE(arriving.progressByPath().isEmpty());
 }
+
+TEST_F(ArrivingItemsTest, EachArrivingItemComesAsARowOfItsOwn)
+{
+    auto file = job(local, "/shown", Kind::running, "/shown/film.mkv", 10, 4000);
+    auto folder = job(local, "/shown", Kind::paused, "/shown/photos", 5, 900);
+    folder->progress.arrivingItemIsFolder = true;
+    auto hidden = job(local, "/shown", Kind::running, "/shown/.config", 0, 0);
+    auto elsewhere = job(local, "/other", Kind::running, "/other/b", 1, 2);
+    auto again = job(local, "/shown", Kind::running, "/shown/film.mkv", 20, 5000);
+
+    const auto rows =
+        ArrivingItems::currentPlaceholders({file, folder, elsewhere, hidden, again}, "local", "/shown");
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows[0].path, "/shown/film.mkv");
+    EXPECT_EQ(rows[0].name, "film.mkv");
+    EXPECT_FALSE(rows[0].isDirectory);
+    EXPECT_EQ(rows[0].sizeInBytes, 5000)
+        << "a later job writing the same path wins, in the first one's place";
+    EXPECT_EQ(rows[1].name, "photos");
+    EXPECT_TRUE(rows[1].isFolder());
+    EXPECT_FALSE(rows[1].sizeInBytes);
+    EXPECT_TRUE(rows[2].isHidden);
+    EXPECT_FALSE(rows[2].sizeInBytes) << "an unknown size";
+    EXPECT_FALSE(rows[0].modifiedAt) << "no date until the file is there";
+
+    TemporaryFolder shown;
+    TestPaneHost host(local, shown.path());
+    file = job(local, shown.path(), Kind::running, shown.filePath("film.mkv"), 10, 4000);
+    QList<TransferJobPtr> jobs{file};
+    ArrivingItems arriving(host, [&jobs] { return jobs; });
+    QSignalSpy changes(&arriving, &ArrivingItems::progressChanged);
+    arriving.update();
+    EXPECT_EQ(changes.size(), 1);
+    EXPECT_EQ(arriving.placeholders().size(), 1);
+    file->progress.arrivingItemIsFolder = true;
+    arriving.update();
+    EXPECT_EQ(changes.size(), 2) << "the placeholder changed, though no fraction did";
+    jobs.clear();
+    arriving.update();
+    EXPECT_TRUE(arriving.placeholders().isEmpty());
+}

@@ -35,6 +35,7 @@
 #include <QLocale>
 #include <QMimeData>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -398,6 +399,108 @@ TEST_F(PaneViewsCommandsTest, ArrivingItemsAreDimmedInEveryViewAndTheListShowsTh
     EXPECT_EQ(model.index(zeta, ListColumns::index(ListColumn::size)).data().toString(),
               QLocale().toString(0) + QLocale().percent());
     EXPECT_TRUE(isDimmed(zeta));
+}
+
+// A copy writes its file nameless or under a hidden name until whole, so the listing has no row for it: the
+// pane shows one of its own after the items, from the job's progress, until the job moves on or the listing
+// brings the real row.
+TEST_F(PaneViewsCommandsTest, AnItemTheListingLacksArrivesAsARowOfItsOwnInEveryView)
+{
+    QList<TransferJobPtr> jobs;
+    auto pane = makePane([&jobs] { return jobs; });
+    ASSERT_TRUE(pane->waitForRows(3));
+    auto& model = pane->controller.model();
+    const QString counts = pane->controller.statusLine().selectionStatusText();
+    auto copying =
+        std::make_shared<TransferJob>(TransferRequest{TransferKind::copy,
+                                                      {"/elsewhere/big.bin", "/elsewhere/next.bin"},
+                                                      local,
+                                                      folder.filePath("shown"),
+                                                      local,
+                                                      {}});
+    copying->state = Kind::running;
+    auto write = [&](const QString& name, qint64 done, qint64 total) {
+        copying->progress.arrivingItemPath = folder.filePath("shown/" + name);
+        copying->progress.arrivingItemCompletedBytes = done;
+        copying->progress.arrivingItemTotalBytes = total;
+        NotificationCenter::shared().post(Notifications::transferQueueDidChange, nullptr);
+    };
+    auto percent = [](int value) { return QLocale().toString(value) + QLocale().percent(); };
+    auto cell = [&](int row, ListColumn column) { return model.index(row, ListColumns::index(column)); };
+    jobs = {copying};
+
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    write("big.bin", 25, 100);
+    ASSERT_EQ(model.rowCount(), 4);
+    EXPECT_EQ(inserted.size(), 1);
+    EXPECT_EQ(pane->controller.items().size(), 3) << "the arriving row is no item";
+    EXPECT_EQ(pane->controller.statusLine().selectionStatusText(), counts) << "nor does it count";
+    const int arriving = 3;
+    EXPECT_EQ(cell(arriving, ListColumn::name).data().toString(), "big.bin");
+    EXPECT_EQ(cell(arriving, ListColumn::size).data().toString(), percent(25));
+    EXPECT_EQ(cell(arriving, ListColumn::name).data(FileListModel::OpacityRole).toDouble(), 0.5);
+    EXPECT_EQ(cell(arriving, ListColumn::size).data(FileListModel::OpacityRole).toDouble(), 1.0);
+    EXPECT_EQ(model.flags(cell(arriving, ListColumn::name)) & (Qt::ItemIsEnabled | Qt::ItemIsSelectable), 0);
+
+    const std::pair<FileViewMode, const char*> modes[] = {
+        {FileViewMode::list, "list"}, {FileViewMode::icons, "icons"}, {FileViewMode::columns, "columns"}};
+    for (const auto& [mode, name] : modes) {
+        SCOPED_TRACE(name);
+        pane->show(mode);
+        QAbstractItemView* view = pane->shownView();
+        ASSERT_EQ(view->model()->rowCount(), 4);
+        const QRect rect = view->visualRect(cell(arriving, ListColumn::name));
+        EXPECT_TRUE(view->viewport()->rect().intersects(rect)) << "the view lays the arriving row out";
+        EXPECT_TRUE(pane->views->cellContent(model.item(arriving), arriving).isDimmed);
+        // Nothing selects or opens it: not a click, not Select All, not a double-click.
+        pane->controller.selectRows({pane->row("alpha")});
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rect.center());
+        EXPECT_FALSE(pane->controller.selectedRows().contains(arriving));
+        pane->controller.selectRows({0, 1, 2, 3});
+        EXPECT_EQ(pane->controller.selectedRows(), QList<int>({0, 1, 2}));
+        view->selectAll();
+        EXPECT_EQ(pane->controller.selectedRuns(), SelectionRanges::Runs({{0, 2}}))
+            << "the view's own gesture";
+        pane->controller.selectRows({pane->row("alpha")});
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, rect.center());
+        EXPECT_FALSE(pane->controller.isLoading()) << "no folder is being entered";
+        EXPECT_EQ(pane->controller.currentPath(), folder.filePath("shown"));
+    }
+    pane->show(FileViewMode::list);
+
+    // The share rises in place; the job moves on and the next item takes the row's place.
+    QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
+    write("big.bin", 60, 100);
+    EXPECT_EQ(cell(arriving, ListColumn::size).data().toString(), percent(60));
+    EXPECT_EQ(removed.size(), 0);
+    ASSERT_EQ(changes.size(), 1);
+    EXPECT_EQ(changes.at(0).at(0).toModelIndex(), cell(arriving, ListColumn::size))
+        << "its size cell is redrawn";
+    EXPECT_EQ(changes.at(0).at(1).toModelIndex(), cell(arriving, ListColumn::size));
+    write("next.bin", 0, 0);
+    EXPECT_EQ(removed.size(), 1);
+    ASSERT_EQ(model.rowCount(), 4);
+    EXPECT_EQ(cell(arriving, ListColumn::name).data().toString(), "next.bin");
+    EXPECT_EQ(cell(arriving, ListColumn::size).data().toString(), percent(0));
+
+    // Once listed, the real row wins over the arriving one (which is then no row of its own).
+    folder.write("shown/next.bin", "n");
+    pane->controller.navigate(folder.filePath("shown"), NavigationIntent::reload());
+    ASSERT_TRUE(pane->waitForRows(4));
+    EXPECT_EQ(model.rowCount(), 4);
+    const int next = pane->row("next.bin");
+    EXPECT_EQ(cell(next, ListColumn::size).data().toString(), percent(0)) << "still arriving";
+    EXPECT_TRUE(model.flags(cell(next, ListColumn::name)).testFlag(Qt::ItemIsSelectable));
+
+    // A hidden name stays hidden (hidden files are not shown); the end of the job ends the arriving rows.
+    write(".partial", 1, 2);
+    EXPECT_EQ(model.rowCount(), 4);
+    write("zeta.bin", 1, 2);
+    EXPECT_EQ(model.rowCount(), 5);
+    copying->state = Kind::finished;
+    NotificationCenter::shared().post(Notifications::transferQueueDidChange, nullptr);
+    EXPECT_EQ(model.rowCount(), 4);
 }
 
 TEST_F(PaneViewsCommandsTest, TheGridsContextMenuAndRenameActOnItsItems)

@@ -7,6 +7,7 @@
 #include "InMemoryProvider.h"
 #include "Jobs.h"
 #include "TemporaryFolder.h"
+#include "TransferError.h"
 
 #include <QDir>
 #include <QFile>
@@ -233,6 +234,24 @@ TEST_F(ServerFileCacheTest, TheLastWaiterLeavingCancelsTheDownloadAndLeavesNothi
         EXPECT_EQ(error.kind(), FileSystemProviderError::Kind::notFound);
     }
     EXPECT_TRUE(filesBelow(folder.filePath("Server Files")).isEmpty());
+}
+
+// A file that shrank on the server since it was listed is no copy to open: the download fails naming it
+// and both sizes, and nothing stays in the cache.
+TEST_F(ServerFileCacheTest, AFileThatShrankSinceItWasListedIsNoCopy)
+{
+    const FileItem item = putFile(*server, "/docs/report.pdf", QByteArray(1 << 20, 'r'));
+    (void)putFile(*server, "/docs/report.pdf", QByteArray(300000, 's'));
+    try {
+        (void)cache.fetch(item, server);
+        ADD_FAILURE() << "the shorter file was kept as the listed one";
+    } catch (const TransferError& error) {
+        EXPECT_EQ(error.description(),
+                  "\u201Creport.pdf\u201D couldn\u2019t be copied whole: only 300 KB of its 1 MB arrived.");
+    }
+    EXPECT_FALSE(cache.cachedPath(item, *server));
+    EXPECT_TRUE(filesBelow(folder.filePath("Server Files")).isEmpty())
+        << filesBelow(folder.filePath("Server Files")).join(", ").toStdString();
 }
 
 TEST_F(ServerFileCacheTest, ACopyBeingEditedIsKeptWhateverTheServerHolds)

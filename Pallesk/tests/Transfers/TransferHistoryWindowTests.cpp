@@ -381,6 +381,33 @@ TEST_F(TransferHistoryWindowTest, ShowInPalleskOpensOnlyAnExistingLocalFolder)
     EXPECT_EQ(opened, (QStringList{existing, existing}));
 }
 
+// A cut transfer tells what it left at its destination, so that a half-copied folder is not taken for a
+// whole one; the other outcomes read as they are.
+TEST_F(TransferHistoryWindowTest, TheResultOfACancelledTransferSaysWhatArrived)
+{
+    using Kind = TransferRecord::Outcome::Kind;
+    const struct {
+        TransferRecord::Outcome outcome;
+        qint64 completedFiles, totalFiles;
+        const char* text;
+    } cases[] = {
+        {Kind::cancelled, 9832, 20000, "Cancelled. 9,832 of 20,000 items arrived."},
+        {Kind::cancelled, 3, 3, "Cancelled. All 3 items arrived."},
+        {Kind::cancelled, 0, 20000, "Cancelled"},
+        {Kind::cancelled, 0, 0, "Cancelled"},
+        {Kind::finished, 5, 5, "Done"},
+        {TransferRecord::Outcome::failed(QStringLiteral("The disk is full. 2 of 5 items arrived.")), 2, 5,
+         "The disk is full. 2 of 5 items arrived."},
+    };
+    for (const auto& c : cases) {
+        auto record = makeRecord({QStringLiteral("Copying “big” to “dst”"), 0});
+        record.outcome = c.outcome;
+        record.completedFiles = c.completedFiles;
+        record.totalFiles = c.totalFiles;
+        EXPECT_EQ(TransferHistoryTableModel::resultText(record).toStdString(), c.text);
+    }
+}
+
 TEST_F(TransferHistoryWindowTest, OutsideTextShowsLiterally)
 {
     const QString title = QString::fromUtf8("Copied “<b>x</b>.txt” to “<i>Docs</i>”");

@@ -281,7 +281,7 @@ TEST(TransferJobTexts, SpeedsAreWholeBytesThroughTheByteCountText)
     EXPECT_TRUE(formatBytesPerSecond(1e30).endsWith(QStringLiteral("/s")));
 }
 
-TEST(TransferJobTexts, WhatAFailedTransferLeftIsCountedInItems)
+TEST_F(TransferJobTextsTest, WhatAFailedTransferLeftIsCountedInItems)
 {
     const struct {
         qint64 arrived, total;
@@ -290,6 +290,8 @@ TEST(TransferJobTexts, WhatAFailedTransferLeftIsCountedInItems)
         {0, 24, std::nullopt},
         {1, 24, QStringLiteral("1 of 24 items arrived.")},
         {12, 24, QStringLiteral("12 of 24 items arrived.")},
+        {9832, 20000, QStringLiteral("9,832 of 20,000 items arrived.")},
+        {1500, 1500, QStringLiteral("All 1,500 items arrived.")},
         {3, 3, QStringLiteral("All 3 items arrived.")},
         {1, 1, QStringLiteral("1 item arrived.")},
         {1, 0, QStringLiteral("1 item arrived.")}, // nothing counted beforehand

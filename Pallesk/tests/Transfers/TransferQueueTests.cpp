@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QJsonObject>
 
+#include <atomic>
+#include <future>
 #include <thread>
 
 using namespace Pallesk;
@@ -358,4 +360,108 @@ TEST_F(TransferQueueTest, ProgressReachesTheJobOnTheMainThread)
     EXPECT_EQ(job->progress.completedItems, 1);
     EXPECT_FALSE(job->progress.currentItemName);
     EXPECT_EQ(history->records().first().completedBytes, 300000);
+}
+
+// A job that reports faster than the main thread applies its reports (many small items) keeps one delivery
+// on its way, which brings the newest report: the main thread is never flooded, so a quit is served at once.
+TEST_F(TransferQueueTest, ProgressReportsThatPileUpReachTheJobAsTheNewestOne)
+{
+    std::promise<void> reported;
+    auto reportedFuture = reported.get_future();
+    const auto job = std::make_shared<TransferJob>(
+        customTransfer([&reported](const CustomTransfer::ProgressReporter& report) {
+            TransferProgress progress;
+            for (int i = 1; i <= 20000; ++i) {
+                progress.completedFiles = i;
+                report(progress);
+            }
+            reported.set_value();
+            while (!isCurrentJobCancelled())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }));
+    queue->add(job);
+    // The main thread takes nothing meanwhile.
+    reportedFuture.wait();
+    const int before = queueChanges;
+    QCoreApplication::processEvents();
+    EXPECT_EQ(job->progress.completedFiles, 20000);
+    EXPECT_EQ(queueChanges, before + 1);
+}
+
+// The end of the application ends every job before the process goes, each recorded as its thread ends it: a
+// cut folder copy as cancelled with the files that arrived, a job that completes after the cut as finished,
+// and one whose thread has not ended by the deadline as cancelled then, with what it had reported (its late
+// end changes nothing). A waiting job leaves no record, nothing starts afterwards, and the file holds the
+// records at once.
+TEST_F(TransferQueueTest, QuittingEndsAndRecordsEveryJobAndWritesTheHistoryAtOnce)
+{
+    for (int i = 1; i <= 5; ++i)
+        writeLocalFile(at(QStringLiteral("src/t/f%1").arg(i)), "file");
+    holds.hold(at(QStringLiteral("src/t/f4")));
+    const auto cut = transferJob(QStringLiteral("t"));
+    const auto completes = std::make_shared<TransferJob>(customTransfer([](const auto&) {
+        while (!isCurrentJobCancelled())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }));
+    auto stuckCustom = customTransfer({});
+    stuckCustom.subject = QStringLiteral("“stuck.zip”");
+    std::atomic<bool> unstuck{false};
+    auto alive = std::make_shared<int>(0);
+    const std::weak_ptr<int> stuckOperation = alive;
+    stuckCustom.operation = [&unstuck, alive](const CustomTransfer::ProgressReporter& report) {
+        TransferProgress progress;
+        progress.completedFiles = 2;
+        progress.totalFiles = 9;
+        report(progress);
+        while (!unstuck)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    alive.reset();
+    const auto stuck = std::make_shared<TransferJob>(std::move(stuckCustom));
+    std::exception_ptr waitingEnd;
+    const auto waiting = transferJob(QStringLiteral("w.txt"), TransferKind::copy,
+                                     [&](std::exception_ptr error) { waitingEnd = error; });
+    for (const auto& job : {cut, completes, stuck, waiting})
+        queue->add(job);
+    ASSERT_EQ(states(), (QList<Kind>{Kind::running, Kind::running, Kind::running, Kind::waiting}));
+    ASSERT_TRUE(waitFor([&] {
+        return QFile::exists(at(QStringLiteral("dst/t/f3"))) && stuck->progress.completedFiles == 2;
+    }));
+
+    queue->endAllForQuit(QDeadlineTimer(1000));
+    history->flush();
+    EXPECT_EQ(states(), (QList<Kind>{Kind::cancelled, Kind::finished, Kind::cancelled, Kind::cancelled}));
+    EXPECT_TRUE(isCancellation(waitingEnd));
+    const auto late = transferJob(QStringLiteral("late.txt"));
+    queue->add(late);
+    EXPECT_EQ(late->state.kind(), Kind::waiting);
+
+    QFile file(history->writer().filePath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const auto written = TransferRecord::decodeList(file.readAll(), TransferHistory::maximumRecordCount);
+    EXPECT_EQ(written, history->records());
+    ASSERT_EQ(written.size(), 3);
+    const auto recordOf = [&](const TransferJobPtr& job) {
+        const auto found = std::find_if(written.begin(), written.end(), [&](const TransferRecord& record) {
+            return record.title == job->title();
+        });
+        return found == written.end() ? TransferRecord() : *found;
+    };
+    const auto cutRecord = recordOf(cut);
+    EXPECT_EQ(cutRecord.outcome.kind(), TransferRecord::Outcome::Kind::cancelled);
+    EXPECT_EQ(cutRecord.completedFiles, 3);
+    EXPECT_EQ(cutRecord.totalFiles, 5);
+    EXPECT_EQ(recordOf(completes).outcome.kind(), TransferRecord::Outcome::Kind::finished);
+    EXPECT_EQ(written.first().title, stuck->title()); // ended last, at the deadline
+    EXPECT_EQ(written.first().outcome.kind(), TransferRecord::Outcome::Kind::cancelled);
+    EXPECT_EQ(written.first().completedFiles, 2);
+    EXPECT_EQ(localNames(at(QStringLiteral("dst/t"))),
+              (QStringList{QStringLiteral("f1"), QStringLiteral("f2"), QStringLiteral("f3")}));
+
+    // The stuck job's thread ends after all; its end is delivered and changes nothing.
+    unstuck = true;
+    ASSERT_TRUE(waitFor([&] { return stuckOperation.expired(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(stuck->state.kind(), Kind::cancelled);
+    EXPECT_EQ(history->records().size(), 3);
 }

@@ -173,6 +173,42 @@ TEST_F(ThumbnailMakerTest, ReadsAVideoFrameAndAnAudioCoverWithFfmpeg)
     EXPECT_FALSE(ThumbnailMaker::make(plainFlac, 64));
 }
 
+TEST_F(ThumbnailMakerTest, AFLACFileShowsItsFrontCoverWhateverComesFirst)
+{
+    if (!Testing::hasProgram("ffmpeg") || !Testing::hasProgram("metaflac"))
+        GTEST_SKIP() << "ffmpeg and metaflac are needed to make the FLAC fixtures";
+    const QString back = Testing::writeImage(folder.filePath("back.png"), QSize(80, 80), Qt::red, "PNG");
+    const QString front = Testing::writeImage(folder.filePath("front.png"), QSize(80, 80), Qt::green, "PNG");
+    // Picture types: 3 is the front cover, 4 the back cover.
+    const struct {
+        const char* name;
+        QStringList pictures;
+        QColor expected;
+    } cases[] = {
+        {"back cover first", {"4|image/png|||" + back, "3|image/png|||" + front}, Qt::green},
+        {"front cover first", {"3|image/png|||" + front, "4|image/png|||" + back}, Qt::green},
+        {"no front cover: the first picture", {"4|image/png|||" + back}, Qt::red},
+    };
+    int made = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString flac =
+            Testing::writeAudioWithCover(folder.filePath(QStringLiteral("song%1.flac").arg(++made)), {});
+        QStringList arguments;
+        for (const QString& picture : c.pictures)
+            arguments << "--import-picture-from=" + picture;
+        int exitCode = -1;
+        Testing::runProgram("metaflac", arguments << flac, &exitCode);
+        ASSERT_EQ(exitCode, 0);
+        const auto art = ThumbnailMaker::make(flac, 64);
+        ASSERT_TRUE(art);
+        EXPECT_EQ(art->size(), QSize(64, 64));
+        const QColor middle = art->pixelColor(32, 32);
+        EXPECT_NEAR(middle.red(), c.expected.red(), 40);
+        EXPECT_NEAR(middle.green(), c.expected.green(), 40);
+    }
+}
+
 TEST_F(ThumbnailMakerTest, StopsWhenTheJobIsCancelled)
 {
     const QString png = Testing::writeImage(folder.filePath("a.png"), QSize(50, 50), Qt::blue, "PNG");

@@ -386,6 +386,19 @@ TEST_F(SidebarTest, AClickOpensArrowKeysOnlyMove)
     click(sidebar->itemFor("Tags", 0));
     ASSERT_EQ(tags.size(), 1);
     EXPECT_EQ(tags.first().color, FileTagColor::red);
+
+    // The press that activates the application reloads the sidebar, and the reload may land before the
+    // release: the click still opens the row it was pressed on, and the rows change after it.
+    bool reloaded = false;
+    QObject::connect(sidebar, &SidebarViewController::sectionsReloaded, [&] { reloaded = true; });
+    const QPoint on = centre(sidebar->itemFor("Favorites", 1));
+    QTest::mousePress(outline()->viewport(), Qt::LeftButton, {}, on);
+    Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationActive);
+    ASSERT_TRUE(sidebar->isReloading());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sidebar->isReloading(); }, 5000));
+    QTest::mouseRelease(outline()->viewport(), Qt::LeftButton, {}, on);
+    EXPECT_EQ(opened.last(), QDir::homePath());
+    EXPECT_TRUE(reloaded);
 }
 
 TEST_F(SidebarTest, TheDefaultFavoritesEndWithTheComputersCloudFolders)

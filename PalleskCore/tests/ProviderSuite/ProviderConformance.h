@@ -106,6 +106,27 @@ void runTransferOnThread(const TransferRequest& request, const CancellationToken
 int expectACutDownloadKeepsWhatArrived(FileSystemProvider& provider, const QString& serverFolder,
                                        const std::function<void()>& cutServer);
 
+// How a test makes a file on the provider's server shorter, and what the server then does.
+struct ServerFileCut {
+    // Cuts the server's own copy of the file at the server path to the size (on the server's disk, or by
+    // storing a shorter one).
+    std::function<void(const QString& serverPath, qint64 size)> cut;
+    // A read of a file cut while it is read ends early with the server's end of file (sshd, vsftpd; an HTTP
+    // server breaks the connection instead, which is a failure of its own).
+    bool endsReadsEarly = false;
+    // The provider's own copy inside the server reads the file through this computer (SFTP, FTP).
+    bool copiesThroughThisComputer = false;
+};
+
+// The rule that a copy holds a file to the size it had when the copy began, against a real server: a file
+// written into serverFolder is cut after the engine looked it up and before it reads it (a file that shrank
+// on the server: 1 MiB cut to 300,000 bytes); where the server ends reads early, a larger one is cut while
+// the engine downloads it, and while the provider's own copy reads it where that copy goes through this
+// computer. Each copy fails with TransferError::readEndedEarly naming the file, its listed size and what
+// arrived; nothing is left at the destination, and the file is still on the server.
+void expectAShortReadFailsItsCopy(FileSystemProvider& provider, const QString& serverFolder,
+                                  const ServerFileCut& cut);
+
 // Runs work and expects a FileSystemProviderError of the kind; answers it for further checks.
 FileSystemProviderError expectProviderError(const std::function<void()>& work,
                                             FileSystemProviderError::Kind kind);

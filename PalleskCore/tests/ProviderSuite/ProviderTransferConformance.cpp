@@ -9,11 +9,13 @@
 #include "ProviderPath.h"
 #include "TemporaryFolder.h"
 #include "TransferEngine.h"
+#include "TransferError.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <atomic>
 #include <exception>
 #include <thread>
@@ -173,6 +175,124 @@ int expectACutDownloadKeepsWhatArrived(FileSystemProvider& provider, const QStri
     EXPECT_LT(whole, files);
     EXPECT_EQ(arrived, whole);
     return whole;
+}
+
+namespace {
+
+void writeServerFile(FileSystemProvider& provider, const QString& path, qint64 size)
+{
+    auto writer = provider.makeSizedWriter(path, size);
+    constexpr qint64 piece = 1 << 20;
+    for (qint64 at = 0; at < size; at += piece) {
+        QByteArray bytes(qsizetype(std::min(piece, size - at)), Qt::Uninitialized);
+        for (qsizetype b = 0; b < bytes.size(); ++b)
+            bytes[b] = char(((at + b) * 7) & 0xff);
+        writer->write(bytes);
+    }
+    writer->finish();
+}
+
+// The copy's failure as a readEndedEarly of the named file held to expectedBytes; answers what arrived.
+qint64 expectReadEndedEarly(const std::exception_ptr& failure, const QString& name, qint64 expectedBytes)
+{
+    if (!failure) {
+        ADD_FAILURE() << "the copy ended as if it were whole";
+        return -1;
+    }
+    try {
+        std::rethrow_exception(failure);
+    } catch (const TransferError& error) {
+        EXPECT_EQ(error.kind(), TransferError::Kind::readEndedEarly) << error.description().toStdString();
+        EXPECT_EQ(error.name(), name);
+        EXPECT_EQ(error.expectedBytes(), expectedBytes);
+        EXPECT_LT(error.receivedBytes(), expectedBytes);
+        return error.receivedBytes();
+    } catch (...) {
+        ADD_FAILURE() << "not a short read: " << errorDescription(std::current_exception()).toStdString();
+    }
+    return -1;
+}
+
+} // namespace
+
+void expectAShortReadFailsItsCopy(FileSystemProvider& provider, const QString& serverFolder,
+                                  const ServerFileCut& cut)
+{
+    const auto shared = std::shared_ptr<FileSystemProvider>(&provider, [](FileSystemProvider*) {});
+    const auto computer = std::make_shared<LocalFileSystemProvider>(QStringLiteral("suite-computer"));
+    const QString name = QStringLiteral("short.bin");
+    const QString path = ProviderPath::join(serverFolder, name);
+    constexpr qint64 listedSize = 1 << 20;
+    // Larger than every read-ahead of a reader and its connection, so that a cut while the first bytes
+    // arrive finds most of the file still on the server.
+    constexpr qint64 largeSize = 64 << 20;
+
+    const auto download = [&](qint64 size, bool whileReading) {
+        SCOPED_TRACE(whileReading ? "cut while the engine reads it" : "cut before the engine reads it");
+        writeServerFile(provider, path, size);
+        TemporaryFolder local;
+        std::atomic<bool> isCut{false};
+        std::exception_ptr failure;
+        std::thread job([&] {
+            TransferEngine engine(
+                {TransferKind::copy, {path}, shared, local.path(), computer},
+                [](const TransferConflict&) { return ConflictResolution::stop; },
+                [&](const TransferProgress& progress) {
+                    // The forced report as the item begins to arrive comes before its file is opened.
+                    const bool due = progress.arrivingItemPath &&
+                                     (whileReading ? progress.arrivingItemCompletedBytes > 0
+                                                   : progress.arrivingItemCompletedBytes == 0);
+                    if (due && !isCut.exchange(true))
+                        cut.cut(path, 300000);
+                },
+                std::make_shared<TransferPauseGate>(), {std::make_shared<BandwidthLimiter>(20'000'000)});
+            try {
+                engine.run();
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        });
+        job.join();
+        EXPECT_TRUE(isCut);
+        const qint64 arrived = expectReadEndedEarly(failure, name, size);
+        if (!whileReading) {
+            EXPECT_EQ(arrived, 300000);
+            EXPECT_EQ(
+                errorDescription(failure),
+                QStringLiteral("“short.bin” couldn’t be copied whole: only 300 KB of its 1 MB arrived."));
+        }
+        EXPECT_TRUE(
+            QDir(local.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty())
+            << "a partial file stayed";
+        EXPECT_TRUE(provider.existingItem(path));
+    };
+    download(listedSize, false);
+    if (cut.endsReadsEarly)
+        download(largeSize, true);
+
+    if (cut.copiesThroughThisComputer) {
+        SCOPED_TRACE("cut while the provider copies it inside the server");
+        writeServerFile(provider, path, largeSize);
+        const QString copy = ProviderPath::join(serverFolder, QStringLiteral("copy.bin"));
+        bool isCut = false;
+        std::exception_ptr failure;
+        try {
+            provider.copyItem(path, copy, [&](const CopyProgress& progress) {
+                if (progress.copiedBytes > 0 && !isCut) {
+                    isCut = true;
+                    cut.cut(path, 300000);
+                }
+            });
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        EXPECT_TRUE(isCut);
+        expectReadEndedEarly(failure, name, largeSize);
+        QStringList names;
+        for (const auto& item : provider.contentsOfFolder(serverFolder))
+            names.append(item.name);
+        EXPECT_EQ(names, QStringList{name}) << "the copy, or a part of it, stayed";
+    }
 }
 
 TEST_P(ProviderConformance, ATreeCopiedInAndBackThroughTheEngineIsEqual)

@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 using namespace Pallesk;
 using namespace Pallesk::Testing;
 using Operation = DirectoryTestProvider::Operation;
@@ -443,6 +445,109 @@ TEST_F(CrossProviderCopyTest, ReadErrorCancelsTheWriterToo)
     EXPECT_EQ(server->cancelledWriters(), 1);
 }
 
+// A source that ends before the size its item was listed with fails the copy, naming the item and both
+// sizes, and the partial file goes as every failed copy's does: the writer is cancelled, a move keeps its
+// source, Replace keeps the existing item and leaves no hidden one, and in a folder the files before it stay
+// complete. The file is cut through the source's own disk, before the copy opens it (it shrank since it was
+// listed) or after its first chunk (the server ended it early).
+TEST_F(CrossProviderCopyTest, AFileThatEndsBeforeItsListedSizeFailsItsCopy)
+{
+    struct Case {
+        const char* what;
+        TransferKind kind;
+        const char* source; // below the case's "src/"; its file "t/b" or "a.bin" is the one cut
+        qint64 cutTo;
+        int cutAtRead; // 1: as the copy opens it; 2: after its first chunk
+        bool replacesOld;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"cut while it streams", TransferKind::copy, "a.bin", 4096, 2, false,
+         "“a.bin” couldn’t be copied whole: only 4 KB of its 10 KB arrived."},
+        {"shrunk to nothing since the listing", TransferKind::copy, "a.bin", 0, 1, false,
+         "“a.bin” couldn’t be copied whole: none of its 10 KB arrived."},
+        {"a move", TransferKind::move, "a.bin", 4096, 2, false,
+         "“a.bin” couldn’t be copied whole: only 4 KB of its 10 KB arrived."},
+        {"a replace", TransferKind::copy, "a.bin", 6000, 1, true,
+         "“a.bin” couldn’t be copied whole: only 6 KB of its 10 KB arrived."},
+        {"in a folder", TransferKind::copy, "t", 4096, 2, false,
+         "“b” couldn’t be copied whole: only 4 KB of its 10 KB arrived."},
+    };
+    int round = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString base = QStringLiteral("case%1/").arg(++round);
+        write(base + QStringLiteral("src/a.bin"), patternBytes(10000, 1));
+        write(base + QStringLiteral("src/t/a"), patternBytes(5000, 2));
+        write(base + QStringLiteral("src/t/b"), patternBytes(10000, 3));
+        folder.makeFolder(base + QStringLiteral("dst"));
+        if (c.replacesOld)
+            write(base + QStringLiteral("dst/a.bin"), "old");
+        const QString cut =
+            at(base + QStringLiteral("src/") +
+               (qstrcmp(c.source, "t") == 0 ? QStringLiteral("t/b") : QStringLiteral("a.bin")));
+        auto source = std::make_shared<DirectoryTestProvider>(QStringLiteral("src"), QString(), true, 4096);
+        auto destination =
+            std::make_shared<DirectoryTestProvider>(QStringLiteral("server"), QString(), false, 4096);
+        int reads = 0;
+        source->setFault([&](Operation operation, const QString& path) {
+            if (operation == Operation::read && path == cut && ++reads == c.cutAtRead) {
+                ASSERT_EQ(::truncate(QFile::encodeName(cut).constData(), c.cutTo), 0);
+            }
+        });
+        EngineOptions options;
+        options.answers = {ConflictResolution::replace};
+        const auto run = transfer(c.kind, {base + QStringLiteral("src/") + QString::fromUtf8(c.source)},
+                                  base + QStringLiteral("dst"), source, destination, options);
+        ASSERT_TRUE(run.error) << "the copy ended as if it were whole";
+        EXPECT_EQ(run.errorText(), QString::fromUtf8(c.text));
+        try {
+            std::rethrow_exception(run.error);
+        } catch (const TransferError& error) {
+            EXPECT_EQ(error.kind(), TransferError::Kind::readEndedEarly);
+            EXPECT_EQ(error.expectedBytes(), 10000);
+            EXPECT_EQ(error.receivedBytes(), c.cutTo);
+        } catch (...) {
+            ADD_FAILURE() << "not a transfer error";
+        }
+        EXPECT_EQ(destination->cancelledWriters(), 1);
+        const bool inFolder = qstrcmp(c.source, "t") == 0;
+        EXPECT_EQ(destination->count(Operation::finish), inFolder ? 1 : 0);
+        if (c.replacesOld) {
+            EXPECT_EQ(names(base + QStringLiteral("dst")), QStringList{QStringLiteral("a.bin")});
+            EXPECT_EQ(read(base + QStringLiteral("dst/a.bin")), "old");
+        } else if (inFolder) {
+            EXPECT_EQ(names(base + QStringLiteral("dst/t")), QStringList{QStringLiteral("a")});
+            EXPECT_EQ(read(base + QStringLiteral("dst/t/a")), patternBytes(5000, 2));
+            EXPECT_EQ(run.arrivedFiles, 1);
+        } else {
+            EXPECT_TRUE(names(base + QStringLiteral("dst")).isEmpty());
+            EXPECT_EQ(run.arrivedFiles, 0);
+        }
+        EXPECT_TRUE(run.moves.isEmpty());
+        EXPECT_TRUE(QFile::exists(cut)) << "the source stays";
+    }
+}
+
+// This computer lists a link with its own size, not its target's: a link to a file shorter than the link's
+// target path copies whole, alone and inside a folder.
+TEST_F(CrossProviderCopyTest, ALinkIsNotHeldToItsOwnListedSize)
+{
+    const QString target = QStringLiteral("a-name-longer-than-what-the-file-holds");
+    write(QStringLiteral("src/") + target, "xyz");
+    link(target, QStringLiteral("src/link"));
+    write(QStringLiteral("src/t/") + target, "xyz");
+    link(target, QStringLiteral("src/t/link"));
+    folder.makeFolder(QStringLiteral("dst"));
+    const auto computer = LocalFileSystemProvider::create();
+    ASSERT_EQ(computer->item(at(QStringLiteral("src/link"))).sizeInBytes, target.size());
+    const auto run = transfer(TransferKind::copy, {QStringLiteral("src/link"), QStringLiteral("src/t")},
+                              QStringLiteral("dst"), computer, server);
+    ASSERT_FALSE(run.error) << run.errorText().toStdString();
+    EXPECT_EQ(read(QStringLiteral("dst/link")), "xyz");
+    EXPECT_EQ(read(QStringLiteral("dst/t/link")), "xyz");
+}
+
 TEST_F(CrossProviderCopyTest, ExportServesLocalDestinationsOfCopiesOnly)
 {
     auto archive = std::make_shared<ExportingTestProvider>(QStringLiteral("archive"));
@@ -516,6 +621,32 @@ TEST_F(CrossProviderCopyTest, MoveWhoseSourceCannotBeDeletedKeepsBoth)
     EXPECT_EQ(run.errorText(), QStringLiteral("The item is locked."));
     EXPECT_EQ(read(QStringLiteral("src/a.txt")), "a");
     EXPECT_EQ(read(QStringLiteral("dst/a.txt")), "a");
+}
+
+// Once a move's copy is whole, its source goes whole even when the job is cancelled meanwhile (by the user or
+// by quitting): a source cut in the middle of its removal would be taken for one the move never reached, and
+// moving it again with Replace would put its rest in place of the whole copy.
+TEST_F(CrossProviderCopyTest, AMoveCancelledWhileItsSourceGoesRemovesItWhole)
+{
+    for (int i = 1; i <= 3; ++i)
+        write(QStringLiteral("src/t/f%1").arg(i), "file");
+    folder.makeFolder(QStringLiteral("dst"));
+    auto source = std::make_shared<DirectoryTestProvider>(QStringLiteral("src"));
+    EngineOptions options;
+    // A provider whose removal stops at a cancellation, as a server's recursive delete does.
+    source->setFault([&](Operation operation, const QString&) {
+        if (operation != Operation::remove)
+            return;
+        options.token.cancel();
+        checkCancelled();
+    });
+    const auto run = transfer(TransferKind::move, {QStringLiteral("src/t")}, QStringLiteral("dst"), source,
+                              server, options);
+    EXPECT_FALSE(run.error) << run.errorText().toStdString(); // the cancel came too late
+    EXPECT_FALSE(QFile::exists(at(QStringLiteral("src/t"))));
+    EXPECT_EQ(names(QStringLiteral("dst/t")),
+              (QStringList{QStringLiteral("f1"), QStringLiteral("f2"), QStringLiteral("f3")}));
+    EXPECT_EQ(run.arrivedFiles, 3);
 }
 
 // 20 MiB under 4 MiB/s: each 1 MiB chunk leaves at once and is paid for after, so twenty chunks owe five

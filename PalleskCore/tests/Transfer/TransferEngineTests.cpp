@@ -365,6 +365,12 @@ TEST_F(TransferEngineTest, PreCountAndProgressTotals)
     ASSERT_NE(arriving, run.reports.end());
     EXPECT_EQ(*arriving->arrivingItemPath, at(QStringLiteral("dst/t")));
     EXPECT_EQ(arriving->arrivingItemTotalBytes, 600);
+    EXPECT_TRUE(arriving->arrivingItemIsFolder);
+    const auto file = std::find_if(run.reports.begin(), run.reports.end(), [&](const TransferProgress& p) {
+        return p.arrivingItemPath == at(QStringLiteral("dst/d"));
+    });
+    ASSERT_NE(file, run.reports.end());
+    EXPECT_FALSE(file->arrivingItemIsFolder);
 
     const auto& last = run.reports.last();
     EXPECT_EQ(last.completedItems, 2);

@@ -64,6 +64,29 @@ TEST(TransferError, Texts)
                     .startsWith(QStringLiteral("2 symbolic links")));
 }
 
+// Both sizes as the byte formatter shows them; where they would read alike, in bytes.
+TEST(TransferError, AReadThatEndedEarlyNamesTheItemAndBothSizes)
+{
+    const struct {
+        qint64 received;
+        qint64 expected;
+        const char* text;
+    } cases[] = {
+        {300000, 1048576, "“report.pdf” couldn’t be copied whole: only 300 KB of its 1 MB arrived."},
+        {0, 1048576, "“report.pdf” couldn’t be copied whole: none of its 1 MB arrived."},
+        {999999, 1000000,
+         "“report.pdf” couldn’t be copied whole: only 999,999 of its 1,000,000 bytes arrived."},
+        {1, 2, "“report.pdf” couldn’t be copied whole: only 1 byte of its 2 bytes arrived."},
+    };
+    for (const auto& c : cases) {
+        const auto error =
+            TransferError::readEndedEarly(QStringLiteral("report.pdf"), c.received, c.expected);
+        EXPECT_EQ(error.description(), QString::fromUtf8(c.text));
+        EXPECT_EQ(error.recoverySuggestion(),
+                  QStringLiteral("The file may have changed while it was copied. Copy it again."));
+    }
+}
+
 TEST(TransferHiddenName, ServerMessagesShowTheUsersNames)
 {
     const struct {

@@ -21,11 +21,19 @@ Answers, one request per connection, exactly these and nothing else:
   POST /v1.44/build/prune?all=true&filters=... (id "huge") SpaceReclaimed 2^64 - 1 (the engine counts unsigned)
 Every request line goes to the log; an unknown one is answered 599 and logged as UNEXPECTED, and the
 tests check the log holds none.
+
+Beside it, four engines that answer the ping as that one does and fail every other request, each its own
+way (nothing of theirs is logged):
+  closes.sock       closes the connection without a word
+  bad-status.sock   "HTTP/1.1 OK" (a status line without a code)
+  short-chunk.sock  a chunk of 256 bytes that ends after 13 of them
+  silent.sock       keeps the connection open and says nothing
 """
 import os
 import socket
 import struct
 import sys
+import threading
 import time
 
 path, log_path = sys.argv[1], sys.argv[2]
@@ -99,21 +107,63 @@ ANSWERS = {
         (b"200 OK", [], b'{"CachesDeleted":["huge"],"SpaceReclaimed":18446744073709551615}'),
 }
 
-if os.path.exists(path):
-    os.unlink(path)
-server = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-server.bind(path)
-server.listen(8)
+FAILURES = {
+    "closes.sock": b"",
+    "bad-status.sock": b"HTTP/1.1 OK\r\n\r\n{}",
+    "short-chunk.sock": b"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n100\r\n{\"Images\":[]}",
+    "silent.sock": None,
+}
+
+
+def listening(socket_path):
+    if os.path.exists(socket_path):
+        os.unlink(socket_path)
+    listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+    listener.bind(socket_path)
+    listener.listen(8)
+    return listener
+
+
+def request_of(connection):
+    request = b""
+    while b"\r\n\r\n" not in request:
+        piece = connection.recv(65536)
+        if not piece:
+            break
+        request += piece
+    return request
+
+
+def fail(connection, answer):
+    with connection:
+        request = request_of(connection)
+        if request.startswith(b"GET /_ping "):
+            status, headers, body = ANSWERS[b"GET /_ping"]
+            connection.sendall(b"HTTP/1.1 " + status + b"\r\n" + b"".join(h + b"\r\n" for h in headers) +
+                               b"\r\n" + body)
+        elif request and answer is None:
+            while connection.recv(65536):
+                pass
+        elif request:
+            connection.sendall(answer)
+
+
+def failing_engine(listener, answer):
+    while True:
+        connection, _ = listener.accept()
+        threading.Thread(target=fail, args=(connection, answer), daemon=True).start()
+
+
+folder = os.path.dirname(path)
+for name, answer in FAILURES.items():
+    threading.Thread(target=failing_engine, args=(listening(os.path.join(folder, name)), answer),
+                     daemon=True).start()
+server = listening(path)
 with open(log_path, "ab", buffering=0) as log:
     while True:
         connection, _ = server.accept()
         with connection:
-            request = b""
-            while b"\r\n\r\n" not in request:
-                piece = connection.recv(65536)
-                if not piece:
-                    break
-                request += piece
+            request = request_of(connection)
             if not request:
                 continue  # the launcher's readiness probe connects and says nothing
             line = request.split(b"\r\n", 1)[0]

@@ -39,7 +39,10 @@
 //                                          502, 503 (SlowDown) or 504; 503afterS with "Retry-After: S";
 //                                          reset closes the connection before any byte of the answer. The
 //                                          start and completion of a multipart upload never fail there;
-//                                          in flakystart-KIND-N only the start does
+//                                          in flakystart-KIND-N only the start does. KIND 200internal,
+//                                          200slowdown or 200denied fails only CopyObject, as S3 fails a
+//                                          copy it has begun: 200, white space, then an Error document
+//                                          (InternalError, SlowDown, AccessDenied)
 //   stray                                  listings of "inside/" that also hold keys and prefixes outside
 //                                          it and below its children; batch deletes logged with every key
 //   slowcopy                               holds a.txt and c.txt; CopyObject answers after a second
@@ -481,6 +484,9 @@ function flakyFailure(request, response, url, body, [, family, kind, count]) {
     const completes = request.method === "POST" && url.searchParams.has("uploadId");
     if (family === "flakystart" ? !starts : starts || completes)
         return false;
+    const insideSuccess = kind.startsWith("200");
+    if (insideSuccess && !(request.method === "PUT" && request.headers["x-amz-copy-source"]))
+        return false;
     const identity = `${request.method} ${request.url} ${request.headers["x-amz-copy-source"] || ""} ` +
         `${request.headers.range || ""} ` +
         crypto.createHash("md5").update(body).digest("hex");
@@ -490,6 +496,16 @@ function flakyFailure(request, response, url, body, [, family, kind, count]) {
     log(`FLAKY ${kind} ${request.method} ${request.url}`);
     if (kind === "reset") {
         request.socket.destroy();
+        return true;
+    }
+    if (insideSuccess) {
+        const [code, message] = { "200internal": ["InternalError", "We encountered an internal error. Please try again."],
+                                  "200slowdown": ["SlowDown", "Please reduce your request rate."],
+                                  "200denied": ["AccessDenied", "Access Denied"] }[kind];
+        response.writeHead(200, { "Content-Type": "application/xml" });
+        response.write("  \n  ");
+        response.end(`<?xml version="1.0" encoding="UTF-8"?>\n<Error><Code>${code}</Code><Message>${message}</Message>` +
+                     "<RequestId>4442587FB7D0A2F9</RequestId></Error>");
         return true;
     }
     const status = Number(kind.slice(0, 3));
@@ -728,7 +744,7 @@ async function answer(request, response, url, auth, body) {
         return historyAnswer(request, response, url, key, body);
     if (bucket === "endless")
         return endlessAnswer(request, response, url, key, body);
-    const flaky = /^(flaky|flakystart)-(500|502|503|504|503after\d+|reset)-(\d+)$/.exec(bucket);
+    const flaky = /^(flaky|flakystart)-(500|502|503|504|503after\d+|reset|200internal|200slowdown|200denied)-(\d+)$/.exec(bucket);
     if (flaky)
         return flakyAnswer(request, response, url, bucket, key, body, flaky);
     if (bucket === "stray")

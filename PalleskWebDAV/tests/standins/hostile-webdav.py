@@ -20,6 +20,9 @@ def multistatus(*responses):
 
 ANSWERS = {
     ("/dav/", "0"): multistatus(response("/dav/", True)),
+    # The top, for a person trying the other answers in the program.
+    ("/dav/", "1"): multistatus(response("/dav/", True), response("/dav/portal/", True),
+                                response("relative/", True)),
     ("/dav/loop/", "1"): multistatus(
         response("/dav/loop/", True),
         response("/dav/loop/inner/", True),
@@ -47,6 +50,30 @@ ANSWERS = {
     ),
     ("/dav/dup/x/", "1"): multistatus(response("/dav/dup/x/", True)),
     ("/dav/dup/y", "0"): multistatus(response("/dav/dup/y", False)),
+    # A listing whose hrefs are references relative to the folder asked for, as RFC 4918 allows.
+    ("/dav/relative/", "1"): multistatus(
+        response("", True),
+        response("file.txt", False),
+        response("sub/", True),
+        response("./dot.txt", False),
+        response("a%20b.txt", False),
+        response("../", True),
+        response("sub/deeper.txt", False),
+    ),
+}
+
+# Answers to a PROPFIND that are no multistatus: (path, Depth) -> (status, content type, body).
+NOT_LISTINGS = {
+    # A login portal (or a proxy that does not pass PROPFIND on) answering with a page of its own.
+    ("/dav/portal/", "1"): (200, "text/html; charset=utf-8",
+                            b"<!DOCTYPE html><html><head><title>Sign in</title></head>"
+                            b"<body><form method=\"post\"><input name=\"user\"></form></body></html>"),
+    ("/dav/portal", "0"): (200, "text/html; charset=utf-8", b"<html><body>Sign in</body></html>"),
+    # A 207 whose document breaks off.
+    ("/dav/garbled/", "1"): (207, "application/xml; charset=utf-8",
+                             multistatus(response("/dav/garbled/a.txt", False))[:-40]),
+    # A 207 whose document is a page, not a multistatus.
+    ("/dav/page207/", "1"): (207, "text/html", b"<html><body><p>Sign in</p></body></html>"),
 }
 
 # Files of the listings above, for GET.
@@ -120,6 +147,14 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.read_body()
         if (self.path, self.headers.get("Depth")) == ("/dav/huge/", "1"):
             self.send_huge()
+            return
+        if (self.path, self.headers.get("Depth")) in NOT_LISTINGS:
+            status, content_type, body = NOT_LISTINGS[(self.path, self.headers.get("Depth"))]
+            self.send_response(status)
+            self.send_header("Content-Type", content_type)
+            self.send_header("Content-Length", str(len(body)))
+            self.end_headers()
+            self.wfile.write(body)
             return
         body = ANSWERS.get((self.path, self.headers.get("Depth")))
         if body is None:
