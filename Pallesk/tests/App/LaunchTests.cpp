@@ -445,16 +445,17 @@ TEST_F(LaunchTest, ACopyCutByQuittingEndsAtOnceAndIsRecordedWithWhatArrived)
         ASSERT_EQ(handOver({QStringLiteral("pallesk://open?path=%1&placement=other")
                                 .arg(QString::fromLatin1(QUrl::toPercentEncoding(target, "/")))}),
                   0);
-        QThread::msleep(1000);
+        // The other side shows the target (its saved tabs say so) before the copy goes there.
+        ASSERT_TRUE(eventually([&] {
+            const auto state = savedTabs("right");
+            return state && state->selectedIndex >= 0 && state->selectedIndex < state->tabs.size() &&
+                   state->tabs.at(int(state->selectedIndex)).path == target;
+        })) << "the other side never showed the target";
         // Everything in the left pane, copied to the other one.
         pressInWindow(QStringLiteral("ctrl+a"));
         pressKeys(QStringLiteral("F5"));
         const auto arrived = [&] { return QDir(target).entryList(QDir::Files | QDir::Hidden).size(); };
-        QElapsedTimer started;
-        started.start();
-        while (arrived() < 100 && started.elapsed() < 15000)
-            QThread::msleep(20);
-        ASSERT_GE(arrived(), 100) << "the copy did not start";
+        ASSERT_TRUE(eventually([&] { return arrived() >= 100; })) << "the copy did not start";
 
         QElapsedTimer quitting;
         quitting.start();
@@ -462,7 +463,7 @@ TEST_F(LaunchTest, ACopyCutByQuittingEndsAtOnceAndIsRecordedWithWhatArrived)
             ::kill(pid_t(running->processId()), SIGTERM);
         else
             pressKeys(QStringLiteral("ctrl+q"));
-        ASSERT_TRUE(running->waitForFinished(15000)) << "still running after the quit";
+        ASSERT_TRUE(running->waitForFinished(patienceMilliseconds)) << "still running after the quit";
         EXPECT_LT(quitting.elapsed(), 5000);
         EXPECT_EQ(running->exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(running->exitCode(), 0);
