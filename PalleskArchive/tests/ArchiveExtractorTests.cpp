@@ -1,3 +1,4 @@
+#include "Eventually.h"
 #include "ArchiveError.h"
 #include "ArchiveExtractor.h"
 #include "ArchiveFixtures.h"
@@ -173,8 +174,11 @@ TEST(ArchiveExtractorTest, ACancelledExtractionLeavesNothing)
                      .arg(data, fixtures.folder.filePath(QStringLiteral("big")))),
         0);
     CancellationToken token;
+    // Cancelled once the extraction is under way: its hidden staging folder is in the destination.
     std::thread canceller([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        (void)eventually([&] {
+            return !QDir(destination).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty();
+        });
         token.cancel();
     });
     const CurrentCancellation::Scope scope(token);
