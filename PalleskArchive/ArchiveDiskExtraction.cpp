@@ -248,7 +248,12 @@ void copyData(struct archive* reader, DiskWriter& writer, struct archive_entry* 
         const int status = archive_read_data_block(reader, &block, &size, &offset);
         if (status == ARCHIVE_EOF)
             return;
-        if (status < ARCHIVE_WARN)
+        // A warning here is data that does not check out (a ZIP member's CRC), which is never written as if
+        // whole. Of an encrypted member it means a wrong password that passed the one byte ZIP's encryption
+        // checks it with (one in 256 do), and is said as libarchive says the others.
+        if (status == ARCHIVE_WARN && archive_entry_is_data_encrypted(entry))
+            throw memberFailure(entry, QStringLiteral("Incorrect passphrase"));
+        if (status <= ARCHIVE_WARN)
             throw memberFailure(entry, errorText(reader, failureReason));
         writer.data(block, size, offset);
         tick();

@@ -1,6 +1,7 @@
 #include "Eventually.h"
 #include "ArchiveError.h"
 #include "ArchiveExtractor.h"
+#include "ArchiveFileSystemProvider.h"
 #include "ArchiveFixtures.h"
 #include "ArchiveToolRunner.h"
 #include "CancellationToken.h"
@@ -14,7 +15,11 @@
 
 #include <gtest/gtest.h>
 
+#include <archive.h>
+#include <archive_entry.h>
+
 #include <atomic>
+#include <optional>
 #include <thread>
 
 #include <sys/stat.h>
@@ -277,6 +282,63 @@ TEST(ArchiveExtractorTest, APasswordZipExtractsWithoutThePasswordOnAnyCommandLin
     extracting = false;
     sampler.join();
     EXPECT_EQ(seen, 0);
+}
+
+// A wrong password that ZIP's traditional encryption takes: it checks a password by one byte, which one
+// wrong password in 256 passes; the member then decrypts to other bytes, whose CRC libarchive only warns of.
+std::optional<QByteArray> wrongPasswordPassingTheCheck(const QString& archive)
+{
+    for (int candidate = 0; candidate < 20000; ++candidate) {
+        const QByteArray password = "wrong-" + QByteArray::number(candidate);
+        struct archive* reader = archive_read_new();
+        archive_read_support_format_zip(reader);
+        archive_read_add_passphrase(reader, password.constData());
+        struct archive_entry* entry = nullptr;
+        bool passes = false;
+        if (archive_read_open_filename(reader, QFile::encodeName(archive).constData(), 10240) == ARCHIVE_OK &&
+            archive_read_next_header(reader, &entry) == ARCHIVE_OK) {
+            char buffer[256];
+            passes = archive_read_data(reader, buffer, sizeof buffer) == ARCHIVE_WARN;
+        }
+        archive_read_free(reader);
+        if (passes)
+            return password;
+    }
+    return std::nullopt;
+}
+
+// Such a password is wrong for the extraction and for the archive's folder alike: no member is written or
+// read as if whole.
+TEST(ArchiveExtractorTest, AWrongPasswordThatPassesZipsOneByteCheckIsStillWrong)
+{
+    ArchiveFixtures fixtures;
+    fixtures.folder.write(QStringLiteral("notes.txt"), "hello notes\n");
+    mustRun(QStringLiteral("zip"),
+            {QStringLiteral("-q"), QStringLiteral("-P"), QStringLiteral("pa55"), QStringLiteral("s.zip"),
+             QStringLiteral("notes.txt")},
+            fixtures.folder.path());
+    const QString archive = fixtures.folder.filePath(QStringLiteral("s.zip"));
+    const auto password = wrongPasswordPassingTheCheck(archive);
+    ASSERT_TRUE(password) << "no wrong password passed the check byte";
+
+    const QString destination = fixtures.folder.makeFolder(QStringLiteral("out"));
+    try {
+        (void)ArchiveExtractor::extract(archive, destination, QString::fromLatin1(*password));
+        ADD_FAILURE() << "extracted with the wrong password " << password->constData();
+    } catch (const ArchiveError& error) {
+        EXPECT_EQ(error.description(), QStringLiteral("notes.txt: Incorrect passphrase"));
+    }
+    EXPECT_TRUE(entriesOf(destination).isEmpty()) << entriesOf(destination).join(u' ').toStdString();
+
+    ArchiveFileSystemProvider wrong(archive, QString::fromLatin1(*password));
+    try {
+        auto stream = wrong.readContents(QStringLiteral("/notes.txt"));
+        while (stream->next()) {
+        }
+        ADD_FAILURE() << "read with the wrong password " << password->constData();
+    } catch (const ArchiveError& error) {
+        EXPECT_EQ(error.kind(), ArchiveError::Kind::passwordRequired);
+    }
 }
 
 // A ZIP whose central directory clears the encryption flag that its members' own headers set: bsdtar wants
