@@ -1,4 +1,3 @@
-#include "Eventually.h"
 #include "ArchiveError.h"
 #include "ArchiveExtractor.h"
 #include "ArchiveFileSystemProvider.h"
@@ -6,6 +5,7 @@
 #include "ArchiveToolRunner.h"
 #include "CancellationToken.h"
 #include "Error.h"
+#include "Eventually.h"
 #include "FileSystemProviderError.h"
 
 #include <QDir>
@@ -182,7 +182,9 @@ TEST(ArchiveExtractorTest, ACancelledExtractionLeavesNothing)
     // Cancelled once the extraction is under way: its hidden staging folder is in the destination.
     std::thread canceller([&] {
         (void)eventually([&] {
-            return !QDir(destination).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty();
+            return !QDir(destination)
+                        .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+                        .isEmpty();
         });
         token.cancel();
     });
