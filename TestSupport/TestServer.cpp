@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QThread>
 
 #include <arpa/inet.h>
@@ -212,6 +213,9 @@ QList<quint64> listeningInodes(quint16 port)
 struct ProcessLinks {
     pid_t parent = 0;
     pid_t session = 0;
+    // When it started, in clock ticks since boot: tells a process from a later one of the same pid.
+    quint64 startTime = 0;
+    bool ended = false;
 };
 
 std::optional<ProcessLinks> processLinks(pid_t pid)
@@ -220,11 +224,55 @@ std::optional<ProcessLinks> processLinks(pid_t pid)
     const qsizetype end = stat.lastIndexOf(')');
     if (end < 0)
         return std::nullopt;
-    // state ppid pgrp session …
+    // state ppid pgrp session … (the start time is the 20th field after the name)
     const QList<QByteArray> fields = stat.mid(end + 2).split(' ');
-    if (fields.size() < 4)
+    if (fields.size() < 20)
         return std::nullopt;
-    return ProcessLinks{pid_t(fields[1].toInt()), pid_t(fields[3].toInt())};
+    return ProcessLinks{pid_t(fields[1].toInt()), pid_t(fields[3].toInt()), fields[19].toULongLong(),
+                        fields[0] == "Z" || fields[0] == "X"};
+}
+
+struct FamilyMember {
+    pid_t pid = 0;
+    quint64 startTime = 0;
+};
+
+// Every live process below the root, by their parents. A server's processes that left its process group
+// (vsftpd's sessions, which also drop the parent-death signal with their privileges) are among them.
+QList<FamilyMember> familyOf(pid_t root)
+{
+    QMap<pid_t, ProcessLinks> table;
+    for (const auto& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool isNumber = false;
+        const auto pid = pid_t(entry.toInt(&isNumber));
+        if (!isNumber)
+            continue;
+        if (const auto links = processLinks(pid))
+            table.insert(pid, *links);
+    }
+    QList<pid_t> family{root};
+    for (qsizetype index = 0; index < family.size(); ++index) {
+        for (auto it = table.cbegin(); it != table.cend(); ++it) {
+            if (it->parent == family[index] && !family.contains(it.key()))
+                family.append(it.key());
+        }
+    }
+    QList<FamilyMember> members;
+    for (qsizetype index = 1; index < family.size(); ++index) {
+        if (!table[family[index]].ended)
+            members.append({family[index], table[family[index]].startTime});
+    }
+    return members;
+}
+
+// Signals the members that are still the processes they were (a pid may have been given to another since).
+void signalFamily(const QList<FamilyMember>& members, int signal)
+{
+    for (const auto& member : members) {
+        const auto links = processLinks(member.pid);
+        if (links && links->startTime == member.startTime)
+            ::kill(member.pid, signal);
+    }
 }
 
 // Whether the process is the server, runs in its session or descends from it.
@@ -484,7 +532,9 @@ bool TestServer::isRunning()
 void TestServer::kill()
 {
     if (m_pid > 0) {
+        const auto family = familyOf(m_pid);
         ::kill(-m_pid, SIGKILL);
+        signalFamily(family, SIGKILL);
         const QDeadlineTimer deadline(10000);
         while (!exited(m_pid) && !deadline.hasExpired())
             QThread::msleep(10);
@@ -495,12 +545,15 @@ void TestServer::kill()
 void TestServer::stop()
 {
     if (m_pid > 0) {
+        // Its process group is asked to end (a script may stop its daemon in its own order); whatever is left
+        // of the group after the script ended goes, and so do the processes below it that left the group.
+        const auto family = familyOf(m_pid);
         ::kill(-m_pid, SIGTERM);
         const QDeadlineTimer deadline(10000);
         while (!exited(m_pid) && !deadline.hasExpired())
             QThread::msleep(10);
-        // Whatever the server left running in its group goes too.
         ::kill(-m_pid, SIGKILL);
+        signalFamily(family, SIGKILL);
         ::waitpid(m_pid, nullptr, WNOHANG);
         m_pid = -1;
     }

@@ -58,8 +58,9 @@ public:
 // meanwhile answers too, and is given up for other ports). A script with a "# pallesk-socket: NAME" line
 // serves on the Unix-domain socket NAME of its folder instead: the launcher waits until that one answers.
 // The script writes its config into the folder and execs the server in the foreground; its output goes to the
-// folder's server.log. The destructor (or stop()) ends the server's whole process group by its pid and
-// removes the folder. A failure to start throws TestServerError holding the log.
+// folder's server.log. The destructor (or stop()) ends the server's whole process group by its pid, and the
+// processes below it that left the group, and removes the folder. A failure to start throws TestServerError
+// holding the log.
 class TestServer {
 public:
     [[nodiscard]] static std::unique_ptr<TestServer> start(const QString& kind,

@@ -1,3 +1,8 @@
+# Every CTest entry runs under the reaper (TestSupport/TestReaperMain.cpp): when the test ends, or CTest kills it at
+# its time-out, whatever it started and left running (servers, displays, buses, programs) ends with it.
+# Entries made with add_test() put it first in their COMMAND; pallesk_add_test() does so itself.
+set(PALLESK_TEST_REAPER ${CMAKE_BINARY_DIR}/TestSupport/PalleskTestReaper)
+
 # pallesk_add_test(NAME SOURCES... LIBRARIES... [WIDGETS] [WHOLE_ALLOCATION_STACKS] [RUNNER command...])
 # One GoogleTest executable per test folder; every test case is registered with CTest, labelled with the
 # executable's name (`ctest -L '^NAME$'` runs one suite, as scripts/test does in the sanitizers' builds).
@@ -19,9 +24,9 @@ function(pallesk_add_test name)
         set(runner ${CMAKE_COMMAND} -E env --modify ASAN_OPTIONS=string_append::fast_unwind_on_malloc=0
             ${runner})
     endif()
-    if(runner)
-        set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${runner}")
-    endif()
+    list(PREPEND runner ${PALLESK_TEST_REAPER})
+    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${runner}")
+    add_dependencies(${name} PalleskTestReaper)
     gtest_discover_tests(${name}
         DISCOVERY_TIMEOUT 60
         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300 LABELS ${name})
@@ -39,7 +44,8 @@ function(pallesk_add_fuzz_target name)
     set(corpus ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_CORPUS})
     add_executable(${name} ${ARG_SOURCE} ${PROJECT_SOURCE_DIR}/TestSupport/FuzzReplayMain.cpp)
     target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES})
-    add_test(NAME ${name} COMMAND ${name} ${corpus})
+    add_dependencies(${name} PalleskTestReaper)
+    add_test(NAME ${name} COMMAND ${PALLESK_TEST_REAPER} $<TARGET_FILE:${name}> ${corpus})
     if(NOT ARG_CLANG_BINARY)
         return()
     endif()
@@ -59,5 +65,5 @@ function(pallesk_add_fuzz_target name)
         COMMENT "Building ${ARG_CLANG_BINARY} with clang")
     string(REPLACE "Replay" "" base ${name})
     add_custom_target(${base}Build ALL DEPENDS ${fuzzer})
-    add_test(NAME ${base}Corpus COMMAND ${fuzzer} -runs=0 ${corpus})
+    add_test(NAME ${base}Corpus COMMAND ${PALLESK_TEST_REAPER} ${fuzzer} -runs=0 ${corpus})
 endfunction()

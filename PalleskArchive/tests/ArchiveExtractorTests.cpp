@@ -5,6 +5,7 @@
 #include "ArchiveToolRunner.h"
 #include "CancellationToken.h"
 #include "Error.h"
+#include "Eventually.h"
 #include "FileSystemProviderError.h"
 
 #include <QDir>
@@ -178,8 +179,13 @@ TEST(ArchiveExtractorTest, ACancelledExtractionLeavesNothing)
                      .arg(data, fixtures.folder.filePath(QStringLiteral("big")))),
         0);
     CancellationToken token;
+    // Cancelled once the extraction is under way: its hidden staging folder is in the destination.
     std::thread canceller([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        (void)eventually([&] {
+            return !QDir(destination)
+                        .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+                        .isEmpty();
+        });
         token.cancel();
     });
     const CurrentCancellation::Scope scope(token);

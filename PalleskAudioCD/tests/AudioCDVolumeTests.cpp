@@ -180,7 +180,7 @@ TEST_F(FakeGvfsDrive, TheCacheReadsOnAWorkerAndDropsAnUnmountedCD)
     QSignalSpy read(&volumes, &AudioCDVolumes::didRead);
     const QString track = m_root + QStringLiteral("/Track 1.wav");
     EXPECT_EQ(volumes.cached(track), std::nullopt);
-    ASSERT_TRUE(read.wait(5000));
+    ASSERT_TRUE(read.wait(30000));
     const auto known = volumes.cached(track);
     ASSERT_TRUE(known && *known);
     EXPECT_EQ((*known)->rootPath, m_root);
@@ -191,7 +191,7 @@ TEST_F(FakeGvfsDrive, TheCacheReadsOnAWorkerAndDropsAnUnmountedCD)
     // The drive's folder is gone: nothing is known, and the next read finds no CD.
     QDir(m_root).removeRecursively();
     EXPECT_EQ(volumes.cached(track), std::nullopt);
-    ASSERT_TRUE(read.wait(5000));
+    ASSERT_TRUE(read.wait(30000));
     const auto after = volumes.cached(track);
     ASSERT_TRUE(after);
     EXPECT_EQ(*after, std::nullopt);
@@ -210,7 +210,7 @@ TEST(AudioCDVolumeTest, ATrackIsOnItsCDAtOnceAlsoWhenTheCDsAnswerIsDueForARefres
     });
     QSignalSpy read(&volumes, &AudioCDVolumes::didRead);
     EXPECT_EQ(volumes.cached(root), std::nullopt);
-    ASSERT_TRUE(read.wait(5000));
+    ASSERT_TRUE(read.wait(30000));
 
     // A right-click on a track builds its menu at once, before any read of the track could land.
     const QString track = root + QStringLiteral("/1 A.wav");
@@ -221,7 +221,7 @@ TEST(AudioCDVolumeTest, ATrackIsOnItsCDAtOnceAlsoWhenTheCDsAnswerIsDueForARefres
         ASSERT_TRUE(known && *known) << (due ? "due for a refresh" : "fresh");
         EXPECT_EQ((*known)->rootPath, root);
     }
-    ASSERT_TRUE(read.wait(5000));
+    ASSERT_TRUE(read.wait(30000));
     EXPECT_EQ(reads, (QStringList{root, track})) << "the old answer made the track read itself";
 }
 

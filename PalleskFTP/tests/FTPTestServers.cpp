@@ -215,7 +215,10 @@ void killSessions(TestServer& server)
 
 RestartedServer restartServer(const TestServer& server)
 {
+    // Its sessions too: they leave its process group and outlive it.
     RestartedServer process(new QProcess, [](QProcess* ended) {
+        if (ended->state() != QProcess::NotRunning)
+            killProcessFamily(pid_t(ended->processId()));
         ended->kill();
         ended->waitForFinished();
         delete ended;

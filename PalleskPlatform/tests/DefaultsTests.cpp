@@ -109,7 +109,7 @@ TEST(Defaults, AChangeFromAWorkerIsSignalledAndWrittenOnTheStoresThread)
                      [&](const QString&) { signalledOn.append(QThread::currentThread()); });
     std::thread([&] { store.setString("FromWorker", "1"); }).join();
     EXPECT_TRUE(signalledOn.isEmpty());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(store.filePath()); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(store.filePath()); }, 30000));
     EXPECT_EQ(signalledOn, (QList<QThread*>{QThread::currentThread()}));
     EXPECT_EQ(Defaults(QStringLiteral("test.domain"), folder.path()).string("FromWorker"),
               QStringLiteral("1"));

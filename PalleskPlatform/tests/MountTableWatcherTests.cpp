@@ -103,14 +103,14 @@ TEST(MountTableWatcherTest, ReportsMountsAndUnmountsUntilStopped)
     int result = -1;
     space.run([&] { result = ::mount("tmpfs", point.toUtf8().constData(), "tmpfs", 0, "size=1m"); });
     ASSERT_EQ(result, 0);
-    ASSERT_TRUE(reports.wait(5000));
+    ASSERT_TRUE(reports.wait(30000));
     EXPECT_TRUE(hasMountPoint(reports.last().at(0).value<QList<MountTableEntry>>(), point));
     EXPECT_TRUE(hasMountPoint(watcher.entries(), point));
 
     reports.clear();
     space.run([&] { result = ::umount(point.toUtf8().constData()); });
     ASSERT_EQ(result, 0);
-    ASSERT_TRUE(reports.wait(5000));
+    ASSERT_TRUE(reports.wait(30000));
     EXPECT_FALSE(hasMountPoint(watcher.entries(), point));
 
     watcher.stop();

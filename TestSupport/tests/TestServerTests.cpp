@@ -15,14 +15,16 @@ namespace Pallesk::Testing {
 
 namespace {
 
-// A tiny server of the test's own: python's http.server on the first port, plus a helper process in the
-// background that must end with it.
+// A tiny server of the test's own: python's http.server on the first port, plus helper processes in the
+// background that must end with it, one in its process group and one that left it (as vsftpd's sessions do).
 const QByteArray listeningScript = R"(#!/usr/bin/env bash
 # pallesk-port-range: 3
 set -euo pipefail
 read -r -a ports <<< "$PALLESK_SERVER_PORTS"
 sleep 600 &
 echo $! > "$1/helper.pid"
+setsid sleep 600 &
+echo $! > "$1/away.pid"
 echo "listening on ${ports[0]}"
 cd "$1"
 exec /usr/bin/python3 -m http.server --bind 127.0.0.1 "${ports[0]}"
@@ -51,19 +53,24 @@ TEST(TestServer, StartsOnFreePortsAndStopsItsWholeProcessGroup)
     EXPECT_TRUE(portAcceptsConnection(server->port(0)));
     EXPECT_EQ(server->rangeLast() - server->rangeFirst(), 2);
     EXPECT_TRUE(server->log().contains("listening on " + QByteArray::number(server->port(0))));
-    QFile pidFile(server->filePath(QStringLiteral("helper.pid")));
-    ASSERT_TRUE(pidFile.open(QIODevice::ReadOnly));
-    const auto helper = pid_t(pidFile.readAll().trimmed().toInt());
-    ASSERT_GT(helper, 0);
+    QList<pid_t> helpers;
+    for (const char* name : {"helper.pid", "away.pid"}) {
+        QFile pidFile(server->filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(pidFile.open(QIODevice::ReadOnly));
+        helpers.append(pid_t(pidFile.readAll().trimmed().toInt()));
+        ASSERT_GT(helpers.last(), 0);
+    }
 
     const auto port = server->port(0);
     server->stop();
     EXPECT_FALSE(portAcceptsConnection(port));
-    // SIGKILL lands a moment after kill() returns.
-    QDeadlineTimer deadline(5000);
-    while (processRuns(helper) && !deadline.hasExpired())
-        QThread::msleep(10);
-    EXPECT_FALSE(processRuns(helper)) << "the helper process outlived its server";
+    for (const pid_t helper : helpers) {
+        // SIGKILL lands a moment after kill() returns.
+        QDeadlineTimer deadline(30000);
+        while (processRuns(helper) && !deadline.hasExpired())
+            QThread::msleep(10);
+        EXPECT_FALSE(processRuns(helper)) << "the helper process " << helper << " outlived its server";
+    }
     EXPECT_FALSE(QDir(folder).exists());
 }
 

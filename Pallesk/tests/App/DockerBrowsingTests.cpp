@@ -146,7 +146,7 @@ TEST(DockerBrowsing, ARowWithoutAnEngineTellsThePaneDockerIsNotRunning)
     };
     ASSERT_TRUE(browser.sidebarViewController()->onSelectDocker);
     browser.sidebarViewController()->onSelectDocker(QStringLiteral("/Containers"));
-    EXPECT_TRUE(QTest::qWaitFor(showsError, 10000)) << presented.toStdString();
+    EXPECT_TRUE(QTest::qWaitFor(showsError, 30000)) << presented.toStdString();
     EXPECT_EQ(pane->provider(), provider);
     EXPECT_FALSE(browser.sidebarViewController()->isDockerRunning());
 }

@@ -88,7 +88,7 @@ protected:
         controller->openApplications = [] { return std::nullopt; };
         controller->install();
         // The places are looked for on the pool.
-        ASSERT_TRUE(QTest::qWaitFor([this] { return !controller->places().isEmpty(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !controller->places().isEmpty(); }, 30000));
     }
 
     void TearDown() override
@@ -165,7 +165,7 @@ TEST_F(StatusMenuTest, DocumentsOpensInTheActivePaneOrANewTabAndItsSubmenuTheOth
     ASSERT_TRUE(delegate->windowControllers().isEmpty());
     item(controller->menu(), "Documents")->trigger();
     ASSERT_EQ(delegate->windowControllers().size(), 1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return activePaths() == QStringList{documents}; }, 5000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return activePaths() == QStringList{documents}; }, 30000))
         << activePaths().join(", ").toStdString();
 
     // The submenu's item: a new tab after the selected one, selected.

@@ -105,7 +105,7 @@ protected:
             Defaults::standard().remove(QString::fromLatin1(key));
         saveTabsState(PaneTabsState{{PaneLocation{folder.makeFolder("left")}}, 0}, PaneSide::left);
         saveTabsState(PaneTabsState{{PaneLocation{folder.makeFolder("right")}}, 0}, PaneSide::right);
-        ASSERT_TRUE(QTest::qWaitFor([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, 10000))
+        ASSERT_TRUE(QTest::qWaitFor([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, 30000))
             << "no tray host";
         delegate = std::make_unique<AppDelegate>();
         delegate->quitApplication = [this] { ++quits; };
@@ -135,9 +135,9 @@ TEST_F(StatusMenuTrayTest, OpenAppsListsTheDesktopsApplicationsAndSwitchesToOne)
     controller.install();
     delegate->openNewMainWindow();
     const auto alpha = startWindow(QStringLiteral("AlphaTool"));
-    ASSERT_TRUE(QTest::qWaitFor([] { return application("AlphaTool").has_value(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return application("AlphaTool").has_value(); }, 30000));
     const auto beta = startWindow(QStringLiteral("BetaTool"));
-    ASSERT_TRUE(QTest::qWaitFor([] { return application("BetaTool").has_value(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return application("BetaTool").has_value(); }, 30000));
     // The window manager activates a new window: Beta's.
     ASSERT_TRUE(QTest::qWaitFor(
         [] {
@@ -181,7 +181,7 @@ TEST_F(StatusMenuTrayTest, OpenAppsListsTheDesktopsApplicationsAndSwitchesToOne)
     ASSERT_NE(own, listed->cend());
     item(menu, own->name)->trigger();
     const auto window = quint32(delegate->windowControllers().first()->winId());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return activeWindow() == window; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return activeWindow() == window; }, 30000));
     alpha->kill();
     beta->kill();
     alpha->waitForFinished();
@@ -236,7 +236,7 @@ TEST_F(StatusMenuTrayTest, AClickOnTheTrayItemOpensItsMenuWhoseSubmenuOpensAPlac
     // The tray host passes the click on: the menu opens under the pointer.
     clickAt(controller->statusItem()->geometry().center());
     auto* menu = controller->menu();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, 5000)) << "no menu";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, 30000)) << "no menu";
     // The other way of the places is a submenu, reached without a modifier key.
     const auto submenuItem = itemCentre(menu, QStringLiteral("Open in New Tab"));
     ASSERT_TRUE(submenuItem);
@@ -256,7 +256,7 @@ TEST_F(StatusMenuTrayTest, AClickOnTheTrayItemOpensItsMenuWhoseSubmenuOpensAPlac
     ASSERT_TRUE(documentsItem);
     clickAt(*documentsItem);
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return tabs->panes().size() == before + 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tabs->panes().size() == before + 1; }, 30000));
     EXPECT_FALSE(menu->isVisible());
     EXPECT_EQ(tabs->selectedPane()->history().currentPath, documents);
 }

@@ -331,12 +331,14 @@ TEST_F(PaneArchiveTest, EscapeCancelsACompressionAndLeavesNothing)
     pane->select(QStringLiteral("big.bin"));
     send(*pane, ArchiveCommands::compressAs, QStringLiteral("tarXz"));
     EXPECT_TRUE(pane->controller.status().text.startsWith(QStringLiteral("Compressing “big.bin”")));
-    ASSERT_TRUE(waitUntil([&] { return entriesOf(QStringLiteral("shown")).size() == 2; }))
+    // Limits far above the usual second: the tool starts and stops in its own time on a loaded machine or
+    // under a sanitizer.
+    ASSERT_TRUE(waitUntil([&] { return entriesOf(QStringLiteral("shown")).size() == 2; }, 60000))
         << "the staging folder appears";
     pane->controller.dismissQuickLookOrFilter();
     EXPECT_FALSE(pane->controller.status().text.startsWith(QStringLiteral("Compressing")));
     EXPECT_TRUE(
-        waitUntil([&] { return entriesOf(QStringLiteral("shown")) == QStringList{"big.bin"}; }, 15000))
+        waitUntil([&] { return entriesOf(QStringLiteral("shown")) == QStringList{"big.bin"}; }, 60000))
         << entriesOf(QStringLiteral("shown")).join(u' ').toStdString();
     QTest::qWait(200);
     EXPECT_EQ(prompt(*pane), nullptr);

@@ -27,8 +27,9 @@ class LocalFileSystemProvider;
 
 namespace Pallesk::Testing {
 
-// Runs the event loop until condition holds or the time is up; answers the condition.
-bool waitUntil(const std::function<bool()>& condition, int timeoutMilliseconds = 10000);
+// Runs the event loop until condition holds or the time is up; answers the condition. The limit is far above
+// what a passing case needs on a loaded machine: only a failing one waits it out.
+bool waitUntil(const std::function<bool()>& condition, int timeoutMilliseconds = 30000);
 
 // A private freedesktop Trash: XDG_DATA_HOME points into a temporary folder on the build disk (the disk of
 // the test trees, so items go to this home trash) for the fixture's lifetime.

@@ -70,10 +70,10 @@ TEST(PaneFileCommandsWindowTest, ARefusedRemovalKeepsTheRefusedItemsSelected)
         pane.focusCurrentFileView();
         QTest::keyClick(pane.currentFileView(), Qt::Key_Backspace, Qt::ControlModifier);
         QMessageBox* alert = nullptr;
-        EXPECT_TRUE(QTest::qWaitFor([&] { return (alert = shownAlert(window)) != nullptr; }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return (alert = shownAlert(window)) != nullptr; }, 30000));
         if (alert)
             answer(alert, QStringLiteral("OK"));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !pane.controller().isLoading(); }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !pane.controller().isLoading(); }, 30000));
         settle();
     };
 

@@ -115,9 +115,9 @@ TEST_F(DesktopApplicationsTest, OpensAFileWhoseNameIsNotUtf8WithItsDefaultApplic
         0);
 
     applications().openFiles({odd});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(copyTarget); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(copyTarget); }, 30000));
     QFile copy(copyTarget);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return copy.size() > 0; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return copy.size() > 0; }, 30000));
     ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
     EXPECT_EQ(copy.readAll(), QByteArray("plain text\n"));
 }

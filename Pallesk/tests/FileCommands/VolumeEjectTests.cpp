@@ -306,7 +306,7 @@ TEST(VolumeEjectFuseTest, ASquashfuseImageIsAnnouncedThenEjected)
         [&](const Notification& n) { announced << n.userInfo.value("path").toString(); });
     VolumeEject::eject(*volume, volume->name, &window);
     EXPECT_EQ(announced, QStringList{path}) << "announced first";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !isMounted(mountPoint); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !isMounted(mountPoint); }, 30000));
     QTest::qWait(50);
     EXPECT_TRUE(window.findChildren<QMessageBox*>().isEmpty());
 }

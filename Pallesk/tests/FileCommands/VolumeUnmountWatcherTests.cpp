@@ -124,7 +124,7 @@ TEST(VolumeUnmountWatcherFuseTest, AnOutsideUnmountIsAnnouncedOnce)
         [&](const Notification& n) { announced.append(n.userInfo.value("path").toString()); });
     ASSERT_TRUE(
         ProcessRunner::run(QFile::encodeName(fusermount), {"-u", QFile::encodeName(mountPoint)}).succeeded());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !announced.isEmpty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !announced.isEmpty(); }, 30000));
     QTest::qWait(300);
     EXPECT_EQ(announced, QStringList{mountPoint});
 }

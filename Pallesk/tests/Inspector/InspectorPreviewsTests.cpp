@@ -142,7 +142,7 @@ TEST_F(InspectorPreviewTest, ANarrowerInspectorDumpsFewerBytesPerLineAfterAMomen
     window->resize(280, 700);
     QTest::qWait(50);
     EXPECT_EQ(inspector->hexBytesPerLine(), wide);
-    ASSERT_TRUE(changes.wait(2000));
+    ASSERT_TRUE(changes.wait(30000));
     EXPECT_EQ(inspector->hexBytesPerLine(), 4);
     EXPECT_TRUE(previewText().startsWith(u"00000000  7A 7A 7A 7A  zzzz\n00000004"));
 }

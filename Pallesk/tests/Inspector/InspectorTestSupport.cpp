@@ -74,14 +74,14 @@ void InspectorTest::inspect(const QStringList& paths, const FileSystemProviderPt
         items.append(used->item(path));
     QSignalSpy shown(inspector, &InspectorViewController::selectionShown);
     inspector->update(items, ProviderPath::parent(paths.value(0)).value_or(QStringLiteral("/")), used);
-    ASSERT_TRUE(shown.wait(5000));
+    ASSERT_TRUE(shown.wait(30000));
 }
 
 void InspectorTest::inspectAndWaitForPreview(const QStringList& paths)
 {
     QSignalSpy loaded(inspector, &InspectorViewController::previewDidLoad);
     inspect(paths);
-    ASSERT_TRUE(loaded.count() > 0 || loaded.wait(5000));
+    ASSERT_TRUE(loaded.count() > 0 || loaded.wait(30000));
 }
 
 void InspectorTest::inspectFolder(const QString& path, const FileSystemProviderPtr& source)
@@ -89,7 +89,7 @@ void InspectorTest::inspectFolder(const QString& path, const FileSystemProviderP
     const auto used = source ? source : FileSystemProviderPtr(provider);
     QSignalSpy shown(inspector, &InspectorViewController::selectionShown);
     inspector->update({}, path, used);
-    ASSERT_TRUE(shown.wait(5000));
+    ASSERT_TRUE(shown.wait(30000));
 }
 
 QStringList InspectorTest::sectionTitles() const

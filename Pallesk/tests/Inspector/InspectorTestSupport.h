@@ -60,7 +60,7 @@ protected:
     void inspectFolder(const QString& folder, const FileSystemProviderPtr& provider = nullptr);
     [[nodiscard]] FileItem itemAt(const QString& path, const FileSystemProviderPtr& provider = nullptr) const;
     // Waits until condition holds (5 s at most).
-    bool waitFor(const std::function<bool()>& condition, int milliseconds = 5000);
+    bool waitFor(const std::function<bool()>& condition, int milliseconds = 30000);
 
     // The titles of the section views, in order (the object name of views without one).
     [[nodiscard]] QStringList sectionTitles() const;

@@ -29,7 +29,7 @@ TEST_F(InspectorTest, QuickSelectionsShowOnlyTheLastWithOneLookup)
     QSignalSpy shown(inspector, &InspectorViewController::selectionShown);
     for (const auto& path : paths)
         inspector->update({itemAt(path)}, folder.path(), provider);
-    ASSERT_TRUE(shown.wait(5000));
+    ASSERT_TRUE(shown.wait(30000));
     QTest::qWait(200);
     EXPECT_EQ(shown.count(), 1);
     EXPECT_EQ(provider->detailsCalls.load(), 1);

@@ -185,7 +185,7 @@ TEST_F(SpaceMapBlocksTest, ThumbnailsAreAskedOncePerFolderAndLateOnesAreDropped)
     QSignalSpy ready(&service, &ThumbnailService::thumbnailReady);
     view.setEntries(folder.path(), entries, false);
     EXPECT_EQ(view.thumbnailRequestedPaths(), QSet<QString>{png});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !ready.isEmpty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !ready.isEmpty(); }, 30000));
     EXPECT_EQ(ready.first().first().toString(), png);
 
     // The same folder measured again asks for nothing more.

@@ -131,7 +131,7 @@ TEST_F(EjectInWindowTest, FileEjectAnnouncesTheVolumeFirstAndThePaneGoesHome)
     EXPECT_EQ(announced.paths, QStringList{mountPoint}) << "at once, without a final slash";
     EXPECT_EQ(announced.whileMounted, QList<bool>{true}) << "before the unmount";
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !isMounted(mountPoint); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !isMounted(mountPoint); }, 30000));
     EXPECT_TRUE(
         QTest::qWaitFor([&] { return scene.leftPane().controller().currentPath() == QDir::homePath(); }));
     QTest::qWait(300);
@@ -150,7 +150,7 @@ TEST_F(EjectInWindowTest, AHeldFileFailsTheEjectAndTheVolumeGoingLaterIsAnnounce
     QAction* eject = scene.menuItem(QStringList{"File", "Eject “Image”"});
     ASSERT_NE(eject, nullptr);
     eject->trigger();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return visibleAlert(scene.window) != nullptr; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return visibleAlert(scene.window) != nullptr; }, 30000));
     EXPECT_EQ(visibleAlert(scene.window)->text(), "“Image” couldn’t be ejected.");
     EXPECT_TRUE(isMounted(mountPoint));
     EXPECT_EQ(announced.paths, QStringList{mountPoint});
@@ -162,7 +162,7 @@ TEST_F(EjectInWindowTest, AHeldFileFailsTheEjectAndTheVolumeGoingLaterIsAnnounce
     held.close();
     announced.paths.clear();
     ASSERT_TRUE(unmountElsewhere());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !announced.paths.isEmpty(); }, 5000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !announced.paths.isEmpty(); }, 30000))
         << "a failed eject must not hide a later unmount";
     QTest::qWait(300);
     EXPECT_EQ(announced.paths, QStringList{mountPoint}) << "once";
@@ -187,7 +187,7 @@ TEST_F(EjectInWindowTest, AHolderThatLetsGoSoonAfterTheAnnouncementDoesNotFailTh
     ASSERT_NE(eject, nullptr);
     eject->trigger();
     ASSERT_EQ(holder.state(), QProcess::Running);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !isMounted(mountPoint); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !isMounted(mountPoint); }, 30000));
     EXPECT_EQ(visibleAlert(scene.window), nullptr);
     holder.waitForFinished();
 }

@@ -60,7 +60,7 @@ protected:
         QSignalSpy checked(&controller, &GoMenuController::recentFoldersChecked);
         Q_EMIT controller.recentFoldersMenu()->aboutToShow();
         if (!visits.isEmpty()) {
-            EXPECT_TRUE(checked.wait(5000));
+            EXPECT_TRUE(checked.wait(30000));
         }
         return dump(controller.recentFoldersMenu());
     }

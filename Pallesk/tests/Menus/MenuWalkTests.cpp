@@ -242,7 +242,9 @@ TEST(MenuWalkTest, EveryEnabledMenuAndToolbarItemDoesSomethingObservable)
             continue;
         ++tried;
         use(scene, item, action);
-        const bool changed = QTest::qWaitFor([&] { return observe(scene, urls, programs) != before; }, 3000);
+        // Most items show their effect at once; a program they start or a folder they list may take its time
+        // on a loaded machine, so the limit is far above that (only a failing item waits it out).
+        const bool changed = QTest::qWaitFor([&] { return observe(scene, urls, programs) != before; }, 30000);
         EXPECT_TRUE(changed) << item.title.toStdString() << " is enabled but does nothing to be seen";
         // Questions and windows it opened go with the scene.
     }

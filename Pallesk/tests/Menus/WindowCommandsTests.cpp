@@ -72,7 +72,7 @@ void choose(QAction* item)
 void renameSelectionTo(const QString& name)
 {
     press(Qt::Key_F2);
-    ASSERT_TRUE(QTest::qWaitFor([] { return qobject_cast<QLineEdit*>(QApplication::focusWidget()); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return qobject_cast<QLineEdit*>(QApplication::focusWidget()); }, 30000));
     auto* field = qobject_cast<QLineEdit*>(QApplication::focusWidget());
     field->selectAll();
     QTest::keyClicks(field, name);
@@ -186,7 +186,7 @@ TEST(WindowCommandsTest, ANameHoldingASlashIsRefusedWithTheReason)
     renameSelectionTo(QStringLiteral("x/y.txt"));
     QMessageBox* alert = nullptr;
     ASSERT_TRUE(
-        QTest::qWaitFor([&] { return (alert = Testing::shownAlert(scene.window)) != nullptr; }, 5000));
+        QTest::qWaitFor([&] { return (alert = Testing::shownAlert(scene.window)) != nullptr; }, 30000));
     EXPECT_EQ(alert->text(), QStringLiteral("Not a valid name"));
     EXPECT_EQ(alert->informativeText(), QStringLiteral("A name can’t contain “/”."));
     Testing::answer(alert, QStringLiteral("OK"));
@@ -326,13 +326,13 @@ TEST(WindowCommandsTest, CloseWindowIsListedOnceAndClosingTheLastWindowQuits)
         // The shortcut of the item left out still closes the window.
         scene.leftPane().focusCurrentFileView();
         press(Qt::Key_W, Qt::ControlModifier | Qt::ShiftModifier);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return scene.quits == 1; }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return scene.quits == 1; }, 30000));
         EXPECT_TRUE(scene.delegate->windowControllers().isEmpty());
     }
     {
         WindowScene scene;
         press(Qt::Key_W, Qt::ControlModifier);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return scene.quits == 1; }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return scene.quits == 1; }, 30000));
         EXPECT_TRUE(scene.delegate->windowControllers().isEmpty());
     }
 }
@@ -361,7 +361,7 @@ TEST(WindowCommandsTest, TheLinuxKeysGoBackUpAndDelete)
     // In a text field the keys edit the text.
     pane.selectItem(scene.path("a.txt"));
     press(Qt::Key_F2);
-    ASSERT_TRUE(QTest::qWaitFor([] { return qobject_cast<QLineEdit*>(QApplication::focusWidget()); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return qobject_cast<QLineEdit*>(QApplication::focusWidget()); }, 30000));
     auto* field = qobject_cast<QLineEdit*>(QApplication::focusWidget());
     field->end(false);
     press(Qt::Key_Backspace);
@@ -382,7 +382,7 @@ TEST(WindowCommandsTest, TheLinuxKeysGoBackUpAndDelete)
     press(Qt::Key_Delete, Qt::ShiftModifier);
     QMessageBox* question = nullptr;
     ASSERT_TRUE(
-        QTest::qWaitFor([&] { return (question = Testing::shownAlert(scene.window)) != nullptr; }, 5000));
+        QTest::qWaitFor([&] { return (question = Testing::shownAlert(scene.window)) != nullptr; }, 30000));
     EXPECT_EQ(question->text(), QStringLiteral("Delete “b.txt” permanently?"));
     EXPECT_EQ(question->informativeText(), QStringLiteral("You can’t undo this action."));
     Testing::answer(question, QStringLiteral("Delete"));
@@ -554,7 +554,7 @@ TEST(WindowCommandsTest, AfterSaveWorkspaceTheKeyboardIsBackInThePane)
     };
     const auto quickOpenFromTheKeyboard = [&] {
         ASSERT_TRUE(
-            QTest::qWaitFor([&] { return QApplication::focusWidget() == pane.currentFileView(); }, 5000))
+            QTest::qWaitFor([&] { return QApplication::focusWidget() == pane.currentFileView(); }, 30000))
             << "the focus is on " << (QApplication::focusWidget() ? "another widget" : "no widget");
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
         ASSERT_NE(pane.quickOpen().palette(), nullptr);
@@ -580,14 +580,14 @@ TEST(WindowCommandsTest, WithThePreviewWindowUpTheMenusShortcutsStillReachThePan
     press(Qt::Key_Space);
     PreviewWindow* preview = PreviewWindow::sharedIfExists();
     ASSERT_NE(preview, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == preview; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == preview; }, 30000));
     EXPECT_EQ(preview->currentItem().item.name, QStringLiteral("a.txt"));
 
     // Keys as the window system delivers them to the active preview window.
     QTest::keyClick(preview->windowHandle(), Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
     ASSERT_NE(pane.quickOpen().palette(), nullptr) << "Quick Open opened for the pane";
     // With the keyboard in its field.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == scene.window; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == scene.window; }, 30000));
     EXPECT_EQ(QApplication::focusWidget(), pane.quickOpen().palette()->field());
     QTest::keyClick(scene.window->windowHandle(), Qt::Key_Escape);
     EXPECT_EQ(pane.quickOpen().palette(), nullptr);
@@ -595,10 +595,10 @@ TEST(WindowCommandsTest, WithThePreviewWindowUpTheMenusShortcutsStillReachThePan
 
     // Its own keys stay its own: Down moves the pane's selection, Space closes the window.
     QApplication::setActiveWindow(preview);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == preview; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == preview; }, 30000));
     QTest::keyClick(preview->windowHandle(), Qt::Key_Down);
     EXPECT_TRUE(
-        QTest::qWaitFor([&] { return preview->currentItem().item.name == QStringLiteral("b.txt"); }, 5000));
+        QTest::qWaitFor([&] { return preview->currentItem().item.name == QStringLiteral("b.txt"); }, 30000));
     QTest::keyClick(preview->windowHandle(), Qt::Key_Space);
     EXPECT_FALSE(preview->isVisible());
 }

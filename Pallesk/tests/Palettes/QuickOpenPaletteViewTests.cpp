@@ -74,7 +74,7 @@ protected:
 
     bool waitForRows(const QStringList& rows)
     {
-        return QTest::qWaitFor([&] { return describe(palette->rows()) == rows; }, 5000);
+        return QTest::qWaitFor([&] { return describe(palette->rows()) == rows; }, 30000);
     }
 
     PaletteHost host;
@@ -216,7 +216,7 @@ TEST_F(QuickOpenPaletteViewTest, PathModeListsCompletesAndGoes)
     palette->field()->selectAll();
     type(QStringLiteral("~/file.txt"));
     QTest::keyClick(palette->field(), Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !wentTo.isEmpty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !wentTo.isEmpty(); }, 30000));
     EXPECT_EQ(wentTo, home + " selecting " + home + "/file.txt");
     EXPECT_TRUE(palette->isClosing());
 }
@@ -231,7 +231,7 @@ TEST_F(QuickOpenPaletteViewTest, ALateListingAfterLeavingPathModeKeepsTheFuzzyRo
     open(inputs);
     type(QStringLiteral("/s"));
     ASSERT_TRUE(
-        QTest::qWaitFor([&] { return provider->pendingListings().contains(QStringLiteral("/")); }, 5000));
+        QTest::qWaitFor([&] { return provider->pendingListings().contains(QStringLiteral("/")); }, 30000));
     palette->field()->selectAll();
     type(QStringLiteral("slow"));
     EXPECT_EQ(describe(palette->rows()), QStringList{"i:Slow"});

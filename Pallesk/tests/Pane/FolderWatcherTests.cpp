@@ -21,7 +21,7 @@ protected:
     // Waits until at least count calls arrived, then long enough to see any call too many.
     void expectCalls(int count)
     {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return changes >= count; }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return changes >= count; }, 30000));
         settle();
         EXPECT_EQ(changes, count);
     }

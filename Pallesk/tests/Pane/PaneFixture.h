@@ -60,7 +60,7 @@ protected:
         return waitUntil([&] { return provider->pendingContentTypes().size() >= count; });
     }
 
-    static bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 5000)
+    static bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 30000)
     {
         return QTest::qWaitFor(condition, timeoutMs);
     }

@@ -59,6 +59,8 @@ TEST_F(PaneRefreshTest, ARefreshDuringAnInlineRenameWaitsForItsEnd)
     EXPECT_FALSE(pane->folderWatching().hasDeferredLiveRefresh());
     answer(shown, {});
     pane->inlineRenameDidEnd();
+    // The deferred refresh lists once, on a worker: waited for, then a moment for a second one not to come.
+    ASSERT_TRUE(waitUntil([&] { return provider->listingRequests().size() > before; }));
     QTest::qWait(20);
     EXPECT_EQ(provider->listingRequests().size(), before + 1);
 }

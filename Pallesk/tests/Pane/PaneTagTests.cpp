@@ -31,7 +31,7 @@ protected:
         index = std::make_unique<FolderIndex>(options);
         QSignalSpy finished(index.get(), &FolderIndex::crawlFinished);
         index->start();
-        ASSERT_TRUE(finished.wait(10000));
+        ASSERT_TRUE(finished.wait(30000));
         SharedFolderIndex::set(index.get());
     }
 

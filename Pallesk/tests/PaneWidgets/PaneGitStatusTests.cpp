@@ -168,11 +168,11 @@ TEST_F(PaneGitStatusTest, TheCapsuleAndTheBadgesShowTheStatus)
     useSlowGit();
     const QTemporaryDir outside;
     pane->controller().navigate(outside.path(), NavigationIntent::visit());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return pane->controller().currentPath() == outside.path(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pane->controller().currentPath() == outside.path(); }, 30000));
     EXPECT_TRUE(pane->controller().gitStatus().isReading());
     EXPECT_FALSE(pane->controller().gitStatus().status());
     EXPECT_FALSE(button->isVisible());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !pane->controller().gitStatus().isReading(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !pane->controller().gitStatus().isReading(); }, 30000));
     EXPECT_FALSE(pane->controller().gitStatus().status());
 }
 
@@ -187,7 +187,7 @@ TEST_F(PaneGitStatusTest, TwoQuickNavigationsNeverShowTheFirstResult)
         if (const auto& status = pane->controller().gitStatus().status())
             shown.append(status->repositoryPath);
     });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return pane->controller().gitStatus().isReading(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pane->controller().gitStatus().isReading(); }, 30000));
     pane->controller().navigate(second, NavigationIntent::visit());
     ASSERT_TRUE(
         waitForStatus(pane, [&](const GitStatus& status) { return status.repositoryPath == second; }));
@@ -211,9 +211,9 @@ TEST_F(PaneGitStatusTest, APaneOfAnotherProviderGetsNoStatus)
     useLoggingGit();
     auto provider = std::make_shared<DeferredProvider>();
     auto* pane = addPane(provider, repo);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return provider->pendingListings().contains(repo); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return provider->pendingListings().contains(repo); }, 30000));
     provider->completeListing(repo, {});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !pane->controller().isLoading(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !pane->controller().isLoading(); }, 30000));
     QTest::qWait(200);
     EXPECT_FALSE(pane->controller().gitStatus().status());
     EXPECT_FALSE(branchButton(pane)->isVisible());
@@ -229,7 +229,7 @@ TEST_F(PaneGitStatusTest, ACommitMadeElsewhereShowsWhenTheApplicationComesBack)
     QObject::connect(&pane->controller().gitStatus(), &PaneGitStatus::changed, [&] { ++changes; });
     // An unchanged status changes nothing.
     Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationActive);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !pane->controller().gitStatus().isReading(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !pane->controller().gitStatus().isReading(); }, 30000));
     EXPECT_EQ(changes, 0);
 
     git(repo, {"add", "-A"});

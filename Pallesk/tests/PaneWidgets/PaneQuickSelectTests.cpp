@@ -82,7 +82,7 @@ TEST_F(PaneQuickSelectTest, ThePreviewScrollsToTheFirstMatch)
 {
     scene.window->resize(scene.window->minimumSize());
     auto* table = pane().tableView();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return table->verticalScrollBar()->maximum() > 0; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return table->verticalScrollBar()->maximum() > 0; }, 30000));
     ASSERT_EQ(pane().items().last().name, QStringLiteral("pic9.jpg"));
     const QModelIndex last = pane().controller().model().index(int(pane().items().size()) - 1, 0);
     auto shown = [&] { return table->viewport()->rect().intersects(table->visualRect(last)); };

@@ -59,7 +59,7 @@ public:
         pane = new PaneViewController(source, folder, FileViewMode::list);
         layout->addWidget(pane->tabContentView());
         window.show();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return source->pendingListings().contains(folder); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return source->pendingListings().contains(folder); }, 30000));
         source->completeListing(folder, items);
         ASSERT_TRUE(QTest::qWaitFor([&] { return !controller().isLoading(); }, 20000));
         ASSERT_EQ(controller().items().size(), itemCount);
@@ -171,7 +171,8 @@ TEST_F(PaneSelectionRunsTest, ManySeparateRowsAreSelectedInOneChange)
         {"a refresh", &T::texts,
          [](T& t) {
              t.pane->navigate(folder, NavigationIntent::reload());
-             ASSERT_TRUE(QTest::qWaitFor([&] { return t.source->pendingListings().contains(folder); }, 5000));
+             ASSERT_TRUE(
+                 QTest::qWaitFor([&] { return t.source->pendingListings().contains(folder); }, 30000));
              t.source->completeListing(folder, t.items);
              ASSERT_TRUE(QTest::qWaitFor([&] { return !t.controller().isLoading(); }, 20000));
          },

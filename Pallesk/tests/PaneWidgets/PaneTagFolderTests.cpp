@@ -31,7 +31,7 @@ protected:
         index = std::make_unique<FolderIndex>(options);
         QSignalSpy finished(index.get(), &FolderIndex::crawlFinished);
         index->start();
-        ASSERT_TRUE(finished.wait(10000));
+        ASSERT_TRUE(finished.wait(30000));
         SharedFolderIndex::set(index.get());
         SidebarFavoriteStore::shared().setFavorites({SidebarFavorite::folder(scene.folder.path())});
         // The sidebar reloads on its own time: the row is there once its favourites are the new ones.
@@ -91,7 +91,7 @@ TEST_F(PaneTagFolderTest, AFolderAfterATagShowsItsPathAndSearchesEverywhere)
 
     QTest::keyClick(pane().currentFileView(), Qt::Key_F, Qt::ControlModifier | Qt::AltModifier);
     auto* bar = pane().view()->findChild<PaneSearchBar*>();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->isVisible(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->isVisible(); }, 30000));
     EXPECT_TRUE(bar->scopeSegment(PaneSearchScope::subfolders)->isEnabled());
     EXPECT_TRUE(bar->scopeSegment(PaneSearchScope::thisMac)->isEnabled());
 

@@ -89,9 +89,9 @@ protected:
     static void answer(DeferredProvider& source, PaneViewController& pane, const QString& path,
                        const QList<FileItem>& items)
     {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return source.pendingListings().contains(path); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return source.pendingListings().contains(path); }, 30000));
         source.completeListing(path, items);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !pane.controller().isLoading(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !pane.controller().isLoading(); }, 30000));
     }
 
     static QStringList rowPaths(const PaneViewController& pane)
@@ -405,10 +405,10 @@ TEST_F(PaneViewTest, OverlayShowsSlowLoadsAndTheErrorGoesToTheStatusWithoutAWind
     auto* lonely = new PaneViewController(lonelyProvider, "/gone", FileViewMode::list);
     panes.append(lonely);
     (void)lonely->view();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return lonelyProvider->pendingListings().contains("/gone"); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lonelyProvider->pendingListings().contains("/gone"); }, 30000));
     lonelyProvider->failListing("/gone", std::make_exception_ptr(FileSystemProviderError::notFound("/gone")));
     auto* status = qobject_cast<StatusLabel*>(lonely->statusLabel());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return status->isShowingError(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return status->isShowingError(); }, 30000));
     EXPECT_EQ(status->fullText(), FileSystemProviderError::notFound("/gone").description());
 }
 
@@ -467,7 +467,7 @@ TEST_F(PaneViewTest, NamesThatAreNotUtf8ShowAReplacementCharacterAndKeepTheirByt
     panes.append(pane);
     layout->addWidget(pane->tabContentView());
     window.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return pane->items().size() == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pane->items().size() == 1; }, 30000));
     const QString shown = pane->tableView()->model()->index(0, 0).data().toString();
     EXPECT_EQ(shown, QStringLiteral("caf\uFFFD.txt"));
     EXPECT_EQ(LocalPath::toBytes(pane->items().first().path),

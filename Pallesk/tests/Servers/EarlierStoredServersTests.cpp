@@ -126,7 +126,7 @@ TEST_F(ServerConnectorTest, ServersStoredByTheEarlierBuildLoadConnectAndKeepThei
     for (const auto& server : QList<SavedServer>(store.servers()))
         store.remove(server);
     for (const auto& entry : entries)
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !storedSecret(entry.service, entry.account); }, 10000))
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !storedSecret(entry.service, entry.account); }, 30000))
             << entry.service.toStdString();
 }
 

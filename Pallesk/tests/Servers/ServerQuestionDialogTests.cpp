@@ -34,7 +34,7 @@ TEST(ServerQuestionDialogTest, ThePasswordPromptAnswersWhatWasTypedAndTheRemembe
     QTest::keyClicks(dialog->passwordField(), QStringLiteral(" sec ret"));
     dialog->rememberBox()->click();
     buttonNamed(dialog, QStringLiteral("Connect"))->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 30000));
     EXPECT_EQ(*answer, (PasswordAnswer{QStringLiteral(" sec ret"), false}));
 
     // Without a window it is application-modal; Cancel answers none; an empty field is an empty password.
@@ -44,14 +44,14 @@ TEST(ServerQuestionDialogTest, ThePasswordPromptAnswersWhatWasTypedAndTheRemembe
     ASSERT_TRUE(dialog);
     EXPECT_EQ(dialog->windowModality(), Qt::ApplicationModal);
     buttonNamed(dialog, QStringLiteral("Cancel"))->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 30000));
     EXPECT_EQ(*answer, std::nullopt);
     answer.reset();
     presenter.askPassword({}, nullptr, [&](std::optional<PasswordAnswer> given) { answer = given; });
     dialog = openDialog<PasswordPromptDialog>();
     ASSERT_TRUE(dialog);
     QTest::keyClick(dialog->passwordField(), Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 30000));
     EXPECT_EQ(*answer, (PasswordAnswer{QString(), true}));
 }
 

@@ -44,13 +44,13 @@ protected:
         model = std::make_unique<SettingsModel>(std::move(services));
         pane = std::make_unique<NotificationsSettingsPane>(*model);
         pane->show();
-        ASSERT_TRUE(QTest::qWaitFor([this] { return model->hasLoadedCredentials(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return model->hasLoadedCredentials(); }, 30000));
     }
 
     void TearDown() override
     {
         if (model) {
-            EXPECT_TRUE(QTest::qWaitFor([this] { return !model->credentialsWriter().isSaving(); }, 10000));
+            EXPECT_TRUE(QTest::qWaitFor([this] { return !model->credentialsWriter().isSaving(); }, 30000));
         }
         pane.reset();
         model.reset();
@@ -112,7 +112,7 @@ TEST_F(NotificationsSettingsPaneTest, OneTokenServesEveryServiceAndIsKeptInTheKe
     EXPECT_EQ(pane->field(QStringLiteral("Server"))->placeholderText(), QStringLiteral("https://ntfy.sh"));
     EXPECT_TRUE(pane->footerHint()->text().contains(QStringLiteral("On ntfy.sh anyone who knows a topic")));
 
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !model->credentialsWriter().isSaving(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !model->credentialsWriter().isSaving(); }, 30000));
     EXPECT_EQ(PushCredentials::load().token, QStringLiteral("tok-1"));
 
     // A new page over a new model reads the stored record back.

@@ -28,9 +28,9 @@ TEST(NotificationsSettingsWithoutServer, TurningNotificationsOnShowsTheWarning)
     EXPECT_FALSE(pane.blockedWarning()->isVisible());
 
     pane.notifyToggle()->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model.areNotificationsBlocked(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.areNotificationsBlocked(); }, 30000));
     EXPECT_TRUE(pane.blockedWarning()->isVisible());
     pane.notifyToggle()->click();
     EXPECT_FALSE(pane.blockedWarning()->isVisible());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return model.hasLoadedCredentials(); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return model.hasLoadedCredentials(); }, 30000));
 }

@@ -58,7 +58,7 @@ TEST_F(UsageReporterTest, AFirstLaunchSendsALowerCaseIDAndKeepsItUpperCase)
 {
     QSignalSpy ended(reporter.get(), &UsageReporter::reportEnded);
     reporter->start();
-    ASSERT_TRUE(ended.wait(10000));
+    ASSERT_TRUE(ended.wait(30000));
     EXPECT_TRUE(ended.first().first().toBool());
     ASSERT_TRUE(reporter->reportTimer());
     EXPECT_EQ(reporter->reportTimer()->interval(), 3600 * 1000);
@@ -109,7 +109,7 @@ TEST_F(UsageReporterTest, AFailedReportIsDueAgainAtTheNextCheck)
     service.answer("/v1/usage", 500, "<html>down</html>", "text/html");
     QSignalSpy ended(reporter.get(), &UsageReporter::reportEnded);
     reporter->reportIfDue();
-    ASSERT_TRUE(ended.wait(10000));
+    ASSERT_TRUE(ended.wait(30000));
     EXPECT_FALSE(ended.first().first().toBool());
     EXPECT_FALSE(defaults.contains(UsageReporter::lastReportKey));
     service.answer("/v1/usage", 201);

@@ -20,7 +20,7 @@
 namespace Pallesk::Testing {
 
 // Processes events until done() or about five seconds have passed; answers done().
-bool waitFor(const std::function<bool()>& done, int timeoutMilliseconds = 5000);
+bool waitFor(const std::function<bool()>& done, int timeoutMilliseconds = 30000);
 
 // Answers name-clash questions from a script, at once or when the test says so, and keeps what it showed.
 class ScriptedAlertPresenter final : public TransferAlertPresenter {

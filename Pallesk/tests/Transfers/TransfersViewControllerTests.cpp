@@ -263,14 +263,14 @@ TEST_F(TransfersListTest, ARunningRowShowsTheWholeTitleThatFitsItsEndedRow)
     queue->add(job);
     auto* row = rowOf(list, job);
     ASSERT_TRUE(row);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return row->isVisible() && row->pauseButton()->isVisible(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return row->isVisible() && row->pauseButton()->isVisible(); }, 30000));
     laidOut();
     EXPECT_EQ(row->titleLabel()->shownText(), row->titleLabel()->fullText());
     const int runningWidth = row->titleLabel()->width();
 
     release(name + ".bin");
     ASSERT_TRUE(waitUntilEnded(job));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return row->cancelButton()->isHidden(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return row->cancelButton()->isHidden(); }, 30000));
     laidOut();
     EXPECT_EQ(row->titleLabel()->shownText(), row->titleLabel()->fullText());
     EXPECT_EQ(row->titleLabel()->width(), runningWidth);

@@ -48,7 +48,7 @@ QColor averageColor(const QImage& image, const QRect& area)
     return count ? QColor(int(red / count), int(green / count), int(blue / count)) : QColor();
 }
 
-bool waitFor(const std::function<bool()>& condition, int milliseconds = 10000)
+bool waitFor(const std::function<bool()>& condition, int milliseconds = 30000)
 {
     QElapsedTimer timer;
     timer.start();

@@ -151,7 +151,7 @@ TEST_F(PanePreviewTest, EscapeReallyStopsThePreviewDownload)
     EXPECT_EQ(shownProgress, QList<qint64>{7});
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(&window, &escape);
-    ASSERT_TRUE(ended.wait(5000));
+    ASSERT_TRUE(ended.wait(30000));
     EXPECT_FALSE(pane.preview.isDownloading());
     EXPECT_EQ(pane.statusUpdates, 1);
     EXPECT_EQ(window.shownTitle(), "Downloading \u201Cmovie.mkv\u201D\u2026"); // the placeholder stays
@@ -167,8 +167,8 @@ TEST_F(PanePreviewTest, AFinishedDownloadShowsTheCachedCopy)
     QSignalSpy shown(&window, &PreviewWindow::contentShown);
     cache.copies.insert("/srv/notes.txt", copy); // the cache holds it once the download is done
     cache.release = true;
-    ASSERT_TRUE(shown.wait(5000));
-    while (window.shownKind() != PreviewContent::Kind::text && shown.wait(5000)) {
+    ASSERT_TRUE(shown.wait(30000));
+    while (window.shownKind() != PreviewContent::Kind::text && shown.wait(30000)) {
     }
     EXPECT_EQ(window.shownKind(), PreviewContent::Kind::text);
     EXPECT_EQ(window.currentItem().localPath, copy);

@@ -167,11 +167,11 @@ TEST_F(PreviewWindowTest, ShowsTheFocusedControllersItemsAndPagesThroughThem)
     window.present();
     ASSERT_EQ(window.controller(), static_cast<PreviewController*>(&pane));
     EXPECT_EQ(window.itemCount(), 3);
-    ASSERT_TRUE(shown.wait(5000));
+    ASSERT_TRUE(shown.wait(30000));
     EXPECT_EQ(window.shownKind(), PreviewContent::Kind::image);
 
     window.setCurrentIndex(1);
-    ASSERT_TRUE(shown.wait(5000));
+    ASSERT_TRUE(shown.wait(30000));
     EXPECT_EQ(window.shownKind(), PreviewContent::Kind::text);
 
     window.setCurrentIndex(2);

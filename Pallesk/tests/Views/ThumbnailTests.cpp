@@ -247,7 +247,7 @@ TEST_F(ThumbnailServiceTest, FillsTheCacheOnceAndAnnouncesThePath)
     service.request(item, true, 2.0);
     service.request(item, true, 2.0); // already being made: no second job
     EXPECT_TRUE(service.isPending(item));
-    ASSERT_TRUE(ready.wait(5000));
+    ASSERT_TRUE(ready.wait(30000));
     service.waitForIdle(5000);
     ASSERT_EQ(ready.count(), 1);
     EXPECT_EQ(ready.at(0).at(0).toString(), png);

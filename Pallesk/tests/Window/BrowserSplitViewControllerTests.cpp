@@ -125,7 +125,7 @@ TEST_F(BrowserSplitTest, TheSidebarShowsItsSectionsAndToggleSidebarOutlastsARela
     window.resize(1180, 720);
     window.show();
     auto* sidebar = browser->sidebarViewController();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !sidebar->sections().isEmpty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sidebar->sections().isEmpty(); }, 30000));
     EXPECT_TRUE(sidebar->isVisible());
     EXPECT_EQ(sidebar->sections().first().title, QStringLiteral("Favorites"));
     EXPECT_GE(sidebar->width(), BrowserSplitViewController::sidebarMinimumWidth);
@@ -215,7 +215,7 @@ TEST_F(BrowserSplitTest, ShowSpaceMapSortsBySizeAndItsBlocksDriveThePane)
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     auto* pane = browser->dualPaneViewController()->leftTabs()->selectedPane();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return pane->items().size() == 3; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pane->items().size() == 3; }, 30000));
     auto* spaceMap = browser->inspectorPanelViewController()->spaceMapViewController();
     QSignalSpy applied(spaceMap, &SpaceMapViewController::measurementApplied);
 
@@ -225,7 +225,7 @@ TEST_F(BrowserSplitTest, ShowSpaceMapSortsBySizeAndItsBlocksDriveThePane)
     EXPECT_TRUE(spaceMap->isVisible());
     const QString large = folders[0] + QStringLiteral("/large");
     const QString small = folders[0] + QStringLiteral("/small");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !spaceMap->isMeasuring() && !applied.isEmpty(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !spaceMap->isMeasuring() && !applied.isEmpty(); }, 30000));
     // The pane's size column carries the measured folder sizes, largest first.
     const auto sizes = pane->measuredFolderSizes();
     EXPECT_EQ(sizes.keys().size(), 2);
@@ -249,8 +249,8 @@ TEST_F(BrowserSplitTest, ShowSpaceMapSortsBySizeAndItsBlocksDriveThePane)
     EXPECT_EQ(pane->selectedItems().value(0).path, small);
     EXPECT_TRUE(QTest::qWaitFor([&] { return blocks->selectedPaths() == QSet<QString>{small}; }, 2000));
     QTest::mouseDClick(window.windowHandle(), Qt::LeftButton, {}, centreOf(large));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return pane->history().currentPath == large; }, 5000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return spaceMap->folderPath() == large; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pane->history().currentPath == large; }, 30000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return spaceMap->folderPath() == large; }, 30000));
 
     // Closing the inspector stops the measuring; opening it measures the pane's folder again.
     browser->performCommand(command(W::toggleInspector));
@@ -259,7 +259,7 @@ TEST_F(BrowserSplitTest, ShowSpaceMapSortsBySizeAndItsBlocksDriveThePane)
     applied.clear();
     browser->performCommand(command(W::toggleInspector));
     EXPECT_EQ(spaceMap->folderPath(), large);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !applied.isEmpty(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !applied.isEmpty(); }, 30000));
 
     // Hiding the map stops it, and the pane's measured sizes go.
     browser->performCommand(command(W::toggleSpaceMap));
@@ -279,7 +279,7 @@ TEST_F(BrowserSplitTest, GetInfoOpensTheInfoPageWhichFollowsTheActivePaneOnlyWhi
     window.resize(1200, 700);
     window.show();
     auto* pane = browser->dualPaneViewController()->leftTabs()->selectedPane();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !pane->items().isEmpty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !pane->items().isEmpty(); }, 30000));
     auto* info = browser->inspectorPanelViewController()->infoViewController();
 
     // Closed: the selection is remembered, nothing is read.
@@ -293,7 +293,7 @@ TEST_F(BrowserSplitTest, GetInfoOpensTheInfoPageWhichFollowsTheActivePaneOnlyWhi
     ASSERT_TRUE(CommandRouter::shared().perform(getInfo, pane->currentFileView()));
     EXPECT_FALSE(browser->isInspectorCollapsed());
     EXPECT_FALSE(info->isHidden());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return info->titleLabel()->text() == u"notes.txt"; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return info->titleLabel()->text() == u"notes.txt"; }, 30000));
 
     // Toggle Inspector closes and opens it, and the state comes back with the next window.
     browser->performCommand(command(W::toggleInspector));

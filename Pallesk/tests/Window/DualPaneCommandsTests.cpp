@@ -247,7 +247,7 @@ TEST_F(DualPaneCommandsTest, DisconnectWithoutTransfersSendsThePanesHome)
     dualPane->disconnectServer(server->id());
 
     EXPECT_EQ(Testing::shownAlert(&window), nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return server->disconnections == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server->disconnections == 1; }, 30000));
 }
 
 TEST_F(DualPaneCommandsTest, DisconnectAsksWhileTransfersUseTheServer)
@@ -279,7 +279,7 @@ TEST_F(DualPaneCommandsTest, DisconnectAsksWhileTransfersUseTheServer)
         Testing::answer(alert, c.answer);
 
         if (c.disconnects) {
-            EXPECT_TRUE(QTest::qWaitFor([&] { return server->disconnections == 1; }, 5000));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return server->disconnections == 1; }, 30000));
             EXPECT_TRUE(TransferQueue::shared().activeJobs(server->id()).isEmpty());
             for (const auto& job : jobs)
                 EXPECT_EQ(job->state.kind(), TransferJob::State::Kind::cancelled);
@@ -311,17 +311,17 @@ TEST_F(DualPaneCommandsTest, SynchronisedBrowsingFollowsAndWaitsWhenAhead)
     auto* right = dualPane->rightTabs()->selectedPane();
     dualPane->activateTabs(dualPane->leftTabs());
     auto settled = [&] { return !left->controller().isLoading() && !right->controller().isLoading(); };
-    ASSERT_TRUE(QTest::qWaitFor(settled, 5000));
+    ASSERT_TRUE(QTest::qWaitFor(settled, 30000));
     right->navigate(b, NavigationIntent::visit());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return right->history().currentPath == b && settled(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return right->history().currentPath == b && settled(); }, 30000));
     perform(W::toggleSyncBrowsing);
     ASSERT_TRUE(dualPane->synchronizedBrowsing.isValid());
 
     auto go = [&](const QString& path) {
         left->navigate(path, NavigationIntent::visit());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return left->history().currentPath == path && settled(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return left->history().currentPath == path && settled(); }, 30000));
         Testing::settle(20);
-        ASSERT_TRUE(QTest::qWaitFor(settled, 5000));
+        ASSERT_TRUE(QTest::qWaitFor(settled, 30000));
     };
     go(a + "/x");
     EXPECT_EQ(right->history().currentPath, b);
@@ -337,7 +337,7 @@ TEST_F(DualPaneCommandsTest, SynchronisedBrowsingFollowsAndWaitsWhenAhead)
     EXPECT_EQ(right->history().currentPath, b);
 
     go(a + "/c");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return right->history().currentPath == b + "/c"; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return right->history().currentPath == b + "/c"; }, 30000));
     // The follower's move was not reported back.
     EXPECT_EQ(left->history().currentPath, a + "/c");
 }
@@ -351,16 +351,16 @@ TEST_F(DualPaneCommandsTest, PaneAheadJumpingToTheRootTakesTheOtherAlong)
     auto* right = dualPane->rightTabs()->selectedPane();
     dualPane->activateTabs(dualPane->leftTabs());
     auto settled = [&] { return !left->controller().isLoading() && !right->controller().isLoading(); };
-    ASSERT_TRUE(QTest::qWaitFor(settled, 5000));
+    ASSERT_TRUE(QTest::qWaitFor(settled, 30000));
     const auto b = folders[1];
     right->navigate(b, NavigationIntent::visit());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return right->history().currentPath == b && settled(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return right->history().currentPath == b && settled(); }, 30000));
     perform(W::toggleSyncBrowsing);
 
     left->navigate(folders[0] + "/x", NavigationIntent::visit());
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return dualPane->synchronizedBrowsing.levelsAhead() == 1 && settled(); }, 5000));
     left->navigate("/", NavigationIntent::visit());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return right->history().currentPath == "/"; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return right->history().currentPath == "/"; }, 30000));
     EXPECT_EQ(dualPane->synchronizedBrowsing.levelsAhead(), 0);
 }

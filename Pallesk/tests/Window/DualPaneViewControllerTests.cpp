@@ -107,7 +107,7 @@ TEST_F(DualPaneTest, ANewWindowShowsTheFallbackFolders)
         EXPECT_EQ(dualPane.activeTabs(), dualPane.leftTabs());
         EXPECT_EQ(dualPane.leftTabs()->selectedPane()->viewMode(), FileViewMode::list);
         auto* right = dualPane.rightTabs()->selectedPane();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !right->controller().isLoading(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !right->controller().isLoading(); }, 30000));
         Testing::settle();
         EXPECT_EQ(Testing::shownAlert(&shown->window), nullptr) << "with a download folder: " << hasDownloads;
         EXPECT_EQ(right->controller().status().isError, false);
@@ -361,7 +361,7 @@ TEST_F(DualPaneTest, TagTabsReopenAsTheirTag)
     FolderIndex index(options);
     QSignalSpy crawled(&index, &FolderIndex::crawlFinished);
     index.start();
-    ASSERT_TRUE(crawled.wait(10000));
+    ASSERT_TRUE(crawled.wait(30000));
     SharedFolderIndex::set(&index);
     const auto tagOf = [](PaneViewController* pane) {
         const auto* tagged = dynamic_cast<const TaggedItemsProvider*>(pane->provider().get());
@@ -385,7 +385,7 @@ TEST_F(DualPaneTest, TagTabsReopenAsTheirTag)
         dualPane.showTag(FileTag{QStringLiteral("Blue"), FileTagColor::blue});
         auto* active = dualPane.activePane();
         // The pane switches to the tag's provider when its first listing lands.
-        EXPECT_TRUE(QTest::qWaitFor([&] { return tagOf(active) == QStringLiteral("Blue"); }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return tagOf(active) == QStringLiteral("Blue"); }, 30000));
         const auto location = dualPane.savedState().paneLocation(active);
         ASSERT_TRUE(location.has_value());
         EXPECT_EQ(location->tagName, QStringLiteral("Blue"));

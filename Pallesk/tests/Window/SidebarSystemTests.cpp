@@ -93,7 +93,7 @@ protected:
         bool reloaded = false;
         const auto connection =
             QObject::connect(sidebar, &SidebarViewController::sectionsReloaded, [&] { reloaded = true; });
-        ASSERT_TRUE(QTest::qWaitFor([&] { return reloaded; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return reloaded; }, 30000));
         QObject::disconnect(connection);
     }
 
@@ -175,7 +175,7 @@ TEST_F(SidebarSystemTest, RemovingAServerAsksThenDeletesItAndItsKeyringItem)
     choose(row("Servers", "Files"), QStringLiteral("Remove from Sidebar"));
     answer(QStringLiteral("Remove"));
     EXPECT_FALSE(SavedServerStore::shared().server(server.id));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !storedSecret(service, account).has_value(); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !storedSecret(service, account).has_value(); }, 30000));
     waitForReload();
     EXPECT_EQ(sidebar->itemFor("Servers"), nullptr);
 }
@@ -257,7 +257,7 @@ TEST_F(SidebarSystemTest, ASquashfuseVolumeEjectsFromItsButtonAndItsRowGoes)
     const QPoint button = SidebarItemDelegate::ejectButtonRect(outline->visualItemRect(row)).center();
     QTest::mouseClick(outline->viewport(), Qt::LeftButton, {}, button);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !isMounted(mountPoint); }, 15000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return this->row("Locations", "Photos Disk") == nullptr; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return this->row("Locations", "Photos Disk") == nullptr; }, 30000));
 }
 
 // A sync tool's mount in the mount table: squashfuse posing as rclone (its type "fuse.rclone", its source

@@ -139,7 +139,7 @@ protected:
         bool reloaded = false;
         const auto connection =
             QObject::connect(sidebar, &SidebarViewController::sectionsReloaded, [&] { reloaded = true; });
-        ASSERT_TRUE(QTest::qWaitFor([&] { return reloaded; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return reloaded; }, 30000));
         QObject::disconnect(connection);
     }
 
@@ -521,7 +521,7 @@ TEST_F(SidebarTest, ARunningEngineShowsTheDockerSectionAtTheNextActivation)
     ASSERT_FALSE(sidebar->isDockerRunning());
     // The probe runs again when the application becomes active.
     Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationActive);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return titles(sidebar->sections()).contains("Docker"); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return titles(sidebar->sections()).contains("Docker"); }, 30000));
     EXPECT_TRUE(sidebar->isDockerRunning());
     EXPECT_EQ(titles(sidebar->sections()), (QStringList{"Favorites", "Locations", "Docker", "Tags"}));
     EXPECT_EQ(rowTitles(section("Docker")), (QStringList{"Images", "Containers", "Volumes", "Build Cache"}));

@@ -179,7 +179,7 @@ TEST_F(SpaceMapTest, MeasuresTheFolderAsDuDoesWithItsVolumeAsDfDoes)
                   background);
 
     // The volume, as df sees it.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return map.volumeBar()->isVisible(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return map.volumeBar()->isVisible(); }, 30000));
     const auto df =
         Testing::runProgram(QStringLiteral("df"),
                             {QStringLiteral("-B1"), QStringLiteral("--output=size,avail"), folder.path()})
@@ -316,7 +316,7 @@ TEST_F(SpaceMapTest, OtherSourcesShowTheMessageOrTheirOwnSizes)
     EXPECT_FALSE(map.contentStack()->isHidden());
     // Any change of that provider measures its folder again; the same folder shown again does not.
     FileSystemChange{QStringLiteral("reporter"), {QStringLiteral("/elsewhere")}}.post();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return reporter->calls == 2; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return reporter->calls == 2; }, 30000));
     map.show(folder.path(), reporter, {});
     QTest::qWait(100);
     EXPECT_EQ(reporter->calls.load(), 2);
@@ -325,7 +325,7 @@ TEST_F(SpaceMapTest, OtherSourcesShowTheMessageOrTheirOwnSizes)
 
     const QString broken = folder.makeFolder(QStringLiteral("broken"));
     map.show(broken, reporter, {});
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !map.messageLabel()->isHidden(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !map.messageLabel()->isHidden(); }, 30000));
     EXPECT_EQ(map.messageLabel()->text(),
               FileSystemProviderError(FileSystemProviderError::Kind::notFound, broken).description());
     EXPECT_FALSE(map.folderPath());

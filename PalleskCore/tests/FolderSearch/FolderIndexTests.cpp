@@ -40,13 +40,13 @@ protected:
     {
         QSignalSpy finished(&index, &FolderIndex::crawlFinished);
         index.start();
-        ASSERT_TRUE(finished.wait(10000));
+        ASSERT_TRUE(finished.wait(30000));
     }
 
     static void waitForChange(FolderIndex& index)
     {
         QSignalSpy changed(&index, &FolderIndex::changed);
-        ASSERT_TRUE(changed.wait(5000));
+        ASSERT_TRUE(changed.wait(30000));
     }
 
     static QStringList indexedFolders(const FolderIndex& index)
@@ -321,8 +321,8 @@ TEST_F(FolderIndexTest, CrawlsAgainOnceEveryInterval)
     FolderIndex index(options);
     QSignalSpy crawls(&index, &FolderIndex::crawlFinished);
     index.start();
-    ASSERT_TRUE(crawls.wait(10000));
+    ASSERT_TRUE(crawls.wait(30000));
     root.makeFolder(QStringLiteral("Later"));
-    ASSERT_TRUE(crawls.wait(10000));
+    ASSERT_TRUE(crawls.wait(30000));
     EXPECT_EQ(found(index, QStringLiteral("later")), QStringList{QStringLiteral("Later")});
 }

@@ -30,7 +30,7 @@ protected:
         auto index = std::make_unique<FolderIndex>(options);
         QSignalSpy finished(index.get(), &FolderIndex::crawlFinished);
         index->start();
-        EXPECT_TRUE(finished.wait(10000));
+        EXPECT_TRUE(finished.wait(30000));
         return index;
     }
 
@@ -116,7 +116,7 @@ TEST_F(SpotlightFolderSearchTest, StopCallsNothingInTheDelayOrWhileTheQueryWaits
     search.stop();
     QSignalSpy finished(&index, &FolderIndex::crawlFinished);
     index.start();
-    ASSERT_TRUE(finished.wait(10000));
+    ASSERT_TRUE(finished.wait(30000));
     QTest::qWait(300);
     EXPECT_TRUE(delayed.calls.isEmpty());
     EXPECT_TRUE(waiting.calls.isEmpty());

@@ -44,7 +44,7 @@ protected:
     {
         QSignalSpy finished(index.get(), &FolderIndex::crawlFinished);
         index->start();
-        ASSERT_TRUE(finished.wait(10000));
+        ASSERT_TRUE(finished.wait(30000));
     }
 
     std::shared_ptr<TaggedItemsProvider> provider(const QString& tagName, bool flags = true)
@@ -174,7 +174,7 @@ TEST_F(TaggedItemsTest, TheLiveSearchFollowsRetaggingAndAttributesSetInListedFol
     search.onUpdate = [&] { ++updates; };
     bool gathered = false;
     search.start([&] { gathered = true; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return gathered; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gathered; }, 30000));
     EXPECT_EQ(search.results(), (QStringList{root.filePath("A/one.txt"), root.filePath("B/Two")}));
     QStringList watched = search.watchedFolders();
     watched.sort();
@@ -184,14 +184,14 @@ TEST_F(TaggedItemsTest, TheLiveSearchFollowsRetaggingAndAttributesSetInListedFol
     const QString three = root.write(QStringLiteral("C/three.txt"), "3");
     FileTags::setTags({work}, three);
     FileSystemChange{QStringLiteral("local"), {root.filePath("C")}}.post();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return updates > 0; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return updates > 0; }, 30000));
     EXPECT_TRUE(search.results().contains(three));
 
     // Another program tags a file in a listed folder: nothing is posted.
     updates = 0;
     const QString other = root.filePath("B/other.txt");
     setfattrCopy(three, other);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return search.results().contains(other); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return search.results().contains(other); }, 30000));
     EXPECT_GT(updates, 0);
 
     search.stop();

@@ -1,4 +1,5 @@
 #include "Error.h"
+#include "Eventually.h"
 #include "FileSystemProviderError.h"
 #include "ManualClock.h"
 #include "PartialCopyError.h"
@@ -559,8 +560,7 @@ TEST_F(TransferEngineTest, PauseHoldsTheCopyBetweenChunksAndResumeFinishesIt)
                                     at(QStringLiteral("dst")), other),
                         options);
     });
-    for (int i = 0; i < 2000 && options.gate->waitingCount() == 0; ++i)
-        std::this_thread::sleep_for(1ms);
+    ASSERT_TRUE(Testing::eventually([&] { return options.gate->waitingCount() > 0; }));
     ASSERT_EQ(options.gate->waitingCount(), 1);
     std::this_thread::sleep_for(30ms);
     EXPECT_EQ(writes, 2); // held between chunks
@@ -660,9 +660,7 @@ TEST_F(TransferEngineTest, AProvidersOwnCopyReportsAndPausesThroughTheCallback)
         run =
             runEngine(request(TransferKind::copy, {QStringLiteral("src/t")}, QStringLiteral("dst")), options);
     });
-    for (int i = 0; i < 2000 && !paused; ++i)
-        std::this_thread::sleep_for(1ms);
-    ASSERT_TRUE(paused);
+    ASSERT_TRUE(Testing::eventually([&] { return paused.load(); }));
     std::this_thread::sleep_for(30ms);
     EXPECT_LT(QFile(at(QStringLiteral("dst/t/big"))).size(), data.size()); // held inside the provider's copy
     options.gate->resume();

@@ -34,7 +34,7 @@ TEST(FTPCertificateQuestionTest, TheCriticalCertificateQuestionDefaultsToCancel)
     EXPECT_EQ(alert->text(), "The certificate of “box” has changed");
     EXPECT_EQ(alert->defaultButton()->text(), "Cancel");
     QTest::keyClick(alert, Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 30000));
     EXPECT_FALSE(FTPServerKind::trustsCertificate(*answer, true));
 }
 

@@ -47,9 +47,9 @@ TEST_F(ServerConnectorTest, AnS3SecretUnderTheOlderServiceMovesAndConnects)
     EXPECT_EQ(storedSecret(S3Destination::keyringService, key), "S3RVER");
     EXPECT_EQ(storedSecret(S3Destination::olderKeyringService, key), "older");
     SavedServerStore::shared().remove(server);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !storedSecret(S3Destination::keyringService, key); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !storedSecret(S3Destination::keyringService, key); }, 30000));
     EXPECT_TRUE(
-        QTest::qWaitFor([&] { return !storedSecret(S3Destination::olderKeyringService, key); }, 10000));
+        QTest::qWaitFor([&] { return !storedSecret(S3Destination::olderKeyringService, key); }, 30000));
 }
 
 } // namespace

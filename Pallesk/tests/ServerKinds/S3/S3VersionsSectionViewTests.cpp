@@ -171,7 +171,7 @@ TEST(S3VersionsSection, TheInspectorShowsTheVersionsOfAnS3FileBeforeItsChecksums
     QSignalSpy shown(&inspector, &InspectorViewController::selectionShown);
     const QString path = QStringLiteral("/history/counts/ten.txt");
     inspector.update({provider->item(path)}, QStringLiteral("/history/counts"), provider);
-    ASSERT_TRUE(shown.wait(10000));
+    ASSERT_TRUE(shown.wait(30000));
     int versions = -1;
     int checksums = -1;
     const auto& views = inspector.sectionsStack()->arrangedViews();

@@ -87,7 +87,7 @@ TEST_F(ConnectToServerTest, TheSFTPPreviewRunsOnceAfterTyping)
     auto* label = child<QLabel>("resolvedLabel");
     QTest::keyClicks(popUp("serverField")->lineEdit(), QStringLiteral("nas"));
     QTest::keyClicks(field("usernameField"), QStringLiteral("me"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !label->text().isEmpty(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !label->text().isEmpty(); }, 30000));
     EXPECT_EQ(label->text(), "Connects as resolved@nas.lan:22");
     QTest::qWait(300);
     EXPECT_EQ(evaluations, 1);

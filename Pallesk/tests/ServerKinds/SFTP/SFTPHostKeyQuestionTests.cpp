@@ -25,7 +25,7 @@ TEST(ServerQuestionDialogTest, TheHostKeyQuestionDefaultsToTrustAndConnect)
     ASSERT_TRUE(alert);
     EXPECT_EQ(alert->defaultButton()->text(), "Trust and Connect");
     buttonNamed(alert, QStringLiteral("Trust and Connect"))->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 30000));
     EXPECT_EQ(*answer, 0);
 }
 

@@ -128,7 +128,7 @@ TEST_F(ServerConnectorSSHTest, AConnectionTheServerDroppedIsReplacedByANewOne)
     EXPECT_EQ(ServerConnections::shared().provider(server.providerID()), dropped);
 
     Testing::dropServerSessions();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dropped->hasEndedConnection(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dropped->hasEndedConnection(); }, 30000));
     EXPECT_FALSE(ServerConnections::shared().provider(server.providerID()));
 
     auto second = connect();

@@ -61,7 +61,7 @@ TEST_F(WebDAVConnectTest, AMissingPasswordIsAskedForAndStoredOnceItWorks)
     SavedServer renamedUser = server;
     renamedUser.destination = *WebDAVDestination::parse(destination.address, QStringLiteral("other"));
     SavedServerStore::shared().update(renamedUser);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !storedSecret(service, account); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !storedSecret(service, account); }, 30000));
 }
 
 TEST_F(WebDAVConnectTest, AWrongStoredPasswordAsksAgainAndTheRightOneReplacesIt)
@@ -76,7 +76,7 @@ TEST_F(WebDAVConnectTest, AWrongStoredPasswordAsksAgainAndTheRightOneReplacesIt)
     EXPECT_EQ(storedSecret(service, account), rightPassword);
     // The next connection asks nothing.
     SavedServerStore::shared().remove(server);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !storedSecret(service, account); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !storedSecret(service, account); }, 30000));
 }
 
 TEST_F(WebDAVConnectTest, NothingIsStoredWithoutRememberOrWhenTheUserCancels)
@@ -113,7 +113,7 @@ TEST_F(WebDAVConnectTest, ACancelledConnectionWithdrawsItsQuestionAndStoresNothi
     handle.cancel();
     ASSERT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 20000));
     EXPECT_TRUE(answer->isCancelled());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return questions.withdrawn == 1; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return questions.withdrawn == 1; }, 30000));
     EXPECT_EQ(storedSecret(service, account), std::nullopt);
 }
 

@@ -50,7 +50,7 @@ protected:
         std::optional<JobResult<ServerConnection>> answer;
         ServerConnector::connect(saved, nullptr, false, &receiver,
                                  [&](JobResult<ServerConnection>& result) { answer = std::move(result); });
-        EXPECT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 30000));
         return std::move(*answer);
     }
 
@@ -79,7 +79,7 @@ TEST_F(ServerModulesTest, ASavedServerConnectsAndRestoresASavedTab)
 
     auto* pane = dualPane->leftTabs()->panes().first();
     ASSERT_TRUE(
-        QTest::qWaitFor([&] { return pane->provider() && pane->provider()->id() == provider->id(); }, 5000));
+        QTest::qWaitFor([&] { return pane->provider() && pane->provider()->id() == provider->id(); }, 30000));
     EXPECT_EQ(pane->history().currentPath, "/pub/docs");
     // The window restored the tab on the connection that was already open.
     EXPECT_EQ(pane->provider(), provider);
@@ -98,7 +98,7 @@ TEST_F(ServerModulesTest, AnOpenConnectionIsSharedAndACancelledReuseEndsNothing)
     ServerConnector::connect(server, nullptr, true, &receiver, [&](JobResult<ServerConnection>& result) {
         answer = std::move(result);
     }).cancel();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 30000));
     EXPECT_TRUE(answer->isCancelled());
     Testing::settle();
     EXPECT_EQ(ServerConnections::shared().provider(server.providerID()), provider);
@@ -148,9 +148,9 @@ TEST_F(ServerModulesTest, DisconnectMovesThePanesOfEveryWindowFirst)
     dualPanes[0]->disconnect(provider);
 
     ASSERT_TRUE(
-        QTest::qWaitFor([&] { return !ServerConnections::shared().provider(server.providerID()); }, 5000));
+        QTest::qWaitFor([&] { return !ServerConnections::shared().provider(server.providerID()); }, 30000));
     for (auto* pane : serverPanes) {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return pane->provider()->isLocal(); }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return pane->provider()->isLocal(); }, 30000));
         EXPECT_EQ(pane->history().currentPath.toStdString(), QDir::homePath().toStdString());
     }
 }
