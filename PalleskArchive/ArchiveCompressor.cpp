@@ -130,8 +130,8 @@ QString createArchive(const QStringList& itemNames, const QString& folderPath, c
     if (check.count > 0)
         throw ArchiveError::toolFailed(ArchiveSourceCheck::description(check, name));
     // How large the archive will be is known only once it is written: compressed, it is often far smaller
-    // than its items (the logs compressed to make room on a full disk), so their sizes refuse nothing. A disk
-    // already in its last few percent is said to be too small before anything is written; the tool is then
+    // than its items (the logs compressed to make room on a nearly full disk), so their sizes refuse
+    // nothing. A disk that is full already is said to be before anything is written; the tool is then
     // watched as it writes.
     const ArchiveSpaceGuard space(archiveFolder, name, ArchiveSpaceGuard::Work::creation);
     space.check();
@@ -152,7 +152,7 @@ QString createArchive(const QStringList& itemNames, const QString& folderPath, c
         // on the disk that may be full.
         // zip removes what it wrote when a write fails, and may then say only that its output cannot be
         // sought ("zip -0 not supported for I/O on pipes or devices"): the free space is watched while
-        // it writes, and the tool stopped in the disk's last few percent, as an extraction is.
+        // it writes, and the tool stopped once the disk is full.
         ArchiveToolRunner::run(
             command.executable, command.arguments, folderPath, {},
             QStringLiteral("The archive couldn’t be created."), {}, [&space] { space.check(); }, reword);

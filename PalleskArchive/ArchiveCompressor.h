@@ -15,11 +15,10 @@ namespace Pallesk {
 // anything (the next numbered name when one appeared meanwhile). A failure or cancellation removes the
 // staging folder and leaves nothing else behind. No passwords, no encrypted archives. Before a tool runs,
 // the items are walked for what the format cannot store or the tool could not read (ArchiveSourceCheck):
-// any such item fails the creation, naming it, and nothing is made. A disk that could not take the items'
-// sizes added up (the most the archive can take, headers aside) above its last few percent fails it too,
-// before anything is written (ArchiveSpaceGuard, as for an extraction); a disk that fills up while the tool
-// writes fails it with "“Archive.zip” couldn’t be created because the disk is full.". Archive names are
-// kept to 255 bytes, the base cut at the end of a character.
+// any such item fails the creation, naming it, and nothing is made. The archive's size is known only once
+// it is written, so only a disk that is full already fails it before anything is written; one that fills up
+// while the tool writes fails it the same way (ArchiveSpaceGuard): "“Archive.zip” couldn’t be created
+// because the disk is full.". Archive names are kept to 255 bytes, the base cut at the end of a character.
 namespace ArchiveCompressor {
 
 struct ToolCommand {

@@ -65,13 +65,20 @@ void ArchiveSpaceGuard::checkRoomFor(qint64 bytes) const
 
 void ArchiveSpaceGuard::check() const
 {
+    // A new archive keeps no reserve: it cannot grow past what its items hold, and it is often made to win
+    // room on a nearly full disk.
+    if (m_work == Work::creation) {
+        if (isFull())
+            throw fullDiskError();
+        return;
+    }
     const auto space = spaceOf(m_folderPath);
     if (!space || space->available >= reserveFor(space->capacity))
         return;
-    const QString work =
-        m_work == Work::creation ? QStringLiteral("compression") : QStringLiteral("extraction");
-    throw ArchiveError::toolFailed(notEnoughSpace() + QStringLiteral("the disk was almost full, so the ") +
-                                   work + QStringLiteral(" was stopped and nothing of it was kept."));
+    throw ArchiveError::toolFailed(
+        notEnoughSpace() +
+        QStringLiteral(
+            "the disk was almost full, so the extraction was stopped and nothing of it was kept."));
 }
 
 bool ArchiveSpaceGuard::isFull() const

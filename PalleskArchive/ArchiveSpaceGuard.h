@@ -12,9 +12,9 @@ namespace Pallesk {
 // sizes an archive declares must fit above that reserve; while it runs, the free space is watched and the
 // work is stopped once it falls into the reserve, so an archive that unpacks far beyond its declared or
 // guessed size (a "zip bomb") never fills the disk. A new archive, whose size is known only once it is
-// written, is kept out of the reserve by the watch alone: its tool does not start on a disk already in the
-// reserve, and is stopped once the disk reaches it. Without an answer from the file system nothing is
-// checked. Thread-safe (it only reads).
+// written and which cannot grow past its items, keeps no reserve: its tool does not start on a full disk and
+// is stopped once the disk is full. Without an answer from the file system nothing is checked. Thread-safe
+// (it only reads).
 class ArchiveSpaceGuard {
 public:
     // What is written, which the errors name: an archive's files unpacked, or a new archive.
@@ -28,7 +28,7 @@ public:
     void checkRoomFor(qint64 bytes) const;
     // Throws ArchiveError::toolFailed once the free space is within the reserve: "There isn’t enough space
     // to extract “a.zip”: the disk was almost full, so the extraction was stopped and nothing of it was
-    // kept." ("to create", "the compression" for a new archive).
+    // kept."; for a new archive, once the disk is full (isFull): fullDiskError().
     void check() const;
     // Whether the file system has no room left for another write: less free space for this process than a
     // write that failed for want of it may leave unused (1 MiB, or a sixteenth of a smaller file system),

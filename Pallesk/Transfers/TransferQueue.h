@@ -86,10 +86,10 @@ public:
     // does), running and paused ones are cancelled and waited for until the deadline, so that each ends and
     // is recorded as its engine ends it (cancelled with what arrived, or finished when it finished
     // meanwhile). A job whose thread has not ended by then (a worker stuck in the kernel) is recorded as
-    // cancelled at once with what it had reported done, and its later end is ignored. No job starts
-    // afterwards.
+    // cancelled at once with what it had reported done, and its later end is ignored (its onFinish is
+    // called then, while its thread may still run: the process is ending, and nothing it frees may be what
+    // a worker uses). No job starts afterwards.
     void endAllForQuit(QDeadlineTimer deadline);
-    [[nodiscard]] bool isEndingForQuit() const { return m_endingForQuit; }
 
     // One tick of the speed timer.
     void sampleSpeeds();

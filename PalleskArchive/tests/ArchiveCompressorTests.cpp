@@ -298,8 +298,9 @@ TEST(ArchiveCompressorTest, NoTextNamesTheStagingFolder)
 
 // On a disk of 4 MiB with 3 MiB taken: an item of random bytes larger than the free space, and 8,000 links
 // with long random names, which take almost nothing themselves (a byte each) but more than the free space in
-// headers in every format: the tool is stopped in the disk's last eighth, or fills it. Either way the
-// sentence names the archive and says why, and nothing but the items is left.
+// headers in every format: the tool fills the disk, or is stopped once it is full. Either way the sentence
+// names the archive and says why, and nothing but the items is left; a disk full already refuses the
+// creation before anything is written.
 TEST(ArchiveCompressorTest, ADiskTooSmallOrFilledByTheToolIsSaidSoAndLeavesNothing)
 {
     TemporaryFolder outer;
@@ -325,19 +326,15 @@ TEST(ArchiveCompressorTest, ADiskTooSmallOrFilledByTheToolIsSaidSoAndLeavesNothi
               CompressionFormat::tarZstd, CompressionFormat::sevenZip}) {
             const QString extension = CompressionFormats::fileExtension(format);
             for (const QString& item : {QStringLiteral("big.bin"), QStringLiteral("links")}) {
-                const QString archive = QStringLiteral("“") + item + u'.' + extension + QStringLiteral("”");
-                const QStringList sentences{
-                    QStringLiteral("There isn’t enough space to create ") + archive +
-                        QStringLiteral(": the disk was almost full, so the compression was stopped and "
-                                       "nothing of it was kept."),
-                    archive + QStringLiteral(" couldn’t be created because the disk is full.")};
+                const QString sentence = QStringLiteral("“") + item + u'.' + extension +
+                                         QStringLiteral("” couldn’t be created because the disk is full.");
                 const QStringList items{item};
                 const QString path = ArchiveCompressor::archiveName(items, disk, format);
                 try {
                     (void)ArchiveCompressor::createArchive(items, disk, path, format);
                     ADD_FAILURE() << "created " << path.toStdString();
                 } catch (const ArchiveError& error) {
-                    EXPECT_TRUE(sentences.contains(error.description())) << error.description().toStdString();
+                    EXPECT_EQ(error.description(), sentence);
                 } catch (const Error& error) {
                     ADD_FAILURE() << extension.toStdString() << ": " << error.description().toStdString();
                 }
@@ -345,6 +342,22 @@ TEST(ArchiveCompressorTest, ADiskTooSmallOrFilledByTheToolIsSaidSoAndLeavesNothi
                     << extension.toStdString();
             }
         }
+        // Filled up: nothing starts.
+        QFile filler(disk + QStringLiteral("/filler"));
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+        while (filler.write(QByteArray(64 * 1024, 'f')) > 0) {
+        }
+        filler.close();
+        const QStringList small{QStringLiteral("links")};
+        const QString path = ArchiveCompressor::archiveName(small, disk, CompressionFormat::tarGzip);
+        try {
+            (void)ArchiveCompressor::createArchive(small, disk, path, CompressionFormat::tarGzip);
+            ADD_FAILURE() << "created " << path.toStdString();
+        } catch (const ArchiveError& error) {
+            EXPECT_EQ(error.description(),
+                      QStringLiteral("“links.tar.gz” couldn’t be created because the disk is full."));
+        }
+        ASSERT_TRUE(QFile::remove(disk + QStringLiteral("/filler")));
         left = entriesOf(disk);
     });
     if (!mounted)
@@ -352,17 +365,22 @@ TEST(ArchiveCompressorTest, ADiskTooSmallOrFilledByTheToolIsSaidSoAndLeavesNothi
     EXPECT_EQ(left, (QStringList{QStringLiteral("big.bin"), QStringLiteral("links")}));
 }
 
-// Items larger than the free space that compress to far less (logs compressed to make room): the archive is
-// made, as its size is known only once written.
+// On a nearly full disk (64 MiB, 3 MiB free: less than an extraction's reserve of 8 MiB), items larger than
+// the free space that compress to far less (logs compressed to make room): the archive is made, as its size
+// is known only once written.
 TEST(ArchiveCompressorTest, ItemsLargerThanTheFreeSpaceThatCompressWellAreCompressed)
 {
     TemporaryFolder outer;
     const QString disk = outer.makeFolder(QStringLiteral("disk"));
-    const bool mounted = onSmallTmpfs(disk, "size=4m", [&] {
+    const bool mounted = onSmallTmpfs(disk, "size=64m", [&] {
         QFile logs(disk + QStringLiteral("/logs.txt"));
         ASSERT_TRUE(logs.open(QIODevice::WriteOnly));
-        ASSERT_EQ(logs.write(QByteArray(3 * 1024 * 1024, 'a')), 3 * 1024 * 1024);
+        ASSERT_EQ(logs.write(QByteArray(6 * 1024 * 1024, 'a')), 6 * 1024 * 1024);
         logs.close();
+        QFile filler(disk + QStringLiteral("/filler"));
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+        ASSERT_EQ(filler.write(QByteArray(55 * 1024 * 1024, 'f')), 55 * 1024 * 1024);
+        filler.close();
         for (const auto format : {CompressionFormat::zip, CompressionFormat::tarGzip}) {
             const QStringList items{QStringLiteral("logs.txt")};
             const QString path = ArchiveCompressor::archiveName(items, disk, format);

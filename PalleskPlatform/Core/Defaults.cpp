@@ -67,12 +67,6 @@ QString Defaults::filePath() const
     return m_path;
 }
 
-StoredFile::State Defaults::fileState() const
-{
-    QMutexLocker fileLock(&m_fileMutex);
-    return m_file.state();
-}
-
 void Defaults::load()
 {
     QMutexLocker fileLock(&m_fileMutex);

@@ -41,8 +41,6 @@ public:
     ~Defaults() override;
 
     [[nodiscard]] QString filePath() const;
-    // What the last reading found at filePath().
-    [[nodiscard]] StoredFile::State fileState() const;
 
     [[nodiscard]] std::optional<QString> string(const QString& key) const;
     [[nodiscard]] std::optional<bool> boolean(const QString& key) const;
