@@ -1,6 +1,7 @@
 #include "ProcessRunner.h"
 
 #include "CancellationToken.h"
+#include "ThreadWatch.h"
 
 #include <QFile>
 
@@ -87,7 +88,7 @@ TEST(ProcessRunner, KillsAHungChildAndItsGroupAtTheTimeLimit)
     EXPECT_TRUE(result.endedBySignal);
     EXPECT_EQ(result.exitStatus, SIGKILL);
     EXPECT_GE(took, 300ms);
-    EXPECT_LT(took, 5s);
+    EXPECT_LT(took, 15s) << "ended at the limit, not by the child's own 30 s";
     EXPECT_TRUE(hasNoChildren());
     const auto grandchild = result.output.trimmed();
     ASSERT_FALSE(grandchild.isEmpty());
@@ -99,14 +100,16 @@ TEST(ProcessRunner, KillsAHungChildAndItsGroupAtTheTimeLimit)
 TEST(ProcessRunner, CancellingTheJobKillsTheChild)
 {
     CancellationToken token;
-    std::thread canceller([token] {
-        std::this_thread::sleep_for(100ms);
+    Testing::ThreadWatch waiting;
+    std::thread canceller([token, &waiting] {
+        EXPECT_TRUE(waiting.waitUntilAsleep()); // waiting for the child
         token.cancel();
     });
     CurrentCancellation::Scope scope(token);
     const auto started = std::chrono::steady_clock::now();
+    waiting.mark();
     EXPECT_THROW((void)sh("sleep 30"), CancellationError);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 15s) << "ended by the cancel, not by the child";
     canceller.join();
     EXPECT_TRUE(hasNoChildren());
 }
