@@ -667,7 +667,7 @@ TEST_F(TransferEngineTest, AProvidersOwnCopyReportsAndPausesThroughTheCallback)
             runEngine(request(TransferKind::copy, {QStringLiteral("src/t")}, QStringLiteral("dst")), options);
     });
     ASSERT_TRUE(Testing::eventually([&] { return paused.load(); }));
-    ASSERT_TRUE(copying.waitUntilAsleep());
+    EXPECT_TRUE(copying.waitUntilAsleep());
     EXPECT_LT(QFile(at(QStringLiteral("dst/t/big"))).size(), data.size()); // held inside the provider's copy
     options.gate->resume();
     worker.join();

@@ -50,7 +50,7 @@ TEST(TransferPauseGate, ParkedWaitersAllContinueAfterOneResume)
         ++continued;
     });
     ASSERT_TRUE(eventually([&] { return gate.waitingCount() == 3; }));
-    ASSERT_TRUE(blockedWatch.waitUntilAsleep());
+    EXPECT_TRUE(blockedWatch.waitUntilAsleep());
     EXPECT_EQ(continued, 0);
     gate.resume();
     for (auto& waiter : waiters)
