@@ -14,7 +14,8 @@ namespace Pallesk::Testing {
 {
     bool ran = false;
     QObject context;
-    QMetaObject::invokeMethod(&context, [&ran] { ran = true; }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &context, [&ran] { ran = true; }, Qt::QueuedConnection);
     const QDeadlineTimer deadline(30000);
     while (!ran && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
