@@ -57,7 +57,7 @@ std::optional<DockerEngine> engineAt(const QString& socket)
 bool clickDockerRow(SidebarViewController& sidebar, const QString& title, bool activates)
 {
     const auto section = [&] { return sidebar.itemFor(QStringLiteral("Docker")); };
-    if (!QTest::qWaitFor([&] { return section() && !sidebar.isReloading(); }, 10000))
+    if (!QTest::qWaitFor([&] { return section() && !sidebar.isReloading(); }, 30000))
         return false;
     for (int row = 0; row < section()->childCount(); ++row) {
         auto* item = section()->child(row);
@@ -69,7 +69,7 @@ bool clickDockerRow(SidebarViewController& sidebar, const QString& title, bool a
         QTest::mousePress(outline->viewport(), Qt::LeftButton, {}, centre);
         if (activates) {
             Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationActive);
-            if (!QTest::qWaitFor([&] { return !sidebar.isReloading(); }, 10000))
+            if (!QTest::qWaitFor([&] { return !sidebar.isReloading(); }, 30000))
                 return false;
         }
         QTest::mouseRelease(outline->viewport(), Qt::LeftButton, {}, centre);

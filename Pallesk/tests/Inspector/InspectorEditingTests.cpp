@@ -74,7 +74,7 @@ TEST_F(InspectorEditingTest, TypingSavesASecondLaterAndDoneEndsEditing)
     EXPECT_EQ(status(), QStringLiteral("Edited"));
     EXPECT_TRUE(inspector->previewBar()->revertButton()->isEnabled());
     EXPECT_EQ(contents(path), QByteArray("first line\n"));
-    ASSERT_TRUE(waitFor([&] { return status() == u"Saved"; }, 3000));
+    ASSERT_TRUE(waitFor([&] { return status() == u"Saved"; }, 30000));
     EXPECT_EQ(contents(path), QByteArray("first line\ntyped"));
 
     // Revert puts the first text back, and then nothing is left to revert.

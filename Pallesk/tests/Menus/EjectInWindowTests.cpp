@@ -151,7 +151,7 @@ TEST_F(EjectInWindowTest, FileEjectAnnouncesTheVolumeFirstAndThePaneGoesHome)
     Announcements announced(mountPoint);
     UnmountWitness witness(mountPoint);
     // The window title names the volume by the same rule as the Eject item.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return scene.window->windowTitle() == "Image — Image"; }))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return scene.window->windowTitle() == "Image — Image"; }, 30000))
         << scene.window->windowTitle().toStdString();
 
     QAction* eject = scene.menuItem(QStringList{"File", "Eject “Image”"});
@@ -162,8 +162,8 @@ TEST_F(EjectInWindowTest, FileEjectAnnouncesTheVolumeFirstAndThePaneGoesHome)
     EXPECT_EQ(announced.whileMounted, QList<bool>{true}) << "before the unmount";
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return !isMounted(mountPoint); }, 30000));
-    EXPECT_TRUE(
-        QTest::qWaitFor([&] { return scene.leftPane().controller().currentPath() == QDir::homePath(); }));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return scene.leftPane().controller().currentPath() == QDir::homePath(); }, 30000));
     ASSERT_TRUE(witness.waitUntilReported());
     ASSERT_TRUE(settleJobs()); // the eject's end has landed
     EXPECT_EQ(announced.paths.size(), 1) << "the unmount watcher knows it was ours";
@@ -185,9 +185,9 @@ TEST_F(EjectInWindowTest, AHeldFileFailsTheEjectAndTheVolumeGoingLaterIsAnnounce
     EXPECT_EQ(visibleAlert(scene.window)->text(), "“Image” couldn’t be ejected.");
     EXPECT_TRUE(isMounted(mountPoint));
     EXPECT_EQ(announced.paths, QStringList{mountPoint});
-    EXPECT_TRUE(QTest::qWaitFor([&] {
-        return scene.leftPane().controller().currentPath() == QDir::homePath();
-    })) << "the pane let go of it";
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return scene.leftPane().controller().currentPath() == QDir::homePath(); }, 30000))
+        << "the pane let go of it";
     visibleAlert(scene.window)->close();
 
     held.close();

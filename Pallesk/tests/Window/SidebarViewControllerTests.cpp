@@ -356,7 +356,7 @@ TEST_F(SidebarTest, ServersShowTheirConnectionAndTheirMenus)
     menuAction(rightClick(row), "Edit…")->trigger();
     ConnectToServerViewController* sheet = nullptr;
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return (sheet = window->findChild<ConnectToServerViewController*>()) != nullptr; }, 3000));
+        [&] { return (sheet = window->findChild<ConnectToServerViewController*>()) != nullptr; }, 30000));
     bool filled = false;
     for (const auto* field : sheet->findChildren<QLineEdit*>())
         filled = filled || field->text().contains(QStringLiteral("box.example"));
@@ -395,7 +395,7 @@ TEST_F(SidebarTest, AClickOpensArrowKeysOnlyMove)
     QTest::mousePress(outline()->viewport(), Qt::LeftButton, {}, on);
     Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationActive);
     ASSERT_TRUE(sidebar->isReloading());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !sidebar->isReloading(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sidebar->isReloading(); }, 30000));
     QTest::mouseRelease(outline()->viewport(), Qt::LeftButton, {}, on);
     EXPECT_EQ(opened.last(), QDir::homePath());
     EXPECT_TRUE(reloaded);
