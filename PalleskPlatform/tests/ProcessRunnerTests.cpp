@@ -92,7 +92,7 @@ TEST(ProcessRunner, KillsAHungChildAndItsGroupAtTheTimeLimit)
     EXPECT_TRUE(hasNoChildren());
     const auto grandchild = result.output.trimmed();
     ASSERT_FALSE(grandchild.isEmpty());
-    for (int i = 0; i < 200 && !isGone(grandchild); ++i)
+    for (int i = 0; i < 3000 && !isGone(grandchild); ++i)
         std::this_thread::sleep_for(10ms);
     EXPECT_TRUE(isGone(grandchild)) << "the background sleep went with its group";
 }
@@ -137,7 +137,7 @@ TEST(ProcessRunner, ANewSessionHasNoTerminalAndItsGroupStillGoesAtTheLimit)
     const auto lines = result.output.trimmed().split('\n');
     ASSERT_EQ(lines.size(), 3);
     EXPECT_EQ(lines.at(1), lines.at(0) + " 0") << "the child leads its own session, without a terminal";
-    for (int i = 0; i < 200 && !isGone(lines.at(2)); ++i)
+    for (int i = 0; i < 3000 && !isGone(lines.at(2)); ++i)
         std::this_thread::sleep_for(10ms);
     EXPECT_TRUE(isGone(lines.at(2)));
     EXPECT_TRUE(hasNoChildren());

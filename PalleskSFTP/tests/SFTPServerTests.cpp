@@ -649,7 +649,10 @@ TEST(SFTPExtraction, CancellingLeavesNoStagingFolder)
     CancellationToken token;
     CurrentCancellation::Scope scope(token);
     std::thread canceller([&] {
-        while (QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty())
+        for (int i = 0;
+             i < 1500 &&
+             QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty();
+             ++i)
             QThread::msleep(20);
         token.cancel();
     });

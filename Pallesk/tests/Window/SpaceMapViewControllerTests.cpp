@@ -348,7 +348,7 @@ TEST_F(SpaceMapTest, StoppingLeavesNothingMeasuring)
     // The stopped measurement's thread ends in its own time and tells no one: a moment stands in for it.
     QTest::qWait(500);
     EXPECT_TRUE(applied.isEmpty());
-    // Measure Again without a folder does nothing.
+    // Measure Again without a folder does nothing (the same moment stands in for a measurement's start).
     map.measureAgain();
     QTest::qWait(200);
     EXPECT_TRUE(applied.isEmpty());
