@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # How long the real program takes to end on SIGTERM while a copy of 20,000 small files runs (the copy is cut,
 # recorded in the history, and the process ends), as one folder of 100 subfolders ("tree") and as 20,000
-# items copied at once ("flat"), and for reference while idle. The program runs on its own Xvfb with a private
-# home; the copy is started as a user would (select all, F5) and the signal is sent once 200 files have
-# arrived. No other program ends this program, so there is no peer: the goal is under 2 s for every case,
-# the median of RUNS runs (5; the exit status is 1 when it is missed).
+# items copied at once ("flat"), and for reference while idle; and on Ctrl+Q, the user's quit, during the
+# flat copy. The program runs on its own Xvfb with a private home; the copy is started as a user would
+# (select all, F5) and the quit comes once 200 files have arrived. No other program ends this program, so
+# there is no peer: the goal is under 2 s for every case, the median of RUNS runs (5; the exit status is 1
+# when it is missed).
 #   bench/quit.sh [BUILD_DIR]   (default: build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -51,9 +52,10 @@ PY
 now() { date +%s.%N; }
 
 # One run: starts the program on SOURCE with an empty destination on the other side, starts the copy (when
-# COPY is 1), sends SIGTERM and prints the seconds until the process has ended.
+# COPY is 1), quits (HOW: "signal", SIGTERM; "keys", Ctrl+Q in the window, which the copy's click focused)
+# and prints the seconds until the process has ended.
 one_run() {
-    local source=$1 copies=$2 run
+    local source=$1 copies=$2 how=${3:-signal} run
     run=$(mktemp -d "$root/run.XXXXXX")
     export HOME=$run/home XDG_CONFIG_HOME=$run/config XDG_DATA_HOME=$run/data XDG_CACHE_HOME=$run/cache
     export XDG_RUNTIME_DIR=$run/runtime
@@ -82,7 +84,11 @@ one_run() {
     fi
     local start end
     start=$(now)
-    kill -TERM "$app_pid"
+    if [ "$how" = keys ]; then
+        xdotool key ctrl+q
+    else
+        kill -TERM "$app_pid"
+    fi
     while kill -0 "$app_pid" 2>/dev/null; do
         sleep 0.005
         if awk -v a="$start" -v b="$(now)" 'BEGIN { exit !(b - a > 30) }'; then
@@ -101,9 +107,9 @@ median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
 missed=0
 report() {
-    local name=$1 source=$2 copies=$3 times=() i s
+    local name=$1 source=$2 copies=$3 how=${4:-signal} times=() i s
     for ((i = 0; i < runs; i++)); do
-        times+=("$(one_run "$source" "$copies")")
+        times+=("$(one_run "$source" "$copies" "$how")")
     done
     s=$(printf '%s\n' "${times[@]}" | median)
     echo "$name runs: ${times[*]} s (median $s s; goal below 2 s)"
@@ -114,4 +120,5 @@ report() {
 report quit_idle "$root/src-flat" 0
 report quit_copy_tree "$root/src-tree" 1
 report quit_copy_flat "$root/src-flat" 1
+report quit_copy_flat_keys "$root/src-flat" 1 keys
 exit $missed

@@ -60,25 +60,47 @@ using Kind = TransferJob::State::Kind;
 
 class TransferQueue::ProgressMailbox {
 public:
-    // Keeps the report in place of any older one; true when the box was empty, so that the caller sends a
-    // delivery for it.
+    // Keeps the report in place of any older one; true when no delivery was on its way, so that the caller
+    // sends one for it. A closed box keeps nothing.
     bool put(const TransferProgress& progress)
     {
         std::lock_guard lock(m_mutex);
-        const bool wasEmpty = !m_latest;
-        m_latest = progress;
-        return wasEmpty;
+        if (m_closed)
+            return false;
+        const bool wasTaken = !m_undelivered;
+        m_newest = progress;
+        m_undelivered = true;
+        return wasTaken;
     }
 
+    // The newest report when no delivery has taken it yet.
     std::optional<TransferProgress> take()
     {
         std::lock_guard lock(m_mutex);
-        return std::exchange(m_latest, std::nullopt);
+        if (!std::exchange(m_undelivered, false))
+            return std::nullopt;
+        return m_newest;
+    }
+
+    // The newest report of all that came before the box was closed, taken or not.
+    std::optional<TransferProgress> newest()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_newest;
+    }
+
+    // Reports that come later are dropped (those of a cancelled job).
+    void close()
+    {
+        std::lock_guard lock(m_mutex);
+        m_closed = true;
     }
 
 private:
     std::mutex m_mutex;
-    std::optional<TransferProgress> m_latest;
+    std::optional<TransferProgress> m_newest;
+    bool m_undelivered = false;
+    bool m_closed = false;
 };
 
 TransferQueue& TransferQueue::shared()
@@ -192,20 +214,23 @@ void TransferQueue::start(const TransferJobPtr& job)
         return;
     job->state = Kind::running;
     job->startedAt = m_services.clock->currentDate();
+    auto mailbox = std::make_shared<ProgressMailbox>();
+    m_mailboxes.insert(job.get(), mailbox);
     if (const auto* request = job->transferRequest())
-        runTransfer(*request, job);
+        runTransfer(*request, job, mailbox);
     else if (const auto* custom = job->customTransfer())
-        runCustom(*custom, job);
+        runCustom(*custom, job, mailbox);
 }
 
-void TransferQueue::runTransfer(const TransferRequest& request, const TransferJobPtr& job)
+void TransferQueue::runTransfer(const TransferRequest& request, const TransferJobPtr& job,
+                                std::shared_ptr<ProgressMailbox> mailbox)
 {
     auto limiters = m_services.speedLimiters ? m_services.speedLimiters(request)
                                              : QList<std::shared_ptr<BandwidthLimiter>>();
     const std::weak_ptr<TransferJob> weakJob = job;
     const QPointer<TransferQueue> self(this);
     auto work = [self, weakJob, request, gate = job->pauseGate, limiters = std::move(limiters),
-                 clock = m_services.clock]() {
+                 clock = m_services.clock, mailbox = std::move(mailbox)]() {
         const auto token = CurrentCancellation::token();
         auto resolveConflict = [self, weakJob, token](const TransferConflict& conflict) {
             auto slot = std::make_shared<ConflictAnswerSlot>();
@@ -220,11 +245,10 @@ void TransferQueue::runTransfer(const TransferRequest& request, const TransferJo
             });
             return slot->wait(token);
         };
-        auto reportProgress =
-            [self, weakJob, mailbox = std::make_shared<ProgressMailbox>()](const TransferProgress& progress) {
-                if (self)
-                    self->applyProgress(weakJob, mailbox, progress);
-            };
+        auto reportProgress = [self, weakJob, mailbox](const TransferProgress& progress) {
+            if (self)
+                self->applyProgress(weakJob, mailbox, progress);
+        };
         TransferEngine engine(request, resolveConflict, reportProgress, gate, limiters, clock);
         Ending ending;
         try {
@@ -244,15 +268,15 @@ void TransferQueue::runTransfer(const TransferRequest& request, const TransferJo
     });
 }
 
-void TransferQueue::runCustom(const CustomTransfer& custom, const TransferJobPtr& job)
+void TransferQueue::runCustom(const CustomTransfer& custom, const TransferJobPtr& job,
+                              std::shared_ptr<ProgressMailbox> mailbox)
 {
     const std::weak_ptr<TransferJob> weakJob = job;
     const QPointer<TransferQueue> self(this);
-    auto work = [self, weakJob, operation = custom.operation]() {
+    auto work = [self, weakJob, operation = custom.operation, mailbox = std::move(mailbox)]() {
         Ending ending;
         try {
-            operation([self, weakJob,
-                       mailbox = std::make_shared<ProgressMailbox>()](const TransferProgress& progress) {
+            operation([self, weakJob, mailbox](const TransferProgress& progress) {
                 if (self)
                     self->applyProgress(weakJob, mailbox, progress);
             });
@@ -282,6 +306,20 @@ void TransferQueue::applyProgress(const std::weak_ptr<TransferJob>& job,
         target->progress = *latest;
         postChange();
     });
+}
+
+void TransferQueue::closeMailbox(const TransferJob& job)
+{
+    if (const auto mailbox = m_mailboxes.value(&job))
+        mailbox->close();
+}
+
+void TransferQueue::takeNewestProgress(TransferJob& job)
+{
+    if (const auto mailbox = m_mailboxes.take(&job)) {
+        if (auto newest = mailbox->newest())
+            job.progress = std::move(*newest);
+    }
 }
 
 ConflictResolution TransferQueue::conflictResolution(int response)
@@ -345,6 +383,9 @@ void TransferQueue::finish(const TransferJobPtr& job, std::exception_ptr error, 
     // A job that the end of the application has already recorded ends once.
     if (job->state.isFinal())
         return;
+    // Deliveries stop once a job is cancelled, and the last one from before the cancel may still be on its
+    // way: the job ends with what it reported last before it.
+    takeNewestProgress(*job);
     const auto remembered = job->state;
     job->endedAt = m_services.clock->currentDate();
     job->scheduledStartAt.reset();
@@ -431,9 +472,11 @@ void TransferQueue::endAllForQuit(QDeadlineTimer deadline)
     }
     // What has not ended by now is stuck: it is recorded with what it had reported done.
     for (const auto& job : QList<TransferJobPtr>(m_jobs)) {
-        if (isActive(job))
-            finish(job, std::make_exception_ptr(CancellationError()), {},
-                   {job->progress.completedFiles, job->progress.totalFiles});
+        if (!isActive(job))
+            continue;
+        takeNewestProgress(*job);
+        finish(job, std::make_exception_ptr(CancellationError()), {},
+               {job->progress.completedFiles, job->progress.totalFiles});
     }
 }
 

@@ -115,10 +115,16 @@ private:
     void resumeDuePausedJobs();
     void startWaitingJobs();
     void start(const TransferJobPtr& job);
-    void runTransfer(const TransferRequest& request, const TransferJobPtr& job);
-    void runCustom(const CustomTransfer& custom, const TransferJobPtr& job);
+    void runTransfer(const TransferRequest& request, const TransferJobPtr& job,
+                     std::shared_ptr<ProgressMailbox> mailbox);
+    void runCustom(const CustomTransfer& custom, const TransferJobPtr& job,
+                   std::shared_ptr<ProgressMailbox> mailbox);
     void applyProgress(const std::weak_ptr<TransferJob>& job, const std::shared_ptr<ProgressMailbox>& mailbox,
                        const TransferProgress& progress);
+    // A cancelled job's later reports are dropped.
+    void closeMailbox(const TransferJob& job);
+    // Gives an ending job the newest report its mailbox holds, delivered or not; once per job.
+    void takeNewestProgress(TransferJob& job);
     void askConflictResolution(const TransferJobPtr& job, const TransferConflict& conflict,
                                std::function<void(ConflictResolution)> answer);
     void finish(const TransferJobPtr& job, std::exception_ptr error, const QList<FileMove>& moves,
@@ -135,6 +141,8 @@ private:
     QTimer* m_speedSamplingTimer = nullptr;
     std::optional<JobHandle> m_scheduleTask;
     QHash<const TransferJob*, std::function<void()>> m_openQuestions;
+    // The mailboxes of the jobs that have started and not ended yet.
+    QHash<const TransferJob*, std::shared_ptr<ProgressMailbox>> m_mailboxes;
     bool m_endingForQuit = false;
     // Ends the wait of endAllForQuit() once no job is active.
     std::function<void()> m_onAllEnded;

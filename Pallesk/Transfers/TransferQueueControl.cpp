@@ -75,6 +75,7 @@ void TransferQueue::cancel(const TransferJobPtr& job)
     case Kind::running:
     case Kind::paused:
         job->state = Kind::cancelling;
+        closeMailbox(*job);
         job->scheduledStartAt.reset();
         job->scheduledStartDeadline.reset();
         if (job->task)

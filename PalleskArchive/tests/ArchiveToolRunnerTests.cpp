@@ -1,11 +1,11 @@
 #include "ArchiveError.h"
 #include "ArchiveToolRunner.h"
 #include "CancellationToken.h"
+#include "Eventually.h"
 #include "ProcessRunner.h"
 #include "TemporaryFolder.h"
 
 #include <QFile>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -167,7 +167,16 @@ TEST(ArchiveToolRunnerTest, AWatchThatThrowsEndsTheToolAtOnce)
     }
     EXPECT_GT(watched, 10) << "the watch runs far more often than the tick";
     EXPECT_GE(ticks.size(), 1) << "the half-second tick goes on beside the watch";
-    QThread::msleep(1200);
+    // Ended: its process is gone (or only waits to be reaped), so no touch can follow.
+    ASSERT_FALSE(ticks.isEmpty());
+    const auto ended = [pid = ticks.first()] {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            return true;
+        const QByteArray text = stat.readAll();
+        return text.mid(text.lastIndexOf(')') + 2, 1) == "Z";
+    };
+    EXPECT_TRUE(eventually(ended)) << "the tool still runs";
     EXPECT_FALSE(QFile::exists(marker)) << "the tool was ended";
 }
 

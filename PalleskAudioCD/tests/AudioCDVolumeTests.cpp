@@ -215,6 +215,7 @@ TEST(AudioCDVolumeTest, ATrackIsOnItsCDAtOnceAlsoWhenTheCDsAnswerIsDueForARefres
     // A right-click on a track builds its menu at once, before any read of the track could land.
     const QString track = root + QStringLiteral("/1 A.wav");
     for (const bool due : {false, true}) {
+        // An answer grows due by the clock alone: the time itself is what the case needs, so it passes.
         if (due)
             QTest::qWait(AudioCDVolumes::refreshMilliseconds + 100);
         const auto known = volumes.cached(track);

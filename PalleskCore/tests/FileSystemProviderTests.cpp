@@ -238,12 +238,12 @@ struct Gate {
     }
 };
 
-// Waits (within a loose bound) until the walk has let go of the provider, which it does when it ends.
+// Waits (up to 30 s) until the walk has let go of the provider, which it does when it ends.
 bool awaitWalkEnd(const std::shared_ptr<InMemoryProvider>& provider)
 {
     QElapsedTimer timer;
     timer.start();
-    while (provider.use_count() > 1 && timer.elapsed() < 10'000)
+    while (provider.use_count() > 1 && timer.elapsed() < 30'000)
         QThread::msleep(5);
     return provider.use_count() == 1;
 }

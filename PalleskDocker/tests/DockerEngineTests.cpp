@@ -260,11 +260,11 @@ QList<int> numbersOf(const QList<DockerLogLine>& lines, const QString& prefix, b
     return numbers;
 }
 
-// Waits (up to 10 s) until the container has written something, read by a reader of its own.
+// Waits (up to 30 s) until the container has written something, read by a reader of its own.
 void waitForOutput(const DockerEngine& engine, const QString& id)
 {
     DockerContainerLogs probe(engine, id);
-    for (int i = 0; i < 100 && probe.readNewLines().isEmpty(); ++i)
+    for (int i = 0; i < 300 && probe.readNewLines().isEmpty(); ++i)
         QThread::msleep(100);
 }
 
@@ -293,8 +293,12 @@ TEST_F(DockerEngineTest, LogsComeOnceEachFromTheTailOnAndAFailedReadKeepsItsPlac
     EXPECT_EQ(logs.logsQuery(),
               QStringLiteral("stdout=1&stderr=1&timestamps=1&since=%1").arg(logs.lastTimestamp()->seconds));
 
-    QThread::msleep(2000);
-    const auto second = logs.readNewLines();
+    // Read again (as often as it takes) until the container has written more.
+    auto second = logs.readNewLines();
+    for (int i = 0; i < 300 && numbersOf(second, QStringLiteral("out"), false).isEmpty(); ++i) {
+        QThread::msleep(100);
+        second += logs.readNewLines();
+    }
     const auto more = numbersOf(second, QStringLiteral("out"), false);
     ASSERT_FALSE(more.isEmpty());
     EXPECT_EQ(out + more, oneTo(out.size() + more.size())) << "nothing twice, nothing lost";

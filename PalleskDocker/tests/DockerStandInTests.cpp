@@ -182,7 +182,9 @@ TEST(DockerStandIn, ACancelledCleanUpSendsNoFurtherPrune)
             cancelled = true;
         }
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(500)); // the volumes' prune keeps silent 1.5 s
+    // Cancelled while the volumes' prune waits for its answer: the stand-in logs it, then keeps silent 1.5 s.
+    for (int i = 0; i < 3000 && !log.lines().join('\n').contains("volumes/prune"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     token.cancel();
     job.join();
     EXPECT_TRUE(cancelled);

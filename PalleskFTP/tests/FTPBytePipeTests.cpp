@@ -1,6 +1,7 @@
 #include "CancellationToken.h"
 #include "Error.h"
 #include "FTPBytePipe.h"
+#include "ThreadWatch.h"
 
 #include <gtest/gtest.h>
 
@@ -13,12 +14,14 @@ namespace Pallesk {
 
 namespace {
 
+using Testing::ThreadWatch;
+
 constexpr qsizetype capacity = FTPBytePipe::defaultCapacity;
 
-// Waits (loosely bounded) until the condition holds.
+// Waits (up to 30 s) until the condition holds.
 bool eventually(const std::function<bool()>& condition)
 {
-    for (int i = 0; i < 2000; ++i) {
+    for (int i = 0; i < 6000; ++i) {
         if (condition())
             return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -38,11 +41,13 @@ TEST(FTPBytePipe, WritersWaitAtTheCapacityAndChunksAreTakenWhole)
     EXPECT_EQ(pipe.bufferedByteCount(), capacity - 1 + 1024 * 1024);
 
     std::atomic<bool> written{false};
+    ThreadWatch writing;
     std::thread writer([&] {
+        writing.mark();
         EXPECT_TRUE(pipe.write(QByteArray(3, 'c')));
         written = true;
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(writing.waitUntilAsleep());
     EXPECT_FALSE(written.load()) << "a write at the capacity waits";
     EXPECT_EQ(pipe.read(capacity - 1)->size(), capacity - 1);
     EXPECT_TRUE(eventually([&] { return written.load(); }));
@@ -72,8 +77,12 @@ TEST(FTPBytePipe, StoppingReleasesWritersAndFailsReads)
     FTPBytePipe pipe;
     ASSERT_TRUE(pipe.write(QByteArray(capacity, 'a')));
     std::atomic<int> result{-1};
-    std::thread writer([&] { result = pipe.write(QByteArray(1, 'b')) ? 1 : 0; });
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ThreadWatch writing;
+    std::thread writer([&] {
+        writing.mark();
+        result = pipe.write(QByteArray(1, 'b')) ? 1 : 0;
+    });
+    EXPECT_TRUE(writing.waitUntilAsleep()); // waiting at the capacity
     pipe.stopReading();
     writer.join();
     EXPECT_EQ(result.load(), 0);
@@ -100,15 +109,17 @@ TEST(FTPBytePipe, ACancelledReaderStopsThePipe)
     FTPBytePipe pipe;
     CancellationToken token;
     std::atomic<bool> cancelled{false};
+    ThreadWatch reading;
     std::thread reader([&] {
         const CurrentCancellation::Scope scope(token);
+        reading.mark();
         try {
             (void)pipe.read();
         } catch (const CancellationError&) {
             cancelled = true;
         }
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(reading.waitUntilAsleep()); // waiting for data
     token.cancel();
     reader.join();
     EXPECT_TRUE(cancelled.load());

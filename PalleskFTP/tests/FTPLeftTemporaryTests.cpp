@@ -171,7 +171,9 @@ TEST_F(FTPLeftTemporaries, TheRecordOfACutUploadSpansWhatTheServerCanHaveStored)
     const auto record = std::find_if(records.begin(), records.end(),
                                      [&](const LeftTemporary& left) { return left.path == temporary; });
     ASSERT_NE(record, records.end());
-    // What the resumed session still had in its buffers reaches the file; then the size settles.
+    // What the resumed session still had in its buffers reaches the file; then the size settles. Nothing
+    // marks the last write (the session keeps the file open, waiting on its connection), so the size is
+    // taken once it has stayed the same for half a second.
     qint64 size = -1;
     for (QDeadlineTimer settling(20000); !settling.hasExpired() && size != QFileInfo(temporary).size();) {
         size = QFileInfo(temporary).size();

@@ -1,6 +1,8 @@
 #include "CancellationToken.h"
 #include "ChannelStream.h"
 #include "Error.h"
+#include "Eventually.h"
+#include "ThreadWatch.h"
 
 #include <gtest/gtest.h>
 
@@ -95,9 +97,7 @@ TEST(ChannelStream, DestroyingTheStreamCancelsTheProducer)
         });
         EXPECT_EQ(stream->next(), 0);
     }
-    for (int i = 0; i < 2000 && !stopped->load(); ++i)
-        std::this_thread::sleep_for(1ms);
-    EXPECT_TRUE(stopped->load());
+    EXPECT_TRUE(Testing::eventually([&] { return stopped->load(); }));
 }
 
 TEST(ChannelStream, ASlowConsumerKeepsTheProducerWithinTheCapacity)
@@ -105,17 +105,17 @@ TEST(ChannelStream, ASlowConsumerKeepsTheProducerWithinTheCapacity)
     constexpr int capacity = 3;
     constexpr int count = 40;
     auto produced = std::make_shared<std::atomic<int>>(0);
-    auto stream = ChannelStream<int>::start(capacity, [produced](ChannelSink<int>& sink) {
+    auto producer = std::make_shared<Testing::ThreadWatch>();
+    auto stream = ChannelStream<int>::start(capacity, [produced, producer](ChannelSink<int>& sink) {
+        producer->mark();
         for (int i = 0; i < count; ++i) {
             if (!sink.yield(i))
                 return;
             produced->fetch_add(1);
         }
     });
-    // Nobody takes anything yet: the producer stops at the capacity.
-    for (int i = 0; i < 2000 && produced->load() < capacity; ++i)
-        std::this_thread::sleep_for(1ms);
-    std::this_thread::sleep_for(50ms);
+    // Nobody takes anything yet: the producer stops at the capacity, where it waits.
+    ASSERT_TRUE(producer->waitUntilAsleep());
     EXPECT_EQ(produced->load(), capacity);
     int taken = 0;
     while (const auto item = stream->next()) {
@@ -134,11 +134,13 @@ TEST(ChannelStream, ACancelledConsumerStopsWaiting)
             std::this_thread::sleep_for(1ms);
     });
     CancellationToken consumer;
-    std::thread canceller([consumer] {
-        std::this_thread::sleep_for(20ms);
+    Testing::ThreadWatch waiting;
+    std::thread canceller([consumer, &waiting] {
+        EXPECT_TRUE(waiting.waitUntilAsleep());
         consumer.cancel();
     });
     CurrentCancellation::Scope scope(consumer);
+    waiting.mark();
     EXPECT_THROW(stream->next(), CancellationError);
     canceller.join();
 }

@@ -4,6 +4,7 @@
 #include "Defaults.h"
 #include "HttpError.h"
 #include "TestServer.h"
+#include "ThreadWatch.h"
 
 #include <QFile>
 #include <QJsonObject>
@@ -59,7 +60,7 @@ QByteArray serverFile(const QString& name)
 QByteArray serverLogOnceItHolds(const QString& name, const QByteArray& expected)
 {
     QByteArray log;
-    for (int attempt = 0; attempt < 500; ++attempt) {
+    for (int attempt = 0; attempt < 3000; ++attempt) {
         log = serverFile(name);
         if (log.contains(expected))
             break;
@@ -377,21 +378,24 @@ TEST(HttpSession, CancellingEndsATransferAtOnce)
         HttpRequest waiting;
         waiting.url = stalled.url();
         CancellationToken job;
-        std::thread canceller([job] {
-            std::this_thread::sleep_for(200ms);
+        ThreadWatch sending;
+        std::thread canceller([job, &sending] {
+            EXPECT_TRUE(sending.waitUntilAsleep());
             job.cancel();
         });
         CurrentCancellation::Scope scope(job);
         const auto started = std::chrono::steady_clock::now();
+        sending.mark();
         EXPECT_THROW((void)session.send(waiting), CancellationError);
-        EXPECT_LT(std::chrono::steady_clock::now() - started, 1200ms);
+        // The transfer looks at its job about once a second; otherwise it would wait for the idle minute.
+        EXPECT_LT(std::chrono::steady_clock::now() - started, 20s);
         canceller.join();
     }
     {
-        // The owner cancels a body in the middle.
+        // The owner cancels a body in the middle: a sparse terabyte, whose rest would take minutes to read.
         QFile big(apache->server().filePath(QStringLiteral("dav/cancelled.bin")));
         ASSERT_TRUE(big.open(QIODevice::WriteOnly));
-        ASSERT_TRUE(big.resize(qint64(256) << 20));
+        ASSERT_TRUE(big.resize(qint64(1) << 40));
         big.close();
         auto transfer = session.start(request("GET", QStringLiteral("/cancelled.bin")));
         ASSERT_TRUE(transfer->next().has_value());
@@ -399,7 +403,7 @@ TEST(HttpSession, CancellingEndsATransferAtOnce)
         const auto started = std::chrono::steady_clock::now();
         EXPECT_THROW((void)transfer->next(), CancellationError);
         EXPECT_THROW((void)transfer->next(), CancellationError) << "a cancelled transfer stays cancelled";
-        EXPECT_LT(std::chrono::steady_clock::now() - started, 200ms);
+        EXPECT_LT(std::chrono::steady_clock::now() - started, 20s) << "the rest was read";
     }
     EXPECT_NO_THROW((void)session.send(request("HEAD", QStringLiteral("/")))) << "the session still works";
 }

@@ -1,6 +1,8 @@
 #include "Jobs.h"
+#include "SettledJobs.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QThread>
 #include <QThreadPool>
@@ -16,9 +18,10 @@ using namespace Pallesk;
 using namespace std::chrono_literals;
 
 namespace {
+// Up to 30 s.
 void waitFor(const std::function<bool()>& done)
 {
-    for (int i = 0; i < 500 && !done(); ++i) {
+    for (const QDeadlineTimer deadline(30000); !done() && !deadline.hasExpired();) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         std::this_thread::sleep_for(2ms);
     }
@@ -144,20 +147,20 @@ TEST(Jobs, ACallPostedFromAnotherThreadRunsOnTheReceiversWithWhatItWasGiven)
 TEST(Jobs, NothingIsDeliveredToAReceiverThatIsGone)
 {
     bool delivered = false;
-    std::atomic<bool> finished{false};
+    std::atomic<bool> receiverGone{false};
     {
         QObject receiver;
         Jobs::run(
             &receiver,
             [&] {
-                std::this_thread::sleep_for(20ms);
-                finished = true;
+                while (!receiverGone)
+                    std::this_thread::sleep_for(1ms);
             },
             [&](JobResult<void>&) { delivered = true; });
     }
-    waitFor([&] { return finished.load(); });
-    for (int i = 0; i < 10; ++i)
-        QCoreApplication::processEvents();
+    receiverGone = true;
+    // The job has ended and what it queued has been handled.
+    ASSERT_TRUE(Testing::settleJobs());
     EXPECT_FALSE(delivered);
 }
 
@@ -179,8 +182,7 @@ TEST(Jobs, ResultsForReceiversDestroyedOnTheWayAreDropped)
         std::this_thread::sleep_for(std::chrono::microseconds(round % 5 * 60));
         receiver.reset();
     }
-    waitFor([&] { return finished == rounds; });
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(Testing::settleJobs());
     EXPECT_EQ(finished, rounds);
     EXPECT_EQ(delivered, 0);
 }

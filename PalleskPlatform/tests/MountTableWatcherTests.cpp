@@ -2,6 +2,7 @@
 
 #include "TemporaryFolder.h"
 
+#include <QCoreApplication>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -116,9 +117,17 @@ TEST(MountTableWatcherTest, ReportsMountsAndUnmountsUntilStopped)
     watcher.stop();
     EXPECT_FALSE(watcher.isRunning());
     reports.clear();
+    // A watcher still running reports the next mount; once it has, the stopped one would have too.
+    MountTableWatcher witness;
+    space.run([&] { started = witness.start(QStringLiteral("/proc/thread-self/mountinfo")); });
+    ASSERT_TRUE(started);
+    QSignalSpy witnessed(&witness, &MountTableWatcher::mountsChanged);
     space.run([&] { result = ::mount("tmpfs", point.toUtf8().constData(), "tmpfs", 0, "size=1m"); });
     ASSERT_EQ(result, 0);
-    EXPECT_FALSE(reports.wait(300)) << "a stopped watcher reports nothing";
+    ASSERT_TRUE(witnessed.wait(30000));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(reports.isEmpty()) << "a stopped watcher reports nothing";
+    witness.stop();
     space.run([&] { (void)::umount(point.toUtf8().constData()); });
 }
 

@@ -56,8 +56,10 @@ TEST(ParallelTasks, EveryTaskRunsOnceOnUpToTheThreadsGiven)
 TEST(ParallelTasks, TheFirstFailureOrTheCallersCancellationStopsEveryTask)
 {
     ParallelTasks failing(4);
+    std::atomic<int> running{0};
     std::atomic<int> stopped{0};
     const auto waitForStop = [&] {
+        ++running;
         while (!CurrentCancellation::token().isCancelled())
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         ++stopped;
@@ -67,7 +69,9 @@ TEST(ParallelTasks, TheFirstFailureOrTheCallersCancellationStopsEveryTask)
             ASSERT_TRUE(failing.offer(waitForStop));
         while (failing.offer([] { FAIL() << "a queued task ran after the failure"; }))
             ;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        // Once the three run (and the failing ones wait in the queue behind them).
+        for (int i = 0; i < 30000 && running.load() < 3; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         throw std::runtime_error("first");
     }),
                  std::runtime_error);

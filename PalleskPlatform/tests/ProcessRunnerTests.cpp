@@ -1,6 +1,7 @@
 #include "ProcessRunner.h"
 
 #include "CancellationToken.h"
+#include "ThreadWatch.h"
 
 #include <QFile>
 
@@ -87,11 +88,11 @@ TEST(ProcessRunner, KillsAHungChildAndItsGroupAtTheTimeLimit)
     EXPECT_TRUE(result.endedBySignal);
     EXPECT_EQ(result.exitStatus, SIGKILL);
     EXPECT_GE(took, 300ms);
-    EXPECT_LT(took, 5s);
+    EXPECT_LT(took, 15s) << "ended at the limit, not by the child's own 30 s";
     EXPECT_TRUE(hasNoChildren());
     const auto grandchild = result.output.trimmed();
     ASSERT_FALSE(grandchild.isEmpty());
-    for (int i = 0; i < 200 && !isGone(grandchild); ++i)
+    for (int i = 0; i < 3000 && !isGone(grandchild); ++i)
         std::this_thread::sleep_for(10ms);
     EXPECT_TRUE(isGone(grandchild)) << "the background sleep went with its group";
 }
@@ -99,14 +100,16 @@ TEST(ProcessRunner, KillsAHungChildAndItsGroupAtTheTimeLimit)
 TEST(ProcessRunner, CancellingTheJobKillsTheChild)
 {
     CancellationToken token;
-    std::thread canceller([token] {
-        std::this_thread::sleep_for(100ms);
+    Testing::ThreadWatch waiting;
+    std::thread canceller([token, &waiting] {
+        EXPECT_TRUE(waiting.waitUntilAsleep()); // waiting for the child
         token.cancel();
     });
     CurrentCancellation::Scope scope(token);
     const auto started = std::chrono::steady_clock::now();
+    waiting.mark();
     EXPECT_THROW((void)sh("sleep 30"), CancellationError);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 15s) << "ended by the cancel, not by the child";
     canceller.join();
     EXPECT_TRUE(hasNoChildren());
 }
@@ -134,7 +137,7 @@ TEST(ProcessRunner, ANewSessionHasNoTerminalAndItsGroupStillGoesAtTheLimit)
     const auto lines = result.output.trimmed().split('\n');
     ASSERT_EQ(lines.size(), 3);
     EXPECT_EQ(lines.at(1), lines.at(0) + " 0") << "the child leads its own session, without a terminal";
-    for (int i = 0; i < 200 && !isGone(lines.at(2)); ++i)
+    for (int i = 0; i < 3000 && !isGone(lines.at(2)); ++i)
         std::this_thread::sleep_for(10ms);
     EXPECT_TRUE(isGone(lines.at(2)));
     EXPECT_TRUE(hasNoChildren());

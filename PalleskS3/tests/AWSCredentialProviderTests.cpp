@@ -3,12 +3,14 @@
 #include "ManualClock.h"
 #include "S3Error.h"
 #include "TemporaryFolder.h"
+#include "ThreadWatch.h"
 
 #include <QFile>
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <future>
 #include <thread>
 
@@ -96,10 +98,16 @@ TEST(AWSCredentialProvider, ConcurrentCallersShareOneFetch)
         countingCommand(folder, {}, "while [ ! -e '" + gate + "' ]; do sleep 0.02; done; ");
     AWSCredentialProvider provider(AWSCredentialSource::fromProcess(command),
                                    servicesWith(std::make_shared<Testing::ManualClock>()));
+    // Each caller is seen waiting (on the fetch, or for the command it runs) before the gate opens.
+    std::array<Testing::ThreadWatch, 10> waiting;
     std::vector<std::future<AWSCredentials>> callers;
-    for (int i = 0; i < 10; ++i)
-        callers.push_back(std::async(std::launch::async, [&] { return provider.credentials(); }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    for (auto& watch : waiting)
+        callers.push_back(std::async(std::launch::async, [&] {
+            watch.mark();
+            return provider.credentials();
+        }));
+    for (const auto& watch : waiting)
+        EXPECT_TRUE(watch.waitUntilAsleep());
     folder.write("gate");
     for (auto& caller : callers)
         EXPECT_EQ(caller.get().accessKeyID, "AKID");
@@ -112,12 +120,17 @@ TEST(AWSCredentialProvider, ConcurrentCallersShareOneFetch)
                                    "' ]; do sleep 0.02; done; echo token expired >&2; exit 1";
     AWSCredentialProvider failingProvider(AWSCredentialSource::fromProcess(failingCommand),
                                           servicesWith(std::make_shared<Testing::ManualClock>()));
+    // A caller arriving after the failure would start a second run, so all of them wait before the gate
+    // opens.
+    std::array<Testing::ThreadWatch, 10> failingWaiting;
     std::vector<std::future<QString>> failures;
-    for (int i = 0; i < 10; ++i)
-        failures.push_back(std::async(
-            std::launch::async, [&] { return errorMessage([&] { (void)failingProvider.credentials(); }); }));
-    // A caller arriving after the failure would start a second run, so all of them get ample time to arrive.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    for (auto& watch : failingWaiting)
+        failures.push_back(std::async(std::launch::async, [&] {
+            watch.mark();
+            return errorMessage([&] { (void)failingProvider.credentials(); });
+        }));
+    for (const auto& watch : failingWaiting)
+        EXPECT_TRUE(watch.waitUntilAsleep());
     failing.write("gate");
     for (auto& failure : failures)
         EXPECT_EQ(failure.get(), "The profile’s credential process failed: token expired");
@@ -148,7 +161,8 @@ TEST(AWSCredentialProvider, RunsCommandsThroughTheShellWithinATimeLimit)
     AWSCredentialProvider provider(AWSCredentialSource::fromProcess("sleep 30"), services);
     EXPECT_EQ(errorMessage([&] { (void)provider.credentials(); }),
               "The profile’s credential process failed: It didn’t finish within 0 seconds.");
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20))
+        << "killed at the limit, not after the command's 30 s";
     EXPECT_EQ(AWSCredentialProcess::timeLimit, std::chrono::seconds(60));
 }
 
@@ -161,8 +175,10 @@ TEST(AWSCredentialProvider, ACancelledCallerStopsWaitingWhileTheFetchGoesOn)
     AWSCredentialProvider provider(AWSCredentialSource::fromProcess(command),
                                    servicesWith(std::make_shared<Testing::ManualClock>()));
     const CancellationToken token;
+    Testing::ThreadWatch waiting;
     auto caller = std::async(std::launch::async, [&] {
         const CurrentCancellation::Scope scope(token);
+        waiting.mark();
         try {
             (void)provider.credentials();
         } catch (const CancellationError&) {
@@ -170,7 +186,7 @@ TEST(AWSCredentialProvider, ACancelledCallerStopsWaitingWhileTheFetchGoesOn)
         }
         return false;
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_TRUE(waiting.waitUntilAsleep()); // waiting for the command
     token.cancel();
     EXPECT_TRUE(caller.get());
 

@@ -80,11 +80,11 @@ QString serverLog()
 }
 
 // s3rver writes a request's line once its answer went out, so a client can be done before the line is
-// there: the log from an offset once it holds the text count times (up to 10 s; then as it is).
+// there: the log from an offset once it holds the text count times (up to 30 s; then as it is).
 QString serverLogHolding(const QString& text, qsizetype count = 1, qsizetype from = 0)
 {
     QString log;
-    for (int attempt = 0; attempt < 1000; ++attempt) {
+    for (int attempt = 0; attempt < 3000; ++attempt) {
         log = serverLog().mid(from);
         if (log.count(text) >= count)
             break;
@@ -437,6 +437,8 @@ TEST(S3rverProvider, AFolderCopyCutByALostServerIsRemovedByTheNextConnection)
         auto moved = *record;
         moved.latestModification = QDateTime::currentDateTimeUtc();
         LeftTemporaryStore::shared().remember(moved);
+        // The server's dates have whole seconds: the rewrite must fall in a later second than that moment.
+        // Time itself is what the case needs here, so it passes; no event stands for it.
         QThread::msleep(1100);
         write(*provider, folder + "/target/f2", "again");
 

@@ -316,7 +316,7 @@ TEST_F(S3StandIn, ACopyCancelledWhileTheServerCopiesIsWaitedForAndANewObjectTake
         std::thread canceller([&, target = QString::fromLatin1(target)] {
             QElapsedTimer waited;
             waited.start();
-            while (requestsFor("SLOWCOPY-START " + target).isEmpty() && waited.elapsed() < 10000)
+            while (requestsFor("SLOWCOPY-START " + target).isEmpty() && waited.elapsed() < 30000)
                 QThread::msleep(10);
             token.cancel();
         });

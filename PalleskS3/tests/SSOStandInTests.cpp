@@ -269,7 +269,7 @@ TEST_F(SSOStandIn, AStandInKilledMidRequestLeavesTheCacheWhole)
 
     auto fetch = std::async(std::launch::async,
                             [&] { return failure([&] { (void)fixture.store.roleCredentials(profile); }); });
-    for (int i = 0; i < 500 && !standInLog("requests.log").contains("GET /federation/credentials"); ++i)
+    for (int i = 0; i < 3000 && !standInLog("requests.log").contains("GET /federation/credentials"); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     sso->server().stop();
     const QString message = fetch.get();

@@ -206,8 +206,10 @@ TEST(RemoteArchiveExtraction, ClosingTheInputStopsTheScriptAndRemovesTheStaging)
     process.start(QStringLiteral("/usr/bin/dash"), {QStringLiteral("-s")});
     process.write(text->toUtf8());
     ASSERT_TRUE(process.waitForBytesWritten());
-    while (!QFileInfo::exists(target + QStringLiteral("/.pallesk-extracting-TEST-ID/slow")))
+    const QString staged = target + QStringLiteral("/.pallesk-extracting-TEST-ID/slow");
+    for (int i = 0; i < 1500 && !QFileInfo::exists(staged); ++i)
         QThread::msleep(20);
+    ASSERT_TRUE(QFileInfo::exists(staged)) << "the script never began its work";
     process.closeWriteChannel();
     ASSERT_TRUE(process.waitForFinished(20000));
     EXPECT_EQ(process.exitCode(), 1);

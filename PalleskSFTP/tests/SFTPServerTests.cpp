@@ -574,21 +574,27 @@ TEST(SFTPScripts, ResultsCarryStatusAndOutputs)
 TEST(SFTPScripts, CancellingClosesTheScriptsInput)
 {
     const auto provider = connectAsKeyAccount();
+    const QString started = makeServerFolder(*provider) + QStringLiteral("/started");
     CancellationToken token;
     CurrentCancellation::Scope scope(token);
+    // Cancelled once the script runs on the server (it leaves a mark first).
+    QElapsedTimer sinceCancel;
     std::thread canceller([&] {
-        QThread::msleep(1500);
+        for (int i = 0; i < 1500 && !QFileInfo::exists(started); ++i)
+            QThread::msleep(20);
+        EXPECT_TRUE(QFileInfo::exists(started)) << "the script never ran";
+        sinceCancel.start();
         token.cancel();
     });
-    QElapsedTimer timer;
-    timer.start();
     // The script waits for the end of its input, which only cancelling brings.
-    EXPECT_THROW((void)provider->runShellScript(
-                     QStringLiteral("{\nwhile IFS= read -r _; do :; done\nexit 0\n}\n"), nullptr),
-                 CancellationError);
+    EXPECT_THROW(
+        (void)provider->runShellScript(
+            QStringLiteral("{\n: > '%1'\nwhile IFS= read -r _; do :; done\nexit 0\n}\n").arg(started),
+            nullptr),
+        CancellationError);
     canceller.join();
-    EXPECT_LT(timer.elapsed(), 9000)
-        << "the script ended when its input closed, before the 10-second termination";
+    EXPECT_LT(sinceCancel.elapsed(), 8000)
+        << "the script ended when its input closed, before the termination 10 seconds after the cancel";
 
     CancellationToken cancelled;
     cancelled.cancel();
@@ -643,7 +649,10 @@ TEST(SFTPExtraction, CancellingLeavesNoStagingFolder)
     CancellationToken token;
     CurrentCancellation::Scope scope(token);
     std::thread canceller([&] {
-        while (QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty())
+        for (int i = 0;
+             i < 1500 &&
+             QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty();
+             ++i)
             QThread::msleep(20);
         token.cancel();
     });

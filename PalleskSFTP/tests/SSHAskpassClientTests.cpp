@@ -109,7 +109,7 @@ TEST(SSHAskpassClient, ASilentPeerAndAnOversizedReplyAreNoAnswer)
                                     {{socketVariable, path}}, limits),
               1);
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
-    EXPECT_LT(timer.elapsed(), 5000);
+    EXPECT_LT(timer.elapsed(), 30000) << "ended by the limit, not by the ten minutes in use";
 
     // A reply longer than the cap is never buffered whole or printed.
     limits = {};

@@ -392,7 +392,7 @@ TEST(WebDAVFaults, CancelledUploadsLeaveTheOldFileOrNothing)
     EXPECT_EQ(servedFile(webDAVServer(), QStringLiteral("digest/abandoned.bin")), std::nullopt);
     // apache2 removes its temporary file of an aborted PUT once it notices the connection is gone.
     QStringList names;
-    for (int attempt = 0; attempt < 500; ++attempt) {
+    for (int attempt = 0; attempt < 3000; ++attempt) {
         names =
             QDir(webDAVServer().filePath(QStringLiteral("dav/digest"))).entryList(QDir::Files | QDir::Hidden);
         if (names.size() == 1)
@@ -654,11 +654,13 @@ TEST(WebDAVFaults, ServerCopiesThatDoNotFinishLeaveNothingBehind)
         CurrentCancellation::Scope scope(job);
         provider->copyItem(QStringLiteral("/many"), QStringLiteral("/copy"));
     });
-    for (int wait = 0; wait < 10000 && !servedPathExists(*server, QStringLiteral("copy")); ++wait)
+    for (int wait = 0; wait < 30000 && !servedPathExists(*server, QStringLiteral("copy")); ++wait)
         std::this_thread::sleep_for(1ms);
     ASSERT_TRUE(servedPathExists(*server, QStringLiteral("copy"))) << "the COPY never started";
     ::kill(-server->pid(), SIGSTOP); // the cancel lands while the server is in the middle of it
     job.cancel();
+    // The client goes on waiting for the answer (a server's copy ends anyway) and looks at its job in its
+    // own time; nothing outside shows that look, so the stopped server gets a moment before it goes on.
     std::this_thread::sleep_for(300ms);
     ::kill(-server->pid(), SIGCONT);
     EXPECT_THROW(copy.get(), CancellationError);
@@ -686,7 +688,7 @@ TEST(WebDAVFaults, ServerCopiesThatDoNotFinishLeaveNothingBehind)
     // Cut off with the server: the error says what may be left.
     auto lost = std::async(std::launch::async,
                            [&] { provider->copyItem(QStringLiteral("/many"), QStringLiteral("/lost")); });
-    for (int wait = 0; wait < 10000 && !servedPathExists(*server, QStringLiteral("lost")); ++wait)
+    for (int wait = 0; wait < 30000 && !servedPathExists(*server, QStringLiteral("lost")); ++wait)
         std::this_thread::sleep_for(1ms);
     EXPECT_TRUE(servedPathExists(*server, QStringLiteral("lost"))) << "the COPY never started";
     server->kill();

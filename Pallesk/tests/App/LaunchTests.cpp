@@ -300,9 +300,12 @@ TEST_F(LaunchTest, OneRunningInstanceKeepsItsTabsAcrossLaunches)
     EXPECT_EQ(handOver({otherSide("e")}), 0);
     EXPECT_TRUE(waitForTabs("right", {downloads, place("c"), place("e")}, 2));
 
-    // A launch without arguments while a window is shown opens no second one.
+    // A launch without arguments while a window is shown opens no second one. The running program takes
+    // requests one after another, so once a later one's tab is there, the first has been handled.
     EXPECT_EQ(handOver({}), 0);
-    QThread::msleep(500);
+    const QString later = folder.makeFolder(QStringLiteral("places/f"));
+    EXPECT_EQ(handOver({later}), 0);
+    EXPECT_TRUE(waitForTabs("right", {downloads, place("c"), place("e"), later}, 3)) << "the side used last";
     EXPECT_EQ(windowCount(), 1);
 }
 
@@ -329,7 +332,9 @@ TEST_F(LaunchTest, AFolderWithNamedPipesNeitherHangsTheWindowNorItsQuitting)
         ASSERT_EQ(::mkfifo(QFile::encodeName(pipes + u'/' + QString::fromLatin1(name)).constData(), 0600), 0);
     launch({pipes});
     ASSERT_TRUE(waitForWindow());
-    // The list asks for its thumbnails as it is drawn; give the workers time to reach the pipes.
+    // The list asks for its thumbnails as it is drawn; give the workers time to reach the pipes. Nothing
+    // marks that moment: a sound program only looks at the pipes' type and leaves them (it opens none), so
+    // this pause is what gives a faulty one the time to get stuck on them before the quit.
     QThread::msleep(1000);
 
     // Workers stuck on the pipes never end: the program gives them a second and ends without them.
@@ -419,9 +424,9 @@ TEST_F(LaunchTest, EditedServerFilesThatNeverReachedTheirServerSurviveTheEmptied
         << "the rest of the cache is emptied";
 }
 
-// A copy of many small files that quitting cuts: the program ends at once (the target of two seconds is
-// measured by bench/quit.sh; the bound here is loose), every file at the destination is whole, and the
-// history holds the job as cancelled with what arrived, or as finished when it finished meanwhile.
+// A copy of many small files that quitting cuts: the program ends (how soon is bench/quit.sh's to measure,
+// with its target of two seconds; here the end is only waited for), every file at the destination is whole,
+// and the history holds the job as cancelled with what arrived, or as finished when it finished meanwhile.
 TEST_F(LaunchTest, ACopyCutByQuittingEndsAtOnceAndIsRecordedWithWhatArrived)
 {
     constexpr int fileCount = 20000;
@@ -457,14 +462,11 @@ TEST_F(LaunchTest, ACopyCutByQuittingEndsAtOnceAndIsRecordedWithWhatArrived)
         const auto arrived = [&] { return QDir(target).entryList(QDir::Files | QDir::Hidden).size(); };
         ASSERT_TRUE(eventually([&] { return arrived() >= 100; })) << "the copy did not start";
 
-        QElapsedTimer quitting;
-        quitting.start();
         if (c.bySignal)
             ::kill(pid_t(running->processId()), SIGTERM);
         else
             pressKeys(QStringLiteral("ctrl+q"));
         ASSERT_TRUE(running->waitForFinished(patienceMilliseconds)) << "still running after the quit";
-        EXPECT_LT(quitting.elapsed(), 5000);
         EXPECT_EQ(running->exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(running->exitCode(), 0);
 

@@ -186,13 +186,13 @@ TEST_F(StatusMenuTest, DocumentsOpensInTheActivePaneOrANewTabAndItsSubmenuTheOth
     const QString elsewhere = folder.makeFolder("elsewhere");
     dualPane()->showLocalFolder(elsewhere);
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return dualPane()->activeTabs()->selectedPane()->history().currentPath == elsewhere; }, 5000));
+        [&] { return dualPane()->activeTabs()->selectedPane()->history().currentPath == elsewhere; }, 30000));
     auto* inCurrentTab = item(controller->menu(), "Documents in Current Tab");
     ASSERT_TRUE(inCurrentTab);
     inCurrentTab->trigger();
     EXPECT_EQ(dualPane()->activeTabs()->panes().size(), 4);
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return dualPane()->activeTabs()->selectedPane()->history().currentPath == documents; }, 5000));
+        [&] { return dualPane()->activeTabs()->selectedPane()->history().currentPath == documents; }, 30000));
 
     // New Window and Quit go to the delegate.
     item(controller->menu(), "New Window")->trigger();

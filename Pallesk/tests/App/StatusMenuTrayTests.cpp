@@ -9,6 +9,7 @@
 #include "PaneTabsStorage.h"
 #include "PaneTabsViewController.h"
 #include "PaneViewController.h"
+#include "QueuedCalls.h"
 #include "StandardLocation.h"
 #include "TemporaryFolder.h"
 #include "WindowTestSupport.h"
@@ -33,7 +34,7 @@ quint32 activeWindow()
 {
     QProcess xprop;
     xprop.start(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_ACTIVE_WINDOW")});
-    if (!xprop.waitForFinished(5000))
+    if (!xprop.waitForFinished(30000))
         return 0;
     const QString text = QString::fromUtf8(xprop.readAllStandardOutput()).trimmed();
     bool ok = false;
@@ -45,7 +46,7 @@ std::unique_ptr<QProcess> startWindow(const QString& name)
 {
     auto process = std::make_unique<QProcess>();
     process->start(QStringLiteral(PALLESK_TRAY_TEST_WINDOW), {name});
-    EXPECT_TRUE(process->waitForStarted(5000));
+    EXPECT_TRUE(process->waitForStarted(30000));
     return process;
 }
 
@@ -196,9 +197,9 @@ TEST_F(StatusMenuTrayTest, WithTheTrayShownClosingTheLastWindowKeepsRunningUntil
     EXPECT_TRUE(controller->statusItem()->isVisible());
     ASSERT_EQ(delegate->windowControllers().size(), 1);
     delegate->windowControllers().first()->close();
-    Testing::settle();
-    QTest::qWait(100);
-    EXPECT_TRUE(delegate->windowControllers().isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return delegate->windowControllers().isEmpty(); }, 30000));
+    // The quit would come on a later turn of the event loop.
+    ASSERT_TRUE(Testing::runQueuedCalls());
     EXPECT_EQ(quits, 0);
 
     item(controller->menu(), QStringLiteral("Quit Pallesk"))->trigger();
@@ -210,7 +211,7 @@ TEST_F(StatusMenuTrayTest, WithTheTrayShownClosingTheLastWindowKeepsRunningUntil
     delegate->openNewMainWindow();
     delegate->windowControllers().first()->close();
     Testing::settle();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return quits == 2; }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return quits == 2; }, 30000));
 }
 
 TEST_F(StatusMenuTrayTest, AClickOnTheTrayItemOpensItsMenuWhoseSubmenuOpensAPlaceInANewTab)

@@ -17,7 +17,7 @@ trap 'for pid in $pids; do kill "$pid" 2>/dev/null; done; wait 2>/dev/null; rm -
 # share one.
 Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$config/display" >/dev/null 2>&1 &
 pids="$!"
-for _ in $(seq 1 200); do
+for _ in $(seq 1 600); do
     [ -s "$config/display" ] && break
     sleep 0.05
 done
@@ -29,7 +29,7 @@ fi
 export DISPLAY=":${display}"
 HOME="$config" openbox >/dev/null 2>&1 &
 pids="$! $pids"
-for _ in $(seq 1 200); do
+for _ in $(seq 1 600); do
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
     sleep 0.05
 done

@@ -9,6 +9,8 @@
 #include "NotificationCenter.h"
 #include "PaneArchiveCommands.h"
 #include "PaneCommands.h"
+#include "QueuedCalls.h"
+#include "SettledJobs.h"
 #include "TemporaryFolder.h"
 #include "TransferJob.h"
 
@@ -275,7 +277,8 @@ TEST_F(PaneArchiveTest, EscapeCancelsAnOpeningThatIsStillReading)
     EXPECT_FALSE(statusText().startsWith(QStringLiteral("Opening"))) << statusText().toStdString();
     release = true;
     writer.join();
-    QTest::qWait(300);
+    // The opening job (on the pool) ends with the pipe's end; its answer has landed once the pool settled.
+    ASSERT_TRUE(settleJobs());
     EXPECT_FALSE(showsArchive(*pane));
     EXPECT_EQ(pane->controller.currentPath(), folder.filePath(QStringLiteral("shown")));
     EXPECT_FALSE(statusText().contains(QStringLiteral("slow.zip"))) << "the cancelled opening shows no error";
@@ -340,6 +343,8 @@ TEST_F(PaneArchiveTest, EscapeCancelsACompressionAndLeavesNothing)
     EXPECT_TRUE(
         waitUntil([&] { return entriesOf(QStringLiteral("shown")) == QStringList{"big.bin"}; }, 60000))
         << entriesOf(QStringLiteral("shown")).join(u' ').toStdString();
+    // The compression's thread ends after its staging folder went, and says so to no one outside: a moment
+    // for an error that must not come.
     QTest::qWait(200);
     EXPECT_EQ(prompt(*pane), nullptr);
     for (auto* dialog : pane->window.findChildren<QDialog*>())
@@ -359,16 +364,18 @@ TEST_F(PaneArchiveTest, TheCompressingMessageStaysUntilTheCompressionEnds)
     send(*pane, ArchiveCommands::compress);
     const QString compressing = QStringLiteral("Compressing “big.bin”… · Esc to cancel");
     EXPECT_EQ(pane->controller.status().text, compressing);
-    // The staging folder appearing reloads the folder; so do a reload, a new selection and the free-space
-    // updates of the next second.
+    // The staging folder appearing reloads the folder; so do a reload, a new selection and a free-space
+    // update (the status line's timer does one every second), each landed before the look.
     ASSERT_TRUE(waitUntil([&] { return entriesOf(QStringLiteral("shown")).size() == 3; }));
     pane->bridge->reloadFolder();
     pane->select(QStringLiteral("other.txt"));
-    QTest::qWait(1000);
+    pane->controller.statusLine().availableSpaceTimerDidFire();
+    ASSERT_TRUE(settleJobs());
+    ASSERT_TRUE(runQueuedCalls());
     EXPECT_EQ(pane->controller.status().text, compressing);
     pane->controller.dismissQuickLookOrFilter();
     EXPECT_NE(pane->controller.status().text, compressing);
-    EXPECT_TRUE(waitUntil([&] { return entriesOf(QStringLiteral("shown")).size() == 2; }, 15000));
+    EXPECT_TRUE(waitUntil([&] { return entriesOf(QStringLiteral("shown")).size() == 2; }, 60000));
 }
 
 // A ZIP whose directory hides the encryption that its members' headers set gets the password question.
@@ -483,7 +490,8 @@ TEST_F(PaneArchiveTest, PasswordsAreAskedInOrderAndACancelledPromptQueuesNothing
     send(*pane, ArchiveCommands::extractHere);
     answer(QStringLiteral("s1.zip"), QStringLiteral("pa55"));
     answer(QStringLiteral("s2.zip"), std::nullopt);
-    QTest::qWait(200);
+    ASSERT_TRUE(settleJobs());
+    ASSERT_TRUE(runQueuedCalls());
     EXPECT_TRUE(transfers.queue().jobs().isEmpty()) << "not even the archives planned before";
 
     ASSERT_TRUE(pane->bridge->validateAction(ArchiveCommands::extractToOtherPane));

@@ -7,6 +7,7 @@
 #include "ImportAudioCDViewController.h"
 #include "MusicBrainzClient.h"
 #include "QtPrinters.h"
+#include "QueuedCalls.h"
 #include "TemporaryFolder.h"
 #include "TestServer.h"
 
@@ -37,6 +38,7 @@ void useAudioCDStandIn()
 
 namespace {
 
+using Testing::runQueuedCalls;
 using Testing::TemporaryFolder;
 
 // Twelve tracks, 45:03 together; track n is titled "Song n" by the release.
@@ -158,8 +160,9 @@ TEST_F(ImportAudioCDSheetStoreTest, TheFormatNoteIsShownWhole)
     auto shown = sheet(twelveTracks());
     for (int format = 0; format < shown->formatPopUp()->count(); ++format) {
         shown->formatPopUp()->setCurrentIndex(format);
-        QTest::qWait(50);
         const QLabel* note = shown->formatNoteLabel();
+        // The layout follows in the event loop's own time.
+        (void)QTest::qWaitFor([&] { return note->height() >= note->heightForWidth(note->width()); }, 30000);
         const int needed = note->heightForWidth(note->width());
         EXPECT_GE(note->height(), needed) << note->text().toStdString();
         const QRect noteArea(note->mapTo(shown.get(), QPoint(0, 0)), note->size());
@@ -176,8 +179,9 @@ TEST_F(ImportAudioCDSheetStoreTest, ClosingWhileTheLookupRunsDropsItsAnswer)
     ASSERT_TRUE(shown->isLookingUp());
     shown->reject();
     const QString title = shown->titleLabel()->text();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return store.cachedInfo(knownDisc()).has_value(); }, 20000));
-    QTest::qWait(50);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return store.cachedInfo(knownDisc()).has_value(); }, 30000));
+    // What the store passes on to the sheets follows on a later turn at most.
+    ASSERT_TRUE(runQueuedCalls());
     EXPECT_EQ(shown->titleLabel()->text(), title);
 }
 

@@ -16,6 +16,7 @@
 #include "PaneQuickOpen.h"
 #include "PlatformWords.h"
 #include "QuickOpenPaletteView.h"
+#include "SettledJobs.h"
 #include "TemporaryFolder.h"
 #include "WindowScene.h"
 
@@ -158,7 +159,8 @@ TEST_F(PaneAudioCDTest, ACDInTheOtherPaneImportsWholeAServerPaneHasNone)
     // The same folder seen through a server's provider is no CD of its own.
     auto server = paneAt(cdRoot, makeServerLikeProvider());
     ASSERT_TRUE(server->waitForRows(2));
-    QTest::qWait(100);
+    // A look for a CD there (on the pool) has ended and landed once the pool settled.
+    ASSERT_TRUE(settleJobs());
     EXPECT_FALSE(server->bridge->validateAction(C::importAudioCDTrack));
     EXPECT_EQ(shownNames(*server),
               (QStringList{QStringLiteral("1 Audio Track.aiff"), QStringLiteral("2 Audio Track.aiff")}));

@@ -6,6 +6,7 @@
 #include "CommandsTestSupport.h"
 #include "Defaults.h"
 #include "ProviderPath.h"
+#include "QueuedCalls.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -26,6 +27,7 @@
 namespace Pallesk {
 namespace {
 
+using Testing::runQueuedCalls;
 using Testing::waitUntil;
 
 QList<FileItem> itemsNamed(const QStringList& names)
@@ -165,7 +167,8 @@ TEST_F(SheetTest, DetailTokensWaitForTheRead)
     EXPECT_EQ(sheet->replacementField->text(), "[Taken:yyyy-MM-dd]");
     EXPECT_EQ(sheet->summaryLabel->text(), "Reading details from 12 files…");
     EXPECT_FALSE(sheet->renameButton->isEnabled());
-    QTest::qWait(50);
+    // The reads are held: whatever the sheet queued meanwhile has run, and it still waits for them.
+    ASSERT_TRUE(runQueuedCalls());
     EXPECT_EQ(sheet->summaryLabel->text(), "Reading details from 12 files…");
     release = true;
     ASSERT_TRUE(waitUntil([&] { return !sheet->isReadingDetails(); }));

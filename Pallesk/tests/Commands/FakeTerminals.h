@@ -27,8 +27,8 @@ public:
     // Installs a fake program under this name.
     void install(const QString& programName);
     [[nodiscard]] QString binPath() const { return m_folder.filePath(QStringLiteral("bin")); }
-    // Waits (up to a few seconds) for a fake to record its start; absent when none started.
-    [[nodiscard]] std::optional<Record> waitForRecord(int timeoutMilliseconds = 5000);
+    // Waits (up to 30 s) for a fake to record its start; absent when none started.
+    [[nodiscard]] std::optional<Record> waitForRecord(int timeoutMilliseconds = 30000);
 
 private:
     TemporaryFolder m_folder;

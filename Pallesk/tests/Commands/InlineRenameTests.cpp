@@ -3,6 +3,7 @@
 #include "InlineRename.h"
 #include "LocalFileSystemProvider.h"
 #include "PaneFileCommands.h"
+#include "SettledJobs.h"
 #include "TestPaneHost.h"
 
 #include <QApplication>
@@ -162,7 +163,8 @@ TEST_F(InlineRenameEditingTest, EscapeRestoresTheNameWithoutRenaming)
     QTest::keyClick(field, Qt::Key_Escape);
     EXPECT_FALSE(commands->isRenamingInline());
     EXPECT_EQ(ended, 1);
-    QTest::qWait(50);
+    // A rename runs on the pool: had one started, it would have ended and landed by now.
+    ASSERT_TRUE(settleJobs());
     EXPECT_TRUE(exists(folder.filePath("report.pdf")));
     EXPECT_EQ(FileUndo::undoStack(host->window())->count(), 0);
 }
@@ -175,7 +177,7 @@ TEST_F(InlineRenameEditingTest, InvalidNamesAndOnlySpacesRenameNothing)
         field->setText(QString::fromUtf8(typed));
         QTest::keyClick(field, Qt::Key_Return);
     }
-    QTest::qWait(50);
+    ASSERT_TRUE(settleJobs());
     EXPECT_TRUE(exists(folder.filePath("report.pdf")));
     EXPECT_TRUE(host->errors.isEmpty()) << "refused names show no message";
     EXPECT_EQ(ended, 3);

@@ -266,7 +266,8 @@ TEST_F(PaneMenuCommandsTest, EscapeStopsARunningChecksumQuietly)
     EXPECT_FALSE(pane->bridge->checksumCommands().isRunning());
     EXPECT_TRUE(isNormal()) << pane->controller.status().text.toStdString();
 
-    // Nothing arrives from the stopped run.
+    // Nothing arrives from the stopped run. Its thread ends in its own time and tells no one, so no event
+    // marks the moment; half a second stands in for it.
     QTest::qWait(500);
     EXPECT_EQ(QApplication::clipboard()->text(), "kept");
     EXPECT_TRUE(isNormal()) << pane->controller.status().text.toStdString();

@@ -92,7 +92,7 @@ TEST_F(ContainerLogsWindowTest, ShowsTheTailThenOnlyNewLinesWithStandardErrorRed
     ASSERT_TRUE(waitUntil([&] { return statusIs(QStringLiteral("12") + everyFewSeconds); }, 20000))
         << window->statusLabel()->text().toStdString();
     const int reads = window->readCount();
-    ASSERT_TRUE(waitUntil([&] { return window->readCount() >= reads + 2; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return window->readCount() >= reads + 2; }, 30000));
     EXPECT_EQ(window->lines().size(), 12) << "later reads bring nothing twice";
     EXPECT_EQ(shownLines().first(), QStringLiteral("line 1"));
     EXPECT_EQ(shownLines().last(), QStringLiteral("oops"));
@@ -123,7 +123,7 @@ TEST_F(ContainerLogsWindowTest, ShowsTheTailThenOnlyNewLinesWithStandardErrorRed
     docker({QStringLiteral("kill"), QStringLiteral("--signal"), QStringLiteral("USR1"),
             QStringLiteral("talker")});
     ASSERT_TRUE(
-        waitUntil([&] { return statusIs(QStringLiteral("1 line, updated every few seconds")); }, 15000))
+        waitUntil([&] { return statusIs(QStringLiteral("1 line, updated every few seconds")); }, 30000))
         << window->statusLabel()->text().toStdString();
     EXPECT_TRUE(shownLines().first().endsWith(QStringLiteral("  later"))) << "only what came after Clear";
     EXPECT_EQ(docker({QStringLiteral("logs"), QStringLiteral("talker")}).count('\n'), 13)
@@ -210,15 +210,24 @@ TEST_F(ContainerLogsWindowTest, AnEngineThatGoesAwayEndsTheReadsWithItsSentence)
     auto provider = testDockerProvider(link);
     ASSERT_TRUE(provider);
     window = ContainerLogsWindowController::show(container(*provider, QStringLiteral("web")), provider);
-    ASSERT_TRUE(waitUntil([&] { return window->readCount() >= 2; }, 15000));
+    ASSERT_TRUE(waitUntil([&] { return window->readCount() >= 2; }, 30000));
     EXPECT_TRUE(statusIs(QStringLiteral("No output yet.")));
     ASSERT_TRUE(QFile::remove(link));
     ASSERT_TRUE(waitUntil(
         [&] { return statusIs(QStringLiteral("Docker isn’t running. Start Docker Desktop and try again.")); },
-        15000))
+        30000))
         << window->statusLabel()->text().toStdString();
     const int reads = window->readCount();
-    QTest::qWait(ContainerLogsWindowController::refreshIntervalMilliseconds * 2);
+    // A window on an engine that answers reads again at each interval: two of its reads later, this one
+    // would have read again too.
+    const auto answering = testDockerProvider();
+    ASSERT_TRUE(answering);
+    const QPointer<ContainerLogsWindowController> witness =
+        ContainerLogsWindowController::show(container(*answering, QStringLiteral("user")), answering);
+    ASSERT_TRUE(waitUntil([&] { return witness->readCount() >= 1; }, 30000));
+    const int witnessed = witness->readCount();
+    ASSERT_TRUE(waitUntil([&] { return witness->readCount() >= witnessed + 2; }, 30000));
+    witness->close();
     EXPECT_EQ(window->readCount(), reads) << "no read after a failed one";
     EXPECT_FALSE(window->isRefreshing());
 }

@@ -221,8 +221,12 @@ TEST_F(PaneDockerCommandsTest, ARestartWhoseSecondContainerFailsShowsOneErrorAnd
     ChangeRecorder recorder;
     PaneDockerCommands commands(*pane);
     ASSERT_TRUE(performAndWaitForChange(commands, C::restartContainers, recorder));
-    QTest::qWait(200);
-    EXPECT_EQ(recorder.changes.size(), 1);
+    // A later command's change comes after anything more of the restart's.
+    auto later = paneSelecting({QStringLiteral("s1")});
+    PaneDockerCommands restartingOne(*later);
+    ASSERT_TRUE(performAndWaitForChange(restartingOne, C::restartContainers, recorder));
+    EXPECT_EQ(recorder.changes.size(), 2) << "the restart refreshed once";
+    EXPECT_TRUE(later->errors.isEmpty());
     ASSERT_EQ(pane->errors.size(), 1);
     EXPECT_EQ(state(QStringLiteral("s1")), QStringLiteral("running"));
     EXPECT_EQ(state(QStringLiteral("s2")), QStringLiteral("running"))
@@ -292,7 +296,7 @@ TEST_F(PaneDockerCommandsTest, TheShellScriptOpensAShellInTheContainer)
         Command command;
         command.id = C::openShellInContainer;
         commands.perform(command);
-        ASSERT_TRUE(waitUntil([&] { return !pane->errors.isEmpty(); }, 10000));
+        ASSERT_TRUE(waitUntil([&] { return !pane->errors.isEmpty(); }, 30000));
         EXPECT_EQ(written(), before);
     }
 
@@ -307,7 +311,7 @@ TEST_F(PaneDockerCommandsTest, TheShellScriptOpensAShellInTheContainer)
         Command command;
         command.id = C::openShellInContainer;
         commands.perform(command);
-        const auto record = terminals.waitForRecord(10000);
+        const auto record = terminals.waitForRecord(30000);
         ASSERT_TRUE(record);
         ASSERT_FALSE(record->arguments.isEmpty());
         scriptPath = record->arguments.last();
@@ -325,7 +329,20 @@ TEST_F(PaneDockerCommandsTest, TheShellScriptOpensAShellInTheContainer)
                 {QStringLiteral("-q"), QStringLiteral("-e"), QStringLiteral("-c"),
                  QStringLiteral("sh ") + scriptPath, QStringLiteral("/dev/null")});
     ASSERT_TRUE(shell.waitForStarted());
-    QTest::qWait(1500);
+    // Typed once the shell runs in the container, as a user types once the terminal has opened. (This
+    // shell shows its banner and prompt only after its first input, so the container's processes tell.)
+    const auto shellRuns = [] {
+        const QByteArray processes = docker(
+            {QStringLiteral("top"), QStringLiteral("r1"), QStringLiteral("-o"), QStringLiteral("pid,args")});
+        for (const QByteArray& line : processes.split('\n')) {
+            const QByteArray command = line.trimmed().mid(line.trimmed().indexOf(' ') + 1).trimmed();
+            if (command == "sh" || command == "bash")
+                return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(waitUntil(shellRuns, 30000))
+        << docker({QStringLiteral("top"), QStringLiteral("r1")}).toStdString();
     shell.write("echo \"shell=$0\"; exit\n");
     ASSERT_TRUE(shell.waitForFinished(30000));
     const QString output = QString::fromUtf8(shell.readAll());

@@ -1,6 +1,7 @@
 #include "ChecksumsSectionView.h"
 #include "FinderTagColors.h"
 #include "LocalFileSystemProvider.h"
+#include "SettledJobs.h"
 #include "TagMenuItemView.h"
 #include "TemplateMenuController.h"
 #include "TemplateStore.h"
@@ -20,6 +21,8 @@
 #include <QWidgetAction>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <sys/stat.h>
 
@@ -124,8 +127,7 @@ protected:
     FileItem fileItem(const QString& path) { return provider->item(path); }
     void waitForState(ChecksumsSectionView& view, ChecksumsSectionView::State state)
     {
-        for (int round = 0; round < 500 && view.state() != state; ++round)
-            QTest::qWait(10);
+        (void)QTest::qWaitFor([&] { return view.state() == state; }, 30000);
     }
 
     TemporaryFolder folder;
@@ -205,29 +207,49 @@ TEST_F(ChecksumsSectionViewTest, ChecksumsWrapInsideTheInspectorsWidth)
     inspector.show();
     waitForState(*view, ChecksumsSectionView::State::results);
     ASSERT_EQ(view->state(), ChecksumsSectionView::State::results);
-    QTest::qWait(50);
-    int values = 0;
-    for (QWidget* child : view->findChildren<QWidget*>()) {
-        QString text;
-        if (auto* label = qobject_cast<QLabel*>(child))
-            text = label->text();
-        else if (auto* edit = qobject_cast<QPlainTextEdit*>(child))
-            text = edit->toPlainText();
-        if (text.size() < 32 || text.contains(u' '))
-            continue;
-        ++values;
-        const QRect area(child->mapTo(&inspector, QPoint(0, 0)), child->size());
-        EXPECT_LE(area.right(), 280 - 14) << text.toStdString();
-        // The lines it has room for hold the whole text.
+    // The layout follows in the event loop's own time: each value is waited for to take the lines its text
+    // needs, then checked.
+    const auto inside = [&](QWidget* child) {
+        return QRect(child->mapTo(&inspector, QPoint(0, 0)), child->size()).right() <= 280 - 14;
+    };
+    const auto wrapped = [&](QWidget* child, const QString& text) {
         const QFontMetrics metrics(child->font());
         const int lines = child->height() / metrics.lineSpacing();
         const int perLine = child->width() / metrics.horizontalAdvance(QLatin1Char('0'));
-        EXPECT_GE(qsizetype(lines) * perLine, text.size()) << text.toStdString();
+        return qsizetype(lines) * perLine >= text.size();
+    };
+    const auto values = [&] {
+        QList<std::pair<QWidget*, QString>> found;
+        for (QWidget* child : view->findChildren<QWidget*>()) {
+            QString text;
+            if (auto* label = qobject_cast<QLabel*>(child))
+                text = label->text();
+            else if (auto* edit = qobject_cast<QPlainTextEdit*>(child))
+                text = edit->toPlainText();
+            if (text.size() >= 32 && !text.contains(u' '))
+                found.append({child, text});
+        }
+        return found;
+    };
+    (void)QTest::qWaitFor(
+        [&] {
+            const auto shown = values();
+            return std::all_of(shown.begin(), shown.end(), [&](const auto& value) {
+                return inside(value.first) && wrapped(value.first, value.second);
+            });
+        },
+        30000);
+    const auto shown = values();
+    for (const auto& [child, text] : shown) {
+        const QRect area(child->mapTo(&inspector, QPoint(0, 0)), child->size());
+        EXPECT_LE(area.right(), 280 - 14) << text.toStdString();
+        // The lines it has room for hold the whole text.
+        EXPECT_TRUE(wrapped(child, text)) << text.toStdString();
         if (auto* edit = qobject_cast<QPlainTextEdit*>(child)) {
             EXPECT_TRUE(edit->textInteractionFlags() & Qt::TextSelectableByMouse);
         }
     }
-    EXPECT_EQ(values, 3);
+    EXPECT_EQ(shown.size(), 3);
 }
 
 // Only regular files are hashed without asking, a link by the size of what it leads to; a device or a
@@ -257,7 +279,8 @@ TEST_F(ChecksumsSectionViewTest, LinksGoByTheirTargetAndDevicesAndPipesAreRefuse
     for (const auto& c : cases) {
         ChecksumsSectionView view(fileItem(folder.filePath(QString::fromLatin1(c.name))), provider);
         waitForState(view, c.state);
-        QTest::qWait(50);
+        // What the view reads runs on the pool: once it has settled, the state is the last one.
+        ASSERT_TRUE(Testing::settleJobs());
         EXPECT_EQ(view.state(), c.state) << c.name;
         EXPECT_EQ(view.messageText(), c.message) << c.name;
     }

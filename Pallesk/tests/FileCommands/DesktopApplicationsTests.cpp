@@ -132,6 +132,8 @@ TEST_F(DesktopApplicationsTest, AFileWithoutApplicationIsReportedAndNeverRun)
     } catch (const GenericError& error) {
         EXPECT_EQ(error.description(), QStringLiteral("There is no application set to open “run-me”."));
     }
+    // A program started anyway would run in its own time, and nothing marks one that never starts: a
+    // moment stands in for it.
     QTest::qWait(100);
     EXPECT_FALSE(QFile::exists(script + ".ran"));
 }

@@ -96,13 +96,15 @@ TEST_F(OpenWithApplicationsTest, OpensWithAnArgumentVectorNeverAShell)
     const QString odd = files.write("a $(touch pwned) `x`.txt", "x");
 
     lookup().open("record.desktop", {text, odd});
-    const QDeadlineTimer deadline(20000);
-    while (!QFileInfo(output).size() && !deadline.hasExpired())
+    // The program writes its arguments in its own time: they are read until they are whole.
+    const QByteArray expected = (text + "\n" + odd + "\n").toUtf8();
+    QByteArray written;
+    for (const QDeadlineTimer deadline(30000); written != expected && !deadline.hasExpired();) {
         QThread::msleep(20);
-    QThread::msleep(50);
-    QFile file(output);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), (text + "\n" + odd + "\n").toUtf8());
+        QFile file(output);
+        written = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    EXPECT_EQ(written, expected);
     EXPECT_FALSE(QFileInfo::exists(files.filePath("pwned")));
     EXPECT_ANY_THROW(lookup().open("missing.desktop", {text}));
 }

@@ -8,6 +8,7 @@
 #include "PlatformWords.h"
 #include "ProcessRunner.h"
 #include "ProviderPath.h"
+#include "SettledJobs.h"
 #include "VolumeEject.h"
 
 #include <QFile>
@@ -212,7 +213,8 @@ TEST_F(EjectProgramsTest, ASuccessfulEjectRunsEveryStepQuietly)
     VolumeEject::eject({"/media/u/Backup", "Backup", "/dev/sdb1", "/dev/sdb", false}, "Backup", &window);
     ASSERT_TRUE(waitUntil([&] { return logged().count('\n') == 2; }));
     EXPECT_EQ(logged(), "udisksctl unmount -b /dev/sdb1\nudisksctl power-off -b /dev/sdb\n");
-    QTest::qWait(100);
+    // The steps run on the pool: once it has settled, their end has landed.
+    ASSERT_TRUE(settleJobs());
     EXPECT_EQ(alert(), nullptr);
 }
 
@@ -307,6 +309,6 @@ TEST(VolumeEjectFuseTest, ASquashfuseImageIsAnnouncedThenEjected)
     VolumeEject::eject(*volume, volume->name, &window);
     EXPECT_EQ(announced, QStringList{path}) << "announced first";
     ASSERT_TRUE(QTest::qWaitFor([&] { return !isMounted(mountPoint); }, 30000));
-    QTest::qWait(50);
+    ASSERT_TRUE(settleJobs());
     EXPECT_TRUE(window.findChildren<QMessageBox*>().isEmpty());
 }

@@ -125,6 +125,8 @@ TEST(VolumeUnmountWatcherFuseTest, AnOutsideUnmountIsAnnouncedOnce)
     ASSERT_TRUE(
         ProcessRunner::run(QFile::encodeName(fusermount), {"-u", QFile::encodeName(mountPoint)}).succeeded());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !announced.isEmpty(); }, 30000));
+    // A second announcement would follow a later look at the mount table, which marks nothing when the
+    // table stays the same: a moment stands in for it.
     QTest::qWait(300);
     EXPECT_EQ(announced, QStringList{mountPoint});
 }

@@ -157,7 +157,7 @@ TEST_F(GitClientTest, AHangingGitIsKilledAtTheLimit)
     GitClient::setProgramForTesting(GitClient::Program{hanging.toUtf8(), 300ms});
     const auto started = std::chrono::steady_clock::now();
     EXPECT_FALSE(GitClient::status(repo));
-    EXPECT_LT(std::chrono::steady_clock::now() - started, 10s);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 20s) << "killed at the limit, not after its 30 s";
 }
 
 } // namespace

@@ -132,7 +132,7 @@ TEST_F(InspectorDiscTest, MediaSectionsFollowTheFirstSection)
     // Files whose facts cannot be read and files of other kinds get none; a text file is not read for them.
     const int loads = mediaLoads;
     inspect({folder.write(QStringLiteral("notes.txt"), "n")});
-    QTest::qWait(200);
+    ASSERT_TRUE(settle());
     EXPECT_EQ(mediaLoads.load(), loads);
     EXPECT_FALSE(sectionTitles().contains(QStringLiteral("Video")));
 }
@@ -156,7 +156,7 @@ TEST_F(InspectorDiscTest, ADVDFolderIsReadThenShownByItsKindWhenNoDiscIsRead)
     EXPECT_EQ(sectionTitles(), (QStringList{QStringLiteral("Movie"), QStringLiteral("Subtitles")}));
     EXPECT_EQ(rowValue(QStringLiteral("Subtitles"), QStringLiteral("Languages")),
               QStringLiteral("English, French"));
-    QTest::qWait(300);
+    ASSERT_TRUE(settle());
     EXPECT_FALSE(makeMKVButton());
 
     // Kept by the store: shown at once, without reading.
@@ -176,7 +176,7 @@ TEST_F(InspectorDiscTest, ADiscReadThatEndsAfterAnotherSelectionChangesNothing)
     inspect({folder.write(QStringLiteral("later.txt"), "later")});
     dvdHold->release();
     ASSERT_TRUE(waitFor([&] { return dvdStore.discsByRootPath().contains(dvd); }));
-    QTest::qWait(100);
+    ASSERT_TRUE(settle());
     EXPECT_EQ(inspector->titleLabel()->text(), QStringLiteral("later.txt"));
     // The read was kept: the disc shows at once now.
     inspect({dvd});

@@ -5,6 +5,7 @@
 #include "Jobs.h"
 #include "LocalPath.h"
 #include "NotificationCenter.h"
+#include "QueuedCalls.h"
 #include "TextFileEditor.h"
 
 #include <QLabel>
@@ -73,7 +74,7 @@ TEST_F(InspectorEditingTest, TypingSavesASecondLaterAndDoneEndsEditing)
     EXPECT_EQ(status(), QStringLiteral("Edited"));
     EXPECT_TRUE(inspector->previewBar()->revertButton()->isEnabled());
     EXPECT_EQ(contents(path), QByteArray("first line\n"));
-    ASSERT_TRUE(waitFor([&] { return status() == u"Saved"; }, 3000));
+    ASSERT_TRUE(waitFor([&] { return status() == u"Saved"; }, 30000));
     EXPECT_EQ(contents(path), QByteArray("first line\ntyped"));
 
     // Revert puts the first text back, and then nothing is left to revert.
@@ -99,8 +100,9 @@ TEST(InspectorPreviewBarTest, ALongErrorIsCutAtItsEnd)
     const QString error = QStringLiteral(
         "You don’t have permission to access “secret.txt”, which sits in a folder only its owner reads.");
     bar.showError(error);
-    QTest::qWait(20);
     const ElidingLabel* label = bar.statusLabel();
+    // The bar lays out in the event loop's own time.
+    (void)QTest::qWaitFor([&] { return label->shownText().endsWith(u'\u2026'); }, 30000);
     ASSERT_LT(label->width(), label->fontMetrics().horizontalAdvance(error));
     const QString shown = label->shownText();
     EXPECT_TRUE(shown.endsWith(u'\u2026')) << shown.toStdString();
@@ -143,6 +145,8 @@ TEST_F(InspectorEditingTest, AnotherSelectionSavesFirstAndTheSameSelectionKeepsT
     ASSERT_TRUE(waitFor([&] { return inspector->textFileEditor() == nullptr; }));
     EXPECT_EQ(contents(first), QByteArray("one!?"));
     ASSERT_TRUE(waitFor([&] { return inspector->textView()->toPlainText() == u"two"; }));
+    // A save comes a second after an edit, by the editor's timer; nothing marks one that must not come, so
+    // the second file is looked at once that second has passed.
     QTest::qWait(1200);
     EXPECT_EQ(contents(second), QByteArray("two"));
 }
@@ -159,10 +163,11 @@ TEST_F(InspectorEditingTest, ALoadOvertakenByAnotherSelectionWritesNothing)
         Jobs::pool().start([&hold] { hold.acquire(); });
     QTest::mouseClick(inspector->previewBar()->editButton(), Qt::LeftButton);
     inspector->update({itemAt(second)}, folder.path(), provider);
+    // The new selection's delay passes while the load is held (its timer's firing marks nothing outside).
     QTest::qWait(InspectorViewController::updateDelayMilliseconds + 50);
     hold.release(workers);
     ASSERT_TRUE(waitFor([&] { return inspector->textView()->toPlainText() == u"two"; }));
-    QTest::qWait(300);
+    ASSERT_TRUE(settle());
     EXPECT_FALSE(inspector->textFileEditor());
     EXPECT_TRUE(inspector->textView()->isReadOnly());
     EXPECT_EQ(inspector->textView()->toPlainText(), QStringLiteral("two"));
@@ -302,8 +307,9 @@ TEST_F(InspectorEditingTest, AnEditOfAFileChangedOnDiskWaitsForTheAnswerAfterThe
         answer = std::move(done);
     };
     typeAtEnd(QStringLiteral(" edits"));
-    // Another program writes the file meanwhile (a second later, so its date differs).
-    QTest::qWait(20);
+    // Another program writes the file meanwhile (a minute later, so its date differs), once the typing
+    // has landed.
+    ASSERT_TRUE(runQueuedCalls());
     ASSERT_EQ(runShell(QStringLiteral("printf theirs > '%1' && touch -d '+1 minute' '%1'").arg(path)), 0);
     inspector->update({itemAt(other)}, folder.path(), provider);
     ASSERT_TRUE(waitFor([&] { return bool(answer); }));

@@ -5,6 +5,7 @@
 #include "InspectorTestSupport.h"
 #include "LocalPath.h"
 #include "NotificationCenter.h"
+#include "QueuedCalls.h"
 
 #include <QLabel>
 #include <QMediaPlayer>
@@ -92,7 +93,7 @@ TEST_F(InspectorPreviewTest, ANamedPipeShowsItsIconAndNothingWaits)
         setShowsHex(hex);
         inspect({path});
         EXPECT_EQ(inspector->shownPreview(), inspector->iconView()) << hex;
-        QTest::qWait(200);
+        ASSERT_TRUE(settle());
         EXPECT_EQ(inspector->shownPreview(), inspector->iconView()) << hex;
     }
 }
@@ -121,7 +122,7 @@ TEST_F(InspectorPreviewTest, PDFPagesAreTurnedWithThePageControls)
     EXPECT_FALSE(inspector->pageControls()->isVisible());
     // Not a PDF at all: the placeholder stays.
     inspect({folder.write(QStringLiteral("fake.pdf"), "not a pdf")});
-    QTest::qWait(300);
+    ASSERT_TRUE(settle());
     EXPECT_EQ(inspector->shownPreview(), inspector->iconView());
     EXPECT_FALSE(inspector->previewBar()->editButton()->isVisible());
 }
@@ -130,17 +131,19 @@ TEST_F(InspectorPreviewTest, ANarrowerInspectorDumpsFewerBytesPerLineAfterAMomen
 {
     setShowsHex(true);
     window->resize(520, 600);
-    QTest::qWait(50);
+    ASSERT_TRUE(runQueuedCalls());
     inspectAndWaitForText(folder.write(QStringLiteral("data"), QByteArray(300, 'z')));
     const int wide = inspector->hexBytesPerLine();
     ASSERT_GT(wide, 4);
     QSignalSpy changes(inspector, &InspectorViewController::previewDidLoad);
-    // A change of height alone draws nothing again.
+    // A change of height alone draws nothing again. A later width change would be folded into the same
+    // delayed draw, so no event can stand for it: the delay passes twice over.
     window->resize(520, 700);
-    QTest::qWait(400);
+    QTest::qWait(InspectorViewController::resizeDelayMilliseconds * 2 + 100);
     EXPECT_EQ(changes.count(), 0);
+    // Narrower: nothing changes at once (what is posted runs, no timer), the dump only after the delay.
     window->resize(280, 700);
-    QTest::qWait(50);
+    QCoreApplication::sendPostedEvents();
     EXPECT_EQ(inspector->hexBytesPerLine(), wide);
     ASSERT_TRUE(changes.wait(30000));
     EXPECT_EQ(inspector->hexBytesPerLine(), 4);

@@ -23,7 +23,7 @@ TEST_F(InspectorTest, AFileOnAnSSHServerShowsItsIconAndNoPreview)
     EXPECT_EQ(inspector->shownPreview(), inspector->iconView());
     EXPECT_FALSE(inspector->iconView()->pixmap().isNull());
     EXPECT_FALSE(inspector->previewBar()->isVisible());
-    QTest::qWait(300);
+    ASSERT_TRUE(settle());
     EXPECT_TRUE(inspector->textView()->toPlainText().isEmpty());
     EXPECT_EQ(rowValue(QStringLiteral("General"), QStringLiteral("Size")),
               QStringLiteral("13 bytes (13 bytes)"));

@@ -2,6 +2,8 @@
 
 #include "FlippedStackView.h"
 #include "ProviderPath.h"
+#include "QueuedCalls.h"
+#include "SettledJobs.h"
 #include "WrappingLabel.h"
 
 #include <QGridLayout>
@@ -59,6 +61,11 @@ InspectorViewController::Services InspectorTest::services()
 bool InspectorTest::waitFor(const std::function<bool()>& condition, int milliseconds)
 {
     return QTest::qWaitFor(condition, milliseconds);
+}
+
+bool InspectorTest::settle()
+{
+    return settleJobs() && runQueuedCalls();
 }
 
 FileItem InspectorTest::itemAt(const QString& path, const FileSystemProviderPtr& source) const

@@ -59,8 +59,12 @@ protected:
     void inspectAndWaitForPreview(const QStringList& paths);
     void inspectFolder(const QString& folder, const FileSystemProviderPtr& provider = nullptr);
     [[nodiscard]] FileItem itemAt(const QString& path, const FileSystemProviderPtr& provider = nullptr) const;
-    // Waits until condition holds (5 s at most).
+    // Waits until condition holds (30 s at most).
     bool waitFor(const std::function<bool()>& condition, int milliseconds = 30000);
+    // Waits until what the selection started on the pool (details, previews, sections, facts) has ended and
+    // landed, and what it queued has run: the moment after which a preview, a read or a section that must
+    // not come would have come. Whether it came to that.
+    [[nodiscard]] bool settle();
 
     // The titles of the section views, in order (the object name of views without one).
     [[nodiscard]] QStringList sectionTitles() const;

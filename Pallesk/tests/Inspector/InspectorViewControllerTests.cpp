@@ -30,7 +30,7 @@ TEST_F(InspectorTest, QuickSelectionsShowOnlyTheLastWithOneLookup)
     for (const auto& path : paths)
         inspector->update({itemAt(path)}, folder.path(), provider);
     ASSERT_TRUE(shown.wait(30000));
-    QTest::qWait(200);
+    ASSERT_TRUE(settle());
     EXPECT_EQ(shown.count(), 1);
     EXPECT_EQ(provider->detailsCalls.load(), 1);
     EXPECT_EQ(inspector->titleLabel()->text(), QStringLiteral("c.txt"));
@@ -96,7 +96,7 @@ TEST_F(InspectorTest, AFileOfAnotherSourceShowsItsIconAndIsNeverRead)
     const int checksums = indexOf<ChecksumsSectionView>(inspector);
     EXPECT_GE(versions, 2);
     EXPECT_EQ(checksums, versions + 1);
-    QTest::qWait(300);
+    ASSERT_TRUE(settle());
     EXPECT_EQ(remote->reads.load(), 0);
 }
 

@@ -2,6 +2,7 @@
 
 #include "ByteCountFormatter.h"
 #include "QtPrinters.h"
+#include "QueuedCalls.h"
 #include "SymbolIcons.h"
 #include "SystemColors.h"
 #include "TemporaryFolder.h"
@@ -163,7 +164,7 @@ TEST_F(SpaceMapBlocksTest, TooltipsAccessibilityAndClicks)
     QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(2, 2));
     EXPECT_TRUE(selected.isEmpty());
     QTest::mouseMove(&view, centreOf(1));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return view.hoveredIndex() == 1; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view.hoveredIndex() == 1; }, 30000));
 
     // The block of other items answers no click.
     view.setEntries(QStringLiteral("/f"), entriesOf(repeated(1000, 12) + repeated(1, 18)), true);
@@ -191,9 +192,12 @@ TEST_F(SpaceMapBlocksTest, ThumbnailsAreAskedOncePerFolderAndLateOnesAreDropped)
     // The same folder measured again asks for nothing more.
     ready.clear();
     view.setEntries(folder.path(), entries, true);
-    EXPECT_FALSE(service.isPending(FileItem(png, QStringLiteral("picture.png"), false, false, false, false,
-                                            50'000, {}, {}, {}, {}, {}, {}, {})));
-    QTest::qWait(200);
+    const FileItem picture(png, QStringLiteral("picture.png"), false, false, false, false, 50'000, {}, {}, {},
+                           {}, {}, {}, {});
+    EXPECT_FALSE(service.isPending(picture));
+    // A request the view queued for later has been made by now, and would be pending.
+    ASSERT_TRUE(runQueuedCalls());
+    EXPECT_FALSE(service.isPending(picture));
     EXPECT_TRUE(ready.isEmpty());
     EXPECT_TRUE(view.hasIcon(png));
 

@@ -1,8 +1,11 @@
 // File › Eject on a real FUSE mount (a squashfs image mounted by squashfuse in the home folder) in a window
 // opened as at launch, with the launch's mount-table and unmount watchers running.
 #include "MountTable.h"
+#include "MountTableWatcher.h"
 #include "NotificationCenter.h"
 #include "ProcessRunner.h"
+#include "QueuedCalls.h"
+#include "SettledJobs.h"
 #include "WindowScene.h"
 
 #include <QDir>
@@ -14,6 +17,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace Pallesk;
 using namespace Pallesk::Testing;
@@ -29,6 +34,30 @@ bool isMounted(const QString& mountPoint)
     }
     return false;
 }
+
+// A watcher of the mount table of the test's own: once it has reported that the point is gone, the
+// window's watcher has had that report too, and what it made of it has run once the queued calls ran.
+class UnmountWitness {
+public:
+    explicit UnmountWitness(QString mountPoint) : m_point(QFile::encodeName(mountPoint))
+    {
+        EXPECT_TRUE(m_watcher.start());
+    }
+
+    [[nodiscard]] bool waitUntilReported()
+    {
+        const auto gone = [&] {
+            const auto entries = m_watcher.entries();
+            return std::none_of(entries.begin(), entries.end(),
+                                [&](const MountTableEntry& entry) { return entry.mountPoint == m_point; });
+        };
+        return QTest::qWaitFor(gone, 30000) && runQueuedCalls();
+    }
+
+private:
+    QByteArray m_point;
+    MountTableWatcher m_watcher;
+};
 
 // An image holding "a.txt" mounted at ~/Image for the test's span. FUSE is required where
 // PALLESK_REQUIRE_FUSE=1 (CI); elsewhere the test skips without it.
@@ -120,8 +149,9 @@ TEST_F(EjectInWindowTest, FileEjectAnnouncesTheVolumeFirstAndThePaneGoesHome)
     WindowScene scene;
     showImage(scene);
     Announcements announced(mountPoint);
+    UnmountWitness witness(mountPoint);
     // The window title names the volume by the same rule as the Eject item.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return scene.window->windowTitle() == "Image — Image"; }))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return scene.window->windowTitle() == "Image — Image"; }, 30000))
         << scene.window->windowTitle().toStdString();
 
     QAction* eject = scene.menuItem(QStringList{"File", "Eject “Image”"});
@@ -132,9 +162,10 @@ TEST_F(EjectInWindowTest, FileEjectAnnouncesTheVolumeFirstAndThePaneGoesHome)
     EXPECT_EQ(announced.whileMounted, QList<bool>{true}) << "before the unmount";
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return !isMounted(mountPoint); }, 30000));
-    EXPECT_TRUE(
-        QTest::qWaitFor([&] { return scene.leftPane().controller().currentPath() == QDir::homePath(); }));
-    QTest::qWait(300);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return scene.leftPane().controller().currentPath() == QDir::homePath(); }, 30000));
+    ASSERT_TRUE(witness.waitUntilReported());
+    ASSERT_TRUE(settleJobs()); // the eject's end has landed
     EXPECT_EQ(announced.paths.size(), 1) << "the unmount watcher knows it was ours";
     EXPECT_EQ(visibleAlert(scene.window), nullptr);
 }
@@ -154,17 +185,18 @@ TEST_F(EjectInWindowTest, AHeldFileFailsTheEjectAndTheVolumeGoingLaterIsAnnounce
     EXPECT_EQ(visibleAlert(scene.window)->text(), "“Image” couldn’t be ejected.");
     EXPECT_TRUE(isMounted(mountPoint));
     EXPECT_EQ(announced.paths, QStringList{mountPoint});
-    EXPECT_TRUE(QTest::qWaitFor([&] {
-        return scene.leftPane().controller().currentPath() == QDir::homePath();
-    })) << "the pane let go of it";
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return scene.leftPane().controller().currentPath() == QDir::homePath(); }, 30000))
+        << "the pane let go of it";
     visibleAlert(scene.window)->close();
 
     held.close();
     announced.paths.clear();
+    UnmountWitness witness(mountPoint);
     ASSERT_TRUE(unmountElsewhere());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !announced.paths.isEmpty(); }, 30000))
         << "a failed eject must not hide a later unmount";
-    QTest::qWait(300);
+    ASSERT_TRUE(witness.waitUntilReported());
     EXPECT_EQ(announced.paths, QStringList{mountPoint}) << "once";
 }
 

@@ -291,9 +291,10 @@ TEST_F(MainToolbarControllerTest, PopoverShowsASecondAfterAJobIsAdded)
     auto job = std::make_shared<TransferJob>(request);
     job->scheduledStartDeadline = TransferQueue::shared().services().clock->now() + std::chrono::hours(1);
     TransferQueue::shared().add(job);
-    Testing::settle();
+    // Not at once: what is posted runs, and no timer gets a turn before the look.
+    QCoreApplication::sendPostedEvents();
     EXPECT_FALSE(controller->isTransfersPopoverShown());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return controller->isTransfersPopoverShown(); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return controller->isTransfersPopoverShown(); }, 30000));
     controller->toggleTransfersPopover();
 
     // A job that ended within the second leaves nothing to show.
@@ -302,6 +303,7 @@ TEST_F(MainToolbarControllerTest, PopoverShowsASecondAfterAJobIsAdded)
     second->scheduledStartDeadline = job->scheduledStartDeadline;
     TransferQueue::shared().add(second);
     TransferQueue::shared().cancel(second);
+    // The popover would come by its delay's timer, which marks nothing when it does not: the delay passes.
     QTest::qWait(MainToolbarController::popoverDelayMilliseconds + 300);
     EXPECT_FALSE(controller->isTransfersPopoverShown());
     close(window);

@@ -2,6 +2,7 @@
 #include "UpdateChecker.h"
 #include "UpdateFeed.h"
 
+#include "QueuedCalls.h"
 #include "TemporaryFolder.h"
 
 #include <QSslCertificate>
@@ -127,7 +128,7 @@ protected:
             checker->checkForUpdates();
         else
             checker->checkForUpdatesInBackground();
-        ASSERT_TRUE(QTest::qWaitFor([this] { return result.has_value(); }, 20'000));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return result.has_value(); }, 30'000));
         EXPECT_TRUE(checker->canCheckForUpdates());
     }
 };
@@ -263,7 +264,7 @@ TEST_F(UpdateCheckerTest, OneCheckAtATime)
     EXPECT_FALSE(checker->canCheckForUpdates());
     // Asking while the background check runs shows that check's outcome.
     checker->checkForUpdates();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return result.has_value(); }, 20'000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return result.has_value(); }, 30'000));
     EXPECT_EQ(shown, QStringList{"up to date 0.1.0"});
     EXPECT_EQ(server->requests, 1);
 }
@@ -273,15 +274,18 @@ TEST_F(UpdateCheckerTest, AutomaticChecksFollowTheFlag)
     server->body = R"({"version": "0.2.0", "url": "https://example.org/"})";
     checker->setAutomaticallyChecksForUpdates(false);
     checker->startUpdater();
-    QTest::qWait(200);
+    // Its first look comes on a later turn of the event loop; a check it started would be running then.
+    ASSERT_TRUE(Testing::runQueuedCalls());
+    EXPECT_TRUE(checker->canCheckForUpdates()) << "a check runs";
     EXPECT_EQ(server->requests, 0);
 
     checker->setAutomaticallyChecksForUpdates(true);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return result.has_value(); }, 20'000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return result.has_value(); }, 30'000));
     EXPECT_EQ(shown, QStringList{"available 0.2.0 https://example.org/"});
     // Turning the flag on again within the day checks nothing more.
     checker->setAutomaticallyChecksForUpdates(true);
-    QTest::qWait(200);
+    ASSERT_TRUE(Testing::runQueuedCalls());
+    EXPECT_TRUE(checker->canCheckForUpdates()) << "a check runs";
     EXPECT_EQ(server->requests, 1);
     Defaults::standard().remove(UpdateChecker::automaticChecksKey);
 }

@@ -47,7 +47,7 @@ using Testing::WindowScene;
 
 namespace {
 
-constexpr int timeoutMilliseconds = 15000;
+constexpr int timeoutMilliseconds = 30000;
 
 bool exists(const QString& path)
 {
@@ -547,7 +547,7 @@ TEST(WindowCommandsTest, AfterSaveWorkspaceTheKeyboardIsBackInThePane)
         save->trigger();
         WorkspaceNameDialog* dialog = nullptr;
         ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return (dialog = scene.window->findChild<WorkspaceNameDialog*>()) != nullptr; }, 5000));
+            [&] { return (dialog = scene.window->findChild<WorkspaceNameDialog*>()) != nullptr; }, 30000));
         dialog->nameField()->setText(name);
         QTest::keyClick(dialog->nameField(), Qt::Key_Return);
         Testing::settle();

@@ -11,7 +11,7 @@
 namespace Pallesk::Testing {
 
 namespace {
-constexpr int timeoutMilliseconds = 15000;
+constexpr int timeoutMilliseconds = 30000;
 const QStringList recordedSchemes = {QStringLiteral("file"), QStringLiteral("http"), QStringLiteral("https")};
 } // namespace
 

@@ -69,7 +69,7 @@ protected:
         palette = new RecordingPalette;
         palette->place(&host.window, host.area, 6);
         palette->beginEditing();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return palette->field()->hasFocus(); }, 2000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return palette->field()->hasFocus(); }, 30000));
         // Away from the rows: a move to where the pointer already is reports nothing.
         QTest::mouseMove(host.other);
     }
@@ -153,7 +153,7 @@ TEST_F(PaletteViewTest, FocusMovingToAnotherWidgetEndsEditingOnce)
 {
     palette->showKinds({Kind::item});
     QTest::mouseClick(host.other, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return host.other->hasFocus(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return host.other->hasFocus(); }, 30000));
     palette->field()->setFocus();
     host.other->setFocus();
     EXPECT_EQ(palette->ends, 1);
@@ -218,13 +218,13 @@ TEST_F(PaletteViewTest, PlacedOverTheAreaWithMarginsWhenNarrow)
 {
     palette->showKinds({Kind::item});
     host.window.resize(1000, 600);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return host.area->width() == 1000; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return host.area->width() == 1000; }, 30000));
     QApplication::processEvents();
     EXPECT_EQ(palette->width(), PaletteView::preferredWidth);
     EXPECT_EQ(palette->geometry().center().x(), host.area->geometry().center().x());
     EXPECT_EQ(palette->y(), host.area->y() + 6);
     host.window.resize(400, 600);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return host.area->width() == 400; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return host.area->width() == 400; }, 30000));
     QApplication::processEvents();
     EXPECT_EQ(palette->x(), 12);
     EXPECT_EQ(palette->width(), 376);

@@ -4,6 +4,8 @@
 #include "LocalFileSystemProvider.h"
 #include "PaletteHost.h"
 #include "PaletteRowView.h"
+#include "QueuedCalls.h"
+#include "SettledJobs.h"
 
 #include <QDir>
 #include <QFile>
@@ -240,7 +242,9 @@ TEST_F(QuickOpenPaletteViewTest, ALateListingAfterLeavingPathModeKeepsTheFuzzyRo
     entry.path = QStringLiteral("/srv");
     entry.isDirectory = true;
     provider->completeListing(QStringLiteral("/"), {entry});
-    QTest::qWait(100);
+    // The listing (on the pool) has ended and its answer landed once the pool settled.
+    ASSERT_TRUE(Testing::settleJobs());
+    ASSERT_TRUE(Testing::runQueuedCalls());
     EXPECT_EQ(describe(palette->rows()), QStringList{"i:Slow"});
     // Back in path mode the listing is used without listing again.
     palette->field()->selectAll();

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace Pallesk;
 
 namespace {
@@ -16,7 +18,8 @@ class FolderWatcherTest : public ::testing::Test {
 protected:
     void SetUp() override { watched = disk.makeFolder("watched"); }
 
-    // Waits long enough for a pending batch to be delivered.
+    // Twice the latency: a call too many after those awaited would come from a later batch of the same
+    // watcher, which nothing else marks.
     static void settle() { QTest::qWait(FolderWatcher::latencyMilliseconds * 2); }
     // Waits until at least count calls arrived, then long enough to see any call too many.
     void expectCalls(int count)
@@ -24,6 +27,18 @@ protected:
         EXPECT_TRUE(QTest::qWaitFor([&] { return changes >= count; }, 30000));
         settle();
         EXPECT_EQ(changes, count);
+    }
+    // Makes the change under the eyes of a second watcher of folder: once that one has been called (after
+    // the same latency), this one would have been called too, had it seen the change.
+    void expectNoCallFor(const QString& folder, const std::function<void()>& change)
+    {
+        int witnessed = 0;
+        FolderWatcher witness([&] { ++witnessed; });
+        witness.start(folder);
+        const int before = changes;
+        change();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return witnessed > 0; }, 30000)) << "the witness saw nothing";
+        EXPECT_EQ(changes, before);
     }
 
     Testing::TemporaryFolder disk;
@@ -42,8 +57,8 @@ TEST_F(FolderWatcherTest, ABurstOfChangesGivesAHandfulOfCalls)
         Testing::runShell(
             QStringLiteral("cd '%1' && for i in $(seq 1 1000); do : > f$i; done && touch f*").arg(watched)),
         0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return changes >= 1; }, 30000));
     settle();
-    EXPECT_GE(changes, 1);
     EXPECT_LE(changes, 5);
 }
 
@@ -51,10 +66,11 @@ TEST_F(FolderWatcherTest, ChangesInsideSubfoldersAreNotReported)
 {
     const QString sub = disk.makeFolder("watched/sub");
     watcher.start(watched);
-    disk.write("watched/sub/new.txt", "x");
-    ASSERT_EQ(Testing::runShell(QStringLiteral("echo more >> '%1/new.txt' && rm '%1/new.txt'").arg(sub)), 0);
-    settle();
-    EXPECT_EQ(changes, 0);
+    expectNoCallFor(sub, [&] {
+        disk.write("watched/sub/new.txt", "x");
+        ASSERT_EQ(Testing::runShell(QStringLiteral("echo more >> '%1/new.txt' && rm '%1/new.txt'").arg(sub)),
+                  0);
+    });
 }
 
 TEST_F(FolderWatcherTest, RemovingOrRenamingTheFolderOrAnAncestorIsReported)
@@ -97,13 +113,10 @@ TEST_F(FolderWatcherTest, StartingTwiceKeepsTheWatchAndStoppingIsAlwaysSafe)
 
     const QString other = disk.makeFolder("other");
     watcher.start(other);
-    disk.write("watched/b", "1");
-    settle();
-    EXPECT_EQ(changes, 1);
+    expectNoCallFor(watched, [&] { disk.write("watched/b", "1"); });
     watcher.stop();
     watcher.stop();
-    disk.write("other/c", "1");
-    settle();
+    expectNoCallFor(other, [&] { disk.write("other/c", "1"); });
     EXPECT_EQ(changes, 1);
     EXPECT_FALSE(watcher.watchedPath());
 }
@@ -126,7 +139,6 @@ TEST_F(FolderWatcherTest, AFolderThatCannotBeWatchedStaysSilent)
     EXPECT_FALSE(watcher.isWatching());
     EXPECT_EQ(watcher.watchedPath(), disk.filePath("missing"));
     disk.makeFolder("missing");
-    disk.write("missing/x", "1");
-    settle();
+    expectNoCallFor(disk.filePath("missing"), [&] { disk.write("missing/x", "1"); });
     EXPECT_EQ(changes, 0);
 }

@@ -5,7 +5,9 @@
 #include "FolderViewOptionsStore.h"
 #include "PaneBrowsingCommands.h"
 #include "PaneController.h"
+#include "QueuedCalls.h"
 #include "RecentFolderStore.h"
+#include "SettledJobs.h"
 #include "TemporaryFolder.h"
 
 #include <QTest>
@@ -64,6 +66,11 @@ protected:
     {
         return QTest::qWaitFor(condition, timeoutMs);
     }
+
+    // Waits until the pane's work on the pool has ended and landed, and what it queued has run: the moment
+    // after which a listing, a refresh or an answer that must not come would be there. A listing or content
+    // type that waits for its answer holds the pool, and then this fails after 30 s.
+    [[nodiscard]] static bool settle() { return settleJobs() && runQueuedCalls(); }
 
     // The pane's browsing commands, as its bridge hands them on.
     void send(const Command& command) { PaneBrowsingCommands(*pane).perform(command); }

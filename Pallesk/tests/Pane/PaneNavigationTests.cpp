@@ -74,7 +74,7 @@ TEST_F(PaneNavigationTest, OnlyTheLastOfTwoQuickNavigationsApplies)
     ASSERT_TRUE(waitUntil([this] { return !pane->isLoading(); }));
     // The superseded listing arrives last and is dropped.
     provider->completeListing("/start/a", {fileItem("/start/a/in-a")});
-    QTest::qWait(50);
+    ASSERT_TRUE(settle());
 
     EXPECT_EQ(pane->currentPath(), QStringLiteral("/start/b"));
     EXPECT_EQ(pane->history().backStack, QStringList{"/start"});
@@ -106,6 +106,8 @@ TEST_F(PaneNavigationTest, FastListingsNeverShowTheOverlay)
     pane->navigate("/start/a", NavigationIntent::visit());
     answer("/start/a", {});
     const qint64 elapsed = timer.elapsed();
+    // An overlay timer left running would show it once its delay is over, and nothing else marks that: the
+    // delay passes.
     QTest::qWait(PaneStatusLine::loadingIndicatorDelayMilliseconds + 50);
     if (elapsed >= PaneStatusLine::loadingIndicatorDelayMilliseconds)
         GTEST_SKIP() << "the listing took " << elapsed << " ms on this busy machine";
@@ -307,7 +309,7 @@ TEST_F(PaneNavigationTest, ChangesOfTheSameProviderReloadOnlyTheShownFolder)
 
     FileSystemChange{QStringLiteral("another"), {QStringLiteral("/start")}}.post();
     FileSystemChange{provider->id(), {QStringLiteral("/elsewhere")}}.post();
-    QTest::qWait(50);
+    EXPECT_TRUE(settle()) << "a listing waits";
     EXPECT_EQ(provider->listingRequests().size(), before);
 
     FileSystemChange{provider->id(), {QStringLiteral("/start"), QStringLiteral("/x")}}.post();
@@ -333,7 +335,7 @@ TEST_F(PaneNavigationTest, VolumeUnmountLeavesFoldersOnTheVolumeOnly)
         pane->start();
         ASSERT_TRUE(waitUntil([this] { return !pane->isLoading(); }));
         NotificationCenter::shared().post(Notifications::volumeWillUnmount, nullptr, {{"path", volume}});
-        QTest::qWait(20);
+        ASSERT_TRUE(runQueuedCalls());
         ASSERT_TRUE(waitUntil([this] { return !pane->isLoading(); }));
         EXPECT_EQ(pane->currentPath(), leaves ? disk.path() : sibling) << shown.toStdString();
         // The preview closes with a folder that leaves its volume, and only then.
@@ -446,7 +448,7 @@ TEST_F(PaneNavigationTest, TornDownPanesNeitherLoadNorRefresh)
     EXPECT_TRUE(waitUntil([this] { return provider->cancelledListings() == 1; }));
     pane->navigate("/start/b", NavigationIntent::visit());
     FileSystemChange{provider->id(), {QStringLiteral("/start")}}.post();
-    QTest::qWait(50);
+    EXPECT_TRUE(settle()) << "a listing waits";
     EXPECT_TRUE(provider->pendingListings().isEmpty());
     EXPECT_EQ(pane->currentPath(), QStringLiteral("/start"));
 }

@@ -51,7 +51,7 @@ TEST_F(PaneRefreshTest, ARefreshDuringAnInlineRenameWaitsForItsEnd)
     pane->folderDidChange();
     pane->folderDidChange();
     EXPECT_TRUE(pane->folderWatching().hasDeferredLiveRefresh());
-    QTest::qWait(20);
+    ASSERT_TRUE(settle());
     EXPECT_EQ(provider->listingRequests().size(), before);
 
     renaming = false;
@@ -59,9 +59,10 @@ TEST_F(PaneRefreshTest, ARefreshDuringAnInlineRenameWaitsForItsEnd)
     EXPECT_FALSE(pane->folderWatching().hasDeferredLiveRefresh());
     answer(shown, {});
     pane->inlineRenameDidEnd();
-    // The deferred refresh lists once, on a worker: waited for, then a moment for a second one not to come.
+    // The deferred refresh lists once, on a worker (answered above); a second one would be waiting for its
+    // answer once the pane's work has settled, which it then cannot.
     ASSERT_TRUE(waitUntil([&] { return provider->listingRequests().size() > before; }));
-    QTest::qWait(20);
+    EXPECT_TRUE(settle()) << "a listing waits";
     EXPECT_EQ(provider->listingRequests().size(), before + 1);
 }
 
@@ -78,7 +79,7 @@ TEST_F(PaneRefreshTest, AChangeWhileALoadRunsListsTheFolderAgainWhenItLands)
     ASSERT_TRUE(waitForListing(shown));
     answer(shown, {fileItem(shown + "/one"), fileItem(shown + "/two")});
     EXPECT_EQ(rowPaths().size(), 2);
-    QTest::qWait(20);
+    EXPECT_TRUE(settle()) << "one more listing, not one per change";
     EXPECT_TRUE(provider->pendingListings().isEmpty()) << "one more listing, not one per change";
 
     // A change of the folder being left does not list the next one twice.
@@ -87,7 +88,7 @@ TEST_F(PaneRefreshTest, AChangeWhileALoadRunsListsTheFolderAgainWhenItLands)
     ASSERT_TRUE(waitForListing(next));
     pane->folderDidChange();
     answer(next, {});
-    QTest::qWait(20);
+    EXPECT_TRUE(settle());
     EXPECT_TRUE(provider->pendingListings().isEmpty());
 }
 

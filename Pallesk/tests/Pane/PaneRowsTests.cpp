@@ -210,7 +210,7 @@ TEST_F(PaneRowsTest, ALargeFolderIsSortedOffTheMainThreadKeepingTheSelection)
     pane->sorting().headerClicked(ListColumn::name);
     pane->sorting().headerClicked(ListColumn::size);
     ASSERT_TRUE(waitUntil([&] { return pane->selectedRows() != QList<int>{100'000 - 1 - 123}; }));
-    QTest::qWait(50);
+    ASSERT_TRUE(settle()); // both sorts have ended and landed
     EXPECT_EQ(pane->sortOrder(), (FileSortOrder{FileSortField::size, true}));
     EXPECT_EQ(pane->selectedPaths(), QSet<QString>{"/big/n123"});
 }
@@ -327,6 +327,8 @@ TEST_F(PaneRowsTest, ContentTypesAreAskedFourAtATimeOncePerListing)
         ASSERT_TRUE(waitForContentTypeRequests(batch))
             << batch << " after " << answeredPaths.size() << " "
             << provider->pendingContentTypes().join(',').toStdString();
+        // The batch's requests wait for their answers, so the pool cannot settle: a moment for a request
+        // beyond the batch to show.
         QTest::qWait(20);
         const QStringList pending = provider->pendingContentTypes();
         ASSERT_EQ(pending.size(), batch);
@@ -345,7 +347,7 @@ TEST_F(PaneRowsTest, ContentTypesAreAskedFourAtATimeOncePerListing)
 
     // Asked once per listing, whatever the server answered.
     pane->rowWillBeShown(row("/r/README001"));
-    QTest::qWait(20);
+    EXPECT_TRUE(settle()) << "a content type waits";
     EXPECT_EQ(provider->contentTypeRequests().size(), 10);
 }
 
@@ -399,7 +401,8 @@ TEST_F(PaneRowsTest, ANewListingDropsTheAnswersOfTheRunningBatch)
     ASSERT_TRUE(waitForContentTypeRequests(1));
     pane->navigate("/r", NavigationIntent::reload());
     answer("/r", numberedFiles("/r", 2, QStringLiteral("README")));
-    QTest::qWait(20);
+    // The batch's request was cancelled with it, and has ended once the pool settles.
+    ASSERT_TRUE(settle());
     EXPECT_FALSE(pane->contentTypeLoader().isRunning());
     EXPECT_FALSE(pane->items().at(0).contentType);
 }
@@ -454,7 +457,7 @@ TEST_F(PaneRowsTest, FreeSpaceRefreshesOnlyForVisibleWritableLocalFolders)
     bool visible = false;
     pane->isVisibleOnScreen = [&] { return visible; };
     pane->statusLine().availableSpaceTimerDidFire();
-    QTest::qWait(50);
+    ASSERT_TRUE(settle()); // a look at the free space runs on the pool
     EXPECT_EQ(pane->availableSpaceInBytes(), 1000);
 
     visible = true;

@@ -64,7 +64,7 @@ TEST_F(PaneTagTest, ATagsFolderListsItsItemsAndFollowsTheirTags)
     ASSERT_TRUE(
         waitUntil([&] { return pane->folderWatching().taggedItemsSearch()->watchedFolders().size() == 2; }));
     FileTags::setTags({work}, disk.filePath("B/other.txt"));
-    ASSERT_TRUE(waitUntil([&] { return rowPaths().size() == 3; }, 10000))
+    ASSERT_TRUE(waitUntil([&] { return rowPaths().size() == 3; }, 30000))
         << rowPaths().join(", ").toStdString();
     EXPECT_TRUE(rowPaths().contains(disk.filePath("B/other.txt")));
 
@@ -72,7 +72,7 @@ TEST_F(PaneTagTest, ATagsFolderListsItsItemsAndFollowsTheirTags)
     bool renaming = true;
     pane->isRenamingInline = [&] { return renaming; };
     FileTags::setTags({}, disk.filePath("A/one.txt"));
-    ASSERT_TRUE(waitUntil([&] { return pane->folderWatching().hasDeferredLiveRefresh(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return pane->folderWatching().hasDeferredLiveRefresh(); }, 30000));
     EXPECT_EQ(rowPaths().size(), 3);
     renaming = false;
     pane->inlineRenameDidEnd();

@@ -63,7 +63,7 @@ QImage drawn(QAbstractItemModel& model, QItemSelectionModel& selection, const Ca
     if (test.focused) {
         view.activateWindow();
         view.setFocus();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return view.hasFocus(); }, 2000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return view.hasFocus(); }, 30000));
     }
     return view.viewport()->grab().toImage();
 }

@@ -9,6 +9,8 @@
 #include "PaneController.h"
 #include "PaneGitStatus.h"
 #include "PaneTerminalSplitView.h"
+#include "QueuedCalls.h"
+#include "SettledJobs.h"
 
 #ifdef PALLESK_COVERS_GIT_COMMANDS
 #include "GitPaneCommands.h"
@@ -191,7 +193,9 @@ TEST_F(PaneGitStatusTest, TwoQuickNavigationsNeverShowTheFirstResult)
     pane->controller().navigate(second, NavigationIntent::visit());
     ASSERT_TRUE(
         waitForStatus(pane, [&](const GitStatus& status) { return status.repositoryPath == second; }));
-    QTest::qWait(500);
+    // Both reads run on the pool: the overtaken one's answer has landed once it settled.
+    ASSERT_TRUE(settleJobs());
+    ASSERT_TRUE(runQueuedCalls());
     EXPECT_EQ(shown, QStringList{second});
 }
 
@@ -214,7 +218,8 @@ TEST_F(PaneGitStatusTest, APaneOfAnotherProviderGetsNoStatus)
     ASSERT_TRUE(QTest::qWaitFor([&] { return provider->pendingListings().contains(repo); }, 30000));
     provider->completeListing(repo, {});
     ASSERT_TRUE(QTest::qWaitFor([&] { return !pane->controller().isLoading(); }, 30000));
-    QTest::qWait(200);
+    ASSERT_TRUE(settleJobs());
+    ASSERT_TRUE(runQueuedCalls());
     EXPECT_FALSE(pane->controller().gitStatus().status());
     EXPECT_FALSE(branchButton(pane)->isVisible());
     EXPECT_TRUE(loggedRuns().isEmpty());
@@ -270,6 +275,7 @@ TEST_F(PaneGitStatusTest, ABurstOfRefreshesRunsOneGitAtATime)
             std::this_thread::sleep_for(1ms);
         }
     });
+    // Fifty changes over a second, as a busy folder sends them.
     for (int i = 0; i < 50; ++i) {
         pane->controller().folderDidChange();
         pane->controller().gitStatus().refresh();
@@ -300,19 +306,21 @@ TEST_F(PaneGitStatusTest, AClickOnTheCapsuleShowsTheDetailsUnlessThePaneLeftTheW
     ASSERT_TRUE(button && button->isVisible());
     QTest::mouseClick(button, Qt::LeftButton);
     GitRepositoryPopover* popover = nullptr;
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return (popover = window.findChild<GitRepositoryPopover*>()) != nullptr; }));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return (popover = window.findChild<GitRepositoryPopover*>()) != nullptr; }, 30000));
     EXPECT_EQ(popover->valueOf("Stash")->text(), "4 sets of changes set aside");
     EXPECT_EQ(popover->valueOf("Remote")->text(), "github.com/owner/repo");
     EXPECT_EQ(popover->valueOf("Sync")->text(), "1 to push");
     popover->close();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window.findChild<GitRepositoryPopover*>() == nullptr; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.findChild<GitRepositoryPopover*>() == nullptr; }, 30000));
 
     // Details that come after the pane left the work tree are dropped.
     useSlowGit();
     QTest::mouseClick(button, Qt::LeftButton);
     pane->controller().navigate(folder.path(), NavigationIntent::visit());
-    QTest::qWait(800);
+    // The details' read (on the pool) has ended and landed once it settled.
+    ASSERT_TRUE(settleJobs());
+    ASSERT_TRUE(runQueuedCalls());
     EXPECT_EQ(window.findChild<GitRepositoryPopover*>(), nullptr);
     PaneCommandSets::remove(GitPaneCommands::registrationName);
 }

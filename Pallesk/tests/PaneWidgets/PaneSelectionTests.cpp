@@ -81,6 +81,6 @@ TEST_F(PaneSelectionTest, SelectingEverythingIsOneRangeOfRows)
     // Leaving the folder with everything selected shows its parent.
     QTest::keyClick(pane().currentFileView(), Qt::Key_Up, Qt::ControlModifier);
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return !controller().isLoading() && controller().currentPath() != files.path(); }, 10000));
+        [&] { return !controller().isLoading() && controller().currentPath() != files.path(); }, 30000));
     EXPECT_EQ(controller().selectedPaths(), QSet<QString>{files.path()}) << "the folder left is selected";
 }

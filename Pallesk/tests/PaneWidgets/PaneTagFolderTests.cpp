@@ -82,7 +82,7 @@ TEST_F(PaneTagFolderTest, AFolderAfterATagShowsItsPathAndSearchesEverywhere)
 {
     click(sidebar().itemFor(QStringLiteral("Tags"), 0));
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return !pane().controller().isLoading() && pane().controller().isTaggedItemsRoot(); }, 10000));
+        [&] { return !pane().controller().isLoading() && pane().controller().isTaggedItemsRoot(); }, 30000));
 
     click(sidebar().itemFor(QStringLiteral("Favorites"), 0));
     ASSERT_TRUE(scene.waitForNames(pane(), {"a.txt", "b.txt", "other", "sub"}));
@@ -98,5 +98,5 @@ TEST_F(PaneTagFolderTest, AFolderAfterATagShowsItsPathAndSearchesEverywhere)
     ASSERT_TRUE(pane().history().canGoBack());
     pane().navigate(pane().history().backStack.last(), NavigationIntent::back());
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return !pane().controller().isLoading() && pane().controller().isTaggedItemsRoot(); }, 10000));
+        [&] { return !pane().controller().isLoading() && pane().controller().isTaggedItemsRoot(); }, 30000));
 }

@@ -213,7 +213,7 @@ TEST_F(PaneViewTest, KeysFollowTheFileViewTable)
     layout->addWidget(other);
     auto* table = pane->tableView();
     table->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return table->hasFocus(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return table->hasFocus(); }, 30000));
 
     QTest::keyClick(table, Qt::Key_Space);
     QTest::keyClick(table, Qt::Key_Tab, Qt::MetaModifier);
@@ -393,7 +393,7 @@ TEST_F(PaneViewTest, OverlayShowsSlowLoadsAndTheErrorGoesToTheStatusWithoutAWind
     auto source = makeProvider();
     auto* pane = addPane(source, "/o", {fileItem("/o/a")});
     pane->navigate("/o/slow", NavigationIntent::visit());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return pane->progressView()->isVisible(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pane->progressView()->isVisible(); }, 30000));
     EXPECT_EQ(pane->progressView()->messageLabel()->text(), QStringLiteral("Loading “slow”…"));
     EXPECT_EQ(qobject_cast<StatusLabel*>(pane->statusLabel())->fullText(), QStringLiteral("Loading “slow”…"));
     answer(*source, *pane, "/o/slow", {});

@@ -37,7 +37,7 @@ namespace C = Pallesk::PaneCommands;
 
 namespace {
 
-constexpr int timeoutMilliseconds = 15000;
+constexpr int timeoutMilliseconds = 30000;
 
 QSet<QString> rowNames(PaneViewController& pane)
 {

@@ -6,6 +6,7 @@
 #include "BridgedPane.h"
 #include "Error.h"
 #include "PaneCommands.h"
+#include "QueuedCalls.h"
 #include "TemporaryFolder.h"
 
 #include <QFile>
@@ -202,9 +203,8 @@ TEST_F(PaneServerFilesTest, EscapeStopsTheDownloadSilentlyAndANewOpeningReplaces
     EXPECT_FALSE(pane->bridge->serverFiles().isRunning());
     EXPECT_FALSE(pane->controller.status().text.startsWith("Downloading"));
     ASSERT_TRUE(waitUntil([&] { return !cache.isDownloading(listed("big.bin"), *server); }));
-    QElapsedTimer settle;
-    settle.start();
-    (void)waitUntil([&] { return settle.elapsed() > 300; });
+    // What the ended download queued for the pane has run once the calls queued behind it have.
+    ASSERT_TRUE(Testing::runQueuedCalls());
     EXPECT_TRUE(errors.isEmpty());
     EXPECT_TRUE(openedPaths().isEmpty());
     EXPECT_FALSE(pane->controller.status().text.startsWith("Downloading")) << "late progress is dropped";

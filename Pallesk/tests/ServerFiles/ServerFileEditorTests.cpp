@@ -112,6 +112,7 @@ TEST_F(ServerFileEditorTest, SavesAreUploadedOnceAlsoWhenAnAppRenamesANewFileOve
 
     // Touching the copy without changing its date or size uploads nothing.
     ::chmod(copy.toUtf8().constData(), 0600);
+    // A change the editor rightly ignores starts no pass and marks nothing: a quiet moment stands in for it.
     QElapsedTimer quiet;
     quiet.start();
     (void)waitUntil([&] { return quiet.elapsed() > 1500; });
@@ -211,6 +212,7 @@ TEST_F(ServerFileEditorTest, ASaveDuringAnUploadMakesExactlyOneMoreWithTheNewerB
     ASSERT_TRUE(
         waitUntil([&] { return statuses.filter("Saved").size() == 2 && !editor->isUploading(copy); }));
     EXPECT_EQ(servedFile(webDAVServer(), "during.txt"), "the newer save, longer");
+    // A third upload would start a pass of its own; none starting marks nothing, so a quiet moment passes.
     QElapsedTimer quiet;
     quiet.start();
     (void)waitUntil([&] { return quiet.elapsed() > 1500; });

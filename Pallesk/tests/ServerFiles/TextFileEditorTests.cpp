@@ -119,12 +119,18 @@ TEST_F(TextFileEditorTest, TypingSavesOnlyAfterTheLastKeyAndKeepsTheFileMode)
     ::chmod(path.toUtf8().constData(), 0640);
     auto editor = load(path);
     ASSERT_TRUE(editor);
+    // Keys 80 ms apart, each before the save delay of the one before has passed. A busy machine can
+    // stretch a gap beyond the delay, and then the save may rightly have come: the file is only held to
+    // "hello" when it was read within the delay of the last key.
     for (const char* piece : {" w", "or", "ld", "!"}) {
         type(view, QString::fromLatin1(piece));
-        QElapsedTimer pause;
-        pause.start();
-        (void)waitUntil([&] { return pause.elapsed() > 80; });
-        EXPECT_EQ(readFile(path), "hello") << "nothing is saved while typing goes on";
+        QElapsedTimer sinceKey;
+        sinceKey.start();
+        (void)waitUntil([&] { return sinceKey.elapsed() > 80; });
+        const QByteArray contents = readFile(path);
+        if (sinceKey.elapsed() < editor->saveDelayMilliseconds) {
+            EXPECT_EQ(contents, "hello") << "nothing is saved while typing goes on";
+        }
     }
     EXPECT_EQ(editor->state(), TextFileEditor::State::edited);
     ASSERT_TRUE(waitUntil([&] { return editor->state() == TextFileEditor::State::saved; }));

@@ -1,6 +1,7 @@
 // The Connect to Server sheet drawn by a real X server (Xvfb, the xcb platform): one screenshot per kind,
 // kept as artefacts, with the checks that each shows its own rows and no field is cut off.
 #include "ConnectToServerViewController.h"
+#include "QueuedCalls.h"
 #include "SavedServerKinds.h"
 
 #include <QAbstractButton>
@@ -19,6 +20,7 @@
 #include <vector>
 
 using namespace Pallesk;
+using Testing::runQueuedCalls;
 
 TEST(ConnectToServerScreen, EveryKindShowsItsRowsUnclipped)
 {
@@ -39,7 +41,17 @@ TEST(ConnectToServerScreen, EveryKindShowsItsRowsUnclipped)
         sheet->present();
         sheet->findChild<QTabBar*>(QStringLiteral("kindControl"))->setCurrentIndex(kind);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
-        QTest::qWait(200);
+        // The tab's grid shows, and the sheet lays out, in the event loop's own time.
+        (void)QTest::qWaitFor(
+            [&] {
+                for (int other = 0; other < count; ++other) {
+                    if (sheet->findChild<QWidget*>(grid(other))->isVisible() != (other == kind))
+                        return false;
+                }
+                return true;
+            },
+            30000);
+        ASSERT_TRUE(runQueuedCalls());
         for (int other = 0; other < count; ++other)
             EXPECT_EQ(sheet->findChild<QWidget*>(grid(other))->isVisible(), other == kind)
                 << names[kind] << " " << grid(other).toStdString();

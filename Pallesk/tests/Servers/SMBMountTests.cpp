@@ -6,6 +6,7 @@
 #include "SavedServerStore.h"
 #include "ScriptedQuestions.h"
 #include "ServerConnector.h"
+#include "SettledJobs.h"
 #include "TestServer.h"
 #include "VolumeEject.h"
 #include "VolumeList.h"
@@ -21,6 +22,7 @@
 
 using namespace Pallesk;
 using Testing::passwordAccount;
+using Testing::settleJobs;
 
 namespace {
 
@@ -137,8 +139,8 @@ TEST_F(SMBMountTest, TheMountedShareIsListedAsANetworkVolumeAndEjects)
 
     QWidget window;
     VolumeEject::eject(*volume, volume->name, &window);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !listed() && !QFileInfo::exists(shareFolder); }, 20000));
-    QTest::qWait(100);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !listed() && !QFileInfo::exists(shareFolder); }, 30000));
+    ASSERT_TRUE(settleJobs()); // the eject's end has landed
     EXPECT_TRUE(window.findChildren<QMessageBox*>().isEmpty()) << "no failure shown";
 }
 

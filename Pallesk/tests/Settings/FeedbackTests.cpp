@@ -177,22 +177,36 @@ TEST_F(FeedbackTest, TheKindChangesTheTileAndThePrompt)
 // What the screen shows of a widget of the window: the offscreen platform keeps the window's painted pixels.
 QImage shownPixels(QWidget* window, QWidget* widget)
 {
-    QTest::qWait(50);
     const QRect area(widget->mapTo(window, QPoint(0, 0)), widget->size());
     return window->screen()
         ->grabWindow(window->winId(), area.x(), area.y(), area.width(), area.height())
         .toImage();
 }
 
+// What the screen shows of the widget once it no longer shows before (a repaint lands in the event loop's
+// own time), or after a generous wait, what it still shows.
+QImage shownPixelsOtherThan(QWidget* window, QWidget* widget, const QImage& before)
+{
+    QImage shown;
+    (void)QTest::qWaitFor(
+        [&] {
+            shown = shownPixels(window, widget);
+            return shown != before;
+        },
+        30000);
+    return shown;
+}
+
 TEST_F(FeedbackTest, AnotherKindRepaintsTheEmptyMessagesPrompt)
 {
     QWidget* field = view()->messageField()->viewport();
+    QApplication::processEvents();
     const QImage bug = shownPixels(window.get(), field);
     view()->kindButton(FeedbackKind::featureRequest)->click();
-    const QImage feature = shownPixels(window.get(), field);
+    const QImage feature = shownPixelsOtherThan(window.get(), field, bug);
     EXPECT_NE(bug, feature) << "the bug's prompt stayed on screen";
     view()->kindButton(FeedbackKind::other)->click();
-    EXPECT_NE(shownPixels(window.get(), field), feature);
+    EXPECT_NE(shownPixelsOtherThan(window.get(), field, feature), feature);
 }
 
 TEST_F(FeedbackTest, ReturnTypesALineBreakWhileEditingAndPressesDoneOnceSent)
@@ -223,14 +237,20 @@ TEST_F(FeedbackTest, ALongFailureShowsTwoWholeLinesAndItsWholeTextAsToolTip)
     type("Hello.");
     view()->sendButton()->click();
     ASSERT_TRUE(waitForPhase(Phase::editing));
-    QTest::qWait(50);
     QLabel* label = view()->failureLabel();
+    const auto* eliding = dynamic_cast<ElidingLabel*>(label);
+    ASSERT_TRUE(eliding);
+    // The layout follows in the event loop's own time.
+    (void)QTest::qWaitFor(
+        [&] {
+            return label->height() >= label->heightForWidth(label->width()) &&
+                   eliding->shownLines().size() == 2;
+        },
+        30000);
     EXPECT_EQ(label->toolTip(), message);
     // The label is as high as the lines it draws, and they are two, the second cut at its end.
     EXPECT_GE(label->height(), label->heightForWidth(label->width()));
     EXPECT_GE(label->height(), 2 * label->fontMetrics().lineSpacing());
-    const auto* eliding = dynamic_cast<ElidingLabel*>(label);
-    ASSERT_TRUE(eliding);
     const QStringList lines = eliding->shownLines();
     ASSERT_EQ(lines.size(), 2);
     EXPECT_TRUE(message.startsWith(lines.first()));

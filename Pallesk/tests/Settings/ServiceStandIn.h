@@ -26,7 +26,7 @@ public:
     [[nodiscard]] QList<QJsonObject> requests() const;
     // The bodies of those requests, as JSON objects.
     [[nodiscard]] QList<QJsonObject> bodies() const;
-    bool waitForRequests(qsizetype count, int timeoutMilliseconds = 10000) const;
+    bool waitForRequests(qsizetype count, int timeoutMilliseconds = 30000) const;
 
     std::unique_ptr<TestServer> server;
 

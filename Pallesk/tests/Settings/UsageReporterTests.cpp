@@ -2,6 +2,7 @@
 
 #include "AppSettings.h"
 #include "ServiceStandIn.h"
+#include "SettledJobs.h"
 
 #include "TemporaryFolder.h"
 
@@ -15,6 +16,7 @@
 
 using namespace Pallesk;
 using Testing::ServiceStandIn;
+using Testing::settleJobs;
 
 namespace {
 
@@ -35,15 +37,17 @@ protected:
         reporter = std::make_unique<UsageReporter>(services);
     }
 
-    // Runs one check and answers whether a report was sent (and waits for its end).
+    // Runs one check and answers whether it sent a report. A report goes out on the pool, so once the pool
+    // has settled, a report the check sent has ended and the service has it (it logs before it answers).
     bool check()
     {
         const auto before = service.requests().size();
         QSignalSpy ended(reporter.get(), &UsageReporter::reportEnded);
         reporter->reportIfDue();
-        if (ended.isEmpty() && !ended.wait(200))
-            return service.requests().size() > before;
-        return true;
+        EXPECT_TRUE(settleJobs());
+        const bool sent = !ended.isEmpty();
+        EXPECT_EQ(service.requests().size(), before + (sent ? 1 : 0));
+        return sent;
     }
 
     void stored(const QDateTime& date)

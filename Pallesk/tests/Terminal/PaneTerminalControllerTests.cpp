@@ -11,6 +11,7 @@
 #include "TerminalView.h"
 #include "TerminalViewController.h"
 
+#include "QueuedCalls.h"
 #include "TemporaryFolder.h"
 #include "TerminalTestSupport.h"
 
@@ -27,7 +28,7 @@ using namespace Pallesk;
 
 namespace {
 
-constexpr int timeoutMilliseconds = 15000;
+constexpr int timeoutMilliseconds = 30000;
 
 // A pane on screen in its tab content, the split view that its terminal goes into.
 class PaneTerminalTest : public ::testing::Test {
@@ -208,7 +209,7 @@ TEST_F(PaneTerminalTest, ASavedTabsTerminalIsRestoredOnceAtItsHeight)
     // Closed by the user, it stays closed when the tab comes back on screen.
     terminal().closeTerminal();
     PaneTerminal::restoreIfNeeded(*pane);
-    QTest::qWait(50);
+    ASSERT_TRUE(Testing::runQueuedCalls()); // a restore comes in a later turn
     EXPECT_FALSE(terminal().terminalViewController());
 
     // A height the window cannot give is clamped, so the pane keeps its minimum.

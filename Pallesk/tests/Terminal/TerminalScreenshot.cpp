@@ -6,6 +6,7 @@
 #include "PaneTerminalController.h"
 #include "PaneTerminalSplitView.h"
 #include "PaneViewController.h"
+#include "QueuedCalls.h"
 #include "SanitizerOptions.h"
 #include "TerminalShell.h"
 #include "TerminalView.h"
@@ -26,7 +27,7 @@ using namespace Pallesk;
 
 namespace {
 
-constexpr int timeoutMilliseconds = 20000;
+constexpr int timeoutMilliseconds = 30000;
 
 int fail(const char* message)
 {
@@ -107,7 +108,7 @@ int main(int argc, char** argv)
         timeoutMilliseconds);
     if (!listed)
         return fail("ls never listed the folder");
-    QTest::qWait(200);
+    (void)Testing::runQueuedCalls();
     controller->terminalView()->flushChanges();
     QApplication::processEvents();
 

@@ -3,6 +3,7 @@
 #include "LocalPath.h"
 #include "ShellLaunch.h"
 
+#include "QueuedCalls.h"
 #include "TemporaryFolder.h"
 #include "TerminalTestSupport.h"
 
@@ -20,7 +21,7 @@ using namespace Pallesk;
 
 namespace {
 
-constexpr int timeoutMilliseconds = 15000;
+constexpr int timeoutMilliseconds = 30000;
 
 // A process that has ended (a zombie included) counts as gone.
 bool isAlive(pid_t pid)
@@ -198,7 +199,9 @@ TEST_F(TerminalShellTest, AFolderWhoseNameIsNotUtf8IsReachedByteForByte)
     shell->paneDidChangeFolder(odd, true);
     ASSERT_TRUE(waitUntilReady());
     EXPECT_EQ(shellWorkingDirectory(), LocalPath::toBytes(odd));
-    QTest::qWait(400);
+    // The shell's report of its folder came with its prompt; what the header made of it has run once the
+    // calls queued behind it have.
+    ASSERT_TRUE(Testing::runQueuedCalls());
     EXPECT_FALSE(shell->folderLabelText().contains(QStringLiteral("(not followed)")))
         << shell->folderLabelText().toStdString();
 

@@ -23,7 +23,7 @@ using namespace Pallesk;
 
 namespace {
 
-constexpr int timeoutMilliseconds = 15000;
+constexpr int timeoutMilliseconds = 30000;
 
 // Counts the paint events of a widget.
 class PaintCounter : public QObject {
@@ -167,6 +167,8 @@ TEST(TerminalView, ManyChangesBetweenFramesArePaintedOnce)
     for (int line = 0; line < 2000; ++line)
         session.emulator().write("some output\r\n");
     EXPECT_TRUE(QTest::qWaitFor([&] { return paints.count > 0; }, timeoutMilliseconds));
+    // Further paints would come by the view's frame timer, which marks nothing when it paints nothing: a
+    // few frames pass.
     QTest::qWait(100);
     EXPECT_LE(paints.count, 2);
 }

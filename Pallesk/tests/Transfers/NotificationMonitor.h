@@ -26,7 +26,7 @@ namespace NotificationMonitor {
 // The members called on the interface, in order ("GetCapabilities", "Notify" …).
 [[nodiscard]] QStringList calledMembers();
 // Waits (events processed, bounded) until at least count Notify calls were recorded.
-bool waitForNotifyCalls(qsizetype count, int timeoutMilliseconds = 10000);
+bool waitForNotifyCalls(qsizetype count, int timeoutMilliseconds = 30000);
 
 // dunstctl's answers in the session: "count displayed", "count history", and the history's entries (each an
 // object of fields such as "summary", "body", "urgency" holding {"type", "data"}).

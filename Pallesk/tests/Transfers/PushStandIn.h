@@ -29,7 +29,7 @@ public:
     // The requests it received, oldest first (method, path, host, headers with lower-case names, body).
     [[nodiscard]] QList<QJsonObject> requests() const;
     // Waits (real time, bounded) until it has received at least count requests.
-    bool waitForRequests(qsizetype count, int timeoutMilliseconds = 10000) const;
+    bool waitForRequests(qsizetype count, int timeoutMilliseconds = 30000) const;
 
     std::unique_ptr<TestServer> server;
 

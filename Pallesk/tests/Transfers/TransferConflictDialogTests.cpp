@@ -94,8 +94,8 @@ TEST(DialogTransferAlertPresenter, AsksWindowModallyOnTheFrontWindow)
     QTest::mouseClick(dialog->button(TransferAlertResponse::skip), Qt::LeftButton);
     EXPECT_EQ(response, TransferAlertResponse::skip);
     EXPECT_TRUE(appliesToAll);
-    QTest::qWait(10);
-    EXPECT_FALSE(openDialog<TransferConflictDialog>()); // closed and deleted
+    EXPECT_TRUE(QTest::qWaitFor([] { return !openDialog<TransferConflictDialog>(); }, 30000))
+        << "closed and deleted";
 
     presenter.showFailure(QStringLiteral("The disk is full."), QStringLiteral("Free some space."),
                           QStringLiteral("FFmpeg error -28: No space left on device."));
@@ -119,7 +119,6 @@ TEST(DialogTransferAlertPresenter, WithoutAWindowTheQuestionIsApplicationModalAn
     ASSERT_TRUE(dialog);
     EXPECT_EQ(dialog->windowModality(), Qt::ApplicationModal);
     withdraw();
-    QTest::qWait(10);
-    EXPECT_FALSE(openDialog<TransferConflictDialog>());
+    EXPECT_TRUE(QTest::qWaitFor([] { return !openDialog<TransferConflictDialog>(); }, 30000));
     EXPECT_FALSE(answered);
 }

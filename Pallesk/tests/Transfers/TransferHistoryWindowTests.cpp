@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -448,8 +449,17 @@ TEST_F(TransferHistoryWindowTest, FollowsTheHistoryAndKeepsItsFrameAndColumns)
     header->moveSection(header->visualIndex(Column::size), 0);
     header->resizeSection(Column::transfer, 333);
     window->resize(700, 400);
-    QTRY_VERIFY_WITH_TIMEOUT(defaults.contains(TransferHistoryWindowController::autosaveName), 5000);
-    QTest::qWait(600); // the last of the coalesced saves
+    // The saves are coalesced: the last one has been made once the stored frame and columns ("frame" and
+    // "columns", base64) are the window's own.
+    const auto lastSaved = [&] {
+        const auto stored =
+            defaults.dictionary(TransferHistoryWindowController::autosaveName).value_or(QJsonObject());
+        return stored.value(QStringLiteral("frame")).toString() ==
+                   QString::fromLatin1(window->saveGeometry().toBase64()) &&
+               stored.value(QStringLiteral("columns")).toString() ==
+                   QString::fromLatin1(header->saveState().toBase64());
+    };
+    EXPECT_TRUE(QTest::qWaitFor(lastSaved, 30000));
     window.reset();
 
     auto reopened = makeWindow();

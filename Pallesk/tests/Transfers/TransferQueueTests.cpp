@@ -465,3 +465,56 @@ TEST_F(TransferQueueTest, QuittingEndsAndRecordsEveryJobAndWritesTheHistoryAtOnc
     EXPECT_EQ(stuck->state.kind(), Kind::cancelled);
     EXPECT_EQ(history->records().size(), 3);
 }
+
+// Reports reach a job only while it runs or is paused, so the last one can still be on its way when the job
+// is cancelled: the record holds it all the same, whether the job's thread ends on the cancel or is cut at
+// the quit's deadline. The main thread takes no event between the report and the cancel.
+TEST_F(TransferQueueTest, AReportStillOnItsWayAtTheCancelReachesTheRecord)
+{
+    struct Reporting {
+        std::promise<void> reported;
+        std::atomic<bool> ends{false};
+    };
+    const auto reportingJob = [&](const std::shared_ptr<Reporting>& state, bool endsOnCancel) {
+        return std::make_shared<TransferJob>(
+            customTransfer([state, endsOnCancel](const CustomTransfer::ProgressReporter& report) {
+                TransferProgress progress;
+                progress.completedFiles = 2;
+                progress.totalFiles = 9;
+                progress.completedBytes = 200;
+                progress.totalBytes = 900;
+                report(progress);
+                state->reported.set_value();
+                while (!state->ends && !(endsOnCancel && isCurrentJobCancelled()))
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                checkCancelled();
+            }));
+    };
+    const auto expectReportIn = [](const TransferRecord& record, const char* how) {
+        EXPECT_EQ(record.outcome.kind(), TransferRecord::Outcome::Kind::cancelled) << how;
+        EXPECT_EQ(record.completedFiles, 2) << how;
+        EXPECT_EQ(record.totalFiles, 9) << how;
+        EXPECT_EQ(record.completedBytes, 200) << how;
+        EXPECT_EQ(record.totalBytes, 900) << how;
+    };
+
+    const auto cancelled = std::make_shared<Reporting>();
+    const auto cancelledJob = reportingJob(cancelled, true);
+    queue->add(cancelledJob);
+    cancelled->reported.get_future().wait();
+    queue->cancel(cancelledJob);
+    ASSERT_TRUE(waitUntilEnded(cancelledJob));
+    ASSERT_EQ(history->records().size(), 1);
+    expectReportIn(history->records().first(), "cancelled by the user");
+
+    // Only this job runs at the quit, so the deadline can be short: nothing else has to end within it.
+    const auto stuck = std::make_shared<Reporting>();
+    queue->add(reportingJob(stuck, false));
+    stuck->reported.get_future().wait();
+    queue->endAllForQuit(QDeadlineTimer(100));
+    ASSERT_EQ(history->records().size(), 2);
+    expectReportIn(history->records().first(), "cut at the quit's deadline");
+    stuck->ends = true;
+    // Its thread ends after all, and lets go of what it shared with the test.
+    ASSERT_TRUE(waitFor([&] { return stuck.use_count() == 1; }));
+}

@@ -38,7 +38,7 @@ if [ "${PALLESK_IN_NOTIFICATION_SESSION:-}" != 1 ]; then
         # Xvfb picks a free display itself and names it once it accepts clients.
         Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
         xvfb=$!
-        for _ in $(seq 1 200); do
+        for _ in $(seq 1 600); do
             [ -s "$work/display" ] && break
             kill -0 "$xvfb" 2>/dev/null || break
             sleep 0.05

@@ -152,7 +152,7 @@ void waitForListings(PaneColumnView& view)
                 return false;
         return true;
     };
-    while (!loaded() && timer.elapsed() < 5000)
+    while (!loaded() && timer.elapsed() < 30000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 

@@ -100,7 +100,7 @@ protected:
         pane.preview.close();
         QElapsedTimer timer;
         timer.start();
-        while (pane.preview.isDownloading() && timer.elapsed() < 5000)
+        while (pane.preview.isDownloading() && timer.elapsed() < 30000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
 
@@ -125,7 +125,7 @@ TEST_F(PanePreviewTest, DownloadsUpToTheLimitOnlyOnceAndNeverWhatIsTooLarge)
     (void)pane.preview.previewItem(busy); // the cache downloads it already (opened by the user)
     QElapsedTimer timer;
     timer.start();
-    while (cache.downloads < 1 && timer.elapsed() < 2000)
+    while (cache.downloads < 1 && timer.elapsed() < 30000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     EXPECT_EQ(cache.downloads, 1);
@@ -146,7 +146,7 @@ TEST_F(PanePreviewTest, EscapeReallyStopsThePreviewDownload)
     QSignalSpy ended(&pane.preview, &PanePreview::downloadEnded);
     QElapsedTimer timer;
     timer.start();
-    while (shownProgress.isEmpty() && timer.elapsed() < 5000)
+    while (shownProgress.isEmpty() && timer.elapsed() < 30000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     EXPECT_EQ(shownProgress, QList<qint64>{7});
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);

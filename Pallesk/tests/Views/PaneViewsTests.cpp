@@ -70,8 +70,8 @@ protected:
     {
         QElapsedTimer timer;
         timer.start();
-        while (timer.elapsed() < 5000 && (controller->items().isEmpty() || controller->isLoading() ||
-                                          (!first.isEmpty() && controller->items().first().name != first)))
+        while (timer.elapsed() < 30000 && (controller->items().isEmpty() || controller->isLoading() ||
+                                           (!first.isEmpty() && controller->items().first().name != first)))
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
     QList<int> selectedRows() const { return controller->selectedRows(); }
@@ -166,7 +166,7 @@ TEST_F(PaneViewsTest, TheColumnViewShowsThePanesFolderAndGoesWhereItIsClicked)
     QElapsedTimer timer;
     timer.start();
     auto columns = [this] { return views->columnsView()->columns(); };
-    while (timer.elapsed() < 5000 &&
+    while (timer.elapsed() < 30000 &&
            (columns().isEmpty() || columns().last()->role() != FileColumn::Role::preview ||
             columns().last()->items().isEmpty()))
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);

@@ -252,7 +252,7 @@ TEST_F(PreviewWindowTest, ClosingGivesTheKeyboardBackToThePane)
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(&window, &escape);
     EXPECT_FALSE(window.isVisible());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &pane; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &pane; }, 30000));
     EXPECT_TRUE(pane.hasFocus());
 }
 

@@ -15,6 +15,7 @@
 #include "PaneTabsStorage.h"
 #include "PaneTabsViewController.h"
 #include "PaneViewController.h"
+#include "SettledJobs.h"
 #include "SidebarViewController.h"
 #include "SpaceMapViewController.h"
 #include "TemporaryFolder.h"
@@ -245,9 +246,9 @@ TEST_F(BrowserSplitTest, ShowSpaceMapSortsBySizeAndItsBlocksDriveThePane)
         return QPoint();
     };
     QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, centreOf(small));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return pane->selectedItems().size() == 1; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pane->selectedItems().size() == 1; }, 30000));
     EXPECT_EQ(pane->selectedItems().value(0).path, small);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return blocks->selectedPaths() == QSet<QString>{small}; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return blocks->selectedPaths() == QSet<QString>{small}; }, 30000));
     QTest::mouseDClick(window.windowHandle(), Qt::LeftButton, {}, centreOf(large));
     EXPECT_TRUE(QTest::qWaitFor([&] { return pane->history().currentPath == large; }, 30000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return spaceMap->folderPath() == large; }, 30000));
@@ -285,7 +286,10 @@ TEST_F(BrowserSplitTest, GetInfoOpensTheInfoPageWhichFollowsTheActivePaneOnlyWhi
     // Closed: the selection is remembered, nothing is read.
     ASSERT_TRUE(browser->isInspectorCollapsed());
     pane->selectItem(file);
+    // An update would follow the inspector's delay, whose timer marks nothing when it does not run: the
+    // delay passes, and then what the pool had to read has landed.
     QTest::qWait(InspectorViewController::updateDelayMilliseconds + 200);
+    ASSERT_TRUE(Testing::settleJobs());
     EXPECT_TRUE(info->titleLabel()->text().isEmpty());
 
     // Get Info, as the pane sends it: the info page opens on the last selection.

@@ -359,7 +359,7 @@ TEST_F(DualPaneCommandsTest, PaneAheadJumpingToTheRootTakesTheOtherAlong)
 
     left->navigate(folders[0] + "/x", NavigationIntent::visit());
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return dualPane->synchronizedBrowsing.levelsAhead() == 1 && settled(); }, 5000));
+        [&] { return dualPane->synchronizedBrowsing.levelsAhead() == 1 && settled(); }, 30000));
     left->navigate("/", NavigationIntent::visit());
     EXPECT_TRUE(QTest::qWaitFor([&] { return right->history().currentPath == "/"; }, 30000));
     EXPECT_EQ(dualPane->synchronizedBrowsing.levelsAhead(), 0);

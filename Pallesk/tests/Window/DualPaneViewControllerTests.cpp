@@ -173,7 +173,7 @@ TEST_F(DualPaneTest, TheWindowTitleNamesTheActiveFolderAndWhereItLies)
 
     const auto showTitleOf = [&](PaneViewController* shownPane, const QString& path) {
         shownPane->openLocation(elsewhere, path);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return shownPane->history().currentPath == path; }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shownPane->history().currentPath == path; }, 30000));
         Testing::settle();
     };
     showTitleOf(pane, QStringLiteral("/projects/site"));

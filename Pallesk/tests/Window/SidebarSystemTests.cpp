@@ -11,8 +11,10 @@
 #include "PresentKindDestinations.h"
 #include "PresentModules.h"
 #include "ProcessRunner.h"
+#include "QueuedCalls.h"
 #include "SavedServerKinds.h"
 #include "SavedServerStore.h"
+#include "SettledJobs.h"
 #include "SidebarFavoriteStore.h"
 #include "SidebarItemDelegate.h"
 #include "TemporaryFolder.h"
@@ -130,7 +132,7 @@ protected:
     {
         QMessageBox* box = nullptr;
         EXPECT_TRUE(
-            QTest::qWaitFor([&] { return (box = window->findChild<QMessageBox*>()) != nullptr; }, 3000));
+            QTest::qWaitFor([&] { return (box = window->findChild<QMessageBox*>()) != nullptr; }, 30000));
         if (!box)
             return {};
         const QStringList texts{box->text(), box->informativeText(),
@@ -139,7 +141,7 @@ protected:
             if (candidate->text() == button)
                 candidate->click();
         }
-        EXPECT_TRUE(QTest::qWaitFor([&] { return window->findChild<QMessageBox*>() == nullptr; }, 3000))
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window->findChild<QMessageBox*>() == nullptr; }, 30000))
             << "the question stayed open";
         return texts;
     }
@@ -168,7 +170,9 @@ TEST_F(SidebarSystemTest, RemovingAServerAsksThenDeletesItAndItsKeyringItem)
     EXPECT_EQ(answer(QStringLiteral("Cancel")),
               (QStringList{"Remove \u201CFiles\u201D from the sidebar?",
                            "Its saved connection and the passwords kept for it are deleted.", "Cancel"}));
-    QTest::qWait(200);
+    // A removal would run its keyring work on the pool: once it has settled, nothing is gone.
+    ASSERT_TRUE(Testing::settleJobs());
+    ASSERT_TRUE(Testing::runQueuedCalls());
     EXPECT_TRUE(SavedServerStore::shared().server(server.id));
     EXPECT_EQ(storedSecret(service, account), QStringLiteral("secret"));
 

@@ -6,6 +6,7 @@
 #include "FolderSizeScanner.h"
 #include "LocalFileSystemProvider.h"
 #include "QtPrinters.h"
+#include "SettledJobs.h"
 #include "SpaceMapBlocksView.h"
 #include "TaggedItemsProvider.h"
 #include "TemporaryFolder.h"
@@ -29,6 +30,7 @@ using namespace Pallesk;
 
 namespace {
 
+using Testing::settleJobs;
 using Testing::TemporaryFolder;
 
 // A provider of somewhere else that measures its folders itself: the allocated sizes of a local folder's
@@ -249,6 +251,8 @@ TEST_F(SpaceMapTest, FileSystemChangesMeasureAgainOnlyForRelatedFolders)
     // Elsewhere, or a folder whose name only begins like the shown one's: the scanner forgets, nothing is
     // measured.
     FileSystemChange{QStringLiteral("local"), {folder.filePath(QStringLiteral("Doc")), docs}}.post();
+    // A local measurement runs on a thread of its own, which marks nothing when none starts: a moment
+    // stands in for it here and below.
     QTest::qWait(300);
     EXPECT_TRUE(applied.isEmpty());
     EXPECT_FALSE(scanner.freshSize(docs));
@@ -274,7 +278,7 @@ TEST_F(SpaceMapTest, SelectionRedrawsWithoutMeasuringAndMeasureAgainSeesChanges)
     QSignalSpy applied(&map, &SpaceMapViewController::measurementApplied);
     const QSet<QString> selected{folder.filePath(QStringLiteral("Docs"))};
     map.show(folder.path(), local, selected);
-    QTest::qWait(300);
+    QTest::qWait(300); // a measurement's thread marks nothing when none starts
     EXPECT_TRUE(applied.isEmpty());
     EXPECT_EQ(map.blocksView()->selectedPaths(), selected);
 
@@ -318,7 +322,7 @@ TEST_F(SpaceMapTest, OtherSourcesShowTheMessageOrTheirOwnSizes)
     FileSystemChange{QStringLiteral("reporter"), {QStringLiteral("/elsewhere")}}.post();
     EXPECT_TRUE(QTest::qWaitFor([&] { return reporter->calls == 2; }, 30000));
     map.show(folder.path(), reporter, {});
-    QTest::qWait(100);
+    ASSERT_TRUE(settleJobs()); // a provider's measurement runs on the pool
     EXPECT_EQ(reporter->calls.load(), 2);
     // The same path on this computer is another source: measured again.
     EXPECT_EQ(measure(folder.path()).entries.size(), 4);
@@ -341,9 +345,10 @@ TEST_F(SpaceMapTest, StoppingLeavesNothingMeasuring)
     map.stopMeasuring();
     EXPECT_FALSE(map.folderPath());
     EXPECT_TRUE(reported.last().isEmpty());
+    // The stopped measurement's thread ends in its own time and tells no one: a moment stands in for it.
     QTest::qWait(500);
     EXPECT_TRUE(applied.isEmpty());
-    // Measure Again without a folder does nothing.
+    // Measure Again without a folder does nothing (the same moment stands in for a measurement's start).
     map.measureAgain();
     QTest::qWait(200);
     EXPECT_TRUE(applied.isEmpty());

@@ -3,6 +3,7 @@
 #include "FileSystemProviderError.h"
 #include "InMemoryProvider.h"
 #include "LocalFileSystemProvider.h"
+#include "SettledJobs.h"
 #include "TemporaryFolder.h"
 
 #include <QDir>
@@ -14,6 +15,7 @@
 
 using namespace Pallesk;
 using Testing::InMemoryProvider;
+using Testing::settleJobs;
 using Testing::TemporaryFolder;
 
 inline void PrintTo(const QString& text, std::ostream* stream)
@@ -279,7 +281,7 @@ TEST_F(FileSearchTest, RefreshDropsGoneItemsAndShowsChangedOnes)
         int publications = 0;
         search.onUpdate = [&](const FileSearch::Results&) { ++publications; };
         search.refreshResults();
-        QTest::qWait(50);
+        ASSERT_TRUE(settleJobs()); // a refresh reads on the pool
         EXPECT_EQ(publications, 0);
 
         const SearchRun run = runToEnd(search);
@@ -316,6 +318,12 @@ TEST_F(FileSearchTest, NothingIsPublishedAfterStop)
         many.makeFolder(QStringLiteral("d%1/e%1").arg(index));
     const FileSystemProviderPtr providers[] = {disk, std::make_shared<UnindexedLocalProvider>()};
     for (const auto& provider : providers) {
+        // The same search started later and run to its end: a walk that the stop had not ended, which began
+        // first, would have published by then.
+        const auto laterSearchEnds = [&] {
+            FileSearch later(named(QStringLiteral("e")), many.path(), provider);
+            (void)runToEnd(later);
+        };
         // Stopped at once: nothing at all.
         int publications = 0;
         {
@@ -323,7 +331,7 @@ TEST_F(FileSearchTest, NothingIsPublishedAfterStop)
             search.onUpdate = [&](const FileSearch::Results&) { ++publications; };
             search.start();
             search.stop();
-            QTest::qWait(100);
+            laterSearchEnds();
             EXPECT_EQ(publications, 0);
         }
         // Stopped after the first publication: no more, and the results stay as they were.
@@ -335,7 +343,7 @@ TEST_F(FileSearchTest, NothingIsPublishedAfterStop)
         search.start();
         ASSERT_TRUE(QTest::qWaitFor([&] { return publications > 0; }, timeoutMilliseconds));
         const auto kept = search.results();
-        QTest::qWait(700);
+        laterSearchEnds();
         EXPECT_EQ(publications, 1);
         EXPECT_EQ(search.results(), kept);
         EXPECT_FALSE(search.onUpdate);

@@ -9,7 +9,9 @@
 #include "LocalFileSystemProvider.h"
 #include "LocalPath.h"
 #include "MountTableWatcher.h"
+#include "SettledJobs.h"
 #include "TemporaryFolder.h"
+#include "ThreadWatch.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <future>
 #include <thread>
 
 using namespace Pallesk;
@@ -250,7 +253,9 @@ TEST_F(FolderIndexTest, RereadsTheFoldersOfLocalChangesWithoutACrawl)
     FileSystemChange{QStringLiteral("sftp-1"), {root.filePath("Work")}}.post();
     FileSystemChange{QStringLiteral("local"), {root.filePath(".hidden"), outside.path()}}.post();
     QSignalSpy changed(index.get(), &FolderIndex::changed);
-    EXPECT_FALSE(changed.wait(500));
+    // Rereads run on the pool: once it is idle and their answers are in, none of these has changed anything.
+    ASSERT_TRUE(settleJobs());
+    EXPECT_TRUE(changed.isEmpty());
     EXPECT_TRUE(found(*index, QStringLiteral("secret")).isEmpty());
     EXPECT_TRUE(found(*index, QStringLiteral("remote")).isEmpty());
     EXPECT_EQ(crawls.size(), 0);
@@ -267,23 +272,26 @@ TEST_F(FolderIndexTest, QueriesWaitForTheFirstCrawlAndStopWhenCancelled)
     query.join();
     EXPECT_EQ(answer, QStringList{root.filePath("Waited For")});
 
+    // An index that never crawls: the query waits until the cancel, which it sees within a tenth of a
+    // second; without it the wait would end by itself only at firstCrawlWait.
     auto idle = makeIndex();
     CancellationToken token;
-    bool cancelled = false;
-    std::thread waiting([&, contents = idle->contents()] {
+    ThreadWatch watch;
+    auto waiting = std::async(std::launch::async, [&, contents = idle->contents()] {
         const CurrentCancellation::Scope scope(token);
+        watch.mark();
         try {
             (void)contents->taggedPaths(QStringLiteral("Red"));
         } catch (const CancellationError&) {
-            cancelled = true;
+            return true;
         }
+        return false;
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    const auto cancelledAt = std::chrono::steady_clock::now();
+    ASSERT_TRUE(watch.waitUntilAsleep());
     token.cancel();
-    waiting.join();
-    EXPECT_TRUE(cancelled);
-    EXPECT_LT(std::chrono::steady_clock::now() - cancelledAt, std::chrono::seconds(2));
+    ASSERT_EQ(waiting.wait_for(FolderIndexContents::firstCrawlWait / 2), std::future_status::ready)
+        << "the cancel did not end the wait";
+    EXPECT_TRUE(waiting.get());
 }
 
 TEST_F(FolderIndexTest, ReadsAgainTheFoldersWhereMountsCameOrWent)

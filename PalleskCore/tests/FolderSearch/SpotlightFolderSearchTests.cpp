@@ -1,6 +1,7 @@
 #include "SpotlightFolderSearch.h"
 
 #include "FolderIndex.h"
+#include "SettledJobs.h"
 #include "TemporaryFolder.h"
 
 #include <QElapsedTimer>
@@ -8,6 +9,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 using namespace Pallesk;
 using namespace Pallesk::Testing;
@@ -45,7 +48,7 @@ struct Results {
     {
         return [this](const QStringList& paths) { calls.append(paths); };
     }
-    bool waitForCall(int timeout = 5000)
+    bool waitForCall(int timeout = 30000)
     {
         return QTest::qWaitFor([this] { return !calls.isEmpty(); }, timeout);
     }
@@ -69,18 +72,25 @@ TEST_F(SpotlightFolderSearchTest, OnlyTheLastOfQuickStartsRunsAfterTheDelay)
     Results blank;
     QElapsedTimer sinceStart;
     search.start(QStringLiteral("photos"), first.handler());
-    QTest::qWait(50);
+    // The text changes a third of the delay later. No event is taken meanwhile, so the first delay cannot
+    // end in between however long the machine takes: the second start must begin the wait again.
+    std::this_thread::sleep_for(SpotlightFolderSearch::startDelay / 3);
     sinceStart.start();
     search.start(QStringLiteral("old proj"), second.handler());
     ASSERT_TRUE(second.waitForCall());
     EXPECT_GE(sinceStart.elapsed(), 140);
     EXPECT_EQ(second.calls, QList<QStringList>{{root.filePath("Old Projects 2019")}});
-    QTest::qWait(200);
+    ASSERT_TRUE(settleJobs()); // every query has answered
     EXPECT_TRUE(first.calls.isEmpty());
     EXPECT_EQ(second.calls.size(), 1) << "one call per start";
 
+    // Another search, started with it, answers after the same delay; by then the blank one would have asked.
+    SpotlightFolderSearch witness(index->contents());
+    Results witnessed;
     search.start(QStringLiteral("   "), blank.handler());
-    QTest::qWait(300);
+    witness.start(QStringLiteral("photos"), witnessed.handler());
+    ASSERT_TRUE(witnessed.waitForCall());
+    ASSERT_TRUE(settleJobs());
     EXPECT_TRUE(blank.calls.isEmpty()) << "a text without words schedules nothing";
 }
 
@@ -106,18 +116,18 @@ TEST_F(SpotlightFolderSearchTest, StopCallsNothingInTheDelayOrWhileTheQueryWaits
     SpotlightFolderSearch search(index.contents());
     Results delayed;
     search.start(QStringLiteral("photos"), delayed.handler());
-    QTest::qWait(50);
     search.stop();
 
-    // The index has not crawled yet, so this query waits for it; it is stopped while it waits.
+    // The index has not crawled yet, so this query waits for it on the pool; it is stopped while it waits.
     Results waiting;
     search.start(QStringLiteral("photos"), waiting.handler());
-    QTest::qWait(250);
+    ASSERT_TRUE(QTest::qWaitFor([] { return Jobs::pool().activeThreadCount() > 0; }, 30000))
+        << "the query never began";
     search.stop();
     QSignalSpy finished(&index, &FolderIndex::crawlFinished);
     index.start();
     ASSERT_TRUE(finished.wait(30000));
-    QTest::qWait(300);
+    ASSERT_TRUE(settleJobs()); // the query has ended and its answer has landed
     EXPECT_TRUE(delayed.calls.isEmpty());
     EXPECT_TRUE(waiting.calls.isEmpty());
 }

@@ -8,7 +8,9 @@
 #include "FileSystemProviderError.h"
 #include "FileTags.h"
 #include "FolderIndex.h"
+#include "SettledJobs.h"
 #include "TemporaryFolder.h"
+#include "ThreadWatch.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -16,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
 #include <thread>
 
 using namespace Pallesk;
@@ -146,23 +149,26 @@ TEST_F(TaggedItemsTest, ListsTheItemsOfTheTagUnderTheirRealPaths)
 
 TEST_F(TaggedItemsTest, AListingThatWaitsForTheIndexEndsWhenCancelled)
 {
+    // The index has not crawled: the listing waits, and the cancel ends the wait long before the index's
+    // own limit (firstCrawlWait) would.
     const auto tagged = provider(work);
     CancellationToken token;
-    bool cancelled = false;
-    std::thread listing([&] {
+    ThreadWatch watch;
+    auto listing = std::async(std::launch::async, [&] {
         const CurrentCancellation::Scope scope(token);
+        watch.mark();
         try {
             (void)tagged->contentsOfFolder(TaggedItemsProvider::taggedItemsRootPath);
         } catch (const CancellationError&) {
-            cancelled = true;
+            return true;
         }
+        return false;
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    const auto cancelledAt = std::chrono::steady_clock::now();
+    ASSERT_TRUE(watch.waitUntilAsleep());
     token.cancel();
-    listing.join();
-    EXPECT_TRUE(cancelled);
-    EXPECT_LT(std::chrono::steady_clock::now() - cancelledAt, std::chrono::seconds(2));
+    ASSERT_EQ(listing.wait_for(FolderIndexContents::firstCrawlWait / 2), std::future_status::ready)
+        << "the cancel did not end the wait";
+    EXPECT_TRUE(listing.get());
 }
 
 TEST_F(TaggedItemsTest, TheLiveSearchFollowsRetaggingAndAttributesSetInListedFolders)
@@ -194,10 +200,17 @@ TEST_F(TaggedItemsTest, TheLiveSearchFollowsRetaggingAndAttributesSetInListedFol
     ASSERT_TRUE(QTest::qWaitFor([&] { return search.results().contains(other); }, 30000));
     EXPECT_GT(updates, 0);
 
+    // A live search of the same tag sees the next change; once it has, and the rereads it started have
+    // ended, the stopped one would have seen it too.
+    TaggedItemsSearch witness(*index, work);
+    bool witnessed = false;
+    witness.start([&] { witnessed = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return witnessed; }, 30000));
     search.stop();
     updates = 0;
     ASSERT_EQ(ExtendedAttributes::remove(other, FileTags::attributeName()), 0);
-    QTest::qWait(800);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !witness.results().contains(other); }, 30000));
+    ASSERT_TRUE(settleJobs());
     EXPECT_EQ(updates, 0) << "a stopped search calls nothing";
     EXPECT_TRUE(search.watchedFolders().isEmpty());
 }

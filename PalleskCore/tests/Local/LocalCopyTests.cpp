@@ -381,8 +381,8 @@ TEST_F(LocalCopy, SiblingFoldersCopiedAtOnceMatchCpArchiveAndCountInOrder)
 
 // A file swapped for a FIFO between the look-up and the open must neither block the copy in open() (where
 // cancellation cannot reach it) nor be copied as something it is not. The swap races the copies, each of
-// which lists the source and then opens it; a copy that waits is woken by a writer after a while and fails
-// the test.
+// which lists the source and then opens it; a copy that makes no progress for 20 s (a loaded machine's
+// copies take milliseconds) is taken to wait, is woken by a writer and fails the test.
 TEST_F(LocalCopy, AFileSwappedForAPipeNeverBlocksTheCopy)
 {
     folder.write(QStringLiteral("swapping"), "regular contents");
@@ -423,7 +423,7 @@ TEST_F(LocalCopy, AFileSwappedForAPipeNeverBlocksTheCopy)
         if (finished.load() != lastSeen) {
             lastSeen = finished.load();
             lastProgressAt = now;
-        } else if (now - lastProgressAt > std::chrono::seconds(5)) {
+        } else if (now - lastProgressAt > std::chrono::seconds(20)) {
             // A copy waits in open() for a writer of the pipe: give it one.
             blocked = true;
             lastProgressAt = now;

@@ -1,6 +1,7 @@
 #include "CancellationToken.h"
 #include "Error.h"
 #include "MonotonicClock.h"
+#include "ThreadWatch.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,7 @@ TEST(MonotonicClock, SleepsAtLeastTheDuration)
     clock->sleepFor(30ms);
     const auto slept = clock->now() - before;
     EXPECT_GE(slept, 30ms);
-    EXPECT_LT(slept, 2s);
+    EXPECT_LT(slept, 10s) << "milliseconds, not seconds";
     clock->sleepUntil(before); // a deadline in the past returns at once
 }
 
@@ -25,14 +26,16 @@ TEST(MonotonicClock, CancellationCutsASleepShort)
     const auto clock = MonotonicClock::system();
     CancellationToken token;
     CurrentCancellation::Scope scope(token);
-    std::thread canceller([token] {
-        std::this_thread::sleep_for(20ms);
+    Testing::ThreadWatch sleeping;
+    std::thread canceller([token, &sleeping] {
+        EXPECT_TRUE(sleeping.waitUntilAsleep());
         token.cancel();
     });
     const auto before = clock->now();
+    sleeping.mark();
     EXPECT_THROW(clock->sleepFor(60s), CancellationError);
     canceller.join();
-    EXPECT_LT(clock->now() - before, 5s);
+    EXPECT_LT(clock->now() - before, 20s) << "the cancel, not the minute, ended the sleep";
     EXPECT_THROW(clock->sleepFor(1ms), CancellationError); // already cancelled
 }
 

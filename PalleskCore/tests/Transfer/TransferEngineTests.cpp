@@ -4,6 +4,7 @@
 #include "ManualClock.h"
 #include "PartialCopyError.h"
 #include "TemporaryFolder.h"
+#include "ThreadWatch.h"
 #include "TransferError.h"
 #include "TransferTestSupport.h"
 
@@ -562,6 +563,8 @@ TEST_F(TransferEngineTest, PauseHoldsTheCopyBetweenChunksAndResumeFinishesIt)
     });
     ASSERT_TRUE(Testing::eventually([&] { return options.gate->waitingCount() > 0; }));
     ASSERT_EQ(options.gate->waitingCount(), 1);
+    // The one copying thread waits at the gate. A moment for a write that must not come: nothing marks
+    // its absence.
     std::this_thread::sleep_for(30ms);
     EXPECT_EQ(writes, 2); // held between chunks
     const auto pending = names(QStringLiteral("dst"));
@@ -651,9 +654,12 @@ TEST_F(TransferEngineTest, AProvidersOwnCopyReportsAndPausesThroughTheCallback)
     folder.makeFolder(QStringLiteral("dst"));
     EngineOptions options;
     std::atomic<bool> paused = false;
+    Testing::ThreadWatch copying;
     options.onReport = [&](const TransferProgress& progress) {
-        if (progress.arrivingItemCompletedBytes > 0 && !paused.exchange(true))
+        if (progress.arrivingItemCompletedBytes > 0 && !paused.exchange(true)) {
+            copying.mark(); // the provider's copy reports on its own thread, which its next report holds
             options.gate->pause();
+        }
     };
     EngineRun run;
     std::thread worker([&] {
@@ -661,7 +667,7 @@ TEST_F(TransferEngineTest, AProvidersOwnCopyReportsAndPausesThroughTheCallback)
             runEngine(request(TransferKind::copy, {QStringLiteral("src/t")}, QStringLiteral("dst")), options);
     });
     ASSERT_TRUE(Testing::eventually([&] { return paused.load(); }));
-    std::this_thread::sleep_for(30ms);
+    EXPECT_TRUE(copying.waitUntilAsleep());
     EXPECT_LT(QFile(at(QStringLiteral("dst/t/big"))).size(), data.size()); // held inside the provider's copy
     options.gate->resume();
     worker.join();

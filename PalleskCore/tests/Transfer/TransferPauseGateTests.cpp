@@ -1,3 +1,4 @@
+#include "ThreadWatch.h"
 #include "TransferPauseGate.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +14,7 @@ using namespace std::chrono_literals;
 namespace {
 bool eventually(const std::function<bool()>& condition)
 {
-    for (int i = 0; i < 2000 && !condition(); ++i)
+    for (int i = 0; i < 30000 && !condition(); ++i)
         std::this_thread::sleep_for(1ms);
     return condition();
 }
@@ -42,12 +43,14 @@ TEST(TransferPauseGate, ParkedWaitersAllContinueAfterOneResume)
             gate.waitWhilePaused();
             ++continued;
         });
+    Testing::ThreadWatch blockedWatch;
     std::thread blocked([&] {
+        blockedWatch.mark();
         gate.blockWhilePaused(CancellationToken());
         ++continued;
     });
     ASSERT_TRUE(eventually([&] { return gate.waitingCount() == 3; }));
-    std::this_thread::sleep_for(20ms);
+    EXPECT_TRUE(blockedWatch.waitUntilAsleep());
     EXPECT_EQ(continued, 0);
     gate.resume();
     for (auto& waiter : waiters)

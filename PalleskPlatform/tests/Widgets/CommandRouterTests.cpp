@@ -135,21 +135,22 @@ TEST_F(CommandRouterTest, ShortcutsAreValidatedRightBeforeTheyFire)
 
 TEST_F(CommandRouterTest, ToolbarsFollowFocusAndState)
 {
+    // Toolbars are validated on a later turn of the event loop: each state is waited for, from the other
+    // one (set by hand where the validation before would have left it so).
     QToolBar toolBar;
     auto* open = router.bind(toolBar.addAction("Open"), "open");
+    open->setEnabled(false);
     router.attachToolBar(&toolBar);
-    QTest::qWait(10);
-    EXPECT_TRUE(open->isEnabled());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return open->isEnabled(); }, 30000));
 
     other->setFocus();
-    QTest::qWait(10);
-    EXPECT_FALSE(open->isEnabled());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !open->isEnabled(); }, 30000));
 
     field->setFocus();
     paneResponder.enabled = false;
+    open->setEnabled(true);
     router.setNeedsValidation();
-    QTest::qWait(10);
-    EXPECT_FALSE(open->isEnabled());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !open->isEnabled(); }, 30000));
 }
 
 TEST_F(CommandRouterTest, TriggeredActionsCarryTheirRepresentedObject)

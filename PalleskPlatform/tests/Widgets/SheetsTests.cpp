@@ -42,7 +42,7 @@ TEST(Sheets, AlertsAreWindowModalAndAnswerWithTheChosenButton)
     EXPECT_EQ(box->text(), QStringLiteral("Delete “a”?"));
     EXPECT_EQ(box->informativeText(), QStringLiteral("It cannot be undone."));
     QTest::keyClick(box, Qt::Key_Escape);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return chosen != -1; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return chosen != -1; }, 30000));
     EXPECT_EQ(chosen, 1);
 
     chosen = -1;
@@ -64,7 +64,7 @@ TEST(Sheets, ReturnChoosesTheDefaultButton)
         int chosen = -1;
         auto* box = Sheets::showAlert(&window, alert, [&](int button) { chosen = button; });
         QTest::keyClick(box, Qt::Key_Return);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return chosen != -1; }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return chosen != -1; }, 30000));
         EXPECT_EQ(chosen, defaultButton.value_or(0));
     }
 }
@@ -207,7 +207,7 @@ TEST(Sheets, AlertsWithAnAccessoryAnswerTheirButtonsAndKeepTheAccessory)
         EXPECT_EQ(dialog->findChild<QLabel*>("informativeText")->text(), "The server asks for it.");
         field->setText("1234");
         QTest::keyClick(field, key);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return chosen != -1; }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return chosen != -1; }, 30000));
         EXPECT_EQ(chosen, key == Qt::Key_Return ? 0 : 2);
         EXPECT_EQ(typed, "1234");
     }

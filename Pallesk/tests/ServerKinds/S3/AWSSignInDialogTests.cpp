@@ -184,6 +184,8 @@ TEST_F(AWSSignInTest, CancelStopsThePollingAndEndsWithoutError)
     EXPECT_EQ(outcomeText(), "cancelled by the user");
     EXPECT_EQ(shownSheet(), nullptr);
     const int polls = pollCount();
+    // The sign-in polls every second by its timer; a poll that must not come marks nothing, so two and a
+    // half of its intervals pass.
     QElapsedTimer timer;
     timer.start();
     while (timer.elapsed() < 2500)

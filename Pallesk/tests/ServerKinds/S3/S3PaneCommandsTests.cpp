@@ -10,6 +10,7 @@
 #include "S3Commands.h"
 #include "S3PaneCommands.h"
 #include "S3TestConnection.h"
+#include "SettledJobs.h"
 #include "TemporaryFolder.h"
 #include "TestServer.h"
 
@@ -173,7 +174,9 @@ TEST_F(S3PaneTest, AListingThatNeverEndsShowsItsCountAndEveryNavigationEndsItAtO
         }
         // The listing's requests stop with it.
         const qsizetype sent = standInRequests(QStringLiteral("prefix=growing"));
-        QTest::qWait(500);
+        // The listing runs on the pool: once it has settled, the listing has ended (an endless one that
+        // went on would keep it from settling).
+        EXPECT_TRUE(settleJobs()) << "the listing goes on";
         EXPECT_LE(standInRequests(QStringLiteral("prefix=growing")) - sent, 1);
     }
 }

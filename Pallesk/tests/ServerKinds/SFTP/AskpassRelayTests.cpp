@@ -42,7 +42,7 @@ protected:
         agentSocket = folder.filePath(QStringLiteral("agent.socket"));
         agent.start(QStringLiteral("ssh-agent"), {QStringLiteral("-D"), QStringLiteral("-a"), agentSocket});
         ASSERT_TRUE(agent.waitForStarted());
-        for (int attempt = 0; attempt < 100 && !QFile::exists(agentSocket); ++attempt)
+        for (int attempt = 0; attempt < 1500 && !QFile::exists(agentSocket); ++attempt)
             QThread::msleep(20);
         ASSERT_TRUE(QFile::exists(agentSocket));
     }
@@ -51,7 +51,10 @@ protected:
     {
         if (agent.state() != QProcess::NotRunning) {
             agent.terminate();
-            agent.waitForFinished(3000);
+            if (!agent.waitForFinished(30000)) {
+                agent.kill();
+                agent.waitForFinished();
+            }
         }
     }
 

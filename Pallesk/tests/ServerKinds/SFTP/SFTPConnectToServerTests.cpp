@@ -2,8 +2,10 @@
 // connects as, the form's checks, and connecting against sshd with a keyring of its own.
 #include "ConnectToServerTest.h"
 #include "Defaults.h"
+#include "QueuedCalls.h"
 #include "SSHDestination.h"
 #include "SSHTestSupport.h"
+#include "SettledJobs.h"
 #include "TransferJobTexts.h"
 
 #include <QApplication>
@@ -89,11 +91,14 @@ TEST_F(ConnectToServerTest, TheSFTPPreviewRunsOnceAfterTyping)
     QTest::keyClicks(field("usernameField"), QStringLiteral("me"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !label->text().isEmpty(); }, 30000));
     EXPECT_EQ(label->text(), "Connects as resolved@nas.lan:22");
-    QTest::qWait(300);
+    // Every evaluation the typing started (on the pool) has ended once it settled.
+    ASSERT_TRUE(Testing::settleJobs());
+    ASSERT_TRUE(Testing::runQueuedCalls());
     EXPECT_EQ(evaluations, 1);
     // A host that ssh would take for an option empties the preview and runs nothing.
     popUp("serverField")->lineEdit()->clear();
     QTest::keyClicks(popUp("serverField")->lineEdit(), QStringLiteral("-oProxyCommand"));
+    // The preview's timer fires in its own time and marks nothing when it runs nothing: its delay passes.
     QTest::qWait(300);
     EXPECT_EQ(label->text(), QString());
     EXPECT_EQ(evaluations, 1);

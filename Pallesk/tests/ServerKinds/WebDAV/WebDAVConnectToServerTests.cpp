@@ -6,7 +6,9 @@
 #include "DualPaneViewController.h"
 #include "PaneViewController.h"
 #include "PlatformWords.h"
+#include "QueuedCalls.h"
 #include "ServerConnections.h"
+#include "SettledJobs.h"
 #include "WebDAVDestination.h"
 #include "WebDAVServerKind.h"
 #include "WindowCommands.h"
@@ -139,7 +141,10 @@ TEST_F(ConnectToWebDAVTest, CancelWhileConnectingClosesAtOnceAndKeepsNothing)
     child<QPushButton>("cancelButton")->click();
     settle();
     EXPECT_FALSE(sheet);
-    QTest::qWait(500);
+    // The connection's work (on the pool) has ended with the withdrawn question and landed once the pool
+    // settled.
+    ASSERT_TRUE(Testing::settleJobs());
+    ASSERT_TRUE(Testing::runQueuedCalls());
     EXPECT_FALSE(connected);
     EXPECT_TRUE(SavedServerStore::shared().servers().isEmpty());
     EXPECT_EQ(itemsOf(WebDAVDestination::keyringService), QString());
