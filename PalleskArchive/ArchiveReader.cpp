@@ -207,10 +207,14 @@ QByteArray ArchiveReader::readChunk()
     else
         m_buffer.resize(blockSize);
     const la_ssize_t count = archive_read_data(m_handle, m_buffer.data(), static_cast<size_t>(blockSize));
-    // Data of an encrypted member that does not check out (a ZIP member's CRC) was read with a wrong password
-    // that passed the one byte ZIP's encryption checks it with (one in 256 do).
-    if (count == ARCHIVE_WARN && m_header && archive_entry_is_data_encrypted(m_header))
-        throw ArchiveError::passwordRequired(m_archiveName);
+    // Data of an encrypted member that does not check out (a ZIP member's CRC, a deflated member that fails
+    // to decompress) was read with a wrong password that passed the one byte ZIP's encryption checks it with
+    // (one in 256 do).
+    if (count < 0 && m_header && archive_entry_is_data_encrypted(m_header)) {
+        const char* message = archive_error_string(m_handle);
+        if (count == ARCHIVE_WARN || (message && saysDataDoesNotCheckOut(QString::fromUtf8(message))))
+            throw ArchiveError::passwordRequired(m_archiveName);
+    }
     if (count < 0)
         throwCurrentError();
     m_buffer.truncate(static_cast<qsizetype>(count));
