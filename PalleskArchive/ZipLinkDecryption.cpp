@@ -149,7 +149,8 @@ ZipLinkDecryption::Target ZipLinkDecryption::decrypt(const ZipDirectory::Link& l
     if (header.size() != localHeaderSize || field(0, 4) != localHeaderSignature || (flags & encrypted) == 0 ||
         (flags & strongEncryption) != 0 || field(8, 2) != 0)
         return {};
-    const quint64 dataOffset = link.localHeaderOffset + quint64(localHeaderSize) + field(26, 2) + field(28, 2);
+    const quint64 dataOffset =
+        link.localHeaderOffset + quint64(localHeaderSize) + field(26, 2) + field(28, 2);
     QByteArray bytes = readAt(file.fd(), dataOffset, qint64(link.compressedSize));
     if (quint64(bytes.size()) != link.compressedSize)
         return {};
