@@ -56,8 +56,15 @@ QString fileViewKeyCommand(FileViewKeyAction action)
 
 namespace {
 
+bool takesInput(const QAbstractItemModel& model, int row, const QModelIndex& parent)
+{
+    const Qt::ItemFlags flags = model.flags(model.index(row, 0, parent));
+    return flags.testFlag(Qt::ItemIsEnabled) && flags.testFlag(Qt::ItemIsSelectable);
+}
+
 // Home and End go to the first and the last item of every view (a table's own keys would move along the
-// row's columns), selecting it; with Shift they extend the selection from the current item.
+// row's columns), selecting it; with Shift they extend the selection from the current item. Rows that take no
+// input (arriving items) are passed over.
 bool moveToEnd(const QKeyEvent& event, QWidget* view)
 {
     const int key = event.key();
@@ -68,10 +75,15 @@ bool moveToEnd(const QKeyEvent& event, QWidget* view)
     if (!itemView || !itemView->model() || !itemView->selectionModel())
         return false;
     const QAbstractItemModel& model = *itemView->model();
-    const int rows = model.rowCount(itemView->rootIndex());
-    if (rows == 0)
+    const QModelIndex root = itemView->rootIndex();
+    const int rows = model.rowCount(root);
+    const bool home = key == Qt::Key_Home;
+    int row = home ? 0 : rows - 1;
+    while (row >= 0 && row < rows && !takesInput(model, row, root))
+        row += home ? 1 : -1;
+    if (row < 0 || row >= rows)
         return true;
-    const QModelIndex target = model.index(key == Qt::Key_Home ? 0 : rows - 1, 0, itemView->rootIndex());
+    const QModelIndex target = model.index(row, 0, root);
     QItemSelectionModel& selection = *itemView->selectionModel();
     const QModelIndex anchor = selection.currentIndex().isValid() ? selection.currentIndex() : target;
     if (modifiers & Qt::ShiftModifier) {
@@ -86,6 +98,17 @@ bool moveToEnd(const QKeyEvent& event, QWidget* view)
 }
 
 } // namespace
+
+QModelIndex keyMoveTarget(const QModelIndex& index)
+{
+    if (!index.isValid())
+        return index;
+    const QAbstractItemModel& model = *index.model();
+    int row = index.row();
+    while (row >= 0 && !takesInput(model, row, index.parent()))
+        --row;
+    return row == index.row() ? index : (row >= 0 ? index.siblingAtRow(row) : QModelIndex());
+}
 
 bool handleFileViewKeyDown(const QKeyEvent& event, QWidget* view,
                            const std::function<void(bool next)>& moveFocus)

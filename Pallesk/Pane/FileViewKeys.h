@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QModelIndex>
 #include <QString>
 #include <Qt>
 
@@ -29,8 +30,14 @@ enum class FileViewKeyAction {
 
 // Applies the table to a key press in view: commands go through the command router from view (the view is
 // their sender); Tab moves the keyboard focus with moveFocus (true: next); Home and End select the first and
-// the last item of an item view (with Shift, up to it). True when the key was consumed.
+// the last item of an item view (with Shift, up to it), never a row that takes no input. True when the key
+// was consumed.
 bool handleFileViewKeyDown(const QKeyEvent& event, QWidget* view,
                            const std::function<void(bool next)>& moveFocus);
+
+// Where a view's own key move to index ends: there, or, when its row takes no input (the rows of arriving
+// items, which come after every item), on the nearest row above it that does; invalid when none does. The
+// file views pass each of their cursor moves through it, so Page Down or Ctrl+End ends on the last item.
+[[nodiscard]] QModelIndex keyMoveTarget(const QModelIndex& index);
 
 } // namespace Pallesk

@@ -55,6 +55,12 @@ bool FileTableView::event(QEvent* event)
     return QTableView::event(event);
 }
 
+QModelIndex FileTableView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
+{
+    // Page Down, Ctrl+End and the like end on the last item, never on an arriving row after it.
+    return keyMoveTarget(QTableView::moveCursor(action, modifiers));
+}
+
 void FileTableView::focusInEvent(QFocusEvent* event)
 {
     QTableView::focusInEvent(event);

@@ -85,15 +85,17 @@ void PaneServerFiles::openNext(quint64 generation, QList<FileItem> items, FileSy
         });
     };
     m_task = Jobs::runOnThread(
-        this, [cache, item, provider, progress] { return cache->fetch(item, provider, progress); },
-        [this, generation, items, provider, item](JobResult<QString>& result) {
+        this, [cache, item, provider, progress] { return cache->fetchCopy(item, provider, progress); },
+        [this, generation, items, provider](JobResult<ServerFileCache::Copy>& result) {
             if (generation != m_generation)
                 return;
             if (!result.hasValue()) {
                 finish(generation, result.error());
                 return;
             }
-            openCopy(generation, items, provider, item, result.get());
+            // The editor compares the server with the item the copy was made from, not the listed one.
+            const ServerFileCache::Copy& copy = result.get();
+            openCopy(generation, items, provider, copy.item, copy.path);
         });
     m_controller.showStatusText(progressText(item, 0));
 }

@@ -3,10 +3,13 @@
 #include "CancellationToken.h"
 #include "Error.h"
 #include "ExpectedLengthStream.h"
+#include "FileSystemChange.h"
 #include "FileSystemProviderError.h"
 #include "Jobs.h"
 #include "LocalPath.h"
 #include "MakeProviderError.h"
+#include "ProviderPath.h"
+#include "TransferError.h"
 #include "UniqueFd.h"
 
 #include <QCryptographicHash>
@@ -81,6 +84,16 @@ void writeAll(int descriptor, const QByteArray& chunk, const QString& path)
     }
 }
 
+// Whether the server's answer for an item tells of the same file as the listing did: equal sizes and dates
+// less than a second apart, where both have them (the copy's freshness test, on two items).
+bool isSameVersion(const FileItem& listed, const FileItem& current)
+{
+    if (listed.sizeInBytes && current.sizeInBytes && *listed.sizeInBytes != *current.sizeInBytes)
+        return false;
+    return !listed.modifiedAt || !current.modifiedAt ||
+           std::llabs(listed.modifiedAt->msecsTo(*current.modifiedAt)) < 1000;
+}
+
 } // namespace
 
 struct ServerFileCache::Download {
@@ -88,6 +101,7 @@ struct ServerFileCache::Download {
     std::condition_variable changed;
     bool isDone = false;
     QString path;
+    FileItem item;
     std::exception_ptr error;
     int waiters = 0;
     CancellationToken token;
@@ -192,8 +206,14 @@ int ServerFileCache::waitingCount(const FileItem& item, const FileSystemProvider
 
 QString ServerFileCache::fetch(const FileItem& item, const FileSystemProviderPtr& provider, Progress progress)
 {
+    return fetchCopy(item, provider, std::move(progress)).path;
+}
+
+ServerFileCache::Copy ServerFileCache::fetchCopy(const FileItem& item, const FileSystemProviderPtr& provider,
+                                                 Progress progress)
+{
     if (auto cached = cachedPath(item, *provider))
-        return *cached;
+        return {*cached, item};
     const QString key = localPath(item, *provider);
     std::shared_ptr<Download> shared;
     int progressID = 0;
@@ -231,7 +251,7 @@ QString ServerFileCache::fetch(const FileItem& item, const FileSystemProviderPtr
     if (shared->isDone) {
         if (shared->error)
             std::rethrow_exception(shared->error);
-        return shared->path;
+        return {shared->path, shared->item};
     }
     const bool wasLast = shared->waiters == 0;
     lock.unlock();
@@ -259,9 +279,14 @@ void ServerFileCache::runDownload(const std::shared_ptr<Download>& shared, const
             callback(received);
     };
     QString path;
+    FileItem current;
     std::exception_ptr error;
     try {
-        download(item, *provider, key, report);
+        // The listing the item came from may be older than the file: the download is held to the size the
+        // server gives now, and a copy that matches the server needs none.
+        current = currentItem(item, *provider);
+        if (!isFresh(key, current))
+            download(current, *provider, key, report);
         path = key;
     } catch (...) {
         error = std::current_exception();
@@ -275,6 +300,7 @@ void ServerFileCache::runDownload(const std::shared_ptr<Download>& shared, const
         std::lock_guard lock(shared->mutex);
         shared->isDone = true;
         shared->path = path;
+        shared->item = current;
         shared->error = error;
         shared->changed.notify_all();
     }
@@ -282,6 +308,19 @@ void ServerFileCache::runDownload(const std::shared_ptr<Download>& shared, const
     std::lock_guard cacheLock(m_mutex);
     --m_runningDownloads;
     m_downloadEnded.notify_all();
+}
+
+FileItem ServerFileCache::currentItem(const FileItem& listed, FileSystemProvider& provider)
+{
+    FileItem current = provider.item(listed.path);
+    // The copy's place and the name in messages stay those of the item the user chose.
+    current.path = listed.path;
+    current.name = listed.name;
+    if (!isSameVersion(listed, current)) {
+        const QString folder = ProviderPath::parent(listed.path).value_or(provider.rootPath());
+        FileSystemChange{provider.id(), {folder}}.post();
+    }
+    return current;
 }
 
 void ServerFileCache::download(const FileItem& item, FileSystemProvider& provider, const QString& destination,
@@ -307,19 +346,27 @@ void ServerFileCache::download(const FileItem& item, FileSystemProvider& provide
     if (!descriptor.isValid())
         throwPosix(errno, temporary);
     try {
-        // A file that ends before its listed size (cut short, or shrunk since) is no copy to open.
+        // A file that ends before the size it had as the download began (cut short by its server, or shrunk
+        // during the download) is no copy to open.
         FileChunkStream stream = ExpectedLengthStream::forItem(provider.readContents(item.path), item);
         qint64 received = 0;
         // None yet: the first chunk reports at once (a distant time point would overflow the subtraction).
         std::optional<Clock::time_point> lastReport;
-        while (auto chunk = stream->next()) {
-            checkCancelled();
-            writeAll(descriptor.get(), *chunk, temporary);
-            received += chunk->size();
-            if (progress && (!lastReport || Clock::now() - *lastReport >= progressInterval)) {
-                progress(received);
-                lastReport = Clock::now();
+        try {
+            while (auto chunk = stream->next()) {
+                checkCancelled();
+                writeAll(descriptor.get(), *chunk, temporary);
+                received += chunk->size();
+                if (progress && (!lastReport || Clock::now() - *lastReport >= progressInterval)) {
+                    progress(received);
+                    lastReport = Clock::now();
+                }
             }
+        } catch (const TransferError& error) {
+            // The rule (or the provider's own reader) speaks of a copy; this download was to open the file.
+            if (error.kind() != TransferError::Kind::readEndedEarly)
+                throw;
+            throw TransferError::openEndedEarly(error.name(), error.receivedBytes(), error.expectedBytes());
         }
         if (progress)
             progress(received);

@@ -20,11 +20,14 @@ namespace Pallesk {
 // server path is mirrored, each component mapped so that it stays one name inside that folder (an empty
 // component, ".", "..", a name holding NUL or starting with "%" becomes "%" and its percent-encoding).
 //
-// A fetch reuses a fresh copy (or one being edited), else downloads it into a hidden file made exclusively
-// in the copy's folder and renames it into place (mode 0444, the server's date). Callers that want the same
-// file at the same time share one download, which runs on a thread of its own and is cancelled only when
-// its last waiter leaves. Every function may be called from any thread; fetch blocks (never on the main
-// thread).
+// A fetch reuses a copy that is fresh for the item it is given (or one being edited). Otherwise it asks the
+// server for the item as it is now (a pane's listing may be older than the file), reuses a copy fresh for
+// that, else downloads it into a hidden file made exclusively in the copy's folder, held to that size, and
+// renames it into place (mode 0444, the server's date). When the server's item differs from the given one,
+// "Pallesk.FileSystemDidChange" is posted for its folder, so that panes list it anew. Callers that want the
+// same file at the same time share one download, which runs on a thread of its own and is cancelled only
+// when its last waiter leaves. Every function may be called from any thread; fetch blocks (never on the
+// main thread).
 class ServerFileCache {
 public:
     // Bytes written so far; called on the download's thread.
@@ -55,8 +58,18 @@ public:
     // How many callers wait for the item's running download (0 when none runs).
     [[nodiscard]] int waitingCount(const FileItem& item, const FileSystemProvider& provider) const;
 
+    // A usable local copy and the server's item it stands for: the given item when a copy fresh for it was
+    // used, else the item as the server answered it when the download began (its path the given one's).
+    struct Copy {
+        QString path;
+        FileItem item;
+    };
+
     // A usable local copy, downloaded when needed. Throws the provider's errors, FileSystemProviderError for
-    // local failures and CancellationError when the calling job is cancelled.
+    // local failures, TransferError::openEndedEarly when the file ends before the size it had as the
+    // download began, and CancellationError when the calling job is cancelled.
+    Copy fetchCopy(const FileItem& item, const FileSystemProviderPtr& provider, Progress progress = {});
+    // fetchCopy's path.
     QString fetch(const FileItem& item, const FileSystemProviderPtr& provider, Progress progress = {});
 
     // Whether a local copy is being edited (installed by the editor); absent: none is.
@@ -70,6 +83,8 @@ private:
 
     void runDownload(const std::shared_ptr<Download>& download, const QString& key, const FileItem& item,
                      const FileSystemProviderPtr& provider);
+    // The server's item at the listed item's path, as it is now.
+    [[nodiscard]] static FileItem currentItem(const FileItem& listed, FileSystemProvider& provider);
     void download(const FileItem& item, FileSystemProvider& provider, const QString& destination,
                   const Progress& progress) const;
 

@@ -1,5 +1,6 @@
 #include "PaneItemListView.h"
 
+#include "FileViewKeys.h"
 #include "SelectionRanges.h"
 
 #include <QFocusEvent>
@@ -20,6 +21,11 @@ bool PaneItemListView::event(QEvent* event)
         return true;
     }
     return QListView::event(event);
+}
+
+QModelIndex PaneItemListView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
+{
+    return keyMoveTarget(QListView::moveCursor(action, modifiers));
 }
 
 void PaneItemListView::focusInEvent(QFocusEvent* event)

@@ -30,6 +30,8 @@ protected:
     [[nodiscard]] virtual bool takesPaneFocus() const { return true; }
 
     bool event(QEvent* event) override;
+    // The view's own moves never end on a row that takes no input (keyMoveTarget).
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     void focusInEvent(QFocusEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;

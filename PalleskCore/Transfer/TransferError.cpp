@@ -62,6 +62,14 @@ TransferError TransferError::readEndedEarly(const QString& name, qint64 received
     return error;
 }
 
+TransferError TransferError::openEndedEarly(const QString& name, qint64 receivedBytes, qint64 expectedBytes)
+{
+    TransferError error(Kind::openEndedEarly, name);
+    error.m_receivedBytes = receivedBytes;
+    error.m_expectedBytes = expectedBytes;
+    return error;
+}
+
 QString TransferError::description() const
 {
     switch (m_kind) {
@@ -87,6 +95,9 @@ QString TransferError::description() const
     case Kind::readEndedEarly:
         return quoted(m_name) + QStringLiteral(" couldn’t be copied whole: ") +
                amountArrived(m_receivedBytes, m_expectedBytes) + QStringLiteral(" arrived.");
+    case Kind::openEndedEarly:
+        return quoted(m_name) + QStringLiteral(" couldn’t be opened whole: ") +
+               amountArrived(m_receivedBytes, m_expectedBytes) + QStringLiteral(" arrived.");
     }
     return {};
 }
@@ -104,6 +115,8 @@ std::optional<QString> TransferError::recoverySuggestion() const
         return QStringLiteral("Everything else was moved.");
     case Kind::readEndedEarly:
         return QStringLiteral("The file may have changed while it was copied. Copy it again.");
+    case Kind::openEndedEarly:
+        return QStringLiteral("The file may have changed while it was downloaded. Open it again.");
     }
     return std::nullopt;
 }

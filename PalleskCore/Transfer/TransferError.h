@@ -21,6 +21,8 @@ public:
         itemsKeptAtSource,
         // A file's reader ended before the size the file had when the copy began.
         readEndedEarly,
+        // The same for a server file downloaded to be opened (in its application or the preview).
+        openEndedEarly,
     };
 
     [[nodiscard]] static TransferError destinationInsideSource(const QString& name);
@@ -32,12 +34,15 @@ public:
     // receivedBytes: what the reader gave before its end; expectedBytes: the size known when the copy began.
     [[nodiscard]] static TransferError readEndedEarly(const QString& name, qint64 receivedBytes,
                                                       qint64 expectedBytes);
+    // The same sizes, for a download that was to open the file.
+    [[nodiscard]] static TransferError openEndedEarly(const QString& name, qint64 receivedBytes,
+                                                      qint64 expectedBytes);
 
     [[nodiscard]] Kind kind() const { return m_kind; }
     // The item's name (the first kept item's for itemsKeptAtSource).
     [[nodiscard]] const QString& name() const { return m_name; }
     [[nodiscard]] const QStringList& names() const { return m_names; }
-    // For readEndedEarly (0 otherwise).
+    // For readEndedEarly and openEndedEarly (0 otherwise).
     [[nodiscard]] qint64 receivedBytes() const { return m_receivedBytes; }
     [[nodiscard]] qint64 expectedBytes() const { return m_expectedBytes; }
 

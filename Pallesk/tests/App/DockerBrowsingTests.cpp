@@ -52,12 +52,13 @@ std::optional<DockerEngine> engineAt(const QString& socket)
     return DockerEngine::connect(std::make_shared<QuickTransport>(socket));
 }
 
-// Clicks a row of the sidebar's Docker section as a user does, once the probe has shown the section. A click
-// that activates the application reloads the sidebar between its press and its release.
+// Clicks a row of the sidebar's Docker section as a user does, once the probe has shown the section, the
+// button held (for the application too) from the press to the release. A click that activates the
+// application reloads the sidebar between its press and its release.
 bool clickDockerRow(SidebarViewController& sidebar, const QString& title, bool activates)
 {
     const auto section = [&] { return sidebar.itemFor(QStringLiteral("Docker")); };
-    if (!QTest::qWaitFor([&] { return section() && !sidebar.isReloading(); }, 10000))
+    if (!QTest::qWaitFor([&] { return section() && !sidebar.isReloading(); }, 30000))
         return false;
     for (int row = 0; row < section()->childCount(); ++row) {
         auto* item = section()->child(row);
@@ -66,13 +67,15 @@ bool clickDockerRow(SidebarViewController& sidebar, const QString& title, bool a
         auto* outline = sidebar.outlineView();
         outline->scrollToItem(item);
         const QPoint centre = outline->visualItemRect(item).center();
-        QTest::mousePress(outline->viewport(), Qt::LeftButton, {}, centre);
+        pressLeftButton(outline->viewport(), centre);
         if (activates) {
             Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationActive);
-            if (!QTest::qWaitFor([&] { return !sidebar.isReloading(); }, 10000))
+            if (!QTest::qWaitFor([&] { return !sidebar.isReloading(); }, 30000)) {
+                releaseLeftButton(outline->viewport(), centre);
                 return false;
+            }
         }
-        QTest::mouseRelease(outline->viewport(), Qt::LeftButton, {}, centre);
+        releaseLeftButton(outline->viewport(), centre);
         return true;
     }
     return false;

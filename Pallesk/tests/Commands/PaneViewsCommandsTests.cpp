@@ -11,6 +11,7 @@
 #include "FileDropHighlight.h"
 #include "FileListModel.h"
 #include "FileTableView.h"
+#include "FileViewKeys.h"
 #include "FolderViewOptionsStore.h"
 #include "ListColumn.h"
 #include "LocalFileSystemProvider.h"
@@ -84,6 +85,9 @@ struct ViewsPane {
         bridge = new PaneCommandBridge(controller, access, std::move(services));
         bridge->installOn(list);
         bridge->installOn(*views);
+        views->keyHandler = [](QKeyEvent* event, QWidget* view, const std::function<void(bool)>& moveFocus) {
+            return handleFileViewKeyDown(*event, view, moveFocus);
+        };
         controller.start();
     }
     ~ViewsPane() { controller.tearDown(); }
@@ -465,6 +469,46 @@ TEST_F(PaneViewsCommandsTest, AnItemTheListingLacksArrivesAsARowOfItsOwnInEveryV
         QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, rect.center());
         EXPECT_FALSE(pane->controller.isLoading()) << "no folder is being entered";
         EXPECT_EQ(pane->controller.currentPath(), folder.filePath("shown"));
+
+        // No key lands on it: the moves that would reach it end on the last item (selecting it, except with
+        // Ctrl, which moves the cursor alone).
+        view->setFocus();
+        const int last = arriving - 1;
+        const struct {
+            const char* keys;
+            int from;
+            Qt::Key key;
+            Qt::KeyboardModifiers modifiers;
+            QList<int> selected;
+            // The grid's Page Down moves by a screen of rows (its items are on one row here); the column
+            // view's Right enters the selected folder.
+            std::optional<FileViewMode> notIn;
+        } moves[] = {
+            {"End", 0, Qt::Key_End, {}, {last}, {}},
+            {"Shift+End", 0, Qt::Key_End, Qt::ShiftModifier, {0, 1, last}, {}},
+            {"Ctrl+End", 0, Qt::Key_End, Qt::ControlModifier, {0}, {}},
+            {"Page Down", 0, Qt::Key_PageDown, {}, {last}, FileViewMode::icons},
+            {"Down on the last item", last, Qt::Key_Down, {}, {last}, {}},
+            {"Shift+Down on the last item", last, Qt::Key_Down, Qt::ShiftModifier, {last}, {}},
+            {"Right on the last item", last, Qt::Key_Right, {}, {last}, FileViewMode::columns},
+        };
+        for (const auto& move : moves) {
+            SCOPED_TRACE(move.keys);
+            if (move.notIn == mode)
+                continue;
+            pane->controller.selectRows({move.from});
+            view->selectionModel()->setCurrentIndex(model.index(move.from, 0), QItemSelectionModel::NoUpdate);
+            QTest::keyClick(view, move.key, move.modifiers);
+            EXPECT_EQ(pane->controller.selectedRows(), move.selected);
+            EXPECT_EQ(view->currentIndex().row(), last);
+        }
+        // Type-select finds only items: the arriving name matches none of them, and nothing changes.
+        pane->controller.selectRows({0});
+        view->selectionModel()->setCurrentIndex(model.index(0, 0), QItemSelectionModel::NoUpdate);
+        QTest::keyClicks(view, "big");
+        EXPECT_EQ(pane->controller.selectedRows(), QList<int>{0});
+        EXPECT_EQ(view->currentIndex().row(), 0);
+        view->keyboardSearch({});
     }
     pane->show(FileViewMode::list);
 

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <mutex>
 
 using namespace Pallesk;
@@ -23,7 +24,10 @@ protected:
     PaneServerFilesTest()
     {
         ServerFileEditor::Services editorServices;
-        editorServices.ask = [](QWidget*, const Sheets::Alert&, std::function<void(int)> done) { done(1); };
+        editorServices.ask = [this](QWidget*, const Sheets::Alert& alert, std::function<void(int)> done) {
+            questions.append(alert.messageText);
+            done(1);
+        };
         editor = std::make_unique<ServerFileEditor>(cache, std::move(editorServices));
         putFile(*server, "/a.txt", "first");
         putFile(*server, "/c.txt", "third");
@@ -74,6 +78,7 @@ protected:
     QStringList opened;
     QStringList statuses;
     QStringList errors;
+    QStringList questions;
 };
 
 TEST(PaneServerFileTexts, ProgressNamesTheFileTheAmountAndEscape)
@@ -134,6 +139,38 @@ TEST_F(PaneServerFilesTest, ASavedCopyShowsItsUploadAndOutcomeUntilThePaneChange
     pane->select("c.txt");
     EXPECT_TRUE(pane->controller.status().text.startsWith("1 of "))
         << pane->controller.status().text.toStdString();
+}
+
+// Server panes are not watched, so the listing may be older than the file: the opening takes the file as the
+// server holds it now (not a copy held to the old size, which would fail on every try), the pane lists the
+// folder anew, and a save of the copy goes up without the question about a server copy that changed.
+TEST_F(PaneServerFilesTest, AFileThatChangedSinceTheListingOpensAsItIsNowAndItsRowFollows)
+{
+    const FileItem stale = listed("c.txt");
+    putFile(*server, "/c.txt", "3rd");
+    pane->bridge->serverFiles().openServerFiles({stale});
+    ASSERT_TRUE(waitUntil([&] { return !openedPaths().isEmpty() || !errors.isEmpty(); }));
+    ASSERT_TRUE(errors.isEmpty()) << errors.join(" | ").toStdString();
+    QFile file(openedPaths().first());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "3rd");
+    file.close();
+    ASSERT_TRUE(waitUntil([&] {
+        const auto items = pane->controller.items();
+        return std::any_of(items.begin(), items.end(), [](const FileItem& item) {
+            return item.name == "c.txt" && item.sizeInBytes == 3;
+        });
+    })) << "the row shows the new size";
+
+    ASSERT_TRUE(waitUntil([&] { return QFileInfo(file.fileName()).isWritable(); }));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("edited");
+    file.close();
+    const QString saved = "Saved \u201Cc.txt\u201D to " + server->displayName();
+    ASSERT_TRUE(waitUntil([&] { return pane->controller.status().text == saved || !questions.isEmpty(); }))
+        << statuses.join(" | ").toStdString();
+    ASSERT_TRUE(questions.isEmpty()) << questions.join(" | ").toStdString();
+    EXPECT_EQ(server->item("/c.txt").sizeInBytes, 6);
 }
 
 TEST_F(PaneServerFilesTest, AFailedDownloadShowsItsErrorAndEndsTheList)

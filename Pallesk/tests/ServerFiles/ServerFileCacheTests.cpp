@@ -4,10 +4,11 @@
 #include "ServerFilesTestSupport.h"
 
 #include "Error.h"
+#include "FileSystemChange.h"
 #include "InMemoryProvider.h"
 #include "Jobs.h"
+#include "NotificationCenter.h"
 #include "TemporaryFolder.h"
-#include "TransferError.h"
 
 #include <QDir>
 #include <QFile>
@@ -236,22 +237,44 @@ TEST_F(ServerFileCacheTest, TheLastWaiterLeavingCancelsTheDownloadAndLeavesNothi
     EXPECT_TRUE(filesBelow(folder.filePath("Server Files")).isEmpty());
 }
 
-// A file that shrank on the server since it was listed is no copy to open: the download fails naming it
-// and both sizes, and nothing stays in the cache.
-TEST_F(ServerFileCacheTest, AFileThatShrankSinceItWasListedIsNoCopy)
+// Server panes are not watched, so a listing may be older than the file: a file that shrank since it was
+// listed opens as the server holds it now (held to that size), the panes hear that its folder changed, and
+// the copy serves the old listing too until the pane lists the folder anew.
+TEST_F(ServerFileCacheTest, AFileThatShrankSinceItWasListedOpensAsItIsNow)
 {
-    const FileItem item = putFile(*server, "/docs/report.pdf", QByteArray(1 << 20, 'r'));
-    (void)putFile(*server, "/docs/report.pdf", QByteArray(300000, 's'));
-    try {
-        (void)cache.fetch(item, server);
-        ADD_FAILURE() << "the shorter file was kept as the listed one";
-    } catch (const TransferError& error) {
-        EXPECT_EQ(error.description(),
-                  "\u201Creport.pdf\u201D couldn\u2019t be copied whole: only 300 KB of its 1 MB arrived.");
-    }
-    EXPECT_FALSE(cache.cachedPath(item, *server));
-    EXPECT_TRUE(filesBelow(folder.filePath("Server Files")).isEmpty())
-        << filesBelow(folder.filePath("Server Files")).join(", ").toStdString();
+    const FileItem listed = putFile(*server, "/docs/app.log", QByteArray(1 << 20, 'r'));
+    const FileItem now = putFile(*server, "/docs/app.log", QByteArray(300000, 's'));
+    QList<FileSystemChange> changes;
+    QObject receiver;
+    NotificationCenter::shared().observe(Notifications::fileSystemDidChange, &receiver,
+                                         [&](const Notification& notification) {
+                                             if (auto change = FileSystemChange::from(notification))
+                                                 changes.append(*change);
+                                         });
+    const ServerFileCache::Copy copy = cache.fetchCopy(listed, server);
+    EXPECT_EQ(copy.path, cache.localPath(listed, *server));
+    EXPECT_EQ(copy.item.path, listed.path);
+    EXPECT_EQ(copy.item.sizeInBytes, 300000);
+    QFile file(copy.path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray(300000, 's'));
+    const FileSystemChange docs{server->id(), {QStringLiteral("/docs")}};
+    ASSERT_TRUE(waitUntil([&] { return !changes.isEmpty(); }));
+    EXPECT_EQ(changes, QList<FileSystemChange>{docs});
+    EXPECT_EQ(cache.cachedPath(now, *server), copy.path) << "fresh for the server's item";
+
+    // Asked again from the old listing: the server is asked, its item matches the copy, nothing is fetched.
+    EXPECT_EQ(cache.fetchCopy(listed, server).path, copy.path);
+    EXPECT_EQ(requestCount(webDAVServer(), "GET", "/docs/app.log"), 1);
+    ASSERT_TRUE(waitUntil([&] { return changes.size() == 2; }));
+
+    // From a listing that is current, the copy is used without a word to the server or the panes.
+    const ServerFileCache::Copy again = cache.fetchCopy(now, server);
+    EXPECT_EQ(again.path, copy.path);
+    EXPECT_EQ(again.item.sizeInBytes, 300000);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(changes.size(), 2);
+    EXPECT_EQ(filesBelow(folder.filePath("Server Files")), QStringList{copy.path});
 }
 
 TEST_F(ServerFileCacheTest, ACopyBeingEditedIsKeptWhateverTheServerHolds)

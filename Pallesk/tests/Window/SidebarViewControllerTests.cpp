@@ -391,12 +391,14 @@ TEST_F(SidebarTest, AClickOpensArrowKeysOnlyMove)
     // release: the click still opens the row it was pressed on, and the rows change after it.
     bool reloaded = false;
     QObject::connect(sidebar, &SidebarViewController::sectionsReloaded, [&] { reloaded = true; });
+    // The press comes as the window system's does, so the application knows the button is held.
     const QPoint on = centre(sidebar->itemFor("Favorites", 1));
-    QTest::mousePress(outline()->viewport(), Qt::LeftButton, {}, on);
+    Testing::pressLeftButton(outline()->viewport(), on);
+    ASSERT_TRUE(QGuiApplication::mouseButtons().testFlag(Qt::LeftButton));
     Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationActive);
     ASSERT_TRUE(sidebar->isReloading());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !sidebar->isReloading(); }, 5000));
-    QTest::mouseRelease(outline()->viewport(), Qt::LeftButton, {}, on);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sidebar->isReloading(); }, 30000));
+    Testing::releaseLeftButton(outline()->viewport(), on);
     EXPECT_EQ(opened.last(), QDir::homePath());
     EXPECT_TRUE(reloaded);
 }

@@ -5,6 +5,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QTest>
+#include <QWindow>
 
 namespace Pallesk::Testing {
 
@@ -71,6 +73,18 @@ void settle(int rounds)
 {
     for (int round = 0; round < rounds; ++round)
         QApplication::processEvents();
+}
+
+void pressLeftButton(QWidget* widget, QPoint point)
+{
+    QWidget* window = widget->window();
+    QTest::mousePress(window->windowHandle(), Qt::LeftButton, {}, widget->mapTo(window, point));
+}
+
+void releaseLeftButton(QWidget* widget, QPoint point)
+{
+    QWidget* window = widget->window();
+    QTest::mouseRelease(window->windowHandle(), Qt::LeftButton, {}, widget->mapTo(window, point));
 }
 
 } // namespace Pallesk::Testing

@@ -77,4 +77,10 @@ void answer(QMessageBox* box, const QString& buttonTitle);
 // Runs the event loop for a moment.
 void settle(int rounds = 5);
 
+// Presses or releases the left button at point of widget (a shown one) through its window, as the window
+// system's events come: unlike QTest's widget overloads, QGuiApplication::mouseButtons() then holds the
+// button from the press to the release.
+void pressLeftButton(QWidget* widget, QPoint point);
+void releaseLeftButton(QWidget* widget, QPoint point);
+
 } // namespace Pallesk::Testing

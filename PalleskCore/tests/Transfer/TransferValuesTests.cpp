@@ -85,6 +85,13 @@ TEST(TransferError, AReadThatEndedEarlyNamesTheItemAndBothSizes)
         EXPECT_EQ(error.recoverySuggestion(),
                   QStringLiteral("The file may have changed while it was copied. Copy it again."));
     }
+    // A download to open the file is no copy.
+    const auto opening = TransferError::openEndedEarly(QStringLiteral("app.log"), 300000, 1048576);
+    EXPECT_EQ(opening.description(),
+              QStringLiteral("“app.log” couldn’t be opened whole: only 300 KB of its 1 MB arrived."));
+    EXPECT_EQ(opening.recoverySuggestion(),
+              QStringLiteral("The file may have changed while it was downloaded. Open it again."));
+    EXPECT_NE(opening, TransferError::readEndedEarly(QStringLiteral("app.log"), 300000, 1048576));
 }
 
 TEST(TransferHiddenName, ServerMessagesShowTheUsersNames)

@@ -4,10 +4,16 @@
 #include "CommandsTestSupport.h"
 #include "SSHTestSupport.h"
 #include "TemporaryFolder.h"
+#include "TransferError.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
+#include <utility>
 
 using namespace Pallesk;
 using namespace Pallesk::Testing;
@@ -24,6 +30,46 @@ QByteArray serverBytes(FileSystemProvider& provider, const QString& path)
 }
 
 } // namespace
+
+// A file cut short on the server's disk while it is downloaded (sshd answers end of file where it now ends)
+// is no copy to open: the download fails naming it and both sizes, as an opening, and the cache keeps
+// nothing.
+TEST(ServerFilesOverSFTPTest, AFileCutShortDuringItsDownloadOpensNothing)
+{
+    auto server = connectAsKeyAccount();
+    const QString path = makeServerFolder(*server) + "/app.log";
+    const qint64 size = 16 << 20;
+    {
+        auto writer = server->makeSizedWriter(path, size);
+        for (qint64 written = 0; written < size; written += 1 << 20)
+            writer->write(QByteArray(1 << 20, 'l'));
+        writer->finish();
+    }
+    TemporaryFolder folder;
+    ServerFileCache cache(folder.filePath("cache"));
+    const FileItem item = server->item(path);
+    bool cut = false;
+    try {
+        // The first report comes with the first chunk, long before the reads reach 300,000 bytes' end.
+        (void)cache.fetch(item, server, [&](qint64) {
+            if (!std::exchange(cut, true)) {
+                ASSERT_EQ(::truncate(QFile::encodeName(path).constData(), 300000), 0);
+            }
+        });
+        ADD_FAILURE() << "the cut file was kept as a whole copy";
+    } catch (const TransferError& error) {
+        EXPECT_EQ(error.kind(), TransferError::Kind::openEndedEarly);
+        EXPECT_EQ(error.expectedBytes(), size);
+        EXPECT_LT(error.receivedBytes(), size);
+        EXPECT_TRUE(
+            error.description().startsWith("\u201Capp.log\u201D couldn\u2019t be opened whole: only "))
+            << error.description().toStdString();
+    }
+    EXPECT_TRUE(cut);
+    EXPECT_FALSE(cache.cachedPath(item, *server));
+    const QDir copyFolder = QFileInfo(cache.localPath(item, *server)).dir();
+    EXPECT_EQ(copyFolder.entryList(QDir::Files | QDir::Hidden), QStringList()) << "no partial download stays";
+}
 
 TEST(ServerFilesOverSFTPTest, AFetchedCopyIsEditedAndUploadedThroughTheSFTPWriter)
 {
