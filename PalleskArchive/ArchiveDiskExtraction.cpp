@@ -5,6 +5,7 @@
 #include "LocalPath.h"
 #include "MakeProviderError.h"
 #include "MonotonicClock.h"
+#include "ZipLinkDecryption.h"
 
 #include <archive.h>
 #include <archive_entry.h>
@@ -249,20 +250,48 @@ void copyData(struct archive* reader, DiskWriter& writer, struct archive_entry* 
         if (status == ARCHIVE_EOF)
             return;
         // A warning here is data that does not check out (a ZIP member's CRC), which is never written as if
-        // whole. Of an encrypted member it means a wrong password that passed the one byte ZIP's encryption
-        // checks it with (one in 256 do), and is said as libarchive says the others.
-        if (status == ARCHIVE_WARN && archive_entry_is_data_encrypted(entry))
-            throw memberFailure(entry, QStringLiteral("Incorrect passphrase"));
-        if (status <= ARCHIVE_WARN)
-            throw memberFailure(entry, errorText(reader, failureReason));
+        // whole. Of an encrypted member, that or any other failure of its data (a deflated member fails to
+        // decompress) means a wrong password that passed the one byte ZIP's encryption checks it with (one
+        // in 256 do), and is said as libarchive says the others.
+        if (status <= ARCHIVE_WARN) {
+            const QString text = errorText(reader, failureReason);
+            if (archive_entry_is_data_encrypted(entry) &&
+                (status == ARCHIVE_WARN || saysDataDoesNotCheckOut(text)))
+                throw memberFailure(entry, QStringLiteral("Incorrect passphrase"));
+            throw memberFailure(entry, text);
+        }
         writer.data(block, size, offset);
         tick();
     }
 }
 
-void unpack(const QByteArray& archivePath, const QByteArray& password, const QString& failureReason,
-            const CancellationToken& token, const std::function<void(qint64)>& progress,
-            const std::function<void()>& guard)
+// A ZIP link's target under the traditional encryption is put in place of the encrypted bytes libarchive
+// gives for it.
+void decryptLinkTarget(ZipLinkDecryption& links, struct archive_entry* entry)
+{
+    const char* name = archive_entry_pathname(entry);
+    const ZipLinkDecryption::Target target = links.next(QByteArray(name ? name : ""));
+    switch (target.outcome) {
+    case ZipLinkDecryption::Outcome::decrypted:
+        archive_entry_copy_symlink(entry, target.bytes.constData());
+        return;
+    case ZipLinkDecryption::Outcome::wrongPassword:
+        throw memberFailure(entry, QStringLiteral("Incorrect passphrase"));
+    case ZipLinkDecryption::Outcome::unreadable:
+        break;
+    }
+    throw memberFailure(entry, QStringLiteral("The target of this encrypted link can’t be read."));
+}
+
+bool isEncryptedZipLink(struct archive* reader, struct archive_entry* entry)
+{
+    return archive_entry_filetype(entry) == AE_IFLNK && archive_entry_is_data_encrypted(entry) &&
+           (archive_format(reader) & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_ZIP;
+}
+
+void unpack(const QString& archivePath, const QByteArray& archiveBytes, const QByteArray& password,
+            const QString& failureReason, const CancellationToken& token,
+            const std::function<void(qint64)>& progress, const std::function<void()>& guard)
 {
     Reader reader(archive_read_new());
     if (!reader)
@@ -270,7 +299,8 @@ void unpack(const QByteArray& archivePath, const QByteArray& password, const QSt
     archive_read_support_filter_all(reader.get());
     archive_read_support_format_all(reader.get());
     (void)archive_read_add_passphrase(reader.get(), password.constData());
-    if (archive_read_open_filename(reader.get(), archivePath.constData(), blockSize) != ARCHIVE_OK)
+    std::optional<ZipLinkDecryption> links;
+    if (archive_read_open_filename(reader.get(), archiveBytes.constData(), blockSize) != ARCHIVE_OK)
         throw ArchiveError::toolFailed(errorText(reader.get(), failureReason));
     DiskWriter writer(failureReason, guard);
     auto nextReport = BootTimeClock::now() + progressInterval;
@@ -288,6 +318,11 @@ void unpack(const QByteArray& archivePath, const QByteArray& password, const QSt
             break;
         if (status < ARCHIVE_WARN)
             throw ArchiveError::toolFailed(errorText(reader.get(), failureReason));
+        if (isEncryptedZipLink(reader.get(), entry)) {
+            if (!links)
+                links.emplace(archivePath, password);
+            decryptLinkTarget(*links, entry);
+        }
         writer.header(entry);
         copyData(reader.get(), writer, entry, failureReason, token, tick);
         writer.finishEntry();
@@ -313,7 +348,7 @@ void extract(const QString& archivePath, const QString& folderPath, const QByteA
                 throw posixProviderError(errno, folderPath);
             if (::chdir(folder.constData()) != 0)
                 throw posixProviderError(errno, folderPath);
-            unpack(archive, password, failureReason, token, progress, guard);
+            unpack(archivePath, archive, password, failureReason, token, progress, guard);
         } catch (...) {
             failure = std::current_exception();
         }

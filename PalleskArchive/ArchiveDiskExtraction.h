@@ -12,14 +12,16 @@ namespace Pallesk {
 // times; no owners, no set-id bits, no permissions beyond the umask's. Paths are resolved against the
 // folder by a thread of its own whose working directory is private (unshare(CLONE_FS)), so that the
 // relative names libarchive checks are the members' own. Reading (decompressing, decrypting) and writing run
-// on two threads, with at most 16 MiB between them.
+// on two threads, with at most 16 MiB between them. The targets of ZIP links under the traditional
+// encryption, which libarchive leaves encrypted, are decrypted by ZipLinkDecryption.
 namespace ArchiveDiskExtraction {
 
 // Blocking. Progress gets the archive bytes read so far about every half second; guard, when given, is
 // called on the writing thread before the first write and after every MiB written, and whatever
-// ArchiveError it throws ends the extraction. Throws ArchiveError::toolFailed with libarchive's text
-// ("Incorrect passphrase") or failureReason, the guard's error, or CancellationError when the current job
-// is cancelled (checked between blocks).
+// ArchiveError it throws ends the extraction. Throws ArchiveError::toolFailed with libarchive's text or
+// failureReason ("member: Incorrect passphrase" also for an encrypted member whose data or link target does
+// not check out), the guard's error, or CancellationError when the current job is cancelled (checked
+// between blocks).
 void extract(const QString& archivePath, const QString& folderPath, const QByteArray& password,
              const QString& failureReason, const std::function<void(qint64 bytesRead)>& progress,
              const std::function<void()>& guard = {});

@@ -1,5 +1,7 @@
 #include "ArchiveError.h"
 
+#include <QRegularExpression>
+
 namespace Pallesk {
 
 ArchiveError::ArchiveError(Kind kind, QString text) : m_kind(kind), m_text(std::move(text)) {}
@@ -61,6 +63,17 @@ bool isArchiveError(const std::exception_ptr& error, ArchiveError::Kind kind)
     } catch (...) {
     }
     return false;
+}
+
+bool saysDataDoesNotCheckOut(const QString& text)
+{
+    // libarchive's words: "ZIP bad CRC: …", "ZIP bad Authentication code", "ZIP decompression failed (-3)",
+    // "bzip2 decompression failed", "lzma data error (error 9)", "xz data error (error 9)", "Error during
+    // zstd decompression: …", "ZIP uncompressed data is wrong size (…)".
+    static const QRegularExpression words(QStringLiteral(
+        "bad CRC|bad Authentication code|[Dd]ecompression failed|data error|data is wrong size|"
+        "during \\w+ decompression"));
+    return words.match(text).hasMatch();
 }
 
 } // namespace Pallesk

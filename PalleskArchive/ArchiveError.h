@@ -38,6 +38,12 @@ private:
 // about 100 characters.
 [[nodiscard]] QString quotedName(const QString& name);
 
+// Whether libarchive's text (or bsdtar's line with it) says that a member's data did not check out as it was
+// read: a bad CRC or authentication code, a decompression that failed, a wrong size. Of an encrypted member
+// this is what a wrong password gives once it passed the one byte ZIP's traditional encryption checks it
+// by (one wrong password in 256 does).
+[[nodiscard]] bool saysDataDoesNotCheckOut(const QString& text);
+
 // Whether a held exception is an ArchiveError of the kind.
 [[nodiscard]] bool isArchiveError(const std::exception_ptr& error, ArchiveError::Kind kind);
 

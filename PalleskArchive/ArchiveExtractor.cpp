@@ -163,15 +163,21 @@ QString reworded(const QString& line, const QString& archiveName, const QString&
     return refusalText(text, archiveName).value_or(text);
 }
 
-// A failure as the user reads it: a passphrase that bsdtar wanted is the archive's password question; the
-// runner has reworded the tools' lines already, the in-process lines are reworded and their names bounded
-// here.
-ArchiveError explained(const ArchiveError& error, const QString& archiveName, const QString& staging,
-                       const QString& destination, bool byTool)
+// A failure as the user reads it: a passphrase that bsdtar wanted is the archive's password question, and so
+// is a member of an encrypted ZIP whose data did not check out (bsdtar, with nobody to ask, tries an empty
+// passphrase, which passes the one byte ZIP's traditional encryption checks it by for one member in 256);
+// the runner has reworded the tools' lines already, the in-process lines are reworded and their names
+// bounded here.
+ArchiveError explained(const ArchiveError& error, const QString& archivePath, ArchiveFormat format,
+                       const QString& staging, const QString& destination, bool byTool)
 {
+    const QString archiveName = ProviderPath::lastComponent(archivePath);
     if (error.kind() != ArchiveError::Kind::toolFailed)
         return error;
     if (byTool && error.text().contains(QStringLiteral("passphrase"), Qt::CaseInsensitive))
+        return ArchiveError::passwordRequired(archiveName);
+    if (byTool && format == ArchiveFormat::zip && saysDataDoesNotCheckOut(error.text()) &&
+        isEncrypted(archivePath))
         return ArchiveError::passwordRequired(archiveName);
     if (byTool)
         return error;
@@ -302,7 +308,7 @@ QString extract(const QString& archivePath, const QString& destinationPath,
                            });
         }
     } catch (const ArchiveError& error) {
-        throw explained(error, archiveName, staging.path(), destination, !inProcess);
+        throw explained(error, archivePath, *format, staging.path(), destination, !inProcess);
     }
     // A directory that lists nothing of what the archive holds (a false end record) unpacks nothing.
     if (entriesOf(staging.path()).isEmpty() && holdsMembers(archivePath, *format))

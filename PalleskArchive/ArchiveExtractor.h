@@ -25,7 +25,9 @@ namespace Pallesk {
 // free space falls that low. An extraction that wrote nothing of an archive that holds members (a ZIP
 // whose false end record lists none) fails. A member refused for its name ("..", an absolute path, a path
 // through a symbolic link) is named in the failure, and bsdtar's want of a passphrase for an archive
-// extracted without a password is ArchiveError::passwordRequired.
+// extracted without a password is ArchiveError::passwordRequired, as is a member of an encrypted ZIP whose
+// data does not check out then (bsdtar tried the empty passphrase it read, which passes one member's check
+// in 256).
 namespace ArchiveExtractor {
 
 // Called with the fraction done (not clamped; 0 when the size cannot be known reports nothing), from the
@@ -41,7 +43,8 @@ using Progress = std::function<void(double fraction)>;
 // ArchiveError::unsupportedArchive (a name without an archive suffix; nothing is made),
 // ArchiveError::toolFailed (the tool's or libarchive's line, or "The archive couldn’t be extracted.";
 // a wrong password gives libarchive's "Incorrect passphrase"; too little space; a refused member; nothing
-// extracted), ArchiveError::passwordRequired (bsdtar wanted a passphrase that was not given),
+// extracted), ArchiveError::passwordRequired (bsdtar wanted a passphrase that was not given, or a member
+// of an encrypted ZIP extracted without one did not check out),
 // ProcessLaunchError, FileSystemProviderError
 // (a destination that is missing or not writable, a rename that fails), or CancellationError when the
 // current job is cancelled.

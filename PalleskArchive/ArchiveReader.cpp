@@ -3,6 +3,7 @@
 #include "ArchiveError.h"
 #include "LocalPath.h"
 #include "ProviderPath.h"
+#include "ZipLinkDecryption.h"
 
 #include <archive.h>
 #include <archive_entry.h>
@@ -42,6 +43,7 @@ std::unique_ptr<ArchiveReader> ArchiveReader::open(const QString& archivePath,
     if (passphrase) {
         QByteArray bytes = passphrase->toUtf8();
         archive_read_add_passphrase(handle, bytes.constData());
+        reader->m_links = std::make_unique<ZipLinkDecryption>(archivePath, bytes);
         bytes.fill('\0');
     }
     // Opened here, not by libarchive, so that stored members of a plain tar can be read straight from the
@@ -98,7 +100,10 @@ std::optional<ArchiveReader::Header> ArchiveReader::nextHeader()
     if (archive_entry_mtime_is_set(header))
         raw.modifiedSeconds = archive_entry_mtime(header);
     raw.mode = static_cast<quint16>(archive_entry_perm(header) & 07777);
-    if (const char* link = archive_entry_symlink_utf8(header))
+    if (raw.fileType == AE_IFLNK && m_links && archive_entry_is_data_encrypted(header) &&
+        (archive_format(m_handle) & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_ZIP)
+        raw.linkDestination = decryptedLinkTarget(header);
+    else if (const char* link = archive_entry_symlink_utf8(header))
         raw.linkDestination = QByteArray(link);
     if (const char* target = archive_entry_hardlink_utf8(header))
         raw.hardLinkTarget = QByteArray(target);
@@ -207,10 +212,14 @@ QByteArray ArchiveReader::readChunk()
     else
         m_buffer.resize(blockSize);
     const la_ssize_t count = archive_read_data(m_handle, m_buffer.data(), static_cast<size_t>(blockSize));
-    // Data of an encrypted member that does not check out (a ZIP member's CRC) was read with a wrong password
-    // that passed the one byte ZIP's encryption checks it with (one in 256 do).
-    if (count == ARCHIVE_WARN && m_header && archive_entry_is_data_encrypted(m_header))
-        throw ArchiveError::passwordRequired(m_archiveName);
+    // Data of an encrypted member that does not check out (a ZIP member's CRC, a deflated member that fails
+    // to decompress) was read with a wrong password that passed the one byte ZIP's encryption checks it with
+    // (one in 256 do).
+    if (count < 0 && m_header && archive_entry_is_data_encrypted(m_header)) {
+        const char* message = archive_error_string(m_handle);
+        if (count == ARCHIVE_WARN || (message && saysDataDoesNotCheckOut(QString::fromUtf8(message))))
+            throw ArchiveError::passwordRequired(m_archiveName);
+    }
     if (count < 0)
         throwCurrentError();
     m_buffer.truncate(static_cast<qsizetype>(count));
@@ -257,6 +266,21 @@ std::optional<QString> ArchiveReader::normalizedEntryPath(const QString& storedN
     if (isClean)
         return storedName;
     return cleaned;
+}
+
+std::optional<QByteArray> ArchiveReader::decryptedLinkTarget(archive_entry* header)
+{
+    const char* name = archive_entry_pathname(header);
+    ZipLinkDecryption::Target target = m_links->next(QByteArray(name ? name : ""));
+    switch (target.outcome) {
+    case ZipLinkDecryption::Outcome::decrypted:
+        return std::move(target.bytes);
+    case ZipLinkDecryption::Outcome::wrongPassword:
+        throw ArchiveError::passwordRequired(m_archiveName);
+    case ZipLinkDecryption::Outcome::unreadable:
+        break;
+    }
+    return std::nullopt;
 }
 
 void ArchiveReader::throwCurrentError() const

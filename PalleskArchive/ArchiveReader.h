@@ -12,8 +12,13 @@ struct archive_entry;
 
 namespace Pallesk {
 
+class ZipLinkDecryption;
+
 // The one reader of archives through libarchive: every filter and format it supports, an optional
-// passphrase (held by libarchive in memory only), forward only. Each pass opens its own reader; a reader is
+// passphrase (held by libarchive in memory only, and as the keys ZIP's traditional encryption derives from
+// it by the link decryption), forward only. A ZIP link's target under that encryption, which libarchive
+// gives encrypted, is decrypted with the passphrase (ZipLinkDecryption): one that does not check out is
+// passwordRequired, one that cannot be read is left unknown. Each pass opens its own reader; a reader is
 // used by one thread at a time. Errors are ArchiveError: passwordRequired when libarchive's message
 // mentions the passphrase, else toolFailed with libarchive's text.
 class ArchiveReader {
@@ -84,6 +89,7 @@ public:
 private:
     ArchiveReader(struct archive* handle, QString archiveName);
     [[noreturn]] void throwCurrentError() const;
+    [[nodiscard]] std::optional<QByteArray> decryptedLinkTarget(archive_entry* header);
 
     struct DirectData {
         qint64 offset = 0;
@@ -100,6 +106,8 @@ private:
     int m_fd = -1;
     // The current member's data where it is read from the file itself.
     std::optional<DirectData> m_direct;
+    // With a passphrase: the targets of encrypted ZIP links.
+    std::unique_ptr<ZipLinkDecryption> m_links;
 };
 
 } // namespace Pallesk

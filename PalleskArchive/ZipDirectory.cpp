@@ -104,6 +104,8 @@ struct Walk {
     bool ended = false;
     // Where the members' local headers start, kept while no directory entry is marked encrypted.
     std::vector<quint64> localHeaders;
+    // Where the symbolic links go, when they are wanted.
+    std::vector<ZipDirectory::Link>* links = nullptr;
 };
 
 constexpr quint64 localHeaderSignature = 0x04034B50;
@@ -133,6 +135,31 @@ std::optional<quint64> localHeaderOffset(QByteArrayView bytes, qint64 header, qi
         record += 4 + qint64(*dataSize);
     }
     return std::nullopt;
+}
+
+constexpr quint64 unixHost = 3;
+constexpr quint64 fileTypeMask = 0170000;
+constexpr quint64 symbolicLinkType = 0120000;
+
+// Takes the header at position when a Unix zip made it of a symbolic link: its name, sizes, checksum and
+// the offset of its local header.
+void collectLink(QByteArrayView bytes, qint64 position, qint64 nameLength, qint64 extraLength, Walk& walk)
+{
+    const auto madeBy = ZipDirectory::readLittleEndian(bytes, position + 4, 2);
+    const auto attributes = ZipDirectory::readLittleEndian(bytes, position + 38, 4);
+    if (!madeBy || !attributes || (*madeBy >> 8) != unixHost ||
+        ((*attributes >> 16) & fileTypeMask) != symbolicLinkType)
+        return;
+    const qint64 nameStart = position + fileHeaderSize;
+    const auto crc = ZipDirectory::readLittleEndian(bytes, position + 16, 4);
+    const auto compressed = ZipDirectory::readLittleEndian(bytes, position + 20, 4);
+    const auto uncompressed = ZipDirectory::readLittleEndian(bytes, position + 24, 4);
+    const auto local = localHeaderOffset(bytes, position, nameStart + nameLength, extraLength);
+    if (!crc || !compressed || !uncompressed || !local || *compressed == maximum32 ||
+        *uncompressed == maximum32 || nameStart + nameLength > bytes.size())
+        return;
+    walk.links->push_back({bytes.sliced(nameStart, nameLength).toByteArray(), *local, *compressed,
+                           *uncompressed, quint32(*crc)});
 }
 
 constexpr qint64 readPiece = 1024 * 1024;
@@ -181,6 +208,8 @@ qint64 walkHeaders(QByteArrayView bytes, bool atEnd, Walk& walk)
         } else if (const auto local = localHeaderOffset(bytes, position, extraStart, qint64(*extraLength))) {
             walk.localHeaders.push_back(*local);
         }
+        if (walk.links)
+            collectLink(bytes, position, qint64(*nameLength), qint64(*extraLength), walk);
         position = next;
     }
 }
@@ -188,6 +217,34 @@ qint64 walkHeaders(QByteArrayView bytes, bool atEnd, Walk& walk)
 ZipDirectory summary(const Walk& walk)
 {
     return {walk.count, qint64(walk.total), (walk.flagByte & 1) != 0};
+}
+
+// The walk over the file's central directory, read in pieces.
+void walkDirectory(const OpenFile& file, qint64 fileSize, Walk& walk)
+{
+    const qint64 tailLength = std::min(fileSize, largestTail);
+    const QByteArray tail = file.read(fileSize - tailLength, tailLength);
+    const auto end = ZipDirectory::findEndOfCentralDirectory(tail);
+    if (!end)
+        throw ZipDirectoryError();
+    DirectoryPlace place{*ZipDirectory::readLittleEndian(tail, *end + 12, 4),
+                         *ZipDirectory::readLittleEndian(tail, *end + 16, 4)};
+    if (place.offset == maximum32)
+        place = zip64Place(file, tail, *end, fileSize, place);
+    if (place.offset > quint64(fileSize) || place.size > quint64(fileSize) - place.offset)
+        throw ZipDirectoryError();
+    QByteArray pending;
+    qint64 offset = qint64(place.offset);
+    qint64 remaining = qint64(place.size);
+    while (!walk.ended) {
+        const QByteArray piece = file.read(offset, std::min(remaining, readPiece));
+        offset += piece.size();
+        remaining = piece.isEmpty() ? 0 : remaining - piece.size();
+        pending.append(piece);
+        pending.remove(0, qsizetype(walkHeaders(pending, remaining == 0, walk)));
+        if (remaining == 0)
+            break;
+    }
 }
 
 } // namespace
@@ -201,29 +258,8 @@ ZipDirectory ZipDirectory::read(const QString& path, bool checksLocalHeaders)
 {
     const OpenFile file(path);
     const qint64 fileSize = file.size();
-    const qint64 tailLength = std::min(fileSize, largestTail);
-    const QByteArray tail = file.read(fileSize - tailLength, tailLength);
-    const auto end = findEndOfCentralDirectory(tail);
-    if (!end)
-        throw ZipDirectoryError();
-    DirectoryPlace place{*readLittleEndian(tail, *end + 12, 4), *readLittleEndian(tail, *end + 16, 4)};
-    if (place.offset == maximum32)
-        place = zip64Place(file, tail, *end, fileSize, place);
-    if (place.offset > quint64(fileSize) || place.size > quint64(fileSize) - place.offset)
-        throw ZipDirectoryError();
     Walk walk;
-    QByteArray pending;
-    qint64 offset = qint64(place.offset);
-    qint64 remaining = qint64(place.size);
-    while (!walk.ended) {
-        const QByteArray piece = file.read(offset, std::min(remaining, readPiece));
-        offset += piece.size();
-        remaining = piece.isEmpty() ? 0 : remaining - piece.size();
-        pending.append(piece);
-        pending.remove(0, qsizetype(walkHeaders(pending, remaining == 0, walk)));
-        if (remaining == 0)
-            break;
-    }
+    walkDirectory(file, fileSize, walk);
     ZipDirectory directory = summary(walk);
     // A directory can clear the flag that the member's own header sets: the tools that unpack it go by the
     // local header and would want a password that nobody was asked for.
@@ -237,6 +273,25 @@ ZipDirectory ZipDirectory::read(const QString& path, bool checksLocalHeaders)
                                 (readLittleEndian(header, 6, 2).value_or(0) & 1) != 0;
     }
     return directory;
+}
+
+std::vector<ZipDirectory::Link> ZipDirectory::symbolicLinks(const QString& path)
+{
+    const OpenFile file(path);
+    std::vector<Link> links;
+    Walk walk;
+    walk.links = &links;
+    walkDirectory(file, file.size(), walk);
+    return links;
+}
+
+std::vector<ZipDirectory::Link> ZipDirectory::linksAmong(QByteArrayView directory)
+{
+    std::vector<Link> links;
+    Walk walk;
+    walk.links = &links;
+    (void)walkHeaders(directory, true, walk);
+    return links;
 }
 
 std::optional<quint64> ZipDirectory::readLittleEndian(QByteArrayView bytes, qint64 offset, int width)

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 namespace Pallesk {
 
@@ -29,6 +30,21 @@ struct ZipDirectory {
     // caller that wants the sizes).
     [[nodiscard]] static ZipDirectory read(const QString& path, bool checksLocalHeaders = true);
 
+    // A directory entry that a Unix zip made of a symbolic link (its external attributes say S_IFLNK).
+    struct Link {
+        // The name as stored, bytes without conversion.
+        QByteArray name;
+        quint64 localHeaderOffset = 0;
+        quint64 compressedSize = 0;
+        quint64 uncompressedSize = 0;
+        quint32 crc = 0;
+
+        friend bool operator==(const Link&, const Link&) = default;
+    };
+    // The symbolic links of the directory in its order, read as read() reads it (the same errors); entries
+    // whose sizes need ZIP64 are left out (no link target is that long).
+    [[nodiscard]] static std::vector<Link> symbolicLinks(const QString& path);
+
     // The steps over bytes in memory.
     // An unsigned little-endian value of width 2, 4 or 8 at offset; none when it lies outside the bytes.
     [[nodiscard]] static std::optional<quint64> readLittleEndian(QByteArrayView bytes, qint64 offset,
@@ -38,6 +54,8 @@ struct ZipDirectory {
     // The walk over the central directory's file headers; throws ZipDirectoryError for a header cut off
     // inside its fixed fields or a total that overflows. Anything after the last header ends the walk.
     [[nodiscard]] static ZipDirectory summarizeEntries(QByteArrayView directory);
+    // The symbolic links among the whole file headers at the start of the bytes (the walk's rules).
+    [[nodiscard]] static std::vector<Link> linksAmong(QByteArrayView directory);
     // The first 8-byte value of the ZIP64 extra record (ID 0x0001) in the extra field at
     // [start, start + length) of the bytes; none when there is none.
     [[nodiscard]] static std::optional<quint64> zip64UncompressedSize(QByteArrayView bytes, qint64 start,

@@ -81,6 +81,32 @@ TEST(ArchiveExporterTest, AFolderExportEqualsBsdtarWithOwnerAccessAndNoSetIdBits
     EXPECT_TRUE(QFileInfo::exists(out + QStringLiteral("/n.txt")));
 }
 
+// libarchive gives the link of a password ZIP its encrypted bytes as target: the folder lists and copies
+// out the link's own target, and a password that does not decrypt it is asked for again.
+TEST(ArchiveExporterTest, AnEncryptedLinkIsListedAndExportedWithItsOwnTarget)
+{
+    ArchiveFixtures fixtures;
+    fixtures.makeTree();
+    const QString archive = fixtures.zip(QStringLiteral("secret.zip"), QStringLiteral("pa55"));
+    ArchiveFileSystemProvider provider(archive, QStringLiteral("pa55"));
+    EXPECT_EQ(provider.details(QStringLiteral("/docs/latest")).symbolicLinkDestination,
+              std::optional(QStringLiteral("readme.txt")));
+    const QString out = fixtures.folder.makeFolder(QStringLiteral("out"));
+    provider.exportItem(QStringLiteral("/docs"), out + QStringLiteral("/docs"), {});
+    EXPECT_EQ(QFile::symLinkTarget(out + QStringLiteral("/docs/latest")),
+              out + QStringLiteral("/docs/readme.txt"));
+    provider.exportItem(QStringLiteral("/docs/latest"), out + QStringLiteral("/latest"), {});
+    EXPECT_EQ(QFile::symLinkTarget(out + QStringLiteral("/latest")), out + QStringLiteral("/readme.txt"));
+
+    ArchiveFileSystemProvider wrong(archive, QStringLiteral("nope"));
+    try {
+        (void)wrong.details(QStringLiteral("/docs/latest"));
+        ADD_FAILURE() << "listed with a wrong password";
+    } catch (const ArchiveError& error) {
+        EXPECT_EQ(error.kind(), ArchiveError::Kind::passwordRequired) << error.description().toStdString();
+    }
+}
+
 TEST(ArchiveExporterTest, ACancelMidFileLeavesNothing)
 {
     ArchiveFixtures fixtures;

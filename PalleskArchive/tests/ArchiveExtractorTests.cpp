@@ -21,6 +21,7 @@
 #include <atomic>
 #include <optional>
 #include <thread>
+#include <utility>
 
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -286,65 +287,106 @@ TEST(ArchiveExtractorTest, APasswordZipExtractsWithoutThePasswordOnAnyCommandLin
     EXPECT_EQ(seen, 0);
 }
 
-// A wrong password that ZIP's traditional encryption takes: it checks a password by one byte, which one
-// wrong password in 256 passes; the member then decrypts to other bytes, whose CRC libarchive only warns of.
+QByteArray linkTarget(const QString& path)
+{
+    QByteArray target(4096, '\0');
+    const ssize_t length =
+        ::readlink(QFile::encodeName(path).constData(), target.data(), size_t(target.size()));
+    return length < 0 ? QByteArray("<no link>") : target.first(length);
+}
+
+// Whether a password passes the check of the archive's first member: ZIP's traditional encryption checks a
+// password by one byte, which one wrong password in 256 passes; libarchive then reads the member's data,
+// which decrypts to other bytes and fails as a bad CRC (stored) or a failed decompression (deflated),
+// instead of failing for the passphrase. The password is given as bsdtar gives what it reads from
+// /dev/null, through the passphrase callback (libarchive takes no empty one added directly).
+bool passesTheCheckByte(const QString& archive, const QByteArray& password)
+{
+    struct Answer {
+        QByteArray password;
+        bool given = false;
+    } answer{password};
+    struct archive* reader = archive_read_new();
+    archive_read_support_format_zip(reader);
+    archive_read_set_passphrase_callback(reader, &answer, [](struct archive*, void* data) -> const char* {
+        auto* answer = static_cast<Answer*>(data);
+        if (std::exchange(answer->given, true))
+            return nullptr;
+        return answer->password.constData();
+    });
+    struct archive_entry* entry = nullptr;
+    bool passes = false;
+    if (archive_read_open_filename(reader, QFile::encodeName(archive).constData(), 10240) == ARCHIVE_OK &&
+        archive_read_next_header(reader, &entry) == ARCHIVE_OK) {
+        char buffer[4096];
+        la_ssize_t count = 0;
+        while ((count = archive_read_data(reader, buffer, sizeof buffer)) > 0) {
+        }
+        const char* message = archive_error_string(reader);
+        passes = count == 0 || !QByteArray(message ? message : "").toLower().contains("passphrase");
+    }
+    archive_read_free(reader);
+    return passes;
+}
+
 std::optional<QByteArray> wrongPasswordPassingTheCheck(const QString& archive)
 {
     for (int candidate = 0; candidate < 20000; ++candidate) {
         const QByteArray password = "wrong-" + QByteArray::number(candidate);
-        struct archive* reader = archive_read_new();
-        archive_read_support_format_zip(reader);
-        archive_read_add_passphrase(reader, password.constData());
-        struct archive_entry* entry = nullptr;
-        bool passes = false;
-        if (archive_read_open_filename(reader, QFile::encodeName(archive).constData(), 10240) == ARCHIVE_OK &&
-            archive_read_next_header(reader, &entry) == ARCHIVE_OK) {
-            char buffer[256];
-            passes = archive_read_data(reader, buffer, sizeof buffer) == ARCHIVE_WARN;
-        }
-        archive_read_free(reader);
-        if (passes)
+        if (passesTheCheckByte(archive, password))
             return password;
     }
     return std::nullopt;
 }
 
-// Such a password is wrong for the extraction and for the archive's folder alike: no member is written or
-// read as if whole.
+// The members of the cases below: zip stores the short one and deflates the long one.
+const struct {
+    const char* name;
+    QByteArray bytes;
+} storedAndDeflated[] = {{"notes.txt", "hello notes\n"}, {"intro.md", QByteArray(300000, 'i')}};
+
+// Such a password is wrong for the extraction and for the archive's folder alike, whether the member then
+// fails its CRC (stored) or its decompression (deflated): no member is written or read as if whole.
 TEST(ArchiveExtractorTest, AWrongPasswordThatPassesZipsOneByteCheckIsStillWrong)
 {
-    ArchiveFixtures fixtures;
-    fixtures.folder.write(QStringLiteral("notes.txt"), "hello notes\n");
-    mustRun(QStringLiteral("zip"),
-            {QStringLiteral("-q"), QStringLiteral("-P"), QStringLiteral("pa55"), QStringLiteral("s.zip"),
-             QStringLiteral("notes.txt")},
-            fixtures.folder.path());
-    const QString archive = fixtures.folder.filePath(QStringLiteral("s.zip"));
-    const auto password = wrongPasswordPassingTheCheck(archive);
-    ASSERT_TRUE(password) << "no wrong password passed the check byte";
+    for (const auto& member : storedAndDeflated) {
+        SCOPED_TRACE(member.name);
+        ArchiveFixtures fixtures;
+        const QString name = QString::fromUtf8(member.name);
+        fixtures.folder.write(name, member.bytes);
+        mustRun(QStringLiteral("zip"),
+                {QStringLiteral("-q"), QStringLiteral("-P"), QStringLiteral("pa55"), QStringLiteral("s.zip"),
+                 name},
+                fixtures.folder.path());
+        const QString archive = fixtures.folder.filePath(QStringLiteral("s.zip"));
+        const auto password = wrongPasswordPassingTheCheck(archive);
+        ASSERT_TRUE(password) << "no wrong password passed the check byte";
 
-    const QString destination = fixtures.folder.makeFolder(QStringLiteral("out"));
-    try {
-        (void)ArchiveExtractor::extract(archive, destination, QString::fromLatin1(*password));
-        ADD_FAILURE() << "extracted with the wrong password " << password->constData();
-    } catch (const ArchiveError& error) {
-        EXPECT_EQ(error.description(), QStringLiteral("notes.txt: Incorrect passphrase"));
-    }
-    EXPECT_TRUE(entriesOf(destination).isEmpty()) << entriesOf(destination).join(u' ').toStdString();
-
-    ArchiveFileSystemProvider wrong(archive, QString::fromLatin1(*password));
-    try {
-        auto stream = wrong.readContents(QStringLiteral("/notes.txt"));
-        while (stream->next()) {
+        const QString destination = fixtures.folder.makeFolder(QStringLiteral("out"));
+        try {
+            (void)ArchiveExtractor::extract(archive, destination, QString::fromLatin1(*password));
+            ADD_FAILURE() << "extracted with the wrong password " << password->constData();
+        } catch (const ArchiveError& error) {
+            EXPECT_EQ(error.description().toStdString(),
+                      (name + QStringLiteral(": Incorrect passphrase")).toStdString());
         }
-        ADD_FAILURE() << "read with the wrong password " << password->constData();
-    } catch (const ArchiveError& error) {
-        EXPECT_EQ(error.kind(), ArchiveError::Kind::passwordRequired);
+        EXPECT_TRUE(entriesOf(destination).isEmpty()) << entriesOf(destination).join(u' ').toStdString();
+
+        ArchiveFileSystemProvider wrong(archive, QString::fromLatin1(*password));
+        try {
+            auto stream = wrong.readContents(u'/' + name);
+            while (stream->next()) {
+            }
+            ADD_FAILURE() << "read with the wrong password " << password->constData();
+        } catch (const ArchiveError& error) {
+            EXPECT_EQ(error.kind(), ArchiveError::Kind::passwordRequired)
+                << error.description().toStdString();
+        }
     }
 }
 
 // A ZIP whose central directory clears the encryption flag that its members' own headers set: bsdtar wants
-// a passphrase and has nobody to ask.
+// a passphrase and has nobody to ask. With the password its link points where it pointed when it was packed.
 TEST(ArchiveExtractorTest, AZipThatHidesItsEncryptionFromItsDirectoryStillGetsItsPassword)
 {
     ArchiveFixtures fixtures;
@@ -359,13 +401,110 @@ TEST(ArchiveExtractorTest, AZipThatHidesItsEncryptionFromItsDirectoryStillGetsIt
         (void)ArchiveExtractor::extract(archive, destination, std::nullopt);
         ADD_FAILURE() << "extracted without its password";
     } catch (const ArchiveError& error) {
-        EXPECT_EQ(error, ArchiveError::passwordRequired(QStringLiteral("hidden.zip")));
+        EXPECT_EQ(error, ArchiveError::passwordRequired(QStringLiteral("hidden.zip")))
+            << error.description().toStdString();
     }
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20)) << "nothing waited";
     EXPECT_EQ(entriesOf(destination), QStringList{});
 
     const QString placed = ArchiveExtractor::extract(archive, destination, QStringLiteral("secret"));
     EXPECT_EQ(contents(placed + QStringLiteral("/docs/readme.txt")), QByteArray("Read me first.\n"));
+    EXPECT_EQ(contents(placed + QStringLiteral("/docs/guide/intro.md")), QByteArray(300000, 'i'));
+    EXPECT_EQ(linkTarget(placed + QStringLiteral("/docs/latest")), QByteArray("readme.txt"));
+}
+
+// bsdtar asked for a passphrase reads an empty one from /dev/null, which passes the check byte of one
+// member in 256; that member then fails its CRC (stored) or its decompression (deflated), and that is still
+// the archive's password question, whether its directory shows the encryption or hides it. The archives
+// are made until the empty password passes their member's check.
+TEST(ArchiveExtractorTest, AnEmptyPassphraseThatPassesZipsCheckStillAsksForThePassword)
+{
+    for (const auto& member : storedAndDeflated) {
+        SCOPED_TRACE(member.name);
+        ArchiveFixtures fixtures;
+        const QString name = QString::fromUtf8(member.name);
+        fixtures.folder.write(name, member.bytes);
+        const QString archive = fixtures.folder.filePath(QStringLiteral("empty-passes.zip"));
+        bool passes = false;
+        for (int attempt = 0; attempt < 6000 && !passes; ++attempt) {
+            QFile::remove(archive);
+            mustRun(QStringLiteral("zip"),
+                    {QStringLiteral("-q"), QStringLiteral("-P"), QStringLiteral("secret"), archive, name},
+                    fixtures.folder.path());
+            passes = passesTheCheckByte(archive, QByteArray(""));
+        }
+        ASSERT_TRUE(passes) << "the empty password passed no archive's check byte";
+        const QString hidden = fixtures.folder.filePath(QStringLiteral("hidden.zip"));
+        ASSERT_TRUE(QFile::copy(archive, hidden));
+        ArchiveFixtures::hideEncryptionFlags(hidden);
+
+        for (const QString& path : {archive, hidden}) {
+            const QString archiveName = QFileInfo(path).fileName();
+            SCOPED_TRACE(archiveName.toStdString());
+            const QString destination = fixtures.folder.makeFolder(QStringLiteral("out-") + archiveName);
+            try {
+                (void)ArchiveExtractor::extract(path, destination, std::nullopt);
+                ADD_FAILURE() << "extracted without its password";
+            } catch (const ArchiveError& error) {
+                EXPECT_EQ(error, ArchiveError::passwordRequired(archiveName))
+                    << error.description().toStdString();
+            }
+            EXPECT_EQ(entriesOf(destination), QStringList{});
+            const QString placed = ArchiveExtractor::extract(path, destination, QStringLiteral("secret"));
+            EXPECT_EQ(contents(placed), member.bytes);
+        }
+    }
+}
+
+// libarchive gives an encrypted link's stored bytes as its target; the extraction decrypts the target, and
+// a password that does not give the target the directory's checksum describes fails as a wrong one. The
+// last case keeps the password and the check byte but changes the target's bytes.
+TEST(ArchiveExtractorTest, AnEncryptedLinkPointsWhereItPointedWhenItWasPacked)
+{
+    ArchiveFixtures fixtures;
+    fixtures.folder.write(QStringLiteral("src/readme.txt"), "Read me first.\n");
+    ASSERT_EQ(
+        ::symlink("readme.txt", QFile::encodeName(fixtures.folder.filePath(u"src/latest"_qs)).constData()),
+        0);
+    const QString archive = fixtures.folder.filePath(QStringLiteral("link.zip"));
+    mustRun(QStringLiteral("zip"),
+            {QStringLiteral("-q"), QStringLiteral("-y"), QStringLiteral("-P"), QStringLiteral("secret"),
+             archive, QStringLiteral("latest"), QStringLiteral("readme.txt")},
+            fixtures.folder.filePath(QStringLiteral("src")));
+    // The link's data is its local header's 30 bytes and name ("latest"), then 12 bytes of encryption header
+    // and the target: the target's first byte is changed.
+    const QString changed = fixtures.folder.filePath(QStringLiteral("changed.zip"));
+    ASSERT_TRUE(QFile::copy(archive, changed));
+    mustRun(QStringLiteral("python3"),
+            {QStringLiteral("-c"),
+             QStringLiteral("import sys\nd = bytearray(open(sys.argv[1], 'rb').read())\n"
+                            "assert d[26:28] == bytes([6, 0]) and d[30:36] == b'latest'\n"
+                            "d[30 + 6 + d[28] + 12] ^= 0x20\nopen(sys.argv[1], 'wb').write(d)\n"),
+             changed});
+    const struct {
+        const char* name;
+        QString archive;
+        QString password;
+        const char* failure;
+    } cases[] = {
+        {"the password", archive, QStringLiteral("secret"), nullptr},
+        {"a wrong password", archive, QStringLiteral("wrong"), "latest: Incorrect passphrase"},
+        {"a changed target", changed, QStringLiteral("secret"), "latest: Incorrect passphrase"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString destination =
+            fixtures.folder.makeFolder(QStringLiteral("out-") + QString::fromUtf8(c.name));
+        try {
+            const QString placed = ArchiveExtractor::extract(c.archive, destination, c.password);
+            EXPECT_FALSE(c.failure) << "extracted";
+            EXPECT_EQ(linkTarget(placed + QStringLiteral("/latest")), QByteArray("readme.txt"));
+            EXPECT_EQ(contents(placed + QStringLiteral("/readme.txt")), QByteArray("Read me first.\n"));
+        } catch (const ArchiveError& error) {
+            EXPECT_EQ(error.description().toStdString(), c.failure ? c.failure : "no failure");
+            EXPECT_EQ(entriesOf(destination), QStringList{});
+        }
+    }
 }
 
 // Members whose names lead out ("../../x") or start at the root; the destination lies two folders down, so

@@ -1,8 +1,10 @@
-// Fuzz target over the ZIP central-directory reader: any bytes, as a file and as a directory buffer, must
-// end in a summary or an error, never a crash, a hang or an allocation sized by the input. The seed corpus
-// (zip-directory-corpus/) replays as a plain test on every run.
+// Fuzz target over the ZIP central-directory reader and the decryption of the links it finds: any bytes, as
+// a file and as a directory buffer, must end in a summary, links, targets or an error, never a crash, a hang
+// or an allocation sized by the input. The seed corpus (zip-directory-corpus/) replays as a plain test on
+// every run.
 #include "Error.h"
 #include "ZipDirectory.h"
+#include "ZipLinkDecryption.h"
 
 #include <QString>
 
@@ -14,9 +16,13 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     using namespace Pallesk;
+    const QByteArrayView bytes(reinterpret_cast<const char*>(data), qsizetype(size));
     try {
-        (void)ZipDirectory::summarizeEntries(
-            QByteArrayView(reinterpret_cast<const char*>(data), qsizetype(size)));
+        (void)ZipDirectory::summarizeEntries(bytes);
+    } catch (const Error&) {
+    }
+    try {
+        (void)ZipDirectory::linksAmong(bytes);
     } catch (const Error&) {
     }
     const int fd = ::memfd_create("zip-directory-fuzz", MFD_CLOEXEC);
@@ -28,8 +34,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             break;
         written += size_t(count);
     }
+    const QString path = QStringLiteral("/proc/self/fd/") + QString::number(fd);
     try {
-        (void)ZipDirectory::read(QStringLiteral("/proc/self/fd/") + QString::number(fd));
+        (void)ZipDirectory::read(path);
+    } catch (const Error&) {
+    }
+    try {
+        ZipLinkDecryption decryption(path, "pw");
+        for (const ZipDirectory::Link& link : ZipDirectory::symbolicLinks(path))
+            (void)decryption.next(link.name);
     } catch (const Error&) {
     }
     ::close(fd);
