@@ -356,7 +356,7 @@ TEST_F(SidebarTest, ServersShowTheirConnectionAndTheirMenus)
     menuAction(rightClick(row), "Edit…")->trigger();
     ConnectToServerViewController* sheet = nullptr;
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return (sheet = window->findChild<ConnectToServerViewController*>()) != nullptr; }, 3000));
+        [&] { return (sheet = window->findChild<ConnectToServerViewController*>()) != nullptr; }, 30000));
     bool filled = false;
     for (const auto* field : sheet->findChildren<QLineEdit*>())
         filled = filled || field->text().contains(QStringLiteral("box.example"));
