@@ -6,7 +6,6 @@
 #include "ArchiveModules.h"
 #include "BridgedPane.h"
 #include "LocalFileSystemProvider.h"
-#include "NotificationCenter.h"
 #include "PaneArchiveCommands.h"
 #include "PaneCommands.h"
 #include "QueuedCalls.h"
@@ -419,13 +418,6 @@ TEST_F(PaneArchiveTest, ExtractHereQueuesOneJobForTheSelectedArchives)
     ASSERT_TRUE(pane->waitForRows(2));
     pane->controller.selectRows({0, 1});
     ASSERT_TRUE(pane->bridge->validateAction(ArchiveCommands::extractHere));
-    QObject observer;
-    QList<TransferProgress> seen;
-    NotificationCenter::shared().observe(Notifications::transferQueueDidChange, &observer,
-                                         [&](const Notification&) {
-                                             if (!transfers.queue().jobs().isEmpty())
-                                                 seen.append(transfers.queue().jobs().first()->progress);
-                                         });
     send(*pane, ArchiveCommands::extractHere);
     ASSERT_TRUE(waitUntil([&] { return transfers.queue().jobs().size() == 1; }));
     const auto job = transfers.queue().jobs().first();
@@ -436,13 +428,10 @@ TEST_F(PaneArchiveTest, ExtractHereQueuesOneJobForTheSelectedArchives)
     const qint64 total = QFileInfo(zip).size() + QFileInfo(gz).size();
     EXPECT_EQ(job->progress.totalBytes, total);
     EXPECT_EQ(job->progress.completedBytes, total);
+    // The reports between (one of two archives and its bytes, after the first) are the job's own
+    // (ArchiveExtractionJob.ReportsTheArchivesDoneAndTheBytesOfTheOneInWork): the queue hands the window the
+    // newest report only, so one the second archive overtook never reaches it.
     EXPECT_EQ(job->progress.completedItems, 2);
-    const bool reportedTheFirst =
-        std::any_of(seen.begin(), seen.end(), [&](const TransferProgress& progress) {
-            return progress.completedItems == 1 && progress.completedBytes == QFileInfo(gz).size() &&
-                   progress.totalBytes == total && progress.currentItemName == QStringLiteral("t.zip");
-        });
-    EXPECT_TRUE(reportedTheFirst) << "one of two archives and its bytes, after the first";
     EXPECT_EQ(entriesOf(QStringLiteral("shown")), (QStringList{"docs", "n", "n.tar.gz", "t.zip"}));
     EXPECT_EQ(entriesOf(QStringLiteral("shown/n")), (QStringList{"docs", "notes.txt"}));
     EXPECT_TRUE(pane->waitForRows(4)) << "the pane lists what the job made";

@@ -97,7 +97,7 @@ protected:
         const QString commands =
             QStringLiteral(
                 "cd '%1' && F='ffmpeg -v error -y' && S='-f lavfi -i sine=frequency=440' && "
-                "N='-f lavfi -i anoisesrc=amplitude=0.3' && "
+                "N='-f lavfi -i anoisesrc=amplitude=0.3:seed=7' && "
                 "$F -f lavfi -i testsrc2=size=320x320 -frames:v 1 cover.png && "
                 "$F $S:sample_rate=44100 -t 3 -ac 2 -c:a libmp3lame -b:a 128k cbr.mp3 && "
                 "$F $S:sample_rate=44100 -t 3 -ac 1 -c:a libmp3lame -q:a 4 vbr-mono.mp3 && "

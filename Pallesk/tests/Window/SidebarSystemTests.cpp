@@ -180,8 +180,8 @@ TEST_F(SidebarSystemTest, RemovingAServerAsksThenDeletesItAndItsKeyringItem)
     answer(QStringLiteral("Remove"));
     EXPECT_FALSE(SavedServerStore::shared().server(server.id));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !storedSecret(service, account).has_value(); }, 30000));
-    waitForReload();
-    EXPECT_EQ(sidebar->itemFor("Servers"), nullptr);
+    // The removal's reload may have landed while the keyring was looked at: the outcome is waited for.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sidebar->itemFor("Servers") == nullptr; }, 30000));
 }
 
 // A squashfs image mounted by squashfuse at a folder of the home folder, with mount options; unmounted at the
