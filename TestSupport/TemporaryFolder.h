@@ -32,5 +32,9 @@ int runShell(const QString& commandLine);
 QByteArray runProgram(const QString& program, const QStringList& arguments, int* exitCode = nullptr);
 // Whether a program can be found on PATH.
 bool hasProgram(const QString& program);
+// What lstat says of a path: "nothing", "file", "folder", "pipe", or "link to " and where it points.
+QString pathKind(const QString& path);
+// Whether a process still runs (a zombie waiting for its reaper does not).
+bool processRuns(qint64 pid);
 
 } // namespace Pallesk::Testing

@@ -28,21 +28,6 @@ QByteArray contents(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// What lstat says of a path: its type and, for a link, where it points.
-QString kindOf(const QString& path)
-{
-    struct stat status {};
-    if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
-        return QStringLiteral("nothing");
-    if (S_ISLNK(status.st_mode))
-        return QStringLiteral("link to ") + QFile::symLinkTarget(path);
-    if (S_ISFIFO(status.st_mode))
-        return QStringLiteral("pipe");
-    if (S_ISDIR(status.st_mode))
-        return QStringLiteral("folder");
-    return QStringLiteral("file");
-}
-
 QStringList entries(const QString& folder)
 {
     return QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
@@ -114,7 +99,7 @@ TEST(StoredFile, WhatStandsAtThePathDecidesReadingAndWriting)
         const TemporaryFolder folder;
         const QString path = folder.filePath(QStringLiteral("store.json"));
         c.make(folder, path);
-        const QString kindBefore = kindOf(path);
+        const QString kindBefore = pathKind(path);
         StoredFile stored(path, limit);
         {
             const PipeWatchdog watchdog({path});
@@ -133,13 +118,13 @@ TEST(StoredFile, WhatStandsAtThePathDecidesReadingAndWriting)
             } catch (const StoredFileError& error) {
                 EXPECT_EQ(error.kind(), StoredFileError::Kind::notRegularFile);
             }
-            EXPECT_EQ(kindOf(path), kindBefore);
+            EXPECT_EQ(pathKind(path), kindBefore);
             EXPECT_EQ(entries(folder.path()), before);
             continue;
         }
         stored.write("new");
         EXPECT_EQ(contents(path), "new");
-        EXPECT_EQ(kindOf(path),
+        EXPECT_EQ(pathKind(path),
                   kindBefore == QStringLiteral("nothing") ? QStringLiteral("file") : kindBefore);
         EXPECT_EQ(stored.keptAsidePath().has_value(), c.keptAside.has_value());
         if (c.keptAside && stored.keptAsidePath()) {
@@ -227,7 +212,7 @@ TEST(StoredFile, AppendingKeepsTheLastLineWhole)
     ASSERT_TRUE(QFile::link(target, path));
     StoredFile::appendLines(path, "b 2\n");
     EXPECT_EQ(contents(target), "a 1\nb 2\n");
-    EXPECT_EQ(kindOf(path), QStringLiteral("link to ") + target);
+    EXPECT_EQ(pathKind(path), QStringLiteral("link to ") + target);
 }
 
 TEST(StoredFile, AppendingRefusesWhatIsNoRegularFileWithoutWaiting)
@@ -238,7 +223,7 @@ TEST(StoredFile, AppendingRefusesWhatIsNoRegularFileWithoutWaiting)
     const QString nullLink = folder.filePath(QStringLiteral("null"));
     ASSERT_TRUE(QFile::link(QStringLiteral("/dev/null"), nullLink));
     for (const auto& path : {pipe, nullLink, folder.makeFolder(QStringLiteral("folder"))}) {
-        const QString kindBefore = kindOf(path);
+        const QString kindBefore = pathKind(path);
         const PipeWatchdog watchdog({pipe});
         try {
             StoredFile::appendLines(path, "b 2\n");
@@ -248,6 +233,6 @@ TEST(StoredFile, AppendingRefusesWhatIsNoRegularFileWithoutWaiting)
             EXPECT_FALSE(error.reason().isEmpty());
         }
         EXPECT_FALSE(watchdog.fired()) << kindBefore.toStdString();
-        EXPECT_EQ(kindOf(path), kindBefore);
+        EXPECT_EQ(pathKind(path), kindBefore);
     }
 }

@@ -30,16 +30,6 @@ sh -c 'sleep 600 & echo $! >> "$1/pids"; echo $$ >> "$1/pids"; wait' middle "$fo
 while [ "$(wc -l < "$folder/pids")" -lt 5 ]; do sleep 0.01; done
 )sh";
 
-bool processRuns(pid_t pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return false;
-    const auto fields = stat.readAll();
-    const auto state = fields.mid(fields.lastIndexOf(')') + 2, 1);
-    return state != "Z" && state != "X";
-}
-
 QList<pid_t> pidsIn(const QString& path)
 {
     QFile file(path);

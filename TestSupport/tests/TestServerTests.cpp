@@ -30,17 +30,6 @@ cd "$1"
 exec /usr/bin/python3 -m http.server --bind 127.0.0.1 "${ports[0]}"
 )";
 
-// Whether a process still runs (a zombie waiting for its reaper does not).
-bool processRuns(pid_t pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return false;
-    const auto fields = stat.readAll();
-    const auto state = fields.mid(fields.lastIndexOf(')') + 2, 1);
-    return state != "Z" && state != "X";
-}
-
 } // namespace
 
 TEST(TestServer, StartsOnFreePortsAndStopsItsWholeProcessGroup)

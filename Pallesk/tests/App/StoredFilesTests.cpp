@@ -122,20 +122,6 @@ void cutShortByAByte(const Store& store, const QString& path)
     cutLastByte(path);
 }
 
-QString kindOf(const QString& path)
-{
-    struct stat status {};
-    if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
-        return QStringLiteral("nothing");
-    if (S_ISLNK(status.st_mode))
-        return QStringLiteral("link to ") + QFile::symLinkTarget(path);
-    if (S_ISFIFO(status.st_mode))
-        return QStringLiteral("pipe");
-    if (S_ISDIR(status.st_mode))
-        return QStringLiteral("folder");
-    return QStringLiteral("file");
-}
-
 QStringList keptFiles(const QString& path)
 {
     const QFileInfo info(path);
@@ -183,7 +169,7 @@ TEST(StoredFiles, AStoreThatCannotReadItsFileStartsEmptyAndLosesNothing)
             const QString path = folder.filePath(store.relativePath);
             ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
             kind.make(store, path);
-            const QString kindBefore = kindOf(path);
+            const QString kindBefore = pathKind(path);
             const qint64 sizeBefore = QFileInfo(path).size();
             const bool small = kindBefore == QStringLiteral("file") && sizeBefore <= (1 << 20);
             const QByteArray bytesBefore = small ? contents(path) : QByteArray();
@@ -199,7 +185,7 @@ TEST(StoredFiles, AStoreThatCannotReadItsFileStartsEmptyAndLosesNothing)
             opened.reset();
 
             if (kind.then == Then::leftAlone) {
-                EXPECT_EQ(kindOf(path), kindBefore);
+                EXPECT_EQ(pathKind(path), kindBefore);
                 EXPECT_EQ(QDir(QFileInfo(path).absolutePath())
                               .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
                           QStringList{QFileInfo(path).fileName()});
