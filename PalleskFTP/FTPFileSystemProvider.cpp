@@ -149,8 +149,11 @@ void FTPFileSystemProvider::listEntries(const QString& folderPath, const EntryTa
     std::optional<FTPRequestFailure> lastFailure;
     for (const auto command : candidates) {
         bool tookAny = false;
-        // A listing that never ends (a server that keeps sending lines) stops at the bound.
+        // A listing that never ends (a server that keeps sending lines) stops at the bound, and its bytes at
+        // the bound's share of them (a line that never ends, lines of no usable name).
         qint64 taken = 0;
+        qint64 received = 0;
+        const qint64 mostBytes = m_listedItemsLimit * ListingProgress::answerBytesPerItem;
         FTPListingReader reader(command == Command::mlsd ? FTPListingReader::Format::mlsd
                                                          : FTPListingReader::Format::list,
                                 QDateTime::currentDateTimeUtc(), [&](FTPEntry&& entry) {
@@ -165,7 +168,13 @@ void FTPFileSystemProvider::listEntries(const QString& folderPath, const EntryTa
             m_client->perform([&](FTPConnection& connection, FTPCancellation& cancellation) {
                 connection.performListing(
                     folderPath, FTPClient::commandText(command),
-                    [&reader](QByteArrayView bytes) { reader.feed(bytes); }, cancellation);
+                    [&](QByteArrayView bytes) {
+                        received += bytes.size();
+                        if (received > mostBytes)
+                            throw ListingProgress::tooManyItems(folderPath, m_listedItemsLimit);
+                        reader.feed(bytes);
+                    },
+                    cancellation);
             });
         } catch (const FTPRequestFailure& failure) {
             const auto code = failure.reply().code;

@@ -17,10 +17,6 @@ namespace {
 const QByteArray xmlContentType = "application/xml; charset=utf-8";
 
 constexpr qint64 maximumAnswerSize = 512 * 1024 * 1024;
-// A folder listing's answer may be as long as its items allow: 2 KiB each, far above what a server sends for
-// an item of a long name (apache2 about 450 bytes for a short one). Past that many bytes an answer that never
-// ends stops even when it names no item.
-constexpr qint64 answerBytesPerListedItem = 2048;
 
 QString unreadableAnswer()
 {
@@ -78,7 +74,8 @@ WebDAVFileSystemProvider::propfind(const QString& path, bool isFolder, const QBy
     // than its items, and a hostile answer no more than the parser's bounds.
     WebDAVMultistatusParser parser(sink);
     const bool lists = depth == "1";
-    const qint64 mostBytes = lists ? m_listedItemsLimit * answerBytesPerListedItem : maximumAnswerSize;
+    const qint64 mostBytes =
+        lists ? m_listedItemsLimit * ListingProgress::answerBytesPerItem : maximumAnswerSize;
     qint64 received = 0;
     while (auto piece = transfer->next()) {
         received += piece->size();

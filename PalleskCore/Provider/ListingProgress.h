@@ -51,6 +51,11 @@ public:
     // tooManyItemsReason, so that a folder whose listing never ends (a server that keeps sending new keys)
     // cannot take all memory.
     static constexpr qint64 mostItems = 5'000'000;
+    // The bytes a listing's answer may hold for each item it may list: 2 KiB, far above what a server sends
+    // for an item of a long name (an FTP line or a WebDAV response of a few hundred bytes). Past that many
+    // bytes an answer that never ends stops even when it names no usable item (lines that never end, names
+    // that are refused, the same entry again).
+    static constexpr qint64 answerBytesPerItem = 2048;
     // "It holds more than 5,000,000 items, more than Pallesk lists in one folder."
     [[nodiscard]] static QString tooManyItemsReason(qint64 limit = mostItems);
     // The failure of a listing of the folder that went past limit: operationFailed with tooManyItemsReason.

@@ -675,9 +675,10 @@ TEST(FTPMLSD, PyftpdlibListsWithMLSD)
 }
 
 // No real server lists a folder for ever: the stand-in's MLSD does, with new names or the same page again and
-// again. Every listing of such a folder ends at the bound with its sentence (counted in entries, so a page
-// repeated for ever ends too), the count so far reported to the listing's counter, and the connections go
-// on.
+// again, one line that never ends, or names no listing takes. Every listing of such a folder ends at the
+// bound with its sentence (counted in entries, so a page repeated for ever ends too, and in bytes, so a line
+// that never ends or refused names end too), the count so far reported to the listing's counter, and the
+// connections go on.
 TEST(FTPMLSD, ListingsThatNeverEndStopAtTheBound)
 {
     auto server = TestServer::start(QStringLiteral(PALLESK_FTP_TEST_SCRIPTS "/standins/endless-ftp.sh"));
@@ -693,7 +694,7 @@ TEST(FTPMLSD, ListingsThatNeverEndStopAtTheBound)
     const struct {
         const char* folder;
         qint64 reported;
-    } cases[] = {{"/endless", bound}, {"/repeating", 1000}};
+    } cases[] = {{"/endless", bound}, {"/repeating", 1000}, {"/unbroken", 0}, {"/refused", 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.folder);
         const QString folder = QString::fromLatin1(c.folder);
@@ -709,7 +710,7 @@ TEST(FTPMLSD, ListingsThatNeverEndStopAtTheBound)
         EXPECT_EQ(providerError([&] { provider->deleteItem(folder); }), tooMany(folder));
     }
     EXPECT_EQ(sortedNames(provider->contentsOfFolder(QStringLiteral("/"))),
-              (QStringList{"endless", "notes.txt", "paced", "repeating"}));
+              (QStringList{"endless", "notes.txt", "paced", "refused", "repeating", "unbroken"}));
 }
 
 } // namespace Pallesk::Testing

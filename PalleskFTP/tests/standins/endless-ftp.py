@@ -29,8 +29,22 @@ def repeated_names():
         yield page
 
 
+def unbroken_line():
+    yield f"{FACTS} ".encode()
+    while True:
+        yield b"x" * 65536
+
+
+def refused_names():
+    page = f"{FACTS} .\r\n".encode() * 1000
+    while True:
+        yield page
+
+
 ENDLESS = {
     "endless": lambda: new_names(1000, 0),
+    "unbroken": unbroken_line,
+    "refused": refused_names,
     "paced": lambda: new_names(200, 0.02),
     "repeating": repeated_names,
 }
