@@ -136,8 +136,10 @@ void TransferEngine::streamItem(ParallelTasks& tasks, const FileItem& item, cons
 // with is such a failure.
 void TransferEngine::copyFile(const FileItem& item, const QString& destinationPath)
 {
+    // A link's listed size is the link's own, not its target's: neither side is held to it.
     auto stream = ExpectedLengthStream::forItem(m_request.sourceProvider->readContents(item.path), item);
-    auto writer = m_request.destinationProvider->makeSizedWriter(destinationPath, item.sizeInBytes);
+    auto writer = m_request.destinationProvider->makeSizedWriter(destinationPath,
+                                                                 ExpectedLengthStream::expectedSizeOf(item));
     {
         std::lock_guard lock(m_streamingMutex);
         m_progress.currentFileName = item.name;

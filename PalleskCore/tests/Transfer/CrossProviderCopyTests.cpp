@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSet>
 
 #include <algorithm>
@@ -531,6 +532,29 @@ TEST_F(CrossProviderCopyTest, AFileThatEndsBeforeItsListedSizeFailsItsCopy)
 
 // This computer lists a link with its own size, not its target's: a link to a file shorter than the link's
 // target path copies whole, alone and inside a folder.
+// A destination that keeps the size each writer was opened with, by file name.
+class SizeRecordingProvider final : public DirectoryTestProvider {
+public:
+    using DirectoryTestProvider::DirectoryTestProvider;
+    FileWriterPtr makeSizedWriter(const QString& path, std::optional<qint64> expectedSize) override
+    {
+        {
+            std::lock_guard lock(m_sizesMutex);
+            m_sizes.insert(QFileInfo(path).fileName(), expectedSize);
+        }
+        return makeWriter(path);
+    }
+    [[nodiscard]] QHash<QString, std::optional<qint64>> sizes() const
+    {
+        std::lock_guard lock(m_sizesMutex);
+        return m_sizes;
+    }
+
+private:
+    mutable std::mutex m_sizesMutex;
+    QHash<QString, std::optional<qint64>> m_sizes;
+};
+
 TEST_F(CrossProviderCopyTest, ALinkIsNotHeldToItsOwnListedSize)
 {
     const QString target = QStringLiteral("a-name-longer-than-what-the-file-holds");
@@ -541,11 +565,16 @@ TEST_F(CrossProviderCopyTest, ALinkIsNotHeldToItsOwnListedSize)
     folder.makeFolder(QStringLiteral("dst"));
     const auto computer = LocalFileSystemProvider::create();
     ASSERT_EQ(computer->item(at(QStringLiteral("src/link"))).sizeInBytes, target.size());
+    const auto recording =
+        std::make_shared<SizeRecordingProvider>(QStringLiteral("server"), QString(), false, 4096);
     const auto run = transfer(TransferKind::copy, {QStringLiteral("src/link"), QStringLiteral("src/t")},
-                              QStringLiteral("dst"), computer, server);
+                              QStringLiteral("dst"), computer, recording);
     ASSERT_FALSE(run.error) << run.errorText().toStdString();
     EXPECT_EQ(read(QStringLiteral("dst/link")), "xyz");
     EXPECT_EQ(read(QStringLiteral("dst/t/link")), "xyz");
+    // Nor is the writer told the link's size, which a server would take for the length of the upload.
+    EXPECT_EQ(recording->sizes().value(QStringLiteral("link"), qint64(-1)), std::nullopt);
+    EXPECT_EQ(recording->sizes().value(target, std::nullopt), std::optional<qint64>(3));
 }
 
 TEST_F(CrossProviderCopyTest, ExportServesLocalDestinationsOfCopiesOnly)
