@@ -34,8 +34,15 @@ PaneSelectionModel::PaneSelectionModel(QAbstractItemModel* model, std::function<
     const auto adopt = [this] { adoptBaseSelection(); };
     connect(model, &QAbstractItemModel::modelReset, this, adopt);
     connect(model, &QAbstractItemModel::layoutChanged, this, adopt);
-    connect(model, &QAbstractItemModel::rowsInserted, this, adopt);
-    connect(model, &QAbstractItemModel::rowsRemoved, this, adopt);
+    // Rows that come or go past the selectable ones (arriving rows, which change with every file a copy
+    // brings) hold no selection: a gesture under way (Shift and an arrow key) goes on replacing its rows.
+    const auto adoptUnlessUnselectable = [this](const QModelIndex&, int first, int) {
+        if (m_selectableRows && first >= m_selectableRows())
+            return;
+        adoptBaseSelection();
+    };
+    connect(model, &QAbstractItemModel::rowsInserted, this, adoptUnlessUnselectable);
+    connect(model, &QAbstractItemModel::rowsRemoved, this, adoptUnlessUnselectable);
     connect(model, &QAbstractItemModel::rowsMoved, this, adopt);
     connect(model, &QAbstractItemModel::columnsInserted, this, adopt);
     connect(model, &QAbstractItemModel::columnsRemoved, this, adopt);

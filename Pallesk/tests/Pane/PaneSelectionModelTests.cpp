@@ -189,3 +189,17 @@ TEST(PaneSelectionModelTest, TheRunsFollowTheModelsRows)
     EXPECT_EQ(selection.selectedRowCount(), 0);
     EXPECT_FALSE(selection.hasSelection());
 }
+
+// Rows added past the selectable ones (the pane's arriving rows) leave a gesture under way as it was: its
+// next step still replaces the gesture's rows, so Shift+Up shrinks what Shift+Down grew.
+TEST(PaneSelectionModelTest, RowsPastTheSelectableOnesLeaveAGestureGoingOn)
+{
+    Rows rows(10);
+    int selectable = 10;
+    PaneSelectionModel selection(&rows, [&] { return selectable; });
+    selection.select(rangeOf(rows, {2, 2, clearAndSelect}), clearAndSelect);
+    selection.select(rangeOf(rows, {2, 6, selectCurrent}), selectCurrent);
+    rows.insertAt(10, 2);
+    selection.select(rangeOf(rows, {2, 4, selectCurrent}), selectCurrent);
+    EXPECT_EQ(SelectionRanges::rows(selection.runs()), (QList<int>{2, 3, 4}));
+}
