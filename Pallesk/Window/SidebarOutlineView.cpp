@@ -59,6 +59,14 @@ void SidebarOutlineView::mouseReleaseEvent(QMouseEvent* event)
         onMouseReleased();
 }
 
+void SidebarOutlineView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    // A double click's second press comes as this event, not as a press: it is held as well.
+    if (event->button() == Qt::LeftButton)
+        m_leftButtonHeld = true;
+    QTreeWidget::mouseDoubleClickEvent(event);
+}
+
 void SidebarOutlineView::startDrag(Qt::DropActions)
 {
     QTreeWidgetItem* item = currentItem();

@@ -38,10 +38,13 @@ public:
     // A left press on the outline has not come up yet (as its own events tell: a release that another
     // window took is not seen).
     [[nodiscard]] bool isLeftButtonHeld() const { return m_leftButtonHeld; }
+    // The press is over after all: its release went to another window (a sheet opened by the press).
+    void forgetHeldLeftButton() { m_leftButtonHeld = false; }
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void startDrag(Qt::DropActions supportedActions) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;

@@ -182,9 +182,12 @@ void SidebarViewController::applyPendingSections()
 {
     // A release that another window took (a sheet that opened meanwhile) leaves the outline thinking the
     // button is down; the application's own button state says otherwise.
-    if (m_outline->isLeftButtonHeld() && QGuiApplication::mouseButtons().testFlag(Qt::LeftButton)) {
-        m_pendingSectionsCheck->start();
-        return;
+    if (m_outline->isLeftButtonHeld()) {
+        if (QGuiApplication::mouseButtons().testFlag(Qt::LeftButton)) {
+            m_pendingSectionsCheck->start();
+            return;
+        }
+        m_outline->forgetHeldLeftButton();
     }
     if (auto pending = std::exchange(m_pendingSections, std::nullopt))
         rebuildOutline(std::move(*pending));
