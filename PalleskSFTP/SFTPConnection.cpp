@@ -350,13 +350,22 @@ void SFTPConnection::readDirectory(const QString& path, qint64 mostEntries, cons
     std::exception_ptr failure;
     try {
         qint64 handedOn = 0;
+        // Every entry read, "." and ".." too, and an empty page as one: a server that answers with those
+        // alone for ever stops at the bound as well (a folder's own two are over it).
+        qint64 read = 0;
         for (;;) {
             checkCancelled();
             auto batch = request(SFTPPacketType::readdir, handlePayload);
             if (batch.kind == SFTPResponse::Kind::name) {
+                if (batch.names.isEmpty() && ++read > mostEntries + 2)
+                    throw ListingProgress::tooManyItems(path, mostEntries);
                 for (auto& entry : batch.names) {
-                    if (entry.filename == QStringLiteral(".") || entry.filename == QStringLiteral(".."))
+                    ++read;
+                    if (entry.filename == QStringLiteral(".") || entry.filename == QStringLiteral("..")) {
+                        if (read > mostEntries + 2)
+                            throw ListingProgress::tooManyItems(path, mostEntries);
                         continue;
+                    }
                     if (++handedOn > mostEntries)
                         throw ListingProgress::tooManyItems(path, mostEntries);
                     take(std::move(entry));

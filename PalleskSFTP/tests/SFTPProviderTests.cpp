@@ -163,9 +163,10 @@ TEST(SFTPProvider, StatusesReadInOurWordsWithTheServersAsDetails)
     }
 }
 
-// No real server lists a folder for ever: the stand-in does, with new names on every page or with the same
-// page again and again. Every listing of such a folder ends at the bound with its sentence (counted in
-// entries, so a page repeated for ever ends too) and closes its handle; the count so far is reported.
+// No real server lists a folder for ever: the stand-in does, with new names on every page, with the same
+// page again and again, with "." and ".." alone or with empty pages. Every listing of such a folder ends at
+// the bound with its sentence (counted in entries, so a page repeated for ever ends too, and in entries read
+// and pages, so the last two end too) and closes its handle; the count so far is reported.
 TEST(SFTPProvider, ListingsThatNeverEndStopAtTheBound)
 {
     auto connection = SFTPConnection::start(
@@ -179,7 +180,7 @@ TEST(SFTPProvider, ListingsThatNeverEndStopAtTheBound)
     const struct {
         const char* folder;
         qint64 reported;
-    } cases[] = {{"/srv/endless", bound}, {"/srv/repeating", 1000}};
+    } cases[] = {{"/srv/endless", bound}, {"/srv/repeating", 1000}, {"/srv/dots", 0}, {"/srv/empty", 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.folder);
         const QString folder = QString::fromLatin1(c.folder);

@@ -4,6 +4,8 @@ sftp-server) whose folder listings never end, which no real server does:
   /srv/endless    READDIR answers 1000 new names a page, for ever
   /srv/paced      READDIR answers 100 new names a page, a page every 20 ms, for ever (a count that rises)
   /srv/repeating  READDIR answers the same 1000 names a page, for ever
+  /srv/dots       READDIR answers "." and ".." alone, 500 of each a page, for ever (not listed in /srv)
+  /srv/empty      READDIR answers a page of no names, for ever (not listed in /srv)
 LSTAT and STAT know these paths; CLOSE is ok; any other request gets op-unsupported. With PALLESK_STANDIN_LOG
 set, each listing that ends (its CLOSE, or the client going) adds a line "ended FOLDER" to that file.
 Usage: endless-sftp-server.py [SUBSYSTEM ARGUMENTS...]   (arguments are ignored, so sshd may run it)
@@ -19,7 +21,7 @@ OK, EOF, NO_SUCH_FILE, OP_UNSUPPORTED = 0, 1, 2, 8
 SIZE, UIDGID, PERMISSIONS, ACMODTIME = 0x1, 0x2, 0x4, 0x8
 
 HOME = "/srv"
-FOLDERS = {"/", HOME, HOME + "/endless", HOME + "/paced", HOME + "/repeating"}
+FOLDERS = {"/", HOME, HOME + "/endless", HOME + "/paced", HOME + "/repeating", HOME + "/dots", HOME + "/empty"}
 FILES = {HOME + "/notes.txt"}
 ENDLESS = {HOME + "/endless": (1000, 0.0, True), HOME + "/paced": (100, 0.02, True),
            HOME + "/repeating": (1000, 0.0, False)}
@@ -122,7 +124,11 @@ def main(handles):
                 status(request_id, NO_SUCH_FILE, b"No such handle")
                 continue
             folder, number, pages = state
-            if folder in ENDLESS:
+            if folder == HOME + "/dots":
+                send(NAME, request_id, page([(".", True), ("..", True)] * 500))
+            elif folder == HOME + "/empty":
+                send(NAME, request_id, page([]))
+            elif folder in ENDLESS:
                 count, pause, new_names = ENDLESS[folder]
                 if pause:
                     time.sleep(pause)
