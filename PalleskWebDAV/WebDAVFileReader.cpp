@@ -56,12 +56,17 @@ QByteArray fetchRange(WebDAVClient& client, const QString& path, qint64 first, q
     const auto& head = transfer->head();
     const int status = head.statusCode;
     // The file now ends before the size it had when the read began: in this range (its shorter range comes
-    // back), or before it (no byte left from there). What arrived is the ranges handed out before it.
+    // back), or before it (no byte left from there; at the first range, a file emptied meanwhile, which a
+    // server may answer with 416 or with the whole, shorter file). What arrived is the ranges handed out
+    // before it.
     const auto contentRange = head.header("content-range");
     const auto total = status == 206 && !contentRangeMatches(contentRange, first, last)
                            ? totalOfRangeFrom(contentRange, first)
                            : std::nullopt;
-    if ((status == 416 && first > 0) || (total && *total < fileSize))
+    bool lengthKnown = false;
+    const qint64 wholeLength = head.header("content-length").value_or(QByteArray()).toLongLong(&lengthKnown);
+    const bool shorterWhole = status == 200 && first == 0 && lengthKnown && wholeLength < fileSize;
+    if (status == 416 || shorterWhole || (total && *total < fileSize))
         throw TransferError::readEndedEarly(ProviderPath::lastComponent(path), first, fileSize);
     client.throwForStatus(status, path);
     const bool partial = status == 206 && contentRangeMatches(head.header("content-range"), first, last);

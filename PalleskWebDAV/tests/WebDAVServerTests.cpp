@@ -272,6 +272,12 @@ TEST(WebDAVStreams, RangesThatAreNotTheAskedBytesFailTheRead)
                                                 3 * WebDAVFileReader::rangeSize));
         EXPECT_EQ(longer.next(), std::nullopt) << "a failed read hands out nothing more";
     }
+    // Emptied: the first range finds nothing.
+    writeWhole(*anonymous, QStringLiteral("/big.bin"), {});
+    WebDAVFileReader emptied(anonymous->client(), QStringLiteral("/big.bin"),
+                             3 * WebDAVFileReader::rangeSize);
+    EXPECT_EQ(caught<TransferError>([&] { (void)emptied.next(); }),
+              TransferError::readEndedEarly(QStringLiteral("big.bin"), 0, 3 * WebDAVFileReader::rangeSize));
 
     // A file of unknown size is read with one plain GET.
     writeWhole(*anonymous, QStringLiteral("/big.bin"), contents);
