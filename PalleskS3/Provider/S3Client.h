@@ -118,8 +118,8 @@ private:
     S3Retries m_retries;
 };
 
-// Throws S3Error::requestFailed when a success answer's body is an S3 "Error" document (after any white
-// space), with the answer's status.
+// Throws S3Error::requestFailedInsideSuccess when a success answer's body is an S3 "Error" document (after
+// any white space), with the answer's status.
 void rejectErrorDocument(const S3Response& response);
 
 } // namespace Pallesk

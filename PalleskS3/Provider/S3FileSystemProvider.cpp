@@ -620,31 +620,30 @@ void S3FileSystemProvider::searchBucket(const QString& bucket, const QString& pr
 
 FileChunkStream S3FileSystemProvider::readContents(const QString& path)
 {
-    // A download's failures name the file from its first request on, as the reader's do.
+    // A download's failures name the file from its first request on, as the reader's do (readFailure maps
+    // them for the path as well).
     try {
-        return mappedFor(path, [&]() -> FileChunkStream {
-            const auto [bucket, key] = bucketAndKey(path);
-            if (bucket && !key.isEmpty()) {
-                S3FileReader::Source source{*bucket, key, std::nullopt, std::nullopt, std::nullopt, path};
-                auto first = S3FileReader::openFirstRange(*m_client, source, m_limits.chunkSize);
-                if (first.outcome == S3FileReader::FirstRange::Outcome::read) {
-                    source.sizeInBytes = first.size;
-                    source.etag = std::move(first.etag);
-                    return std::make_unique<S3FileReader>(m_client, std::move(source), m_limits,
-                                                          std::move(first.chunk));
-                }
-                if (first.outcome == S3FileReader::FirstRange::Outcome::unsatisfiable) {
-                    if (auto head = headObject(*m_client, *bucket, key)) {
-                        source.sizeInBytes = head->item.sizeInBytes;
-                        source.etag = head->response.header(QStringLiteral("etag"));
-                        return std::make_unique<S3FileReader>(m_client, std::move(source), m_limits);
-                    }
+        const auto [bucket, key] = bucketAndKey(path);
+        if (bucket && !key.isEmpty()) {
+            S3FileReader::Source source{*bucket, key, std::nullopt, std::nullopt, std::nullopt, path};
+            auto first = S3FileReader::openFirstRange(*m_client, source, m_limits.chunkSize);
+            if (first.outcome == S3FileReader::FirstRange::Outcome::read) {
+                source.sizeInBytes = first.size;
+                source.etag = std::move(first.etag);
+                return std::make_unique<S3FileReader>(m_client, std::move(source), m_limits,
+                                                      std::move(first.chunk));
+            }
+            if (first.outcome == S3FileReader::FirstRange::Outcome::unsatisfiable) {
+                if (auto head = headObject(*m_client, *bucket, key)) {
+                    source.sizeInBytes = head->item.sizeInBytes;
+                    source.etag = head->response.header(QStringLiteral("etag"));
+                    return std::make_unique<S3FileReader>(m_client, std::move(source), m_limits);
                 }
             }
-            (void)lookUp(path); // not found, or a folder
-            throw FileSystemProviderError::operationFailed(path,
-                                                           QStringLiteral("Folders can’t be read as files."));
-        });
+        }
+        (void)lookUp(path); // not found, or a folder
+        throw FileSystemProviderError::operationFailed(path,
+                                                       QStringLiteral("Folders can’t be read as files."));
     } catch (...) {
         std::rethrow_exception(S3FileReader::readFailure(std::current_exception(), path));
     }
