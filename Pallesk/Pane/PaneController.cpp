@@ -154,13 +154,17 @@ QSet<QString> PaneController::loadedItemNames() const
 
 QList<FileItem> PaneController::visibleItems() const
 {
-    QList<FileItem> visible =
-        PaneListing::filterVisible(m_listing->items(), m_showsHiddenFiles, filterText());
+    return filteredRows(m_listing->items());
+}
+
+QList<FileItem> PaneController::filteredRows(const QList<FileItem>& items) const
+{
+    QList<FileItem> rows = PaneListing::filterVisible(items, m_showsHiddenFiles, filterText());
     if (const auto criteria = criteriaFilter()) {
         const QDateTime now = QDateTime::currentDateTime();
-        visible.removeIf([&](const FileItem& item) { return !criteria->matches(item, now); });
+        rows.removeIf([&](const FileItem& item) { return !criteria->matches(item, now); });
     }
-    return visible;
+    return rows;
 }
 
 void PaneController::setArrivingPlaceholders(QList<FileItem> placeholders)
@@ -180,12 +184,7 @@ QList<FileItem> PaneController::shownArrivingPlaceholders() const
         if (ProviderPath::parent(placeholder.path) == currentPath())
             inFolder.append(placeholder);
     }
-    QList<FileItem> shown = PaneListing::filterVisible(inFolder, m_showsHiddenFiles, filterText());
-    if (const auto criteria = criteriaFilter()) {
-        const QDateTime now = QDateTime::currentDateTime();
-        shown.removeIf([&](const FileItem& item) { return !criteria->matches(item, now); });
-    }
-    return shown;
+    return filteredRows(inFolder);
 }
 
 void PaneController::reloadItems(const QSet<QString>& pathsToSelect, bool scrollToFirst)

@@ -420,6 +420,8 @@ private:
     void tableSelectionDidChange();
     // The arriving placeholders of the shown folder that its rows would show.
     [[nodiscard]] QList<FileItem> shownArrivingPlaceholders() const;
+    // The items the hidden-files setting, the filter text and the criteria filter let through.
+    [[nodiscard]] QList<FileItem> filteredRows(const QList<FileItem>& items) const;
     // The provider a navigation to folder that changes no provider lists it with.
     [[nodiscard]] FileSystemProviderPtr providerFor(const QString& folder) const;
 
