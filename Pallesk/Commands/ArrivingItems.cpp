@@ -55,8 +55,19 @@ QList<TransferJobPtr> ArrivingItems::arrivingJobs(const QList<TransferJobPtr>& j
 QHash<QString, double> ArrivingItems::currentProgress(const QList<TransferJobPtr>& jobs,
                                                       const QString& providerID, const QString& folderPath)
 {
+    return progressOf(arrivingJobs(jobs, providerID, folderPath));
+}
+
+QList<FileItem> ArrivingItems::currentPlaceholders(const QList<TransferJobPtr>& jobs,
+                                                   const QString& providerID, const QString& folderPath)
+{
+    return placeholdersOf(arrivingJobs(jobs, providerID, folderPath));
+}
+
+QHash<QString, double> ArrivingItems::progressOf(const QList<TransferJobPtr>& arriving)
+{
     QHash<QString, double> progress;
-    for (const auto& job : arrivingJobs(jobs, providerID, folderPath)) {
+    for (const auto& job : arriving) {
         const auto total = job->progress.arrivingItemTotalBytes;
         const double fraction =
             total > 0 ? std::min(1.0, double(job->progress.arrivingItemCompletedBytes) / double(total)) : 0.0;
@@ -65,12 +76,11 @@ QHash<QString, double> ArrivingItems::currentProgress(const QList<TransferJobPtr
     return progress;
 }
 
-QList<FileItem> ArrivingItems::currentPlaceholders(const QList<TransferJobPtr>& jobs,
-                                                   const QString& providerID, const QString& folderPath)
+QList<FileItem> ArrivingItems::placeholdersOf(const QList<TransferJobPtr>& arriving)
 {
     QList<FileItem> placeholders;
     QHash<QString, qsizetype> places;
-    for (const auto& job : arrivingJobs(jobs, providerID, folderPath)) {
+    for (const auto& job : arriving) {
         const TransferProgress& progress = job->progress;
         const QString& path = *progress.arrivingItemPath;
         const QString name = ProviderPath::lastComponent(path);
@@ -94,11 +104,9 @@ QList<FileItem> ArrivingItems::currentPlaceholders(const QList<TransferJobPtr>& 
 
 void ArrivingItems::update()
 {
-    const auto jobs = m_jobs();
-    const QString providerID = m_host.provider()->id();
-    const QString folder = m_host.currentPath();
-    auto current = currentProgress(jobs, providerID, folder);
-    auto placeholders = currentPlaceholders(jobs, providerID, folder);
+    const auto arriving = arrivingJobs(m_jobs(), m_host.provider()->id(), m_host.currentPath());
+    auto current = progressOf(arriving);
+    auto placeholders = placeholdersOf(arriving);
     if (current == m_progressByPath && placeholders == m_placeholders)
         return;
     QSet<QString> changed;

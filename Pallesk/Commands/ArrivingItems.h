@@ -62,6 +62,9 @@ private:
     // The jobs writing into the folder now, in queue order.
     [[nodiscard]] static QList<TransferJobPtr>
     arrivingJobs(const QList<TransferJobPtr>& jobs, const QString& providerID, const QString& folderPath);
+    // What these arriving jobs (arrivingJobs) are writing: the fraction of each path, and the rows.
+    [[nodiscard]] static QHash<QString, double> progressOf(const QList<TransferJobPtr>& arriving);
+    [[nodiscard]] static QList<FileItem> placeholdersOf(const QList<TransferJobPtr>& arriving);
 
     JobsSource m_jobs;
     QHash<QString, double> m_progressByPath;
