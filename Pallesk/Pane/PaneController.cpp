@@ -172,6 +172,10 @@ void PaneController::setArrivingPlaceholders(QList<FileItem> placeholders)
     if (placeholders == m_arrivingPlaceholders)
         return;
     m_arrivingPlaceholders = std::move(placeholders);
+    // Rows of another folder (the pane has moved on and not reset them yet) take none: the reset brings
+    // the new folder's.
+    if (m_rowsFolder != currentPath())
+        return;
     m_model->setArrivingPlaceholders(shownArrivingPlaceholders());
 }
 
@@ -225,6 +229,7 @@ void PaneController::reloadRows(const QSet<QString>& pathsToSelect, bool scrollT
     }));
 
     m_isReloadingRows = true;
+    m_rowsFolder = currentPath();
     m_model->resetRows(std::move(rows), shownArrivingPlaceholders());
     const auto firstSelected = m_selection->selectPaths(pathsToSelect);
     m_isReloadingRows = false;

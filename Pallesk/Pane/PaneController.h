@@ -447,6 +447,9 @@ private:
     bool m_keepsStatusOnReload = false;
     int m_unhiddenCount = 0;
     QList<FileItem> m_arrivingPlaceholders;
+    // The folder the model's rows were last built for: a location change names the new one before its
+    // rows are reset.
+    std::optional<QString> m_rowsFolder;
 
     QHash<QString, qint64> m_measuredFolderSizes;
     std::optional<QSet<QString>> m_pathsToSelectAfterReload;

@@ -547,6 +547,37 @@ TEST_F(PaneViewsCommandsTest, AnItemTheListingLacksArrivesAsARowOfItsOwnInEveryV
     EXPECT_EQ(model.rowCount(), 4);
 }
 
+// Moving to a folder something is being copied into: its arriving row comes with the new folder's rows, and
+// the old folder's rows, about to be replaced, are not changed for it first.
+TEST_F(PaneViewsCommandsTest, AFolderEnteredShowsItsArrivingRowWithItsOwnRows)
+{
+    const QString target = folder.filePath("shown/alpha");
+    auto copying = std::make_shared<TransferJob>(
+        TransferRequest{TransferKind::copy, {"/elsewhere/big.bin"}, local, target, local, {}});
+    copying->state = Kind::running;
+    copying->progress.arrivingItemPath = target + "/big.bin";
+    copying->progress.arrivingItemTotalBytes = 100;
+    auto pane = makePane([&copying] { return QList<TransferJobPtr>{copying}; });
+    ASSERT_TRUE(pane->waitForRows(3));
+    auto& model = pane->controller.model();
+    ASSERT_EQ(model.rowCount(), 3) << "nothing arrives in the shown folder";
+
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    pane->controller.navigate(target, NavigationIntent::visit());
+    ASSERT_TRUE(
+        waitUntil([&] { return !pane->controller.isLoading() && pane->controller.currentPath() == target; }));
+    ASSERT_EQ(model.rowCount(), 1);
+    EXPECT_TRUE(pane->controller.items().isEmpty());
+    EXPECT_EQ(model.index(0, ListColumns::index(ListColumn::name)).data().toString(), "big.bin");
+    EXPECT_EQ(inserted.size(), 0) << "the old folder's rows got the arriving row before their reset";
+
+    // In the folder now, a new arriving item is inserted as before.
+    copying->progress.arrivingItemPath = target + "/next.bin";
+    NotificationCenter::shared().post(Notifications::transferQueueDidChange, nullptr);
+    ASSERT_EQ(model.rowCount(), 1);
+    EXPECT_EQ(model.index(0, ListColumns::index(ListColumn::name)).data().toString(), "next.bin");
+}
+
 TEST_F(PaneViewsCommandsTest, TheGridsContextMenuAndRenameActOnItsItems)
 {
     auto pane = makePane();
