@@ -23,14 +23,8 @@ QString TransferHistory::standardFilePath()
 TransferHistory::TransferHistory(const QString& filePath, QObject* parent)
     : QObject(parent), m_writer(std::make_shared<TransferHistoryWriter>(filePath))
 {
-    auto& file = m_writer->file();
-    const auto data = file.read();
-    if (!data)
-        return;
-    if (auto records = TransferRecord::decodeFile(*data, maximumRecordCount))
+    if (auto records = m_writer->load(maximumRecordCount))
         m_records = std::move(*records);
-    else
-        file.markUnreadable();
 }
 
 TransferHistory::~TransferHistory()

@@ -9,6 +9,18 @@ TransferHistoryWriter::TransferHistoryWriter(QString filePath)
     : m_filePath(std::move(filePath)), m_file(m_filePath, fileSizeLimit)
 {}
 
+std::optional<QList<TransferRecord>> TransferHistoryWriter::load(qsizetype limit)
+{
+    std::lock_guard lock(m_writing);
+    const auto data = m_file.read();
+    if (!data)
+        return std::nullopt;
+    auto records = TransferRecord::decodeFile(*data, limit);
+    if (!records)
+        m_file.markUnreadable();
+    return records;
+}
+
 void TransferHistoryWriter::save(const QList<TransferRecord>& records, int saveNumber)
 {
     std::lock_guard lock(m_writing);

@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 namespace Pallesk {
 
@@ -26,8 +27,10 @@ public:
     explicit TransferHistoryWriter(QString filePath);
 
     [[nodiscard]] const QString& filePath() const { return m_filePath; }
-    // The history file, read by the history before the first save (and only then).
-    [[nodiscard]] StoredFile& file() { return m_file; }
+    // Reads and decodes the history file, keeping at most limit records (the newest); nothing when the file
+    // is missing or could not be read or decoded, and then a file that is there is kept aside by the first
+    // save. Read by the history before the first save (and only then).
+    [[nodiscard]] std::optional<QList<TransferRecord>> load(qsizetype limit);
 
     // Blocking: writes records atomically (temporary file and rename), creating the folder when missing.
     void save(const QList<TransferRecord>& records, int saveNumber);
