@@ -1,7 +1,6 @@
 #include "FLACCoverReader.h"
 
 #include <QFile>
-#include <QList>
 
 namespace Pallesk {
 
@@ -70,7 +69,8 @@ std::optional<QByteArray> FLACCoverReader::frontCover(QIODevice& file)
 {
     if (file.read(4) != "fLaC")
         return std::nullopt;
-    QList<Picture> pictures;
+    // The first picture of another type, kept only until a front cover turns up.
+    std::optional<QByteArray> firstOther;
     for (;;) {
         const QByteArray header = file.read(4);
         if (header.size() < 4)
@@ -83,8 +83,12 @@ std::optional<QByteArray> FLACCoverReader::frontCover(QIODevice& file)
                 break;
             const QByteArray body = file.read(length);
             if (body.size() == length) {
-                if (auto picture = parsePicture(body))
-                    pictures.append(std::move(*picture));
+                if (auto picture = parsePicture(body)) {
+                    if (picture->type == 3)
+                        return std::move(picture->data);
+                    if (!firstOther)
+                        firstOther = std::move(picture->data);
+                }
             }
         } else {
             file.seek(file.pos() + length);
@@ -92,13 +96,7 @@ std::optional<QByteArray> FLACCoverReader::frontCover(QIODevice& file)
         if (bytes[0] & 0x80)
             break;
     }
-    for (const Picture& picture : pictures) {
-        if (picture.type == 3)
-            return picture.data;
-    }
-    if (!pictures.isEmpty())
-        return pictures.first().data;
-    return std::nullopt;
+    return firstOther;
 }
 
 } // namespace Pallesk

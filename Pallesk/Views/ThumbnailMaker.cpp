@@ -42,12 +42,12 @@ std::optional<QImage> imageThumbnail(const QString& path, int pixelSize)
     return imageThumbnail(file.get(), pixelSize);
 }
 
-std::optional<QImage> mediaThumbnail(const QString& path, int pixelSize)
+std::optional<QImage> mediaThumbnail(const QString& path, const QMimeType& type, int pixelSize)
 {
 #ifdef PALLESK_HAS_AUDIO_CD_COMMANDS
     // A FLAC file's own picture list, whose front cover is the one the inspector shows too (FFmpeg would
-    // give the first picture, a back cover as well).
-    if (path.endsWith(QLatin1String(".flac"), Qt::CaseInsensitive)) {
+    // give the first picture, a back cover as well). Told by its content, as the kind is.
+    if (type.inherits(QStringLiteral("audio/flac"))) {
         auto file = LocalFileDevice::openForReading(path);
         const auto bytes = file ? FLACCoverReader::frontCover(*file) : std::nullopt;
         if (!bytes)
@@ -57,6 +57,8 @@ std::optional<QImage> mediaThumbnail(const QString& path, int pixelSize)
         buffer.open(QIODevice::ReadOnly);
         return imageThumbnail(&buffer, pixelSize);
     }
+#else
+    Q_UNUSED(type)
 #endif
     return VideoFrameReader::picture(path, pixelSize);
 }
@@ -76,16 +78,19 @@ std::optional<QImage> pdfThumbnail(const QString& path, int pixelSize)
     return paper;
 }
 
-} // namespace
-
-Kind kindOf(const QString& path)
+// The file's type from its content and name; an invalid type (of no kind) when it cannot be opened.
+QMimeType mimeTypeOf(const QString& path)
 {
     const QMimeDatabase database;
     const QString name = path.section(QLatin1Char('/'), -1);
     auto file = LocalFileDevice::openForReading(path);
     if (!file)
-        return Kind::none;
-    const QMimeType type = database.mimeTypeForFileNameAndData(name, file.get());
+        return {};
+    return database.mimeTypeForFileNameAndData(name, file.get());
+}
+
+Kind kindOfType(const QMimeType& type)
+{
     if (type.inherits(QStringLiteral("application/pdf")))
         return Kind::pdf;
     const QString typeName = type.name();
@@ -96,11 +101,19 @@ Kind kindOf(const QString& path)
     return Kind::none;
 }
 
+} // namespace
+
+Kind kindOf(const QString& path)
+{
+    return kindOfType(mimeTypeOf(path));
+}
+
 std::optional<QImage> make(const QString& path, int pixelSize)
 {
     checkCancelled();
+    const QMimeType type = mimeTypeOf(path);
     std::optional<QImage> result;
-    switch (kindOf(path)) {
+    switch (kindOfType(type)) {
     case Kind::image:
         result = imageThumbnail(path, pixelSize);
         break;
@@ -108,7 +121,7 @@ std::optional<QImage> make(const QString& path, int pixelSize)
         result = pdfThumbnail(path, pixelSize);
         break;
     case Kind::media:
-        result = mediaThumbnail(path, pixelSize);
+        result = mediaThumbnail(path, type, pixelSize);
         break;
     case Kind::none:
         break;

@@ -184,15 +184,18 @@ TEST_F(ThumbnailMakerTest, AFLACFileShowsItsFrontCoverWhateverComesFirst)
         const char* name;
         QStringList pictures;
         QColor expected;
+        // The name the file ends up with; the maker tells a FLAC file by its content.
+        const char* renamedTo = nullptr;
     } cases[] = {
         {"back cover first", {"4|image/png|||" + back, "3|image/png|||" + front}, Qt::green},
         {"front cover first", {"3|image/png|||" + front, "4|image/png|||" + back}, Qt::green},
         {"no front cover: the first picture", {"4|image/png|||" + back}, Qt::red},
+        {"named without the suffix", {"4|image/png|||" + back, "3|image/png|||" + front}, Qt::green, "song"},
     };
     int made = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const QString flac =
+        QString flac =
             Testing::writeAudioWithCover(folder.filePath(QStringLiteral("song%1.flac").arg(++made)), {});
         QStringList arguments;
         for (const QString& picture : c.pictures)
@@ -200,6 +203,11 @@ TEST_F(ThumbnailMakerTest, AFLACFileShowsItsFrontCoverWhateverComesFirst)
         int exitCode = -1;
         Testing::runProgram("metaflac", arguments << flac, &exitCode);
         ASSERT_EQ(exitCode, 0);
+        if (c.renamedTo) {
+            const QString renamed = folder.filePath(QString::fromLatin1(c.renamedTo));
+            ASSERT_TRUE(QFile::rename(flac, renamed));
+            flac = renamed;
+        }
         const auto art = ThumbnailMaker::make(flac, 64);
         ASSERT_TRUE(art);
         EXPECT_EQ(art->size(), QSize(64, 64));
