@@ -1,5 +1,6 @@
 #pragma once
 
+#include "UniqueFd.h"
 #include "ZipDirectory.h"
 
 #include <QByteArray>
@@ -18,8 +19,9 @@ namespace Pallesk {
 // zero byte. Here the link's bytes are read from the file by the central directory and decrypted with the
 // password; the result must match the directory's CRC-32 and size, so a wrong password that passes the one
 // byte the encryption checks a password by (one in 256 do) is still found wrong. The directory is read at
-// the first link asked for. Holds the key state the password sets up (never the password itself), wiped
-// when it ends. Blocking (reads the file); one thread at a time.
+// the first link asked for, through the one descriptor opened then and kept for every link's read. Holds the
+// key state the password sets up (never the password itself), wiped when it ends. Blocking (reads the file);
+// one thread at a time.
 class ZipLinkDecryption {
 public:
     enum class Outcome { decrypted, wrongPassword, unreadable };
@@ -53,6 +55,7 @@ private:
     [[nodiscard]] Target decrypt(const ZipDirectory::Link& link) const;
 
     QString m_archivePath;
+    UniqueFd m_file;
     Keys m_start;
     std::optional<std::map<QByteArray, std::vector<ZipDirectory::Link>>> m_links;
     std::map<QByteArray, size_t> m_asked;
