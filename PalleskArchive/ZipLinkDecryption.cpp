@@ -2,6 +2,9 @@
 
 #include "LocalPath.h"
 
+#include <archive.h>
+#include <archive_entry.h>
+
 #include <array>
 #include <cstring>
 
@@ -72,6 +75,12 @@ ZipLinkDecryption::ZipLinkDecryption(QString archivePath, QByteArrayView passwor
 ZipLinkDecryption::~ZipLinkDecryption()
 {
     ::explicit_bzero(&m_start, sizeof m_start);
+}
+
+bool ZipLinkDecryption::appliesTo(struct archive* reader, struct archive_entry* entry)
+{
+    return archive_entry_filetype(entry) == AE_IFLNK && archive_entry_is_data_encrypted(entry) &&
+           (archive_format(reader) & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_ZIP;
 }
 
 ZipLinkDecryption::Target ZipLinkDecryption::next(const QByteArray& storedName)

@@ -11,6 +11,9 @@
 #include <optional>
 #include <vector>
 
+struct archive;
+struct archive_entry;
+
 namespace Pallesk {
 
 // The targets of a ZIP's symbolic links under ZIP's traditional encryption (zip -P). libarchive decrypts
@@ -40,6 +43,10 @@ public:
     // unreadable: no such entry, a directory or local header that cannot be read, or a link that is not
     // stored under the traditional encryption (libarchive refuses compressed and AES-encrypted links).
     [[nodiscard]] Target next(const QByteArray& storedName);
+
+    // Whether the entry the reader is at is one whose target this decrypts: a symbolic link of a ZIP whose
+    // data is encrypted.
+    [[nodiscard]] static bool appliesTo(struct archive* reader, struct archive_entry* entry);
 
 private:
     // The cipher's state: three keys that every plain byte updates.
