@@ -7,10 +7,14 @@
 #include "ArchiveToolRunner.h"
 #include "LocalPath.h"
 #include "MakeProviderError.h"
+#include "MonotonicClock.h"
 #include "ProviderPath.h"
 
 #include <QTextBoundaryFinder>
 
+#include <algorithm>
+#include <chrono>
+#include <limits>
 #include <optional>
 
 #include <sys/stat.h>
@@ -88,6 +92,31 @@ bool isFullDiskFailure(const QString& message, const ArchiveSpaceGuard& space)
     return ArchiveToolRunner::reportsFullDisk(message) || space.isFull();
 }
 
+// The longest time between two looks at the disk while the tool writes. The runner calls the watch every few
+// milliseconds, and each look is a statvfs, which on a network mount is a round trip to the server.
+constexpr auto longestLookInterval = std::chrono::milliseconds(200);
+// The fastest a tool is taken to write (4 bytes a nanosecond, 4 GB/s): the disk is looked at again before
+// that speed could fill it, so a nearly full disk is looked at on every call.
+constexpr qint64 fastestBytesPerNanosecond = 4;
+
+// The watch that stops the tool once the disk is full (it throws fullDiskError), looking at the disk at its
+// first call, then once the room left at the last look could have been written, and at least every
+// longestLookInterval.
+ArchiveToolRunner::Watch fullDiskWatch(const ArchiveSpaceGuard& space)
+{
+    return [&space, next = BootTimeClock::time_point()]() mutable {
+        const auto now = BootTimeClock::now();
+        if (now < next)
+            return;
+        const std::optional<qint64> room = space.bytesBeforeFull();
+        if (room == 0)
+            throw space.fullDiskError();
+        const std::chrono::nanoseconds fillTime(room.value_or(std::numeric_limits<qint64>::max()) /
+                                                fastestBytesPerNanosecond);
+        next = now + std::min<std::chrono::nanoseconds>(fillTime, longestLookInterval);
+    };
+}
+
 } // namespace
 
 QString archiveName(const QStringList& itemNames, const QString& folderPath, CompressionFormat format)
@@ -153,9 +182,9 @@ QString createArchive(const QStringList& itemNames, const QString& folderPath, c
         // zip removes what it wrote when a write fails, and may then say only that its output cannot be
         // sought ("zip -0 not supported for I/O on pipes or devices"): the free space is watched while
         // it writes, and the tool stopped once the disk is full.
-        ArchiveToolRunner::run(
-            command.executable, command.arguments, folderPath, {},
-            QStringLiteral("The archive couldn’t be created."), {}, [&space] { space.check(); }, reword);
+        ArchiveToolRunner::run(command.executable, command.arguments, folderPath, {},
+                               QStringLiteral("The archive couldn’t be created."), {}, fullDiskWatch(space),
+                               reword);
     } catch (const ArchiveError& error) {
         // Asked while the partial archive still takes its space.
         if (isFullDiskFailure(error.text(), space))

@@ -255,8 +255,8 @@ void copyData(struct archive* reader, DiskWriter& writer, struct archive_entry* 
         // in 256 do), and is said as libarchive says the others.
         if (status <= ARCHIVE_WARN) {
             const QString text = errorText(reader, failureReason);
-            if (archive_entry_is_data_encrypted(entry) &&
-                (status == ARCHIVE_WARN || saysDataDoesNotCheckOut(text)))
+            if (failureMeansWrongPassword(status == ARCHIVE_WARN, text,
+                                          [&] { return archive_entry_is_data_encrypted(entry) != 0; }))
                 throw memberFailure(entry, QStringLiteral("Incorrect passphrase"));
             throw memberFailure(entry, text);
         }
@@ -281,12 +281,6 @@ void decryptLinkTarget(ZipLinkDecryption& links, struct archive_entry* entry)
         break;
     }
     throw memberFailure(entry, QStringLiteral("The target of this encrypted link can’t be read."));
-}
-
-bool isEncryptedZipLink(struct archive* reader, struct archive_entry* entry)
-{
-    return archive_entry_filetype(entry) == AE_IFLNK && archive_entry_is_data_encrypted(entry) &&
-           (archive_format(reader) & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_ZIP;
 }
 
 void unpack(const QString& archivePath, const QByteArray& archiveBytes, const QByteArray& password,
@@ -318,7 +312,7 @@ void unpack(const QString& archivePath, const QByteArray& archiveBytes, const QB
             break;
         if (status < ARCHIVE_WARN)
             throw ArchiveError::toolFailed(errorText(reader.get(), failureReason));
-        if (isEncryptedZipLink(reader.get(), entry)) {
+        if (ZipLinkDecryption::appliesTo(reader.get(), entry)) {
             if (!links)
                 links.emplace(archivePath, password);
             decryptLinkTarget(*links, entry);

@@ -18,9 +18,11 @@ namespace ArchiveDiskExtraction {
 
 // Blocking. Progress gets the archive bytes read so far about every half second; guard, when given, is
 // called on the writing thread before the first write and after every MiB written, and whatever
-// ArchiveError it throws ends the extraction. Throws ArchiveError::toolFailed with libarchive's text or
-// failureReason ("member: Incorrect passphrase" also for an encrypted member whose data or link target does
-// not check out), the guard's error, or CancellationError when the current job is cancelled (checked
+// ArchiveError it throws ends the extraction. A warning while a member's data is read (ARCHIVE_WARN, of any
+// format: a ZIP member's bad CRC, say) fails that member like an error, so nothing is written as if whole.
+// Throws ArchiveError::toolFailed with libarchive's text or failureReason, after the member's name for a
+// failure of its data ("member: Incorrect passphrase" for an encrypted member whose data or link target
+// does not check out), the guard's error, or CancellationError when the current job is cancelled (checked
 // between blocks).
 void extract(const QString& archivePath, const QString& folderPath, const QByteArray& password,
              const QString& failureReason, const std::function<void(qint64 bytesRead)>& progress,

@@ -43,6 +43,15 @@ private:
 // this is what a wrong password gives once it passed the one byte ZIP's traditional encryption checks it
 // by (one wrong password in 256 does).
 [[nodiscard]] bool saysDataDoesNotCheckOut(const QString& text);
+// Whether a failure of a member's data means a wrong password: it failed with a warning (libarchive's
+// ARCHIVE_WARN: a ZIP member's CRC) or with a text that says it does not check out, and the data is
+// encrypted. dataIsEncrypted() is asked last, only for such a failure (it may have to read the archive).
+template <typename IsEncrypted>
+[[nodiscard]] bool failureMeansWrongPassword(bool isWarning, const QString& text,
+                                             IsEncrypted&& dataIsEncrypted)
+{
+    return (isWarning || saysDataDoesNotCheckOut(text)) && dataIsEncrypted();
+}
 
 // Whether a held exception is an ArchiveError of the kind.
 [[nodiscard]] bool isArchiveError(const std::exception_ptr& error, ArchiveError::Kind kind);

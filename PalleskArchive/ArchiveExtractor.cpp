@@ -176,8 +176,8 @@ ArchiveError explained(const ArchiveError& error, const QString& archivePath, Ar
         return error;
     if (byTool && error.text().contains(QStringLiteral("passphrase"), Qt::CaseInsensitive))
         return ArchiveError::passwordRequired(archiveName);
-    if (byTool && format == ArchiveFormat::zip && saysDataDoesNotCheckOut(error.text()) &&
-        isEncrypted(archivePath))
+    if (byTool && format == ArchiveFormat::zip &&
+        failureMeansWrongPassword(false, error.text(), [&] { return isEncrypted(archivePath); }))
         return ArchiveError::passwordRequired(archiveName);
     if (byTool)
         return error;

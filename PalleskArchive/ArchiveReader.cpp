@@ -100,8 +100,7 @@ std::optional<ArchiveReader::Header> ArchiveReader::nextHeader()
     if (archive_entry_mtime_is_set(header))
         raw.modifiedSeconds = archive_entry_mtime(header);
     raw.mode = static_cast<quint16>(archive_entry_perm(header) & 07777);
-    if (raw.fileType == AE_IFLNK && m_links && archive_entry_is_data_encrypted(header) &&
-        (archive_format(m_handle) & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_ZIP)
+    if (m_links && ZipLinkDecryption::appliesTo(m_handle, header))
         raw.linkDestination = decryptedLinkTarget(header);
     else if (const char* link = archive_entry_symlink_utf8(header))
         raw.linkDestination = QByteArray(link);
@@ -215,9 +214,10 @@ QByteArray ArchiveReader::readChunk()
     // Data of an encrypted member that does not check out (a ZIP member's CRC, a deflated member that fails
     // to decompress) was read with a wrong password that passed the one byte ZIP's encryption checks it with
     // (one in 256 do).
-    if (count < 0 && m_header && archive_entry_is_data_encrypted(m_header)) {
+    if (count < 0 && m_header) {
         const char* message = archive_error_string(m_handle);
-        if (count == ARCHIVE_WARN || (message && saysDataDoesNotCheckOut(QString::fromUtf8(message))))
+        if (failureMeansWrongPassword(count == ARCHIVE_WARN, message ? QString::fromUtf8(message) : QString(),
+                                      [&] { return archive_entry_is_data_encrypted(m_header) != 0; }))
             throw ArchiveError::passwordRequired(m_archiveName);
     }
     if (count < 0)

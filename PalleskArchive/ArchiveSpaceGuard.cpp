@@ -83,9 +83,18 @@ void ArchiveSpaceGuard::check() const
 
 bool ArchiveSpaceGuard::isFull() const
 {
+    return bytesBeforeFull() == 0;
+}
+
+std::optional<qint64> ArchiveSpaceGuard::bytesBeforeFull() const
+{
     const auto space = spaceOf(m_folderPath);
-    return space && (space->available < std::min(mebibyte, space->capacity / 16) ||
-                     (space->inodes > 0 && space->availableInodes == 0));
+    if (!space)
+        return std::nullopt;
+    const qint64 least = std::min(mebibyte, space->capacity / 16);
+    if (space->available < least || (space->inodes > 0 && space->availableInodes == 0))
+        return 0;
+    return space->available - least + 1;
 }
 
 ArchiveError ArchiveSpaceGuard::fullDiskError() const

@@ -34,6 +34,9 @@ public:
     // write that failed for want of it may leave unused (1 MiB, or a sixteenth of a smaller file system),
     // or no inode left for a new file. False when the file system does not tell.
     [[nodiscard]] bool isFull() const;
+    // The fewest bytes whose writing makes the disk full (isFull): 0 when it is full, none when the file
+    // system does not tell.
+    [[nodiscard]] std::optional<qint64> bytesBeforeFull() const;
     // "“Archive.zip” couldn’t be created because the disk is full."
     [[nodiscard]] ArchiveError fullDiskError() const;
 

@@ -2,6 +2,7 @@
 
 #include "LocalPath.h"
 #include "MakeProviderError.h"
+#include "UniqueFd.h"
 
 #include <QByteArray>
 
@@ -27,17 +28,10 @@ constexpr qint64 fileHeaderSize = 46;
 constexpr quint64 maximum32 = 0xFFFFFFFF;
 constexpr quint64 maximumSize = quint64(std::numeric_limits<qint64>::max());
 
+// Reads a file open for reading; path only names it in errors.
 class OpenFile {
 public:
-    explicit OpenFile(const QString& path) : m_path(path)
-    {
-        m_fd = ::open(LocalPath::toBytes(path).constData(), O_RDONLY | O_CLOEXEC);
-        if (m_fd < 0)
-            throw posixProviderError(errno, path);
-    }
-    ~OpenFile() { ::close(m_fd); }
-    OpenFile(const OpenFile&) = delete;
-    OpenFile& operator=(const OpenFile&) = delete;
+    OpenFile(int fd, const QString& path) : m_fd(fd), m_path(path) {}
 
     [[nodiscard]] qint64 size() const
     {
@@ -50,27 +44,24 @@ public:
     // Up to length bytes at offset (fewer at the end of the file); length is bounded by the file's size.
     [[nodiscard]] QByteArray read(qint64 offset, qint64 length) const
     {
-        QByteArray bytes(qsizetype(length), Qt::Uninitialized);
-        qint64 done = 0;
-        while (done < length) {
-            const ssize_t count =
-                ::pread(m_fd, bytes.data() + done, size_t(length - done), off_t(offset + done));
-            if (count < 0 && errno == EINTR)
-                continue;
-            if (count < 0)
-                throw posixProviderError(errno, m_path);
-            if (count == 0)
-                break;
-            done += count;
-        }
-        bytes.truncate(qsizetype(done));
-        return bytes;
+        std::optional<QByteArray> bytes = ZipDirectory::readAt(m_fd, quint64(offset), length);
+        if (!bytes)
+            throw posixProviderError(errno, m_path);
+        return *std::move(bytes);
     }
 
 private:
-    QString m_path;
-    int m_fd = -1;
+    int m_fd;
+    const QString& m_path;
 };
+
+UniqueFd openForReading(const QString& path)
+{
+    UniqueFd fd(::open(LocalPath::toBytes(path).constData(), O_RDONLY | O_CLOEXEC));
+    if (!fd)
+        throw posixProviderError(errno, path);
+    return fd;
+}
 
 struct DirectoryPlace {
     quint64 size = 0;
@@ -256,7 +247,8 @@ QString ZipDirectoryError::description() const
 
 ZipDirectory ZipDirectory::read(const QString& path, bool checksLocalHeaders)
 {
-    const OpenFile file(path);
+    const UniqueFd fd = openForReading(path);
+    const OpenFile file(fd.get(), path);
     const qint64 fileSize = file.size();
     Walk walk;
     walkDirectory(file, fileSize, walk);
@@ -277,12 +269,36 @@ ZipDirectory ZipDirectory::read(const QString& path, bool checksLocalHeaders)
 
 std::vector<ZipDirectory::Link> ZipDirectory::symbolicLinks(const QString& path)
 {
-    const OpenFile file(path);
+    const UniqueFd fd = openForReading(path);
+    return symbolicLinks(fd.get(), path);
+}
+
+std::vector<ZipDirectory::Link> ZipDirectory::symbolicLinks(int fd, const QString& path)
+{
+    const OpenFile file(fd, path);
     std::vector<Link> links;
     Walk walk;
     walk.links = &links;
     walkDirectory(file, file.size(), walk);
     return links;
+}
+
+std::optional<QByteArray> ZipDirectory::readAt(int fd, quint64 offset, qint64 length)
+{
+    QByteArray bytes(qsizetype(length), Qt::Uninitialized);
+    qint64 done = 0;
+    while (done < length) {
+        const ssize_t count = ::pread(fd, bytes.data() + done, size_t(length - done), off_t(offset + done));
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0)
+            return std::nullopt;
+        if (count == 0)
+            break;
+        done += count;
+    }
+    bytes.truncate(qsizetype(done));
+    return bytes;
 }
 
 std::vector<ZipDirectory::Link> ZipDirectory::linksAmong(QByteArrayView directory)

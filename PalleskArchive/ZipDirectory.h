@@ -2,6 +2,7 @@
 
 #include "Error.h"
 
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 
@@ -44,6 +45,12 @@ struct ZipDirectory {
     // The symbolic links of the directory in its order, read as read() reads it (the same errors); entries
     // whose sizes need ZIP64 are left out (no link target is that long).
     [[nodiscard]] static std::vector<Link> symbolicLinks(const QString& path);
+    // The same over a descriptor open for reading; path only names the file in errors.
+    [[nodiscard]] static std::vector<Link> symbolicLinks(int fd, const QString& path);
+
+    // Up to length bytes at offset of the open file (fewer at its end), read with pread, so the file's
+    // position is left alone; none when a read fails (errno says why). Blocking.
+    [[nodiscard]] static std::optional<QByteArray> readAt(int fd, quint64 offset, qint64 length);
 
     // The steps over bytes in memory.
     // An unsigned little-endian value of width 2, 4 or 8 at offset; none when it lies outside the bytes.

@@ -2,8 +2,10 @@
 
 #include "LocalPath.h"
 
+#include <archive.h>
+#include <archive_entry.h>
+
 #include <array>
-#include <cerrno>
 #include <cstring>
 
 #include <fcntl.h>
@@ -46,41 +48,6 @@ constexpr quint64 encrypted = 0x0001;
 constexpr quint64 sizesAfterData = 0x0008;
 constexpr quint64 strongEncryption = 0x0040;
 
-// Up to length bytes at offset; fewer at the end of the file or when it cannot be read.
-QByteArray readAt(int fd, quint64 offset, qint64 length)
-{
-    QByteArray bytes(qsizetype(length), Qt::Uninitialized);
-    qint64 done = 0;
-    while (done < length) {
-        const ssize_t count = ::pread(fd, bytes.data() + done, size_t(length - done), off_t(offset + done));
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0)
-            break;
-        done += count;
-    }
-    bytes.truncate(qsizetype(done));
-    return bytes;
-}
-
-class OpenFile {
-public:
-    explicit OpenFile(const QString& path)
-        : m_fd(::open(LocalPath::toBytes(path).constData(), O_RDONLY | O_CLOEXEC))
-    {}
-    ~OpenFile()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    OpenFile(const OpenFile&) = delete;
-    OpenFile& operator=(const OpenFile&) = delete;
-    [[nodiscard]] int fd() const { return m_fd; }
-
-private:
-    int m_fd;
-};
-
 } // namespace
 
 void ZipLinkDecryption::Keys::update(quint8 plain)
@@ -110,13 +77,24 @@ ZipLinkDecryption::~ZipLinkDecryption()
     ::explicit_bzero(&m_start, sizeof m_start);
 }
 
+bool ZipLinkDecryption::appliesTo(struct archive* reader, struct archive_entry* entry)
+{
+    return archive_entry_filetype(entry) == AE_IFLNK && archive_entry_is_data_encrypted(entry) &&
+           (archive_format(reader) & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_ZIP;
+}
+
 ZipLinkDecryption::Target ZipLinkDecryption::next(const QByteArray& storedName)
 {
     if (!m_links) {
         m_links.emplace();
+        // Non-blocking: a FIFO put in the archive's place must not hang the open (its reads then fail).
+        m_file.reset(
+            ::open(LocalPath::toBytes(m_archivePath).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
         try {
-            for (ZipDirectory::Link& link : ZipDirectory::symbolicLinks(m_archivePath))
-                (*m_links)[link.name].push_back(std::move(link));
+            if (m_file) {
+                for (ZipDirectory::Link& link : ZipDirectory::symbolicLinks(m_file.get(), m_archivePath))
+                    (*m_links)[link.name].push_back(std::move(link));
+            }
         } catch (...) {
             // A directory that cannot be read decrypts no link: each one is unreadable.
         }
@@ -138,10 +116,11 @@ ZipLinkDecryption::Target ZipLinkDecryption::decrypt(const ZipDirectory::Link& l
     if (link.uncompressedSize > longestTarget ||
         link.compressedSize != link.uncompressedSize + encryptionHeaderSize)
         return {};
-    const OpenFile file(m_archivePath);
-    if (file.fd() < 0)
+    const std::optional<QByteArray> read =
+        ZipDirectory::readAt(m_file.get(), link.localHeaderOffset, localHeaderSize);
+    if (!read)
         return {};
-    const QByteArray header = readAt(file.fd(), link.localHeaderOffset, localHeaderSize);
+    const QByteArray& header = *read;
     const auto field = [&](qint64 offset, int width) {
         return ZipDirectory::readLittleEndian(header, offset, width).value_or(0);
     };
@@ -151,9 +130,11 @@ ZipLinkDecryption::Target ZipLinkDecryption::decrypt(const ZipDirectory::Link& l
         return {};
     const quint64 dataOffset =
         link.localHeaderOffset + quint64(localHeaderSize) + field(26, 2) + field(28, 2);
-    QByteArray bytes = readAt(file.fd(), dataOffset, qint64(link.compressedSize));
-    if (quint64(bytes.size()) != link.compressedSize)
+    std::optional<QByteArray> data =
+        ZipDirectory::readAt(m_file.get(), dataOffset, qint64(link.compressedSize));
+    if (!data || quint64(data->size()) != link.compressedSize)
         return {};
+    QByteArray& bytes = *data;
 
     Keys keys = m_start;
     for (qint64 i = 0; i < bytes.size(); ++i)

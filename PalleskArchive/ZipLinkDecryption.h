@@ -1,5 +1,6 @@
 #pragma once
 
+#include "UniqueFd.h"
 #include "ZipDirectory.h"
 
 #include <QByteArray>
@@ -10,6 +11,9 @@
 #include <optional>
 #include <vector>
 
+struct archive;
+struct archive_entry;
+
 namespace Pallesk {
 
 // The targets of a ZIP's symbolic links under ZIP's traditional encryption (zip -P). libarchive decrypts
@@ -18,8 +22,9 @@ namespace Pallesk {
 // zero byte. Here the link's bytes are read from the file by the central directory and decrypted with the
 // password; the result must match the directory's CRC-32 and size, so a wrong password that passes the one
 // byte the encryption checks a password by (one in 256 do) is still found wrong. The directory is read at
-// the first link asked for. Holds the key state the password sets up (never the password itself), wiped
-// when it ends. Blocking (reads the file); one thread at a time.
+// the first link asked for, through the one descriptor opened then and kept for every link's read. Holds the
+// key state the password sets up (never the password itself), wiped when it ends. Blocking (reads the file);
+// one thread at a time.
 class ZipLinkDecryption {
 public:
     enum class Outcome { decrypted, wrongPassword, unreadable };
@@ -39,6 +44,10 @@ public:
     // stored under the traditional encryption (libarchive refuses compressed and AES-encrypted links).
     [[nodiscard]] Target next(const QByteArray& storedName);
 
+    // Whether the entry the reader is at is one whose target this decrypts: a symbolic link of a ZIP whose
+    // data is encrypted.
+    [[nodiscard]] static bool appliesTo(struct archive* reader, struct archive_entry* entry);
+
 private:
     // The cipher's state: three keys that every plain byte updates.
     struct Keys {
@@ -53,6 +62,7 @@ private:
     [[nodiscard]] Target decrypt(const ZipDirectory::Link& link) const;
 
     QString m_archivePath;
+    UniqueFd m_file;
     Keys m_start;
     std::optional<std::map<QByteArray, std::vector<ZipDirectory::Link>>> m_links;
     std::map<QByteArray, size_t> m_asked;

@@ -54,20 +54,6 @@ bool refusesPermission(const QString& words)
            lowered.contains(QLatin1String("operation not permitted"));
 }
 
-// The path of a listed child, built to its exact length: a folder of a million items holds a million paths.
-QString childPath(const QString& folderPath, const QString& name)
-{
-    const QString folder = ProviderPath::normalize(folderPath);
-    const bool inRoot = folder == ProviderPath::root();
-    QString path;
-    path.reserve(folder.size() + (inRoot ? 0 : 1) + name.size());
-    path += folder;
-    if (!inRoot)
-        path += u'/';
-    path += name;
-    return path;
-}
-
 // A request whose success carries nothing: ok or any reply that is not a status.
 void expectSuccess(const SFTPResponse& response)
 {
@@ -182,16 +168,16 @@ std::optional<SFTPAttributes> SFTPFileSystemProvider::statIfPossible(const QStri
 }
 
 FileItem SFTPFileSystemProvider::makeItem(const QString& path, const QString& name,
-                                          const SFTPAttributes& attributes)
+                                          const SFTPAttributes& attributes, bool looksThroughLinks)
 {
     FileItem item;
     item.path = path;
     item.name = name;
     item.isSymbolicLink = attributes.isSymbolicLink();
-    if (item.isSymbolicLink) {
+    if (item.isSymbolicLink && looksThroughLinks) {
         const auto target = statIfPossible(path);
         item.isDirectory = target && target->isDirectory();
-    } else {
+    } else if (!item.isSymbolicLink) {
         item.isDirectory = attributes.isDirectory();
     }
     item.isHidden = name.startsWith(u'.');
@@ -208,15 +194,29 @@ QList<FileItem> SFTPFileSystemProvider::listItems(const QString& folderPath)
     // Each name once, its first entry winning; the items gather compactly as the pages arrive, so that a
     // large folder costs its answer once, and the count so far is reported for whoever shows it.
     ListedItems items;
+    // Links taken, by their place: each is looked through (STAT) once the handle is closed, and only once
+    // however often the server names it.
+    struct TakenLink {
+        qsizetype index;
+        QString path;
+        QString name;
+        SFTPAttributes attributes;
+    };
+    std::vector<TakenLink> links;
     try {
         m_connection->readDirectory(folderPath, m_listedItemsLimit, [&](SFTPNameEntry&& entry) {
             // A name the server sends that could not be one path component is left out.
             if (!FileNaming::isUsableListedName(entry.filename))
                 return;
-            if (items.append(
-                    makeItem(childPath(folderPath, entry.filename), entry.filename, entry.attributes)))
-                ListingProgress::report(items.size());
+            const QString path = ProviderPath::join(folderPath, entry.filename);
+            if (!items.append(makeItem(path, entry.filename, entry.attributes, false)))
+                return;
+            ListingProgress::report(items.size());
+            if (entry.attributes.isSymbolicLink())
+                links.push_back({items.size() - 1, path, std::move(entry.filename), entry.attributes});
         });
+        for (const auto& link : links)
+            items.replace(link.index, makeItem(link.path, link.name, link.attributes));
     } catch (...) {
         throwProviderError(std::current_exception(), folderPath);
     }
@@ -250,13 +250,19 @@ FileDetails SFTPFileSystemProvider::details(const QString& path)
     }
     if (const auto parent = ProviderPath::parent(path)) {
         try {
-            // Only the item's first entry is kept of the parent's listing.
+            // The parent's listing is read up to the item's first entry (its handle closed there).
             const QString name = ProviderPath::lastComponent(path);
             std::optional<QString> longname;
-            m_connection->readDirectory(*parent, m_listedItemsLimit, [&](SFTPNameEntry&& entry) {
-                if (!longname && entry.filename == name)
+            struct Found {};
+            try {
+                m_connection->readDirectory(*parent, m_listedItemsLimit, [&](SFTPNameEntry&& entry) {
+                    if (entry.filename != name)
+                        return;
                     longname = std::move(entry.longname);
-            });
+                    throw Found{};
+                });
+            } catch (const Found&) {
+            }
             const QStringList pieces =
                 longname ? longname->split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)
                          : QStringList();

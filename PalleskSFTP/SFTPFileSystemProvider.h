@@ -93,7 +93,9 @@ public:
 private:
     SFTPFileSystemProvider() = default;
 
-    FileItem makeItem(const QString& path, const QString& name, const SFTPAttributes& attributes);
+    // A link's kind is its target's (a STAT) unless looksThroughLinks is false, when it is no folder.
+    FileItem makeItem(const QString& path, const QString& name, const SFTPAttributes& attributes,
+                      bool looksThroughLinks = true);
     SFTPAttributes lstat(const QString& path);
     std::optional<SFTPAttributes> statIfPossible(const QString& path);
     void makeFolderRequest(const QString& path);

@@ -159,8 +159,14 @@ int WebDAVClient::statusOf(const HttpRequest& request)
 
 std::optional<QString> WebDAVClient::childPath(const QString& href, const QString& folder) const
 {
-    auto path = providerPath(href, url(folder, true));
-    if (!path || ProviderPath::parent(*path) != ProviderPath::normalize(folder))
+    return childPath(href, ProviderPath::normalize(folder), url(folder, true));
+}
+
+std::optional<QString> WebDAVClient::childPath(const QString& href, const QString& normalizedFolder,
+                                               const QUrl& folderUrl) const
+{
+    auto path = providerPath(href, folderUrl);
+    if (!path || ProviderPath::parent(*path) != normalizedFolder)
         return std::nullopt;
     return path;
 }

@@ -60,6 +60,9 @@ public:
     // listing must be the item it shows, and a listing that named the folder or its parent as a child would
     // make every walk of it endless).
     [[nodiscard]] std::optional<QString> childPath(const QString& href, const QString& folder) const;
+    // The same for a listing's rows: the folder normalized and its folder-form address made once.
+    [[nodiscard]] std::optional<QString> childPath(const QString& href, const QString& normalizedFolder,
+                                                   const QUrl& folderUrl) const;
 
     // A request with the connection's login; headers are set after the Authorization header.
     [[nodiscard]] HttpRequest makeRequest(const QByteArray& method, const QUrl& url,

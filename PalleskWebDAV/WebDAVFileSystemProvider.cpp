@@ -125,8 +125,9 @@ QList<FileItem> WebDAVFileSystemProvider::contentsOfFolder(const QString& path)
     // Each child once, however often the answer names it (in one form or another of its href): the first
     // response wins.
     ListedItems items;
+    const QUrl folderUrl = m_client->url(folder, true);
     (void)propfind(folder, true, "1", webDAVStandardProperties, [&](WebDAVResource&& resource) {
-        const auto itemPath = m_client->childPath(resource.href, folder);
+        const auto itemPath = m_client->childPath(resource.href, folder, folderUrl);
         if (!itemPath || !items.append(fileItem(resource, *itemPath)))
             return;
         // An answer that never ends stops at the bound; a long one shows its count while it arrives.

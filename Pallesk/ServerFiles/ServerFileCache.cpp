@@ -312,14 +312,24 @@ void ServerFileCache::runDownload(const std::shared_ptr<Download>& shared, const
 
 FileItem ServerFileCache::currentItem(const FileItem& listed, FileSystemProvider& provider)
 {
-    FileItem current = provider.item(listed.path);
+    // The panes list the folder again when the server's item is not the listed one, or is gone.
+    const auto folderChanged = [&] {
+        const QString folder = ProviderPath::parent(listed.path).value_or(provider.rootPath());
+        FileSystemChange{provider.id(), {folder}}.post();
+    };
+    FileItem current;
+    try {
+        current = provider.item(listed.path);
+    } catch (const FileSystemProviderError& error) {
+        if (error.kind() == FileSystemProviderError::Kind::notFound)
+            folderChanged();
+        throw;
+    }
     // The copy's place and the name in messages stay those of the item the user chose.
     current.path = listed.path;
     current.name = listed.name;
-    if (!isSameVersion(listed, current)) {
-        const QString folder = ProviderPath::parent(listed.path).value_or(provider.rootPath());
-        FileSystemChange{provider.id(), {folder}}.post();
-    }
+    if (!isSameVersion(listed, current))
+        folderChanged();
     return current;
 }
 

@@ -1,11 +1,14 @@
 #include "ArchiveFixtures.h"
 #include "FileSystemProviderError.h"
 #include "ZipDirectory.h"
+#include "ZipLinkDecryption.h"
 
 #include <QFile>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace Pallesk::Testing {
 
@@ -168,6 +171,25 @@ TEST(ZipDirectoryTest, TheWalkEndsAtTheFirstNonHeaderAndReadsZip64SizesFromTheEx
     EXPECT_EQ(ZipDirectory::readLittleEndian(QByteArray("\x01\x02\x03", 3), 1, 2), 0x0302u);
     EXPECT_EQ(ZipDirectory::readLittleEndian(QByteArray("\x01\x02\x03", 3), 2, 2), std::nullopt);
     EXPECT_EQ(ZipDirectory::readLittleEndian(QByteArray("\x01\x02\x03", 3), -1, 2), std::nullopt);
+}
+
+// The decryption reads the file it opened at its first link for every later link, whatever comes to lie at
+// the path since; a FIFO at the path is not waited on (opening it must not block) and decrypts nothing.
+TEST(ZipLinkDecryptionTest, ReadsEveryLinkThroughTheFileItOpenedFirstAndNeverWaitsOnAFifo)
+{
+    ArchiveFixtures fixtures;
+    fixtures.makeTree();
+    const QString archive = fixtures.zip(QStringLiteral("links.zip"), QStringLiteral("secret"));
+    ZipLinkDecryption links(archive, "secret");
+    EXPECT_EQ(links.next("no such link").outcome, ZipLinkDecryption::Outcome::unreadable);
+    ASSERT_TRUE(QFile::remove(archive));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(archive).constData(), 0644), 0);
+    const ZipLinkDecryption::Target target = links.next("docs/latest");
+    EXPECT_EQ(target.outcome, ZipLinkDecryption::Outcome::decrypted);
+    EXPECT_EQ(target.bytes, QByteArray("readme.txt"));
+
+    ZipLinkDecryption fromFifo(archive, "secret");
+    EXPECT_EQ(fromFifo.next("docs/latest").outcome, ZipLinkDecryption::Outcome::unreadable);
 }
 
 } // namespace Pallesk::Testing

@@ -62,10 +62,14 @@ std::optional<QString> parent(const QString& path)
 
 QString join(const QString& folder, const QString& name)
 {
-    const auto normalized = normalize(folder);
-    if (normalized == root())
-        return normalized + name;
-    return normalized + separator + name;
+    // Built to its exact length: a listing of a million items holds a million joined paths.
+    QString joined = normalize(folder);
+    const bool inRoot = joined == root();
+    joined.reserve(joined.size() + (inRoot ? 0 : 1) + name.size());
+    if (!inRoot)
+        joined += separator;
+    joined += name;
+    return joined;
 }
 
 QString joinRelative(const QString& folder, const QString& relativePath)

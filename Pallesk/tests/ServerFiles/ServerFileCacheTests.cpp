@@ -277,6 +277,23 @@ TEST_F(ServerFileCacheTest, AFileThatShrankSinceItWasListedOpensAsItIsNow)
     EXPECT_EQ(filesBelow(folder.filePath("Server Files")), QStringList{copy.path});
 }
 
+TEST_F(ServerFileCacheTest, AFileGoneFromTheServerSinceItWasListedFailsAndItsFolderIsListedAgain)
+{
+    const FileItem listed = putFile(*server, "/docs/gone.txt", "gone");
+    server->deleteItem(listed.path);
+    QList<FileSystemChange> changes;
+    QObject receiver;
+    NotificationCenter::shared().observe(Notifications::fileSystemDidChange, &receiver,
+                                         [&](const Notification& notification) {
+                                             if (auto change = FileSystemChange::from(notification))
+                                                 changes.append(*change);
+                                         });
+    EXPECT_ANY_THROW((void)cache.fetchCopy(listed, server));
+    ASSERT_TRUE(waitUntil([&] { return !changes.isEmpty(); }));
+    EXPECT_EQ(changes, (QList<FileSystemChange>{{server->id(), {QStringLiteral("/docs")}}}));
+    EXPECT_EQ(filesBelow(folder.filePath("Server Files")), QStringList{});
+}
+
 TEST_F(ServerFileCacheTest, ACopyBeingEditedIsKeptWhateverTheServerHolds)
 {
     const FileItem item = putFile(*server, "/edited.txt", "server text");
