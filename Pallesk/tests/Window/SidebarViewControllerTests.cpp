@@ -12,6 +12,7 @@
 #include "ServerFilePromiseProvider.h"
 #include "SidebarFavoriteStore.h"
 #include "SidebarItemDelegate.h"
+#include "SidebarOutlineView.h"
 #include "SymbolIcons.h"
 #include "TemporaryFolder.h"
 #include "WindowTestSupport.h"
@@ -401,6 +402,20 @@ TEST_F(SidebarTest, AClickOpensArrowKeysOnlyMove)
     Testing::releaseLeftButton(outline()->viewport(), on);
     EXPECT_EQ(opened.last(), QDir::homePath());
     EXPECT_TRUE(reloaded);
+
+    // A press whose release the outline never saw (another window took it) while the application knows
+    // the button is up: the reload waits for no release, and the press is forgotten.
+    QMouseEvent press(QEvent::MouseButtonPress, on, outline()->viewport()->mapToGlobal(on), Qt::LeftButton,
+                      Qt::LeftButton, {});
+    QApplication::sendEvent(outline()->viewport(), &press);
+    ASSERT_FALSE(QGuiApplication::mouseButtons().testFlag(Qt::LeftButton));
+    auto* outlineView = qobject_cast<SidebarOutlineView*>(outline());
+    ASSERT_NE(outlineView, nullptr);
+    ASSERT_TRUE(outlineView->isLeftButtonHeld());
+    reloaded = false;
+    Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationActive);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return reloaded; }, 30000));
+    EXPECT_FALSE(outlineView->isLeftButtonHeld());
 }
 
 TEST_F(SidebarTest, TheDefaultFavoritesEndWithTheComputersCloudFolders)
